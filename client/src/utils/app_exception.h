@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// A failure carrying the message meant for the user. Its text form is
+// "Exception: " and the message, so wrapped errors nest readably.
+class AppException : public std::exception {
+public:
+    explicit AppException(QString message);
+    ~AppException() override = default;
+
+    const QString& message() const { return m_message; }
+    virtual QString toString() const;
+    const char* what() const noexcept override;
+
+private:
+    QString m_message;
+    mutable QByteArray m_what;
+};

@@ -31,6 +31,11 @@ void Logger::write(const QString& line)
     std::fflush(stdout);
 }
 
+void Logger::print(const QString& line)
+{
+    write(line);
+}
+
 void Logger::info(const QString& message)
 {
     write(QStringLiteral("[INFO] ") + message);

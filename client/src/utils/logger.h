@@ -18,6 +18,8 @@ public:
     static void error(const QString& message, const std::optional<QString>& error);
     // Built by callers, never written.
     static void debug(const QString&) {}
+    // A bare line without a level prefix (diagnostics of record readers).
+    static void print(const QString& line);
 
     // Lines go here instead of stdout while set (tests capture output this way).
     using Sink = std::function<void(const QString& line)>;

@@ -1,0 +1,31 @@
+#include "models/replaced_part_detail.h"
+
+#include "utils/display_utils.h"
+#include "utils/json_read.h"
+
+ReplacedPartDetail ReplacedPartDetail::fromJson(const QJsonObject& map)
+{
+    using namespace JsonRead;
+    ReplacedPartDetail d;
+    d.name = optText(at(map, "name")).value_or(QString());
+    d.quantity = optNumber(at(map, "quantity")).value_or(0);
+    d.unit = optText(at(map, "unit")).value_or(d.unit);
+    d.unitPrice = optNumber(at(map, "unit_price")).value_or(0);
+    d.isFree = optBool(at(map, "is_free")).value_or(false);
+    d.total = optNumber(at(map, "total")).value_or(d.quantity * d.unitPrice);
+    return d;
+}
+
+QJsonObject ReplacedPartDetail::toJson() const
+{
+    return QJsonObject{{QStringLiteral("name"), name},           {QStringLiteral("quantity"), quantity},
+                       {QStringLiteral("unit"), unit},           {QStringLiteral("unit_price"), unitPrice},
+                       {QStringLiteral("is_free"), isFree},      {QStringLiteral("total"), total}};
+}
+
+QString ReplacedPartDetail::toString() const
+{
+    return QStringLiteral("ReplacedPartDetail(name: %1, quantity: %2, unit: %3, unitPrice: %4, isFree: %5, total: %6)")
+        .arg(name, DisplayUtils::realText(quantity), unit, DisplayUtils::realText(unitPrice),
+             isFree ? QStringLiteral("true") : QStringLiteral("false"), DisplayUtils::realText(total));
+}

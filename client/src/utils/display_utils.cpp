@@ -1,6 +1,7 @@
 #include "utils/display_utils.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -68,9 +69,18 @@ QString DisplayUtils::realText(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
+    // Plain digits between 1e-6 and 1e21 (2000000.0, not "2e+06"); an exponent
+    // outside, written without leading zeros ("1e+21", "5e-7").
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
+        QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+        if (!text.contains(QLatin1Char('.')))
+            text += QStringLiteral(".0");
+        return text;
+    }
+    QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    static const QRegularExpression exponentZeros(QStringLiteral("e([+-])0+(?=\\d)"));
+    text.replace(exponentZeros, QStringLiteral("e\\1"));
     return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QTimeZone>
 
 TEST(DisplayUtils, UnknownMarkAndUnits)
@@ -113,9 +114,57 @@ TEST(DateFormatter, DatesMonthsAndRelativeTimes)
     const Case cases[] = {
         {400LL * 86400, "1 yıl önce"}, {366LL * 86400, "1 yıl önce"}, {365LL * 86400, "12 ay önce"},
         {45LL * 86400, "1 ay önce"}, {31LL * 86400, "1 ay önce"}, {30LL * 86400, "30 gün önce"},
-        {86400, "1 gün önce"}, {90 * 60, "1 saat önce"}, {59 * 60, "59 dakika önce"},
+        {86400, "1 gün önce"}, {86399, "23 saat önce"}, {3600, "1 saat önce"}, {3599, "59 dakika önce"},
+        {90 * 60, "1 saat önce"}, {59 * 60, "59 dakika önce"},
         {60, "1 dakika önce"}, {30, "Az önce"}, {-3600, "Az önce"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DateFormatter::getRelativeTime(now.addSecs(-c.secondsAgo), now), c.text) << c.secondsAgo;
+}
+
+TEST(DisplayUtils, NumberFormsStayPlainUnderTheTurkishLocale)
+{
+    // Stored values show with a dot and without grouping or exponents, even
+    // where the Turkish locale (comma decimals, dot grouping) is the default.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    struct Case { double value; QString text; };
+    const Case cases[] = {
+        {1.0, "1.0"}, {1.6, "1.6"}, {-2.5, "-2.5"}, {0.0, "0.0"},
+        {2000000.0, "2000000.0"}, {1500.0, "1500.0"}, {0.0001, "0.0001"}, {0.000001, "0.000001"},
+        {5e-7, "5e-7"}, {1e21, "1e+21"}, {1.5e22, "1.5e+22"}, {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DisplayUtils::realText(c.value), c.text);
+        EXPECT_EQ(DisplayUtils::getDisplayValueForNumber(QVariant(c.value)), c.text);
+    }
+    EXPECT_EQ(DisplayUtils::getDisplayValueForSpeed(2.5), "2.5 m/s");
+    EXPECT_EQ(DisplayUtils::formatMonthlyFee(12500.5), "₺12500.50");
+    EXPECT_EQ(DisplayUtils::formatMonthlyFeeWithVAT(1234.5), "₺1481.40");
+    EXPECT_EQ(DateFormatter::formatMonth(QDateTime(QDate(2025, 2, 1), QTime(0, 0))), "Şubat 2025");
+    QLocale::setDefault(previous);
+}
+
+TEST(TurkishTime, WallTimeCrossesIntoTheNextMonthAndYear)
+{
+    // A true UTC moment late in the evening is already the next day, month or
+    // year in Turkey; the display forms show the Turkish date.
+    struct Case { QString utc; QString day; QString month; };
+    const Case cases[] = {
+        {"2025-12-31T21:00:00.000Z", "01.01.2026", "Ocak 2026"},
+        {"2025-12-31T20:59:59.999Z", "31.12.2025", "Aralık 2025"},
+        {"2025-04-30T22:15:00Z", "01.05.2025", "Mayıs 2025"},
+        {"2024-02-28T21:30:00+00:00", "29.02.2024", "Şubat 2024"},
+        {"2025-02-28T21:30:00Z", "01.03.2025", "Mart 2025"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime wall = TurkishTimeHelper::parseUtcToTurkishTime(c.utc);
+        ASSERT_TRUE(wall.isValid()) << c.utc.toStdString();
+        EXPECT_EQ(DateFormatter::formatDate(wall), c.day) << c.utc.toStdString();
+        EXPECT_EQ(DateFormatter::formatMonth(wall), c.month) << c.utc.toStdString();
+    }
+
+    // A Turkish stamp just after midnight on New Year belongs to the old year in UTC.
+    const QDateTime utc = TurkishTimeHelper::parseTurkishTimeToLocal("2026-01-01T00:30:00.000Z").toUTC();
+    EXPECT_EQ(utc, QDateTime(QDate(2025, 12, 31), QTime(21, 30), QTimeZone::utc()));
 }

@@ -2,6 +2,7 @@
 
 #include "utils/display_utils.h"
 #include "utils/json_read.h"
+#include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
 
@@ -11,12 +12,12 @@ namespace {
 
 bool specsFlag(const QJsonObject& map, const char* camel, const char* snake, bool fallback)
 {
-    return JsonRead::optBool(JsonRead::first(map, {camel, snake})).value_or(fallback);
+    return Json::flagOr(map, JsonRead::firstKey(map, {camel, snake}), fallback);
 }
 
-QString specsText(const QJsonObject& map, std::initializer_list<const char*> keys)
+QString specsText(const QJsonObject& map, const char* camel, const char* snake)
 {
-    return JsonRead::optText(JsonRead::first(map, keys)).value_or(QString());
+    return Json::textOr(map, JsonRead::firstKey(map, {camel, snake}), QString());
 }
 
 } // namespace
@@ -24,11 +25,11 @@ QString specsText(const QJsonObject& map, std::initializer_list<const char*> key
 ElevatorTechnicalSpecs ElevatorTechnicalSpecs::fromJson(const QJsonObject& map)
 {
     ElevatorTechnicalSpecs s;
-    s.id = JsonRead::optText(JsonRead::at(map, "id")).value_or(Uuid::v4());
-    s.serialNumber = specsText(map, {"serialNumber", "serial_number"});
-    s.blockName = specsText(map, {"blockName", "block_name"});
-    s.brand = specsText(map, {"brand"});
-    s.model = specsText(map, {"model"});
+    s.id = Json::optionalText(map, "id").value_or(Uuid::v4());
+    s.serialNumber = specsText(map, "serialNumber", "serial_number");
+    s.blockName = specsText(map, "blockName", "block_name");
+    s.brand = Json::textOr(map, "brand", QString());
+    s.model = Json::textOr(map, "model", QString());
     const QJsonValue type = map.value(QLatin1String("type"));
     s.type = type.isString() ? elevatorTypeFromName(type.toString()) : ElevatorType::passenger;
     s.capacity = int(JsonRead::looseInt(map.value(QLatin1String("capacity"))));
@@ -36,9 +37,8 @@ ElevatorTechnicalSpecs ElevatorTechnicalSpecs::fromJson(const QJsonObject& map)
     s.numberOfStops = int(JsonRead::looseInt(Json::pick(map, {"numberOfStops", "number_of_stops"})));
 
     // the form writes the rope size as a text; stored maps may hold a number
-    const JsonRead::Field ropeCamel = JsonRead::at(map, "ropeSize");
-    if (!ropeCamel.absent())
-        s.ropeSize = JsonRead::text(ropeCamel);
+    if (Json::given(map, "ropeSize"))
+        s.ropeSize = Json::requireText(map, "ropeSize");
     else
         s.ropeSize = Json::text(map.value(QLatin1String("rope_size")), QString());
 

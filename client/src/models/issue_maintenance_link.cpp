@@ -1,6 +1,7 @@
 #include "models/issue_maintenance_link.h"
 
 #include "utils/json_read.h"
+#include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
 
@@ -23,18 +24,18 @@ IssueMaintenanceLink::IssueMaintenanceLink(QString issueId, QString maintenanceI
 
 IssueMaintenanceLink IssueMaintenanceLink::fromJson(const QJsonObject& row)
 {
-    using namespace JsonRead;
+    using JsonRead::firstKey;
     Options o;
-    o.id = optText(at(row, "id"));
-    const QString issueId = text(first(row, {"issueId", "issue_id"}));
-    const QString maintenanceId = text(first(row, {"maintenanceId", "maintenance_id"}));
-    const auto type = optText(first(row, {"linkType", "link_type"}));
+    o.id = Json::optionalText(row, "id");
+    const QString issueId = Json::requireText(row, firstKey(row, {"issueId", "issue_id"}));
+    const QString maintenanceId = Json::requireText(row, firstKey(row, {"maintenanceId", "maintenance_id"}));
+    const auto type = Json::optionalText(row, firstKey(row, {"linkType", "link_type"}));
     const LinkType linkType = type ? linkTypeFromWire(*type) : LinkType::issueDetected;
-    o.createdAt = optIsoDate(first(row, {"createdAt", "created_at"}));
-    o.createdBy = optText(first(row, {"createdBy", "created_by"}));
-    if (const auto status = optText(at(row, "status")))
+    o.createdAt = Json::optionalIsoDateTime(row, firstKey(row, {"createdAt", "created_at"}));
+    o.createdBy = Json::optionalText(row, firstKey(row, {"createdBy", "created_by"}));
+    if (const auto status = Json::optionalText(row, "status"))
         o.status = linkStatusFromWire(*status);
-    o.resolutionNotes = optText(first(row, {"resolutionNotes", "resolution_notes"}));
+    o.resolutionNotes = Json::optionalText(row, firstKey(row, {"resolutionNotes", "resolution_notes"}));
     return IssueMaintenanceLink(issueId, maintenanceId, linkType, std::move(o));
 }
 

@@ -2,15 +2,15 @@
 
 #include "utils/display_utils.h"
 #include "utils/json_read.h"
+#include "utils/json_strict.h"
 
 MonthlyPartsSummary MonthlyPartsSummary::fromJson(const QJsonObject& map)
 {
-    using namespace JsonRead;
     MonthlyPartsSummary s;
-    s.totalIssuesWithParts = int(optInt(at(map, "total_issues_with_parts")).value_or(0));
-    s.totalPartsUsed = int(optInt(at(map, "total_parts_used")).value_or(0));
-    s.totalPartsCost = optNumber(at(map, "total_parts_cost")).value_or(0);
-    s.freePartsCount = int(optInt(at(map, "free_parts_count")).value_or(0));
+    s.totalIssuesWithParts = int(Json::optionalInteger(map, "total_issues_with_parts").value_or(0));
+    s.totalPartsUsed = int(Json::optionalInteger(map, "total_parts_used").value_or(0));
+    s.totalPartsCost = JsonRead::optionalNumber(map, "total_parts_cost").value_or(0);
+    s.freePartsCount = int(Json::optionalInteger(map, "free_parts_count").value_or(0));
     return s;
 }
 

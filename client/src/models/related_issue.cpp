@@ -1,6 +1,6 @@
 #include "models/related_issue.h"
 
-#include "utils/json_read.h"
+#include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
 
@@ -18,13 +18,12 @@ RelatedIssue::RelatedIssue(std::optional<QString> id, QString sourceIssueId, QSt
 
 RelatedIssue RelatedIssue::fromJson(const QJsonObject& row)
 {
-    using namespace JsonRead;
-    auto id = optText(at(row, "id"));
-    QString source = text(at(row, "sourceIssueId"));
-    QString related = text(at(row, "relatedIssueId"));
-    const RelationshipType type = relationshipTypeFromWire(text(at(row, "relationshipType")));
+    auto id = Json::optionalText(row, "id");
+    QString source = Json::requireText(row, "sourceIssueId");
+    QString related = Json::requireText(row, "relatedIssueId");
+    const RelationshipType type = relationshipTypeFromWire(Json::requireText(row, "relationshipType"));
     return RelatedIssue(std::move(id), std::move(source), std::move(related), type,
-                        optIsoDate(at(row, "createdAt")), optText(at(row, "notes")));
+                        Json::optionalIsoDateTime(row, "createdAt"), Json::optionalText(row, "notes"));
 }
 
 QJsonObject RelatedIssue::toJson() const

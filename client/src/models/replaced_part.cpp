@@ -1,6 +1,6 @@
 #include "models/replaced_part.h"
 
-#include "utils/json_read.h"
+#include "utils/json_strict.h"
 
 QStringList ReplacedPart::units()
 {
@@ -10,9 +10,9 @@ QStringList ReplacedPart::units()
 ReplacedPart ReplacedPart::fromJson(const QJsonObject& map)
 {
     ReplacedPart part;
-    part.name = JsonRead::optText(JsonRead::at(map, "name")).value_or(QString());
-    part.quantity = int(JsonRead::optInt(JsonRead::at(map, "quantity")).value_or(0));
-    part.unit = JsonRead::optText(JsonRead::at(map, "unit")).value_or(defaultUnit());
+    part.name = Json::textOr(map, "name", QString());
+    part.quantity = int(Json::optionalInteger(map, "quantity").value_or(0));
+    part.unit = Json::textOr(map, "unit", defaultUnit());
     return part;
 }
 

@@ -2,17 +2,18 @@
 
 #include "utils/display_utils.h"
 #include "utils/json_read.h"
+#include "utils/json_strict.h"
 
 ReplacedPartDetail ReplacedPartDetail::fromJson(const QJsonObject& map)
 {
-    using namespace JsonRead;
+    using JsonRead::optionalNumber;
     ReplacedPartDetail d;
-    d.name = optText(at(map, "name")).value_or(QString());
-    d.quantity = optNumber(at(map, "quantity")).value_or(0);
-    d.unit = optText(at(map, "unit")).value_or(d.unit);
-    d.unitPrice = optNumber(at(map, "unit_price")).value_or(0);
-    d.isFree = optBool(at(map, "is_free")).value_or(false);
-    d.total = optNumber(at(map, "total")).value_or(d.quantity * d.unitPrice);
+    d.name = Json::textOr(map, "name", QString());
+    d.quantity = optionalNumber(map, "quantity").value_or(0);
+    d.unit = Json::textOr(map, "unit", d.unit);
+    d.unitPrice = optionalNumber(map, "unit_price").value_or(0);
+    d.isFree = Json::flagOr(map, "is_free", false);
+    d.total = optionalNumber(map, "total").value_or(d.quantity * d.unitPrice);
     return d;
 }
 

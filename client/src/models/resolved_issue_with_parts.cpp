@@ -3,29 +3,29 @@
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
 #include "utils/json_read.h"
+#include "utils/json_strict.h"
 #include "utils/json_utils.h"
 
 #include <QJsonArray>
 
 ResolvedIssueWithParts ResolvedIssueWithParts::fromJson(const QJsonObject& map)
 {
-    using namespace JsonRead;
     ResolvedIssueWithParts r;
-    if (const auto parts = optArray(at(map, "parts"))) {
+    if (const auto parts = Json::optionalArray(map, "parts")) {
         for (const QJsonValue& item : *parts) {
             if (!item.isObject())
-                throwKind(QStringLiteral("parts[]"), "a map", item);
+                Json::throwWrongKind("parts", "a list of maps", item);
             r.parts.append(ReplacedPartDetail::fromJson(item.toObject()));
         }
     }
     const QJsonValue date = map.value(QLatin1String("resolved_date"));
     r.resolvedDate = Json::dateTime(date).value_or(QDateTime::currentDateTime());
-    r.issueId = optText(at(map, "issue_id")).value_or(QString());
-    r.issueTitle = optText(at(map, "issue_title")).value_or(r.issueTitle);
-    r.elevatorId = optText(at(map, "elevator_id")).value_or(QString());
-    r.elevatorSerial = optText(at(map, "elevator_serial")).value_or(r.elevatorSerial);
-    r.buildingName = optText(at(map, "building_name"));
-    r.issueTotalPartsCost = optNumber(at(map, "issue_total_parts_cost")).value_or(0);
+    r.issueId = Json::textOr(map, "issue_id", QString());
+    r.issueTitle = Json::textOr(map, "issue_title", r.issueTitle);
+    r.elevatorId = Json::textOr(map, "elevator_id", QString());
+    r.elevatorSerial = Json::textOr(map, "elevator_serial", r.elevatorSerial);
+    r.buildingName = Json::optionalText(map, "building_name");
+    r.issueTotalPartsCost = JsonRead::optionalNumber(map, "issue_total_parts_cost").value_or(0);
     return r;
 }
 

@@ -1,162 +1,58 @@
 #include "utils/json_read.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/json_strict.h"
 #include "utils/json_utils.h"
-#include "utils/record_errors.h"
+
+#include <QJsonArray>
 
 namespace JsonRead {
 
-QString kindName(const QJsonValue& value)
+const char* firstKey(const QJsonObject& row, std::initializer_list<const char*> keys)
 {
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return QStringLiteral("null");
-    case QJsonValue::Bool:
-        return QStringLiteral("bool");
-    case QJsonValue::Double:
-        return Json::isInteger(value) ? QStringLiteral("int") : QStringLiteral("double");
-    case QJsonValue::String:
-        return QStringLiteral("String");
-    case QJsonValue::Array:
-        return QStringLiteral("List");
-    case QJsonValue::Object:
-        return QStringLiteral("Map");
-    }
-    return QStringLiteral("null");
+    for (const char* key : keys)
+        if (Json::given(row, key))
+            return key;
+    return keys.size() ? *keys.begin() : "";
 }
 
-void throwKind(const QString& key, const char* expected, const QJsonValue& value)
+std::optional<double> optionalNumber(const QJsonObject& row, const char* key)
 {
-    throw TypeError(QStringLiteral("'%1' must be %2, got %3").arg(key, QLatin1String(expected), kindName(value)));
-}
-
-bool isAbsent(const QJsonValue& value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
-Field at(const QJsonObject& row, const char* key)
-{
-    return Field{row.value(QLatin1StringView(key)), QString::fromLatin1(key)};
-}
-
-Field first(const QJsonObject& row, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys) {
-        const QJsonValue v = row.value(QLatin1StringView(key));
-        if (!isAbsent(v))
-            return Field{v, QString::fromLatin1(key)};
-    }
-    return Field{QJsonValue(QJsonValue::Undefined), keys.size() ? QString::fromLatin1(*keys.begin()) : QString()};
-}
-
-QString text(const Field& f)
-{
-    if (!f.value.isString())
-        throwKind(f.key, "a text", f.value);
-    return f.value.toString();
-}
-
-std::optional<QString> optText(const Field& f)
-{
-    if (f.absent())
+    if (!Json::given(row, key))
         return std::nullopt;
-    return text(f);
+    const QJsonValue v = row.value(QLatin1StringView(key));
+    if (!v.isDouble())
+        Json::throwWrongKind(key, "a number", v);
+    return v.toDouble();
 }
 
-bool boolean(const Field& f)
+std::optional<QStringList> optionalTextList(const QJsonObject& row, const char* key)
 {
-    if (!f.value.isBool())
-        throwKind(f.key, "a boolean", f.value);
-    return f.value.toBool();
-}
-
-std::optional<bool> optBool(const Field& f)
-{
-    if (f.absent())
-        return std::nullopt;
-    return boolean(f);
-}
-
-qint64 integer(const Field& f)
-{
-    if (!Json::isInteger(f.value))
-        throwKind(f.key, "an integer", f.value);
-    return f.value.toInteger();
-}
-
-std::optional<qint64> optInt(const Field& f)
-{
-    if (f.absent())
-        return std::nullopt;
-    return integer(f);
-}
-
-std::optional<double> optNumber(const Field& f)
-{
-    if (f.absent())
-        return std::nullopt;
-    if (!f.value.isDouble())
-        throwKind(f.key, "a number", f.value);
-    return f.value.toDouble();
-}
-
-QDateTime isoDate(const Field& f)
-{
-    const QString t = text(f);
-    const auto parsed = DateTimeUtils::parseIso(t);
-    if (!parsed)
-        throw FormatError(QStringLiteral("Invalid date format for '%1': %2").arg(f.key, t));
-    return *parsed;
-}
-
-std::optional<QDateTime> optIsoDate(const Field& f)
-{
-    if (f.absent())
-        return std::nullopt;
-    return isoDate(f);
-}
-
-std::optional<QJsonObject> optObject(const Field& f)
-{
-    if (f.absent())
-        return std::nullopt;
-    if (!f.value.isObject())
-        throwKind(f.key, "a map", f.value);
-    return f.value.toObject();
-}
-
-std::optional<QJsonArray> optArray(const Field& f)
-{
-    if (f.absent())
-        return std::nullopt;
-    if (!f.value.isArray())
-        throwKind(f.key, "a list", f.value);
-    return f.value.toArray();
-}
-
-std::optional<QStringList> optTextList(const Field& f)
-{
-    const auto list = optArray(f);
+    const auto list = Json::optionalArray(row, key);
     if (!list)
         return std::nullopt;
     QStringList result;
     result.reserve(list->size());
-    for (const QJsonValue& item : *list)
-        result.append(text(Field{item, f.key + QStringLiteral("[]")}));
+    for (const QJsonValue& item : *list) {
+        if (!item.isString())
+            Json::throwWrongKind(key, "a list of texts", item);
+        result.append(item.toString());
+    }
     return result;
 }
 
-std::optional<QList<int>> optIntList(const Field& f)
+std::optional<QList<int>> optionalIntList(const QJsonObject& row, const char* key)
 {
-    const auto list = optArray(f);
+    const auto list = Json::optionalArray(row, key);
     if (!list)
         return std::nullopt;
     QList<int> result;
     result.reserve(list->size());
-    for (const QJsonValue& item : *list)
-        result.append(int(integer(Field{item, f.key + QStringLiteral("[]")})));
+    for (const QJsonValue& item : *list) {
+        if (!Json::isInteger(item))
+            Json::throwWrongKind(key, "a list of integers", item);
+        result.append(int(item.toInteger()));
+    }
     return result;
 }
 

@@ -1,5 +1,5 @@
 #include "models/elevator_technical_specs.h"
-#include "utils/record_errors.h"
+#include "utils/json_strict.h"
 
 #include "row_helpers.h"
 
@@ -90,7 +90,7 @@ TEST(ElevatorTechnicalSpecs, LenientNumbersAndType)
     EXPECT_EQ(ElevatorTechnicalSpecs::fromJson({{"type", "hydraulic"}}).type, ElevatorType::hydraulic);
     // a stored rope size may be a number; the form's own key must be a text
     EXPECT_EQ(ElevatorTechnicalSpecs::fromJson({{"rope_size", 10}}).ropeSize, "10");
-    EXPECT_THROW(ElevatorTechnicalSpecs::fromJson({{"ropeSize", 10}}), TypeError);
+    EXPECT_THROW(ElevatorTechnicalSpecs::fromJson({{"ropeSize", 10}}), Json::JsonTypeError);
 }
 
 TEST(ElevatorTechnicalSpecs, WrongKindsAreErrors)
@@ -100,7 +100,7 @@ TEST(ElevatorTechnicalSpecs, WrongKindsAreErrors)
         {{"brand", 5}},         {{"serialNumber", 9123}}, {{"id", 7}},
     };
     for (const QJsonObject& row : cases)
-        EXPECT_THROW(ElevatorTechnicalSpecs::fromJson(row), TypeError) << row;
+        EXPECT_THROW(ElevatorTechnicalSpecs::fromJson(row), Json::JsonTypeError) << row;
 }
 
 TEST(ElevatorTechnicalSpecs, WarrantyEndFromEpochSecondsMillisecondsOrText)

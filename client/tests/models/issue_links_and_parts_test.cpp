@@ -5,7 +5,7 @@
 #include "models/replaced_part_detail.h"
 #include "models/resolved_issue_with_parts.h"
 #include "utils/app_exception.h"
-#include "utils/record_errors.h"
+#include "utils/json_strict.h"
 
 #include "row_helpers.h"
 
@@ -94,11 +94,11 @@ TEST(IssueMaintenanceLink, RowsThatCannotBeRead)
         {R"({"issue_id": "i1", "maintenance_id": "m1", "created_at": 1700000000})", "numeric date"},
     };
     for (const Case& c : typeErrors)
-        EXPECT_THROW(IssueMaintenanceLink::fromJson(rows::parse(c.row)), TypeError) << c.why;
+        EXPECT_THROW(IssueMaintenanceLink::fromJson(rows::parse(c.row)), Json::JsonTypeError) << c.why;
 
     EXPECT_THROW(IssueMaintenanceLink::fromJson(rows::parse(
                      R"({"issue_id": "i1", "maintenance_id": "m1", "created_at": "not a date"})")),
-                 FormatError);
+                 Json::JsonFormatError);
     try {
         IssueMaintenanceLink::fromJson(rows::parse(R"({"issue_id": "i1", "maintenance_id": "m1", "status": "IN_PROGRESS"})"));
         ADD_FAILURE();
@@ -133,8 +133,8 @@ TEST(RelatedIssue, CamelKeysOnly)
 
     EXPECT_THROW(RelatedIssue::fromJson(rows::parse(
                      R"({"source_issue_id": "a", "related_issue_id": "b", "relationship_type": "follow_up"})")),
-                 TypeError);
-    EXPECT_THROW(RelatedIssue::fromJson(rows::parse(R"({"sourceIssueId": "a", "relatedIssueId": "b"})")), TypeError);
+                 Json::JsonTypeError);
+    EXPECT_THROW(RelatedIssue::fromJson(rows::parse(R"({"sourceIssueId": "a", "relatedIssueId": "b"})")), Json::JsonTypeError);
     try {
         RelatedIssue::fromJson(rows::parse(R"({"sourceIssueId": "a", "relatedIssueId": "b", "relationshipType": "sameProblem"})"));
         ADD_FAILURE();
@@ -158,9 +158,9 @@ TEST(ReplacedPart, ReadWriteAndText)
               "Halat - 12 mt.");
 
     // a stored 2.0 arrives as the integer 2 (JSON numbers lose ".0"); a fraction is a real
-    EXPECT_THROW(ReplacedPart::fromJson({{"name", "x"}, {"quantity", 2.5}}), TypeError);
-    EXPECT_THROW(ReplacedPart::fromJson({{"name", "x"}, {"quantity", "2"}}), TypeError);
-    EXPECT_THROW(ReplacedPart::fromJson({{"name", 3}}), TypeError);
+    EXPECT_THROW(ReplacedPart::fromJson({{"name", "x"}, {"quantity", 2.5}}), Json::JsonTypeError);
+    EXPECT_THROW(ReplacedPart::fromJson({{"name", "x"}, {"quantity", "2"}}), Json::JsonTypeError);
+    EXPECT_THROW(ReplacedPart::fromJson({{"name", 3}}), Json::JsonTypeError);
 }
 
 TEST(ReplacedPartDetail, TotalsAndDefaults)
@@ -184,8 +184,8 @@ TEST(ReplacedPartDetail, TotalsAndDefaults)
     EXPECT_EQ(d.toString(), "ReplacedPartDetail(name: Röle, quantity: 3.0, unit: adet, unitPrice: 12.5, isFree: false, total: 37.5)");
     EXPECT_EQ(ReplacedPartDetail::fromJson(d.toJson()).toJson(), d.toJson());
 
-    EXPECT_THROW(ReplacedPartDetail::fromJson({{"quantity", "3"}}), TypeError);
-    EXPECT_THROW(ReplacedPartDetail::fromJson({{"is_free", "yes"}}), TypeError);
+    EXPECT_THROW(ReplacedPartDetail::fromJson({{"quantity", "3"}}), Json::JsonTypeError);
+    EXPECT_THROW(ReplacedPartDetail::fromJson({{"is_free", "yes"}}), Json::JsonTypeError);
 }
 
 TEST(ResolvedIssueWithParts, ReadsPartsAndGuardsTheDate)
@@ -209,9 +209,9 @@ TEST(ResolvedIssueWithParts, ReadsPartsAndGuardsTheDate)
     EXPECT_EQ(full.toString(),
               "ResolvedIssueWithParts(issueId: i1, title: Kapı, elevator: SN, building: Güneş Apt., partsCount: 1, totalCost: 20.0)");
 
-    EXPECT_THROW(ResolvedIssueWithParts::fromJson(rows::parse(R"({"parts": {"name": "x"}})")), TypeError);
-    EXPECT_THROW(ResolvedIssueWithParts::fromJson(rows::parse(R"({"parts": ["x"]})")), TypeError);
-    EXPECT_THROW(ResolvedIssueWithParts::fromJson(rows::parse(R"({"parts": [{"quantity": "2"}]})")), TypeError);
+    EXPECT_THROW(ResolvedIssueWithParts::fromJson(rows::parse(R"({"parts": {"name": "x"}})")), Json::JsonTypeError);
+    EXPECT_THROW(ResolvedIssueWithParts::fromJson(rows::parse(R"({"parts": ["x"]})")), Json::JsonTypeError);
+    EXPECT_THROW(ResolvedIssueWithParts::fromJson(rows::parse(R"({"parts": [{"quantity": "2"}]})")), Json::JsonTypeError);
 }
 
 TEST(MonthlyPartsSummary, CountsMustBeWholeNumbers)
@@ -221,6 +221,6 @@ TEST(MonthlyPartsSummary, CountsMustBeWholeNumbers)
     EXPECT_EQ(s.freePartsCount, 0);
     EXPECT_EQ(s.toString(), "MonthlyPartsSummary(issues: 3, parts: 7, cost: 1500.0, free: 0)");
     EXPECT_EQ(MonthlyPartsSummary::fromJson(s.toJson()).toJson(), s.toJson());
-    EXPECT_THROW(MonthlyPartsSummary::fromJson({{"free_parts_count", 2.5}}), TypeError);
-    EXPECT_THROW(MonthlyPartsSummary::fromJson({{"total_parts_used", "7"}}), TypeError);
+    EXPECT_THROW(MonthlyPartsSummary::fromJson({{"free_parts_count", 2.5}}), Json::JsonTypeError);
+    EXPECT_THROW(MonthlyPartsSummary::fromJson({{"total_parts_used", "7"}}), Json::JsonTypeError);
 }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "navigation/navigation_entry.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+// The browser-like stack of the manager desktop: every opened screen is one
+// entry, back steps along it, and each entry carries the screen's saved view
+// state. At most 50 entries; nothing ever clears it. Every change emits
+// changed() synchronously, after the change.
+class NavigationStackManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxEntries = 50;
+
+    // The one stack of the program.
+    static NavigationStackManager& instance();
+
+    // Tests make their own; the program uses instance().
+    explicit NavigationStackManager(QObject* parent = nullptr);
+
+    const QList<NavigationEntry>& entries() const { return m_entries; }
+    int currentIndex() const { return m_currentIndex; }
+    const NavigationEntry* currentEntry() const;
+    bool canGoBack() const { return m_currentIndex > 0; }
+
+    void push(ManagerRoute route, const QVariantMap& state, const QVariantMap& screenData = {},
+              const QString& screenType = ScreenTypes::list);
+    bool jumpTo(int index);
+    std::optional<NavigationEntry> goBack();
+    // Newest entry of the route whose screen type is "list".
+    std::optional<int> findLastIndexOfScreenType(ManagerRoute route) const;
+    // Newest entry of the route, whatever its screen type.
+    std::optional<int> findLastIndexOfRoute(ManagerRoute route) const;
+    // Merge: given keys win, other keys stay.
+    void updateCurrentState(const QVariantMap& state);
+    void updateStateForRoute(ManagerRoute route, const QVariantMap& state);
+    QString getStackSummary() const;
+
+signals:
+    void changed();
+
+private:
+    void mergeState(int index, const QVariantMap& state);
+
+    QList<NavigationEntry> m_entries;
+    int m_currentIndex = -1;
+};

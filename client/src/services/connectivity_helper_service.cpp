@@ -1,0 +1,52 @@
+#include "services/connectivity_helper_service.h"
+
+#include "utils/logger.h"
+
+ConnectivityHelperService::ConnectivityHelperService(ConnectivityPlatform& platform, QObject* parent)
+    : QObject(parent), m_platform(platform)
+{
+}
+
+ConnectivityHelperService& ConnectivityHelperService::instance()
+{
+    static ConnectivityHelperService* shared = new ConnectivityHelperService(ConnectivityPlatform::shared());
+    return *shared;
+}
+
+QCoro::Task<void> ConnectivityHelperService::initialize()
+{
+    try {
+        const QList<ConnectionKind> kinds = co_await m_platform.checkConnectivity();
+        apply(kinds);
+        if (!m_following) {
+            connect(&m_platform, &ConnectivityPlatform::connectivityChanged, this, &ConnectivityHelperService::apply);
+            connect(&m_platform, &ConnectivityPlatform::connectivityError, this,
+                    &ConnectivityHelperService::onStreamError);
+            m_following = true;
+        }
+        Logger::info(QStringLiteral("ConnectivityHelperService initialized"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error initializing ConnectivityHelperService"), e);
+    }
+}
+
+void ConnectivityHelperService::apply(const QList<ConnectionKind>& kinds)
+{
+    const bool connected = kinds.contains(ConnectionKind::Wifi) || kinds.contains(ConnectionKind::Mobile) ||
+                           kinds.contains(ConnectionKind::Ethernet);
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    emit connectedChanged(connected);
+    Logger::info(QStringLiteral("Internet connection status changed: ") +
+                 (connected ? QStringLiteral("Connected") : QStringLiteral("Disconnected")));
+    if (connected)
+        Logger::info(QStringLiteral("Internet connection restored"));
+    else
+        Logger::warning(QStringLiteral("Internet connection lost"));
+}
+
+void ConnectivityHelperService::onStreamError(const QString& message)
+{
+    Logger::error(QStringLiteral("Connectivity stream error"), message);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/connectivity_platform.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// Answers on demand whether the internet is reachable: a connection kind is
+// reported and a name look-up of a public host succeeds. Users create their
+// own instance; all share the platform's connectivity source.
+class ConnectivityService : public QObject {
+    Q_OBJECT
+public:
+    explicit ConnectivityService(QObject* parent = nullptr);
+    ConnectivityService(ConnectivityPlatform& platform, QString lookupHost, QObject* parent = nullptr);
+
+    // The host looked up: the environment variable QORIN_CONNECTIVITY_HOST, else
+    // a public name (a machine without internet points it at its backend host).
+    static QString configuredLookupHost();
+
+    QCoro::Task<bool> hasInternetConnection();
+    QCoro::Task<bool> verifyInternetAccess();
+    QCoro::Task<bool> isInternetStable();
+
+signals:
+    // The platform's connection kinds; a list equal to the previous one is left out.
+    void connectivityChanged(const QList<ConnectionKind>& kinds);
+
+private:
+    void forward(const QList<ConnectionKind>& kinds);
+
+    ConnectivityPlatform& m_platform;
+    QString m_lookupHost;
+    QList<ConnectionKind> m_lastKinds;
+    bool m_haveLast = false;
+};

@@ -1,0 +1,246 @@
+#include "platform/core/connectivity_platform.h"
+#include "services/connectivity_helper_service.h"
+#include "services/connectivity_service.h"
+#include "support/wait_for.h"
+#include "utils/logger.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <deque>
+#include <stdexcept>
+
+namespace {
+
+using K = ConnectionKind;
+
+// Connectivity as a test scripts it.
+class FakeConnectivity : public ConnectivityPlatform {
+public:
+    QList<ConnectionKind> kinds{K::Wifi};
+    bool failCheck = false;
+    std::deque<HostLookupResult> lookups; // answered in order; empty: one address
+    QStringList lookedUp;
+
+    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override
+    {
+        if (failCheck)
+            throw std::runtime_error("platform gone");
+        co_return QList<ConnectionKind>(kinds); // a copy: g++ 12 moves from a co_returned member
+    }
+
+    QCoro::Task<HostLookupResult> lookupHost(QString host) override
+    {
+        lookedUp.append(host);
+        if (lookups.empty())
+            co_return resolved();
+        HostLookupResult next = lookups.front();
+        lookups.pop_front();
+        co_return next;
+    }
+
+    void report(QList<ConnectionKind> now)
+    {
+        kinds = now;
+        emit connectivityChanged(now);
+    }
+
+    static HostLookupResult resolved() { return {{QHostAddress(QStringLiteral("127.0.0.1"))}, {}, {}}; }
+    static HostLookupResult socketFailure()
+    {
+        return {{}, HostLookupResult::Failure::Socket, QStringLiteral("Host not found")};
+    }
+};
+
+TEST(ConnectivityServiceTest, InternetNeedsAConnectionKindAndAUsableAddress)
+{
+    struct Case {
+        const char* name;
+        QList<ConnectionKind> kinds;
+        std::optional<HostLookupResult> lookup;
+        bool expected;
+        bool looksUp;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"no kinds", {}, {}, false, false, "[WARNING] No network connectivity detected"},
+        {"only none", {K::None, K::None}, {}, false, false, "[WARNING] No network connectivity detected"},
+        {"wifi", {K::Wifi}, {}, true, true, "[INFO] Internet access verified"},
+        {"vpn alone still looks up", {K::Vpn}, {}, true, true, "[INFO] Internet access verified"},
+        {"bluetooth alone still looks up", {K::Bluetooth}, {}, true, true, "[INFO] Internet access verified"},
+        {"none beside ethernet", {K::None, K::Ethernet}, {}, true, true, "[INFO] Internet access verified"},
+        {"look-up fails", {K::Ethernet}, FakeConnectivity::socketFailure(), false, true,
+         "[WARNING] No internet access - SocketException: Host not found"},
+        {"no address", {K::Wifi}, HostLookupResult{}, false, true,
+         "[WARNING] Internet lookup succeeded but no valid address"},
+        {"first address empty", {K::Wifi}, HostLookupResult{{QHostAddress()}, {}, {}}, false, true,
+         "[WARNING] Internet lookup succeeded but no valid address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConnectivity platform;
+        platform.kinds = c.kinds;
+        if (c.lookup)
+            platform.lookups.push_back(*c.lookup);
+        ConnectivityService service(platform, QStringLiteral("backend.local"));
+        LogCapture log;
+        EXPECT_EQ(test::waitFor(service.hasInternetConnection()), c.expected);
+        EXPECT_EQ(platform.lookedUp, c.looksUp ? QStringList{"backend.local"} : QStringList{});
+        EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.logLine)});
+    }
+}
+
+TEST(ConnectivityServiceTest, PlatformFailureAnswersFalse)
+{
+    FakeConnectivity platform;
+    platform.failCheck = true;
+    ConnectivityService service(platform, QStringLiteral("h"));
+    LogCapture log;
+    EXPECT_FALSE(test::waitFor(service.hasInternetConnection()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] Error checking connectivity")));
+}
+
+TEST(ConnectivityServiceTest, StabilityNeedsOneOfTwoChecksHalfASecondApart)
+{
+    struct Case {
+        const char* name;
+        std::vector<HostLookupResult> lookups;
+        bool stable;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"second passes", {FakeConnectivity::socketFailure(), FakeConnectivity::resolved()}, true,
+         "[INFO] Internet connection is stable (1/2 checks passed)"},
+        {"both pass", {FakeConnectivity::resolved(), FakeConnectivity::resolved()}, true,
+         "[INFO] Internet connection is stable (2/2 checks passed)"},
+        {"both fail", {FakeConnectivity::socketFailure(), FakeConnectivity::socketFailure()}, false,
+         "[WARNING] Internet connection is unstable (0/2 checks passed)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeConnectivity platform;
+        platform.lookups.assign(c.lookups.begin(), c.lookups.end());
+        ConnectivityService service(platform, QStringLiteral("h"));
+        LogCapture log;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(test::waitFor(service.isInternetStable()), c.stable);
+        EXPECT_GE(elapsed.elapsed(), 500);
+        EXPECT_EQ(platform.lookedUp.size(), 2);
+        EXPECT_EQ(log.lines().last(), QString::fromUtf8(c.logLine)) << log.lines().join("\n").toStdString();
+    }
+}
+
+TEST(ConnectivityServiceTest, ChangeStreamLeavesOutRepeatedLists)
+{
+    FakeConnectivity platform;
+    ConnectivityService service(platform, QStringLiteral("h"));
+    QSignalSpy spy(&service, &ConnectivityService::connectivityChanged);
+    platform.report({K::Wifi});
+    platform.report({K::Wifi});
+    platform.report({K::Wifi, K::Vpn});
+    platform.report({K::Vpn, K::Wifi});
+    platform.report({K::Vpn, K::Wifi});
+    ASSERT_EQ(spy.size(), 3);
+    EXPECT_EQ(spy.at(2).at(0).value<QList<ConnectionKind>>(), (QList<ConnectionKind>{K::Vpn, K::Wifi}));
+}
+
+TEST(ConnectivityHelperTest, FlagCountsOnlyWifiMobileAndEthernet)
+{
+    struct Case {
+        QList<ConnectionKind> kinds;
+        bool connected;
+    };
+    const Case cases[] = {
+        {{K::Wifi}, true},      {{K::Mobile}, true},         {{K::Ethernet}, true},
+        {{K::Vpn}, false},      {{K::Bluetooth}, false},     {{K::Other}, false},
+        {{K::None}, false},     {{}, false},                 {{K::Vpn, K::Mobile}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.connected));
+        FakeConnectivity platform;
+        platform.kinds = c.kinds;
+        ConnectivityHelperService helper(platform);
+        test::waitFor(helper.initialize());
+        EXPECT_EQ(helper.isConnected(), c.connected);
+    }
+}
+
+TEST(ConnectivityHelperTest, FollowsChangesAndIgnoresRepeats)
+{
+    FakeConnectivity platform;
+    platform.kinds = {K::Ethernet};
+    ConnectivityHelperService helper(platform);
+    EXPECT_TRUE(helper.isConnected()); // before initialize
+    QSignalSpy spy(&helper, &ConnectivityHelperService::connectedChanged);
+    LogCapture log;
+    test::waitFor(helper.initialize());
+    EXPECT_EQ(log.lines(), QStringList{"[INFO] ConnectivityHelperService initialized"});
+    EXPECT_EQ(spy.size(), 0);
+
+    log.clear();
+    platform.report({K::Vpn});
+    EXPECT_FALSE(helper.isConnected());
+    EXPECT_EQ(log.lines(), (QStringList{"[INFO] Internet connection status changed: Disconnected",
+                                        "[WARNING] Internet connection lost"}));
+
+    log.clear();
+    platform.report({K::Bluetooth});
+    platform.report({K::None});
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    platform.report({K::Wifi});
+    EXPECT_TRUE(helper.isConnected());
+    EXPECT_EQ(log.lines(), (QStringList{"[INFO] Internet connection status changed: Connected",
+                                        "[INFO] Internet connection restored"}));
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toBool(), false);
+    EXPECT_EQ(spy.at(1).at(0).toBool(), true);
+}
+
+TEST(ConnectivityHelperTest, FailedStartLeavesTheFlagTrue)
+{
+    FakeConnectivity platform;
+    platform.failCheck = true;
+    ConnectivityHelperService helper(platform);
+    LogCapture log;
+    test::waitFor(helper.initialize());
+    EXPECT_TRUE(helper.isConnected());
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERROR] Error initializing ConnectivityHelperService")));
+}
+
+TEST(SystemConnectivityTest, InterfacesThatAreDownOrLoopbackDoNotCount)
+{
+    using I = QNetworkInterface;
+    const auto upRunning = I::InterfaceFlags(I::IsUp | I::IsRunning);
+    struct Case {
+        QList<SystemConnectivityPlatform::InterfaceState> interfaces;
+        QList<ConnectionKind> kinds;
+    };
+    const Case cases[] = {
+        {{}, {K::None}},
+        {{{upRunning | I::IsLoopBack, I::Loopback}}, {K::None}},
+        {{{I::InterfaceFlags(I::IsUp), I::Ethernet}}, {K::None}},
+        {{{upRunning, I::Ethernet}, {upRunning, I::Ethernet}}, {K::Ethernet}},
+        {{{upRunning, I::Virtual}, {upRunning, I::Wifi}}, {K::Wifi, K::Vpn}},
+        {{{upRunning, I::Ppp}}, {K::Mobile}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemConnectivityPlatform::kindsFromInterfaces(c.interfaces), c.kinds);
+}
+
+TEST(SystemConnectivityTest, LooksUpNamesThroughTheSystemResolver)
+{
+    SystemConnectivityPlatform platform;
+    const HostLookupResult local = test::waitFor(platform.lookupHost(QStringLiteral("localhost")));
+    EXPECT_EQ(local.failure, HostLookupResult::Failure::None);
+    ASSERT_FALSE(local.addresses.isEmpty());
+    EXPECT_TRUE(local.addresses.first().isLoopback());
+    const HostLookupResult literal = test::waitFor(platform.lookupHost(QStringLiteral("127.0.0.1")));
+    ASSERT_EQ(literal.addresses.size(), 1);
+    EXPECT_EQ(literal.addresses.first(), QHostAddress(QHostAddress::LocalHost));
+}
+
+} // namespace

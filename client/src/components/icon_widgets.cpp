@@ -1,0 +1,111 @@
+#include "components/icon_widgets.h"
+
+#include "theme/app_icons.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+#include "theme/app_colors.h"
+
+IconView::IconView(const QString& icon, const QColor& color, int size, QWidget* parent)
+    : QLabel(parent)
+{
+    setIcon(icon, color, size);
+    setAlignment(Qt::AlignCenter);
+}
+
+void IconView::setIcon(const QString& icon, const QColor& color, int size)
+{
+    m_icon = icon;
+    m_color = color;
+    m_size = size;
+    setPixmap(AppIcons::pixmap(icon, color, size));
+    setFixedSize(size, size);
+}
+
+void IconView::setIconColor(const QColor& color) { setIcon(m_icon, color, m_size); }
+
+IconButton::IconButton(const QString& icon, const QColor& color, const QString& toolTip, int size, QWidget* parent)
+    : QToolButton(parent)
+    , m_icon(icon)
+{
+    setIcon(AppIcons::icon(icon, color, size));
+    setIconSize(QSize(size, size));
+    setToolTip(toolTip);
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void IconButton::setOnPrimary(bool onPrimary)
+{
+    setProperty("variant", onPrimary ? QStringLiteral("onPrimary") : QString());
+    AppTheme::repolish(this);
+}
+
+IconBox::IconBox(const QString& icon, const QColor& iconColor, const QColor& fill, int boxSize, int iconSize,
+                 int radius, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("iconBox"));
+    setFixedSize(boxSize, boxSize);
+    setStyleSheet(QStringLiteral("#iconBox { background: %1; border-radius: %2px; }").arg(AppColors::css(fill)).arg(radius));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_icon = new IconView(icon, iconColor, iconSize, this);
+    layout->addWidget(m_icon, 0, Qt::AlignCenter);
+}
+
+QScrollArea* verticalScrollArea(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+ClickableFrame::ClickableFrame(QWidget* parent)
+    : QFrame(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+}
+
+void ClickableFrame::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    // Accepted, so a clickable frame inside another one does not click both.
+    m_pressed = true;
+    event->accept();
+}
+
+void ClickableFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressed = false;
+    event->accept();
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+void ClickableFrame::enterEvent(QEnterEvent* event)
+{
+    QFrame::enterEvent(event);
+    emit hoverChanged(true);
+}
+
+void ClickableFrame::leaveEvent(QEvent* event)
+{
+    QFrame::leaveEvent(event);
+    emit hoverChanged(false);
+}

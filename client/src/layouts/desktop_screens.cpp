@@ -1,0 +1,15 @@
+#include "layouts/screen_builders.h"
+
+// One line per desktop screen, added by the change that builds the screen.
+// The name is the one the body table (layouts/desktop_body.cpp) gives the
+// screen, and b.args holds the arguments it names there, for example:
+//
+//   builders.add("ElevatorDetailScreen", [](const ScreenBuild& b) -> QWidget* {
+//       return new ElevatorDetailScreen(*b.args.record<Elevator>("elevator"), b.context);
+//   });
+//
+// A route whose screen is not listed shows its title over an empty body.
+void registerDesktopScreens(ScreenBuilders& builders)
+{
+    Q_UNUSED(builders);
+}

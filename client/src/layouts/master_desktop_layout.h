@@ -1,0 +1,83 @@
+#pragma once
+
+#include "layouts/desktop_body.h"
+#include "layouts/screen_builders.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DesktopPageHeader;
+class DesktopSidebar;
+class QStackedLayout;
+class RouteProvider;
+
+// The frame of every manager screen on the desktop: the sidebar on the left,
+// and to its right the page header over the body. The body is chosen anew at
+// every notification of the RouteProvider, from the current route and entry
+// (layouts/desktop_body.h), and built by the screen builders; a screen with
+// the same name and identity as the one shown is kept.
+class MasterDesktopLayout : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<QString> userName;
+        std::optional<QString> userEmail;
+        std::function<void()> logout;
+        // The header's refresh button on the dashboard.
+        std::function<void()> refresh;
+        // Inputs of the body table (signed-in user, UUIDs).
+        DesktopBodyInputs bodyInputs;
+        // Null: ScreenBuilders::desktop().
+        const ScreenBuilders* builders = nullptr;
+    };
+
+    // The layout keeps the dashboard content for the dashboard route.
+    MasterDesktopLayout(RouteProvider* routes, QWidget* dashboardContent, Options options, QWidget* parent = nullptr);
+    ~MasterDesktopLayout() override;
+
+    DesktopSidebar* sidebar() const { return m_sidebar; }
+    DesktopPageHeader* header() const { return m_header; }
+    // What the body shows now: the dashboard content, a screen, a placeholder
+    // for a screen not built yet, or the progress indicator of a fall-back.
+    QWidget* body() const;
+    const DesktopBody& bodyRequest() const { return m_request; }
+
+private:
+    void rebuild();
+    void updateHeader();
+    void updateBody();
+    void removeScreen();
+    QWidget* makeScreen(const DesktopBody& request);
+    bool keepsScreen(const DesktopBody& request) const;
+    void goBack();
+
+    QPointer<RouteProvider> m_routes;
+    Options m_options;
+    DesktopSidebar* m_sidebar = nullptr;
+    DesktopPageHeader* m_header = nullptr;
+    QStackedLayout* m_bodyStack = nullptr;
+    QWidget* m_dashboard = nullptr;
+    QWidget* m_fallback = nullptr;
+    QPointer<QWidget> m_screen;
+    DesktopBody m_request;
+    DesktopBody m_screenRequest;
+    bool m_fallbackPending = false;
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
+};
+
+// What a route shows until its screen exists: the route's title over an empty body.
+class PendingScreen : public QWidget {
+    Q_OBJECT
+public:
+    PendingScreen(const QString& screen, const QString& title, const QVariantMap& args, QWidget* parent = nullptr);
+    const QString& screenName() const { return m_screen; }
+    const QVariantMap& args() const { return m_args; }
+
+private:
+    QString m_screen;
+    QVariantMap m_args;
+};

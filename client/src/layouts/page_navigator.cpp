@@ -1,0 +1,99 @@
+#include "layouts/page_navigator.h"
+
+#include "layouts/screen.h"
+
+PageNavigator::PageNavigator(QWidget* parent)
+    : QStackedWidget(parent)
+{
+}
+
+PageNavigator::~PageNavigator()
+{
+    for (const Page& page : m_pages)
+        if (auto* screen = qobject_cast<Screen*>(page.page.data()))
+            screen->leave();
+}
+
+PageNavigator* PageNavigator::of(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* navigator = qobject_cast<PageNavigator*>(w))
+            return navigator;
+    return nullptr;
+}
+
+void PageNavigator::show(QWidget* page)
+{
+    if (indexOf(page) < 0)
+        addWidget(page);
+    setCurrentWidget(page);
+    page->setFocus();
+}
+
+void PageNavigator::push(QWidget* page, ResultHandler onResult)
+{
+    m_pages.append({page, std::move(onResult)});
+    show(page);
+    emit pagesChanged();
+}
+
+void PageNavigator::removeTop(const QVariant& result, bool deliver)
+{
+    Page top = m_pages.takeLast();
+    if (auto* screen = qobject_cast<Screen*>(top.page.data()))
+        screen->leave();
+    if (top.page) {
+        removeWidget(top.page);
+        top.page->hide();
+        top.page->deleteLater();
+    }
+    if (!m_pages.isEmpty() && m_pages.last().page)
+        show(m_pages.last().page);
+    if (deliver && top.onResult)
+        top.onResult(result);
+}
+
+bool PageNavigator::pop(const QVariant& result)
+{
+    if (!canPop())
+        return false;
+    removeTop(result, true);
+    emit pagesChanged();
+    return true;
+}
+
+bool PageNavigator::maybePop()
+{
+    if (auto* screen = qobject_cast<Screen*>(top()))
+        if (screen->handleBack())
+            return false;
+    return pop();
+}
+
+void PageNavigator::replace(QWidget* page, const QVariant& result, ResultHandler onResult)
+{
+    if (m_pages.isEmpty()) {
+        push(page, std::move(onResult));
+        return;
+    }
+    Page old = m_pages.takeLast();
+    m_pages.append({page, std::move(onResult)});
+    show(page);
+    if (auto* screen = qobject_cast<Screen*>(old.page.data()))
+        screen->leave();
+    if (old.page) {
+        removeWidget(old.page);
+        old.page->hide();
+        old.page->deleteLater();
+    }
+    if (old.onResult)
+        old.onResult(result);
+    emit pagesChanged();
+}
+
+void PageNavigator::pushAndRemoveAll(QWidget* page)
+{
+    while (!m_pages.isEmpty())
+        removeTop({}, false);
+    push(page);
+}

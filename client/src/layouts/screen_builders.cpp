@@ -1,0 +1,17 @@
+#include "layouts/screen_builders.h"
+
+ScreenBuilders& ScreenBuilders::desktop()
+{
+    static ScreenBuilders* table = [] {
+        auto* builders = new ScreenBuilders;
+        registerDesktopScreens(*builders);
+        return builders;
+    }();
+    return *table;
+}
+
+QWidget* ScreenBuilders::build(const QString& screen, const ScreenBuild& build) const
+{
+    const auto found = m_factories.constFind(screen);
+    return found == m_factories.constEnd() ? nullptr : (*found)(build);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The application theme: colour scheme, default font and the one style sheet
+// of the Material-like settings (inputs, buttons, menus, progress, tables).
+//
+// Style-sheet hooks a widget opts into with a dynamic property:
+//   QPushButton  variant = "outlined" | "text"   (default: filled primary)
+//   QToolButton  variant = "onPrimary"            (white icon button on a bar)
+//   input fields error = true                    (red outline, 2 px while focused)
+//   QFrame       card = true                      (white, corners 12; add AppTheme::applyShadow)
+// Set the property before the widget is shown, or call AppTheme::repolish().
+struct AppThemeData {
+    QPalette palette;
+    QFont font;
+    QString styleSheet;
+};
+
+namespace AppTheme {
+
+// A new value on each call.
+AppThemeData theme();
+
+// Loads the fonts (AppFonts::load), then installs palette, font, the Fusion
+// style and the style sheet on the application.
+void install(QApplication& app, const QString& fontFolder = QString());
+
+// Soft shadow of cards and panels (elevation 2 as the cards have it).
+void applyShadow(QWidget* widget, int elevation = 2);
+
+// Re-applies the style sheet after a dynamic property changed.
+void repolish(QWidget* widget);
+
+} // namespace AppTheme

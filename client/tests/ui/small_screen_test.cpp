@@ -1,0 +1,206 @@
+#include "components/icon_widgets.h"
+#include "layouts/app_form.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "layouts/screen.h"
+#include "widgets/app_bars.h"
+#include "widgets/app_navigation_drawer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class GuardedPage : public Screen {
+public:
+    GuardedPage() : Screen(ScreenContext::page()) {}
+    bool refuseBack = false;
+    int leaves = 0;
+
+protected:
+    bool onBackRequested() override { return refuseBack; }
+    void onLeave() override { ++leaves; }
+};
+
+TEST(PageNavigator, PushPopAndResults)
+{
+    PageNavigator pages;
+    auto* root = new QLabel("root");
+    pages.push(root);
+    EXPECT_FALSE(pages.canPop());
+    EXPECT_FALSE(pages.pop(1)); // the root page stays
+
+    QList<QVariant> results;
+    auto* form = new GuardedPage;
+    pages.push(form, [&](const QVariant& r) { results.append(r); });
+    EXPECT_EQ(pages.top(), form);
+    EXPECT_EQ(PageNavigator::of(form), &pages);
+    EXPECT_EQ(form->pages(), &pages);
+    EXPECT_TRUE(pages.pop(true));
+    EXPECT_EQ(pages.top(), root);
+    EXPECT_EQ(pages.currentWidget(), root);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0], QVariant(true));
+
+    // Back refused by the page, then allowed: popped without a result.
+    auto* guarded = new GuardedPage;
+    guarded->refuseBack = true;
+    pages.push(guarded, [&](const QVariant& r) { results.append(r); });
+    EXPECT_FALSE(pages.maybePop());
+    EXPECT_EQ(pages.top(), guarded);
+    guarded->refuseBack = false;
+    EXPECT_TRUE(pages.maybePop());
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_FALSE(results[1].isValid());
+}
+
+TEST(PageNavigator, ReplaceAndRemoveAll)
+{
+    PageNavigator pages;
+    QList<QVariant> results;
+    QPointer<GuardedPage> splash = new GuardedPage;
+    pages.push(splash, [&](const QVariant& r) { results.append(r); });
+    auto* login = new QLabel("login");
+    pages.replace(login, QString("replaced"));
+    settle();
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_EQ(pages.depth(), 1);
+    EXPECT_EQ(pages.top(), login);
+    EXPECT_EQ(results, QList<QVariant>{QString("replaced")});
+
+    auto* home = new QLabel("home");
+    pages.push(home);
+    QPointer<GuardedPage> detail = new GuardedPage;
+    pages.push(detail);
+    auto* again = new QLabel("login again");
+    pages.pushAndRemoveAll(again);
+    settle();
+    EXPECT_EQ(pages.depth(), 1);
+    EXPECT_EQ(pages.top(), again);
+    EXPECT_TRUE(detail.isNull());
+}
+
+TEST(AppBars, LeadingAreaAndMenus)
+{
+    struct Case {
+        const char* name;
+        AppBarWithActions::Options options;
+        QString leading; // object name, or "" for none, "icon" for the decorative icon
+        bool menu;
+    };
+    const auto menu = AppBarHelper::buildCommonMenuItems({.showRefresh = true});
+    const QList<Case> cases{
+        {"back wins over drawer", {.title = "A", .showBackButton = true, .showDrawerButton = true}, "appBarBack", false},
+        {"drawer", {.title = "A", .showDrawerButton = true}, "appBarDrawer", false},
+        {"decorative icon", {.title = "A", .leadingIcon = QString("elevator")}, "icon", false},
+        {"nothing", {.title = "A"}, "", false},
+        {"empty menu", {.title = "A", .menuItems = {}}, "", false},
+        {"menu", {.title = "A", .menuItems = menu}, "", true},
+    };
+    for (const Case& c : cases) {
+        AppBarWithActions bar(c.options);
+        QWidget* leading = bar.leading();
+        if (c.leading.isEmpty())
+            EXPECT_EQ(leading, nullptr) << c.name;
+        else if (c.leading == "icon")
+            EXPECT_NE(qobject_cast<IconView*>(leading), nullptr) << c.name;
+        else
+            EXPECT_EQ(leading ? leading->objectName() : QString(), c.leading) << c.name;
+        EXPECT_EQ(bar.menuButton() != nullptr, c.menu) << c.name;
+        EXPECT_EQ(bar.height(), 64);
+    }
+
+    // CustomAppBar shows its menu only with both entries and a handler.
+    CustomAppBar noHandler({.title = "B", .menuItems = menu});
+    EXPECT_EQ(noHandler.menuButton(), nullptr);
+    QStringList chosen;
+    CustomAppBar withHandler({.title = "B", .menuItems = menu,
+                              .onMenuItemSelected = [&](const QString& key) { chosen.append(key); }});
+    ASSERT_NE(withHandler.menuButton(), nullptr);
+    withHandler.chooseMenuEntry("refresh");
+    EXPECT_EQ(chosen, QStringList{"refresh"});
+    EXPECT_EQ(withHandler.leading()->objectName(), "appBarBack");
+}
+
+TEST(AppBars, BackClosesThePageAndDrawerButtonOpensTheDrawer)
+{
+    PageNavigator pages;
+    pages.push(new QLabel("root"));
+    auto* bar = new StandardAppBar("Arıza Geçmişi");
+    auto* page = new PageScaffold(bar, new QLabel("body"));
+    pages.push(page);
+    QTest::mouseClick(qobject_cast<QToolButton*>(bar->leading()), Qt::LeftButton);
+    EXPECT_EQ(pages.depth(), 1);
+
+    auto* drawerBar = new AppBarWithActions({.title = "Teknisyen Paneli", .showDrawerButton = true});
+    auto* drawer = new AppNavigationDrawer({.appName = "Q&orin", .version = "1.0.0"});
+    PageScaffold home(drawerBar, new QLabel("home"), drawer);
+    home.resize(412, 880);
+    home.show();
+    QTest::mouseClick(qobject_cast<QToolButton*>(drawerBar->leading()), Qt::LeftButton);
+    EXPECT_TRUE(home.isDrawerOpen());
+    EXPECT_TRUE(drawer->isVisible());
+}
+
+TEST(AppBars, CommonMenuEntries)
+{
+    EXPECT_TRUE(AppBarHelper::buildCommonMenuItems({}).isEmpty());
+    const auto all = AppBarHelper::buildCommonMenuItems({true, true, true, true, true, true});
+    QStringList keys, labels;
+    for (const auto& entry : all) {
+        keys.append(entry.key);
+        labels.append(entry.label);
+    }
+    EXPECT_EQ(keys, (QStringList{"refresh", "reset_filters", "print", "export", "map", "logout"}));
+    EXPECT_EQ(labels, (QStringList{"Yenile", "Filtreleri Sıfırla", "Yazdır", "Excel'e Aktar", "Yapı Haritası", "Çıkış Yap"}));
+    const auto some = AppBarHelper::buildCommonMenuItems({.showRefresh = true, .showExport = true, .showLogout = true});
+    ASSERT_EQ(some.size(), 3);
+    EXPECT_EQ(some[1].key, "export");
+}
+
+TEST(NavigationDrawer, UserBlockDividersAndEntries)
+{
+    AppNavigationDrawer bare({.appName = "Q&orin", .version = "1.0.0",
+                              .items = {{.title = "Dashboard", .icon = "dashboard", .showDividerBefore = true}}});
+    EXPECT_FALSE(bare.hasUserBlock());
+    EXPECT_EQ(bare.dividerCount(), 0); // never above the first entry
+
+    int taps = 0, profile = 0;
+    AppNavigationDrawer drawer({.appName = "Q&orin",
+                                .version = "1.0.0",
+                                .items = {{.title = "Dashboard", .icon = "dashboard", .isSelected = true},
+                                          {.title = "Bakım İşlemleri", .icon = "build", .onTap = [&] { ++taps; },
+                                           .badge = QString("12"), .showDividerBefore = true,
+                                           .sectionTitle = QString("İŞLEMLER")}},
+                                .onProfileTap = [&] { ++profile; },
+                                .userSubtitle = QString("ali@example.com")});
+    EXPECT_TRUE(drawer.hasUserBlock());
+    EXPECT_EQ(drawer.avatarText(), "?");
+    EXPECT_EQ(drawer.dividerCount(), 1);
+    QTest::mouseClick(drawer.findChild<ClickableFrame*>("Bakım İşlemleri"), Qt::LeftButton);
+    QTest::mouseClick(drawer.findChild<ClickableFrame*>("drawerProfile"), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(profile, 1);
+    EXPECT_EQ(drawer.findChild<QLabel*>("drawerBadge")->text(), "12");
+
+    AppNavigationDrawer named({.appName = "Q&orin", .version = "1.0.0", .userName = QString("ali")});
+    EXPECT_EQ(named.avatarText(), "A");
+}
+
+TEST(AppForm, ChosenByTheCommandLine)
+{
+    EXPECT_EQ(AppForms::fromArguments({"qorin-asansor"}), AppForm::desktop);
+    EXPECT_EQ(AppForms::fromArguments({"qorin-asansor", "--small-screen"}), AppForm::smallScreen);
+}
+
+} // namespace

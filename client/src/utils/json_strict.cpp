@@ -42,7 +42,7 @@ void throwWrongKind(const char* key, const char* expected, const QJsonValue& val
 }
 
 namespace {
-QJsonValue givenValue(const QJsonObject& row, const char* key)
+QJsonValue strictGivenValue(const QJsonObject& row, const char* key)
 {
     return pick(row, {key});
 }
@@ -50,12 +50,12 @@ QJsonValue givenValue(const QJsonObject& row, const char* key)
 
 bool given(const QJsonObject& row, const char* key)
 {
-    return !givenValue(row, key).isUndefined();
+    return !strictGivenValue(row, key).isUndefined();
 }
 
 QString requireText(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (!v.isString())
         throwWrongKind(key, "a text", row.value(QLatin1StringView(key)));
     return v.toString();
@@ -63,7 +63,7 @@ QString requireText(const QJsonObject& row, const char* key)
 
 std::optional<QString> optionalText(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
     if (!v.isString())
@@ -83,7 +83,7 @@ bool flagOr(const QJsonObject& row, const char* key, bool fallback)
 
 std::optional<bool> optionalFlag(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
     if (!v.isBool())
@@ -93,7 +93,7 @@ std::optional<bool> optionalFlag(const QJsonObject& row, const char* key)
 
 qint64 requireInteger(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (!isInteger(v))
         throwWrongKind(key, "an integer", row.value(QLatin1StringView(key)));
     return v.toInteger();
@@ -101,7 +101,7 @@ qint64 requireInteger(const QJsonObject& row, const char* key)
 
 std::optional<qint64> optionalInteger(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
     if (!isInteger(v))
@@ -132,7 +132,7 @@ std::optional<QDateTime> optionalIsoDateTime(const QJsonObject& row, const char*
 
 std::optional<QJsonObject> optionalObject(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
     if (!v.isObject())
@@ -142,7 +142,7 @@ std::optional<QJsonObject> optionalObject(const QJsonObject& row, const char* ke
 
 std::optional<QJsonArray> optionalArray(const QJsonObject& row, const char* key)
 {
-    const QJsonValue v = givenValue(row, key);
+    const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
     if (!v.isArray())

@@ -1,0 +1,18 @@
+#include "models/activity_record_base.h"
+
+#include "utils/json_strict.h"
+#include "utils/turkish_time_helper.h"
+
+void ActivityRecordBase::readCommonFields(const QJsonObject& row)
+{
+    id = Json::requireText(row, "id");
+    title = Json::textOr(row, "title", QString());
+    message = Json::textOr(row, "message", QString());
+    notificationType = Json::textOr(row, "notification_type", notificationType);
+    entityType = Json::textOr(row, "entity_type", entityType);
+    entityName = Json::textOr(row, "entity_name", QString());
+    const QString created = Json::requireText(row, "created_at");
+    Json::parseIsoOrThrow(created, "created_at");
+    createdAt = TurkishTimeHelper::parseUtcToTurkishTime(created);
+    Json::optionalText(row, "priority"); // read as text, not kept
+}

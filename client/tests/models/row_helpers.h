@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "enums/enum_names.h"
+
 #include <ostream>
 
 namespace rows {
@@ -64,4 +66,12 @@ inline std::ostream& operator<<(std::ostream& os, const QJsonValue& v)
 inline std::ostream& operator<<(std::ostream& os, const QDateTime& t)
 {
     return os << t.toString(Qt::ISODateWithMs).toStdString();
+}
+
+// Enumerations print as their text form in failure messages.
+template <typename E>
+    requires requires { EnumNames<E>::names; }
+std::ostream& operator<<(std::ostream& os, E value)
+{
+    return os << enumTextForm(value).toStdString();
 }

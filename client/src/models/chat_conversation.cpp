@@ -6,7 +6,6 @@
 #include "utils/logger.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 QJsonObject chatObjectOrEmpty(const QJsonValue& value)
@@ -43,7 +42,7 @@ QList<ChatParticipant> readChatParticipants(const QJsonObject& row)
 QString chatValueText(const QJsonValue& value)
 {
     if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        return Json::redactedText(value.toObject());
     return Json::text(value, QStringLiteral("null"));
 }
 

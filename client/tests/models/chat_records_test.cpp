@@ -150,10 +150,11 @@ TEST(ChatConversation, LastMessageIsFilledOrDropped)
     EXPECT_TRUE(log.lines().isEmpty()) << "a last message without id is dropped silently";
 
     const auto nullSender = ChatConversation::fromJson(
-        chatRow(R"({"id":"c1","created_by":"u1","last_message":{"id":"m1","sender_id":null}})"));
+        chatRow(R"({"id":"c1","created_by":"u1","last_message":{"id":"m1","sender_id":null,"upload_token":"tok-123"}})"));
     EXPECT_FALSE(nullSender.lastMessage.has_value());
     EXPECT_TRUE(log.contains("Error parsing last_message: "));
     EXPECT_TRUE(log.contains("Last message data: "));
+    EXPECT_FALSE(log.contains("tok-123"));
 
     log.clear();
     const auto notMap = ChatConversation::fromJson(chatRow(R"({"id":"c1","created_by":"u1","last_message":"hi"})"));

@@ -73,7 +73,7 @@ std::optional<QString> buildingTaxText(const QJsonObject& row, BuildingKeys keys
     return trimmed;
 }
 
-QString nonEmptyOr(const std::optional<QString>& text, const QString& fallback)
+QString buildingNonEmptyOr(const std::optional<QString>& text, const QString& fallback)
 {
     return text && !text->isEmpty() ? *text : fallback;
 }
@@ -114,10 +114,10 @@ Building Building::fromJson(const QJsonObject& row)
     b.formattedAddress = buildingText(row, {"formatted_address", "formattedAddress"});
     b.isConfirmed = buildingFlag(row, {"isConfirmed", "is_confirmed"});
     b.isActive = buildingFlag(row, {"isActive", "is_active"}).value_or(true);
-    b.status = nonEmptyOr(buildingText(row, {"status"}), b.status);
+    b.status = buildingNonEmptyOr(buildingText(row, {"status"}), b.status);
     b.deactivationDate = buildingDate(row, {"deactivationDate", "deactivation_date"});
     b.deactivationReason = buildingText(row, {"deactivationReason", "deactivation_reason"}).value_or(QString());
-    b.maintenanceNumber = nonEmptyOr(buildingText(row, {"maintenanceNumber", "maintenance_number"}), b.maintenanceNumber);
+    b.maintenanceNumber = buildingNonEmptyOr(buildingText(row, {"maintenanceNumber", "maintenance_number"}), b.maintenanceNumber);
     b.lastCoordinateUpdate = buildingDate(row, {"last_coordinate_update", "lastCoordinateUpdate"});
     b.coordinateUpdateCount = buildingInt(row, {"coordinate_update_count", "coordinateUpdateCount"});
     b.taxNumber = buildingTaxText(row, {"taxNumber", "tax_number"}, QStringLiteral("9123"));

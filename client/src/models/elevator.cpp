@@ -23,7 +23,7 @@ QJsonObject elevatorSpecs(const QJsonObject& row)
 }
 
 // The first key of the lookup whose value is an ISO-8601 date text.
-std::optional<QDateTime> contractDate(const QJsonObject& specs, const std::optional<QJsonObject>& contractInfo,
+std::optional<QDateTime> elevatorContractDate(const QJsonObject& specs, const std::optional<QJsonObject>& contractInfo,
                                       const QJsonObject& row, const char* key, const char* camelKey,
                                       const char* fallbackKey)
 {
@@ -40,7 +40,7 @@ std::optional<QDateTime> contractDate(const QJsonObject& specs, const std::optio
 }
 
 // The first given of the specification's key and the row's key.
-QJsonValue specsOrRow(const QJsonObject& specs, const char* specsKey, const QJsonObject& row, const char* rowKey)
+QJsonValue elevatorSpecsOrRow(const QJsonObject& specs, const char* specsKey, const QJsonObject& row, const char* rowKey)
 {
     const QJsonValue fromSpecs = Json::pick(specs, {specsKey});
     return fromSpecs.isUndefined() ? Json::pick(row, {rowKey}) : fromSpecs;
@@ -85,18 +85,18 @@ Elevator Elevator::fromJson(const QJsonObject& row)
     e.capacity = int(JsonRead::looseInt(row.value(QLatin1String("capacity_kg"))));
     e.numberOfStops = int(JsonRead::looseInt(row.value(QLatin1String("floors_served"))));
     e.monthlyMaintenanceFee =
-        JsonRead::looseReal(specsOrRow(specs, "monthly_maintenance_fee", row, "monthly_maintenance_fee"));
+        JsonRead::looseReal(elevatorSpecsOrRow(specs, "monthly_maintenance_fee", row, "monthly_maintenance_fee"));
     e.lastMaintenance = Json::optionalIsoDateTime(row, "last_maintenance_date");
     e.lastPeriodicControl = Json::optionalIsoDateTime(row, "last_inspection_date");
-    e.contractStart = contractDate(specs, contractInfo, row, "contract_start_date", "contractStartDate",
+    e.contractStart = elevatorContractDate(specs, contractInfo, row, "contract_start_date", "contractStartDate",
                                    "installation_date")
                           .value_or(now);
-    e.contractEnd = contractDate(specs, contractInfo, row, "contract_end_date", "contractEndDate", nullptr)
+    e.contractEnd = elevatorContractDate(specs, contractInfo, row, "contract_end_date", "contractEndDate", nullptr)
                         .value_or(now.addDays(365));
     e.warrantyEnd = Json::dateTime(row.value(QLatin1String("warranty_end_date")));
     e.createdAt = Json::optionalIsoDateTime(row, "created_at").value_or(now);
     e.updatedAt = Json::optionalIsoDateTime(row, "updated_at").value_or(now);
-    e.includeInMaintenance = elevatorFlag(specsOrRow(specs, "includeInMaintenance", row, "include_in_maintenance"),
+    e.includeInMaintenance = elevatorFlag(elevatorSpecsOrRow(specs, "includeInMaintenance", row, "include_in_maintenance"),
                                           "includeInMaintenance", true);
     e.includeVAT = elevatorFlag(specs.value(QLatin1String("includeVAT")), "includeVAT", true);
     e.hasWarranty = elevatorFlag(specs.value(QLatin1String("hasWarranty")), "hasWarranty", false);
@@ -270,7 +270,7 @@ double Elevator::calculateFeeForMonth(int month) const
 }
 
 namespace {
-qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to)
+qint64 warrantyWholeDays(const QDateTime& from, const QDateTime& to)
 {
     return from.msecsTo(to) / (24LL * 3600 * 1000); // truncated toward zero
 }
@@ -282,7 +282,7 @@ QString Elevator::warrantyStatus(const QDateTime& now) const
         return QStringLiteral("Garantisiz");
     if (*warrantyEnd < now)
         return QStringLiteral("Garantisi Bitmiş");
-    const qint64 days = wholeDaysBetween(now, *warrantyEnd);
+    const qint64 days = warrantyWholeDays(now, *warrantyEnd);
     if (days > 30)
         return QStringLiteral("Garantili");
     return QStringLiteral("Garantisi Bitiyor (%1 gün)").arg(days);
@@ -294,7 +294,7 @@ quint32 Elevator::warrantyColor(const QDateTime& now) const
         return 0xFFF44336;
     if (*warrantyEnd < now)
         return 0xFFFF9800;
-    if (wholeDaysBetween(now, *warrantyEnd) > 30)
+    if (warrantyWholeDays(now, *warrantyEnd) > 30)
         return 0xFF4CAF50;
     return 0xFFFFC107;
 }

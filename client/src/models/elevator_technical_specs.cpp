@@ -10,12 +10,12 @@
 
 namespace {
 
-bool specsFlag(const QJsonObject& map, const char* camel, const char* snake, bool fallback)
+bool technicalSpecsFlag(const QJsonObject& map, const char* camel, const char* snake, bool fallback)
 {
     return Json::flagOr(map, JsonRead::firstKey(map, {camel, snake}), fallback);
 }
 
-QString specsText(const QJsonObject& map, const char* camel, const char* snake)
+QString technicalSpecsText(const QJsonObject& map, const char* camel, const char* snake)
 {
     return Json::textOr(map, JsonRead::firstKey(map, {camel, snake}), QString());
 }
@@ -26,8 +26,8 @@ ElevatorTechnicalSpecs ElevatorTechnicalSpecs::fromJson(const QJsonObject& map)
 {
     ElevatorTechnicalSpecs s;
     s.id = Json::optionalText(map, "id").value_or(Uuid::v4());
-    s.serialNumber = specsText(map, "serialNumber", "serial_number");
-    s.blockName = specsText(map, "blockName", "block_name");
+    s.serialNumber = technicalSpecsText(map, "serialNumber", "serial_number");
+    s.blockName = technicalSpecsText(map, "blockName", "block_name");
     s.brand = Json::textOr(map, "brand", QString());
     s.model = Json::textOr(map, "model", QString());
     const QJsonValue type = map.value(QLatin1String("type"));
@@ -42,13 +42,13 @@ ElevatorTechnicalSpecs ElevatorTechnicalSpecs::fromJson(const QJsonObject& map)
     else
         s.ropeSize = Json::text(map.value(QLatin1String("rope_size")), QString());
 
-    s.hasGear = specsFlag(map, "hasGear", "has_gear", false);
-    s.hasMotor = specsFlag(map, "hasMotor", "has_motor", false);
+    s.hasGear = technicalSpecsFlag(map, "hasGear", "has_gear", false);
+    s.hasMotor = technicalSpecsFlag(map, "hasMotor", "has_motor", false);
     s.monthlyFee = JsonRead::looseReal(Json::pick(map, {"monthlyFee", "monthly_fee"}));
-    s.hasWarranty = specsFlag(map, "hasWarranty", "has_warranty", false);
+    s.hasWarranty = technicalSpecsFlag(map, "hasWarranty", "has_warranty", false);
     s.warrantyEndDate = JsonRead::looseDate(Json::pick(map, {"warrantyEndDate", "warranty_end_date"}));
-    s.includeInMaintenance = specsFlag(map, "includeInMaintenance", "include_in_maintenance", true);
-    s.includeVat = specsFlag(map, "includeVat", "include_vat", false);
+    s.includeInMaintenance = technicalSpecsFlag(map, "includeInMaintenance", "include_in_maintenance", true);
+    s.includeVat = technicalSpecsFlag(map, "includeVat", "include_vat", false);
     const QDateTime now = QDateTime::currentDateTime();
     s.createdAt = JsonRead::looseDate(map.value(QLatin1String("created_at"))).value_or(now);
     s.updatedAt = JsonRead::looseDate(map.value(QLatin1String("updated_at"))).value_or(now);

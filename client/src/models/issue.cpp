@@ -120,7 +120,7 @@ std::optional<QStringList> issueImages(const QJsonObject& row)
     return images;
 }
 
-QList<ChecklistItem> checklistFromArray(const QJsonArray& items)
+QList<ChecklistItem> issueChecklistFromArray(const QJsonArray& items)
 {
     QList<ChecklistItem> result;
     for (const QJsonValue& item : items)
@@ -141,7 +141,7 @@ std::optional<QList<ChecklistItem>> issueChecklist(const QJsonObject& row)
                 throw Json::JsonFormatError(error.errorString());
             if (!doc.isArray())
                 return std::nullopt;
-            return checklistFromArray(doc.array());
+            return issueChecklistFromArray(doc.array());
         } catch (const std::exception& e) {
             Logger::error(QStringLiteral("Error parsing checklist_items string: ") + Logger::errorText(e));
             return std::nullopt;
@@ -149,7 +149,7 @@ std::optional<QList<ChecklistItem>> issueChecklist(const QJsonObject& row)
     }
     if (v.isArray()) {
         try {
-            return checklistFromArray(v.toArray());
+            return issueChecklistFromArray(v.toArray());
         } catch (const std::exception& e) {
             Logger::error(QStringLiteral("Error parsing checklist_items: ") + Logger::errorText(e));
             return std::nullopt;
@@ -166,13 +166,13 @@ IssueStatus issueStatus(const QJsonObject& row)
     return issueStatusFromJson(v.toString());
 }
 
-std::optional<int> optionalWhole(const QJsonObject& row, const char* key)
+std::optional<int> issueWhole(const QJsonObject& row, const char* key)
 {
     const auto n = Json::optionalInteger(row, key);
     return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
-Issue readIssue(const QJsonObject& row)
+Issue readIssueRow(const QJsonObject& row)
 {
     Issue i;
     i.id = Json::optionalText(row, "id");
@@ -193,7 +193,7 @@ Issue readIssue(const QJsonObject& row)
     i.endTime = issueTime(row, "end_time", "endTime");
     i.resolvedTime = issueTime(row, "resolved_at", "resolvedTime");
     i.category = issueText(row, "fault_category", "category");
-    i.estimatedTime = optionalWhole(row, firstKey(row, {"estimated_time_hours", "estimatedTime"}));
+    i.estimatedTime = issueWhole(row, firstKey(row, {"estimated_time_hours", "estimatedTime"}));
     i.resolution = issueText(row, "resolution_notes", "resolution");
     i.laborCost = issueCost(row, "labor_cost", "laborCost");
     i.partsCost = issueCost(row, "parts_cost", "partsCost");
@@ -215,7 +215,7 @@ Issue readIssue(const QJsonObject& row)
     i.pausedChecklistState = Json::optionalObject(row, "paused_checklist_state");
     i.currentNotes = Json::optionalText(row, "current_notes");
     i.currentPhotos = JsonRead::optionalTextList(row, "current_photos");
-    i.elapsedTimeSeconds = optionalWhole(row, "elapsed_time_seconds");
+    i.elapsedTimeSeconds = issueWhole(row, "elapsed_time_seconds");
     i.lastPausedAt = Json::optionalIsoDateTime(row, "last_paused_at");
     i.isManagerApproved = Json::optionalFlag(row, "is_manager_approved");
     i.managerApprovalDate = Json::optionalIsoDateTime(row, "manager_approval_date");
@@ -225,12 +225,12 @@ Issue readIssue(const QJsonObject& row)
     return i;
 }
 
-QJsonValue textListOrNull(const std::optional<QStringList>& list)
+QJsonValue issueTextListOrNull(const std::optional<QStringList>& list)
 {
     return list ? QJsonValue(Json::array(*list)) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonValue mapOrNull(const std::optional<QJsonObject>& map)
+QJsonValue issueMapOrNull(const std::optional<QJsonObject>& map)
 {
     return map ? QJsonValue(*map) : QJsonValue(QJsonValue::Null);
 }
@@ -240,7 +240,7 @@ QJsonValue mapOrNull(const std::optional<QJsonObject>& map)
 Issue Issue::fromJson(const QJsonObject& row)
 {
     try {
-        return readIssue(row);
+        return readIssueRow(row);
     } catch (const std::exception& e) {
         Logger::print(QStringLiteral("Error creating Issue from JSON: ") + Logger::errorText(e));
         Logger::print(QStringLiteral("Stack trace: (not recorded)"));
@@ -281,7 +281,7 @@ QJsonObject Issue::toJson() const
         {QStringLiteral("total_cost"), storedTotalCost.value_or(totalCost())},
         {QStringLiteral("replaced_parts_notes"), Json::orNull(replacedPartsNotes)},
         {QStringLiteral("severity"), severityText},
-        {QStringLiteral("images"), textListOrNull(images)},
+        {QStringLiteral("images"), issueTextListOrNull(images)},
         {QStringLiteral("status"), toWire(status)},
         {QStringLiteral("is_archived"), isArchived},
         {QStringLiteral("created_at"), Json::orNull(createdAt)},
@@ -291,10 +291,10 @@ QJsonObject Issue::toJson() const
         {QStringLiteral("detected_by"), Json::orNull(detectedBy)},
         {QStringLiteral("checklist_items"), checklist},
         {QStringLiteral("manager_remarks"), Json::orNull(managerRemarks)},
-        {QStringLiteral("current_checklist_state"), mapOrNull(currentChecklistState)},
-        {QStringLiteral("paused_checklist_state"), mapOrNull(pausedChecklistState)},
+        {QStringLiteral("current_checklist_state"), issueMapOrNull(currentChecklistState)},
+        {QStringLiteral("paused_checklist_state"), issueMapOrNull(pausedChecklistState)},
         {QStringLiteral("current_notes"), Json::orNull(currentNotes)},
-        {QStringLiteral("current_photos"), textListOrNull(currentPhotos)},
+        {QStringLiteral("current_photos"), issueTextListOrNull(currentPhotos)},
         {QStringLiteral("elapsed_time_seconds"), Json::orNull(elapsedTimeSeconds)},
         {QStringLiteral("last_paused_at"), Json::orNull(lastPausedAt)},
         {QStringLiteral("is_manager_approved"), Json::orNull(isManagerApproved)},

@@ -15,12 +15,12 @@ std::optional<QString> maintenanceText(const QJsonObject& row, const char* camel
 }
 
 // A lenient time: anything that is not an ISO-8601 text is none.
-std::optional<QDateTime> lenientTime(const QJsonObject& row, std::initializer_list<const char*> keys)
+std::optional<QDateTime> maintenanceLenientTime(const QJsonObject& row, std::initializer_list<const char*> keys)
 {
     return Json::dateTime(Json::pick(row, keys));
 }
 
-QDateTime stampOrNow(const QJsonObject& row, const char* camel, const char* snake)
+QDateTime maintenanceStampOrNow(const QJsonObject& row, const char* camel, const char* snake)
 {
     const char* key = firstKey(row, {camel, snake});
     if (!Json::given(row, key))
@@ -56,7 +56,7 @@ QStringList maintenanceTexts(const QJsonValue& v)
     return texts;
 }
 
-std::optional<QJsonObject> stateMap(const QJsonValue& v)
+std::optional<QJsonObject> maintenanceStateMap(const QJsonValue& v)
 {
     return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
 }
@@ -89,7 +89,7 @@ bool maintenanceIsPeriodic(const QJsonValue& v)
     return false;
 }
 
-QJsonValue listOrNull(const std::optional<QStringList>& list)
+QJsonValue maintenanceListOrNull(const std::optional<QStringList>& list)
 {
     return list ? QJsonValue(Json::array(*list)) : QJsonValue(QJsonValue::Null);
 }
@@ -105,28 +105,28 @@ Maintenance Maintenance::fromJson(const QJsonObject& row)
     m.status = maintenanceStatusFromString(Json::requireText(row, "status"));
     m.description = Json::optionalText(row, "description");
     m.checklist = maintenanceChecklist(row.value(QLatin1String("checklist")));
-    m.startTime = lenientTime(row, {"startTime", "start_time"});
-    m.endTime = lenientTime(row, {"endTime", "end_time"});
+    m.startTime = maintenanceLenientTime(row, {"startTime", "start_time"});
+    m.endTime = maintenanceLenientTime(row, {"endTime", "end_time"});
     m.technicianId = maintenanceText(row, "technicianId", "technician_id");
     m.technicianName = maintenanceText(row, "technicianName", "technician_name");
-    m.createdAt = stampOrNow(row, "createdAt", "created_at");
-    m.updatedAt = stampOrNow(row, "updatedAt", "updated_at");
+    m.createdAt = maintenanceStampOrNow(row, "createdAt", "created_at");
+    m.updatedAt = maintenanceStampOrNow(row, "updatedAt", "updated_at");
     m.notes = Json::optionalText(row, "notes");
     m.nextMaintenanceNotes = maintenanceText(row, "nextMaintenanceNotes", "next_maintenance_notes");
     m.photos = maintenanceTexts(row.value(QLatin1String("photos")));
-    m.scheduledDate = lenientTime(row, {"scheduledDate", "scheduled_date"});
+    m.scheduledDate = maintenanceLenientTime(row, {"scheduledDate", "scheduled_date"});
     m.customerRating = Json::real(Json::pick(row, {"customerRating", "customer_rating"}));
     m.isPeriodic = maintenanceIsPeriodic(Json::pick(row, {"isPeriodic", "is_periodic"}));
     m.maintenanceMonth = maintenanceWhole(Json::pick(row, {"maintenanceMonth", "maintenance_month"}));
     m.maintenanceYear = maintenanceWhole(Json::pick(row, {"maintenanceYear", "maintenance_year"}));
     const QJsonValue parts = Json::pick(row, {"replacedParts", "replaced_parts"});
     m.replacedParts = parts.isArray() ? parts.toArray() : QJsonArray();
-    m.currentChecklistState = stateMap(row.value(QLatin1String("current_checklist_state")));
-    m.pausedChecklistState = stateMap(row.value(QLatin1String("paused_checklist_state")));
+    m.currentChecklistState = maintenanceStateMap(row.value(QLatin1String("current_checklist_state")));
+    m.pausedChecklistState = maintenanceStateMap(row.value(QLatin1String("paused_checklist_state")));
     m.currentNotes = Json::optionalText(row, "current_notes");
     m.currentPhotos = maintenanceTexts(row.value(QLatin1String("current_photos")));
     m.elapsedTimeSeconds = maintenanceWhole(row.value(QLatin1String("elapsed_time_seconds")));
-    m.lastPausedAt = lenientTime(row, {"last_paused_at"});
+    m.lastPausedAt = maintenanceLenientTime(row, {"last_paused_at"});
     m.buildingName = Json::optionalText(row, "building_name");
     m.elevatorName = Json::optionalText(row, "elevator_name");
 
@@ -171,7 +171,7 @@ QJsonObject Maintenance::toJson() const
         {QStringLiteral("paused_checklist_state"),
          pausedChecklistState ? QJsonValue(*pausedChecklistState) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("current_notes"), Json::orNull(currentNotes)},
-        {QStringLiteral("current_photos"), listOrNull(currentPhotos)},
+        {QStringLiteral("current_photos"), maintenanceListOrNull(currentPhotos)},
         {QStringLiteral("elapsed_time_seconds"), Json::orNull(elapsedTimeSeconds)},
         {QStringLiteral("last_paused_at"), Json::orNull(lastPausedAt)},
         {QStringLiteral("start_time"), Json::orNull(startTime)},

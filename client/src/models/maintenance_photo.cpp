@@ -7,7 +7,7 @@
 
 namespace {
 
-QString photoRowId(const QString& id)
+QString maintenancePhotoRowId(const QString& id)
 {
     if (id.size() == 36 && id.contains(QLatin1Char('-')))
         return id;
@@ -22,7 +22,7 @@ QJsonObject MaintenancePhoto::toJson() const
     if (!maintenance)
         throw AppException(QStringLiteral("Invalid maintenance id for a maintenance photo: ") + maintenanceId);
     return QJsonObject{
-        {QStringLiteral("id"), photoRowId(id)},
+        {QStringLiteral("id"), maintenancePhotoRowId(id)},
         {QStringLiteral("maintenance_id"), *maintenance},
         {QStringLiteral("checklist_item_id"), QJsonValue(QJsonValue::Null)},
         {QStringLiteral("photo_url"), photoUrl},

@@ -17,7 +17,7 @@ QString qrChecksum(const QString& joined)
     return QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
-QString payload(QJsonObject object)
+QString qrPayloadText(QJsonObject object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -32,14 +32,14 @@ QString qrError(const QString& scanned)
     return QStringLiteral("<no error>");
 }
 
-const QString generated = QStringLiteral("2025-05-05T10:20:30.400Z");
+const QString qrGeneratedAt = QStringLiteral("2025-05-05T10:20:30.400Z");
 
-QJsonObject signedPayload(const std::optional<QString>& buildingName)
+QJsonObject signedQrPayload(const std::optional<QString>& buildingName)
 {
-    QJsonObject p{{"elevatorId", "e1"}, {"buildingId", "b1"}, {"verificationCode", "V123"}, {"generatedAt", generated}};
+    QJsonObject p{{"elevatorId", "e1"}, {"buildingId", "b1"}, {"verificationCode", "V123"}, {"generatedAt", qrGeneratedAt}};
     if (buildingName)
         p.insert("buildingName", *buildingName);
-    p.insert("checksum", qrChecksum("e1b1" + buildingName.value_or("null") + "V123" + generated));
+    p.insert("checksum", qrChecksum("e1b1" + buildingName.value_or("null") + "V123" + qrGeneratedAt));
     return p;
 }
 
@@ -74,41 +74,41 @@ TEST(ElevatorQR, LinkForm)
 
 TEST(ElevatorQR, JsonFormWithChecksum)
 {
-    const ElevatorQR named = ElevatorQR::parseQRInput(payload(signedPayload("Güneş Apt.")));
+    const ElevatorQR named = ElevatorQR::parseQRInput(qrPayloadText(signedQrPayload("Güneş Apt.")));
     EXPECT_EQ(named.buildingName, "Güneş Apt.");
-    EXPECT_EQ(DateTimeUtils::toIso(named.generatedAt), generated);
-    const ElevatorQR unnamed = ElevatorQR::parseQRInput(payload(signedPayload(std::nullopt)));
+    EXPECT_EQ(DateTimeUtils::toIso(named.generatedAt), qrGeneratedAt);
+    const ElevatorQR unnamed = ElevatorQR::parseQRInput(qrPayloadText(signedQrPayload(std::nullopt)));
     EXPECT_FALSE(unnamed.buildingName.has_value());
 
-    // a payload written by the record reads back
-    EXPECT_EQ(ElevatorQR::parseQRInput(payload(named.toJson())).verificationCode, "V123");
-    EXPECT_EQ(named.toJson().value("checksum"), signedPayload("Güneş Apt.").value("checksum"));
-    EXPECT_EQ(named.toString(), "ElevatorQR(elevatorId: e1, buildingId: b1, generatedAt: " + generated + ")");
+    // a qrPayloadText written by the record reads back
+    EXPECT_EQ(ElevatorQR::parseQRInput(qrPayloadText(named.toJson())).verificationCode, "V123");
+    EXPECT_EQ(named.toJson().value("checksum"), signedQrPayload("Güneş Apt.").value("checksum"));
+    EXPECT_EQ(named.toString(), "ElevatorQR(elevatorId: e1, buildingId: b1, generatedAt: " + qrGeneratedAt + ")");
 
     const QString tampered = QStringLiteral("QR kod ayrıştırma hatası: QR kod bütünlüğü bozulmuş");
-    QJsonObject changedCode = signedPayload("Güneş Apt.");
+    QJsonObject changedCode = signedQrPayload("Güneş Apt.");
     changedCode.insert("verificationCode", "V124");
-    EXPECT_EQ(qrError(payload(changedCode)), tampered);
+    EXPECT_EQ(qrError(qrPayloadText(changedCode)), tampered);
     // computed with an empty building name, sent without one
-    QJsonObject emptyName = signedPayload(std::nullopt);
-    emptyName.insert("checksum", qrChecksum("e1b1V123" + generated));
-    EXPECT_EQ(qrError(payload(emptyName)), tampered);
+    QJsonObject emptyName = signedQrPayload(std::nullopt);
+    emptyName.insert("checksum", qrChecksum("e1b1V123" + qrGeneratedAt));
+    EXPECT_EQ(qrError(qrPayloadText(emptyName)), tampered);
     // an equivalent time written another way: the checksum covers the re-written form
-    QJsonObject otherForm = signedPayload(std::nullopt);
+    QJsonObject otherForm = signedQrPayload(std::nullopt);
     otherForm.insert("generatedAt", "2025-05-05T10:20:30Z");
     otherForm.insert("checksum", qrChecksum("e1b1nullV123" "2025-05-05T10:20:30Z"));
-    EXPECT_EQ(qrError(payload(otherForm)), tampered);
+    EXPECT_EQ(qrError(qrPayloadText(otherForm)), tampered);
     otherForm.insert("checksum", qrChecksum("e1b1nullV123" "2025-05-05T10:20:30.000Z"));
-    EXPECT_NO_THROW(ElevatorQR::parseQRInput(payload(otherForm)));
-    QJsonObject missing = signedPayload(std::nullopt);
+    EXPECT_NO_THROW(ElevatorQR::parseQRInput(qrPayloadText(otherForm)));
+    QJsonObject missing = signedQrPayload(std::nullopt);
     missing.remove("checksum");
-    EXPECT_EQ(qrError(payload(missing)), "QR kod ayrıştırma hatası: Eksik QR kod alanları");
-    QJsonObject numeric = signedPayload(std::nullopt);
+    EXPECT_EQ(qrError(qrPayloadText(missing)), "QR kod ayrıştırma hatası: Eksik QR kod alanları");
+    QJsonObject numeric = signedQrPayload(std::nullopt);
     numeric.insert("elevatorId", 1);
-    EXPECT_TRUE(qrError(payload(numeric)).startsWith("QR kod ayrıştırma hatası: "));
-    QJsonObject badDate = signedPayload(std::nullopt);
+    EXPECT_TRUE(qrError(qrPayloadText(numeric)).startsWith("QR kod ayrıştırma hatası: "));
+    QJsonObject badDate = signedQrPayload(std::nullopt);
     badDate.insert("generatedAt", "dün");
-    EXPECT_TRUE(qrError(payload(badDate)).startsWith("QR kod ayrıştırma hatası: "));
+    EXPECT_TRUE(qrError(qrPayloadText(badDate)).startsWith("QR kod ayrıştırma hatası: "));
     EXPECT_TRUE(qrError("{bozuk").startsWith("QR kod ayrıştırma hatası: "));
     EXPECT_TRUE(qrError("[1, 2]").startsWith("QR kod ayrıştırma hatası: "));
 }

@@ -8,12 +8,12 @@
 
 namespace {
 
-Issue readIssue(const QJsonObject& row)
+Issue readIssueForTest(const QJsonObject& row)
 {
     return Issue::fromJson(row);
 }
 
-QJsonObject titled(const QJsonObject& extra)
+QJsonObject titledIssueRow(const QJsonObject& extra)
 {
     QJsonObject row = extra;
     row.insert("title", "Kapı açılmıyor");
@@ -42,11 +42,11 @@ TEST(IssueStatus, StoredTextsAndOldSpellings)
     };
     for (const Case& c : cases) {
         LogCapture log;
-        EXPECT_EQ(readIssue(titled({{"status", c.status}})).status, c.expected) << c.status;
+        EXPECT_EQ(readIssueForTest(titledIssueRow({{"status", c.status}})).status, c.expected) << c.status;
         EXPECT_EQ(log.contains("Unknown IssueStatus value: \""), c.warns) << c.status;
     }
     for (IssueStatus s : enumValues<IssueStatus>())
-        EXPECT_EQ(readIssue(titled({{"status", toWire(s)}})).status, s);
+        EXPECT_EQ(readIssueForTest(titledIssueRow({{"status", toWire(s)}})).status, s);
     EXPECT_EQ(toWire(IssueStatus::pendingApproval), "PendingApproval");
     EXPECT_EQ(toWire(IssueStatus::faulty), "reported");
     EXPECT_EQ(displayName(IssueStatus::pendingApproval), "Çözüm Onay Bekliyor");
@@ -55,7 +55,7 @@ TEST(IssueStatus, StoredTextsAndOldSpellings)
 
 TEST(Issue, RowWithOnlyATitle)
 {
-    const Issue i = readIssue(titled({}));
+    const Issue i = readIssueForTest(titledIssueRow({}));
     EXPECT_FALSE(i.id.has_value());
     EXPECT_EQ(i.elevatorId, "");
     EXPECT_EQ(i.status, IssueStatus::faulty);
@@ -95,7 +95,7 @@ TEST(Issue, FullRowRoundTrip)
       "current_notes": "not", "current_photos": ["c.jpg"], "elapsed_time_seconds": 600,
       "last_paused_at": "2025-03-01T10:00:00.000", "is_manager_approved": true,
       "manager_approval_date": "2025-03-02T15:00:00.000Z"})");
-    const Issue i = readIssue(row);
+    const Issue i = readIssueForTest(row);
     EXPECT_EQ(i.severity, IssueSeverity::MEDIUM);
     EXPECT_FALSE(i.isUrgent);
     ASSERT_TRUE(i.checklistItems.has_value());
@@ -105,7 +105,7 @@ TEST(Issue, FullRowRoundTrip)
     EXPECT_EQ(i.toJson(), row);
     EXPECT_EQ(i.toString(), "Issue(id: i1, title: Kapı, buildingName: Güneş, status: Çözüldü, urgent: false)");
 
-    const Issue camel = readIssue(rows::parse(R"({"elevatorId": "e2", "buildingName": "Ay", "title": "t",
+    const Issue camel = readIssueForTest(rows::parse(R"({"elevatorId": "e2", "buildingName": "Ay", "title": "t",
         "technicianName": "Can", "isUrgent": true, "reportTime": "2025-01-01T00:00:00.000", "category": "motor",
         "estimatedTime": 3, "laborCost": 10, "isArchived": true, "photos": ["p.jpg"], "paymentStatus": "paid"})"));
     EXPECT_EQ(camel.elevatorId, "e2");
@@ -138,14 +138,14 @@ TEST(Issue, SeverityAndUrgency)
         {{}, std::nullopt, false, QJsonValue(QJsonValue::Undefined)},
     };
     for (const Case& c : cases) {
-        const Issue i = readIssue(titled(c.row));
+        const Issue i = readIssueForTest(titledIssueRow(c.row));
         EXPECT_EQ(i.severity, c.severity) << c.row;
         EXPECT_EQ(i.isUrgent, c.urgent) << c.row;
         EXPECT_EQ(i.toJson().value("severity"), c.written) << c.row;
     }
     // an urgent critical issue is written as high and so reads back as HIGH
-    const Issue urgent = readIssue(titled({{"severity", "critical"}}));
-    EXPECT_EQ(readIssue(urgent.toJson()).severity, IssueSeverity::HIGH);
+    const Issue urgent = readIssueForTest(titledIssueRow({{"severity", "critical"}}));
+    EXPECT_EQ(readIssueForTest(urgent.toJson()).severity, IssueSeverity::HIGH);
 }
 
 TEST(Issue, PaymentStatus)
@@ -163,20 +163,20 @@ TEST(Issue, PaymentStatus)
         {{}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(readIssue(titled(c.row)).paymentStatus, c.expected) << c.row;
-    EXPECT_FALSE(readIssue(titled({{"payment_status", "paid"}})).toJson().contains("payment_status"));
+        EXPECT_EQ(readIssueForTest(titledIssueRow(c.row)).paymentStatus, c.expected) << c.row;
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"payment_status", "paid"}})).toJson().contains("payment_status"));
 }
 
 TEST(Issue, CostsAndTheirNumericRule)
 {
     LogCapture log;
-    EXPECT_EQ(readIssue(titled({{"labor_cost", "150"}})).laborCost, 150.0);
-    EXPECT_EQ(readIssue(titled({{"labor_cost", 150}})).laborCost, 150.0);
+    EXPECT_EQ(readIssueForTest(titledIssueRow({{"labor_cost", "150"}})).laborCost, 150.0);
+    EXPECT_EQ(readIssueForTest(titledIssueRow({{"labor_cost", 150}})).laborCost, 150.0);
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_FALSE(readIssue(titled({{"labor_cost", "150 TL"}})).laborCost.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"labor_cost", "150 TL"}})).laborCost.has_value());
     EXPECT_TRUE(log.contains("Error parsing numeric value: "));
     EXPECT_TRUE(log.contains(", value: 150 TL"));
-    EXPECT_FALSE(readIssue(titled({{"parts_cost", true}})).partsCost.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"parts_cost", true}})).partsCost.has_value());
     EXPECT_TRUE(log.contains("Unexpected type for numeric field: "));
 
     const QJsonArray parts{QJsonObject{{"name", "Röle"}, {"quantity", 2}, {"price", 100.0}},
@@ -193,7 +193,7 @@ TEST(Issue, CostsAndTheirNumericRule)
         {{{"labor_cost", 75}}, 0, 75},
     };
     for (const Case& c : cases) {
-        const Issue i = readIssue(titled(c.row));
+        const Issue i = readIssueForTest(titledIssueRow(c.row));
         EXPECT_DOUBLE_EQ(i.derivePartsCost(), c.derived) << c.row;
         EXPECT_DOUBLE_EQ(i.totalCost(), c.total) << c.row;
         EXPECT_DOUBLE_EQ(i.toJson().value("total_cost").toDouble(), c.total) << c.row;
@@ -217,13 +217,13 @@ TEST(Issue, PartsFromListsOrNotes)
         {{{"parts_used", QJsonArray{"Röle"}}}, -1},
     };
     for (const Case& c : cases) {
-        const Issue i = readIssue(titled(c.row));
+        const Issue i = readIssueForTest(titledIssueRow(c.row));
         EXPECT_EQ(i.parts ? int(i.parts->size()) : -1, c.count) << c.row;
     }
     EXPECT_TRUE(log.contains("Error parsing parts from replaced_parts_notes: "));
     EXPECT_TRUE(log.contains("Error parsing parts: "));
     // the notes stay as they were written
-    EXPECT_EQ(readIssue(titled({{"replaced_parts_notes", noteList}})).replacedPartsNotes, noteList);
+    EXPECT_EQ(readIssueForTest(titledIssueRow({{"replaced_parts_notes", noteList}})).replacedPartsNotes, noteList);
 }
 
 TEST(IssuePart, NumbersAndMap)
@@ -247,21 +247,21 @@ TEST(Issue, ChecklistAndImages)
 {
     LogCapture log;
     const QString twoLines = R"([{"title": "Kapı"}, {"title": "Fren", "is_suitable": true}, 5])";
-    EXPECT_EQ(readIssue(titled({{"checklist_items", twoLines}})).checklistItems->size(), 2);
-    EXPECT_FALSE(readIssue(titled({{"checklist_items", "{bozuk"}})).checklistItems.has_value());
+    EXPECT_EQ(readIssueForTest(titledIssueRow({{"checklist_items", twoLines}})).checklistItems->size(), 2);
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"checklist_items", "{bozuk"}})).checklistItems.has_value());
     EXPECT_TRUE(log.contains("Error parsing checklist_items string: "));
-    EXPECT_FALSE(readIssue(titled({{"checklist_items", R"({"title": "x"})"}})).checklistItems.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"checklist_items", R"({"title": "x"})"}})).checklistItems.has_value());
     log.clear();
     const QJsonArray oneBad{QJsonObject{{"title", "Kapı"}}, QJsonObject{{"title", ""}}};
-    EXPECT_FALSE(readIssue(titled({{"checklist_items", oneBad}})).checklistItems.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"checklist_items", oneBad}})).checklistItems.has_value());
     EXPECT_TRUE(log.contains("[ERROR] Error parsing checklist_items: "));
-    EXPECT_FALSE(readIssue(titled({{"checklist_items", 7}})).checklistItems.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"checklist_items", 7}})).checklistItems.has_value());
 
-    EXPECT_EQ(readIssue(titled({{"images", QJsonValue(QJsonValue::Null)}, {"photos", QJsonArray{"p"}}})).images,
+    EXPECT_EQ(readIssueForTest(titledIssueRow({{"images", QJsonValue(QJsonValue::Null)}, {"photos", QJsonArray{"p"}}})).images,
               QStringList{"p"});
-    EXPECT_FALSE(readIssue(titled({{"images", "a.jpg"}})).images.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"images", "a.jpg"}})).images.has_value());
     EXPECT_TRUE(log.contains("Error parsing photos: "));
-    EXPECT_FALSE(readIssue(titled({{"images", QJsonArray{"a", 1}}})).images.has_value());
+    EXPECT_FALSE(readIssueForTest(titledIssueRow({{"images", QJsonArray{"a", 1}}})).images.has_value());
 }
 
 TEST(Issue, WrongKindsFailAfterThreeLines)
@@ -271,36 +271,36 @@ TEST(Issue, WrongKindsFailAfterThreeLines)
         bool format;
     } cases[] = {
         {{{"title", 5}}, false},
-        {titled({{"id", 12}}), false},
-        {titled({{"is_archived", "false"}}), false},
-        {titled({{"estimated_time_hours", 2.5}}), false},
-        {titled({{"current_checklist_state", QJsonArray{}}}), false},
-        {titled({{"current_photos", "a.jpg"}}), false},
-        {titled({{"severity", 3}}), false},
-        {titled({{"is_urgent", "yes"}}), false},
-        {titled({{"start_time", "sabah"}}), true},
-        {titled({{"created_at", "2025-02-30T00:00:00"}}), true},
-        {titled({{"manager_approval_date", 5}}), false},
+        {titledIssueRow({{"id", 12}}), false},
+        {titledIssueRow({{"is_archived", "false"}}), false},
+        {titledIssueRow({{"estimated_time_hours", 2.5}}), false},
+        {titledIssueRow({{"current_checklist_state", QJsonArray{}}}), false},
+        {titledIssueRow({{"current_photos", "a.jpg"}}), false},
+        {titledIssueRow({{"severity", 3}}), false},
+        {titledIssueRow({{"is_urgent", "yes"}}), false},
+        {titledIssueRow({{"start_time", "sabah"}}), true},
+        {titledIssueRow({{"created_at", "2025-02-30T00:00:00"}}), true},
+        {titledIssueRow({{"manager_approval_date", 5}}), false},
     };
     for (const Case& c : cases) {
         LogCapture log;
         if (c.format)
-            EXPECT_THROW(readIssue(c.row), Json::JsonFormatError) << c.row;
+            EXPECT_THROW(readIssueForTest(c.row), Json::JsonFormatError) << c.row;
         else
-            EXPECT_THROW(readIssue(c.row), Json::JsonTypeError) << c.row;
+            EXPECT_THROW(readIssueForTest(c.row), Json::JsonTypeError) << c.row;
         ASSERT_EQ(log.lines().size(), 3) << c.row;
         EXPECT_TRUE(log.lines()[0].startsWith("Error creating Issue from JSON: "));
         EXPECT_TRUE(log.lines()[1].startsWith("Stack trace: "));
         EXPECT_TRUE(log.lines()[2].startsWith("JSON: {"));
     }
     // the report time never fails the row
-    EXPECT_TRUE(rows::isAboutNow(readIssue(titled({{"reported_at", 5}})).reportTime));
-    EXPECT_TRUE(rows::isAboutNow(readIssue(titled({{"reported_at", "dün"}})).reportTime));
+    EXPECT_TRUE(rows::isAboutNow(readIssueForTest(titledIssueRow({{"reported_at", 5}})).reportTime));
+    EXPECT_TRUE(rows::isAboutNow(readIssueForTest(titledIssueRow({{"reported_at", "dün"}})).reportTime));
 }
 
 TEST(Issue, CopyWith)
 {
-    const Issue i = readIssue(titled({{"technician_name", "Can"}, {"status", "reported"}}));
+    const Issue i = readIssueForTest(titledIssueRow({{"technician_name", "Can"}, {"status", "reported"}}));
     const QDateTime start(QDate(2025, 5, 1), QTime(9, 0));
     const Issue started = i.copyWith({.id = "i9", .startTime = start, .status = IssueStatus::inProgress});
     EXPECT_EQ(started.id, "i9");

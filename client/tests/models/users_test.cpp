@@ -19,7 +19,7 @@ const char* fullProfileRow = R"({
   "password": "gizli-parola", "identity_number": "10000000146", "certificate_number": "C-9"
 })";
 
-QJsonObject profile(const char* role)
+QJsonObject profileWithRole(const char* role)
 {
     return rows::with(rows::parse(R"({"id": "u", "email": "e", "name": "n"})"), "role", QString::fromUtf8(role));
 }
@@ -50,7 +50,7 @@ TEST(UserRole, ProfileTexts)
     EXPECT_EQ(enumTextForm(UserRole::buildingManager), "UserRole.buildingManager");
     // what is written reads back as the same role
     for (UserRole role : enumValues<UserRole>())
-        EXPECT_EQ(User::fromJson(profile(toWire(role).toUtf8().constData())).role, role);
+        EXPECT_EQ(User::fromJson(profileWithRole(toWire(role).toUtf8().constData())).role, role);
 }
 
 TEST(User, FullRowAndItsMap)
@@ -94,7 +94,7 @@ TEST(User, BuildingIdsAndActivity)
         {QJsonValue(QJsonValue::Null), {}},
     };
     for (const Ids& c : ids)
-        EXPECT_EQ(User::fromJson(rows::with(profile("technician"), "building_ids", c.value)).buildingIds, c.expected)
+        EXPECT_EQ(User::fromJson(rows::with(profileWithRole("technician"), "building_ids", c.value)).buildingIds, c.expected)
             << c.value;
 
     struct Active {
@@ -104,7 +104,7 @@ TEST(User, BuildingIdsAndActivity)
         {"FALSE", false}, {"True", true}, {"yes", false}, {0, true}, {false, false}, {QJsonValue(QJsonValue::Null), true},
     };
     for (const Active& c : active)
-        EXPECT_EQ(User::fromJson(rows::with(profile("technician"), "is_active", c.value)).isActive, c.expected) << c.value;
+        EXPECT_EQ(User::fromJson(rows::with(profileWithRole("technician"), "is_active", c.value)).isActive, c.expected) << c.value;
 }
 
 TEST(User, FailingRowsAreLoggedWithoutSecrets)
@@ -113,13 +113,13 @@ TEST(User, FailingRowsAreLoggedWithoutSecrets)
         QJsonObject row;
         bool formatError;
     } cases[] = {
-        {rows::without(profile("technician"), "id"), false},
-        {rows::with(profile("technician"), "email", 5), false},
-        {rows::with(profile("technician"), "phone", 5), false},
-        {rows::with(profile("technician"), "building_ids", QJsonArray{"a", 1}), false},
-        {rows::with(profile("technician"), "created_at", 1700000000), false},
-        {rows::with(profile("technician"), "token", true), false},
-        {rows::with(profile("technician"), "updated_at", "dün"), true},
+        {rows::without(profileWithRole("technician"), "id"), false},
+        {rows::with(profileWithRole("technician"), "email", 5), false},
+        {rows::with(profileWithRole("technician"), "phone", 5), false},
+        {rows::with(profileWithRole("technician"), "building_ids", QJsonArray{"a", 1}), false},
+        {rows::with(profileWithRole("technician"), "created_at", 1700000000), false},
+        {rows::with(profileWithRole("technician"), "token", true), false},
+        {rows::with(profileWithRole("technician"), "updated_at", "dün"), true},
     };
     for (const Case& c : cases) {
         if (c.formatError)

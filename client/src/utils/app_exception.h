@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <exception>
 
 // A failure carrying the message meant for the user. Its text form is
-// "Exception: " and the message, so wrapped errors nest readably.
+// "Exception: " and the message, so wrapped errors nest readably. The call
+// stack where it was made is kept for the logs of fatal failures.
 class AppException : public std::exception {
 public:
     explicit AppException(QString message);
@@ -16,7 +18,11 @@ public:
     virtual QString toString() const;
     const char* what() const noexcept override;
 
+    // One frame a line, innermost first.
+    QString stackTrace() const;
+
 private:
     QString m_message;
     mutable QByteArray m_what;
+    QList<void*> m_frames;
 };

@@ -197,10 +197,12 @@ TEST(EncryptionService, KeyNeverLandsInThePreferences)
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << log.lines().join('\n').toStdString();
         EXPECT_FALSE(f.preferences.contains(EncryptionService::legacyPreferenceKey));
         EXPECT_EQ(isKeyText(f.store->value), c.storeHoldsAKey);
-        if (c.stored && isKeyText(c.stored))
+        if (c.stored && isKeyText(c.stored)) {
             EXPECT_EQ(f.store->value, c.stored) << "a good key is kept";
-        if (c.stored && !isKeyText(c.stored))
+        }
+        if (c.stored && !isKeyText(c.stored)) {
             EXPECT_NE(f.store->value, c.stored) << "a bad key is replaced";
+        }
 
         const QString sealed = f.service->encryptPassword("parola");
         if (c.usesFallback)

@@ -33,6 +33,7 @@ public:
     // The program's preferences; QSettings in the user's configuration folder
     // unless replaced.
     static Preferences& instance();
+    // Before the first use of instance(): services keep the reference.
     static void setInstance(std::shared_ptr<Preferences> preferences);
 
 protected:

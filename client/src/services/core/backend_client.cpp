@@ -1,0 +1,173 @@
+#include "services/core/backend_client.h"
+
+#include "services/core/auth_client.h"
+#include "services/core/preferences_session_storage.h"
+#include "services/core/query_builder.h"
+#include "services/core/session_storage.h"
+#include "services/core/storage_bucket.h"
+#include "utils/role_utils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <QCoroNetworkReply>
+
+namespace {
+
+std::unique_ptr<BackendClient>& sharedClient()
+{
+    static std::unique_ptr<BackendClient> client;
+    return client;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+QByteArray jsonBytes(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isUndefined())
+        return {};
+    // a scalar: written inside a list, then unwrapped
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+
+BackendClient::BackendClient(QString url, QString anonKey, Options options, std::shared_ptr<ISessionStorage> storage,
+                             QObject* parent)
+    : QObject(parent), m_url(std::move(url)), m_anonKey(std::move(anonKey))
+{
+    while (m_url.endsWith(QLatin1Char('/')))
+        m_url.chop(1);
+    if (!options.persistSession)
+        storage = std::make_shared<MemorySessionStorage>();
+    else if (!storage)
+        storage = std::make_shared<PreferencesSessionStorage>();
+    m_storage = std::move(storage);
+    m_auth = std::make_unique<AuthClient>(*this, *m_storage, options.autoRefreshToken);
+}
+
+BackendClient::~BackendClient() = default;
+
+BackendClient& BackendClient::initialize(QString url, QString anonKey, Options options,
+                                         std::shared_ptr<ISessionStorage> storage)
+{
+    if (url.trimmed().isEmpty() || anonKey.trimmed().isEmpty())
+        throw BackendException(QStringLiteral("Backend URL and anonymous key are required"));
+    sharedClient() = std::make_unique<BackendClient>(std::move(url), std::move(anonKey), options, std::move(storage));
+    BackendClient* client = sharedClient().get();
+    RoleUtils::setSessionUserIdSource([client]() -> std::optional<QString> {
+        const std::optional<BackendSession> session = client->auth().currentSession();
+        if (!session || session->user.id.isEmpty())
+            return std::nullopt;
+        return session->user.id;
+    });
+    return *client;
+}
+
+BackendClient& BackendClient::shared()
+{
+    if (!sharedClient())
+        throw BackendException(QStringLiteral("You must initialize the backend client before using it"));
+    return *sharedClient();
+}
+
+bool BackendClient::isInitialized()
+{
+    return bool(sharedClient());
+}
+
+void BackendClient::resetShared()
+{
+    RoleUtils::setSessionUserIdSource({});
+    sharedClient().reset();
+}
+
+QString BackendClient::pathSegment(const QString& name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QueryBuilder BackendClient::from(const QString& table)
+{
+    return QueryBuilder(*this, table);
+}
+
+StorageBucket BackendClient::storage(const QString& bucket)
+{
+    return StorageBucket(*this, bucket);
+}
+
+QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
+{
+    QUrl url(m_url + request.path);
+    if (!request.query.isEmpty())
+        url.setQuery(request.query, QUrl::StrictMode);
+    QNetworkRequest networkRequest(url);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    if (!request.hasHeader("apikey"))
+        networkRequest.setRawHeader("apikey", m_anonKey.toUtf8());
+    if (!request.hasHeader("Authorization")) {
+        const std::optional<BackendSession> session = m_auth->currentSession();
+        const QString token = request.sessionBearer && session ? session->accessToken : m_anonKey;
+        networkRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    }
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        m_network.sendCustomRequest(networkRequest, request.method, request.body));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw NetworkException(reply->errorString());
+    HttpReply result;
+    result.status = status.toInt();
+    result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    result.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        result.headers.append({name, value});
+    co_return result;
+}
+
+QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/rest/v1/rpc/") + pathSegment(name);
+    request.header("Content-Type", "application/json");
+    request.body = jsonBytes(params);
+    const HttpReply reply = co_await send(std::move(request));
+    const DecodedBody body = DecodedBody::decode(reply.body, QStringLiteral("application/json"));
+    if (!reply.ok())
+        throw postgrestError(reply);
+    if (body.kind == DecodedBody::Kind::Json)
+        co_return body.json;
+    co_return body.text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(body.text);
+}
+
+QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body,
+                                                            QMap<QString, QString> headers)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/functions/v1/") + pathSegment(name);
+    if (!headers.contains(QStringLiteral("Content-Type")))
+        request.header("Content-Type", "application/json");
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.header(it.key().toUtf8(), it.value().toUtf8());
+    request.body = jsonBytes(body);
+    const HttpReply reply = co_await send(std::move(request));
+    const QString type = reply.contentType().isEmpty() ? QStringLiteral("text/plain") : reply.contentType();
+    DecodedBody decoded = DecodedBody::decode(reply.body, type);
+    if (!reply.ok())
+        throw FunctionException(reply.status, std::move(decoded), reply.reasonPhrase);
+    co_return FunctionResponse{reply.status, std::move(decoded)};
+}

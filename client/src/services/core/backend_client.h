@@ -1,0 +1,90 @@
+#pragma once
+
+#include "services/core/backend_errors.h"
+#include "services/core/backend_http.h"
+#include "services/core/backend_session.h"
+#include "services/core/http_body.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AuthClient;
+class ISessionStorage;
+class QueryBuilder;
+class StorageBucket;
+
+// The reply of an edge function with a status from 200 to 299.
+struct FunctionResponse {
+    int status = 0;
+    DecodedBody data;
+};
+
+struct BackendClientOptions {
+    bool autoRefreshToken = true;
+    // false keeps the session for this run only
+    bool persistSession = true;
+};
+
+// The one client of the backend: the table interface, remote procedures,
+// authentication, edge functions and storage, all under the backend URL with
+// the anonymous key. It is the only code that knows URLs and headers. Every
+// operation is built on send(); a new endpoint is one more small method.
+class BackendClient : public QObject {
+    Q_OBJECT
+public:
+    using Options = BackendClientOptions;
+
+    // storage: where the session is kept between runs (default: the device
+    // preferences; ignored without persistSession).
+    BackendClient(QString url, QString anonKey, Options options = {}, std::shared_ptr<ISessionStorage> storage = {},
+                  QObject* parent = nullptr);
+    ~BackendClient() override;
+
+    // The shared client: initialize() once at start-up, then shared(). shared()
+    // throws a BackendException before a successful initialize().
+    static BackendClient& initialize(QString url, QString anonKey, Options options = {},
+                                     std::shared_ptr<ISessionStorage> storage = {});
+    static BackendClient& shared();
+    static bool isInitialized();
+    // Forgets the shared client (tests).
+    static void resetShared();
+
+    const QString& url() const { return m_url; }
+    const QString& anonKey() const { return m_anonKey; }
+    QNetworkAccessManager& network() { return m_network; }
+
+    AuthClient& auth() { return *m_auth; }
+
+    // Table interface
+    QueryBuilder from(const QString& table);
+    // Remote procedure with named parameters; its JSON result (null when it returns none).
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params = {});
+    // Edge function; statuses outside 200-299 throw FunctionException.
+    QCoro::Task<FunctionResponse> invokeFunction(QString name, QJsonValue body = {},
+                                                 QMap<QString, QString> headers = {});
+    // Storage bucket
+    StorageBucket storage(const QString& bucket);
+
+    // One request; throws NetworkException when no HTTP answer came.
+    QCoro::Task<HttpReply> send(HttpRequest request);
+
+    // Path segment of a table, procedure, function or bucket name.
+    static QString pathSegment(const QString& name);
+
+private:
+    QString m_url;
+    QString m_anonKey;
+    QNetworkAccessManager m_network;
+    std::shared_ptr<ISessionStorage> m_storage;
+    std::unique_ptr<AuthClient> m_auth;
+};
+
+// A JSON value as a request body.
+QByteArray jsonBytes(const QJsonValue& value);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "services/core/base_service.h"
+#include "services/core/http_body.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class BackendClient;
+
+// The one road to the backend's edge functions: makes sure the access token is
+// fresh, adds the authorisation and role headers, posts the call and turns every
+// outcome into a result map. It never throws; failures come back with `error`,
+// and those that need a new sign-in with `requiresReauth` true.
+class EdgeFunctionService : public BaseService {
+public:
+    static constexpr int kMaxAuthRetries = 3;
+    static constexpr std::chrono::seconds kRoleCacheLifetime{300};
+    static constexpr std::chrono::milliseconds kAutoRefreshWait{2000};
+    static constexpr std::chrono::milliseconds kRetryWait{500};
+
+    explicit EdgeFunctionService(BackendClient& client, ClockFn clock = systemClock());
+
+    QCoro::Task<QJsonObject> callFunction(QString functionName, QJsonObject body, QMap<QString, QString> headers = {},
+                                          bool useAuthToken = true, int retryCount = 0);
+
+    // Forgets the cached role, its user and its time.
+    void clearRoleCache();
+
+private:
+    QCoro::Task<bool> refreshTokenIfNeeded();
+    bool isTokenValid();
+    bool isSessionCompletelyInvalid();
+    std::optional<QString> userRoleFromSession();
+    QJsonObject successResult(const DecodedBody& body);
+    QCoro::Task<QJsonObject> handleUnauthorized(QString functionName, QJsonObject body,
+                                                QMap<QString, QString> callerHeaders, bool useAuthToken,
+                                                int retryCount, int status, DecodedBody replyBody);
+
+    BackendClient& m_client;
+    ClockFn m_clock;
+    std::optional<QString> m_cachedRole;
+    QString m_cachedRoleUserId;
+    std::optional<QDateTime> m_roleCachedAt;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QCoroTask>
+
+// Ends the user's session when the session monitor gives it up: signs the user
+// out without keeping the remembered session and tells them why. Implemented by
+// the authentication state holder.
+class ISessionExpiryHandler {
+public:
+    virtual ~ISessionExpiryHandler() = default;
+    virtual QCoro::Task<void> handleSessionExpiry() = 0;
+};

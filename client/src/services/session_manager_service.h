@@ -1,0 +1,59 @@
+#pragma once
+
+#include "services/core/base_service.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class BackendClient;
+class ISessionExpiryHandler;
+
+// Watches the signed-in session in the background: refreshes it when less than
+// 10 minutes are left (or it has expired), and after three failed checks in a
+// row signs the user out through the session expiry handler.
+class SessionManagerService : public QObject, public BaseService {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultCheckInterval{180'000};
+    static constexpr int kMaxConsecutiveFailures = 3;
+
+    explicit SessionManagerService(BackendClient& client, ClockFn clock = systemClock(),
+                                   std::chrono::milliseconds checkInterval = kDefaultCheckInterval,
+                                   QObject* parent = nullptr);
+
+    // The authentication state holder, once it exists.
+    void setExpiryHandler(ISessionExpiryHandler* handler) { m_expiryHandler = handler; }
+
+    void startSessionMonitoring();
+    void stopSessionMonitoring();
+    QCoro::Task<void> handleAuthError(QJsonObject result);
+    static bool shouldTriggerReauth(const QJsonObject& result);
+    QJsonObject getSessionStatus();
+
+    bool isMonitoring() const { return bool(m_timer); }
+    int consecutiveFailures() const { return m_consecutiveFailures; }
+
+private:
+    QCoro::Task<void> checkSessionExpiry();
+    QCoro::Task<void> attemptTokenRefresh();
+    QCoro::Task<void> handleSessionExpiry();
+    void countSuccess();
+    void countFailure();
+
+    BackendClient& m_client;
+    ClockFn m_clock;
+    std::chrono::milliseconds m_checkInterval;
+    ISessionExpiryHandler* m_expiryHandler = nullptr;
+    std::unique_ptr<QTimer> m_timer;
+    bool m_checkRunning = false;
+    int m_consecutiveFailures = 0;
+    std::optional<QDateTime> m_lastSuccessfulCheck;
+};

@@ -3,7 +3,10 @@
 #include "app/environment_file.h"
 #include "app/error_app.h"
 #include "app/program_window.h"
+#include "firebase/firebase_init.h"
 #include "navigation/screen_state_registry.h"
+#include "services/connectivity_service.h"
+#include "services/core/backend_client.h"
 #include "services/security/encryption_service.h"
 #include "utils/app_exception.h"
 #include "utils/date_formatter.h"
@@ -18,10 +21,10 @@
 
 namespace {
 
-QCoro::Task<bool> startupPushNotInThisBuild()
+QCoro::Task<void> startupBackendClient(QString url, QString anonKey)
 {
-    Logger::info(QStringLiteral("Push messaging is not part of this build; this device registers for no pushes"));
-    co_return false;
+    BackendClient::initialize(std::move(url), std::move(anonKey));
+    co_return;
 }
 
 int startupDefaultScreenStates()
@@ -52,8 +55,9 @@ StartupOptions StartupOptions::defaults()
     options.programFolder = QCoreApplication::applicationDirPath();
     options.workingFolder = QDir::currentPath();
     options.initializeScreenStates = &startupDefaultScreenStates;
-    options.initializePush = &startupPushNotInThisBuild;
+    options.initializePush = &FirebaseInit::initializeFirebase;
     options.initializeDateFormatting = &DateFormatter::initialize;
+    options.initializeBackendClient = &startupBackendClient;
     return options;
 }
 
@@ -111,6 +115,8 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
     const QString phrase = state.environment.value(QStringLiteral("ENCRYPTION_FALLBACK_PHRASE"));
     if (!phrase.isEmpty())
         EncryptionService::setFallbackPhrase(phrase);
+    ConnectivityService::setConfiguredLookupHost(
+        state.environment.value(QString::fromLatin1(ConnectivityService::lookupHostSetting)));
 
     const bool pushReady = m_options.initializePush ? co_await m_options.initializePush() : false;
     Logger::info(QStringLiteral("Firebase initialization attempted: ") +

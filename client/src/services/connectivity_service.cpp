@@ -17,10 +17,23 @@ ConnectivityService::ConnectivityService(ConnectivityPlatform& platform, QString
     connect(&m_platform, &ConnectivityPlatform::connectivityChanged, this, &ConnectivityService::forward);
 }
 
+namespace {
+QString& connectivityLookupHost()
+{
+    static QString host;
+    return host;
+}
+} // namespace
+
 QString ConnectivityService::configuredLookupHost()
 {
-    const QString host = qEnvironmentVariable("QORIN_CONNECTIVITY_HOST").trimmed();
+    const QString host = connectivityLookupHost().trimmed();
     return host.isEmpty() ? QStringLiteral("example.com") : host;
+}
+
+void ConnectivityService::setConfiguredLookupHost(const QString& host)
+{
+    connectivityLookupHost() = host;
 }
 
 void ConnectivityService::forward(const QList<ConnectionKind>& kinds)

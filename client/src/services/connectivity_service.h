@@ -16,9 +16,11 @@ public:
     explicit ConnectivityService(QObject* parent = nullptr);
     ConnectivityService(ConnectivityPlatform& platform, QString lookupHost, QObject* parent = nullptr);
 
-    // The host looked up: the environment variable QORIN_CONNECTIVITY_HOST, else
-    // a public name (a machine without internet points it at its backend host).
+    // The host looked up: the setting CONNECTIVITY_CHECK_HOST of the environment
+    // file (a machine without internet names its backend host), else a public name.
+    static constexpr const char* lookupHostSetting = "CONNECTIVITY_CHECK_HOST";
     static QString configuredLookupHost();
+    static void setConfiguredLookupHost(const QString& host);
 
     QCoro::Task<bool> hasInternetConnection();
     QCoro::Task<bool> verifyInternetAccess();

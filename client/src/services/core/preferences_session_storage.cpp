@@ -1,39 +1,49 @@
 #include "services/core/preferences_session_storage.h"
 
+#include "platform/core/preferences.h"
+
+#include <QDir>
 #include <QFile>
-#include <QSettings>
+#include <QStandardPaths>
 
-PreferencesSessionStorage::PreferencesSessionStorage() : m_settings(std::make_unique<QSettings>()) {}
+PreferencesSessionStorage::PreferencesSessionStorage()
+    : PreferencesSessionStorage(std::make_shared<SettingsPreferences>(defaultFilePath()), defaultFilePath())
+{
+}
 
-PreferencesSessionStorage::PreferencesSessionStorage(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+PreferencesSessionStorage::PreferencesSessionStorage(std::shared_ptr<Preferences> preferences, QString filePath)
+    : m_preferences(std::move(preferences)), m_filePath(std::move(filePath))
 {
 }
 
 PreferencesSessionStorage::~PreferencesSessionStorage() = default;
 
+QString PreferencesSessionStorage::defaultFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("backend_session.ini"));
+}
+
 std::optional<QString> PreferencesSessionStorage::read(const QString& key)
 {
-    const QVariant value = m_settings->value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toString();
+    return m_preferences->getText(key);
 }
 
 void PreferencesSessionStorage::write(const QString& key, const QString& value)
 {
-    m_settings->setValue(key, value);
-    m_settings->sync();
-    restrictFile();
+    if (!m_filePath.isEmpty() && !QFile::exists(m_filePath)) {
+        // create it owner-only before the first token goes in
+        QFile file(m_filePath);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    if (!m_filePath.isEmpty())
+        QFile::setPermissions(m_filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_preferences->setText(key, value);
 }
 
 void PreferencesSessionStorage::remove(const QString& key)
 {
-    m_settings->remove(key);
-    m_settings->sync();
-}
-
-void PreferencesSessionStorage::restrictFile()
-{
-    QFile::setPermissions(m_settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_preferences->remove(key);
 }

@@ -6,22 +6,25 @@
 
 #include <memory>
 
-class QSettings;
+class Preferences;
 
-// The session in the device preferences (QSettings of the program, or a given
-// file). The file is kept readable by its owner only, since it holds tokens.
+// The signed-in session in device preferences. By default a preferences file
+// of its own in the program's configuration folder, kept readable by its owner
+// only, since it holds the refresh token.
 class PreferencesSessionStorage : public ISessionStorage {
 public:
     PreferencesSessionStorage();
-    explicit PreferencesSessionStorage(const QString& filePath);
+    // The given preferences; filePath, when given, is the file kept owner-only.
+    explicit PreferencesSessionStorage(std::shared_ptr<Preferences> preferences, QString filePath = {});
     ~PreferencesSessionStorage() override;
+
+    static QString defaultFilePath();
 
     std::optional<QString> read(const QString& key) override;
     void write(const QString& key, const QString& value) override;
     void remove(const QString& key) override;
 
 private:
-    void restrictFile();
-
-    std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<Preferences> m_preferences;
+    QString m_filePath;
 };

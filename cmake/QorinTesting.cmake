@@ -2,7 +2,13 @@
 # entry (discovered when ctest runs, so building stays cheap).
 #
 #   qorin_add_test_executable(NAME <name> SOURCES <files...> LIBS <targets...>)
+#
+# Every test requires the fixture "qorin_pg": one private PostgreSQL cluster
+# per ctest run with a migrated template database, which the test support
+# (backend/tests/support/backend_testing.h) clones for each test. Tests find
+# it through QORIN_TEST_PG_DIR (its cluster.env holds host, port and user).
 set(QORIN_TEST_TIMEOUT 120 CACHE STRING "Seconds a single test may run")
+set(QORIN_TEST_PG_DIR ${PROJECT_BINARY_DIR}/test-pg)
 
 function(qorin_add_test_executable)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -15,5 +21,14 @@ function(qorin_add_test_executable)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${QORIN_TEST_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QORIN_BUILD_DIR=${PROJECT_BINARY_DIR}")
+      FIXTURES_REQUIRED qorin_pg
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QORIN_BUILD_DIR=${PROJECT_BINARY_DIR};QORIN_TEST_PG_DIR=${QORIN_TEST_PG_DIR}")
+endfunction()
+
+# The setup and cleanup tests of the qorin_pg fixture (called once, by the backend).
+function(qorin_add_database_fixture tool)
+  add_test(NAME qorin_pg_setup COMMAND ${tool} setup ${QORIN_TEST_PG_DIR} ${PROJECT_SOURCE_DIR}/scripts/pg)
+  add_test(NAME qorin_pg_cleanup COMMAND ${tool} cleanup ${QORIN_TEST_PG_DIR} ${PROJECT_SOURCE_DIR}/scripts/pg)
+  set_tests_properties(qorin_pg_setup PROPERTIES FIXTURES_SETUP qorin_pg TIMEOUT 180)
+  set_tests_properties(qorin_pg_cleanup PROPERTIES FIXTURES_CLEANUP qorin_pg TIMEOUT 60)
 endfunction()

@@ -1,0 +1,122 @@
+#include "auth/identity.h"
+
+#include "auth/jwt.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace backend {
+
+QByteArray Identity::databaseRole() const
+{
+    switch (role) {
+    case Role::Anon:
+        return "anon";
+    case Role::Authenticated:
+        return "authenticated";
+    case Role::Service:
+        return "service_role";
+    }
+    return "anon";
+}
+
+IdentityError::IdentityError(IdentityFailure failure) : std::runtime_error("identity"), m_failure(failure) {}
+
+namespace {
+struct FailureText {
+    QString message;
+    QString restCode;
+    QString authCode;
+};
+
+FailureText textOf(IdentityFailure failure)
+{
+    switch (failure) {
+    case IdentityFailure::MissingApiKey:
+        return {QStringLiteral("No API key found in request"), QStringLiteral("PGRST301"), QStringLiteral("no_api_key")};
+    case IdentityFailure::InvalidApiKey:
+        return {QStringLiteral("Invalid API key"), QStringLiteral("PGRST301"), QStringLiteral("invalid_api_key")};
+    case IdentityFailure::Expired:
+        return {QStringLiteral("JWT expired"), QStringLiteral("PGRST301"), QStringLiteral("bad_jwt")};
+    case IdentityFailure::Invalid:
+        return {QStringLiteral("Invalid token"), QStringLiteral("PGRST301"), QStringLiteral("bad_jwt")};
+    case IdentityFailure::NoUser:
+        return {QStringLiteral("Authentication required"), QStringLiteral("PGRST302"), QStringLiteral("no_authorization")};
+    }
+    return {};
+}
+} // namespace
+
+ApiError IdentityError::asRestError() const
+{
+    const auto t = textOf(m_failure);
+    return ApiError(401, t.restCode, t.message);
+}
+
+ApiError IdentityError::asAuthError() const
+{
+    const auto t = textOf(m_failure);
+    return ApiError(401, t.authCode, t.message);
+}
+
+ApiError IdentityError::asFunctionError() const
+{
+    const auto t = textOf(m_failure);
+    return ApiError(401, QString(), t.message);
+}
+
+Identity IdentityResolver::fromToken(const QByteArray& token, qint64 now) const
+{
+    const jwt::Verified verified = jwt::verify(token, m_secret, now);
+    if (verified.status == jwt::Status::Invalid)
+        throw IdentityError(IdentityFailure::Invalid);
+    if (verified.status == jwt::Status::Expired)
+        throw IdentityError(IdentityFailure::Expired);
+
+    Identity identity;
+    const QString role = verified.claims.value("role").toString();
+    if (role == QLatin1String("anon")) {
+        identity.role = Identity::Role::Anon;
+    } else if (role == QLatin1String("service_role")) {
+        identity.role = Identity::Role::Service;
+    } else if (role == QLatin1String("authenticated")) {
+        identity.role = Identity::Role::Authenticated;
+        identity.userId = verified.claims.value("sub").toString();
+        if (QUuid::fromString(identity.userId).isNull())
+            throw IdentityError(IdentityFailure::Invalid);
+        identity.appRole = verified.claims.value("app_metadata").toObject().value("role").toString();
+        identity.email = verified.claims.value("email").toString();
+        identity.sessionId = verified.claims.value("session_id").toString();
+    } else {
+        throw IdentityError(IdentityFailure::Invalid);
+    }
+    identity.claims = verified.claims;
+    identity.claimsJson = QJsonDocument(verified.claims).toJson(QJsonDocument::Compact);
+    return identity;
+}
+
+Identity IdentityResolver::resolve(const HttpRequest& request, qint64 now) const
+{
+    QByteArray apiKey = request.header("apikey");
+    if (apiKey.isEmpty())
+        apiKey = request.queryValue(QStringLiteral("apikey")).toUtf8();
+    if (apiKey.isEmpty())
+        throw IdentityError(IdentityFailure::MissingApiKey);
+    Identity keyIdentity;
+    try {
+        keyIdentity = fromToken(apiKey, now);
+    } catch (const IdentityError&) {
+        throw IdentityError(IdentityFailure::InvalidApiKey);
+    }
+    if (keyIdentity.isUser())
+        throw IdentityError(IdentityFailure::InvalidApiKey);
+
+    const QByteArray authorization = request.header("authorization");
+    if (authorization.isEmpty())
+        return keyIdentity;
+    if (!authorization.startsWith("Bearer ") && !authorization.startsWith("bearer "))
+        throw IdentityError(IdentityFailure::Invalid);
+    return fromToken(authorization.mid(7).trimmed(), now);
+}
+
+} // namespace backend

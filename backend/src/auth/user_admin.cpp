@@ -1,0 +1,102 @@
+#include "auth/user_admin.h"
+
+#include "auth/password.h"
+#include "http/api_error.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace backend {
+
+void UserAdmin::checkPassword(const QString& password)
+{
+    const QByteArray bytes = password.toUtf8();
+    if (password.size() < 6)
+        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password should be at least 6 characters."));
+    if (bytes.size() > 72)
+        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password cannot be longer than 72 bytes."));
+    if (bytes.contains('\0'))
+        throw ApiError(422, QStringLiteral("weak_password"), QStringLiteral("Password contains a NUL character."));
+}
+
+QString UserAdmin::normalisedEmail(const QString& email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    const QString trimmed = email.trimmed().toLower();
+    if (!pattern.match(trimmed).hasMatch() || trimmed.size() > 254)
+        throw ApiError(400, QStringLiteral("validation_failed"), QStringLiteral("Unable to validate email address: invalid format"));
+    return trimmed;
+}
+
+namespace {
+ApiError emailTaken()
+{
+    return ApiError(422, QStringLiteral("email_exists"),
+                    QStringLiteral("A user with this email address has already been registered"));
+}
+} // namespace
+
+QString UserAdmin::createUser(PgConnection& db, const NewUser& user) const
+{
+    const QString email = normalisedEmail(user.email);
+    checkPassword(user.password);
+    const QByteArray hash = password::hash(user.password.toUtf8(), m_cost);
+
+    QJsonObject profile = user.profile;
+    profile.insert("email", email);
+    if (!user.role.isEmpty())
+        profile.insert("role", user.role);
+    if (!user.name.isEmpty())
+        profile.insert("name", user.name);
+    if (!user.phone.isEmpty())
+        profile.insert("phone", user.phone);
+
+    PgTransaction tx(db);
+    QString id;
+    try {
+        id = db.exec("INSERT INTO auth.users (email, encrypted_password, phone) VALUES ($1, $2, $3) RETURNING id",
+                     {email.toUtf8(), hash, user.phone.isEmpty() ? PgParam() : PgParam(user.phone.toUtf8())})
+                 .text(0, 0);
+        profile.insert("id", id);
+        QList<QByteArray> columns;
+        for (auto it = profile.begin(); it != profile.end(); ++it)
+            columns.append(quoteIdentifier(it.key()));
+        db.exec("INSERT INTO public.profiles (" + columns.join(", ") + ") SELECT " + columns.join(", ") +
+                    " FROM json_populate_record(NULL::public.profiles, $1::json)",
+                {QJsonDocument(profile).toJson(QJsonDocument::Compact)});
+    } catch (const DbError& e) {
+        if (e.error().sqlState == "23505")
+            throw emailTaken();
+        throw;
+    }
+    tx.commit();
+    return id;
+}
+
+void UserAdmin::updateUser(PgConnection& db, const QString& userId, const std::optional<QString>& email,
+                           const std::optional<QString>& newPassword) const
+{
+    PgTransaction tx(db);
+    if (email) {
+        try {
+            const PgResult r = db.exec("UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1",
+                                       {userId.toUtf8(), normalisedEmail(*email).toUtf8()});
+            if (r.affectedRows() != 1)
+                throw ApiError(404, QStringLiteral("user_not_found"), QStringLiteral("User not found"));
+        } catch (const DbError& e) {
+            if (e.error().sqlState == "23505")
+                throw emailTaken();
+            throw;
+        }
+    }
+    if (newPassword) {
+        checkPassword(*newPassword);
+        const PgResult r = db.exec("UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1",
+                                   {userId.toUtf8(), password::hash(newPassword->toUtf8(), m_cost)});
+        if (r.affectedRows() != 1)
+            throw ApiError(404, QStringLiteral("user_not_found"), QStringLiteral("User not found"));
+    }
+    tx.commit();
+}
+
+} // namespace backend

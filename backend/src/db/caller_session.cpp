@@ -1,0 +1,30 @@
+#include "db/caller_session.h"
+
+namespace backend {
+
+std::vector<PgResult> runAsCaller(PgConnection& connection, const Identity& identity, const QByteArray& method,
+                                  const QByteArray& path, const std::vector<PgStatement>& statements, bool commit)
+{
+    std::vector<PgStatement> all;
+    all.reserve(statements.size() + 3);
+    all.push_back({"BEGIN", {}});
+    all.push_back({"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                   "set_config('request.method', $3, true), set_config('request.path', $4, true)",
+                   {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson,
+                    method, path}});
+    all.insert(all.end(), statements.begin(), statements.end());
+    if (commit)
+        all.push_back({"COMMIT", {}});
+    std::vector<PgResult> results;
+    try {
+        results = connection.pipeline(all);
+    } catch (...) {
+        connection.resetTransaction();
+        throw;
+    }
+    // drop the results of BEGIN, the settings and COMMIT
+    std::vector<PgResult> out(results.begin() + 2, results.begin() + 2 + qsizetype(statements.size()));
+    return out;
+}
+
+} // namespace backend

@@ -1,0 +1,251 @@
+#include "db/pg.h"
+
+#include <libpq-fe.h>
+
+namespace backend {
+
+DbError::DbError(PgError error)
+    : std::runtime_error(error.message.toStdString()), m_error(std::move(error))
+{
+}
+
+PgResult::PgResult(PGresult* result) : m_result(result, PQclear) {}
+
+int PgResult::rows() const { return m_result ? PQntuples(m_result.get()) : 0; }
+int PgResult::columns() const { return m_result ? PQnfields(m_result.get()) : 0; }
+
+bool PgResult::isNull(int row, int column) const
+{
+    return !m_result || PQgetisnull(m_result.get(), row, column);
+}
+
+QByteArray PgResult::value(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    return QByteArray(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+}
+
+QString PgResult::text(int row, int column) const { return QString::fromUtf8(value(row, column)); }
+
+QByteArray PgResult::scalar() const
+{
+    if (rows() < 1 || columns() < 1)
+        return {};
+    return value(0, 0);
+}
+
+qint64 PgResult::affectedRows() const
+{
+    if (!m_result)
+        return 0;
+    return QByteArray(PQcmdTuples(m_result.get())).toLongLong();
+}
+
+PgConnection::PgConnection(QByteArray conninfo) : m_conninfo(std::move(conninfo)) {}
+
+PgConnection::~PgConnection()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+bool PgConnection::isConnected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+void PgConnection::ensureConnected()
+{
+    if (isConnected())
+        return;
+    if (m_conn) {
+        PQreset(m_conn);
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            return;
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_conn = PQconnectdb(m_conninfo.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throwConnectionError("connect");
+    PQsetClientEncoding(m_conn, "UTF8");
+    // server notices ("already exists, skipping") are not errors: keep them out of the output
+    PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+}
+
+void PgConnection::throwConnectionError(const char* what)
+{
+    PgError error;
+    error.sqlState = "08006";
+    error.message = QStringLiteral("database %1 failed: %2")
+                        .arg(QString::fromLatin1(what), m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
+                                                               : QStringLiteral("no connection"));
+    throw DbError(error);
+}
+
+PgError PgConnection::errorOf(const PGresult* result) const
+{
+    PgError error;
+    if (!result) {
+        error.sqlState = "08006";
+        error.message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        return error;
+    }
+    auto field = [result](int code) { return QString::fromUtf8(PQresultErrorField(result, code)); };
+    error.sqlState = QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    error.message = field(PG_DIAG_MESSAGE_PRIMARY);
+    error.detail = field(PG_DIAG_MESSAGE_DETAIL);
+    error.hint = field(PG_DIAG_MESSAGE_HINT);
+    if (error.message.isEmpty())
+        error.message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    if (error.sqlState.isEmpty())
+        error.sqlState = "XX000";
+    return error;
+}
+
+namespace {
+struct BoundParams {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit BoundParams(const PgParams& params)
+    {
+        values.reserve(params.size());
+        for (const auto& p : params) {
+            values.push_back(p ? p->constData() : nullptr);
+            lengths.push_back(p ? int(p->size()) : 0);
+            formats.push_back(0);
+        }
+    }
+};
+
+bool isSuccess(ExecStatusType status)
+{
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+}
+} // namespace
+
+PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
+{
+    ensureConnected();
+    BoundParams bound(params);
+    PGresult* raw = PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, bound.values.data(),
+                                 bound.lengths.data(), bound.formats.data(), 0);
+    if (!raw || !isSuccess(PQresultStatus(raw))) {
+        PgError error = errorOf(raw);
+        if (raw)
+            PQclear(raw);
+        throw DbError(error);
+    }
+    return PgResult(raw);
+}
+
+void PgConnection::execScript(const QByteArray& sql)
+{
+    ensureConnected();
+    PGresult* raw = PQexec(m_conn, sql.constData());
+    // PQexec returns only the last result of a script; an earlier failure stops it there.
+    if (!raw || !isSuccess(PQresultStatus(raw))) {
+        PgError error = errorOf(raw);
+        if (raw)
+            PQclear(raw);
+        throw DbError(error);
+    }
+    PQclear(raw);
+}
+
+std::vector<PgResult> PgConnection::pipeline(const std::vector<PgStatement>& statements)
+{
+    ensureConnected();
+    if (!PQenterPipelineMode(m_conn))
+        throwConnectionError("pipeline");
+    bool sent = true;
+    for (const auto& statement : statements) {
+        BoundParams bound(statement.params);
+        if (!PQsendQueryParams(m_conn, statement.sql.constData(), int(statement.params.size()), nullptr,
+                               bound.values.data(), bound.lengths.data(), bound.formats.data(), 0)) {
+            sent = false;
+            break;
+        }
+    }
+    if (!sent || !PQpipelineSync(m_conn)) {
+        PgError error = errorOf(nullptr);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw DbError(error);
+    }
+
+    std::vector<PgResult> results;
+    std::optional<PgError> failure;
+    size_t index = 0;
+    // Each statement yields its result followed by a null; then comes the sync marker.
+    while (true) {
+        PGresult* raw = PQgetResult(m_conn);
+        if (!raw) {
+            if (index < statements.size()) {
+                ++index;
+                continue;
+            }
+            // should not happen: sync missing
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(raw);
+            break;
+        }
+        if (status == PGRES_PIPELINE_ABORTED) {
+            PQclear(raw);
+            continue;
+        }
+        if (!isSuccess(status)) {
+            if (!failure)
+                failure = errorOf(raw);
+            PQclear(raw);
+            continue;
+        }
+        results.emplace_back(raw);
+    }
+    PQexitPipelineMode(m_conn);
+    if (failure)
+        throw DbError(*failure);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throwConnectionError("pipeline");
+    return results;
+}
+
+void PgConnection::resetTransaction()
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        PGresult* raw = PQexec(m_conn, "ROLLBACK");
+        if (raw)
+            PQclear(raw);
+    }
+}
+
+PgTransaction::PgTransaction(PgConnection& connection) : m_connection(connection)
+{
+    m_connection.exec("BEGIN");
+}
+
+PgTransaction::~PgTransaction()
+{
+    if (!m_done)
+        m_connection.resetTransaction();
+}
+
+void PgTransaction::commit()
+{
+    m_connection.exec("COMMIT");
+    m_done = true;
+}
+
+QByteArray quoteIdentifier(const QString& name)
+{
+    QByteArray out = name.toUtf8();
+    out.replace('"', "\"\"");
+    return '"' + out + '"';
+}
+
+} // namespace backend

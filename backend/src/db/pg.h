@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace backend {
+
+// A failure reported by PostgreSQL (or by the connection), with the server's
+// SQLSTATE and texts so callers can map it to a reply.
+struct PgError {
+    QByteArray sqlState;
+    QString message;
+    QString detail;
+    QString hint;
+};
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(PgError error);
+    const PgError& error() const { return m_error; }
+
+private:
+    PgError m_error;
+};
+
+// A bound parameter: text form, or NULL when empty.
+using PgParam = std::optional<QByteArray>;
+using PgParams = QList<PgParam>;
+
+class PgResult {
+public:
+    PgResult() = default;
+    explicit PgResult(PGresult* result);
+
+    bool isNull() const { return !m_result; }
+    int rows() const;
+    int columns() const;
+    bool isNull(int row, int column) const;
+    QByteArray value(int row, int column) const;
+    QString text(int row, int column) const;
+    // Value of the first column of the first row; empty when there is none.
+    QByteArray scalar() const;
+    qint64 affectedRows() const;
+
+private:
+    std::shared_ptr<PGresult> m_result;
+};
+
+struct PgStatement {
+    QByteArray sql;
+    PgParams params;
+};
+
+// One libpq connection. Values always travel as bound parameters
+// (extended protocol), never spliced into the statement text.
+class PgConnection {
+public:
+    explicit PgConnection(QByteArray conninfo);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Connects (or reconnects a broken connection); throws DbError.
+    void ensureConnected();
+    bool isConnected() const;
+
+    // Runs one statement; throws DbError on failure.
+    PgResult exec(const QByteArray& sql, const PgParams& params = {});
+    // Runs a statement without parameters through the simple protocol
+    // (several statements separated by ';' are allowed).
+    void execScript(const QByteArray& sql);
+    // Sends the statements in one round trip and returns their results; the
+    // first failure throws DbError (later statements are skipped by the server).
+    std::vector<PgResult> pipeline(const std::vector<PgStatement>& statements);
+
+    // Rolls back a transaction left open (after a failure).
+    void resetTransaction();
+
+private:
+    [[noreturn]] void throwConnectionError(const char* what);
+    PgError errorOf(const PGresult* result) const;
+
+    QByteArray m_conninfo;
+    PGconn* m_conn = nullptr;
+};
+
+// BEGIN on construction, ROLLBACK on destruction unless committed.
+class PgTransaction {
+public:
+    explicit PgTransaction(PgConnection& connection);
+    ~PgTransaction();
+    void commit();
+
+private:
+    PgConnection& m_connection;
+    bool m_done = false;
+};
+
+// Standard quoting of an identifier that has already been checked against the catalogue.
+QByteArray quoteIdentifier(const QString& name);
+
+} // namespace backend

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+namespace backend {
+
+// Makes chosen edge-function actions fail, so tests can drive the program's
+// fallback paths. Empty (off) unless a test fills it; not reachable over HTTP.
+class FaultInjection {
+public:
+    struct Fault {
+        QString message;
+        int status = 500;
+    };
+
+    // action "*" fails every action of the function.
+    void failAction(const QString& function, const QString& action, QString message = QStringLiteral("Injected failure"),
+                    int status = 500);
+    void clear(const QString& function, const QString& action);
+    void clearAll();
+    std::optional<Fault> faultFor(const QString& function, const QString& action) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, Fault> m_faults;  // key "function/action"
+};
+
+} // namespace backend

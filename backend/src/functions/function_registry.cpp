@@ -1,0 +1,126 @@
+#include "functions/function_registry.h"
+
+#include "functions/all_functions.h"
+#include "functions/fault_injection.h"
+
+#include <QJsonDocument>
+
+namespace backend {
+
+FunctionError::FunctionError(QString message, int status) : ApiError(status, QString(), std::move(message)) {}
+
+QJsonObject success(const QJsonObject& payload)
+{
+    QJsonObject out = payload;
+    out.insert("success", true);
+    return out;
+}
+
+EdgeFunction::EdgeFunction(QString name) : m_name(std::move(name))
+{
+    Action ping;
+    ping.requiresUser = false;
+    ping.handler = [](FunctionCall&) { return success(); };
+    m_actions.insert(QStringLiteral("ping"), ping);
+}
+
+EdgeFunction& EdgeFunction::action(const QString& name, Action action)
+{
+    m_actions.insert(name, std::move(action));
+    return *this;
+}
+
+const Action* EdgeFunction::find(const QString& action) const
+{
+    auto it = m_actions.constFind(action);
+    return it == m_actions.constEnd() ? nullptr : &it.value();
+}
+
+void FunctionRegistry::add(EdgeFunction function)
+{
+    const QString name = function.name();
+    m_functions.insert(name, std::move(function));
+}
+
+const EdgeFunction* FunctionRegistry::find(const QString& name) const
+{
+    auto it = m_functions.constFind(name);
+    return it == m_functions.constEnd() ? nullptr : &it.value();
+}
+
+QStringList FunctionRegistry::names() const
+{
+    QStringList out = m_functions.keys();
+    out.sort();
+    return out;
+}
+
+std::shared_ptr<const FunctionRegistry> FunctionRegistry::standard()
+{
+    auto registry = std::make_shared<FunctionRegistry>();
+    functions::registerAll(*registry);
+    return registry;
+}
+
+namespace {
+HttpReply replyOf(int status, const QJsonObject& body)
+{
+    return HttpReply::json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
+HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity, const HttpRequest& request,
+                                   PgConnection& db, const FaultInjection& faults, const UserAdmin& users) const
+{
+    const EdgeFunction* function = find(name);
+    if (!function)
+        return replyOf(404, {{"success", false}, {"error", QStringLiteral("Requested function was not found")}});
+
+    QJsonObject body;
+    if (!request.body.trimmed().isEmpty()) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            return replyOf(400, {{"success", false}, {"error", QStringLiteral("Invalid JSON body: expected an object")}});
+        body = doc.object();
+    }
+    // most calls carry {action, data}; the maps function names it "operation"
+    QString actionName = body.value("action").toString();
+    if (actionName.isEmpty())
+        actionName = body.value("operation").toString();
+    const Action* action = actionName.isEmpty() ? function->find(QStringLiteral("default")) : function->find(actionName);
+    if (!action) {
+        const QString message = actionName.isEmpty() ? QStringLiteral("Missing action")
+                                                     : QStringLiteral("Unknown action: %1").arg(actionName);
+        return replyOf(400, {{"success", false}, {"error", message}});
+    }
+    if (action->requiresUser && !identity.isUser() && !identity.isService())
+        return IdentityError(IdentityFailure::NoUser).asFunctionError().functionReply();
+    if (!action->roles.isEmpty() && !identity.isService() && !action->roles.contains(identity.appRole))
+        return replyOf(400, {{"success", false},
+                             {"error", QStringLiteral("Permission denied: %1 is not allowed for this role").arg(actionName)}});
+    if (const auto fault = faults.faultFor(name, actionName))
+        return replyOf(fault->status, {{"success", false}, {"error", fault->message}});
+
+    FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users};
+    try {
+        QJsonObject reply = action->handler(call);
+        if (!reply.contains("success"))
+            reply.insert("success", true);
+        return replyOf(200, reply);
+    } catch (const ApiError& e) {
+        db.resetTransaction();
+        return e.functionReply();
+    } catch (const DbError& e) {
+        db.resetTransaction();
+        const ApiError mapped = ApiError::fromDatabase(e.error(), false);
+        return replyOf(mapped.status() == 401 || mapped.status() == 403 ? 400 : mapped.status(),
+                       {{"success", false}, {"error", mapped.message()}});
+    } catch (const std::exception& e) {
+        db.resetTransaction();
+        qWarning("function %s/%s failed: %s", qPrintable(name), qPrintable(actionName), e.what());
+        return replyOf(500, {{"success", false}, {"error", QStringLiteral("Internal error")}});
+    }
+}
+
+} // namespace backend

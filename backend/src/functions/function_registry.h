@@ -1,0 +1,82 @@
+#pragma once
+
+#include "auth/identity.h"
+#include "db/pg.h"
+#include "http/api_error.h"
+#include "http/http_types.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace backend {
+
+class FaultInjection;
+class UserAdmin;
+
+// What an action handler gets. The connection has service rights (no row
+// rules): a handler checks the caller's role itself and takes the acting user
+// from identity, never from ids in the body.
+struct FunctionCall {
+    const Identity& identity;
+    const HttpRequest& request;
+    QString function;
+    QString action;
+    QJsonObject body;     // the whole body
+    QJsonObject data;     // body["data"] (empty when absent)
+    PgConnection& db;
+    const UserAdmin& users;
+};
+
+// A failure of an action: {success: false, error} with the given status.
+// Never 401/403 for anything but a bad token: the program refreshes and
+// retries on those, and signs the user out when they continue.
+class FunctionError : public ApiError {
+public:
+    explicit FunctionError(QString message, int status = 400);
+};
+
+// The reply of a successful action: {success: true} plus the payload keys.
+QJsonObject success(const QJsonObject& payload = {});
+
+struct Action {
+    std::function<QJsonObject(FunctionCall&)> handler;
+    bool requiresUser = true;          // a signed-in user (or the service key)
+    QSet<QString> roles;               // app_metadata roles allowed; empty = any user
+};
+
+class EdgeFunction {
+public:
+    explicit EdgeFunction(QString name);  // answers "ping" without a user
+    EdgeFunction& action(const QString& name, Action action);
+    const QString& name() const { return m_name; }
+    const Action* find(const QString& action) const;
+
+private:
+    QString m_name;
+    QHash<QString, Action> m_actions;
+};
+
+class FunctionRegistry {
+public:
+    // Every function of the program, each registered by its own file.
+    static std::shared_ptr<const FunctionRegistry> standard();
+
+    void add(EdgeFunction function);
+    const EdgeFunction* find(const QString& name) const;
+    QStringList names() const;
+
+    // POST /functions/v1/<name> on a database thread. identity is already
+    // verified (or the failure is given as identityFailure).
+    HttpReply handle(const QString& name, const Identity& identity, const HttpRequest& request, PgConnection& db,
+                     const FaultInjection& faults, const UserAdmin& users) const;
+
+private:
+    QHash<QString, EdgeFunction> m_functions;
+};
+
+} // namespace backend

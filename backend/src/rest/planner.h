@@ -1,0 +1,46 @@
+#pragma once
+
+#include "rest/read_request.h"
+#include "rest/schema_cache.h"
+
+#include <vector>
+
+namespace backend::rest {
+
+// A select tree checked against the catalogue: every name here is a real
+// table or column, every embed a real foreign key.
+struct PlanNode {
+    struct Field {
+        enum class Kind { Column, Embed };
+        Kind kind = Kind::Column;
+        QString key;       // JSON key
+        QString column;
+        QString cast;
+        int embed = -1;    // index into embeds
+    };
+
+    const TableInfo* table = nullptr;
+    QString key;                 // JSON key in the parent
+    bool toMany = false;
+    bool inner = false;
+    bool countOnly = false;      // select=count / rel(count)
+    QStringList parentColumns;   // join: this.childColumns[i] = parent.parentColumns[i]
+    QStringList childColumns;
+    QList<Field> fields;
+    std::vector<PlanNode> embeds;
+    NodeOptions options;
+
+    bool hasInnerEmbed() const;
+};
+
+// Checks names, resolves embeds (with !hint) and attaches the options of each
+// level. Throws ApiError with the hosted interface's codes.
+PlanNode planRead(const SchemaCache& schema, const TableRequest& request);
+
+// Checks the filters of a table (for update and delete, where embeds play no part).
+void checkConditions(const TableInfo& table, const QList<Condition>& conditions);
+
+ApiError unknownColumn(const TableInfo& table, const QString& column);
+ApiError unknownTable(const QString& table);
+
+} // namespace backend::rest

@@ -1,0 +1,293 @@
+#include "rest/sql_builder.h"
+
+namespace backend::rest {
+
+namespace {
+
+QByteArray q(const QString& name) { return quoteIdentifier(name); }
+QByteArray tableRef(const TableInfo& t) { return "\"public\"." + q(t.name); }
+
+class Builder {
+public:
+    PgParams params;
+
+    QByteArray param(const QString& value)
+    {
+        params.append(value.toUtf8());
+        return "$" + QByteArray::number(params.size());
+    }
+
+    QByteArray alias(char prefix) { return QByteArray(1, prefix) + QByteArray::number(++m_counter); }
+
+    QByteArray condition(const Condition& c, const QByteArray& a)
+    {
+        QByteArray sql;
+        if (c.kind != Condition::Kind::Leaf) {
+            if (c.children.isEmpty()) {
+                sql = c.kind == Condition::Kind::And ? "true" : "false";
+            } else {
+                QList<QByteArray> parts;
+                for (const Condition& child : c.children)
+                    parts.append(condition(child, a));
+                sql = "(" + parts.join(c.kind == Condition::Kind::And ? " AND " : " OR ") + ")";
+            }
+        } else {
+            const QByteArray col = a + "." + q(c.column);
+            const QString& op = c.op;
+            if (op == QLatin1String("eq"))
+                sql = col + " = " + param(c.value);
+            else if (op == QLatin1String("neq"))
+                sql = col + " <> " + param(c.value);
+            else if (op == QLatin1String("gt"))
+                sql = col + " > " + param(c.value);
+            else if (op == QLatin1String("gte"))
+                sql = col + " >= " + param(c.value);
+            else if (op == QLatin1String("lt"))
+                sql = col + " < " + param(c.value);
+            else if (op == QLatin1String("lte"))
+                sql = col + " <= " + param(c.value);
+            else if (op == QLatin1String("like"))
+                sql = col + " LIKE " + param(c.value);
+            else if (op == QLatin1String("ilike"))
+                sql = col + " ILIKE " + param(c.value);
+            else if (op == QLatin1String("match"))
+                sql = col + " ~ " + param(c.value);
+            else if (op == QLatin1String("imatch"))
+                sql = col + " ~* " + param(c.value);
+            else if (op == QLatin1String("isdistinct"))
+                sql = col + " IS DISTINCT FROM " + param(c.value);
+            else if (op == QLatin1String("cs"))
+                sql = col + " @> " + param(c.value);
+            else if (op == QLatin1String("cd"))
+                sql = col + " <@ " + param(c.value);
+            else if (op == QLatin1String("ov"))
+                sql = col + " && " + param(c.value);
+            else if (op == QLatin1String("is")) {
+                // the value is one of four words, checked by the parser
+                static const QHash<QString, QByteArray> words{
+                    {"null", "NULL"}, {"true", "TRUE"}, {"false", "FALSE"}, {"unknown", "UNKNOWN"}};
+                sql = col + " IS " + words.value(c.value, "NULL");
+            } else if (op == QLatin1String("in")) {
+                if (c.values.isEmpty()) {
+                    sql = "false";
+                } else {
+                    QList<QByteArray> ps;
+                    for (const QString& v : c.values)
+                        ps.append(param(v));
+                    sql = col + " IN (" + ps.join(", ") + ")";
+                }
+            }
+        }
+        return c.negate ? "NOT (" + sql + ")" : sql;
+    }
+
+    QList<QByteArray> conditions(const QList<Condition>& list, const QByteArray& a)
+    {
+        QList<QByteArray> out;
+        for (const Condition& c : list)
+            out.append(condition(c, a));
+        return out;
+    }
+
+    static QByteArray orderBy(const QList<OrderTerm>& order, const QByteArray& a)
+    {
+        if (order.isEmpty())
+            return {};
+        QList<QByteArray> terms;
+        for (const OrderTerm& o : order) {
+            QByteArray t = a + "." + q(o.column) + (o.descending ? " DESC" : " ASC");
+            if (o.nullsFirst)
+                t += *o.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
+            terms.append(t);
+        }
+        return " ORDER BY " + terms.join(", ");
+    }
+
+    static QByteArray range(const NodeOptions& options)
+    {
+        QByteArray out;
+        if (options.limit)
+            out += " LIMIT " + QByteArray::number(*options.limit);
+        if (options.offset)
+            out += " OFFSET " + QByteArray::number(*options.offset);
+        return out;
+    }
+
+    struct RowsOptions {
+        bool applyOptions = true;  // filters, order and range of the node
+        bool applyRange = true;
+    };
+
+    // SELECT producing one row per result row, columns named by JSON keys.
+    // join: conditions tying this level to its parent (already aliased).
+    QByteArray rows(const PlanNode& node, const QByteArray& source, const std::function<QList<QByteArray>(const QByteArray&)>& join,
+                    RowsOptions opts)
+    {
+        const QByteArray a = alias('t');
+        QList<QByteArray> where = join ? join(a) : QList<QByteArray>{};
+        if (opts.applyOptions)
+            where += conditions(node.options.filters, a);
+        const QByteArray order = opts.applyOptions ? orderBy(node.options.order, a) : QByteArray();
+        const QByteArray limits = opts.applyOptions && opts.applyRange ? range(node.options) : QByteArray();
+
+        QList<QByteArray> fields;
+        QList<QByteArray> laterals;
+        QList<QByteArray> innerChecks;
+        for (const PlanNode::Field& f : node.fields) {
+            if (f.kind == PlanNode::Field::Kind::Column) {
+                QByteArray expr = a + "." + q(f.column);
+                if (!f.cast.isEmpty())
+                    expr = "(" + expr + ")::" + f.cast.toUtf8();  // cast names come from a fixed list
+                fields.append(expr + " AS " + q(f.key));
+                continue;
+            }
+            const PlanNode& child = node.embeds[size_t(f.embed)];
+            const QByteArray e = alias('e');
+            laterals.append(lateral(child, a, e));
+            if (child.toMany || child.countOnly) {
+                fields.append(child.countOnly ? e + ".j AS " + q(f.key)
+                                              : "coalesce(" + e + ".j, '[]'::json) AS " + q(f.key));
+                if (child.inner && !child.countOnly)
+                    innerChecks.append(e + ".j IS NOT NULL");
+            } else {
+                fields.append(e + ".j AS " + q(f.key));
+            }
+        }
+        if (fields.isEmpty())
+            fields.append("NULL AS \"_\"");  // only filters were asked for
+
+        const QByteArray select = "SELECT " + fields.join(", ");
+        QByteArray sql;
+        if (node.hasInnerEmbed()) {
+            // the inner embeds decide which rows count, so range comes after them
+            where += innerChecks;
+            sql = select + " FROM " + source + " AS " + a + " " + laterals.join(" ") +
+                  (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND ")) + order + limits;
+        } else {
+            const QByteArray base = "(SELECT " + a + ".* FROM " + source + " AS " + a +
+                                    (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND ")) + order +
+                                    limits + ")";
+            sql = select + " FROM " + base + " AS " + a + " " + laterals.join(" ") + order;
+        }
+        return sql;
+    }
+
+    QByteArray lateral(const PlanNode& child, const QByteArray& parentAlias, const QByteArray& e)
+    {
+        auto join = [&child, parentAlias](const QByteArray& childAlias) {
+            QList<QByteArray> conds;
+            for (int i = 0; i < child.childColumns.size(); ++i)
+                conds.append(childAlias + "." + q(child.childColumns[i]) + " = " + parentAlias + "." +
+                             q(child.parentColumns[i]));
+            return conds;
+        };
+        if (child.countOnly) {
+            const QByteArray c = alias('t');
+            QList<QByteArray> where = join(c) + conditions(child.options.filters, c);
+            return "LEFT JOIN LATERAL (SELECT json_build_array(json_build_object('count', count(*))) AS j FROM " +
+                   tableRef(*child.table) + " AS " + c + " WHERE " + where.join(" AND ") + ") AS " + e + " ON true";
+        }
+        const QByteArray s = alias('s');
+        const QByteArray inner = rows(child, tableRef(*child.table), join, {});
+        if (child.toMany)
+            return "LEFT JOIN LATERAL (SELECT json_agg(" + s + ") AS j FROM (" + inner + ") AS " + s + ") AS " + e +
+                   " ON true";
+        return QByteArray(child.inner ? "JOIN" : "LEFT JOIN") + " LATERAL (SELECT row_to_json(" + s + ") AS j FROM (" +
+               inner + ") AS " + s + ") AS " + e + " ON true";
+    }
+
+private:
+    int m_counter = 0;
+};
+
+QByteArray wrap(const QByteArray& rows, bool single)
+{
+    if (single)
+        return "SELECT CASE WHEN count(*) = 1 THEN (json_agg(_r) -> 0)::text END, count(*) FROM (" + rows + ") AS _r";
+    return "SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (" + rows + ") AS _r";
+}
+
+} // namespace
+
+BuiltQuery buildRead(const PlanNode& root, bool single)
+{
+    Builder b;
+    if (root.countOnly) {
+        QList<QByteArray> where = b.conditions(root.options.filters, "t0");
+        QByteArray sql = "SELECT json_build_array(json_build_object('count', count(*)))::text, 1 FROM " +
+                         tableRef(*root.table) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+        if (single)
+            sql = "SELECT json_build_object('count', count(*))::text, 1 FROM " + tableRef(*root.table) + " AS t0" +
+                  (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+        return {sql, b.params};
+    }
+    const QByteArray rows = b.rows(root, tableRef(*root.table), nullptr, {});
+    return {wrap(rows, single), b.params};
+}
+
+BuiltQuery buildCount(const PlanNode& root)
+{
+    Builder b;
+    const QByteArray rows = b.rows(root, tableRef(*root.table), nullptr, {true, false});
+    return {"SELECT count(*) FROM (" + rows + ") AS _c", b.params};
+}
+
+BuiltQuery buildWrite(const WriteSpec& spec, const PlanNode* representation, bool single)
+{
+    Builder b;
+    const TableInfo& t = *spec.table;
+    QByteArray write;
+    switch (spec.kind) {
+    case WriteSpec::Kind::Insert: {
+        QList<QByteArray> cols, picks;
+        for (const QString& c : spec.columns) {
+            cols.append(q(c));
+            picks.append("_b." + q(c));
+        }
+        if (spec.columns.isEmpty()) {
+            write = "INSERT INTO " + tableRef(t) + " AS t0 DEFAULT VALUES";  // one row of defaults: {}
+        } else {
+            const QByteArray body = b.param(QString::fromUtf8(spec.bodyJson));
+            write = "INSERT INTO " + tableRef(t) + " AS t0 (" + cols.join(", ") + ") SELECT " + picks.join(", ") +
+                    " FROM json_populate_recordset(NULL::" + tableRef(t) + ", " + body + "::json) AS _b";
+        }
+        if (spec.mergeDuplicates || spec.ignoreDuplicates) {
+            QList<QByteArray> target;
+            for (const QString& c : spec.conflictColumns)
+                target.append(q(c));
+            write += " ON CONFLICT" + (target.isEmpty() ? QByteArray() : " (" + target.join(", ") + ")");
+            if (spec.ignoreDuplicates || spec.columns.isEmpty()) {
+                write += " DO NOTHING";
+            } else {
+                QList<QByteArray> sets;
+                for (const QString& c : spec.columns)
+                    sets.append(q(c) + " = EXCLUDED." + q(c));
+                write += " DO UPDATE SET " + sets.join(", ");
+            }
+        }
+        break;
+    }
+    case WriteSpec::Kind::Update: {
+        QList<QByteArray> sets;
+        for (const QString& c : spec.columns)
+            sets.append(q(c) + " = _b." + q(c));
+        const QByteArray body = b.param(QString::fromUtf8(spec.bodyJson));
+        QList<QByteArray> where = b.conditions(spec.filters, "t0");
+        write = "UPDATE " + tableRef(t) + " AS t0 SET " + sets.join(", ") + " FROM json_populate_record(NULL::" +
+                tableRef(t) + ", " + body + "::json) AS _b" +
+                (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+        break;
+    }
+    case WriteSpec::Kind::Delete: {
+        QList<QByteArray> where = b.conditions(spec.filters, "t0");
+        write = "DELETE FROM " + tableRef(t) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+        break;
+    }
+    }
+    if (!representation)
+        return {write, b.params, true};  // no RETURNING: rows the caller may not read back are fine
+    const QByteArray rows = b.rows(*representation, "pgrst_source", nullptr, {false, false});
+    return {"WITH pgrst_source AS (" + write + " RETURNING t0.*) " + wrap(rows, single), b.params};
+}
+
+} // namespace backend::rest

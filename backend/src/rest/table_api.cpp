@@ -1,0 +1,225 @@
+#include "rest/table_api.h"
+
+#include "db/caller_session.h"
+#include "http/api_error.h"
+#include "rest/planner.h"
+#include "rest/request_parser.h"
+#include "rest/sql_builder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace backend::rest {
+
+namespace {
+
+const QByteArray kJson = "application/json; charset=utf-8";
+const QByteArray kObjectJson = "application/vnd.pgrst.object+json; charset=utf-8";
+
+ApiError notSingle(qint64 rows)
+{
+    return ApiError(406, QStringLiteral("PGRST116"),
+                    QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                    QStringLiteral("The result contains %1 rows").arg(rows));
+}
+
+QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total)
+{
+    const QByteArray totalText = total ? QByteArray::number(*total) : QByteArray("*");
+    if (rows <= 0)
+        return "*/" + totalText;
+    return QByteArray::number(offset) + "-" + QByteArray::number(offset + rows - 1) + "/" + totalText;
+}
+
+HttpReply readTable(const SchemaCache& schema, const Identity& identity, const HttpRequest& request,
+                    const TableRequest& parsed, PgConnection& connection)
+{
+    const PlanNode plan = planRead(schema, parsed);
+    const bool head = request.method == "HEAD";
+    std::vector<PgStatement> statements;
+    const BuiltQuery read = buildRead(plan, parsed.singleObject);
+    statements.push_back({read.sql, read.params});
+    const bool counting = parsed.prefer.countExact && !plan.countOnly;
+    if (counting) {
+        const BuiltQuery count = buildCount(plan);
+        statements.push_back({count.sql, count.params});
+    }
+    const auto results = runAsCaller(connection, identity, request.method, "/" + parsed.table.toUtf8(), statements);
+    const qint64 rows = results[0].value(0, 1).toLongLong();
+    std::optional<qint64> total;
+    if (counting)
+        total = results[1].scalar().toLongLong();
+    const qint64 offset = plan.options.offset.value_or(0);
+
+    if (parsed.singleObject && rows != 1)
+        throw notSingle(rows);
+    if (total && rows == 0 && offset > 0 && offset >= *total)
+        throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                       QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(offset).arg(*total));
+
+    HttpReply reply;
+    reply.status = (total && (offset > 0 || offset + rows < *total)) ? 206 : 200;
+    reply.header("Content-Type", parsed.singleObject ? kObjectJson : kJson);
+    reply.header("Content-Range", plan.countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
+    if (counting)
+        reply.header("Preference-Applied", "count=exact");
+    if (!head)
+        reply.body = results[0].value(0, 0);
+    return reply;
+}
+
+// The body as rows: an object or a list of objects; keys in order of first appearance.
+QByteArray rowsOfBody(const QByteArray& body, bool allowList, QStringList* keys)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
+                                   error.errorString());
+    QSet<QString> seen;
+    auto collect = [&](const QJsonObject& o) {
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!seen.contains(it.key())) {
+                seen.insert(it.key());
+                keys->append(it.key());
+            }
+    };
+    if (doc.isObject()) {
+        collect(doc.object());
+        return allowList ? "[" + body + "]" : body;
+    }
+    if (doc.isArray() && allowList) {
+        for (const QJsonValue& v : doc.array()) {
+            if (!v.isObject())
+                throw ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("All rows must be JSON objects"));
+            collect(v.toObject());
+        }
+        return body;
+    }
+    throw ApiError::badRequest(QStringLiteral("PGRST102"),
+                               allowList ? QStringLiteral("Expected a JSON object or a list of objects")
+                                         : QStringLiteral("Expected a JSON object"));
+}
+
+void checkWriteColumns(const TableInfo& table, const QStringList& columns)
+{
+    for (const QString& c : columns)
+        if (!table.hasColumn(c))
+            throw ApiError::badRequest(QStringLiteral("PGRST204"),
+                                       QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
+                                           .arg(c, table.name));
+}
+
+HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const HttpRequest& request,
+                     const TableRequest& parsed, PgConnection& connection)
+{
+    const TableInfo* table = schema.table(parsed.table);
+    if (!table)
+        throw unknownTable(parsed.table);
+    const NodeOptions root = parsed.options.value(QString());
+    for (auto it = parsed.options.constBegin(); it != parsed.options.constEnd(); ++it)
+        if (!it.key().isEmpty() && !it.value().filters.isEmpty())
+            throw ApiError::badRequest(QStringLiteral("PGRST100"),
+                                       QStringLiteral("Filters on embedded resources are not allowed in a write"));
+
+    WriteSpec spec;
+    spec.table = table;
+    if (request.method == "POST") {
+        spec.kind = WriteSpec::Kind::Insert;
+        QStringList keys;
+        spec.bodyJson = rowsOfBody(request.body, true, &keys);
+        spec.columns = parsed.columns.isEmpty() ? keys : parsed.columns;
+        if (parsed.prefer.resolution != Preferences::Resolution::None) {
+            spec.mergeDuplicates = parsed.prefer.resolution == Preferences::Resolution::MergeDuplicates;
+            spec.ignoreDuplicates = parsed.prefer.resolution == Preferences::Resolution::IgnoreDuplicates;
+            spec.conflictColumns = parsed.onConflict.isEmpty() ? table->primaryKey : parsed.onConflict;
+            checkWriteColumns(*table, spec.conflictColumns);
+            if (spec.conflictColumns.isEmpty() && spec.mergeDuplicates)
+                throw ApiError::badRequest(QStringLiteral("PGRST100"),
+                                           QStringLiteral("An upsert needs on_conflict columns or a primary key"));
+        }
+    } else if (request.method == "PATCH") {
+        spec.kind = WriteSpec::Kind::Update;
+        spec.bodyJson = rowsOfBody(request.body, false, &spec.columns);
+        spec.filters = root.filters;
+    } else {
+        spec.kind = WriteSpec::Kind::Delete;
+        spec.filters = root.filters;
+    }
+    checkWriteColumns(*table, spec.columns);
+    checkConditions(*table, spec.filters);
+
+    const bool representation = parsed.prefer.returning == Preferences::Return::Representation;
+    std::optional<PlanNode> plan;
+    if (representation) {
+        TableRequest shape = parsed;
+        shape.options[QString()] = NodeOptions{};
+        plan = planRead(schema, shape);
+    }
+
+    const int okStatus = spec.kind == WriteSpec::Kind::Insert ? 201 : (representation ? 200 : 204);
+    HttpReply reply;
+    reply.status = okStatus;
+    if (spec.kind != WriteSpec::Kind::Delete && spec.columns.isEmpty() &&
+        (spec.kind == WriteSpec::Kind::Update || request.body.trimmed() == "[]")) {
+        // nothing to write
+        reply.header("Content-Range", "*/*");
+        if (representation) {
+            reply.header("Content-Type", parsed.singleObject ? kObjectJson : kJson);
+            if (parsed.singleObject)
+                throw notSingle(0);
+            reply.body = "[]";
+        }
+        return reply;
+    }
+
+    const BuiltQuery write = buildWrite(spec, plan ? &*plan : nullptr, parsed.singleObject);
+    // A single-object write must touch exactly one row, or nothing is kept.
+    const bool checkSingle = parsed.singleObject;
+    auto results = runAsCaller(connection, identity, request.method, "/" + parsed.table.toUtf8(),
+                               {{write.sql, write.params}}, !checkSingle);
+    const qint64 rows = write.countFromCommand ? results[0].affectedRows() : results[0].value(0, 1).toLongLong();
+    if (checkSingle) {
+        if (rows != 1) {
+            connection.resetTransaction();
+            throw notSingle(rows);
+        }
+        connection.exec("COMMIT");
+    }
+    reply.header("Content-Range", rows > 0 ? "0-" + QByteArray::number(rows - 1) + "/*" : QByteArray("*/*"));
+    if (spec.mergeDuplicates)
+        reply.header("Preference-Applied", "resolution=merge-duplicates");
+    else if (spec.ignoreDuplicates)
+        reply.header("Preference-Applied", "resolution=ignore-duplicates");
+    if (representation) {
+        reply.header("Content-Type", parsed.singleObject ? kObjectJson : kJson);
+        reply.body = results[0].value(0, 0);
+    }
+    return reply;
+}
+
+} // namespace
+
+HttpReply handleTable(const SchemaCache& schema, const Identity& identity, const HttpRequest& request,
+                      const QString& table, PgConnection& connection)
+{
+    try {
+        if (!schema.table(table))
+            throw unknownTable(table);
+        const TableRequest parsed = parseTableRequest(table, request);
+        if (request.method == "GET" || request.method == "HEAD")
+            return readTable(schema, identity, request, parsed, connection);
+        if (request.method == "POST" || request.method == "PATCH" || request.method == "DELETE")
+            return writeTable(schema, identity, request, parsed, connection);
+        throw ApiError(405, QStringLiteral("PGRST117"),
+                       QStringLiteral("Unsupported HTTP method: %1").arg(QString::fromLatin1(request.method)));
+    } catch (const ApiError& e) {
+        return e.restReply();
+    } catch (const DbError& e) {
+        return ApiError::fromDatabase(e.error(), !identity.isUser() && !identity.isService()).restReply();
+    }
+}
+
+} // namespace backend::rest

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace backend {
+
+struct ServerConfig {
+    QHostAddress listenAddress = QHostAddress::LocalHost;
+    quint16 port = 54321;               // 0 picks a free port
+    QByteArray database;                // libpq connection string or URL
+    QString dataDir;                    // secrets live here (required)
+    QString envFile;                    // where to write URL and anonymous key (optional)
+    int dbWorkers = 8;
+    qint64 maxBodyBytes = 256LL * 1024 * 1024;
+    int accessTokenSeconds = 3600;
+    // A rotated refresh token used again within this many seconds returns the
+    // session's current token instead of revoking the session (parallel refreshes).
+    int refreshReuseSeconds = 10;
+    int bcryptCost = 10;
+    bool applyMigrations = true;
+};
+
+// Parses the program's flags; on a mistake returns nothing and fills error
+// (an empty error with no config means --help was asked for).
+std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QString* error, QString* help);
+
+} // namespace backend

@@ -1,0 +1,202 @@
+#include "support/backend_testing.h"
+
+#include "auth/jwt.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUuid>
+
+#include <stdexcept>
+#include <unistd.h>
+
+#ifndef QORIN_DEFAULT_TEST_PG_DIR
+#define QORIN_DEFAULT_TEST_PG_DIR ""
+#endif
+
+namespace backend::testing {
+
+QJsonValue Response::json() const
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return QJsonValue::Null;
+}
+
+namespace {
+QByteArray conninfoValue(const QString& value)
+{
+    QByteArray v = value.toUtf8();
+    v.replace('\\', "\\\\");
+    v.replace('\'', "\\'");
+    return "'" + v + "'";
+}
+} // namespace
+
+QByteArray testClusterConninfo()
+{
+    QString dir = qEnvironmentVariable("QORIN_TEST_PG_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral(QORIN_DEFAULT_TEST_PG_DIR);
+    QFile file(dir + QStringLiteral("/cluster.env"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the test cluster is not running (no " + file.fileName().toStdString() +
+                                 "); run the tests through ctest, or: scripts/pg start " + dir.toStdString());
+    QHash<QString, QString> env;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            env.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    QByteArray info = "host=" + conninfoValue(env.value("PGHOST")) + " port=" + conninfoValue(env.value("PGPORT")) +
+                      " user=" + conninfoValue(env.value("PGUSER", "postgres"));
+    if (env.contains("PGPASSWORD"))
+        info += " password=" + conninfoValue(env.value("PGPASSWORD"));
+    return info;
+}
+
+TestBackend::TestBackend() : TestBackend(Options{}) {}
+
+TestBackend::TestBackend(const Options& options)
+{
+    m_clusterInfo = testClusterConninfo();
+    m_database = QStringLiteral("t_%1_%2")
+                     .arg(::getpid())
+                     .arg(QRandomGenerator::system()->generate64() & 0xffffffffffULL, 10, 16, QLatin1Char('0'));
+    {
+        PgConnection admin(m_clusterInfo + " dbname=postgres");
+        admin.exec("CREATE DATABASE " + quoteIdentifier(m_database) + " TEMPLATE qorin_template");
+    }
+    m_sql = std::make_unique<PgConnection>(m_clusterInfo + " dbname=" + conninfoValue(m_database));
+    if (!options.setupSql.isEmpty())
+        m_sql->execScript(options.setupSql);
+    start(options);
+}
+
+void TestBackend::start(const Options& options)
+{
+    ServerConfig config;
+    config.port = 0;
+    config.database = m_clusterInfo + " dbname=" + conninfoValue(m_database);
+    config.dbWorkers = 4;
+    config.bcryptCost = 4;  // fast; the algorithm is the same
+    config.accessTokenSeconds = options.accessTokenSeconds;
+    config.refreshReuseSeconds = options.refreshReuseSeconds;
+    config.maxBodyBytes = options.maxBodyBytes;
+    m_server = std::make_unique<Server>(config, Secrets::generate());
+    m_server->start();
+}
+
+TestBackend::~TestBackend()
+{
+    m_server.reset();
+    m_sql.reset();
+    try {
+        PgConnection admin(m_clusterInfo + " dbname=postgres");
+        admin.exec("DROP DATABASE IF EXISTS " + quoteIdentifier(m_database) + " WITH (FORCE)");
+    } catch (...) {
+        // the cluster goes away at the end of the run anyway
+    }
+}
+
+QString TestBackend::baseUrl() const { return m_server->baseUrl(); }
+QUrl TestBackend::url(const QString& pathAndQuery) const { return QUrl(baseUrl() + pathAndQuery); }
+QByteArray TestBackend::anonKey() const { return m_server->secrets().anonKey; }
+QByteArray TestBackend::serviceKey() const { return m_server->secrets().serviceKey; }
+
+TestUser TestBackend::createUser(const QString& role, QString email, QString password, const QString& name,
+                                 const QJsonObject& profile)
+{
+    ++m_userCounter;
+    if (email.isEmpty())
+        email = QStringLiteral("%1.%2@test.local").arg(role.toLower()).arg(m_userCounter);
+    if (password.isEmpty())
+        password = QStringLiteral("pw-%1-%2").arg(m_userCounter).arg(QRandomGenerator::global()->generate(), 0, 16);
+    const QString displayName = name.isEmpty() ? QStringLiteral("%1 %2").arg(role).arg(m_userCounter) : name;
+    UserAdmin::NewUser user{email, password, role, displayName, QString(), profile};
+    const QString id = m_server->users().createUser(*m_sql, user);
+    return TestUser{id, email.toLower(), password, role, displayName};
+}
+
+Session TestBackend::signIn(const TestUser& user)
+{
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"email", user.email}, {"password", user.password}}).toJson(QJsonDocument::Compact);
+    const Response r = request("POST", "/auth/v1/token?grant_type=password", body, anonHeaders());
+    if (r.status != 200)
+        throw std::runtime_error("sign-in failed: " + std::to_string(r.status) + " " + r.body.toStdString());
+    const QJsonObject reply = r.json().toObject();
+    return Session{reply.value("access_token").toString().toUtf8(), reply.value("refresh_token").toString().toUtf8(),
+                   reply.value("user").toObject().value("id").toString(), reply};
+}
+
+QByteArray TestBackend::signToken(const QJsonObject& claims) const
+{
+    return jwt::sign(claims, m_server->secrets().jwtSecret);
+}
+
+Headers TestBackend::headersFor(const Session& session) const
+{
+    return {{"apikey", anonKey()}, {"Authorization", "Bearer " + session.accessToken}};
+}
+
+Headers TestBackend::anonHeaders() const { return {{"apikey", anonKey()}, {"Authorization", "Bearer " + anonKey()}}; }
+
+Headers TestBackend::serviceHeaders() const
+{
+    return {{"apikey", serviceKey()}, {"Authorization", "Bearer " + serviceKey()}};
+}
+
+Response TestBackend::request(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body,
+                              const Headers& headers, int timeoutMs)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest req(QUrl::fromEncoded(baseUrl().toUtf8() + pathAndQuery.toUtf8()));
+    bool typed = false;
+    for (const auto& [name, value] : headers) {
+        req.setRawHeader(name, value);
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+            typed = true;
+    }
+    if (!typed && !body.isEmpty())
+        req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = manager.sendCustomRequest(req, method, body);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    Response out;
+    if (!reply->isFinished()) {
+        reply->abort();
+        reply->deleteLater();
+        throw std::runtime_error("request timed out: " + method.toStdString() + " " + pathAndQuery.toStdString());
+    }
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        out.headers.insert(name.toLower(), value);
+    reply->deleteLater();
+    return out;
+}
+
+PgResult TestBackend::sql(const QByteArray& statement, const PgParams& params) { return m_sql->exec(statement, params); }
+void TestBackend::reloadSchema() { m_server->reloadSchema(); }
+FaultInjection& TestBackend::faults() { return m_server->faults(); }
+Server& TestBackend::server() { return *m_server; }
+
+} // namespace backend::testing

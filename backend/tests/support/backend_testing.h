@@ -1,0 +1,117 @@
+#pragma once
+
+// Test support for everything that talks to the local backend: each
+// TestBackend is a fresh database cloned from the migrated template of the
+// test cluster (started once per ctest run by the qorin_pg fixture) and a
+// server on 127.0.0.1, port 0, in this process and thread. Keep the event
+// loop running (test::waitFor, QSignalSpy::wait, TestBackend::request) while
+// the code under test waits for replies.
+//
+//   backend::testing::TestBackend backend;
+//   auto manager = backend.createUser("manager");
+//   auto session = backend.signIn(manager);           // access and refresh token
+//   auto reply = backend.request("GET", "/rest/v1/buildings", {}, backend.headersFor(session));
+//   backend.sql("SELECT count(*) FROM public.buildings").scalar();
+//
+// The cluster is found through QORIN_TEST_PG_DIR (set by ctest), else the
+// build tree's test-pg folder; its cluster.env names host, port and user.
+
+#include "db/pg.h"
+#include "server/server.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace backend::testing {
+
+struct TestUser {
+    QString id;
+    QString email;
+    QString password;
+    QString role;  // technician, manager, buildingManager
+    QString name;
+};
+
+struct Session {
+    QByteArray accessToken;
+    QByteArray refreshToken;
+    QString userId;
+    QJsonObject reply;  // the whole token reply
+};
+
+struct Response {
+    int status = 0;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers;  // names lower case
+
+    QJsonValue json() const;  // body parsed (an object, a list, or null)
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+class TestBackend {
+public:
+    struct Options {
+        QByteArray setupSql;             // run (as owner) before the server reads the schema
+        int accessTokenSeconds = 3600;
+        int refreshReuseSeconds = 10;
+        qint64 maxBodyBytes = 256LL * 1024 * 1024;
+    };
+
+    TestBackend();
+    explicit TestBackend(const Options& options);
+    ~TestBackend();
+    TestBackend(const TestBackend&) = delete;
+    TestBackend& operator=(const TestBackend&) = delete;
+
+    QString baseUrl() const;              // http://127.0.0.1:<port>
+    QUrl url(const QString& pathAndQuery) const;
+    QByteArray anonKey() const;
+    QByteArray serviceKey() const;
+
+    // A user through the internal user operation (sign-in data and profile).
+    // Empty e-mail or password are generated.
+    TestUser createUser(const QString& role, QString email = {}, QString password = {}, const QString& name = {},
+                        const QJsonObject& profile = {});
+    // Password sign-in over HTTP; fails the test (throws) unless it succeeds.
+    Session signIn(const TestUser& user);
+    // A token signed with the server's secret, with any claims (expired ones included).
+    QByteArray signToken(const QJsonObject& claims) const;
+
+    // apikey + Authorization for a session, the anonymous key or the service key.
+    Headers headersFor(const Session& session) const;
+    Headers anonHeaders() const;
+    Headers serviceHeaders() const;
+
+    // A blocking HTTP request (runs the event loop meanwhile).
+    Response request(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+                     const Headers& headers = {}, int timeoutMs = 30000);
+
+    // SQL as the database owner (no row rules), for setting up and checking.
+    PgResult sql(const QByteArray& statement, const PgParams& params = {});
+    void reloadSchema();
+    FaultInjection& faults();
+    Server& server();
+    const QString& databaseName() const { return m_database; }
+
+private:
+    void start(const Options& options);
+
+    QString m_database;
+    QByteArray m_clusterInfo;  // conninfo without dbname
+    std::unique_ptr<PgConnection> m_sql;
+    std::unique_ptr<Server> m_server;
+    int m_userCounter = 0;
+};
+
+// Connection string (without dbname) of the test cluster; throws when it is not running.
+QByteArray testClusterConninfo();
+
+} // namespace backend::testing

@@ -70,8 +70,10 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
     return reply;
 }
 
-// The body as rows: an object or a list of objects; keys in order of first appearance.
-QByteArray rowsOfBody(const QByteArray& body, bool allowList, QStringList* keys)
+// The body as rows: an object or a list of objects; keys in order of first
+// appearance. Unless the columns are named (?columns=), every row of a list
+// must have the same keys.
+QByteArray rowsOfBody(const QByteArray& body, bool allowList, QStringList* keys, bool columnsNamed = false)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
@@ -91,9 +93,18 @@ QByteArray rowsOfBody(const QByteArray& body, bool allowList, QStringList* keys)
         return allowList ? "[" + body + "]" : body;
     }
     if (doc.isArray() && allowList) {
+        QStringList firstKeys;
+        bool first = true;
         for (const QJsonValue& v : doc.array()) {
             if (!v.isObject())
                 throw ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("All rows must be JSON objects"));
+            QStringList rowKeys = v.toObject().keys();
+            rowKeys.sort();
+            if (first)
+                firstKeys = rowKeys;
+            else if (rowKeys != firstKeys && !columnsNamed)
+                throw ApiError::badRequest(QStringLiteral("PGRST102"), QStringLiteral("All object keys must match"));
+            first = false;
             collect(v.toObject());
         }
         return body;
@@ -129,7 +140,7 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
     if (request.method == "POST") {
         spec.kind = WriteSpec::Kind::Insert;
         QStringList keys;
-        spec.bodyJson = rowsOfBody(request.body, true, &keys);
+        spec.bodyJson = rowsOfBody(request.body, true, &keys, !parsed.columns.isEmpty());
         spec.columns = parsed.columns.isEmpty() ? keys : parsed.columns;
         if (parsed.prefer.resolution != Preferences::Resolution::None) {
             spec.mergeDuplicates = parsed.prefer.resolution == Preferences::Resolution::MergeDuplicates;

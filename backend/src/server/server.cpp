@@ -73,6 +73,13 @@ QString Server::baseUrl() const
     return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
 }
 
+void Server::registerFunction(EdgeFunction function)
+{
+    auto copy = std::make_shared<FunctionRegistry>(*m_functions);
+    copy->add(std::move(function));
+    m_functions = std::move(copy);
+}
+
 void Server::reloadSchema()
 {
     PgConnection connection(m_config.database);

@@ -42,6 +42,9 @@ public:
     FaultInjection& faults() { return m_faults; }
     DbPool& pool() { return *m_pool; }
 
+    // Adds (or replaces) an edge function; for set-up before requests arrive.
+    void registerFunction(EdgeFunction function);
+
     // Reads the catalogue again (after tables or procedures changed).
     void reloadSchema();
     std::shared_ptr<const SchemaCache> schema() const;

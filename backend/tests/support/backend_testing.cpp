@@ -66,6 +66,14 @@ QByteArray testClusterConninfo()
     return info;
 }
 
+QJsonObject tokenClaims(const QByteArray& token)
+{
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 3)
+        return {};
+    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+}
+
 TestBackend::TestBackend() : TestBackend(Options{}) {}
 
 TestBackend::TestBackend(const Options& options)

@@ -111,6 +111,9 @@ private:
     int m_userCounter = 0;
 };
 
+// The payload of a token, unverified (for looking at claims in tests).
+QJsonObject tokenClaims(const QByteArray& token);
+
 // Connection string (without dbname) of the test cluster; throws when it is not running.
 QByteArray testClusterConninfo();
 

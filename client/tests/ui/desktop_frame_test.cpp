@@ -5,6 +5,8 @@
 #include "layouts/screen.h"
 #include "providers/route_provider.h"
 
+#include "ui/ui_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -102,11 +104,6 @@ struct FrameFixture {
     }
 };
 
-void processEvents()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 TEST(DesktopFrame, DashboardEntryShowsContentAndRefreshWithoutBack)
 {
@@ -159,7 +156,7 @@ TEST(DesktopFrame, DetailsOfDifferentRecordsAreFreshScreens)
     EXPECT_EQ(first->argumentUpdates, 1);
 
     f.routes.navigateToElevatorDetail(FrameElevator{"e2"});
-    processEvents(); // the old screen is deleted later
+    uitest::settle(); // the old screen is deleted later
     EXPECT_TRUE(first.isNull());
     ASSERT_NE(f.screen(), nullptr);
     EXPECT_EQ(f.screen()->args.value("elevator").value<FrameElevator>().id, "e2");
@@ -201,7 +198,7 @@ TEST(DesktopFrame, RecordBoundRoutesWithoutRecordFallBackAfterTheFrame)
         // No navigation while the frame is being built: the indicator first.
         EXPECT_EQ(f.routes.currentRoute(), c.route);
         EXPECT_EQ(f.layout->body()->objectName(), "fallbackProgress");
-        processEvents();
+        uitest::settle();
         EXPECT_EQ(f.routes.currentRoute(), c.fallback);
         ASSERT_NE(f.pending(), nullptr);
         EXPECT_EQ(f.pending()->screenName(), c.listScreen);
@@ -286,7 +283,7 @@ TEST(DesktopFrame, ScreensGetFirstFrameAndLeaveOnce)
     FrameFixture f({"TechnicianReportScreen"});
     f.routes.navigateToTechnicianReport();
     QPointer<ProbeScreen> screen = f.screen();
-    processEvents();
+    uitest::settle();
     EXPECT_EQ(screen->firstFrames, 1);
     f.routes.navigateTo(ManagerRoute::dashboard);
     EXPECT_EQ(screen->leaves, 1);

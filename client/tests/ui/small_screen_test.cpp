@@ -6,6 +6,8 @@
 #include "widgets/app_bars.h"
 #include "widgets/app_navigation_drawer.h"
 
+#include "ui/ui_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,11 +17,6 @@
 
 namespace {
 
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class GuardedPage : public Screen {
 public:
@@ -72,7 +69,7 @@ TEST(PageNavigator, ReplaceAndRemoveAll)
     pages.push(splash, [&](const QVariant& r) { results.append(r); });
     auto* login = new QLabel("login");
     pages.replace(login, QString("replaced"));
-    settle();
+    uitest::settle();
     EXPECT_TRUE(splash.isNull());
     EXPECT_EQ(pages.depth(), 1);
     EXPECT_EQ(pages.top(), login);
@@ -84,7 +81,7 @@ TEST(PageNavigator, ReplaceAndRemoveAll)
     pages.push(detail);
     auto* again = new QLabel("login again");
     pages.pushAndRemoveAll(again);
-    settle();
+    uitest::settle();
     EXPECT_EQ(pages.depth(), 1);
     EXPECT_EQ(pages.top(), again);
     EXPECT_TRUE(detail.isNull());

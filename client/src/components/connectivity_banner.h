@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QTimer;
+class QVariantAnimation;
+
+// Wraps a screen whose work must not be interrupted (running maintenance,
+// issue resolution, contract entry): while the device is offline a red warning
+// slides in over it; when the network returns the warning goes, the screen is
+// told (onConnectionRestored), and a green notice shows for 2 s.
+// Feed it the connection flag: setConnected(flag) on every change (repeated
+// equal values are ignored).
+struct ConnectivityBannerOptions {
+    std::function<void()> onConnectionRestored;
+    std::optional<QString> offlineTitle;   // "İnternet Bağlantısı Kesildi"
+    std::optional<QString> offlineMessage; // "Verilerin kaybolmaması ..."
+    std::optional<QString> onlineMessage;  // "Bağlantı sağlandı! İşleme devam edebilirsiniz."
+};
+
+// Durations of the slide, the fade and the notice; tests shorten them.
+struct ConnectivityBannerTiming {
+    int slideMs = 400;
+    int fadeMs = 300;
+    int noticeMs = 2000;
+};
+
+class ConnectivityBanner : public QWidget {
+    Q_OBJECT
+public:
+    using Options = ConnectivityBannerOptions;
+    using Timing = ConnectivityBannerTiming;
+    enum class State { onlineIdle, offline, restoring, notice };
+
+    ConnectivityBanner(QWidget* child, bool connected, Options options = {}, Timing timing = {},
+                       QWidget* parent = nullptr);
+    ~ConnectivityBanner() override;
+
+    bool isConnected() const { return m_isConnected; }
+    State state() const;
+    bool isWarningShown() const;
+    bool isNoticeShown() const;
+    QWidget* child() const { return m_child; }
+    QWidget* warningCard() const { return m_warning; }
+    QWidget* noticeCard() const { return m_notice; }
+
+public slots:
+    void setConnected(bool connected);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Tween {
+        QVariantAnimation* animation = nullptr;
+        qreal value = 0;
+        bool forward = false;
+        int generation = 0;
+        int fullMs = 0;
+        QMetaObject::Connection finished;
+    };
+    void run(Tween& tween, bool forward, std::function<void()> done);
+    static bool forwardOrDone(const Tween& tween);
+    void restore();
+    void showNotice();
+    void refresh();
+    QWidget* makeCard(bool warning, const Options& options);
+
+    QWidget* m_child;
+    QWidget* m_warning;
+    QWidget* m_notice;
+    QGraphicsOpacityEffect* m_noticeOpacity = nullptr;
+    std::function<void()> m_onConnectionRestored;
+    Timing m_timing;
+    bool m_isConnected;
+    bool m_showRestoredMessage = false;
+    bool m_restoring = false;
+    Tween m_slide;
+    Tween m_fade;
+    QTimer* m_restoreTimer = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "components/icon_widgets.h"
+
+#include <functional>
+
+class QVariantAnimation;
+
+// The hoverable statistics tile of the manager's desktop home: icon, title and
+// figure (or the icon alone); grows to 1.02 while the pointer is over it.
+class DesktopDashboardCard : public ClickableFrame {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString value;
+        QString icon;
+        std::function<void()> onTap;
+        bool iconOnly = false;
+    };
+    explicit DesktopDashboardCard(Options options, QWidget* parent = nullptr);
+
+    bool isHovered() const { return m_hovered; }
+    qreal scale() const { return m_scale; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+
+    QWidget* m_content;
+    QVariantAnimation* m_scaleAnimation;
+    qreal m_scale = 1.0;
+    bool m_hovered = false;
+};

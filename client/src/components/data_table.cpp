@@ -1,0 +1,464 @@
+#include "components/data_table.h"
+
+#include "components/icon_widgets.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TableCell TableCell::plain(const QString& text, const QColor& color, bool bold)
+{
+    TableCell cell;
+    cell.text = text;
+    cell.color = color;
+    cell.bold = bold;
+    return cell;
+}
+
+TableCell TableCell::dot(const QString& text, const QColor& dotColor)
+{
+    TableCell cell;
+    cell.kind = Kind::dot;
+    cell.text = text;
+    cell.color = dotColor;
+    return cell;
+}
+
+TableCell TableCell::status(const QString& text, const QColor& fill, const QColor& textColor)
+{
+    TableCell cell;
+    cell.kind = Kind::status;
+    cell.text = text;
+    cell.fill = fill;
+    cell.color = textColor;
+    return cell;
+}
+
+TableCell TableCell::withIcon(const QString& icon, const QString& text, const QColor& color)
+{
+    TableCell cell;
+    cell.kind = Kind::icon;
+    cell.icon = icon;
+    cell.text = text;
+    cell.color = color;
+    return cell;
+}
+
+DataTableModel::DataTableModel(QList<TableColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_columns(std::move(columns))
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_visible.append(i);
+}
+
+int DataTableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return std::min(m_limit, filteredCount());
+}
+
+int DataTableModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(m_visible.size()) + (m_rowNumbers ? 1 : 0);
+}
+
+const TableColumn* DataTableModel::columnAt(int modelColumn) const
+{
+    const int offset = m_rowNumbers ? 1 : 0;
+    if (modelColumn < offset || modelColumn - offset >= m_visible.size())
+        return nullptr;
+    return &m_columns[m_visible[modelColumn - offset]];
+}
+
+int DataTableModel::modelColumnOf(const QString& key) const
+{
+    const int offset = m_rowNumbers ? 1 : 0;
+    for (int i = 0; i < m_visible.size(); ++i)
+        if (m_columns[m_visible[i]].key == key)
+            return i + offset;
+    return -1;
+}
+
+QVariant DataTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const TableColumn* spec = columnAt(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(int(spec ? spec->alignment : Qt::Alignment(Qt::AlignCenter)));
+    if (role != Qt::DisplayRole && role != cellRole)
+        return {};
+    TableCell value = spec ? cell(sourceRow(index.row()), m_visible[index.column() - (m_rowNumbers ? 1 : 0)])
+                           : TableCell::plain(QString::number(index.row() + 1), AppColors::textSecondary);
+    if (role == Qt::DisplayRole)
+        return value.text;
+    return QVariant::fromValue(value);
+}
+
+QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    const TableColumn* spec = columnAt(section);
+    if (role == Qt::DisplayRole)
+        return spec ? spec->title : QStringLiteral("#");
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(int(spec ? spec->alignment : Qt::Alignment(Qt::AlignCenter)));
+    return {};
+}
+
+void DataTableModel::setShowRowNumbers(bool show)
+{
+    if (show == m_rowNumbers)
+        return;
+    beginResetModel();
+    m_rowNumbers = show;
+    endResetModel();
+}
+
+void DataTableModel::setColumnVisibility(const QVariantMap& visibility)
+{
+    beginResetModel();
+    m_visible.clear();
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QVariant shown = visibility.value(m_columns[i].key);
+        if (!shown.isValid() || shown.toBool())
+            m_visible.append(i);
+    }
+    endResetModel();
+}
+
+QVariantMap DataTableModel::columnVisibility() const
+{
+    QVariantMap map;
+    for (int i = 0; i < m_columns.size(); ++i)
+        map.insert(m_columns[i].key, m_visible.contains(i));
+    return map;
+}
+
+void DataTableModel::rebuildOrder()
+{
+    const int count = sourceCount();
+    m_order.clear();
+    m_order.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        if (accepts(i))
+            m_order.push_back(i);
+    if (hasSort())
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessThan(a, b); });
+}
+
+void DataTableModel::endRowsReset()
+{
+    endResetModel();
+    emit shownCountChanged(shownCount(), filteredCount());
+}
+
+void DataTableModel::refresh()
+{
+    beginRowsReset();
+    rebuildOrder();
+    endRowsReset();
+}
+
+void DataTableModel::setShownLimit(int count)
+{
+    count = std::max(0, count);
+    const int before = rowCount();
+    const int after = std::min(count, filteredCount());
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        m_limit = count;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        m_limit = count;
+        endRemoveRows();
+    } else {
+        m_limit = count;
+    }
+    emit shownCountChanged(shownCount(), filteredCount());
+}
+
+bool DataTableModel::showMore()
+{
+    if (!hasMore())
+        return false;
+    setShownLimit(m_limit + m_pageSize);
+    return true;
+}
+
+void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    const QRect rect = option.rect;
+    if (index.row() == m_hoverRow)
+        painter->fillRect(rect, AppColors::withOpacity(AppColors::primary, 5));
+    painter->setPen(AppColors::border);
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+
+    const TableCell cell = index.data(DataTableModel::cellRole).value<TableCell>();
+    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    QFont font = AppTypography::bodySmall().font();
+    if (cell.bold)
+        font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    QRect content = rect.adjusted(10, 0, -10, 0);
+    const QColor text = cell.color.isValid() ? cell.color : AppColors::textPrimary;
+
+    switch (cell.kind) {
+    case TableCell::Kind::plain:
+        painter->setPen(text);
+        painter->drawText(content, int(alignment) | Qt::TextSingleLine, metrics.elidedText(cell.text, Qt::ElideRight, content.width()));
+        break;
+    case TableCell::Kind::dot: {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(cell.color.isValid() ? cell.color : AppColors::primary);
+        painter->drawEllipse(QRectF(content.left(), content.center().y() - 4, 8, 8));
+        content.setLeft(content.left() + 16);
+        painter->setPen(AppColors::textPrimary);
+        painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(cell.text, Qt::ElideRight, content.width()));
+        break;
+    }
+    case TableCell::Kind::status: {
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QString shown = metrics.elidedText(cell.text, Qt::ElideRight, content.width() - 20);
+        const int width = std::min(content.width(), metrics.horizontalAdvance(shown) + 20);
+        QRect pill(content.left(), content.center().y() - 12, width, 24);
+        if (alignment & Qt::AlignHCenter)
+            pill.moveLeft(content.center().x() - width / 2);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(cell.fill.isValid() ? cell.fill : AppColors::background);
+        painter->drawRoundedRect(pill, 12, 12);
+        painter->setPen(cell.color.isValid() ? cell.color : AppColors::textPrimary);
+        painter->drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, shown);
+        break;
+    }
+    case TableCell::Kind::icon: {
+        const QPixmap icon = AppIcons::pixmap(cell.icon, cell.color.isValid() ? cell.color : AppColors::primary, 16);
+        painter->drawPixmap(content.left(), content.center().y() - 8, icon);
+        content.setLeft(content.left() + 22);
+        painter->setPen(text);
+        painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(cell.text, Qt::ElideRight, content.width()));
+        break;
+    }
+    }
+    painter->restore();
+}
+
+DataTableView::DataTableView(DataTableModel* model, QWidget* parent)
+    : QTableView(parent)
+    , m_model(model)
+    , m_delegate(new DataTableDelegate(this))
+{
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setFixedHeight(headerHeight);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (const TableColumn* spec = m_model->columnAt(section); spec && spec->sortable)
+            emit sortRequested(spec->key);
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        setHover(-1);
+        layoutColumns();
+        fitHeight();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, &DataTableView::fitHeight);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &DataTableView::fitHeight);
+    layoutColumns();
+}
+
+void DataTableView::setScrollHost(QScrollArea* host)
+{
+    m_host = host;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    connect(host->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataTableView::checkPaging);
+    connect(host->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DataTableView::checkPaging);
+    fitHeight();
+}
+
+void DataTableView::fitHeight()
+{
+    if (!m_host)
+        return;
+    setFixedHeight(headerHeight + m_model->rowCount() * rowHeight + 2 * frameWidth());
+}
+
+void DataTableView::layoutColumns()
+{
+    const int columns = m_model->columnCount();
+    const int available = viewport()->width();
+    int fixed = 0, flex = 0;
+    for (int c = 0; c < columns; ++c) {
+        const TableColumn* spec = m_model->columnAt(c);
+        if (!spec)
+            fixed += DataTableModel::numberColumnWidth;
+        else if (spec->fixedWidth > 0)
+            fixed += spec->fixedWidth;
+        else
+            flex += std::max(1, spec->flex);
+    }
+    const int free = std::max(0, available - fixed);
+    int used = 0, flexSeen = 0;
+    for (int c = 0; c < columns; ++c) {
+        const TableColumn* spec = m_model->columnAt(c);
+        int width = 0;
+        if (!spec) {
+            width = DataTableModel::numberColumnWidth;
+        } else if (spec->fixedWidth > 0) {
+            width = spec->fixedWidth;
+        } else {
+            flexSeen += std::max(1, spec->flex);
+            // Cumulative rounding: the widths add up to the free width exactly.
+            width = (flex ? free * flexSeen / flex : 0) - used;
+            used += width;
+        }
+        horizontalHeader()->resizeSection(c, width);
+    }
+}
+
+void DataTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    layoutColumns();
+}
+
+void DataTableView::setHover(int row)
+{
+    if (row == m_delegate->hoverRow())
+        return;
+    const int old = m_delegate->hoverRow();
+    m_delegate->setHoverRow(row);
+    const int width = viewport()->width();
+    for (int r : {old, row})
+        if (r >= 0)
+            viewport()->update(QRect(0, rowViewportPosition(r), width, rowHeight));
+}
+
+void DataTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    setHover(index.isValid() ? index.row() : -1);
+    viewport()->setCursor(index.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void DataTableView::leaveEvent(QEvent* event)
+{
+    QTableView::leaveEvent(event);
+    setHover(-1);
+}
+
+void DataTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const TableColumn* spec = m_model->columnAt(index.column());
+    if (spec && spec->ownClick)
+        emit cellClicked(index.row(), spec->key);
+    else
+        emit rowClicked(index.row());
+}
+
+void DataTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    checkPaging();
+}
+
+void DataTableView::checkPaging()
+{
+    if (!m_model->hasMore())
+        return;
+    int remaining = 0;
+    if (m_host && m_host->widget()) {
+        // The table's end inside the page, against the end of what is in view.
+        const int tableBottom = mapTo(m_host->widget(), QPoint(0, height())).y();
+        const int viewBottom = m_host->verticalScrollBar()->value() + m_host->viewport()->height();
+        remaining = tableBottom - viewBottom;
+    } else {
+        remaining = verticalScrollBar()->maximum() - verticalScrollBar()->value();
+    }
+    if (remaining <= pagingDistance)
+        m_model->showMore();
+}
+
+ColumnChooserDialog::ColumnChooserDialog(const QString& title, const QList<TableColumn>& columns,
+                                         const QVariantMap& visibility,
+                                         std::function<void(const QVariantMap&)> onChanged, QWidget* parent)
+    : QDialog(parent)
+    , m_visibility(visibility)
+    , m_onChanged(std::move(onChanged))
+{
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(12);
+    column->addWidget(AppTypography::titleLarge().withColor(AppColors::textPrimary).label(title, this));
+    auto* chips = new QWidget(this);
+    auto* grid = new QGridLayout(chips);
+    grid->setSpacing(8);
+    int i = 0;
+    for (const TableColumn& spec : columns) {
+        auto* chip = new QCheckBox(spec.title, chips);
+        chip->setObjectName(spec.key);
+        const QVariant shown = m_visibility.value(spec.key);
+        chip->setChecked(!shown.isValid() || shown.toBool());
+        const QString key = spec.key;
+        connect(chip, &QCheckBox::toggled, this, [this, key](bool on) {
+            m_visibility.insert(key, on);
+            if (m_onChanged)
+                m_onChanged(m_visibility);
+        });
+        grid->addWidget(chip, i / 3, i % 3);
+        ++i;
+    }
+    column->addWidget(chips);
+    auto* done = new QPushButton(QStringLiteral("Tamam"), this);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(done, 0, Qt::AlignRight);
+}
+
+void ColumnChooserDialog::toggle(const QString& key)
+{
+    if (auto* chip = findChild<QCheckBox*>(key))
+        chip->toggle();
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QTimer;
+
+// A search field: leading search icon, corners 8, an outline that turns 2 wide
+// while focused. Reports the whole text on every change (or, with a debounce,
+// once typing has paused for that long).
+class CustomSearchBar : public QFrame {
+    Q_OBJECT
+public:
+    struct Options {
+        std::function<void(const QString&)> onChanged;
+        QString hintText;
+        std::optional<QColor> backgroundColor; // white
+        std::optional<QColor> textColor;       // textSecondary
+        std::optional<QColor> borderColor;     // border; primary while focused
+        std::optional<int> elevation;          // 1
+        int debounceMs = 0;
+        int height = 48;
+    };
+    explicit CustomSearchBar(Options options, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return m_field; }
+    QString text() const;
+    // Sets the text without reporting it (restoring a saved search).
+    void setText(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restyle(bool focused);
+
+    Options m_options;
+    QLineEdit* m_field;
+    QTimer* m_debounce = nullptr;
+};
+
+// One choice of a filter drop-down: a value and its label.
+struct FilterChoice {
+    QVariant value;
+    QString label;
+};
+
+// A drop-down of the red filter header (150 x 40). It holds no selection of
+// its own: it shows `value` and reports choices; the owner passes the new
+// value back with setValue.
+class CommonFilterDropdown : public QFrame {
+    Q_OBJECT
+public:
+    struct Options {
+        QVariant value; // invalid: the hint shows
+        QString hint;
+        QList<FilterChoice> items;
+        std::function<void(const QVariant&)> onChanged;
+    };
+    explicit CommonFilterDropdown(Options options, QWidget* parent = nullptr);
+
+    template <typename T>
+    static QList<FilterChoice> choices(const QList<std::pair<T, QString>>& values)
+    {
+        QList<FilterChoice> list;
+        for (const auto& [value, label] : values)
+            list.append({QVariant::fromValue(value), label});
+        return list;
+    }
+
+    void setValue(const QVariant& value);
+    QVariant value() const { return m_value; }
+    QString shownText() const;
+    // As if the user chose the item at `index`.
+    void choose(int index);
+
+private:
+    Options m_options;
+    QVariant m_value;
+    QComboBox* m_combo;
+    bool m_updating = false;
+};
+
+// The red header of the small-screen lists: a search field above a
+// horizontally scrolling row of filters (12 apart).
+class CommonFilterHeader : public QFrame {
+    Q_OBJECT
+public:
+    CommonFilterHeader(const QString& searchHint, int height, std::function<void(const QString&)> onSearchChanged,
+                       const QList<QWidget*>& filters, QWidget* parent = nullptr);
+    CustomSearchBar* searchBar() const { return m_search; }
+
+private:
+    CustomSearchBar* m_search;
+};

@@ -1,0 +1,348 @@
+#include "components/common_header.h"
+#include "components/custom_button.h"
+#include "components/dashboard_card.h"
+#include "components/data_table.h"
+#include "components/filter_widgets.h"
+#include "components/multi_select_dropdown.h"
+#include "components/simple_views.h"
+#include "theme/app_colors.h"
+#include "theme/app_typography.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+TEST(Theme, ColoursAndStyles)
+{
+    EXPECT_EQ(AppColors::statusPending.rgba(), 0xFFEF9A9A);
+    EXPECT_EQ(AppColors::withOpacity(AppColors::primary, 10).alpha(), 0x1A);
+    EXPECT_EQ(AppColors::withOpacity(AppColors::primary, 50).alpha(), 0x80);
+    EXPECT_EQ(AppColors::withOpacity(AppColors::primary, 70).alpha(), 0xB3);
+    TextStyle first = AppTypography::bodyMedium();
+    const TextStyle second = AppTypography::bodyMedium();
+    EXPECT_EQ(first, second);
+    first = first.withColor(AppColors::error);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(AppTypography::bodyMedium().color().has_value());
+    EXPECT_EQ(AppTypography::inputError().pixelSize(), 10);
+    EXPECT_EQ(AppTypography::buttonText().weight(), 600);
+    EXPECT_EQ(AppTypography::buttonText().pixelSize(), AppTypography::labelLarge().pixelSize());
+    EXPECT_EQ(AppTypography::inputHint().color()->rgba(), 0x61000000u);
+    EXPECT_EQ(AppTypography::appBarTitle().color(), AppColors::white);
+    EXPECT_EQ(AppTypography::bodyMedium().font().families().first(), "Poppins");
+}
+
+TEST(CommonHeader, BadgeAndNameRules)
+{
+    struct Case {
+        int count;
+        bool withButton;
+        std::optional<QString> badge;
+    };
+    const QList<Case> cases{{0, true, std::nullopt}, {99, true, QString("99")}, {100, true, QString("99+")},
+                            {5, false, std::nullopt}};
+    for (const Case& c : cases) {
+        CommonHeader::Options options{.icon = "engineering", .roleTitle = "Teknisyen", .unreadMessageCount = c.count};
+        if (c.withButton)
+            options.onMessagesPressed = [] {};
+        CommonHeader header(options);
+        EXPECT_EQ(header.messagesButton() != nullptr, c.withButton) << c.count;
+        EXPECT_EQ(header.badgeText(), c.badge) << c.count;
+        EXPECT_EQ(header.findChild<QLabel*>("headerName")->text(), "Teknisyen"); // no name: the role title
+    }
+    CommonHeader named({.userName = QString("Ali Veli"), .icon = "apartment", .roleTitle = "Değerli Müşterimiz"});
+    EXPECT_EQ(named.findChild<QLabel*>("headerName")->text(), "Ali Veli");
+    EXPECT_EQ(named.findChild<QLabel*>("headerEmail"), nullptr);
+}
+
+TEST(CustomButton, DisabledIgnoresPressesInEveryStyle)
+{
+    for (CustomButtonStyle style :
+         {CustomButtonStyle::primary, CustomButtonStyle::outline, CustomButtonStyle::text, CustomButtonStyle::danger}) {
+        int presses = 0;
+        CustomButton button({.text = "Kaydet", .onPressed = [&] { ++presses; }, .style = style, .isDisabled = true});
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(presses, 0);
+        button.setDisabledState(false);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(presses, 1);
+    }
+    CustomButton disabled({.text = "Kaydet", .isDisabled = true});
+    EXPECT_EQ(disabled.fillColor(), AppColors::withOpacity(AppColors::primary, 50));
+    CustomButton danger({.text = "Sil", .style = CustomButtonStyle::danger});
+    EXPECT_EQ(danger.fillColor(), AppColors::error);
+    CustomButton outline({.text = "İptal", .style = CustomButtonStyle::outline});
+    EXPECT_FALSE(outline.fillColor().isValid());
+    EXPECT_EQ(outline.textColor(), AppColors::primary);
+}
+
+TEST(CustomSearchBar, ReportsEveryChangeOrOnceAfterTheDebounce)
+{
+    QStringList seen;
+    CustomSearchBar immediate({.onChanged = [&](const QString& t) { seen.append(t); }, .hintText = "Ara"});
+    immediate.show();
+    QTest::keyClicks(immediate.field(), "abc");
+    EXPECT_EQ(seen, (QStringList{"a", "ab", "abc"}));
+    EXPECT_EQ(immediate.field()->placeholderText(), "Ara");
+
+    QStringList debounced;
+    CustomSearchBar slow({.onChanged = [&](const QString& t) { debounced.append(t); }, .debounceMs = 60});
+    slow.show();
+    QTest::keyClicks(slow.field(), "asan");
+    EXPECT_TRUE(debounced.isEmpty());
+    QTest::qWait(200);
+    EXPECT_EQ(debounced, QStringList{"asan"});
+    slow.setText("restored"); // restoring a saved search reports nothing
+    QTest::qWait(100);
+    EXPECT_EQ(debounced.size(), 1);
+}
+
+TEST(CommonFilterDropdown, ShowsTheOwnersValue)
+{
+    QVariant reported;
+    CommonFilterDropdown dropdown({.hint = "İlçe",
+                                   .items = CommonFilterDropdown::choices<QString>({{"bornova", "Bornova"}, {"buca", "Buca"}}),
+                                   .onChanged = [&](const QVariant& v) { reported = v; }});
+    EXPECT_EQ(dropdown.shownText(), "İlçe");
+    dropdown.choose(1);
+    EXPECT_EQ(reported.toString(), "buca");
+    EXPECT_EQ(dropdown.shownText(), "İlçe"); // until the owner passes the value back
+    dropdown.setValue(QString("buca"));
+    EXPECT_EQ(dropdown.shownText(), "Buca");
+}
+
+TEST(MultiSelectDropdown, SelectionIsTheOwners)
+{
+    QWidget window;
+    window.resize(500, 600);
+    auto* column = new QVBoxLayout(&window);
+    const QList<QVariant> items{QString("Ali"), QString("Ayşe"), QString("Can")};
+    MultiSelectDropdown* dropdown = nullptr;
+    QList<QList<QVariant>> reports;
+    dropdown = new MultiSelectDropdown({.items = items,
+                                        .onSelectionChanged = [&](const QList<QVariant>& s) { reports.append(s); },
+                                        .hint = "Teknisyen seçin..."});
+    column->addWidget(dropdown);
+    column->addStretch(1);
+    window.show();
+
+    EXPECT_EQ(dropdown->headerText(), "Teknisyen seçin...");
+    EXPECT_EQ(dropdown->chipCount(), 0);
+    dropdown->toggleOpen();
+    ASSERT_TRUE(dropdown->isOpen());
+    EXPECT_EQ(dropdown->countText(), "0 / 3 seçili");
+    EXPECT_EQ(dropdown->floatingList()->parentWidget(), &window);
+    EXPECT_LE(dropdown->floatingList()->height(), 300);
+
+    dropdown->setItemTicked(2, true);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.last(), QList<QVariant>{QString("Can")});
+    EXPECT_EQ(dropdown->countText(), "0 / 3 seçili"); // shows what the owner passed in
+    dropdown->setSelectedItems({QString("Can")});
+    dropdown->setItemTicked(0, true);
+    EXPECT_EQ(reports.last(), (QList<QVariant>{QString("Can"), QString("Ali")})); // in the order of choosing
+    dropdown->setSelectedItems({QString("Can"), QString("Ali"), QString("Can")});
+    EXPECT_EQ(dropdown->headerText(), "3 öğe seçili");
+    EXPECT_EQ(dropdown->chipCount(), 3);
+    dropdown->setItemTicked(2, false);
+    EXPECT_EQ(reports.last(), QList<QVariant>{QString("Ali")}); // both copies go
+    dropdown->chooseAll();
+    EXPECT_EQ(reports.last(), items); // in the order of the items
+    dropdown->chooseNone();
+    EXPECT_TRUE(reports.last().isEmpty());
+    EXPECT_TRUE(dropdown->isOpen()); // choosing leaves it open
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(480, 580)); // a tap outside
+    EXPECT_TRUE(dropdown->isOpen());
+    delete dropdown; // removing the view removes the list
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<QFrame*>("multiSelectList").isEmpty());
+}
+
+TEST(MultiSelectDropdown, EmptyItems)
+{
+    QWidget window;
+    auto* dropdown = new MultiSelectDropdown({.hint = "Teknisyen seçin..."}, &window);
+    window.show();
+    dropdown->toggleOpen();
+    EXPECT_EQ(dropdown->countText(), "0 / 0 seçili");
+    dropdown->toggleOpen();
+    EXPECT_FALSE(dropdown->isOpen());
+}
+
+TEST(DashboardCard, HoverScaleAndTap)
+{
+    int taps = 0;
+    DesktopDashboardCard card({.title = "Aktif Asansörler", .value = "128", .icon = "elevator", .onTap = [&] { ++taps; }});
+    card.resize(220, 160);
+    card.show();
+    QTest::mouseClick(&card, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(&card, &enter);
+    EXPECT_TRUE(card.isHovered());
+    QTest::qWait(60);
+    const qreal midway = card.scale();
+    EXPECT_GT(midway, 1.0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&card, &leave);
+    EXPECT_FALSE(card.isHovered());
+    QTest::qWait(250);
+    EXPECT_DOUBLE_EQ(card.scale(), 1.0);
+}
+
+TEST(SimpleViews, LoaderOverlayCoversWhileLoading)
+{
+    LoaderOverlay overlay(new QLabel("form"));
+    overlay.resize(300, 200);
+    overlay.show();
+    EXPECT_FALSE(overlay.cover()->isVisible());
+    overlay.setLoading(true);
+    EXPECT_TRUE(overlay.cover()->isVisible());
+    EXPECT_EQ(overlay.cover()->geometry(), overlay.rect());
+    EmptyState empty("Yapı bulunamadı", "business");
+    EXPECT_EQ(empty.findChild<QLabel*>("emptyMessage")->text(), "Yapı bulunamadı");
+}
+
+struct TableRow {
+    int id;
+    QString name;
+    QString district;
+};
+
+QList<TableRow> tableRows(int count)
+{
+    QList<TableRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append({i, QStringLiteral("Asansör %1").arg(i, 5, 10, QLatin1Char('0')), i % 2 ? "Bornova" : "Buca"});
+    return rows;
+}
+
+RowTableModel<TableRow>* makeTableModel(QObject* parent)
+{
+    return new RowTableModel<TableRow>(
+        {{{"name", "Ad", 3, 0, true}, [](const TableRow& r) { return TableCell::plain(r.name); }},
+         {{"district", "İlçe", 2}, [](const TableRow& r) { return TableCell::dot(r.district, AppColors::info); }},
+         {{"months", "Aylar", 1, 0, false, true}, [](const TableRow&) { return TableCell::plain("12"); }}},
+        parent);
+}
+
+TEST(DataTable, FilterSortPagingAndColumns)
+{
+    QObject owner;
+    auto* model = makeTableModel(&owner);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    model->setRows(tableRows(230));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model->totalCount(), 230);
+    EXPECT_EQ(model->rowCount(), 50); // the first page
+    EXPECT_TRUE(model->showMore());
+    EXPECT_EQ(model->rowCount(), 100);
+
+    model->setFilter([](const TableRow& r) { return r.district == "Buca"; });
+    EXPECT_EQ(model->filteredCount(), 115);
+    EXPECT_EQ(model->rowCount(), 100); // the shown limit stays
+    model->setSort([](const TableRow& a, const TableRow& b) { return a.id > b.id; });
+    EXPECT_EQ(model->row(0).id, 228);
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Asansör 00228");
+    model->setShownLimit(500);
+    EXPECT_EQ(model->rowCount(), 115);
+    EXPECT_FALSE(model->showMore());
+
+    model->setColumnVisibility({{"district", false}});
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Aylar");
+    EXPECT_EQ(model->columnVisibility(), (QVariantMap{{"name", true}, {"district", false}, {"months", true}}));
+    model->setShowRowNumbers(true);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "#");
+    EXPECT_EQ(model->index(4, 0).data().toString(), "5");
+    EXPECT_EQ(model->modelColumnOf("months"), 2);
+}
+
+TEST(DataTable, ViewClicksHoverSortAndOwnScrollPaging)
+{
+    QObject owner;
+    auto* model = makeTableModel(&owner);
+    model->setRows(tableRows(300));
+    DataTableView view(model);
+    view.resize(900, 400);
+    view.show();
+    QTest::qWait(10);
+    QSignalSpy rows(&view, &DataTableView::rowClicked);
+    QSignalSpy cells(&view, &DataTableView::cellClicked);
+    QSignalSpy sorts(&view, &DataTableView::sortRequested);
+    const QRect first = view.visualRect(model->index(1, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.takeFirst().at(0).toInt(), 1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(1, 2)).center());
+    EXPECT_EQ(rows.count(), 0); // the months cell is its own
+    ASSERT_EQ(cells.count(), 1);
+    EXPECT_EQ(cells.takeFirst().at(1).toString(), "months");
+    QTest::mouseMove(view.viewport(), view.visualRect(model->index(2, 1)).center());
+    EXPECT_EQ(view.hoverRow(), 2);
+    // Header clicks ask for a sort only on sortable columns.
+    emit view.horizontalHeader()->sectionClicked(0);
+    emit view.horizontalHeader()->sectionClicked(1);
+    ASSERT_EQ(sorts.count(), 1);
+    EXPECT_EQ(sorts.first().at(0).toString(), "name");
+    // Flex widths fill the width: 3 : 2 : 1.
+    const int total = view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2);
+    EXPECT_EQ(total, view.viewport()->width());
+    EXPECT_NEAR(view.columnWidth(0), total / 2, 2);
+
+    EXPECT_EQ(model->rowCount(), 50);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    EXPECT_EQ(model->rowCount(), 100);
+}
+
+TEST(DataTable, GrowsInsideAPageScroll)
+{
+    QScrollArea page;
+    page.resize(900, 600);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel("Filtreler"));
+    auto* model = makeTableModel(content);
+    model->setRows(tableRows(120));
+    auto* view = new DataTableView(model, content);
+    column->addWidget(view);
+    page.setWidget(content);
+    page.setWidgetResizable(true);
+    view->setScrollHost(&page);
+    page.show();
+    QTest::qWait(10);
+    EXPECT_EQ(view->height(), DataTableView::headerHeight + 50 * DataTableView::rowHeight);
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), 0); // no scroll of its own
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    QTest::qWait(10);
+    EXPECT_EQ(model->rowCount(), 100);
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
+    QTest::qWait(10);
+    EXPECT_EQ(model->rowCount(), 120);
+}
+
+TEST(DataTable, ColumnChooserAppliesAsItToggles)
+{
+    QObject owner;
+    auto* model = makeTableModel(&owner);
+    ColumnChooserDialog dialog("Sütunlar", model->allColumns(), model->columnVisibility(),
+                               [&](const QVariantMap& visibility) { model->setColumnVisibility(visibility); });
+    dialog.toggle("district");
+    EXPECT_EQ(model->columnCount(), 2);
+    dialog.toggle("district");
+    EXPECT_EQ(model->columnCount(), 3);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "components/connectivity_banner.h"
+#include "components/global_error_dialog.h"
+#include "components/snack_bar.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+
+#include "ui/ui_test_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+
+const ConnectivityBanner::Timing fast{40, 30, 150};
+
+struct BannerFixture {
+    int restored = 0;
+    std::function<void()> onRestored = [this] { ++restored; };
+    std::unique_ptr<ConnectivityBanner> banner;
+    explicit BannerFixture(bool connected, ConnectivityBanner::Timing timing = fast)
+    {
+        banner = std::make_unique<ConnectivityBanner>(new QLabel("ekran"), connected,
+                                                      ConnectivityBanner::Options{.onConnectionRestored = [this] { onRestored(); }},
+                                                      timing);
+        banner->resize(400, 600);
+        banner->show();
+    }
+};
+
+using State = ConnectivityBanner::State;
+
+TEST(ConnectivityBanner, OpenedOfflineShowsTheWarningAtOnce)
+{
+    BannerFixture f(false);
+    EXPECT_EQ(f.banner->state(), State::offline);
+    EXPECT_TRUE(f.banner->isWarningShown());
+    EXPECT_FALSE(f.banner->isNoticeShown());
+    EXPECT_EQ(f.banner->warningCard()->findChild<QLabel*>("bannerTitle")->text(), "İnternet Bağlantısı Kesildi");
+    EXPECT_EQ(f.banner->warningCard()->findChild<QLabel*>("bannerBadge")->text(), "OFFLINE");
+}
+
+TEST(ConnectivityBanner, RepeatedReportsDoNothing)
+{
+    BannerFixture f(true);
+    LogCapture log;
+    f.banner->setConnected(true);
+    EXPECT_TRUE(log.lines().isEmpty());
+    f.banner->setConnected(false);
+    f.banner->setConnected(false);
+    EXPECT_EQ(log.lines(), QStringList{"[WARNING] Internet connection lost, showing warning banner"});
+    EXPECT_TRUE(f.banner->isWarningShown());
+}
+
+TEST(ConnectivityBanner, RestorationCallsBackThenShowsTheNoticeForItsTime)
+{
+    BannerFixture f(true);
+    f.banner->setConnected(false);
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->warningCard()->pos().y() == 16; }));
+    LogCapture log;
+    f.banner->setConnected(true);
+    EXPECT_TRUE(log.contains("[INFO] Internet connection restored, showing success banner"));
+    // The warning goes at once; the callback waits for the slide back.
+    EXPECT_FALSE(f.banner->isWarningShown());
+    EXPECT_EQ(f.banner->state(), State::restoring);
+    EXPECT_EQ(f.restored, 0);
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->state() == State::notice; }));
+    EXPECT_EQ(f.restored, 1);
+    EXPECT_EQ(f.banner->noticeCard()->findChild<QLabel*>("bannerMessage")->text(),
+              "Bağlantı sağlandı! İşleme devam edebilirsiniz.");
+    EXPECT_EQ(f.banner->noticeCard()->findChild<QLabel*>("bannerBadge")->text(), "ONLINE");
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->state() == State::onlineIdle; }));
+    EXPECT_FALSE(f.banner->isNoticeShown());
+    EXPECT_EQ(f.restored, 1);
+}
+
+TEST(ConnectivityBanner, LossDuringTheSlideBackAbandonsThatRestoration)
+{
+    BannerFixture f(false, {400, 30, 150}); // a slide long enough to interrupt
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->warningCard()->pos().y() == 16; }));
+    f.banner->setConnected(true);
+    QTest::qWait(10);
+    f.banner->setConnected(false);
+    EXPECT_EQ(f.banner->state(), State::offline);
+    QTest::qWait(500);
+    EXPECT_EQ(f.restored, 0);
+    EXPECT_FALSE(f.banner->isNoticeShown());
+    EXPECT_TRUE(f.banner->isWarningShown());
+
+    f.banner->setConnected(true);
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->state() == State::notice; }));
+    EXPECT_EQ(f.restored, 1);
+}
+
+TEST(ConnectivityBanner, LossDuringTheNoticeBringsTheWarningBack)
+{
+    BannerFixture f(false);
+    f.banner->setConnected(true);
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->isNoticeShown(); }));
+    f.banner->setConnected(false);
+    EXPECT_FALSE(f.banner->isNoticeShown());
+    EXPECT_TRUE(f.banner->isWarningShown());
+    QTest::qWait(250); // the notice's timer runs out meanwhile
+    EXPECT_TRUE(f.banner->isWarningShown());
+    EXPECT_FALSE(f.banner->isNoticeShown());
+}
+
+TEST(ConnectivityBanner, AFailingCallbackIsLoggedAndTheNoticeStillShows)
+{
+    BannerFixture f(false);
+    f.onRestored = [] { throw AppException("kayıt başarısız"); };
+    LogCapture log;
+    f.banner->setConnected(true);
+    ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->isNoticeShown(); }));
+    EXPECT_TRUE(log.contains("[ERROR] Error in connectivity restored callback"));
+}
+
+class RealtimeOverlay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GlobalErrorDialog::setTiming(300, 20);
+        window.resize(800, 600);
+        window.show();
+    }
+    void TearDown() override
+    {
+        if (GlobalErrorDialog::current())
+            GlobalErrorDialog::current()->removeNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        GlobalErrorDialog::resetTiming();
+    }
+    QWidget window;
+};
+
+TEST_F(RealtimeOverlay, OneOverlayAtATime)
+{
+    GlobalErrorDialog::showRealtimeError(&window, "birinci", [] {});
+    GlobalErrorDialog::showRealtimeError(&window, "ikinci", [] {});
+    ASSERT_NE(GlobalErrorDialog::current(), nullptr);
+    EXPECT_EQ(GlobalErrorDialog::current()->message(), "birinci");
+    EXPECT_EQ(window.findChildren<RealtimeErrorOverlay*>().size(), 1);
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 1000)); // removed after its time
+    GlobalErrorDialog::showRealtimeError(&window, "üçüncü", [] {});
+    EXPECT_EQ(GlobalErrorDialog::current()->message(), "üçüncü");
+}
+
+TEST_F(RealtimeOverlay, RetryRunsTheActionOnceAndCloses)
+{
+    int retries = 0;
+    GlobalErrorDialog::showRealtimeError(&window, "Bağlantı problemi yaşanıyor.", [&] { ++retries; });
+    RealtimeErrorOverlay* overlay = GlobalErrorDialog::current();
+    LogCapture log;
+    QTest::mouseClick(overlay->findChild<QPushButton*>("overlayRetry"), Qt::LeftButton);
+    QTest::mouseClick(overlay->findChild<QPushButton*>("overlayRetry"), Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+    EXPECT_TRUE(log.contains("[INFO] User requested retry for realtime connection"));
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 250));
+}
+
+TEST_F(RealtimeOverlay, TheFirstOverlaysTimerLeavesALaterOverlayAlone)
+{
+    GlobalErrorDialog::setTiming(800, 20);
+    GlobalErrorDialog::showRealtimeError(&window, "birinci", [] {});
+    QTest::mouseClick(GlobalErrorDialog::current()->findChild<QPushButton*>("overlayDismiss"), Qt::LeftButton);
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 250));
+    QTest::qWait(300);
+    GlobalErrorDialog::showRealtimeError(&window, "ikinci", [] {});
+    QTest::qWait(550); // the first overlay's 800 ms have passed
+    ASSERT_NE(GlobalErrorDialog::current(), nullptr);
+    EXPECT_EQ(GlobalErrorDialog::current()->message(), "ikinci");
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 2000));
+}
+
+TEST_F(RealtimeOverlay, WithoutContextNothingShows)
+{
+    GlobalErrorDialog::showRealtimeError(nullptr, "x", [] {});
+    EXPECT_EQ(GlobalErrorDialog::current(), nullptr);
+}
+
+TEST(SnackBar, OneBarPerWindowInTheKindsColour)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto* child = new QLabel("ekran", &window);
+    window.show();
+    SnackBar::error(child, "Hata: Bina getirilirken bir hata oluştu");
+    SnackBar* bar = SnackBar::currentIn(&window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->kind(), SnackKind::error);
+    SnackBar::success(&window, "Bina başarıyla güncellendi");
+    SnackBar* second = SnackBar::currentIn(child);
+    EXPECT_NE(second, bar);
+    EXPECT_EQ(second->message(), "Bina başarıyla güncellendi");
+    EXPECT_EQ(SnackBar::colorOf(SnackKind::error), QColor("#B00020"));
+    EXPECT_EQ(SnackBar::colorOf(SnackKind::success), QColor("#388E3C"));
+    EXPECT_EQ(SnackBar::colorOf(SnackKind::warning), QColor("#F57C00"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChildren<SnackBar*>().size(), 1);
+    SnackBar::show(&window, "kısa", SnackKind::warning, 30);
+    ASSERT_TRUE(uitest::waitUntil([&] { return SnackBar::currentIn(&window) == nullptr; }, 500));
+}
+
+TEST(SnackBar, MessageOfAFailure)
+{
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    for (const Case& c : {Case{"Exception: Bina getirilemedi", "Bina getirilemedi"}, Case{"Zaman aşımı", "Zaman aşımı"},
+                          Case{"Exception: ", "Bir hata oluştu"}, Case{"", "Bir hata oluştu"}})
+        EXPECT_EQ(SnackBar::messageOf(c.text, "Bir hata oluştu"), c.shown) << c.text.toStdString();
+    EXPECT_EQ(SnackBar::messageOf(AppException("Müşteri bulunamadı"), "x"), "Müşteri bulunamadı");
+}
+
+} // namespace

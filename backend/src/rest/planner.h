@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/api_error.h"
 #include "rest/read_request.h"
 #include "rest/schema_cache.h"
 

@@ -31,6 +31,14 @@ QString loggableBody(const DecodedBody& body)
     return body.isJsonObject() ? Json::redactedText(body.json.toObject()) : body.textForm();
 }
 
+// Header names compare without regard to case.
+void removeHeader(QMap<QString, QString>& headers, const QString& name)
+{
+    for (const QString& key : headers.keys())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            headers.remove(key);
+}
+
 QString jsonTypeName(const DecodedBody& body)
 {
     switch (body.kind) {
@@ -80,13 +88,15 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
             requestHeaders.insert(it.key(), it.value());
         const std::optional<BackendSession> session = m_client.auth().currentSession();
         if (useAuthToken && session) {
-            for (const QString& key : requestHeaders.keys())
-                if (key.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
-                    requestHeaders.remove(key);
+            removeHeader(requestHeaders, QStringLiteral("Authorization"));
             requestHeaders.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + session->accessToken);
+            // Only the exact key fixes the role; a key in other letter case gives way
+            // to the token's role (header names are one name on the wire).
             if (!headers.contains(QStringLiteral("X-User-Role"))) {
-                if (const std::optional<QString> role = userRoleFromSession())
+                if (const std::optional<QString> role = userRoleFromSession()) {
+                    removeHeader(requestHeaders, QStringLiteral("X-User-Role"));
                     requestHeaders.insert(QStringLiteral("X-User-Role"), *role);
+                }
             }
         }
     } catch (const std::exception& e) {

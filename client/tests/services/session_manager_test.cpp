@@ -6,6 +6,8 @@
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
+#include "support/backend_testing.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -212,6 +214,25 @@ TEST(SessionManagerTest, ThreeConsecutiveFailuresSignOut)
     const int before = log.lines().size();
     QTest::qWait(400);
     EXPECT_EQ(log.lines().size(), before);
+}
+
+TEST(SessionManagerBackendTest, SuccessfulRefreshCountsAsSuccess)
+{
+    backend::testing::TestBackend server;
+    const backend::testing::TestUser user = server.createUser(QStringLiteral("technician"));
+    BackendClient client(server.baseUrl(), QString::fromLatin1(server.anonKey()), {false, false});
+    const BackendSession before = test::waitFor(client.auth().signInWithPassword(user.email, user.password));
+    // nine minutes and some seconds before the token runs out
+    const QDateTime clock = QDateTime::fromSecsSinceEpoch(*before.expiresAt - 590);
+    SessionManagerService monitor(client, [clock] { return clock; }, 200ms);
+    const QStringList lines = firstCheck(monitor, {QStringLiteral("Token refreshed successfully via Supabase"),
+                                                   QStringLiteral("Session check failure")});
+    // (a later tick may already have begun the next check)
+    EXPECT_EQ(lines.mid(0, 2),
+              (QStringList{"[INFO] SessionManagerService - Token expires in 9 minutes, attempting refresh",
+                           "[INFO] SessionManagerService - Token refreshed successfully via Supabase"}));
+    EXPECT_NE(client.auth().currentSession()->refreshToken, before.refreshToken);
+    EXPECT_EQ(monitor.consecutiveFailures(), 0);
 }
 
 } // namespace

@@ -121,6 +121,7 @@ QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
         networkRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     }
 
+    emit requestSent(networkRequest, request.method);
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         m_network.sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();

@@ -78,6 +78,10 @@ public:
     // Path segment of a table, procedure, function or bucket name.
     static QString pathSegment(const QString& name);
 
+signals:
+    // Each request as it leaves, headers included (for diagnostics and tests).
+    void requestSent(const QNetworkRequest& request, const QByteArray& method);
+
 private:
     QString m_url;
     QString m_anonKey;

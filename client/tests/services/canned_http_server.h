@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// An HTTP peer on 127.0.0.1 that answers every request with one fixed reply:
+// it stands in for a hosted backend whose replies our own server never gives
+// (a list, plain text, raw bytes, an empty body).
+class CannedHttpServer {
+public:
+    CannedHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+    // contentType empty: no Content-Type header at all.
+    void reply(int status, QByteArray contentType, QByteArray body)
+    {
+        m_status = status;
+        m_contentType = std::move(contentType);
+        m_body = std::move(body);
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer = QByteArray()]() mutable {
+            buffer += socket->readAll();
+            const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray& line : buffer.left(headerEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < headerEnd + 4 + length)
+                return;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(m_status) + " Canned\r\n";
+            if (!m_contentType.isEmpty())
+                out += "Content-Type: " + m_contentType + "\r\n";
+            out += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            socket->write(out);
+            socket->disconnectFromHost();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QTcpServer m_server;
+    int m_status = 200;
+    QByteArray m_contentType;
+    QByteArray m_body;
+};

@@ -1,0 +1,330 @@
+#include "canned_http_server.h"
+#include "services/core/auth_client.h"
+#include "services/core/backend_client.h"
+#include "services/core/session_storage.h"
+#include "services/edge_function_service.h"
+#include "support/wait_for.h"
+#include "utils/logger.h"
+
+#include "functions/fault_injection.h"
+#include "support/backend_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+
+namespace {
+
+using backend::testing::TestBackend;
+using backend::testing::TestUser;
+
+const QJsonObject kPing{{"action", "ping"}, {"data", QJsonObject()}};
+const QString kFunction = QStringLiteral("building-operations");
+
+// What left the client: the requests' paths and their headers.
+struct Traffic {
+    QSignalSpy spy;
+    explicit Traffic(BackendClient& client) : spy(&client, &BackendClient::requestSent) {}
+
+    QNetworkRequest at(int i) const { return spy.at(i).at(0).value<QNetworkRequest>(); }
+    int count(const QString& pathPart) const
+    {
+        int n = 0;
+        for (int i = 0; i < spy.size(); ++i)
+            n += at(i).url().path().contains(pathPart) ? 1 : 0;
+        return n;
+    }
+    QNetworkRequest lastFunctionCall() const
+    {
+        for (int i = int(spy.size()) - 1; i >= 0; --i)
+            if (at(i).url().path().startsWith(QLatin1String("/functions/v1/")))
+                return at(i);
+        return {};
+    }
+};
+
+class EdgeFunctionTest : public ::testing::Test {
+protected:
+    TestBackend server;
+    std::shared_ptr<MemorySessionStorage> storage = std::make_shared<MemorySessionStorage>();
+    std::unique_ptr<BackendClient> client = makeClient();
+    TestUser manager = server.createUser(QStringLiteral("manager"));
+    TestUser technician = server.createUser(QStringLiteral("technician"));
+
+    std::unique_ptr<BackendClient> makeClient()
+    {
+        return std::make_unique<BackendClient>(server.baseUrl(), QString::fromLatin1(server.anonKey()),
+                                               BackendClientOptions{false, true}, storage);
+    }
+
+    void signIn(const TestUser& user)
+    {
+        test::waitFor(client->auth().signInWithPassword(user.email, user.password));
+    }
+
+    // Rewrites the remembered session (its expiry or tokens) and starts a
+    // client over it, as a restarted program would.
+    void restoreSession(const std::function<void(QJsonObject&)>& change)
+    {
+        const QString key = client->auth().storageKey();
+        QJsonObject session = QJsonDocument::fromJson(storage->read(key)->toUtf8()).object();
+        change(session);
+        storage->write(key, QString::fromUtf8(QJsonDocument(session).toJson()));
+        client = makeClient();
+    }
+
+    QJsonObject call(EdgeFunctionService& edge, QMap<QString, QString> headers = {}, bool useAuthToken = true)
+    {
+        return test::waitFor(edge.callFunction(kFunction, kPing, headers, useAuthToken));
+    }
+};
+
+TEST_F(EdgeFunctionTest, RoleHeaderComesFromTheTokenUnlessTheCallerFixesIt)
+{
+    signIn(manager);
+    EdgeFunctionService edge(*client);
+    struct Case {
+        const char* name;
+        QMap<QString, QString> headers;
+        const char* wireRole;
+    };
+    const Case cases[] = {
+        {"from the token", {}, "manager"},
+        {"the caller's value is kept", {{"X-User-Role", "technician"}}, "technician"},
+        {"a key in other letter case does not stop the token's role", {{"x-user-role", "technician"}}, "manager"},
+        {"the caller's Authorization is replaced", {{"Authorization", "Bearer forged"}}, "manager"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Traffic traffic(*client);
+        EXPECT_EQ(call(edge, c.headers), (QJsonObject{{"success", true}}));
+        const QNetworkRequest sent = traffic.lastFunctionCall();
+        EXPECT_EQ(sent.rawHeader("X-User-Role"), c.wireRole);
+        EXPECT_EQ(sent.rawHeader("Authorization"), "Bearer " + client->auth().currentSession()->accessToken.toUtf8());
+        EXPECT_EQ(sent.rawHeader("apikey"), server.anonKey());
+        EXPECT_EQ(sent.rawHeader("Content-Type"), "application/json");
+    }
+}
+
+TEST_F(EdgeFunctionTest, RoleCacheIsPerUserAndLastsFiveMinutes)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    EdgeFunctionService edge(*client, [&now] { return now; });
+    const auto wireRole = [&] {
+        Traffic traffic(*client);
+        call(edge);
+        return traffic.lastFunctionCall().rawHeader("X-User-Role");
+    };
+
+    signIn(manager);
+    EXPECT_EQ(wireRole(), "manager");
+    // another user within five minutes: the cached role is not theirs
+    test::waitFor(client->auth().signOut());
+    signIn(technician);
+    EXPECT_EQ(wireRole(), "technician");
+
+    // the role changes in the backend; a new token carries it, the cache not yet
+    server.sql("UPDATE public.profiles SET role = 'manager' WHERE id = $1::uuid", {technician.id.toUtf8()});
+    test::waitFor(client->auth().refreshSession());
+    now = now.addSecs(299);
+    EXPECT_EQ(wireRole(), "technician");
+    now = now.addSecs(1);
+    EXPECT_EQ(wireRole(), "manager");
+
+    server.sql("UPDATE public.profiles SET role = 'technician' WHERE id = $1::uuid", {technician.id.toUtf8()});
+    test::waitFor(client->auth().refreshSession());
+    EXPECT_EQ(wireRole(), "manager");
+    edge.clearRoleCache();
+    EXPECT_EQ(wireRole(), "technician");
+}
+
+TEST_F(EdgeFunctionTest, TokenWithoutRoleSendsNoRoleHeader)
+{
+    signIn(manager);
+    const QByteArray bare = server.signToken(QJsonObject{{"sub", manager.id},
+                                                         {"role", "authenticated"},
+                                                         {"exp", QDateTime::currentSecsSinceEpoch() + 3600}});
+    restoreSession([&](QJsonObject& s) { s["access_token"] = QString::fromLatin1(bare); });
+    EdgeFunctionService edge(*client);
+    Traffic traffic(*client);
+    EXPECT_EQ(call(edge)["success"], true);
+    EXPECT_FALSE(traffic.lastFunctionCall().hasRawHeader("X-User-Role"));
+    EXPECT_EQ(traffic.lastFunctionCall().rawHeader("Authorization"), "Bearer " + bare);
+}
+
+TEST_F(EdgeFunctionTest, WithoutTheAuthTokenNothingIsRefreshedOrAdded)
+{
+    signIn(manager);
+    // eight minutes left: an ordinary call would refresh first
+    restoreSession([](QJsonObject& s) { s["expires_at"] = QDateTime::currentSecsSinceEpoch() + 480; });
+    EdgeFunctionService edge(*client);
+    server.faults().failAction(kFunction, "ping", "Function refused the call", 401);
+    Traffic traffic(*client);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QJsonObject result = call(edge, {}, false);
+    EXPECT_LT(elapsed.elapsed(), 1500) << "no wait for the automatic refresh";
+    EXPECT_EQ(result["error"], "Authorization failed: 401");
+    EXPECT_EQ(result["requiresReauth"], false);
+    EXPECT_EQ(result["details"].toObject()["error"], "Function refused the call");
+    ASSERT_EQ(traffic.spy.size(), 1);
+    EXPECT_FALSE(traffic.at(0).hasRawHeader("X-User-Role"));
+    // the backend client's own bearer: the session's token
+    EXPECT_EQ(traffic.at(0).rawHeader("Authorization"),
+              "Bearer " + client->auth().currentSession()->accessToken.toUtf8());
+
+    // signed out, the same refusal asks for a new sign-in
+    test::waitFor(client->auth().signOut());
+    const QJsonObject signedOut = call(edge, {}, false);
+    EXPECT_EQ(signedOut["error"], "Authorization failed: 401");
+    EXPECT_EQ(signedOut["requiresReauth"], true);
+}
+
+TEST_F(EdgeFunctionTest, UnauthorizedRepliesByTheirBody)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* message;
+        int refreshes;
+        int posts;
+        QString error;
+    };
+    const Case cases[] = {
+        {"session-related 403", 403, "token has missing sub claim", 0, 1, "Session expired - re-authentication required"},
+        {"Authentication required", 401, "Authentication required", 0, 1, "Session expired - re-authentication required"},
+        {"small letters only are not session-related", 401, "invalid token", 3, 4, "Max authentication retries reached"},
+        {"an unrelated refusal", 403, "Function refused the call", 3, 4, "Max authentication retries reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(manager);
+        EdgeFunctionService edge(*client);
+        server.faults().failAction(kFunction, "ping", c.message, c.status);
+        Traffic traffic(*client);
+        LogCapture log;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QJsonObject result = call(edge);
+        EXPECT_EQ(result["error"], c.error);
+        EXPECT_EQ(result["requiresReauth"], true);
+        EXPECT_EQ(traffic.count("/auth/v1/token"), c.refreshes);
+        EXPECT_EQ(traffic.count("/functions/v1/"), c.posts);
+        if (c.refreshes == 0) {
+            EXPECT_EQ(result["details"].toObject()["error"], c.message);
+            continue;
+        }
+        EXPECT_EQ(result["details"], (QJsonObject{{"message", "Authentication failed after multiple attempts"}}));
+        EXPECT_GE(elapsed.elapsed(), 1500) << "three waits of 500 ms";
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            EXPECT_TRUE(log.contains(QStringLiteral("EdgeFunctionService - Trying to refresh token (attempt %1)").arg(attempt)));
+            EXPECT_TRUE(log.contains(
+                QStringLiteral("EdgeFunctionService - Token refreshed, retrying function call (attempt %1)").arg(attempt)));
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("[WARNING] EdgeFunctionService - Max retries reached (3)")));
+        server.faults().clearAll();
+    }
+}
+
+TEST_F(EdgeFunctionTest, ForgedTokenAsksForANewSignIn)
+{
+    signIn(manager);
+    restoreSession([](QJsonObject& s) { s["access_token"] = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.e30.Zm9yZ2Vk"); });
+    EdgeFunctionService edge(*client);
+    Traffic traffic(*client);
+    const QJsonObject result = call(edge);
+    EXPECT_EQ(result["error"], "Session expired - re-authentication required");
+    EXPECT_EQ(result["requiresReauth"], true);
+    EXPECT_EQ(result["details"].toObject()["error"], "Invalid token");
+    EXPECT_EQ(traffic.count("/auth/v1/token"), 0);
+}
+
+TEST_F(EdgeFunctionTest, RefusedRefreshEndsTheRetries)
+{
+    signIn(manager);
+    EdgeFunctionService edge(*client);
+    server.faults().failAction(kFunction, "ping", "Function refused the call", 401);
+    server.sql("UPDATE auth.refresh_tokens SET revoked = true");
+    const QJsonObject result = call(edge);
+    EXPECT_EQ(result["error"], "Session expired - re-authentication required");
+    EXPECT_EQ(result["requiresReauth"], true);
+    EXPECT_TRUE(result["details"].toObject()["message"].toString().startsWith("Token refresh error: AuthException("))
+        << QJsonDocument(result).toJson().toStdString();
+}
+
+TEST_F(EdgeFunctionTest, ExpiredTokenIsRefreshedUntilTwoHoursAfterExpiry)
+{
+    struct Case {
+        int minutesAgo;
+        bool refreshed;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {119, true, "[INFO] EdgeFunctionService - Manual token refresh successful"},
+        {120, false, "[WARNING] EdgeFunctionService - Session is completely invalid, requires re-authentication"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutesAgo);
+        signIn(manager);
+        restoreSession([&](QJsonObject& s) {
+            s["expires_at"] = QDateTime::currentSecsSinceEpoch() - 60 * c.minutesAgo;
+        });
+        const QString oldToken = client->auth().currentSession()->accessToken;
+        EdgeFunctionService edge(*client);
+        Traffic traffic(*client);
+        LogCapture log;
+        // the tokens themselves are still good, so the call succeeds either way
+        EXPECT_EQ(call(edge)["success"], true);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(traffic.count("/auth/v1/token"), c.refreshed ? 1 : 0);
+        const QByteArray bearer = traffic.lastFunctionCall().rawHeader("Authorization");
+        EXPECT_EQ(bearer == "Bearer " + oldToken.toUtf8(), !c.refreshed);
+        test::waitFor(client->auth().signOut());
+    }
+}
+
+TEST(EdgeFunctionReplyTest, EveryReplyBecomesAResultMap)
+{
+    CannedHttpServer peer;
+    BackendClient client(peer.url(), QStringLiteral("anon"), {false, false});
+    EdgeFunctionService edge(client);
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray type;
+        QByteArray body;
+        QJsonObject expected;
+    };
+    const Case cases[] = {
+        {"an object", 200, "application/json", R"({"success":true,"buildings":[]})",
+         {{"success", true}, {"buildings", QJsonArray()}}},
+        {"a list", 200, "application/json; charset=utf-8", "[1,2]", {{"data", QJsonArray{1, 2}}}},
+        {"empty JSON body", 200, "application/json", "", {{"message", ""}}},
+        {"a JSON text", 201, "application/json", R"("hazır")", {{"message", "hazır"}}},
+        {"a number", 200, "application/json", "7", {{"data", 7}}},
+        {"plain text holding JSON", 200, "text/plain", R"({"success":true})", {{"message", R"({"success":true})"}}},
+        {"no content type", 200, "", "tamam", {{"message", "tamam"}}},
+        {"raw bytes", 200, "application/octet-stream", "\x01\x02", {{"data", "AQI="}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.reply(c.status, c.type, c.body);
+        EXPECT_EQ(test::waitFor(edge.callFunction(kFunction, kPing)), c.expected);
+    }
+
+    peer.reply(500, "text/plain", "boom");
+    LogCapture log;
+    const QJsonObject failed = test::waitFor(edge.callFunction(kFunction, kPing));
+    EXPECT_EQ(failed, (QJsonObject{{"error", "FunctionException(status: 500, details: boom, reasonPhrase: Canned)"}}));
+    EXPECT_TRUE(log.contains("[ERROR] EdgeFunctionService - Error invoking function building-operations"));
+    EXPECT_TRUE(log.contains("[ERROR] EdgeFunctionService - Error details: FunctionException(status: 500"));
+
+    BackendClient unreachable(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
+    EdgeFunctionService offline(unreachable);
+    EXPECT_TRUE(test::waitFor(offline.callFunction(kFunction, kPing))["error"].toString().startsWith("NetworkException("));
+}
+
+} // namespace

@@ -106,6 +106,8 @@ void Server::writeEnvFile(const QString& path) const
         throw std::runtime_error("cannot write " + path.toStdString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write("SUPABASE_URL=" + baseUrl().toUtf8() + "\nSUPABASE_ANON_KEY=" + m_secrets.anonKey + "\n");
+    // the program's network check looks up this host instead of a public one
+    file.write("CONNECTIVITY_CHECK_HOST=" + QUrl(baseUrl()).host().toUtf8() + "\n");
     if (!file.commit())
         throw std::runtime_error("cannot write " + path.toStdString());
 }

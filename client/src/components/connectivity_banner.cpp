@@ -88,19 +88,17 @@ QWidget* ConnectivityBanner::makeCard(bool warning, const Options& options)
                             .label(options.offlineTitle.value_or(QStringLiteral("İnternet Bağlantısı Kesildi")), card);
         title->setObjectName(QStringLiteral("bannerTitle"));
         texts->addWidget(title);
-        QLabel* message = TextStyle(12, 400, 0, 1.3, AppColors::withOpacity(AppColors::white, 90))
-                              .label(options.offlineMessage.value_or(QStringLiteral(
-                                         "Verilerin kaybolmaması ve işlemin tamamlanması için derhal bağlantı sağlayın!")),
-                                     card);
+        auto* message = new ElidedLabel(options.offlineMessage.value_or(QStringLiteral(
+                                            "Verilerin kaybolmaması ve işlemin tamamlanması için derhal bağlantı sağlayın!")),
+                                        2, card);
+        TextStyle(12, 400, 0, 1.3, AppColors::withOpacity(AppColors::white, 90)).applyTo(message);
         message->setObjectName(QStringLiteral("bannerMessage"));
-        message->setWordWrap(true);
-        message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2 + 2); // at most two lines
         texts->addWidget(message);
     } else {
-        QLabel* message = TextStyle(13, 500, 0, 1.3, AppColors::white)
-                              .label(options.onlineMessage.value_or(
-                                         QStringLiteral("Bağlantı sağlandı! İşleme devam edebilirsiniz.")),
-                                     card);
+        auto* message = new ElidedLabel(options.onlineMessage.value_or(
+                                            QStringLiteral("Bağlantı sağlandı! İşleme devam edebilirsiniz.")),
+                                        1, card);
+        TextStyle(13, 500, 0, 1.3, AppColors::white).applyTo(message);
         message->setObjectName(QStringLiteral("bannerMessage"));
         texts->addWidget(message);
     }

@@ -69,3 +69,25 @@ protected:
 private:
     bool m_pressed = false;
 };
+
+// Text over at most `maxLines` lines, the last one cut with an ellipsis.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    // The lines as drawn at the current width.
+    QStringList shownLines() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList linesFor(int width) const;
+    QString m_text;
+    int m_maxLines;
+};

@@ -61,12 +61,14 @@ QWidget* DesktopSidebar::buildBrand()
                                44, 26, 12, brand));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
+    texts->addStretch(1);
     QLabel* title = AppTypography::headlineMedium().withWeight(700).withColor(AppColors::white).label(QStringLiteral("Q&orin"), brand);
     title->setTextFormat(Qt::PlainText);
     texts->addWidget(title);
     texts->addWidget(AppTypography::bodySmall()
                          .withColor(AppColors::withOpacity(AppColors::white, 85))
                          .label(QStringLiteral("Yönetici Paneli"), brand));
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     return brand;
 }

@@ -30,6 +30,10 @@ QPixmap pixmap(const QString& name, const QColor& color, int size)
     pixmap.fill(Qt::transparent);
     const Glyph g = glyph(name);
     QFont font(g.family);
+    // Set explicitly: otherwise the application font's family list (Poppins
+    // first) and letter spacing are inherited, and the name draws as letters.
+    font.setFamilies({g.family});
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     font.setPixelSize(size);
     font.setStyleStrategy(QFont::NoFontMerging); // an unknown name must not draw as text
     QPainter painter(&pixmap);

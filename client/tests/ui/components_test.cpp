@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -346,3 +347,4 @@ TEST(DataTable, ColumnChooserAppliesAsItToggles)
 }
 
 } // namespace
+

@@ -1,4 +1,5 @@
 #include "components/connectivity_banner.h"
+#include "components/icon_widgets.h"
 #include "components/global_error_dialog.h"
 #include "components/snack_bar.h"
 #include "utils/app_exception.h"
@@ -71,7 +72,7 @@ TEST(ConnectivityBanner, RestorationCallsBackThenShowsTheNoticeForItsTime)
     EXPECT_EQ(f.restored, 0);
     ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->state() == State::notice; }));
     EXPECT_EQ(f.restored, 1);
-    EXPECT_EQ(f.banner->noticeCard()->findChild<QLabel*>("bannerMessage")->text(),
+    EXPECT_EQ(f.banner->noticeCard()->findChild<ElidedLabel*>("bannerMessage")->text(),
               "Bağlantı sağlandı! İşleme devam edebilirsiniz.");
     EXPECT_EQ(f.banner->noticeCard()->findChild<QLabel*>("bannerBadge")->text(), "ONLINE");
     ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->state() == State::onlineIdle; }));

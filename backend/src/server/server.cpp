@@ -218,6 +218,12 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
                 HttpReply::json(413, R"({"success":false,"error":"Request body too large","code":"PGRST413","message":"Request body too large"})"));
         return true;
     }
+    // Replies go out in one piece; without this, Nagle's algorithm holds the
+    // tail of a large reply until the client's delayed acknowledgement.
+    if (!socket->property("qorin_nodelay").toBool()) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setProperty("qorin_nodelay", true);
+    }
     HttpRequest copy = copyRequest(request);
     QPointer<QTcpSocket> guard(socket);
     const QHttpServerRequest* original = &request;  // lives as long as the socket

@@ -69,6 +69,13 @@ void PgConnection::ensureConnected()
     PQsetClientEncoding(m_conn, "UTF8");
     // server notices ("already exists, skipping") are not errors: keep them out of the output
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+    // times are written and read in UTC, whatever the cluster's default zone
+    PGresult* zone = PQexec(m_conn, "SET TIME ZONE 'UTC'");
+    const bool zoneSet = zone && PQresultStatus(zone) == PGRES_COMMAND_OK;
+    if (zone)
+        PQclear(zone);
+    if (!zoneSet)
+        throwConnectionError("set time zone");
 }
 
 void PgConnection::throwConnectionError(const char* what)

@@ -1,3 +1,4 @@
+#include "functions/sql_json.h"
 #include "support/backend_testing.h"
 
 #include <QJsonArray>
@@ -36,6 +37,13 @@ void addProbe(TestBackend& backend)
     backend::Action refuse;
     refuse.handler = [](backend::FunctionCall&) -> QJsonObject { throw backend::FunctionError(QStringLiteral("Bina bulunamadı"), 404); };
     probe.action(QStringLiteral("refuse"), refuse);
+    backend::Action users;
+    users.handler = [](backend::FunctionCall& call) {
+        return backend::success({{"users", backend::jsonRows(call.db, "SELECT id, role, is_active, created_at FROM profiles "
+                                                                       "WHERE role = $1 ORDER BY name",
+                                                             {call.data.value("role").toString().toUtf8()})}});
+    };
+    probe.action(QStringLiteral("users"), users);
     backend.server().registerFunction(probe);
 }
 } // namespace
@@ -115,6 +123,21 @@ TEST(FunctionGateway, CallerComesFromTheTokenOnly)
     const Session boss = backend.signIn(backend.createUser("manager"));
     EXPECT_EQ(post(backend, "probe-operations", R"({"action": "managersOnly"})", backend.headersFor(boss)).json()
                   .toObject().value("done"), QJsonValue(true));
+}
+
+TEST(FunctionGateway, HandlersAnswerRowsAsJson)
+{
+    TestBackend backend;
+    addProbe(backend);
+    const TestUser tech = backend.createUser("technician");
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    const QJsonArray users = post(backend, "probe-operations", R"({"action": "users", "data": {"role": "technician"}})",
+                                  backend.headersFor(manager)).json().toObject().value("users").toArray();
+    ASSERT_EQ(users.size(), 1);
+    const QJsonObject row = users.first().toObject();
+    EXPECT_EQ(row.value("id").toString(), tech.id);
+    EXPECT_EQ(row.value("is_active"), QJsonValue(true));  // booleans stay booleans
+    EXPECT_TRUE(row.value("created_at").toString().endsWith("+00:00"));
 }
 
 TEST(FunctionGateway, InjectedFaultsFailChosenActions)

@@ -232,54 +232,54 @@ BuiltQuery buildCount(const PlanNode& root)
     return {"SELECT count(*) FROM (" + rows + ") AS _c", b.params};
 }
 
-BuiltQuery buildWrite(const WriteSpec& spec, const PlanNode* representation, bool single)
+BuiltQuery buildWrite(const WriteChange& change, const PlanNode* representation, bool single)
 {
     Builder b;
-    const TableInfo& t = *spec.table;
+    const TableInfo& t = *change.table;
     QByteArray write;
-    switch (spec.kind) {
-    case WriteSpec::Kind::Insert: {
+    switch (change.kind) {
+    case WriteChange::Kind::Insert: {
         QList<QByteArray> cols, picks;
-        for (const QString& c : spec.columns) {
+        for (const QString& c : change.columns) {
             cols.append(q(c));
             picks.append("_b." + q(c));
         }
-        if (spec.columns.isEmpty()) {
+        if (change.columns.isEmpty()) {
             write = "INSERT INTO " + tableRef(t) + " AS t0 DEFAULT VALUES";  // one row of defaults: {}
         } else {
-            const QByteArray body = b.param(QString::fromUtf8(spec.bodyJson));
+            const QByteArray body = b.param(QString::fromUtf8(change.bodyJson));
             write = "INSERT INTO " + tableRef(t) + " AS t0 (" + cols.join(", ") + ") SELECT " + picks.join(", ") +
                     " FROM json_populate_recordset(NULL::" + tableRef(t) + ", " + body + "::json) AS _b";
         }
-        if (spec.mergeDuplicates || spec.ignoreDuplicates) {
+        if (change.mergeDuplicates || change.ignoreDuplicates) {
             QList<QByteArray> target;
-            for (const QString& c : spec.conflictColumns)
+            for (const QString& c : change.conflictColumns)
                 target.append(q(c));
             write += " ON CONFLICT" + (target.isEmpty() ? QByteArray() : " (" + target.join(", ") + ")");
-            if (spec.ignoreDuplicates || spec.columns.isEmpty()) {
+            if (change.ignoreDuplicates || change.columns.isEmpty()) {
                 write += " DO NOTHING";
             } else {
                 QList<QByteArray> sets;
-                for (const QString& c : spec.columns)
+                for (const QString& c : change.columns)
                     sets.append(q(c) + " = EXCLUDED." + q(c));
                 write += " DO UPDATE SET " + sets.join(", ");
             }
         }
         break;
     }
-    case WriteSpec::Kind::Update: {
+    case WriteChange::Kind::Update: {
         QList<QByteArray> sets;
-        for (const QString& c : spec.columns)
+        for (const QString& c : change.columns)
             sets.append(q(c) + " = _b." + q(c));
-        const QByteArray body = b.param(QString::fromUtf8(spec.bodyJson));
-        QList<QByteArray> where = b.conditions(spec.filters, "t0");
+        const QByteArray body = b.param(QString::fromUtf8(change.bodyJson));
+        QList<QByteArray> where = b.conditions(change.filters, "t0");
         write = "UPDATE " + tableRef(t) + " AS t0 SET " + sets.join(", ") + " FROM json_populate_record(NULL::" +
                 tableRef(t) + ", " + body + "::json) AS _b" +
                 (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
         break;
     }
-    case WriteSpec::Kind::Delete: {
-        QList<QByteArray> where = b.conditions(spec.filters, "t0");
+    case WriteChange::Kind::Delete: {
+        QList<QByteArray> where = b.conditions(change.filters, "t0");
         write = "DELETE FROM " + tableRef(t) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
         break;
     }

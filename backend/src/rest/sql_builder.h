@@ -19,7 +19,7 @@ BuiltQuery buildRead(const PlanNode& root, bool single);
 // SELECT count(*) of the rows the read would give without limit and offset.
 BuiltQuery buildCount(const PlanNode& root);
 
-struct WriteSpec {
+struct WriteChange {
     enum class Kind { Insert, Update, Delete };
     Kind kind = Kind::Insert;
     const TableInfo* table = nullptr;
@@ -33,6 +33,6 @@ struct WriteSpec {
 
 // The write; with representation it answers (JSON text, rows) shaped by the
 // select tree, otherwise nothing (see countFromCommand).
-BuiltQuery buildWrite(const WriteSpec& spec, const PlanNode* representation, bool single);
+BuiltQuery buildWrite(const WriteChange& change, const PlanNode* representation, bool single);
 
 } // namespace backend::rest

@@ -135,32 +135,32 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
             throw ApiError::badRequest(QStringLiteral("PGRST100"),
                                        QStringLiteral("Filters on embedded resources are not allowed in a write"));
 
-    WriteSpec spec;
-    spec.table = table;
+    WriteChange change;
+    change.table = table;
     if (request.method == "POST") {
-        spec.kind = WriteSpec::Kind::Insert;
+        change.kind = WriteChange::Kind::Insert;
         QStringList keys;
-        spec.bodyJson = rowsOfBody(request.body, true, &keys, !parsed.columns.isEmpty());
-        spec.columns = parsed.columns.isEmpty() ? keys : parsed.columns;
+        change.bodyJson = rowsOfBody(request.body, true, &keys, !parsed.columns.isEmpty());
+        change.columns = parsed.columns.isEmpty() ? keys : parsed.columns;
         if (parsed.prefer.resolution != Preferences::Resolution::None) {
-            spec.mergeDuplicates = parsed.prefer.resolution == Preferences::Resolution::MergeDuplicates;
-            spec.ignoreDuplicates = parsed.prefer.resolution == Preferences::Resolution::IgnoreDuplicates;
-            spec.conflictColumns = parsed.onConflict.isEmpty() ? table->primaryKey : parsed.onConflict;
-            checkWriteColumns(*table, spec.conflictColumns);
-            if (spec.conflictColumns.isEmpty() && spec.mergeDuplicates)
+            change.mergeDuplicates = parsed.prefer.resolution == Preferences::Resolution::MergeDuplicates;
+            change.ignoreDuplicates = parsed.prefer.resolution == Preferences::Resolution::IgnoreDuplicates;
+            change.conflictColumns = parsed.onConflict.isEmpty() ? table->primaryKey : parsed.onConflict;
+            checkWriteColumns(*table, change.conflictColumns);
+            if (change.conflictColumns.isEmpty() && change.mergeDuplicates)
                 throw ApiError::badRequest(QStringLiteral("PGRST100"),
                                            QStringLiteral("An upsert needs on_conflict columns or a primary key"));
         }
     } else if (request.method == "PATCH") {
-        spec.kind = WriteSpec::Kind::Update;
-        spec.bodyJson = rowsOfBody(request.body, false, &spec.columns);
-        spec.filters = root.filters;
+        change.kind = WriteChange::Kind::Update;
+        change.bodyJson = rowsOfBody(request.body, false, &change.columns);
+        change.filters = root.filters;
     } else {
-        spec.kind = WriteSpec::Kind::Delete;
-        spec.filters = root.filters;
+        change.kind = WriteChange::Kind::Delete;
+        change.filters = root.filters;
     }
-    checkWriteColumns(*table, spec.columns);
-    checkConditions(*table, spec.filters);
+    checkWriteColumns(*table, change.columns);
+    checkConditions(*table, change.filters);
 
     const bool representation = parsed.prefer.returning == Preferences::Return::Representation;
     std::optional<PlanNode> plan;
@@ -170,11 +170,11 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
         plan = planRead(schema, shape);
     }
 
-    const int okStatus = spec.kind == WriteSpec::Kind::Insert ? 201 : (representation ? 200 : 204);
+    const int okStatus = change.kind == WriteChange::Kind::Insert ? 201 : (representation ? 200 : 204);
     HttpReply reply;
     reply.status = okStatus;
-    if (spec.kind != WriteSpec::Kind::Delete && spec.columns.isEmpty() &&
-        (spec.kind == WriteSpec::Kind::Update || request.body.trimmed() == "[]")) {
+    if (change.kind != WriteChange::Kind::Delete && change.columns.isEmpty() &&
+        (change.kind == WriteChange::Kind::Update || request.body.trimmed() == "[]")) {
         // nothing to write
         reply.header("Content-Range", "*/*");
         if (representation) {
@@ -186,7 +186,7 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
         return reply;
     }
 
-    const BuiltQuery write = buildWrite(spec, plan ? &*plan : nullptr, parsed.singleObject);
+    const BuiltQuery write = buildWrite(change, plan ? &*plan : nullptr, parsed.singleObject);
     // A single-object write must touch exactly one row, or nothing is kept.
     const bool checkSingle = parsed.singleObject;
     auto results = runAsCaller(connection, identity, request.method, "/" + parsed.table.toUtf8(),
@@ -200,9 +200,9 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
         connection.exec("COMMIT");
     }
     reply.header("Content-Range", rows > 0 ? "0-" + QByteArray::number(rows - 1) + "/*" : QByteArray("*/*"));
-    if (spec.mergeDuplicates)
+    if (change.mergeDuplicates)
         reply.header("Preference-Applied", "resolution=merge-duplicates");
-    else if (spec.ignoreDuplicates)
+    else if (change.ignoreDuplicates)
         reply.header("Preference-Applied", "resolution=ignore-duplicates");
     if (representation) {
         reply.header("Content-Type", parsed.singleObject ? kObjectJson : kJson);

@@ -70,7 +70,8 @@ HttpReply replyOf(int status, const QJsonObject& body)
 } // namespace
 
 HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity, const HttpRequest& request,
-                                   PgConnection& db, const FaultInjection& faults, const UserAdmin& users) const
+                                   PgConnection& db, const FaultInjection& faults, const UserAdmin& users,
+                                   const storage::ObjectStore* storage) const
 {
     const EdgeFunction* function = find(name);
     if (!function)
@@ -102,7 +103,7 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
     if (const auto fault = faults.faultFor(name, actionName))
         return replyOf(fault->status, {{"success", false}, {"error", fault->message}});
 
-    FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users};
+    FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users, storage};
     try {
         QJsonObject reply = action->handler(call);
         if (!reply.contains("success"))

@@ -17,6 +17,9 @@ namespace backend {
 
 class FaultInjection;
 class UserAdmin;
+namespace storage {
+class ObjectStore;
+}
 
 // What an action handler gets. The connection has service rights (no row
 // rules): a handler checks the caller's role itself and takes the acting user
@@ -30,6 +33,7 @@ struct FunctionCall {
     QJsonObject data;     // body["data"] (empty when absent)
     PgConnection& db;
     const UserAdmin& users;
+    const storage::ObjectStore* storage = nullptr;  // the buckets (objects, signed addresses)
 };
 
 // A failure of an action: {success: false, error} with the given status.
@@ -73,7 +77,8 @@ public:
     // POST /functions/v1/<name> on a database thread. identity is already
     // verified (or the failure is given as identityFailure).
     HttpReply handle(const QString& name, const Identity& identity, const HttpRequest& request, PgConnection& db,
-                     const FaultInjection& faults, const UserAdmin& users) const;
+                     const FaultInjection& faults, const UserAdmin& users,
+                     const storage::ObjectStore* storage = nullptr) const;
 
 private:
     QHash<QString, EdgeFunction> m_functions;

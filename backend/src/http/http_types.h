@@ -15,6 +15,7 @@ namespace backend {
 struct HttpRequest {
     QByteArray method;                         // upper case: GET, POST, ...
     QStringList path;                          // decoded path segments
+    QByteArray rawPath;                        // the path as sent (percent-encoded)
     QList<QPair<QString, QString>> query;      // decoded, in order, duplicates kept
     QHash<QByteArray, QByteArray> headers;     // names lower case
     QByteArray body;

@@ -3,6 +3,7 @@
 #include "db/migrations.h"
 #include "rest/table_api.h"
 #include "rpc/rpc_api.h"
+#include "storage/storage_api.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -22,6 +23,7 @@ Server::Server(ServerConfig config, Secrets secrets, QObject* parent)
     : QAbstractHttpServer(parent), m_config(std::move(config)), m_secrets(std::move(secrets)),
       m_identities(m_secrets.jwtSecret), m_users(m_config.bcryptCost),
       m_auth{m_secrets.jwtSecret, m_config.accessTokenSeconds, m_config.refreshReuseSeconds},
+      m_storage(m_config.dataDir.isEmpty() ? QString() : m_config.dataDir + QStringLiteral("/storage"), m_secrets.jwtSecret),
       m_functions(FunctionRegistry::standard())
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -140,7 +142,8 @@ HttpRequest copyRequest(const QHttpServerRequest& request)
 {
     HttpRequest out;
     out.method = methodName(request.method());
-    out.path = parsePath(request.url().path(QUrl::FullyEncoded).toUtf8());
+    out.rawPath = request.url().path(QUrl::FullyEncoded).toUtf8();
+    out.path = parsePath(out.rawPath);
     out.query = parseQueryString(request.url().query(QUrl::FullyEncoded).toUtf8());
     for (const auto& [name, value] : request.headers()) {
         const QByteArray key = name.toLower();
@@ -187,6 +190,8 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
             return rest::unknownTable(p.mid(2).join(QLatin1Char('/'))).restReply();
         return notFound();
     }
+    if (p.size() >= 2 && p[0] == QLatin1String("storage") && p[1] == QLatin1String("v1"))
+        return storage::handleStorage(m_storage, m_identities, request, db, now);
     if (p.size() >= 2 && p[0] == QLatin1String("functions") && p[1] == QLatin1String("v1")) {
         Identity identity;
         try {
@@ -201,7 +206,7 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
                                    p.size() == 3 ? R"({"success":false,"error":"Functions are called with POST"})"
                                                  : R"({"success":false,"error":"Requested function was not found"})");
         }
-        return m_functions->handle(p[2], identity, request, db, m_faults, m_users);
+        return m_functions->handle(p[2], identity, request, db, m_faults, m_users, &m_storage);
     }
     return notFound();
 }

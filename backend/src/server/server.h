@@ -9,6 +9,7 @@
 #include "rest/schema_cache.h"
 #include "server/config.h"
 #include "server/secrets.h"
+#include "storage/object_store.h"
 
 #include <QAbstractHttpServer>
 
@@ -41,6 +42,7 @@ public:
     const UserAdmin& users() const { return m_users; }
     FaultInjection& faults() { return m_faults; }
     DbPool& pool() { return *m_pool; }
+    const storage::ObjectStore& storage() const { return m_storage; }
 
     // Adds (or replaces) an edge function; for set-up before requests arrive.
     void registerFunction(EdgeFunction function);
@@ -69,6 +71,7 @@ private:
     UserAdmin m_users;
     AuthSettings m_auth;
     FaultInjection m_faults;
+    storage::ObjectStore m_storage;
     std::shared_ptr<const FunctionRegistry> m_functions;
     std::unique_ptr<DbPool> m_pool;
     mutable std::mutex m_schemaMutex;

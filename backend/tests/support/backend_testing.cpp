@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 
@@ -102,6 +103,10 @@ void TestBackend::start(const Options& options)
     config.accessTokenSeconds = options.accessTokenSeconds;
     config.refreshReuseSeconds = options.refreshReuseSeconds;
     config.maxBodyBytes = options.maxBodyBytes;
+    m_dataDir = std::make_unique<QTemporaryDir>();
+    if (!m_dataDir->isValid())
+        throw std::runtime_error("cannot make a temporary data folder");
+    config.dataDir = m_dataDir->path();
     m_server = std::make_unique<Server>(config, Secrets::generate());
     m_server->start();
 }
@@ -118,6 +123,7 @@ TestBackend::~TestBackend()
     }
 }
 
+QString TestBackend::dataDir() const { return m_dataDir->path(); }
 QString TestBackend::baseUrl() const { return m_server->baseUrl(); }
 QUrl TestBackend::url(const QString& pathAndQuery) const { return QUrl(baseUrl() + pathAndQuery); }
 QByteArray TestBackend::anonKey() const { return m_server->secrets().anonKey; }

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+class QTemporaryDir;
+
 namespace backend::testing {
 
 struct TestUser {
@@ -100,6 +102,8 @@ public:
     FaultInjection& faults();
     Server& server();
     const QString& databaseName() const { return m_database; }
+    // The server's data folder (a fresh temporary folder): stored objects live under storage/.
+    QString dataDir() const;
 
 private:
     void start(const Options& options);
@@ -107,6 +111,7 @@ private:
     QString m_database;
     QByteArray m_clusterInfo;  // conninfo without dbname
     std::unique_ptr<PgConnection> m_sql;
+    std::unique_ptr<QTemporaryDir> m_dataDir;
     std::unique_ptr<Server> m_server;
     int m_userCounter = 0;
 };

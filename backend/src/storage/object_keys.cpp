@@ -1,0 +1,82 @@
+#include "storage/object_keys.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace backend::storage {
+
+StorageError::StorageError(int status, QString error, QString message)
+    : ApiError(status, std::move(error), std::move(message))
+{
+}
+
+HttpReply StorageError::reply() const
+{
+    const QJsonObject body{{"statusCode", QString::number(status())}, {"error", code()}, {"message", message()}};
+    return HttpReply::json(status(), QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+namespace {
+
+[[noreturn]] void refuseKey(const QString& why)
+{
+    throw StorageError(400, QStringLiteral("InvalidKey"), QStringLiteral("Invalid key: %1").arg(why));
+}
+
+void checkSegments(const QString& key, bool allowTrailingSlash)
+{
+    if (key.toUtf8().size() > 1024)
+        refuseKey(QStringLiteral("longer than 1024 bytes"));
+    if (key.startsWith(QLatin1Char('/')))
+        refuseKey(QStringLiteral("keys are relative to their bucket"));
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+            refuseKey(QStringLiteral("control characters are not allowed"));
+        if (u == '\\')
+            refuseKey(QStringLiteral("backslashes are not allowed"));
+    }
+    QStringList segments = key.split(QLatin1Char('/'));
+    if (allowTrailingSlash && segments.size() > 1 && segments.last().isEmpty())
+        segments.removeLast();
+    for (const QString& segment : segments) {
+        if (segment.isEmpty())
+            refuseKey(QStringLiteral("empty path segment"));
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            refuseKey(QStringLiteral("\".\" and \"..\" segments are not allowed"));
+    }
+}
+
+} // namespace
+
+void checkObjectKey(const QString& key)
+{
+    if (key.isEmpty())
+        refuseKey(QStringLiteral("empty key"));
+    checkSegments(key, false);
+}
+
+void checkPrefix(const QString& prefix)
+{
+    if (!prefix.isEmpty())
+        checkSegments(prefix, true);
+}
+
+bool isBucketName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9][a-z0-9_-]{0,62}$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool isHeaderSafe(const QString& value)
+{
+    if (value.size() > 255)
+        return false;
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+} // namespace backend::storage

@@ -1,0 +1,334 @@
+#include "storage/object_store.h"
+
+#include "auth/jwt.h"
+#include "db/caller_session.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QSaveFile>
+#include <QUrl>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+namespace backend::storage {
+
+namespace {
+
+QJsonObject parseObject(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+StoredObject objectFromRow(const QJsonObject& row)
+{
+    StoredObject o;
+    o.id = row.value("id").toString();
+    o.bucket = row.value("bucket_id").toString();
+    o.name = row.value("name").toString();
+    o.version = row.value("version").toString();
+    o.mimeType = row.value("mime_type").toString();
+    o.cacheControl = row.value("cache_control").toString();
+    o.size = qint64(row.value("size").toDouble());
+    o.metadata = row.value("metadata").toObject();
+    o.createdAt = row.value("created_at").toString();
+    o.updatedAt = row.value("updated_at").toString();
+    return o;
+}
+
+StorageError objectNotFound()
+{
+    return StorageError(404, QStringLiteral("not_found"), QStringLiteral("Object not found"));
+}
+
+// Failures of statements run as the caller, in the storage service's words.
+[[noreturn]] void rethrowAsStorage(const DbError& e)
+{
+    const QByteArray& state = e.error().sqlState;
+    if (state == "23505")
+        throw StorageError(409, QStringLiteral("Duplicate"), QStringLiteral("The resource already exists"));
+    if (state == "42501")
+        throw StorageError(403, QStringLiteral("Unauthorized"),
+                           QStringLiteral("new row violates row-level security policy"));
+    throw e;
+}
+
+QString normalisedCacheControl(const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("no-cache");
+    bool seconds = false;
+    value.toLongLong(&seconds);
+    return seconds ? QStringLiteral("max-age=") + value : value;
+}
+
+QString nowIso()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+ObjectStore::ObjectStore(QString root, const QByteArray& secret)
+    : m_root(std::move(root)),
+      m_signingKey(QMessageAuthenticationCode::hash("storage signed addresses", secret, QCryptographicHash::Sha256))
+{
+}
+
+QString ObjectStore::bucketFolder(const QString& bucket) const
+{
+    if (!isBucketName(bucket))
+        throw StorageError(400, QStringLiteral("InvalidBucketName"), QStringLiteral("Invalid bucket name"));
+    return m_root + QLatin1Char('/') + bucket;
+}
+
+QString ObjectStore::versionFile(const QString& bucket, const QString& version) const
+{
+    const QUuid uuid = QUuid::fromString(version);
+    if (uuid.isNull())
+        throw std::runtime_error("object version is not a UUID");
+    return bucketFolder(bucket) + QLatin1Char('/') + uuid.toString(QUuid::WithoutBraces);
+}
+
+void ObjectStore::writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const
+{
+    if (m_root.isEmpty())
+        throw StorageError(503, QStringLiteral("StorageUnavailable"), QStringLiteral("Storage has no data folder"));
+    const QString folder = bucketFolder(bucket);
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create the bucket folder " + folder.toStdString());
+    ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QSaveFile file(versionFile(bucket, version));
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write into " + folder.toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write into " + folder.toStdString());
+}
+
+void ObjectStore::dropVersion(const QString& bucket, const QString& version) const
+{
+    if (version.isEmpty())
+        return;
+    QFile::remove(versionFile(bucket, version));
+}
+
+bool ObjectStore::requireBucket(PgConnection& db, const QString& bucket) const
+{
+    if (!isBucketName(bucket))
+        throw StorageError(404, QStringLiteral("Bucket not found"), QStringLiteral("Bucket not found"));
+    const PgResult r = db.exec("SELECT public FROM storage.buckets WHERE id = $1", {bucket.toUtf8()});
+    if (r.rows() == 0)
+        throw StorageError(404, QStringLiteral("Bucket not found"), QStringLiteral("Bucket not found"));
+    return r.value(0, 0) == "t";
+}
+
+StoredObject ObjectStore::upload(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key,
+                                 const QByteArray& bytes, const UploadOptions& options) const
+{
+    checkObjectKey(key);
+    requireBucket(db, bucket);
+    const QString contentType =
+        options.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : options.contentType;
+    if (!isHeaderSafe(contentType) || !contentType.contains(QLatin1Char('/')))
+        throw StorageError(400, QStringLiteral("InvalidMimeType"), QStringLiteral("Invalid content type"));
+    if (!isHeaderSafe(options.cacheControl))
+        throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("Invalid cache-control value"));
+    const QString cacheControl = normalisedCacheControl(options.cacheControl);
+
+    const QString version = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QJsonObject metadata{
+        {"eTag", QStringLiteral("\"%1\"").arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()))},
+        {"size", double(bytes.size())},
+        {"mimetype", contentType},
+        {"cacheControl", cacheControl},
+        {"lastModified", nowIso()},
+        {"contentLength", double(bytes.size())},
+        {"httpStatusCode", 200}};
+    const PgParams params{bucket.toUtf8(),
+                          key.toUtf8(),
+                          caller.isUser() ? PgParam(caller.userId.toUtf8()) : PgParam(),
+                          QByteArray::number(bytes.size()),
+                          contentType.toUtf8(),
+                          cacheControl.toUtf8(),
+                          QJsonDocument(metadata).toJson(QJsonDocument::Compact),
+                          version.toUtf8()};
+    static const QByteArray insert =
+        "INSERT INTO storage.objects AS o (bucket_id, name, owner, size, mime_type, cache_control, metadata, version) "
+        "VALUES ($1, $2, $3::uuid, $4::bigint, $5, $6, $7::jsonb, $8::uuid)";
+    std::vector<PgStatement> statements;
+    if (options.upsert) {
+        // lock the row first so the version this upload replaces is the last one
+        statements.push_back({"SELECT version FROM storage.objects WHERE bucket_id = $1 AND name = $2 FOR UPDATE",
+                              {bucket.toUtf8(), key.toUtf8()}});
+        statements.push_back({insert + " ON CONFLICT (bucket_id, name) DO UPDATE SET size = EXCLUDED.size, "
+                                       "mime_type = EXCLUDED.mime_type, cache_control = EXCLUDED.cache_control, "
+                                       "metadata = EXCLUDED.metadata, version = EXCLUDED.version, updated_at = now() "
+                                       "RETURNING to_jsonb(o)::text",
+                              params});
+    } else {
+        statements.push_back({insert + " RETURNING to_jsonb(o)::text", params});
+    }
+
+    writeVersion(bucket, version, bytes);
+    std::vector<PgResult> results;
+    try {
+        results = runAsCaller(db, caller, "POST", "/storage/v1/object", statements);
+    } catch (const DbError& e) {
+        dropVersion(bucket, version);
+        rethrowAsStorage(e);
+    } catch (...) {
+        dropVersion(bucket, version);
+        throw;
+    }
+    if (options.upsert && results.front().rows() > 0)
+        dropVersion(bucket, results.front().text(0, 0));
+    return objectFromRow(parseObject(results.back().scalar()));
+}
+
+StoredObject ObjectStore::find(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key) const
+{
+    checkObjectKey(key);
+    requireBucket(db, bucket);
+    const auto results =
+        runAsCaller(db, caller, "GET", "/storage/v1/object",
+                    {{"SELECT to_jsonb(o)::text FROM storage.objects o WHERE bucket_id = $1 AND name = $2",
+                      {bucket.toUtf8(), key.toUtf8()}}});
+    if (results.front().rows() == 0)
+        throw objectNotFound();
+    return objectFromRow(parseObject(results.front().scalar()));
+}
+
+StoredObject ObjectStore::remove(PgConnection& db, const Identity& caller, const QString& bucket,
+                                 const QString& key) const
+{
+    checkObjectKey(key);
+    requireBucket(db, bucket);
+    std::vector<PgResult> results;
+    try {
+        results = runAsCaller(db, caller, "DELETE", "/storage/v1/object",
+                              {{"DELETE FROM storage.objects o WHERE bucket_id = $1 AND name = $2 "
+                                "RETURNING to_jsonb(o)::text",
+                                {bucket.toUtf8(), key.toUtf8()}}});
+    } catch (const DbError& e) {
+        rethrowAsStorage(e);
+    }
+    if (results.front().rows() == 0)
+        throw objectNotFound();
+    const StoredObject removed = objectFromRow(parseObject(results.front().scalar()));
+    dropVersion(bucket, removed.version);
+    return removed;
+}
+
+QJsonArray ObjectStore::removeMany(PgConnection& db, const Identity& caller, const QString& bucket,
+                                   const QStringList& keys) const
+{
+    for (const QString& key : keys)
+        checkObjectKey(key);
+    requireBucket(db, bucket);
+    std::vector<PgResult> results;
+    try {
+        results = runAsCaller(
+            db, caller, "DELETE", "/storage/v1/object",
+            {{"DELETE FROM storage.objects o WHERE bucket_id = $1 "
+              "AND name IN (SELECT jsonb_array_elements_text($2::jsonb)) RETURNING to_jsonb(o)::text",
+              {bucket.toUtf8(), QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact)}}});
+    } catch (const DbError& e) {
+        rethrowAsStorage(e);
+    }
+    QJsonArray removed;
+    const PgResult& rows = results.front();
+    for (int r = 0; r < rows.rows(); ++r) {
+        QJsonObject row = parseObject(rows.value(r, 0));
+        dropVersion(bucket, row.value("version").toString());
+        for (const char* internal : {"version", "mime_type", "cache_control", "size"})
+            row.remove(QLatin1String(internal));
+        removed.append(row);
+    }
+    return removed;
+}
+
+QJsonArray ObjectStore::list(PgConnection& db, const Identity& caller, const QString& bucket,
+                             const ListOptions& options) const
+{
+    checkPrefix(options.prefix);
+    requireBucket(db, bucket);
+    static const QStringList columns{"name", "created_at", "updated_at", "last_accessed_at"};
+    if (!columns.contains(options.sortColumn))
+        throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("Unknown sort column"));
+    if (options.limit < 0 || options.offset < 0)
+        throw StorageError(400, QStringLiteral("InvalidRequest"), QStringLiteral("limit and offset must not be negative"));
+    QString folder = options.prefix;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    // the column and direction come from the fixed lists above
+    const QByteArray order = options.sortColumn.toLatin1() + (options.descending ? " DESC" : " ASC") + " NULLS LAST, name";
+    const QByteArray sql =
+        "WITH o AS (SELECT substr(name, length($2) + 1) AS rest, id, created_at, updated_at, last_accessed_at, metadata "
+        "           FROM storage.objects WHERE bucket_id = $1 AND left(name, length($2)) = $2), "
+        "entries AS ("
+        "  SELECT split_part(rest, '/', 1) AS name, NULL::uuid AS id, NULL::timestamptz AS updated_at, "
+        "         NULL::timestamptz AS created_at, NULL::timestamptz AS last_accessed_at, NULL::jsonb AS metadata "
+        "  FROM o WHERE strpos(rest, '/') > 0 GROUP BY split_part(rest, '/', 1) "
+        "  UNION ALL "
+        "  SELECT rest, id, updated_at, created_at, last_accessed_at, metadata FROM o WHERE strpos(rest, '/') = 0) "
+        "SELECT coalesce(jsonb_agg(to_jsonb(e) ORDER BY " + order + "), '[]'::jsonb)::text FROM ("
+        "  SELECT * FROM entries WHERE left(lower(name), length($3)) = lower($3) "
+        "  ORDER BY " + order + " LIMIT $4 OFFSET $5) e";
+    const auto results = runAsCaller(db, caller, "POST", "/storage/v1/object/list",
+                                     {{sql,
+                                       {bucket.toUtf8(), folder.toUtf8(), options.search.toUtf8(),
+                                        QByteArray::number(options.limit), QByteArray::number(options.offset)}}});
+    return QJsonDocument::fromJson(results.front().scalar()).array();
+}
+
+QByteArray ObjectStore::readBytes(const StoredObject& object) const
+{
+    QFile file(versionFile(object.bucket, object.version));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("storage: the file of %s/%s is missing", qPrintable(object.bucket), qPrintable(object.id));
+        throw objectNotFound();
+    }
+    return file.readAll();
+}
+
+QString ObjectStore::encodedPath(const QString& bucket, const QString& key)
+{
+    QStringList parts{QString::fromLatin1(QUrl::toPercentEncoding(bucket))};
+    for (const QString& segment : key.split(QLatin1Char('/')))
+        parts.append(QString::fromLatin1(QUrl::toPercentEncoding(segment)));
+    return parts.join(QLatin1Char('/'));
+}
+
+QString ObjectStore::publicPath(const QString& bucket, const QString& key)
+{
+    return QStringLiteral("/object/public/") + encodedPath(bucket, key);
+}
+
+QString ObjectStore::signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const
+{
+    const QByteArray token = jwt::sign(
+        QJsonObject{{"url", bucket + QLatin1Char('/') + key}, {"iat", double(now)}, {"exp", double(now + seconds)}},
+        m_signingKey);
+    return QStringLiteral("/object/sign/") + encodedPath(bucket, key) + QStringLiteral("?token=") +
+           QString::fromLatin1(token);
+}
+
+void ObjectStore::checkSignedToken(const QByteArray& token, const QString& bucket, const QString& key,
+                                   qint64 now) const
+{
+    const jwt::Verified verified = jwt::verify(token, m_signingKey, now);
+    if (verified.status == jwt::Status::Invalid)
+        throw StorageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("invalid signature"));
+    if (verified.status == jwt::Status::Expired)
+        throw StorageError(400, QStringLiteral("InvalidJWT"), QStringLiteral("jwt expired"));
+    if (verified.claims.value("url").toString() != bucket + QLatin1Char('/') + key)
+        throw StorageError(400, QStringLiteral("InvalidSignature"), QStringLiteral("The url do not match the signature"));
+}
+
+} // namespace backend::storage

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "auth/identity.h"
+#include "db/pg.h"
+#include "storage/object_keys.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace backend::storage {
+
+struct StoredObject {
+    QString id;
+    QString bucket;
+    QString name;          // the key
+    QString version;       // names the file that holds the bytes
+    QString mimeType;
+    QString cacheControl;
+    qint64 size = 0;
+    QJsonObject metadata;  // eTag, size, mimetype, cacheControl, lastModified, ...
+    QString createdAt;
+    QString updatedAt;
+};
+
+struct UploadOptions {
+    QString contentType;   // empty: application/octet-stream
+    QString cacheControl;  // "max-age=3600" or plain seconds; empty: no-cache
+    bool upsert = false;   // replace an existing object
+};
+
+struct ListOptions {
+    QString prefix;        // a folder ("2025-06" or "2025-06/"); empty: the top level
+    QString search;        // names in that folder starting with this text
+    int limit = 100;
+    int offset = 0;
+    QString sortColumn = QStringLiteral("name");  // name, created_at, updated_at, last_accessed_at
+    bool descending = false;
+};
+
+// The buckets' objects: rows of storage.objects (read and written as the
+// caller, so the buckets' row rules decide) and one file per version under
+// root/<bucket>/. File names are versions (UUIDs), never keys, so no key can
+// reach outside its bucket's folder. Methods run on database threads; they
+// throw StorageError or DbError.
+class ObjectStore {
+public:
+    // root: folder of the buckets' files (made when first needed, owner-only).
+    // secret: the backend's signing secret; signed addresses use a key derived from it.
+    ObjectStore(QString root, const QByteArray& secret);
+
+    const QString& root() const { return m_root; }
+    QString bucketFolder(const QString& bucket) const;
+
+    // Throws 404 "Bucket not found" for a bucket that does not exist; returns whether it is public.
+    bool requireBucket(PgConnection& db, const QString& bucket) const;
+
+    StoredObject upload(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key,
+                        const QByteArray& bytes, const UploadOptions& options) const;
+    StoredObject find(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key) const;
+    StoredObject remove(PgConnection& db, const Identity& caller, const QString& bucket, const QString& key) const;
+    // Removes those of the keys the caller may remove; returns their rows as JSON.
+    QJsonArray removeMany(PgConnection& db, const Identity& caller, const QString& bucket, const QStringList& keys) const;
+    // The folders and objects directly inside the prefix, as the storage service lists them.
+    QJsonArray list(PgConnection& db, const Identity& caller, const QString& bucket, const ListOptions& options) const;
+
+    QByteArray readBytes(const StoredObject& object) const;
+
+    // An address that lets anyone read the object until now + seconds:
+    // "/object/sign/<bucket>/<key>?token=..." (relative to /storage/v1).
+    QString signedPath(const QString& bucket, const QString& key, qint64 seconds, qint64 now) const;
+    // Throws StorageError unless the token was made for this object and has not expired.
+    void checkSignedToken(const QByteArray& token, const QString& bucket, const QString& key, qint64 now) const;
+
+    // "<bucket>/<key>" with each segment percent-encoded.
+    static QString encodedPath(const QString& bucket, const QString& key);
+    static QString publicPath(const QString& bucket, const QString& key);  // "/object/public/..."
+
+private:
+    QString versionFile(const QString& bucket, const QString& version) const;
+    void writeVersion(const QString& bucket, const QString& version, const QByteArray& bytes) const;
+    void dropVersion(const QString& bucket, const QString& version) const;
+
+    QString m_root;
+    QByteArray m_signingKey;
+};
+
+} // namespace backend::storage

@@ -26,3 +26,12 @@ private:
     mutable QByteArray m_what;
     QList<void*> m_frames;
 };
+
+// A failure whose text form is the message alone, without the "Exception: "
+// prefix: the messages the facades give the screens ("Arızalar getirilirken
+// bir hata oluştu"), shown after "Hata: ".
+class MessageError : public AppException {
+public:
+    using AppException::AppException;
+    QString toString() const override { return message(); }
+};

@@ -1,12 +1,508 @@
 #include "functions/all_functions.h"
 #include "functions/customer_codes.h"
 
+#include "auth/password.h"
+#include "auth/user_admin.h"
+#include "db/caller_session.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
+
 namespace backend::functions {
+
+// Accounts and profiles: reads run as the caller, so the row rules of
+// profiles decide what each role sees; writes check the caller's role from the
+// token and never take the acting user from the body.
+namespace accounts {
+
+const QString kManager = QStringLiteral("manager");
+const QString kTechnician = QStringLiteral("technician");
+const QString kBuildingManager = QStringLiteral("buildingManager");
+const QSet<QString> kStaff{kManager, kTechnician};
+
+// The text the program recognises as "this e-mail already has an account".
+const QString kEmailTaken =
+    QStringLiteral("duplicate key value violates unique constraint \"profiles_email_key\": "
+                   "an account with this e-mail address already exists");
+
+// Profile columns a write may set, and how json_populate_record reads them.
+const QStringList kWritableProfileColumns{
+    "email",        "name",           "phone",         "role",          "building_ids",       "is_active",
+    "identity_number", "certificate_number", "customer_code", "building_name", "company_name",  "is_company",
+    "sms_notification", "email_notification", "status",  "title",         "tax_number",         "tax_office"};
+
+QJsonValue parsedJson(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return QJsonValue::Null;
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return QJsonValue::Null;
+}
+
+// The JSON text of the statement's first column, read with the caller's rights.
+QJsonValue readAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params = {})
+{
+    const std::vector<PgResult> results =
+        runAsCaller(call.db, call.identity, "POST", "/functions/v1/" + call.function.toUtf8(), {{sql, params}});
+    return parsedJson(results.at(0).scalar());
+}
+
+QString textOf(const QJsonObject& data, const char* key)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+QString requireText(const QJsonObject& data, const char* key)
+{
+    const QString text = textOf(data, key).trimmed();
+    if (text.isEmpty())
+        throw FunctionError(QStringLiteral("%1 is required").arg(QLatin1String(key)));
+    return text;
+}
+
+// A user id from the first of keys that holds one; a text that is no UUID is refused.
+QString requireUserId(const QJsonObject& data, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys) {
+        const QString text = textOf(data, key).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (QUuid::fromString(text).isNull())
+            throw FunctionError(QStringLiteral("%1 is not a user id").arg(QLatin1String(key)));
+        return text.toLower();
+    }
+    throw FunctionError(QStringLiteral("%1 is required").arg(QLatin1String(*keys.begin())));
+}
+
+QString requireRole(const QJsonObject& data)
+{
+    const QString role = textOf(data, "role");
+    if (role != kManager && role != kTechnician && role != kBuildingManager)
+        throw FunctionError(QStringLiteral("Unknown role: %1").arg(role));
+    return role;
+}
+
+bool isManager(const FunctionCall& call) { return call.identity.isService() || call.identity.appRole == kManager; }
+
+const char* kProfileJson = "SELECT to_jsonb(p)::text FROM public.profiles p WHERE p.id = $1::uuid";
+
+QByteArray profileListSql(const QByteArray& where)
+{
+    return "SELECT coalesce(jsonb_agg(to_jsonb(p) ORDER BY p.name NULLS LAST), '[]'::jsonb)::text "
+           "FROM public.profiles p" +
+           (where.isEmpty() ? QByteArray() : " WHERE " + where);
+}
+
+struct CurrentProfile {
+    QString role;
+    bool isActive = true;
+    QString email;
+};
+
+std::optional<CurrentProfile> currentProfile(PgConnection& db, const QString& userId)
+{
+    const PgResult r = db.exec("SELECT role, is_active, coalesce(email, '') FROM public.profiles WHERE id = $1::uuid",
+                               {userId.toUtf8()});
+    if (r.rows() == 0)
+        return std::nullopt;
+    return CurrentProfile{r.text(0, 0), r.value(0, 1) == "t", r.text(0, 2)};
+}
+
+// An account never changes its own role or activity, whoever it is.
+void refuseOwnRoleOrActivityChange(const FunctionCall& call, const QString& targetId, const CurrentProfile& current,
+                                   const QJsonObject& values)
+{
+    if (call.identity.isService() || targetId != call.identity.userId)
+        return;
+    const QJsonValue role = values.value("role");
+    if (role.isString() && role.toString() != current.role)
+        throw FunctionError(QStringLiteral("An account cannot change its own role"));
+    const QJsonValue active = values.value("is_active");
+    if (!active.isUndefined() && !active.isNull() && active.toVariant().toBool() != current.isActive)
+        throw FunctionError(QStringLiteral("An account cannot change its own activity"));
+}
+
+// The writable columns among values, with e-mails in their stored form.
+QJsonObject writableColumns(const QJsonObject& values)
+{
+    QJsonObject out;
+    for (const QString& column : kWritableProfileColumns) {
+        if (!values.contains(column))
+            continue;
+        QJsonValue value = values.value(column);
+        if (column == QLatin1String("email") && value.isString() && !value.toString().trimmed().isEmpty())
+            value = UserAdmin::normalisedEmail(value.toString());
+        out.insert(column, value);
+    }
+    return out;
+}
+
+// "UPDATE ... SET (a, b) = (SELECT a, b FROM json_populate_record(...))": the
+// record does the conversion of every column from its JSON value.
+QByteArray profileUpdateSql(const QJsonObject& columns)
+{
+    QList<QByteArray> names;
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        names.append(quoteIdentifier(it.key()));
+    names.append("updated_at");
+    const QByteArray list = names.join(", ");
+    QList<QByteArray> selected = names;
+    selected.last() = "now()";
+    return "UPDATE public.profiles p SET (" + list + ") = (SELECT " + selected.join(", ") +
+           " FROM json_populate_record(NULL::public.profiles, $2::json)) WHERE p.id = $1::uuid RETURNING to_jsonb(p)::text";
+}
+
+QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// Keeps the sign-in e-mail of an account with its profile's.
+void updateSignInEmail(PgConnection& db, const QString& userId, const QString& email)
+{
+    try {
+        db.exec("UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid AND email IS DISTINCT FROM $2",
+                {userId.toUtf8(), email.toUtf8()});
+    } catch (const DbError& e) {
+        if (e.error().sqlState == "23505")
+            throw FunctionError(kEmailTaken, 409);
+        throw;
+    }
+}
+
+// A profile write as the caller: the row rules and the profile guard decide
+// whose profile and which fields. Shapes: {userId, profileData}, or the
+// fields flat with id; without any id the caller's own profile.
+QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, const QJsonObject& values)
+{
+    const QJsonObject columns = writableColumns(values);
+    if (columns.isEmpty())
+        throw FunctionError(QStringLiteral("Nothing to update"));
+    const std::optional<CurrentProfile> current = currentProfile(call.db, targetId);
+    if (!current)
+        throw FunctionError(QStringLiteral("User not found"), 404);
+    refuseOwnRoleOrActivityChange(call, targetId, *current, columns);
+    const QJsonValue row = readAsCaller(call, profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)});
+    if (!row.isObject())
+        throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
+    return row.toObject();
+}
+
+// Actions -------------------------------------------------------------------
+
+QJsonObject getUser(FunctionCall& call)
+{
+    const QString id = requireUserId(call.data, {"userId", "id"});
+    const QJsonValue user = readAsCaller(call, kProfileJson, {id.toUtf8()});
+    if (!user.isObject())
+        throw FunctionError(QStringLiteral("User not found"), 404);
+    return success({{"user", user}});
+}
+
+QJsonObject getUsersByRole(FunctionCall& call)
+{
+    const QString role = requireRole(call.data);
+    return success({{"users", readAsCaller(call, profileListSql("p.role = $1"), {role.toUtf8()})}});
+}
+
+QJsonObject getTechnicianProfiles(FunctionCall& call)
+{
+    return success({{"technicians", readAsCaller(call, profileListSql("p.role = 'technician' AND p.is_active"))}});
+}
+
+QJsonObject getAllProfiles(FunctionCall& call)
+{
+    return success({{"profiles", readAsCaller(call, profileListSql({}))}});
+}
+
+QJsonObject getActiveBuildingManagers(FunctionCall& call)
+{
+    return success({{"managers", readAsCaller(call, profileListSql("p.role = 'buildingManager' AND p.is_active"))}});
+}
+
+QJsonObject checkEmailExists(FunctionCall& call)
+{
+    const QString email = requireText(call.data, "email").toLower();
+    const bool exists = call.db
+                            .exec("SELECT EXISTS (SELECT 1 FROM auth.users WHERE email = $1) "
+                                  "OR EXISTS (SELECT 1 FROM public.profiles WHERE lower(email) = $1)",
+                                  {email.toUtf8()})
+                            .scalar() == "t";
+    return success({{"exists", exists}});
+}
+
+QJsonObject getUsersByEmail(FunctionCall& call)
+{
+    const QString email = requireText(call.data, "email").toLower();
+    return success({{"users", readAsCaller(call, profileListSql("lower(p.email) = $1"), {email.toUtf8()})}});
+}
+
+// A new account with its profile. Managers create every role; technicians
+// only building managers' accounts (customers). An e-mail that already has an
+// account is refused: the existing account is never touched.
+QJsonObject createUser(FunctionCall& call)
+{
+    const QString email = UserAdmin::normalisedEmail(requireText(call.data, "email"));
+    const QString role = requireRole(call.data);
+    if (!isManager(call) && role != kBuildingManager)
+        throw FunctionError(QStringLiteral("Only managers may create %1 accounts").arg(role));
+    const QString name = requireText(call.data, "name");
+    if (call.db.exec("SELECT 1 FROM auth.users WHERE email = $1", {email.toUtf8()}).rows() > 0 ||
+        call.db.exec("SELECT 1 FROM public.profiles WHERE lower(email) = $1", {email.toUtf8()}).rows() > 0)
+        throw FunctionError(kEmailTaken, 409);
+
+    UserAdmin::NewUser user;
+    user.email = email;
+    user.password = textOf(call.data, "password");
+    user.role = role;
+    user.name = name;
+    user.phone = textOf(call.data, "phone").trimmed();
+    const QString identityNumber = textOf(call.data, "identityNumber").trimmed();
+    const QString certificateNumber = textOf(call.data, "certificateNumber").trimmed();
+    if (!identityNumber.isEmpty())
+        user.profile.insert("identity_number", identityNumber);
+    if (!certificateNumber.isEmpty())
+        user.profile.insert("certificate_number", certificateNumber);
+    QString id;
+    try {
+        id = call.users.createUser(call.db, user);
+    } catch (const ApiError& e) {
+        if (e.code() == QLatin1String("email_exists"))
+            throw FunctionError(kEmailTaken, 409);
+        throw FunctionError(e.message(), e.status() == 401 || e.status() == 403 ? 400 : e.status());
+    }
+    return success({{"userId", id}, {"id", id}, {"code", "user_created"}});
+}
+
+// Changes an account and its profile: managers any account, everyone else
+// only their own, and nobody their own role or activity. Passwords are not
+// set here (their owners change them, or a reset sends a new one).
+QJsonObject updateUser(FunctionCall& call)
+{
+    const QString id = requireUserId(call.data, {"id", "userId"});
+    if (!isManager(call) && id != call.identity.userId)
+        throw FunctionError(QStringLiteral("Only managers may change other accounts"));
+    if (!textOf(call.data, "password").isEmpty())
+        throw FunctionError(QStringLiteral("Passwords are not changed by updateUser"));
+    const std::optional<CurrentProfile> current = currentProfile(call.db, id);
+    if (!current)
+        throw FunctionError(QStringLiteral("User not found"), 404);
+
+    QJsonObject values;
+    const auto copy = [&](const char* from, const char* to) {
+        if (call.data.contains(QLatin1String(from)))
+            values.insert(QLatin1String(to), call.data.value(QLatin1String(from)));
+    };
+    copy("email", "email");
+    copy("name", "name");
+    copy("role", "role");
+    copy("phone", "phone");
+    copy("isActive", "is_active");
+    copy("identityNumber", "identity_number");
+    copy("certificateNumber", "certificate_number");
+    if (values.contains("role"))
+        requireRole(values);
+    if (values.value("email").isString() && values.value("email").toString().trimmed().isEmpty())
+        values.remove("email");
+    const QJsonObject columns = writableColumns(values);
+    if (!isManager(call) && columns.contains("role") && columns.value("role").toString() != current->role)
+        throw FunctionError(QStringLiteral("Only managers may change a role"));
+    refuseOwnRoleOrActivityChange(call, id, *current, columns);
+    if (columns.isEmpty())
+        return success();
+
+    PgTransaction tx(call.db);
+    if (columns.value("email").isString())
+        updateSignInEmail(call.db, id, columns.value("email").toString());
+    QJsonValue row;
+    try {
+        row = parsedJson(call.db.exec(profileUpdateSql(columns), {id.toUtf8(), jsonBytes(columns)}).scalar());
+    } catch (const DbError& e) {
+        if (e.error().sqlState == "23505")
+            throw FunctionError(kEmailTaken, 409);
+        throw;
+    }
+    tx.commit();
+    return success({{"user", row}});
+}
+
+// Writes a whole profile row for an existing account (managers only).
+QJsonObject upsertProfile(FunctionCall& call)
+{
+    const QString id = requireUserId(call.data, {"id"});
+    if (call.db.exec("SELECT 1 FROM auth.users WHERE id = $1::uuid", {id.toUtf8()}).rows() == 0)
+        throw FunctionError(QStringLiteral("No account with this id"), 404);
+    const QJsonObject columns = writableColumns(call.data);
+    if (columns.contains("role"))
+        requireRole(columns);
+    if (const std::optional<CurrentProfile> current = currentProfile(call.db, id))
+        refuseOwnRoleOrActivityChange(call, id, *current, columns);
+
+    QList<QByteArray> names{"id"};
+    QList<QByteArray> updates;
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        names.append(quoteIdentifier(it.key()));
+        updates.append(quoteIdentifier(it.key()) + " = EXCLUDED." + quoteIdentifier(it.key()));
+    }
+    updates.append("updated_at = now()");
+    QJsonObject record = columns;
+    record.insert("id", id);
+    PgTransaction tx(call.db);
+    if (columns.value("email").isString() && !columns.value("email").toString().isEmpty())
+        updateSignInEmail(call.db, id, columns.value("email").toString());
+    QJsonValue row;
+    try {
+        row = parsedJson(call.db
+                             .exec("INSERT INTO public.profiles AS p (" + names.join(", ") + ") SELECT " +
+                                       names.join(", ") + " FROM json_populate_record(NULL::public.profiles, $1::json) "
+                                       "ON CONFLICT (id) DO UPDATE SET " + updates.join(", ") +
+                                       " RETURNING to_jsonb(p)::text",
+                                   {jsonBytes(record)})
+                             .scalar());
+    } catch (const DbError& e) {
+        if (e.error().sqlState == "23505")
+            throw FunctionError(kEmailTaken, 409);
+        throw;
+    }
+    tx.commit();
+    return success({{"profile", row}});
+}
+
+QJsonObject updateProfile(FunctionCall& call)
+{
+    if (call.data.value("profileData").isObject()) {
+        const QString id = requireUserId(call.data, {"userId", "id"});
+        return success({{"profile", updateProfileAsCaller(call, id, call.data.value("profileData").toObject())}});
+    }
+    const bool named = !textOf(call.data, "id").trimmed().isEmpty() || !textOf(call.data, "userId").trimmed().isEmpty();
+    const QString id = named ? requireUserId(call.data, {"id", "userId"}) : call.identity.userId;
+    if (id.isEmpty())
+        throw FunctionError(QStringLiteral("id is required"));
+    return success({{"profile", updateProfileAsCaller(call, id, call.data)}});
+}
+
+QJsonObject updateProfileById(FunctionCall& call)
+{
+    const QString id = requireUserId(call.data, {"userId"});
+    if (!call.data.value("profileData").isObject())
+        throw FunctionError(QStringLiteral("profileData is required"));
+    return success({{"profile", updateProfileAsCaller(call, id, call.data.value("profileData").toObject())}});
+}
+
+// Password reset ---------------------------------------------------------
+
+constexpr int kResetsPerDay = 2;
+
+// "05" and nine digits, from what a user may type ("+90 532 ...", "(0532) ...").
+QString nationalPhone(const QString& typed)
+{
+    QString digits = typed;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (digits.size() == 12 && digits.startsWith(QLatin1String("90")))
+        digits = QLatin1Char('0') + digits.mid(2);
+    else if (digits.size() == 10 && !digits.startsWith(QLatin1Char('0')))
+        digits = QLatin1Char('0') + digits;
+    return digits;
+}
+
+QString newPassword()
+{
+    // no look-alike letters or digits: the password is read from an SMS
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    QString out;
+    for (int i = 0; i < 10; ++i)
+        out.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
+    return out;
+}
+
+QJsonObject refusal(const QString& message) { return {{"success", false}, {"error", message}}; }
+
+// Asked before sign-in (no user token). The new password goes only into the
+// SMS to the phone on file (the outbox); no reply and no log line holds it.
+// Refusals are answered 200 with {success: false, error} so the screen shows
+// the text as it stands.
+QJsonObject resetPasswordWithPhone(FunctionCall& call)
+{
+    const QString phone = nationalPhone(textOf(call.data, "phone"));
+    static const QRegularExpression mobile(QStringLiteral("^05[0-9]{9}$"));
+    if (!mobile.match(phone).hasMatch())
+        return refusal(QStringLiteral("Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."));
+
+    const PgResult found = call.db.exec(
+        "SELECT p.id, p.is_active FROM public.profiles p WHERE internal.national_phone(p.phone) = $1", {phone.toUtf8()});
+    if (found.rows() == 0)
+        return refusal(QStringLiteral("Bu telefon numarasına kayıtlı bir hesap bulunamadı."));
+    if (found.rows() > 1)
+        return refusal(QStringLiteral(
+            "Bu telefon numarası birden fazla hesapta kayıtlı. Lütfen yöneticinizle iletişime geçin."));
+    const QString userId = found.text(0, 0);
+    if (found.value(0, 1) != "t")
+        return refusal(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));
+
+    PgTransaction tx(call.db);
+    // one reset of an account at a time, so two at once cannot both pass the count
+    call.db.exec("SELECT 1 FROM auth.users WHERE id = $1::uuid FOR UPDATE", {userId.toUtf8()});
+    const qint64 recent = call.db
+                              .exec("SELECT count(*) FROM internal.password_resets "
+                                    "WHERE user_id = $1::uuid AND created_at > now() - interval '24 hours'",
+                                    {userId.toUtf8()})
+                              .scalar()
+                              .toLongLong();
+    if (recent >= kResetsPerDay)
+        return refusal(QStringLiteral("Günde maksimum 2 kez şifre yenileyebilirsiniz."));
+
+    const QString secret = newPassword();
+    call.db.exec("UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1::uuid",
+                 {userId.toUtf8(), password::hash(secret.toUtf8(), call.users.bcryptCost())});
+    call.db.exec("INSERT INTO internal.password_resets (user_id) VALUES ($1::uuid)", {userId.toUtf8()});
+    const QString text = QStringLiteral("Qorin Asansör: Yeni şifreniz %1. Giriş yaptıktan sonra şifrenizi "
+                                        "değiştirmenizi öneririz.")
+                             .arg(secret);
+    call.db.exec("INSERT INTO internal.outbox (channel, recipient, body, data) VALUES ('sms', $1, $2, $3::jsonb)",
+                 {phone.toUtf8(), text.toUtf8(),
+                  jsonBytes({{"kind", "password_reset"}, {"user_id", userId}})});
+    tx.commit();
+    return success({{"message", QStringLiteral("Yeni şifreniz SMS ile gönderildi.")}});
+}
+
+Action with(QJsonObject (*handler)(FunctionCall&), QSet<QString> roles = {}, bool requiresUser = true)
+{
+    Action action;
+    action.handler = handler;
+    action.roles = std::move(roles);
+    action.requiresUser = requiresUser;
+    return action;
+}
+
+void addActions(EdgeFunction& function)
+{
+    function.action(QStringLiteral("getUser"), with(&getUser));
+    function.action(QStringLiteral("getUsersByRole"), with(&getUsersByRole));
+    function.action(QStringLiteral("getTechnicianProfiles"), with(&getTechnicianProfiles));
+    function.action(QStringLiteral("getAllProfiles"), with(&getAllProfiles));
+    function.action(QStringLiteral("getActiveBuildingManagers"), with(&getActiveBuildingManagers, kStaff));
+    function.action(QStringLiteral("checkEmailExists"), with(&checkEmailExists, kStaff));
+    function.action(QStringLiteral("getUsersByEmail"), with(&getUsersByEmail, kStaff));
+    function.action(QStringLiteral("createUser"), with(&createUser, kStaff));
+    function.action(QStringLiteral("updateUser"), with(&updateUser));
+    function.action(QStringLiteral("upsertProfile"), with(&upsertProfile, {kManager}));
+    function.action(QStringLiteral("updateProfile"), with(&updateProfile));
+    function.action(QStringLiteral("updateProfileById"), with(&updateProfileById));
+    function.action(QStringLiteral("resetPasswordWithPhone"), with(&resetPasswordWithPhone, {}, false));
+}
+
+} // namespace accounts
 
 void registerCustomerOperations(FunctionRegistry& registry)
 {
     EdgeFunction function(QStringLiteral("customer-operations"));
     function.action(QStringLiteral("generateCustomerCode"), generateCustomerCodeAction());
+    accounts::addActions(function);
     registry.add(std::move(function));
 }
 

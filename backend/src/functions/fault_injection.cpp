@@ -9,7 +9,13 @@ QString keyOf(const QString& function, const QString& action) { return function 
 void FaultInjection::failAction(const QString& function, const QString& action, QString message, int status)
 {
     std::lock_guard lock(m_mutex);
-    m_faults.insert(keyOf(function, action), Fault{std::move(message), status});
+    m_faults.insert(keyOf(function, action), Fault{std::move(message), status, std::chrono::milliseconds(0), true});
+}
+
+void FaultInjection::delayAction(const QString& function, const QString& action, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(keyOf(function, action), Fault{QString(), 0, delay, false});
 }
 
 void FaultInjection::clear(const QString& function, const QString& action)

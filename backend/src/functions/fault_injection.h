@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -15,11 +16,15 @@ public:
     struct Fault {
         QString message;
         int status = 500;
+        std::chrono::milliseconds delay{0};  // the answer waits this long
+        bool fails = true;                   // false: answered normally after the delay
     };
 
     // action "*" fails every action of the function.
     void failAction(const QString& function, const QString& action, QString message = QStringLiteral("Injected failure"),
                     int status = 500);
+    // The action answers as usual, but only after delay (a slow or hanging function).
+    void delayAction(const QString& function, const QString& action, std::chrono::milliseconds delay);
     void clear(const QString& function, const QString& action);
     void clearAll();
     std::optional<Fault> faultFor(const QString& function, const QString& action) const;

@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 
+#include <thread>
+
 namespace backend {
 
 FunctionError::FunctionError(QString message, int status) : ApiError(status, QString(), std::move(message)) {}
@@ -100,8 +102,12 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
     if (!action->roles.isEmpty() && !identity.isService() && !action->roles.contains(identity.appRole))
         return replyOf(400, {{"success", false},
                              {"error", QStringLiteral("Permission denied: %1 is not allowed for this role").arg(actionName)}});
-    if (const auto fault = faults.faultFor(name, actionName))
-        return replyOf(fault->status, {{"success", false}, {"error", fault->message}});
+    if (const auto fault = faults.faultFor(name, actionName)) {
+        if (fault->delay.count() > 0)
+            std::this_thread::sleep_for(fault->delay);
+        if (fault->fails)
+            return replyOf(fault->status, {{"success", false}, {"error", fault->message}});
+    }
 
     FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users, storage};
     try {

@@ -8,9 +8,11 @@
 #include "services/connectivity_service.h"
 #include "services/core/backend_client.h"
 #include "services/security/encryption_service.h"
+#include "services/supabase/supabase_user_service.h"
 #include "utils/app_exception.h"
 #include "utils/date_formatter.h"
 #include "utils/logger.h"
+#include "utils/phone_auth_helper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,6 +119,9 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
         EncryptionService::setFallbackPhrase(phrase);
     ConnectivityService::setConfiguredLookupHost(
         state.environment.value(QString::fromLatin1(ConnectivityService::lookupHostSetting)));
+    PhoneAuthHelper::setSignInDomain(state.environment.value(QString::fromLatin1(PhoneAuthHelper::signInDomainSetting)));
+    SupabaseUserService::setFallbackInitialPassword(
+        state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));
 
     const bool pushReady = m_options.initializePush ? co_await m_options.initializePush() : false;
     Logger::info(QStringLiteral("Firebase initialization attempted: ") +

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "enums/user_role.h"
+#include "models/user.h"
+#include "services/core/backend_session.h"
+#include "services/core/base_service.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// Sign-in and the signed-in account.
+class IAuthService : public BaseService {
+public:
+    virtual QCoro::Task<User> login(QString email, QString password) = 0;
+    virtual QCoro::Task<User> loginWithPhone(QString phone, QString password) = 0;
+    virtual QCoro::Task<void> logout() = 0;
+    // Nothing when nobody is signed in or the profile cannot be read.
+    virtual QCoro::Task<std::optional<User>> getCurrentUser() = 0;
+    virtual std::optional<BackendSession> getCurrentSession() = 0;
+    // The new account's id; a taken e-mail of an account with the same role yields that account's id.
+    virtual QCoro::Task<std::optional<QString>> createUser(QString email, QString name, QString password,
+                                                           QString phone, UserRole role) = 0;
+    virtual QCoro::Task<bool> resetPasswordWithPhone(QString phone) = 0;
+    virtual QCoro::Task<void> changePassword(QString newPassword) = 0;
+    virtual QCoro::Task<void> updateUserEmail(QString newEmail) = 0;
+};

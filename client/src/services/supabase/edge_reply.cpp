@@ -1,0 +1,45 @@
+#include "services/supabase/edge_reply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace EdgeReply {
+
+QJsonObject body(const QString& action, const QJsonObject& data)
+{
+    return QJsonObject{{QStringLiteral("action"), action}, {QStringLiteral("data"), data}};
+}
+
+bool succeeded(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("success")).toBool(false);
+}
+
+bool succeededWith(const QJsonObject& reply, const QString& key)
+{
+    const QJsonValue payload = reply.value(key);
+    return succeeded(reply) && !payload.isUndefined() && !payload.isNull();
+}
+
+bool hasError(const QJsonObject& reply)
+{
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    return !error.isUndefined() && !error.isNull();
+}
+
+QString errorText(const QJsonObject& reply, const QString& fallback)
+{
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    if (error.isUndefined() || error.isNull())
+        return fallback;
+    if (error.isString())
+        return error.toString();
+    if (error.isObject())
+        return QString::fromUtf8(QJsonDocument(error.toObject()).toJson(QJsonDocument::Compact));
+    if (error.isArray())
+        return QString::fromUtf8(QJsonDocument(error.toArray()).toJson(QJsonDocument::Compact));
+    return error.toVariant().toString();
+}
+
+} // namespace EdgeReply

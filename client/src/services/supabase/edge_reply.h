@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// Requests to and replies of the edge functions as the backend services use
+// them: a body {action, data}, and the tests each operation makes of a reply.
+namespace EdgeReply {
+
+QJsonObject body(const QString& action, const QJsonObject& data);
+
+// `success` is the boolean true.
+bool succeeded(const QJsonObject& reply);
+// `success` true and the payload key present (not null).
+bool succeededWith(const QJsonObject& reply, const QString& key);
+// `error` present and not null.
+bool hasError(const QJsonObject& reply);
+// The text of `error` (other kinds in their JSON form), or fallback without one.
+QString errorText(const QJsonObject& reply, const QString& fallback = {});
+
+} // namespace EdgeReply

@@ -1,0 +1,392 @@
+#include "services/supabase/supabase_auth_service.h"
+
+#include "firebase/firebase_messaging_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
+#include "services/core/query_builder.h"
+#include "services/device_token_service.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
+#include "utils/async_sleep.h"
+#include "utils/async_timeout.h"
+#include "utils/json_read.h"
+#include "utils/json_strict.h"
+#include "utils/phone_auth_helper.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kAuthCustomerOperations = QStringLiteral("customer-operations");
+const QString kProfileTimeoutMessage = QStringLiteral("Edge function call timed out");
+
+// An e-mail taken by an account of another role: reported as it is, not as a
+// failure to try again later.
+class AccountRoleConflict : public AppException {
+public:
+    using AppException::AppException;
+};
+
+} // namespace
+
+SupabaseAuthService::SupabaseAuthService(BackendClient& client, EdgeFunctionService& edge, DataCacheService& cache,
+                                         FirebaseMessagingService* messaging, DeviceTokenService* deviceTokens,
+                                         Options options, QObject* parent)
+    : QObject(parent), m_client(client), m_edge(edge), m_cache(cache), m_messaging(messaging),
+      m_deviceTokens(deviceTokens), m_options(options)
+{
+    connect(&m_client.auth(), &AuthClient::authStateChanged, this, &SupabaseAuthService::handleAuthChange);
+}
+
+User SupabaseAuthService::profileToUser(const QJsonObject& profile, const QString& authUserId, const QString& authEmail)
+{
+    User user;
+    user.id = authUserId;
+    user.email = Json::textOr(profile, "email", authEmail);
+    if (user.email.isEmpty() && !Json::given(profile, "email"))
+        throw AppException(QStringLiteral("The profile and the signed-in account have no e-mail"));
+    user.name = Json::textOr(profile, "name", QString());
+    user.phone = Json::textOr(profile, "phone", QString());
+    const QJsonValue role = profile.value(QStringLiteral("role"));
+    const QString roleText = role.isString() ? role.toString() : QString();
+    if (roleText == QLatin1String("technician"))
+        user.role = UserRole::technician;
+    else if (roleText == QLatin1String("manager"))
+        user.role = UserRole::manager;
+    else
+        user.role = UserRole::buildingManager;
+    user.buildingIds = JsonRead::optionalTextList(profile, "building_ids").value_or(QStringList());
+    user.isActive = Json::flagOr(profile, "is_active", true);
+    user.createdAt = Json::requireIsoDateTime(profile, "created_at");
+    user.updatedAt = Json::requireIsoDateTime(profile, "updated_at");
+    return user;
+}
+
+// Sign-in --------------------------------------------------------------------
+
+QCoro::Task<User> SupabaseAuthService::login(QString email, QString password)
+{
+    std::exception_ptr failure;
+    try {
+        const BackendSession session = co_await m_client.auth().signInWithPassword(email, password);
+        if (session.user.id.isEmpty()) {
+            logError(QStringLiteral("Login failed: No user returned"));
+            throw AppException(QStringLiteral("Login failed: Invalid credentials"));
+        }
+        User user = co_await fetchUserProfile(session.user.id);
+        if (!user.isActive) {
+            co_await m_client.auth().signOut();
+            throw AppException(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));
+        }
+        if (m_messaging) {
+            std::exception_ptr pushFailure;
+            try {
+                co_await m_messaging->initialize();
+            } catch (...) {
+                pushFailure = std::current_exception();
+            }
+            if (pushFailure)
+                logError(QStringLiteral("Error initializing Firebase messaging service during login"), pushFailure);
+        }
+        co_return user;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Login failed"), failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthException& e) {
+        const QJsonObject details{{QStringLiteral("message"), e.message()},
+                                  {QStringLiteral("statusCode"), e.status()},
+                                  {QStringLiteral("error"), e.toString()}};
+        logError(QStringLiteral("Auth Exception details"),
+                 QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact)));
+        throw AppException(QStringLiteral("Login failed: ") + e.message());
+    }
+}
+
+QCoro::Task<User> SupabaseAuthService::loginWithPhone(QString phone, QString password)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await login(PhoneAuthHelper::generateAuthEmail(phone), password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Phone login failed for ") + phone, failure);
+    if (!PhoneAuthHelper::isValidTurkishPhone(phone))
+        throw AppException(QStringLiteral("Geçersiz telefon numarası formatı. Lütfen 05xxxxxxxxx formatında girin."));
+    // the backend's own wording of a wrong password is "Invalid login credentials"
+    const QString text = Logger::errorText(failure);
+    if (text.contains(QLatin1String("Invalid credentials")) || text.contains(QLatin1String("Invalid login credentials")))
+        throw AppException(QStringLiteral("Telefon numarası veya şifre hatalı."));
+    throw AppException(QStringLiteral("Giriş yapılamadı. Lütfen bilgilerinizi kontrol edin."));
+}
+
+// Profile --------------------------------------------------------------------
+
+QCoro::Task<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            const QJsonObject request = EdgeReply::body(QStringLiteral("getUser"), QJsonObject{{QStringLiteral("userId"), userId}});
+            co_return co_await Async::withTimeout(m_edge.callFunction(kAuthCustomerOperations, request),
+                                                  m_options.profileFetchTimeout, kProfileTimeoutMessage);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        logWarning(QStringLiteral("Profile fetch attempt %1 failed: %2").arg(attempt).arg(Logger::errorText(failure)));
+        if (attempt >= kProfileFetchAttempts) {
+            logError(QStringLiteral("All profile fetch attempts failed after %1 attempts").arg(kProfileFetchAttempts));
+            std::rethrow_exception(failure);
+        }
+        co_await Async::sleep(m_options.profileRetryDelay);
+    }
+}
+
+QCoro::Task<User> SupabaseAuthService::fetchUserProfile(QString userId)
+{
+    const QString key = profileCacheKey(userId);
+    if (const std::optional<QJsonObject> cached = m_cache.get<QJsonObject>(key)) {
+        const std::optional<BackendUser> authUser = m_client.auth().currentUser();
+        if (!authUser)
+            throw AppException(QStringLiteral("No authenticated user found"));
+        co_return profileToUser(*cached, userId, authUser->email);
+    }
+
+    std::exception_ptr failure;
+    try {
+        const QJsonObject reply = co_await requestProfile(userId);
+        if ((EdgeReply::succeeded(reply) && reply.value(QStringLiteral("user")).isObject())) {
+            const QJsonObject profile = reply.value(QStringLiteral("user")).toObject();
+            m_cache.set(key, profile, kProfileCacheLifetime);
+            const std::optional<BackendUser> authUser = m_client.auth().currentUser();
+            if (!authUser)
+                throw AppException(QStringLiteral("No authenticated user found"));
+            co_return profileToUser(profile, userId, authUser->email);
+        }
+        throw AppException(QStringLiteral("Failed to fetch profile via Edge Function: ") +
+                           EdgeReply::errorText(reply, QStringLiteral("Unknown error")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error fetching user profile"), failure);
+    throw AppException(QStringLiteral("Failed to fetch user profile: ") + Logger::errorText(failure));
+}
+
+QCoro::Task<void> SupabaseAuthService::prefetchProfile(QString userId)
+{
+    ++m_pendingFetches;
+    std::exception_ptr failure;
+    try {
+        co_await fetchUserProfile(userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        logError(QStringLiteral("Error fetching user profile"), failure);
+    --m_pendingFetches;
+    emit profilePrefetchFinished();
+}
+
+void SupabaseAuthService::handleAuthChange(AuthChangeEvent event)
+{
+    if (event == AuthChangeEvent::SignedIn) {
+        if (const std::optional<BackendUser> user = m_client.auth().currentUser())
+            prefetchProfile(user->id);
+    } else if (event == AuthChangeEvent::SignedOut) {
+        // the event carries no session, so the signed-out user's entry expires by itself
+        m_cache.remove(profileCacheKey(QStringLiteral("unknown")));
+    }
+}
+
+QCoro::Task<std::optional<User>> SupabaseAuthService::getCurrentUser()
+{
+    std::exception_ptr failure;
+    try {
+        const std::optional<BackendUser> authUser = m_client.auth().currentUser();
+        if (!authUser)
+            co_return std::nullopt;
+        const QJsonObject request =
+            EdgeReply::body(QStringLiteral("getUser"), QJsonObject{{QStringLiteral("userId"), authUser->id}});
+        const QJsonObject reply = co_await m_edge.callFunction(kAuthCustomerOperations, request);
+        if ((EdgeReply::succeeded(reply) && reply.value(QStringLiteral("user")).isObject())) {
+            User user = profileToUser(reply.value(QStringLiteral("user")).toObject(), authUser->id, authUser->email);
+            user.email = authUser->email;
+            co_return user;
+        }
+        logError(QStringLiteral("Failed to fetch current user via Edge Function: ") +
+                 EdgeReply::errorText(reply, QStringLiteral("Unknown error")));
+        co_return std::nullopt;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting current user"), failure);
+    co_return std::nullopt;
+}
+
+std::optional<BackendSession> SupabaseAuthService::getCurrentSession()
+{
+    try {
+        return m_client.auth().currentSession();
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting current session"), e);
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<void> SupabaseAuthService::logout()
+{
+    std::exception_ptr tokenFailure;
+    try {
+        std::optional<QString> messagingToken;
+        if (m_messaging)
+            messagingToken = co_await m_messaging->getToken();
+        if (m_deviceTokens) {
+            if (const std::optional<QString> held = m_deviceTokens->deviceToken())
+                co_await m_deviceTokens->deactivateDeviceToken(*held);
+            else if (messagingToken)
+                co_await m_deviceTokens->deactivateDeviceToken(*messagingToken);
+        }
+    } catch (...) {
+        tokenFailure = std::current_exception();
+    }
+    if (tokenFailure)
+        logError(QStringLiteral("Error deactivating device token during logout"), tokenFailure);
+
+    std::exception_ptr failure;
+    try {
+        co_await m_client.auth().signOut();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logError(QStringLiteral("Logout failed"), failure);
+        std::rethrow_exception(failure);
+    }
+}
+
+// Accounts -------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> SupabaseAuthService::createUser(QString email, QString name, QString password,
+                                                                    QString phone, UserRole role)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject data{{QStringLiteral("email"), email},
+                               {QStringLiteral("password"), password},
+                               {QStringLiteral("name"), name},
+                               {QStringLiteral("role"), toWire(role)},
+                               {QStringLiteral("phone"), phone},
+                               {QStringLiteral("identityNumber"), QJsonValue::Null},
+                               {QStringLiteral("certificateNumber"), QJsonValue::Null}};
+        const QJsonObject request = EdgeReply::body(QStringLiteral("createUser"), data);
+        const QMap<QString, QString> headers{{QStringLiteral("X-User-Role"), QStringLiteral("technician")}};
+        const QJsonObject reply = co_await m_edge.callFunction(kAuthCustomerOperations, request, headers);
+        if (EdgeReply::hasError(reply)) {
+            const QString error = EdgeReply::errorText(reply);
+            if (!error.contains(QLatin1String("duplicate key value")) &&
+                !error.contains(QLatin1String("profiles_email_key"))) {
+                logError(QStringLiteral("Error from Edge Function: ") + error);
+                throw AppException(error);
+            }
+            logInfo(QStringLiteral("User with this email already exists, treating as success: ") + email);
+            QueryBuilder query = m_client.from(QStringLiteral("profiles"));
+            query.select(QStringLiteral("id, email, name, role")).eq(QStringLiteral("email"), email).limit(1);
+            const QJsonArray rows = co_await query.rows();
+            if (rows.isEmpty())
+                co_return std::nullopt;
+            const QJsonObject existing = rows.first().toObject();
+            // binding to an account of another role would hand that account to the caller
+            if (existing.value(QStringLiteral("role")).toString() != toWire(role)) {
+                logError(QStringLiteral("Existing account of ") + email + QStringLiteral(" has another role: ") +
+                         existing.value(QStringLiteral("role")).toString());
+                throw AccountRoleConflict(
+                    QStringLiteral("This e-mail address belongs to an existing account with another role: ") + email);
+            }
+            const QString id = existing.value(QStringLiteral("id")).toString();
+            logInfo(QStringLiteral("Found existing user: ") + existing.value(QStringLiteral("name")).toString() +
+                    QStringLiteral(" (") + id + QStringLiteral(")"));
+            co_return id;
+        }
+        const QString code = reply.value(QStringLiteral("code")).toString();
+        if (code == QLatin1String("existing_user") || code == QLatin1String("profile_created"))
+            logInfo(QStringLiteral("Using existing account for: ") + email);
+        else if (code.isEmpty() || code == QLatin1String("user_created"))
+            logInfo(QStringLiteral("User profile created successfully using Edge Function: ") + email);
+        else
+            logInfo(QStringLiteral("User created with code: ") + code);
+        const QJsonValue userId = reply.value(QStringLiteral("userId"));
+        co_return userId.isString() ? std::optional<QString>(userId.toString()) : std::nullopt;
+    } catch (const AccountRoleConflict&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") +
+               Logger::errorText(failure));
+    logError(QStringLiteral("User creation failed completely"));
+    throw AppException(QStringLiteral("Unable to create user account. Please try again later."));
+}
+
+QCoro::Task<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject request =
+            EdgeReply::body(QStringLiteral("resetPasswordWithPhone"), QJsonObject{{QStringLiteral("phone"), phone}});
+        const QJsonObject reply = co_await m_edge.callFunction(kAuthCustomerOperations, request, {}, false);
+        if (EdgeReply::hasError(reply)) {
+            const QString error = EdgeReply::errorText(reply);
+            logError(QStringLiteral("Password reset failed: ") + error);
+            throw AppException(error);
+        }
+        if (reply.value(QStringLiteral("success")).toBool(false)) {
+            logInfo(QStringLiteral("Password reset successful for phone: ") + phone);
+            co_return true;
+        }
+        co_return false;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Password reset failed"), failure);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SupabaseAuthService::changePassword(QString newPassword)
+{
+    if (!m_client.auth().currentSession()) {
+        logError(QStringLiteral("Password change failed"), QStringLiteral("No user logged in"));
+        throw AppException(QStringLiteral("No user logged in"));
+    }
+    std::exception_ptr failure;
+    try {
+        UserAttributes change;
+        change.password = newPassword;
+        co_await m_client.auth().updateUser(change);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Password change failed"), failure);
+    throw AppException(QStringLiteral("Failed to change password: ") + Logger::errorText(failure));
+}
+
+QCoro::Task<void> SupabaseAuthService::updateUserEmail(QString newEmail)
+{
+    std::exception_ptr failure;
+    try {
+        UserAttributes change;
+        change.email = newEmail;
+        co_await m_client.auth().updateUser(change);
+        logInfo(QStringLiteral("User email updated successfully"));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error updating user email"), failure);
+    std::rethrow_exception(failure);
+}

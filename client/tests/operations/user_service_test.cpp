@@ -1,0 +1,358 @@
+#include "operations_fixture.h"
+
+#include "services/supabase/supabase_user_service.h"
+
+using namespace ops_test;
+
+namespace {
+
+class UserServiceTest : public OperationsTest {
+protected:
+    SupabaseUserService users{*client, edge};
+    TestUser manager = createUser("manager", {}, {}, {}, "Merve Yönetici");
+
+    void SetUp() override { signIn(manager); }
+    void TearDown() override { SupabaseUserService::setFallbackInitialPassword({}); }
+
+    QStringList namesOf(const QList<User>& list)
+    {
+        QStringList names;
+        for (const User& u : list)
+            names.append(u.name);
+        return names;
+    }
+
+    QString buildingWith(const QString& technicianId)
+    {
+        return sqlText("INSERT INTO public.buildings (name, primary_technician_id) VALUES ('Bina', $1::uuid) RETURNING id",
+                       {technicianId.isEmpty() ? backend::PgParam() : backend::PgParam(technicianId.toUtf8())});
+    }
+};
+
+TEST_F(UserServiceTest, OneUserAndOneTechnician)
+{
+    const TestUser technician = createUser("technician", {}, {}, {}, "Tolga Teknisyen");
+    const struct {
+        const char* name;
+        QString id;
+        bool asUser;
+        bool asTechnician;
+    } cases[] = {
+        {"technician", technician.id, true, true},
+        {"manager", manager.id, true, false},
+        {"unknown id", "00000000-0000-4000-8000-000000000000", false, false},
+        {"not an id", "bina-1", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<User> user = test::waitFor(users.getUser(c.id));
+        EXPECT_EQ(bool(user), c.asUser) << c.name;
+        if (user)
+            EXPECT_EQ(user->id, c.id) << c.name;
+        EXPECT_EQ(bool(test::waitFor(users.getProfile(c.id))), c.asUser) << c.name;
+        EXPECT_EQ(bool(test::waitFor(users.getTechnician(c.id))), c.asTechnician) << c.name;
+    }
+}
+
+TEST_F(UserServiceTest, UsersByRoleFallBackToTheTable)
+{
+    createUser("technician", {}, {}, {}, "Ali");
+    createUser("technician", {}, {}, {}, "Veli");
+    createUser("buildingManager", {}, {}, {}, "Müşteri");
+    EXPECT_EQ(namesOf(test::waitFor(users.getUsersByRole(UserRole::technician))), (QStringList{"Ali", "Veli"}));
+
+    server.faults().failAction("customer-operations", "getUsersByRole", "Fonksiyon hatası", 500);
+    calls.clear();
+    QStringList fallback = namesOf(test::waitFor(users.getUsersByRole(UserRole::technician)));
+    fallback.sort();
+    EXPECT_EQ(fallback, (QStringList{"Ali", "Veli"}));
+    EXPECT_EQ(calls.count("/rest/v1/profiles"), 1);
+    server.faults().clearAll();
+
+    // one object without e-mail drops the whole answer of the function
+    answerWith("customer-operations", "getUsersByRole",
+               {{"success", true}, {"users", QJsonArray{QJsonObject{{"id", "x"}, {"name", "Eksik"}}}}});
+    fallback = namesOf(test::waitFor(users.getUsersByRole(UserRole::technician)));
+    fallback.sort();
+    EXPECT_EQ(fallback, (QStringList{"Ali", "Veli"}));
+}
+
+TEST_F(UserServiceTest, UsersByPhoneMatchTheTextExactly)
+{
+    createUser("buildingManager", {{"phone", "0532 111 22 33"}}, {}, {}, "Boşluklu");
+    EXPECT_TRUE(test::waitFor(users.getUsersByPhone("05321112233")).isEmpty());
+    EXPECT_EQ(namesOf(test::waitFor(users.getUsersByPhone("0532 111 22 33"))), (QStringList{"Boşluklu"}));
+}
+
+TEST_F(UserServiceTest, TechniciansComeFromTheFirstSourceThatAnswers)
+{
+    createUser("technician", {}, {}, {}, "Ahmet");
+    createUser("technician", {}, {}, {}, "Zeynep");
+    createUser("technician", {{"is_active", false}}, {}, {}, "Pasif");
+
+    // the procedure
+    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), (QStringList{"Ahmet", "Zeynep"}));
+
+    // the procedure fails: the active technicians of the table, name descending
+    server.sql("REVOKE EXECUTE ON FUNCTION public.get_technicians_only() FROM authenticated");
+    calls.clear();
+    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), (QStringList{"Zeynep", "Ahmet"}));
+    EXPECT_EQ(calls.count("/functions/v1/"), 0);
+}
+
+TEST_F(UserServiceTest, TechniciansWhoseRowsCannotBeReadAreSkippedWithoutAskingElsewhere)
+{
+    const TestUser nameless = createUser("technician");
+    server.sql("UPDATE public.profiles SET name = NULL WHERE id = $1::uuid", {nameless.id.toUtf8()});
+    LogCapture log;
+    calls.clear();
+    EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
+    EXPECT_TRUE(log.contains("Error parsing RPC technician profile 0: " + nameless.id));
+    EXPECT_EQ(calls.paths().size(), 1) << "only the procedure is asked";
+}
+
+TEST_F(UserServiceTest, NoTechniciansAnywhereEndsAtTheFunctionsEmptyList)
+{
+    calls.clear();
+    EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
+    EXPECT_EQ(calls.count("getTechnicianProfiles"), 0) << "the function is named in the body, not the path";
+    EXPECT_EQ(calls.count("/functions/v1/customer-operations"), 1);
+    EXPECT_EQ(calls.count("/rest/v1/profiles"), 1) << "no legacy read after the function answered";
+}
+
+TEST_F(UserServiceTest, LegacyTechnicianReadNeedsASession)
+{
+    test::waitFor(client->auth().signOut());
+    server.faults().failAction("customer-operations", "getTechnicianProfiles", "yok", 500);
+    LogCapture log;
+    EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
+    EXPECT_TRUE(log.contains("No active session or user found"));
+}
+
+TEST_F(UserServiceTest, ActiveBuildingManagersAndTheirFailures)
+{
+    createUser("buildingManager", {}, {}, {}, "Aktif Müşteri");
+    createUser("buildingManager", {{"is_active", false}}, {}, {}, "Pasif Müşteri");
+    EXPECT_EQ(namesOf(test::waitFor(users.getActiveBuildingManagers())), (QStringList{"Aktif Müşteri"}));
+
+    answerWith("customer-operations", "getActiveBuildingManagers", {{"success", false}});
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.getActiveBuildingManagers()); }),
+              "Exception: Failed to get active building managers");
+    answerWith("customer-operations", "getActiveBuildingManagers", {{"success", false}, {"error", "Yetki yok"}});
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.getActiveBuildingManagers()); }), "Exception: Yetki yok");
+}
+
+TEST_F(UserServiceTest, ExistenceChecks)
+{
+    createUser("buildingManager", {{"phone", "05321112233"}}, "var@test.local");
+    EXPECT_TRUE(test::waitFor(users.checkIfUserExists("var@test.local")));
+    EXPECT_FALSE(test::waitFor(users.checkIfUserExists("yok@test.local")));
+    EXPECT_TRUE(test::waitFor(users.checkProfileExistsByPhone("05321112233")));
+    EXPECT_FALSE(test::waitFor(users.checkProfileExistsByPhone("05329998877")));
+
+    calls.clear();
+    EXPECT_FALSE(test::waitFor(users.checkProfileExistsByPhone("")));
+    EXPECT_EQ(calls.paths().size(), 0);
+
+    server.faults().failAction("customer-operations", "checkEmailExists", "yok", 500);
+    EXPECT_FALSE(test::waitFor(users.checkIfUserExists("var@test.local")));
+    // a backend that cannot answer: the phone counts as taken
+    test::waitFor(client->auth().signOut());
+    EXPECT_TRUE(test::waitFor(users.checkProfileExistsByPhone("05329998877")));
+}
+
+// Writes ---------------------------------------------------------------------------
+
+User newTechnician(const QString& email)
+{
+    User user;
+    user.email = email;
+    user.name = QStringLiteral("Yeni Teknisyen");
+    user.role = UserRole::technician;
+    return user;
+}
+
+TEST_F(UserServiceTest, NewAccountsStartWithTheFirstPasswordThatIsThere)
+{
+    const struct {
+        const char* name;
+        QString password, identity, phone, fallback;
+        const char* expected; // none: refused before any call
+    } cases[] = {
+        {"own password", "kendi-sifresi", "12345678901", "05321110001", "yedek-sifre", "kendi-sifresi"},
+        {"identity number", "", "12345678902", "05321110002", "yedek-sifre", "12345678902"},
+        {"phone", "", "", "05321110003", "yedek-sifre", "05321110003"},
+        {"fallback setting", "", "", "", "yedek-sifre", "yedek-sifre"},
+        {"nothing at all", "", "", "", "", nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SupabaseUserService::setFallbackInitialPassword(c.fallback);
+        User user = newTechnician(QStringLiteral("yeni%1@test.local").arg(++n));
+        user.password = c.password;
+        user.identityNumber = c.identity;
+        user.phone = c.phone;
+        calls.clear();
+        if (!c.expected) {
+            EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(user)); }),
+                      "Exception: Cannot create user with empty password");
+            EXPECT_EQ(calls.paths().size(), 0);
+            continue;
+        }
+        test::waitFor(users.addUser(user));
+        EXPECT_EQ(calls.paths().size(), 1) << c.name << ": a created account needs no further call";
+        EXPECT_TRUE(passwordWorks(user.email, c.expected)) << c.name;
+    }
+}
+
+TEST_F(UserServiceTest, CreationNeverTakesOverAnExistingAccount)
+{
+    const TestUser other = createUser("manager", {{"phone", "05321112233"}}, "mevcut@test.local");
+    User sameEmail = newTechnician(other.email);
+    sameEmail.password = "ele-gecirme";
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(sameEmail)); }),
+              "Exception: A user account with this e-mail already exists: " + other.email);
+
+    User samePhone = newTechnician("baska@test.local");
+    samePhone.password = "ele-gecirme";
+    samePhone.phone = "05321112233";
+    failFirstCalls("customer-operations", "createUser", 1, "Geçici hata");
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(samePhone)); }),
+              "Exception: A user account with this phone number already exists: 05321112233");
+
+    EXPECT_TRUE(passwordWorks(other.email, other.password));
+    EXPECT_FALSE(passwordWorks(other.email, "ele-gecirme"));
+    EXPECT_EQ(profileRow(other.id).value("role").toString(), "manager");
+    EXPECT_EQ(sqlText("SELECT count(*) FROM auth.users WHERE email = 'baska@test.local'"), "0");
+}
+
+TEST_F(UserServiceTest, LastCreationPathWritesTheProfileItself)
+{
+    failFirstCalls("customer-operations", "createUser", 1, "Geçici hata");
+    User user = newTechnician("son.yol@test.local");
+    user.password = "son-yol-sifre";
+    user.buildingIds = {"b-1"};
+    test::waitFor(users.addUser(user));
+    const QString id = sqlText("SELECT id FROM auth.users WHERE email = 'son.yol@test.local'");
+    const QJsonObject row = profileRow(id);
+    EXPECT_EQ(row.value("title").toString(), "Tekniker");
+    EXPECT_EQ(row.value("role").toString(), "technician");
+    EXPECT_TRUE(row.value("phone").isNull());
+    EXPECT_TRUE(row.value("identity_number").isNull());
+    EXPECT_EQ(row.value("building_ids").toArray(), QJsonArray{"b-1"});
+    EXPECT_TRUE(passwordWorks("son.yol@test.local", "son-yol-sifre"));
+
+    answerWith("customer-operations", "createUser", {{"success", false}, {"error", "Hata"}});
+    User missing = newTechnician("kimliksiz@test.local");
+    missing.password = "sifre-123";
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(missing)); }), "Exception: Failed to create auth user");
+}
+
+TEST_F(UserServiceTest, AccountChangesAndTheirFallback)
+{
+    const TestUser technician = createUser("technician", {}, "tekniker@test.local", {}, "Eski Ad");
+    User changed = *test::waitFor(users.getUser(technician.id));
+    changed.name = "Yeni Ad";
+    changed.phone = "05321112233";
+    test::waitFor(users.updateUser(changed));
+    EXPECT_EQ(profileRow(technician.id).value("name").toString(), "Yeni Ad");
+
+    // the second try goes with the caller's own role, then the profile of the user being changed
+    failFirstCalls("customer-operations", "updateUser", 1, "Geçici hata");
+    changed.name = "Üçüncü Ad";
+    changed.email = "tekniker.yeni@test.local";
+    changed.certificateNumber = "SRT-9";
+    test::waitFor(users.updateUser(changed));
+    const QJsonObject row = profileRow(technician.id);
+    EXPECT_EQ(row.value("name").toString(), "Üçüncü Ad");
+    EXPECT_EQ(row.value("certificate_number").toString(), "SRT-9");
+    EXPECT_EQ(row.value("email").toString(), "tekniker.yeni@test.local");
+    EXPECT_TRUE(passwordWorks("tekniker.yeni@test.local", technician.password));
+    const QJsonObject own = profileRow(manager.id);
+    EXPECT_EQ(own.value("email").toString(), manager.email) << "the manager's own profile is left alone";
+    EXPECT_TRUE(own.value("certificate_number").isNull());
+}
+
+TEST_F(UserServiceTest, ARefusedRoleChangeIsNotReportedAsSaved)
+{
+    const TestUser technician = createUser("technician");
+    signIn(technician);
+    User self = *test::waitFor(users.getUser(technician.id));
+    self.role = UserRole::manager;
+    const QString failure = errorOf([&] { test::waitFor(users.updateUser(self)); });
+    EXPECT_TRUE(failure.startsWith("Exception: Failed to update user: ")) << failure.toStdString();
+    EXPECT_EQ(profileRow(technician.id).value("role").toString(), "technician");
+
+    self.role = UserRole::technician;
+    self.isActive = false;
+    EXPECT_NE(errorOf([&] { test::waitFor(users.updateUser(self)); }), "<no failure>");
+    EXPECT_TRUE(profileRow(technician.id).value("is_active").toBool());
+}
+
+TEST_F(UserServiceTest, RemovingABuildingFromATechnician)
+{
+    const TestUser technician = createUser("technician");
+    const TestUser colleague = createUser("technician");
+    const QString held = buildingWith(technician.id);
+    const QString foreign = buildingWith(colleague.id);
+    server.sql("UPDATE public.profiles SET building_ids = ARRAY[$2, 'b-diger'] WHERE id = $1::uuid",
+               {technician.id.toUtf8(), held.toUtf8()});
+
+    test::waitFor(users.removeFromBuilding(technician.id, held));
+    EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), QJsonArray{"b-diger"});
+    EXPECT_EQ(sqlText("SELECT coalesce(primary_technician_id::text, 'none') FROM public.buildings WHERE id = $1::uuid",
+                      {held.toUtf8()}),
+              "none");
+
+    test::waitFor(users.removeFromBuilding(technician.id, foreign));
+    EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), QJsonArray{"b-diger"});
+    EXPECT_EQ(sqlText("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {foreign.toUtf8()}),
+              colleague.id);
+
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.removeFromBuilding(manager.id, held)); }),
+              "Exception: Technician not found");
+}
+
+TEST_F(UserServiceTest, BulkTransferBetweenTechnicians)
+{
+    const TestUser from = createUser("technician", {}, {}, {}, "Veren");
+    const TestUser to = createUser("technician", {}, {}, {}, "Alan");
+    const QString first = buildingWith(from.id);
+    const QString second = buildingWith(from.id);
+    const QString kept = buildingWith(from.id);
+    server.sql("UPDATE public.profiles SET building_ids = ARRAY[$2, $3, $4] WHERE id = $1::uuid",
+               {from.id.toUtf8(), first.toUtf8(), second.toUtf8(), kept.toUtf8()});
+    server.sql("INSERT INTO public.elevators (building_id) VALUES ($1::uuid), ($1::uuid), ($2::uuid)",
+               {first.toUtf8(), second.toUtf8()});
+
+    const QJsonObject result = test::waitFor(users.transferTechnicianBuildingsBulk({first, second}, from.id, to.id));
+    EXPECT_EQ(result, (QJsonObject{{"success", true},
+                                   {"transferred_count", 2},
+                                   {"total_elevators_updated", 3},
+                                   {"from_technician_name", "Veren"},
+                                   {"from_remaining_buildings", 1},
+                                   {"to_technician_name", "Alan"},
+                                   {"to_total_buildings", 2}}));
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.buildings WHERE primary_technician_id = $1::uuid", {to.id.toUtf8()}),
+              "2");
+
+    const struct {
+        const char* name;
+        QStringList ids;
+        QString from, to;
+        const char* error;
+    } refused[] = {
+        {"empty list", {}, from.id, to.id, "Exception: Building IDs list cannot be empty"},
+        {"same technician", {kept}, from.id, from.id, "Exception: Source and target technicians cannot be the same"},
+    };
+    for (const auto& c : refused) {
+        calls.clear();
+        const QJsonObject r = test::waitFor(users.transferTechnicianBuildingsBulk(c.ids, c.from, c.to));
+        EXPECT_EQ(r, (QJsonObject{{"success", false}, {"error", c.error}})) << c.name;
+        EXPECT_EQ(calls.paths().size(), 0) << c.name;
+    }
+    const QJsonObject toManager = test::waitFor(users.transferTechnicianBuildingsBulk({kept}, from.id, manager.id));
+    EXPECT_FALSE(toManager.value("success").toBool());
+    EXPECT_TRUE(toManager.value("error").toString().contains("not an active technician"));
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 
 #include "auth/password.h"
 #include "auth/user_admin.h"
-#include "db/caller_session.h"
+#include "functions/caller_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,26 +33,6 @@ const QStringList kWritableProfileColumns{
     "email",        "name",           "phone",         "role",          "building_ids",       "is_active",
     "identity_number", "certificate_number", "customer_code", "building_name", "company_name",  "is_company",
     "sms_notification", "email_notification", "status",  "title",         "tax_number",         "tax_office"};
-
-QJsonValue parsedJson(const QByteArray& text)
-{
-    if (text.isEmpty())
-        return QJsonValue::Null;
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    if (doc.isObject())
-        return doc.object();
-    if (doc.isArray())
-        return doc.array();
-    return QJsonValue::Null;
-}
-
-// The JSON text of the statement's first column, read with the caller's rights.
-QJsonValue readAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params = {})
-{
-    const std::vector<PgResult> results =
-        runAsCaller(call.db, call.identity, "POST", "/functions/v1/" + call.function.toUtf8(), {{sql, params}});
-    return parsedJson(results.at(0).scalar());
-}
 
 QString textOf(const QJsonObject& data, const char* key)
 {
@@ -187,7 +167,7 @@ QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, c
     if (!current)
         throw FunctionError(QStringLiteral("User not found"), 404);
     refuseOwnRoleOrActivityChange(call, targetId, *current, columns);
-    const QJsonValue row = readAsCaller(call, profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)});
+    const QJsonValue row = jsonAsCaller(call, profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)});
     if (!row.isObject())
         throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
     return row.toObject();
@@ -198,7 +178,7 @@ QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, c
 QJsonObject getUser(FunctionCall& call)
 {
     const QString id = requireUserId(call.data, {"userId", "id"});
-    const QJsonValue user = readAsCaller(call, kProfileJson, {id.toUtf8()});
+    const QJsonValue user = jsonAsCaller(call, kProfileJson, {id.toUtf8()});
     if (!user.isObject())
         throw FunctionError(QStringLiteral("User not found"), 404);
     return success({{"user", user}});
@@ -207,22 +187,22 @@ QJsonObject getUser(FunctionCall& call)
 QJsonObject getUsersByRole(FunctionCall& call)
 {
     const QString role = requireRole(call.data);
-    return success({{"users", readAsCaller(call, profileListSql("p.role = $1"), {role.toUtf8()})}});
+    return success({{"users", jsonAsCaller(call, profileListSql("p.role = $1"), {role.toUtf8()})}});
 }
 
 QJsonObject getTechnicianProfiles(FunctionCall& call)
 {
-    return success({{"technicians", readAsCaller(call, profileListSql("p.role = 'technician' AND p.is_active"))}});
+    return success({{"technicians", jsonAsCaller(call, profileListSql("p.role = 'technician' AND p.is_active"))}});
 }
 
 QJsonObject getAllProfiles(FunctionCall& call)
 {
-    return success({{"profiles", readAsCaller(call, profileListSql({}))}});
+    return success({{"profiles", jsonAsCaller(call, profileListSql({}))}});
 }
 
 QJsonObject getActiveBuildingManagers(FunctionCall& call)
 {
-    return success({{"managers", readAsCaller(call, profileListSql("p.role = 'buildingManager' AND p.is_active"))}});
+    return success({{"managers", jsonAsCaller(call, profileListSql("p.role = 'buildingManager' AND p.is_active"))}});
 }
 
 QJsonObject checkEmailExists(FunctionCall& call)
@@ -239,7 +219,7 @@ QJsonObject checkEmailExists(FunctionCall& call)
 QJsonObject getUsersByEmail(FunctionCall& call)
 {
     const QString email = requireText(call.data, "email").toLower();
-    return success({{"users", readAsCaller(call, profileListSql("lower(p.email) = $1"), {email.toUtf8()})}});
+    return success({{"users", jsonAsCaller(call, profileListSql("lower(p.email) = $1"), {email.toUtf8()})}});
 }
 
 // A new account with its profile. Managers create every role; technicians

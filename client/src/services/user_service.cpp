@@ -3,7 +3,7 @@
 #include "services/cache/data_cache_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/logger.h"
-#include "utils/message_exception.h"
+#include "utils/app_exception.h"
 
 UserService::UserService(DataCacheService& cache, IUserService& users) : m_cache(cache), m_users(users) {}
 
@@ -18,7 +18,7 @@ QCoro::Task<std::optional<User>> UserService::getUser(QString id)
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Kullanıcı yüklenirken hata"), failure);
-    throw MessageException(QStringLiteral("Kullanıcı yüklenirken bir hata oluştu"));
+    throw MessageError(QStringLiteral("Kullanıcı yüklenirken bir hata oluştu"));
 }
 
 QCoro::Task<std::optional<User>> UserService::getTechnician(QString id)
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<User>> UserService::getTechnician(QString id)
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("UserService - Error getting technician by ID"), failure);
-    throw MessageException(QStringLiteral("Teknisyen bilgileri yüklenirken bir hata oluştu"));
+    throw MessageError(QStringLiteral("Teknisyen bilgileri yüklenirken bir hata oluştu"));
 }
 
 QCoro::Task<QList<User>> UserService::cachedUsers(QString key, bool useCache,
@@ -47,7 +47,7 @@ QCoro::Task<QList<User>> UserService::cachedUsers(QString key, bool useCache,
         failure = std::current_exception();
     }
     Logger::error(failureLog, failure);
-    throw MessageException(message);
+    throw MessageError(message);
 }
 
 QCoro::Task<QList<User>> UserService::getTechnicians(bool useCache)
@@ -68,7 +68,7 @@ QCoro::Task<QList<User>> UserService::getUsersByRole(UserRole role, bool useCach
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("UserService - Error getting users by role"), failure);
-    throw MessageException(QStringLiteral("Rol bazlı kullanıcılar yüklenirken bir hata oluştu"));
+    throw MessageError(QStringLiteral("Rol bazlı kullanıcılar yüklenirken bir hata oluştu"));
 }
 
 QCoro::Task<QList<User>> UserService::getActiveBuildingManagers(bool useCache)

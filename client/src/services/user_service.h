@@ -15,7 +15,7 @@ class DataCacheService;
 class IUserService;
 
 // Users for the screens, cached in the shared data cache. Failures become one
-// Turkish message each (a MessageException). The service registry holds the
+// Turkish message each (a MessageError). The service registry holds the
 // one shared instance.
 class UserService {
 public:

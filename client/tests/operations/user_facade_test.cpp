@@ -5,7 +5,7 @@
 #include "services/user_service.h"
 #include "services/user_settings_service.h"
 #include "utils/date_time_utils.h"
-#include "utils/message_exception.h"
+#include "utils/app_exception.h"
 
 using namespace ops_test;
 
@@ -86,7 +86,7 @@ public:
         } catch (const std::exception&) {
         }
         if (!row)
-            throw MessageException(QStringLiteral("Müşteri getirilirken bir hata oluştu"));
+            throw MessageError(QStringLiteral("Müşteri getirilirken bir hata oluştu"));
         const Customer customer = Customer::fromJson(*row);
         m_cached.insert(customerId, customer);
         co_return customer;
@@ -110,7 +110,7 @@ public:
         } catch (const std::exception&) {
         }
         if (!written)
-            throw MessageException(QStringLiteral("Müşteri güncellenirken bir hata oluştu"));
+            throw MessageError(QStringLiteral("Müşteri güncellenirken bir hata oluştu"));
         m_cached.insert(customer.id, customer);
     }
 

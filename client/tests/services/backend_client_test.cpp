@@ -2,6 +2,7 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/core/session_storage.h"
+#include "services/core/storage_bucket.h"
 #include "support/wait_for.h"
 
 #include "support/backend_testing.h"
@@ -348,6 +349,52 @@ TEST_F(BackendClientTest, PasswordAndEmailChange)
     EXPECT_EQ(test::waitFor(client->auth().signInWithPassword(newEmail, "Yeni-Parola-2025")).user.id, manager.id);
     EXPECT_THROW(test::waitFor(BackendClient(server.baseUrl(), "anon", {false, false}).auth().updateUser({})),
                  AuthSessionMissingException);
+}
+
+TEST_F(BackendClientTest, StorageUploadAndDownload)
+{
+    signIn(*client, manager);
+    StorageBucket contracts = client->storage("contracts");
+    const QString key = QStringLiteral("2025-06/sözleşme #1.pdf");
+    const QByteArray pdf = QByteArray("%PDF-1.4\n") + QByteArray(3000, 'x');
+    EXPECT_EQ(test::waitFor(contracts.upload(key, pdf, {"3600", false, "application/pdf"})), key);
+    EXPECT_EQ(test::waitFor(contracts.download(key)), pdf);
+    EXPECT_EQ(server.sql("SELECT cache_control FROM storage.objects WHERE name = $1", {key.toUtf8()}).scalar(),
+              "max-age=3600");
+
+    // an existing object is replaced only when overwriting is allowed
+    EXPECT_THROW(test::waitFor(contracts.upload(key, "other")), StorageException);
+    EXPECT_EQ(test::waitFor(contracts.upload(key, "other", {"3600", true, "application/pdf"})), key);
+    EXPECT_EQ(test::waitFor(contracts.download(key)), "other");
+
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<QByteArray>()> run;
+        int status;
+    };
+    const TestUser customer = server.createUser(QStringLiteral("buildingManager"));
+    const Case cases[] = {
+        {"missing object", [&] { return contracts.download("2025-06/none.pdf"); }, 404},
+        {"a key leaving its folder", [&] { return contracts.download("../secrets"); }, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            test::waitFor(c.run());
+            ADD_FAILURE() << "no failure";
+        } catch (const StorageException& e) {
+            EXPECT_EQ(e.status(), c.status) << e.toString().toStdString();
+        }
+    }
+    // a customer may not write contracts
+    test::waitFor(client->auth().signOut());
+    signIn(*client, customer);
+    try {
+        test::waitFor(contracts.upload("2025-06/x.pdf", "x"));
+        ADD_FAILURE() << "a customer wrote a contract file";
+    } catch (const StorageException& e) {
+        EXPECT_EQ(e.status(), 403) << e.toString().toStdString();
+    }
 }
 
 TEST_F(BackendClientTest, FunctionsAnswerOrFailWithTheirStatus)

@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/function_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,13 +99,285 @@ QJsonObject transferTechnicianBuildingsBulk(FunctionCall& call)
 
 } // namespace technician_transfer
 
+namespace building_ops {
+
+// A building as the program reads it: the row, its building manager's
+// profile under "manager", a short form of its primary technician, and the
+// technician id once more in camelCase for the user screens.
+const QByteArray kBuildingJson =
+    "to_jsonb(b) || jsonb_build_object("
+    "'manager', (SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = b.manager_id), "
+    "'technician', (SELECT jsonb_build_object('id', t.id, 'name', t.name, 'email', t.email, 'phone', t.phone) "
+    "               FROM public.profiles t WHERE t.id = b.primary_technician_id), "
+    "'primaryTechnicianId', b.primary_technician_id)";
+
+// Buildings the caller may see (row rules decide), as a list.
+QJsonArray buildingList(FunctionCall& call, const QByteArray& where, const PgParams& params = {})
+{
+    return jsonAsCaller(call,
+                        "SELECT coalesce(jsonb_agg(" + kBuildingJson +
+                            " ORDER BY b.name, b.id), '[]'::jsonb) "
+                            "FROM public.buildings b WHERE " +
+                            where,
+                        params)
+        .toArray();
+}
+
+QJsonValue visibleBuilding(FunctionCall& call, const QString& id)
+{
+    return jsonAsCaller(call, "SELECT " + kBuildingJson + " FROM public.buildings b WHERE b.id = $1::uuid",
+                        {textParam(id)});
+}
+
+QJsonObject getActiveBuildings(FunctionCall& call)
+{
+    return success({{"buildings", buildingList(call, "b.is_active")}});
+}
+
+QJsonObject getActiveBuildingsByCustomer(FunctionCall& call)
+{
+    const QString customerId = requiredUuid(call.data, "customerId");
+    return success(
+        {{"buildings", buildingList(call, "b.is_active AND b.manager_id = $1::uuid", {textParam(customerId)})}});
+}
+
+QJsonObject getActiveBuildingsByTechnician(FunctionCall& call)
+{
+    const QString technicianId = requiredUuid(call.data, "technicianId");
+    return success(
+        {{"buildings", buildingList(call, "b.is_active AND b.status = 'active' AND b.id IN " + kTechnicianBuildingIds,
+                                    {textParam(technicianId)})}});
+}
+
+QJsonObject getBuildingDetails(FunctionCall& call)
+{
+    const QJsonValue building = visibleBuilding(call, requiredUuid(call.data, "buildingId"));
+    if (!building.isObject())
+        refuse(QStringLiteral("Building not found"));
+    return success({{"building", building}});
+}
+
+QJsonObject getBuildingsByIds(FunctionCall& call)
+{
+    const QJsonArray ids = requiredList(call.data, "buildingIds");
+    QJsonArray valid;
+    for (const QJsonValue& id : ids) {
+        if (!id.isString() || !isUuid(id.toString()))
+            refuse(QStringLiteral("buildingIds must hold building ids"));
+        valid.append(id);
+    }
+    return success({{"buildings", buildingList(call, "b.id IN (SELECT jsonb_array_elements_text($1::jsonb)::uuid)",
+                                               {jsonParam(valid)})}});
+}
+
+QJsonObject getBuildingManager(FunctionCall& call)
+{
+    const QString buildingId = requiredUuid(call.data, "buildingId");
+    const QJsonValue found = jsonAsCaller(
+        call,
+        "SELECT jsonb_build_object('exists', true, 'manager', "
+        "  (SELECT jsonb_build_object('hasManager', true, 'id', p.id, 'customerCode', coalesce(p.customer_code, ''), "
+        "          'name', coalesce(p.name, ''), 'email', coalesce(p.email, ''), 'phone', coalesce(p.phone, ''), "
+        "          'identityNumber', coalesce(p.identity_number, '')) "
+        "   FROM public.profiles p WHERE p.id = b.manager_id)) "
+        "FROM public.buildings b WHERE b.id = $1::uuid",
+        {textParam(buildingId)});
+    if (!found.isObject())
+        refuse(QStringLiteral("Building not found"));
+    const QJsonValue manager = found.toObject().value("manager");
+    return success({{"manager", manager.isObject() ? manager : QJsonObject{{"hasManager", false}}}});
+}
+
+// The building a change acts on, read with service rights; refused when missing.
+QJsonObject existingBuilding(FunctionCall& call, const QString& id)
+{
+    const QJsonValue row =
+        jsonAsService(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)});
+    if (!row.isObject())
+        refuse(QStringLiteral("Building not found"));
+    return row.toObject();
+}
+
+QJsonObject updateBuilding(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString id = requiredUuid(d, "id");
+    existingBuilding(call, id);
+    const QString name = requiredText(d, "name");
+    const std::optional<QString> type = optionalText(d, "type");
+    static const QStringList kTypes{"apartment", "office", "mall", "hospital", "hotel", "other"};
+    if (type && !kTypes.contains(*type))
+        refuse(QStringLiteral("Unknown building type: %1").arg(*type));
+    for (const char* key : {"numberOfFloors", "numberOfBlocks"}) {
+        const QJsonValue v = d.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull() && (!v.isDouble() || v.toDouble() < 0))
+            refuse(QStringLiteral("%1 must be a whole number").arg(QLatin1String(key)));
+    }
+    const QJsonValue elevatorIds = d.value("elevatorIds");
+    if (!elevatorIds.isUndefined() && !elevatorIds.isNull() && !elevatorIds.isArray())
+        refuse(QStringLiteral("elevatorIds must be a list"));
+
+    jsonAsService(call,
+                  "UPDATE public.buildings SET name = $2, address = $3, district = $4, province = $5, city = $6, "
+                  "state = $7, country = $8, zip_code = $9, "
+                  "number_of_floors = coalesce(($10::jsonb #>> '{}')::numeric::integer, number_of_floors), "
+                  "number_of_blocks = coalesce(($11::jsonb #>> '{}')::numeric::integer, number_of_blocks), "
+                  "type = coalesce($12, type), "
+                  "elevator_ids = CASE WHEN $13::jsonb IS NULL THEN elevator_ids "
+                  "  ELSE ARRAY(SELECT jsonb_array_elements_text($13::jsonb)) END, "
+                  "maintenance_number = $14, tax_number = $15, updated_at = now() WHERE id = $1::uuid",
+                  {textParam(id), textParam(name), textParam(optionalText(d, "address")),
+                   textParam(optionalText(d, "district")), textParam(optionalText(d, "province")),
+                   textParam(optionalText(d, "city")), textParam(optionalText(d, "state")),
+                   textParam(optionalText(d, "country")), textParam(optionalText(d, "zipCode")),
+                   jsonParam(d.value("numberOfFloors")), jsonParam(d.value("numberOfBlocks")), textParam(type),
+                   elevatorIds.isArray() ? jsonParam(elevatorIds) : PgParam(),
+                   textParam(optionalText(d, "maintenanceNumber")), textParam(optionalText(d, "taxNumber"))});
+    return success({{"building", visibleBuilding(call, id)}});
+}
+
+// Records an activation or deactivation of a building: its status history
+// and a change entry on each contract of the building.
+void recordBuildingStatus(FunctionCall& call, const QJsonObject& before, bool active, const QString& reason)
+{
+    jsonAsService(call,
+                  "INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, previous_status, "
+                  "new_status, previous_is_active, new_is_active, notes, changed_by) "
+                  "VALUES ($1, 'building', $2, $3, $4, $5::boolean, $6::boolean, $7, $8::uuid)",
+                  {textParam(before.value("id").toString()), textParam(before.value("name").toString()),
+                   textParam(before.value("status").toString()), active ? "active" : "inactive",
+                   before.value("is_active").toBool() ? "true" : "false", active ? "true" : "false", textParam(reason),
+                   actorParam(call)});
+    jsonAsService(call,
+                  "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
+                  "SELECT c.id, $2, jsonb_build_object('building_id', $1::text, 'building_name', $3::text, "
+                  "  'elevator_count', (SELECT count(*) FROM public.elevators e WHERE e.building_id = $1::uuid), "
+                  "  'reason', $4::text), $5::uuid "
+                  "FROM public.contracts c WHERE c.building_id = $1::uuid",
+                  {textParam(before.value("id").toString()), active ? "building_reactivated" : "building_deactivated",
+                   textParam(before.value("name").toString()), textParam(reason), actorParam(call)});
+}
+
+QJsonObject deactivateBuilding(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "buildingId");
+    const QString reason = optionalText(call.data, "deactivationReason").value_or(QString()).trimmed();
+    const QJsonObject before = existingBuilding(call, id);
+    if (!before.value("is_active").toBool(true))
+        refuse(QStringLiteral("Building is already inactive"));
+    PgTransaction transaction(call.db);
+    jsonAsService(call,
+                  "UPDATE public.buildings SET is_active = false, status = 'inactive', deactivation_date = now(), "
+                  "deactivation_reason = $2, updated_at = now() WHERE id = $1::uuid",
+                  {textParam(id), textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
+    recordBuildingStatus(call, before, false, reason);
+    transaction.commit();
+    return success({{"building", visibleBuilding(call, id)}});
+}
+
+QJsonObject activateBuilding(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "buildingId");
+    const QJsonObject before = existingBuilding(call, id);
+    if (before.value("is_active").toBool(false))
+        refuse(QStringLiteral("Building is already active"));
+    PgTransaction transaction(call.db);
+    jsonAsService(call,
+                  "UPDATE public.buildings SET is_active = true, status = 'active', deactivation_date = NULL, "
+                  "deactivation_reason = NULL, updated_at = now() WHERE id = $1::uuid",
+                  {textParam(id)});
+    recordBuildingStatus(call, before, true, QString());
+    transaction.commit();
+    return success({{"building", visibleBuilding(call, id)}});
+}
+
+QJsonObject updateBuildingTechnician(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "buildingId");
+    const std::optional<QString> technicianId = optionalUuid(call.data, "technicianId");
+    existingBuilding(call, id);
+    if (technicianId) {
+        const QJsonValue role = jsonAsService(call, "SELECT to_jsonb(role) FROM public.profiles WHERE id = $1::uuid",
+                                              {textParam(technicianId)});
+        if (role.toString() != QLatin1String("technician"))
+            refuse(QStringLiteral("Technician not found"));
+    }
+    jsonAsService(
+        call, "UPDATE public.buildings SET primary_technician_id = $2::uuid, updated_at = now() WHERE id = $1::uuid",
+        {textParam(id), textParam(technicianId)});
+    return success({{"building", visibleBuilding(call, id)}});
+}
+
+// Blocks -----------------------------------------------------------------------
+
+QJsonObject getBlocksByBuilding(FunctionCall& call)
+{
+    const QString buildingId = requiredUuid(call.data, "buildingId");
+    return success(
+        {{"blocks", jsonAsCaller(call,
+                                 "SELECT coalesce(jsonb_agg(to_jsonb(k) ORDER BY k.name, k.id), '[]'::jsonb) "
+                                 "FROM public.blocks k WHERE k.building_id = $1::uuid AND k.is_active",
+                                 {textParam(buildingId)})}});
+}
+
+QJsonObject getBlock(FunctionCall& call)
+{
+    const QJsonValue block = jsonAsCaller(call, "SELECT to_jsonb(k) FROM public.blocks k WHERE k.id = $1::uuid",
+                                          {textParam(requiredUuid(call.data, "blockId"))});
+    if (!block.isObject())
+        refuse(QStringLiteral("Block not found"));
+    return success({{"block", block}});
+}
+
+QJsonObject createBlock(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString id = requiredUuid(d, "id");
+    const QString buildingId = requiredUuid(d, "buildingId");
+    const QString name = requiredText(d, "name").trimmed();
+    const QJsonValue floors = d.value("floorCount");
+    if (!floors.isUndefined() && !floors.isNull() && (!floors.isDouble() || floors.toDouble() < 0))
+        refuse(QStringLiteral("floorCount must be a whole number"));
+    const QJsonValue include = d.value("includeInMaintenance");
+    const bool includeInMaintenance = include.isBool() ? include.toBool() : true;
+    existingBuilding(call, buildingId);
+    if (jsonAsService(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(id)}).isBool())
+        refuse(QStringLiteral("A block with this id already exists"));
+    const QJsonValue block = jsonAsService(
+        call,
+        "INSERT INTO public.blocks (id, building_id, name, floor_count, description, include_in_maintenance, "
+        "is_in_maintenance) VALUES ($1::uuid, $2::uuid, $3, $4::integer, "
+        "CASE WHEN $4::integer IS NULL THEN NULL ELSE $4::integer || ' katlı blok' END, $5::boolean, $5::boolean) "
+        "RETURNING to_jsonb(blocks)",
+        {textParam(id), textParam(buildingId), textParam(name),
+         floors.isDouble() ? PgParam(QByteArray::number(qint64(floors.toDouble()))) : PgParam(),
+         includeInMaintenance ? "true" : "false"});
+    return success({{"block", block}});
+}
+
+} // namespace building_ops
+
 void registerBuildingOperations(FunctionRegistry& registry)
 {
+    using namespace building_ops;
     EdgeFunction function(QStringLiteral("building-operations"));
-    Action transfer;
-    transfer.roles = {QStringLiteral("manager")};
-    transfer.handler = &technician_transfer::transferTechnicianBuildingsBulk;
-    function.action(QStringLiteral("transferTechnicianBuildingsBulk"), transfer);
+    // reads: any signed-in user; row rules decide which buildings they see
+    function.action("getActiveBuildings", makeAction(getActiveBuildings))
+        .action("getActiveBuildingsByCustomer", makeAction(getActiveBuildingsByCustomer))
+        .action("getActiveBuildingsByTechnician", makeAction(getActiveBuildingsByTechnician))
+        .action("getBuildingDetails", makeAction(getBuildingDetails))
+        .action("getBuildingsByIds", makeAction(getBuildingsByIds))
+        .action("getBuildingManager", makeAction(getBuildingManager))
+        .action("getBlocksByBuilding", makeAction(getBlocksByBuilding))
+        .action("getBlock", makeAction(getBlock))
+        // changes
+        .action("updateBuilding", makeAction(updateBuilding, kManagers))
+        .action("deactivateBuilding", makeAction(deactivateBuilding, kManagers))
+        .action("activateBuilding", makeAction(activateBuilding, kManagers))
+        .action("updateBuildingTechnician", makeAction(updateBuildingTechnician, kManagers))
+        .action("createBlock", makeAction(createBlock, kStaff))
+        .action("transferTechnicianBuildingsBulk",
+                makeAction(&technician_transfer::transferTechnicianBuildingsBulk, kManagers));
     registry.add(std::move(function));
 }
 

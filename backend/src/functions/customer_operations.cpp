@@ -4,6 +4,7 @@
 #include "auth/password.h"
 #include "auth/user_admin.h"
 #include "functions/caller_json.h"
+#include "functions/function_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -478,11 +479,24 @@ void addActions(EdgeFunction& function)
 
 } // namespace accounts
 
+namespace customer_elevators {
+
+// The elevators of a customer's buildings, as far as the caller may see them.
+QJsonObject getCustomerElevators(FunctionCall& call)
+{
+    const QString customerId = requiredUuid(call.data, "customerId");
+    return success(
+        {{"elevators", jsonAsCaller(call, elevatorListSql("b.manager_id = $1::uuid"), {textParam(customerId)})}});
+}
+
+} // namespace customer_elevators
+
 void registerCustomerOperations(FunctionRegistry& registry)
 {
     EdgeFunction function(QStringLiteral("customer-operations"));
     function.action(QStringLiteral("generateCustomerCode"), generateCustomerCodeAction());
     accounts::addActions(function);
+    function.action(QStringLiteral("getCustomerElevators"), makeAction(&customer_elevators::getCustomerElevators));
     registry.add(std::move(function));
 }
 

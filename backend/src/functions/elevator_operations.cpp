@@ -1,10 +1,398 @@
 #include "functions/all_functions.h"
+#include "functions/function_support.h"
+
+#include <QDateTime>
+#include <QJsonArray>
 
 namespace backend::functions {
 
+namespace elevator_ops {
+
+// Elevators that take part in periodic maintenance.
+const QByteArray kActiveRule = "e.is_active AND e.status <> 'outOfService' AND e.include_in_maintenance";
+
+QJsonArray elevatorList(FunctionCall& call, const QByteArray& where, const PgParams& params = {},
+                        const QByteArray& order = "b.name, e.custom_label, e.id")
+{
+    return jsonAsCaller(call, elevatorListSql(where, order), params).toArray();
+}
+
+QJsonValue visibleElevator(FunctionCall& call, const QString& id)
+{
+    return jsonAsCaller(call, "SELECT " + kElevatorJson + kElevatorJoins + "WHERE e.id = $1", {textParam(id)});
+}
+
+// The elevator a change acts on, with service rights; refused when missing.
+QJsonObject existingElevator(FunctionCall& call, const QString& id)
+{
+    const QJsonValue row =
+        jsonAsService(call, "SELECT to_jsonb(e) FROM public.elevators e WHERE e.id = $1", {textParam(id)});
+    if (!row.isObject())
+        refuse(QStringLiteral("Elevator not found"));
+    return row.toObject();
+}
+
+QJsonObject getElevator(FunctionCall& call)
+{
+    const QJsonValue elevator = visibleElevator(call, requiredText(call.data, "id"));
+    if (!elevator.isObject())
+        refuse(QStringLiteral("Elevator not found"));
+    return success({{"elevator", elevator}});
+}
+
+QJsonObject getElevators(FunctionCall& call)
+{
+    return success({{"elevators", elevatorList(call, "true")}});
+}
+
+QJsonObject getActiveElevators(FunctionCall& call)
+{
+    return success({{"elevators", elevatorList(call, kActiveRule)}});
+}
+
+// A building's elevators, labelled ones first in descending order.
+const QByteArray kBuildingOrder = "e.custom_label DESC NULLS LAST, e.id";
+
+QJsonObject getElevatorsByBuilding(FunctionCall& call)
+{
+    const QString buildingId = requiredUuid(call.data, "buildingId");
+    return success(
+        {{"elevators", elevatorList(call, "e.building_id = $1::uuid", {textParam(buildingId)}, kBuildingOrder)}});
+}
+
+QJsonObject getActiveElevatorsByBuilding(FunctionCall& call)
+{
+    const QString buildingId = requiredUuid(call.data, "buildingId");
+    return success({{"elevators", elevatorList(call, "e.building_id = $1::uuid AND " + kActiveRule,
+                                               {textParam(buildingId)}, kBuildingOrder)}});
+}
+
+QJsonObject getElevatorsByIds(FunctionCall& call)
+{
+    const QJsonArray ids = requiredList(call.data, "elevatorIds");
+    for (const QJsonValue& id : ids)
+        if (!id.isString())
+            refuse(QStringLiteral("elevatorIds must hold texts"));
+    // in the order of the ids asked for
+    return success(
+        {{"elevators", elevatorList(call, "e.id IN (SELECT jsonb_array_elements_text($1::jsonb))", {jsonParam(ids)},
+                                    "array_position(ARRAY(SELECT jsonb_array_elements_text($1::jsonb)), e.id)")}});
+}
+
+QJsonObject getElevatorsByTechnician(FunctionCall& call)
+{
+    const QString technicianId = requiredUuid(call.data, "technicianId");
+    return success({{"elevators", elevatorList(call, "e.is_active AND e.building_id IN " + kTechnicianBuildingIds,
+                                               {textParam(technicianId)})}});
+}
+
+// updateElevator ---------------------------------------------------------------
+
+std::optional<QString> optionalIsoTime(const QJsonObject& d, const char* key)
+{
+    const std::optional<QString> text = optionalText(d, key);
+    if (text && !QDateTime::fromString(*text, Qt::ISODateWithMs).isValid() &&
+        !QDateTime::fromString(*text, Qt::ISODate).isValid())
+        refuse(QStringLiteral("%1 is not a date").arg(QLatin1String(key)));
+    return text;
+}
+
+std::optional<qint64> optionalWholeNumber(const QJsonObject& d, const char* key)
+{
+    const QJsonValue v = d.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() != double(qint64(v.toDouble())))
+        refuse(QStringLiteral("%1 must be a whole number").arg(QLatin1String(key)));
+    return qint64(v.toDouble());
+}
+
+std::optional<double> optionalAmount(const QJsonObject& d, const char* key)
+{
+    const QJsonValue v = d.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble() || v.toDouble() < 0)
+        refuse(QStringLiteral("%1 must be a number of at least 0").arg(QLatin1String(key)));
+    return v.toDouble();
+}
+
+std::optional<bool> optionalFlag(const QJsonObject& d, const char* key)
+{
+    const QJsonValue v = d.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isBool())
+        refuse(QStringLiteral("%1 must be true or false").arg(QLatin1String(key)));
+    return v.toBool();
+}
+
+PgParam flagParam(const std::optional<bool>& flag)
+{
+    return flag ? PgParam(*flag ? "true" : "false") : PgParam();
+}
+
+PgParam numberParam(const std::optional<double>& number)
+{
+    return number ? PgParam(QByteArray::number(*number, 'g', 17)) : PgParam();
+}
+
+PgParam numberParam(const std::optional<qint64>& number)
+{
+    return number ? PgParam(QByteArray::number(*number)) : PgParam();
+}
+
+QJsonObject updateElevator(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString id = requiredText(d, "id");
+    existingElevator(call, id);
+
+    static const QStringList kTypes{"passenger", "freight",    "service",   "hospital", "residential",
+                                    "panoramic", "dumbwaiter", "hydraulic", "other"};
+    static const QStringList kColours{"red", "blue", "green", "yellow"};
+    static const QStringList kPolicies{"full", "discount", "none"};
+    const std::optional<QString> type = optionalText(d, "type");
+    if (type && !kTypes.contains(*type))
+        refuse(QStringLiteral("Unknown elevator type: %1").arg(*type));
+    const std::optional<QString> colour = optionalText(d, "labelColor");
+    if (colour && !kColours.contains(*colour))
+        refuse(QStringLiteral("Unknown label colour: %1").arg(*colour));
+    const std::optional<QString> policy = optionalText(d, "offSeasonFeePolicy");
+    if (policy && !kPolicies.contains(*policy))
+        refuse(QStringLiteral("Unknown off-season fee policy: %1").arg(*policy));
+    const std::optional<QString> buildingId = optionalUuid(d, "buildingId");
+    const std::optional<QString> blockId = optionalUuid(d, "blockId");
+    if (buildingId &&
+        !jsonAsService(call, "SELECT to_jsonb(true) FROM public.buildings WHERE id = $1::uuid", {textParam(buildingId)})
+             .isBool())
+        refuse(QStringLiteral("Building not found"));
+    if (blockId &&
+        !jsonAsService(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(blockId)})
+             .isBool())
+        refuse(QStringLiteral("Block not found"));
+
+    QJsonValue months = d.value("maintenanceMonths");
+    if (months.isUndefined())
+        months = QJsonValue(QJsonValue::Null);
+    if (!months.isNull()) {
+        if (!months.isArray())
+            refuse(QStringLiteral("maintenanceMonths must be a list of months"));
+        for (const QJsonValue& m : months.toArray())
+            if (!m.isDouble() || m.toDouble() < 0 || m.toDouble() > 12 || m.toDouble() != double(m.toInt()))
+                refuse(QStringLiteral("maintenanceMonths must hold months from 0 to 12"));
+    }
+    // the technical data the record holds; snake_case twins are dropped below
+    QJsonObject specs;
+    if (const std::optional<double> speed = optionalAmount(d, "speed"))
+        specs.insert("speed", *speed);
+    for (const char* key : {"hasGear", "hasMotor"}) {
+        const std::optional<bool> flag = optionalFlag(d, key);
+        specs.insert(QLatin1String(key), flag ? QJsonValue(*flag) : QJsonValue(QJsonValue::Null));
+    }
+    specs.insert("ropeSize", optionalText(d, "ropeSize").value_or(QString()));
+    const std::optional<QString> name = optionalText(d, "name");
+
+    jsonAsService(call,
+                  "UPDATE public.elevators SET building_id = coalesce($2::uuid, building_id), serial_number = $3, "
+                  "manufacturer = $4, model = $5, custom_label = coalesce(nullif($6, ''), custom_label), "
+                  "name = coalesce(nullif($6, ''), name), elevator_type = coalesce($7, elevator_type), "
+                  "label_color = coalesce($8, label_color), capacity_kg = $9::integer, floors_served = $10::integer, "
+                  "monthly_maintenance_fee = coalesce($11::numeric, monthly_maintenance_fee), "
+                  "last_maintenance_date = $12::timestamptz, last_inspection_date = $13::timestamptz, "
+                  "warranty_end_date = $14::timestamptz, has_warranty = coalesce($15::boolean, has_warranty), "
+                  "status = coalesce(nullif($16, ''), status), location_in_building = $17, "
+                  "technical_specifications = (coalesce(technical_specifications, '{}'::jsonb) "
+                  "  - 'has_gear' - 'has_motor' - 'rope_size') || $18::jsonb, "
+                  "block_id = $19::uuid, include_in_maintenance = coalesce($20::boolean, include_in_maintenance), "
+                  "include_vat = coalesce($21::boolean, include_vat), "
+                  "maintenance_months = CASE WHEN $22::jsonb = 'null'::jsonb THEN NULL "
+                  "  ELSE ARRAY(SELECT jsonb_array_elements_text($22::jsonb)::integer) END, "
+                  "off_season_fee_policy = $23, off_season_discounted_fee = $24::numeric, updated_at = now() "
+                  "WHERE id = $1",
+                  {textParam(id),
+                   textParam(buildingId),
+                   textParam(optionalText(d, "serialNumber")),
+                   textParam(optionalText(d, "brand")),
+                   textParam(optionalText(d, "model")),
+                   textParam(name),
+                   textParam(type),
+                   textParam(colour),
+                   numberParam(optionalWholeNumber(d, "capacity")),
+                   numberParam(optionalWholeNumber(d, "numberOfStops")),
+                   numberParam(optionalAmount(d, "monthlyMaintenanceFee")),
+                   textParam(optionalIsoTime(d, "lastMaintenance")),
+                   textParam(optionalIsoTime(d, "lastPeriodicControl")),
+                   textParam(optionalIsoTime(d, "warrantyEnd")),
+                   flagParam(optionalFlag(d, "hasWarranty")),
+                   textParam(optionalText(d, "status")),
+                   textParam(optionalText(d, "location")),
+                   jsonParam(specs),
+                   textParam(blockId),
+                   flagParam(optionalFlag(d, "includeInMaintenance")),
+                   flagParam(optionalFlag(d, "includeVAT")),
+                   jsonParam(months),
+                   textParam(policy),
+                   numberParam(optionalAmount(d, "offSeasonDiscountedFee"))});
+    return success({{"elevator", visibleElevator(call, id)}});
+}
+
+QJsonObject updateElevatorNotes(FunctionCall& call)
+{
+    const QString id = requiredText(call.data, "elevatorId");
+    const std::optional<QString> notes = optionalText(call.data, "notes");
+    existingElevator(call, id);
+    jsonAsService(call, "UPDATE public.elevators SET notes = $2, updated_at = now() WHERE id = $1",
+                  {textParam(id), textParam(notes)});
+    return success({{"elevator", visibleElevator(call, id)}});
+}
+
+QJsonObject updateElevatorPrice(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString id = requiredText(d, "elevatorId");
+    const double price = requiredNumber(d, "newPrice");
+    const QString reason = requiredText(d, "reason").trimmed();
+    const QString changeType = requiredText(d, "changeType");
+    if (changeType != QLatin1String("increase") && changeType != QLatin1String("decrease"))
+        refuse(QStringLiteral("changeType must be increase or decrease"));
+    if (price <= 0)
+        refuse(QStringLiteral("newPrice must be greater than 0"));
+    const QJsonObject before = existingElevator(call, id);
+    if (!before.value("is_active").toBool(true))
+        refuse(QStringLiteral("Elevator is inactive and cannot be updated"));
+
+    PgTransaction transaction(call.db);
+    jsonAsService(call,
+                  "UPDATE public.elevators SET monthly_maintenance_fee = $2::numeric, "
+                  "technical_specifications = CASE WHEN technical_specifications ? 'monthly_maintenance_fee' "
+                  "  THEN jsonb_set(technical_specifications, '{monthly_maintenance_fee}', to_jsonb($2::numeric)) "
+                  "  ELSE technical_specifications END, updated_at = now() WHERE id = $1",
+                  {textParam(id), numberParam(std::optional<double>(price))});
+    // the change stands in the history of every contract the elevator is in
+    jsonAsService(call,
+                  "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
+                  "SELECT l.contract_id, 'elevator_price_updated', jsonb_build_object('elevator_id', $1::text, "
+                  "  'serial_number', $2::text, 'old_price', $3::jsonb, 'new_price', $4::numeric, "
+                  "  'change_type', $5::text, 'reason', $6::text), $7::uuid "
+                  "FROM public.contract_elevator_links l WHERE l.elevator_id = $1 AND l.status = 'active'",
+                  {textParam(id), textParam(before.value("serial_number").toString()),
+                   jsonParam(before.value("monthly_maintenance_fee")), numberParam(std::optional<double>(price)),
+                   textParam(changeType), textParam(reason), actorParam(call)});
+    transaction.commit();
+    return success({{"elevator", visibleElevator(call, id)},
+                    {"oldPrice", before.value("monthly_maintenance_fee")},
+                    {"newPrice", price}});
+}
+
+QJsonObject toggleElevatorMaintenance(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString id = requiredText(d, "elevatorId");
+    const bool enable = requiredFlag(d, "enableMaintenance");
+    const QString reason = optionalText(d, "deactivationReason").value_or(QString()).trimmed();
+    const QJsonObject before = existingElevator(call, id);
+    const bool wasIncluded = before.value("include_in_maintenance").toBool(true);
+    const QString label = before.value("custom_label").toString(before.value("name").toString());
+
+    PgTransaction transaction(call.db);
+    jsonAsService(
+        call,
+        "UPDATE public.elevators SET include_in_maintenance = $2::boolean, "
+        "deactivation_reason = CASE WHEN $2::boolean THEN NULL ELSE $3 END, "
+        "deactivation_date = CASE WHEN $2::boolean THEN NULL ELSE now() END, updated_at = now() "
+        "WHERE id = $1",
+        {textParam(id), enable ? "true" : "false", textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
+    if (wasIncluded != enable) {
+        jsonAsService(call,
+                      "INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, previous_status, "
+                      "new_status, previous_is_active, new_is_active, notes, changed_by) "
+                      "VALUES ($1, 'elevator', $2, $3, $4, $5::boolean, $6::boolean, $7, $8::uuid)",
+                      {textParam(id), textParam(label), wasIncluded ? "active" : "inactive",
+                       enable ? "active" : "inactive", wasIncluded ? "true" : "false", enable ? "true" : "false",
+                       textParam(reason), actorParam(call)});
+        jsonAsService(call,
+                      "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
+                      "SELECT l.contract_id, $2, jsonb_build_object('elevator_id', $1::text, 'entity_name', $3::text, "
+                      "  'elevator_info', jsonb_build_object('manufacturer', $4::text, 'model', $5::text), "
+                      "  'reason', $6::text), $7::uuid "
+                      "FROM public.contract_elevator_links l WHERE l.elevator_id = $1 AND l.status = 'active'",
+                      {textParam(id), enable ? "elevator_maintenance_activated" : "elevator_maintenance_deactivated",
+                       textParam(label), textParam(before.value("manufacturer").toString()),
+                       textParam(before.value("model").toString()), textParam(reason), actorParam(call)});
+    }
+    transaction.commit();
+    return success({{"elevator", visibleElevator(call, id)}});
+}
+
+QJsonObject assignElevatorToBlock(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString id = requiredText(d, "elevatorId");
+    const QString blockId = requiredUuid(d, "blockId");
+    const QString blockName = requiredText(d, "blockName").trimmed();
+    const QJsonObject elevator = existingElevator(call, id);
+    const QJsonValue blockBuilding = jsonAsService(
+        call, "SELECT to_jsonb(building_id) FROM public.blocks WHERE id = $1::uuid", {textParam(blockId)});
+    if (!blockBuilding.isString())
+        refuse(QStringLiteral("Block not found"));
+    if (blockBuilding.toString() != elevator.value("building_id").toString())
+        refuse(QStringLiteral("Block belongs to another building"));
+    jsonAsService(
+        call,
+        "UPDATE public.elevators SET block_id = $2::uuid, block_name = $3, custom_label = $3 || ' Asansör 1', "
+        "updated_at = now() WHERE id = $1",
+        {textParam(id), textParam(blockId), textParam(blockName)});
+    return success({{"elevator", visibleElevator(call, id)}});
+}
+
+QJsonObject addElevatorOutsideContract(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString buildingId = requiredUuid(d, "buildingId");
+    const std::optional<QString> blockId = optionalUuid(d, "blockId");
+    const std::optional<QString> contractId = optionalUuid(d, "existingContractId");
+    const QJsonValue elevatorData = d.value("elevatorData");
+    if (!elevatorData.isObject())
+        refuse(QStringLiteral("elevatorData must be a map"));
+    // adminUserId in the body is only a hint: the gateway has checked the signed-in user's role
+    QJsonValue id;
+    try {
+        id = jsonAsService(
+            call, "SELECT to_jsonb(internal.add_elevator_outside_contract($1::uuid, $2::uuid, $3::jsonb, $4::uuid))",
+            {textParam(buildingId), textParam(blockId), jsonParam(elevatorData), textParam(contractId)});
+    } catch (const DbError& e) {
+        // the procedure's own refusals (missing building, block of another building, bad numbers)
+        if (e.error().sqlState != "PT404" && e.error().sqlState != "22023")
+            throw;
+        call.db.resetTransaction();
+        refuse(e.error().message);
+    }
+    return success({{"elevatorId", id}, {"elevator", visibleElevator(call, id.toString())}});
+}
+
+} // namespace elevator_ops
+
 void registerElevatorOperations(FunctionRegistry& registry)
 {
+    using namespace elevator_ops;
     EdgeFunction function(QStringLiteral("elevator-operations"));
+    // reads: any signed-in user; row rules decide which elevators they see
+    function.action("getElevator", makeAction(getElevator))
+        .action("getElevators", makeAction(getElevators))
+        .action("getActiveElevators", makeAction(getActiveElevators))
+        .action("getElevatorsByBuilding", makeAction(getElevatorsByBuilding))
+        .action("getActiveElevatorsByBuilding", makeAction(getActiveElevatorsByBuilding))
+        .action("getElevatorsByIds", makeAction(getElevatorsByIds))
+        .action("getActiveElevatorsByTechnician", makeAction(getElevatorsByTechnician))
+        .action("getElevatorsByTechnicianBatch", makeAction(getElevatorsByTechnician))
+        // changes
+        .action("updateElevator", makeAction(updateElevator, kManagers))
+        .action("updateElevatorNotes", makeAction(updateElevatorNotes, kStaff))
+        .action("updateElevatorPrice", makeAction(updateElevatorPrice, kManagers))
+        .action("toggleElevatorMaintenanceClient", makeAction(toggleElevatorMaintenance, kManagers))
+        .action("assignElevatorToBlockDirect", makeAction(assignElevatorToBlock, kStaff))
+        .action("addElevatorOutsideContract", makeAction(addElevatorOutsideContract, kStaff));
     registry.add(std::move(function));
 }
 

@@ -8,7 +8,7 @@ namespace backend::functions {
 
 namespace {
 
-QString requiredText(const QJsonObject& body, const char* key)
+QString requiredBodyText(const QJsonObject& body, const char* key)
 {
     const QJsonValue value = body.value(QLatin1String(key));
     if (!value.isString() || value.toString().trimmed().isEmpty())
@@ -21,8 +21,8 @@ QString requiredText(const QJsonObject& body, const char* key)
 // only the recipient's own registered tokens count.
 QJsonObject sendPush(FunctionCall& call)
 {
-    const QString recipient = requiredText(call.body, "user_id");
-    const QString title = requiredText(call.body, "title");
+    const QString recipient = requiredBodyText(call.body, "user_id");
+    const QString title = requiredBodyText(call.body, "title");
     const QJsonValue text = call.body.value("body");
     if (!text.isString())
         throw FunctionError(QStringLiteral("body is required"));

@@ -211,6 +211,11 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
     return notFound();
 }
 
+void Server::setRequestObserver(std::function<void(const HttpRequest&)> observer)
+{
+    m_requestObserver = std::move(observer);
+}
+
 bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const QString path = request.url().path();
@@ -230,6 +235,8 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
         socket->setProperty("qorin_nodelay", true);
     }
     HttpRequest copy = copyRequest(request);
+    if (m_requestObserver)
+        m_requestObserver(copy);
     QPointer<QTcpSocket> guard(socket);
     const QHttpServerRequest* original = &request;  // lives as long as the socket
     m_pool->run<HttpReply>(

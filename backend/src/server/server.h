@@ -47,6 +47,9 @@ public:
     // Adds (or replaces) an edge function; for set-up before requests arrive.
     void registerFunction(EdgeFunction function);
 
+    // Sees every HTTP request on the server thread before it is answered (tests record them).
+    void setRequestObserver(std::function<void(const HttpRequest&)> observer);
+
     // Reads the catalogue again (after tables or procedures changed).
     void reloadSchema();
     std::shared_ptr<const SchemaCache> schema() const;
@@ -77,6 +80,7 @@ private:
     mutable std::mutex m_schemaMutex;
     std::shared_ptr<const SchemaCache> m_schema;
     std::function<void(std::unique_ptr<QWebSocket>)> m_webSocketHandler;
+    std::function<void(const HttpRequest&)> m_requestObserver;
     quint16 m_port = 0;
 };
 

@@ -108,7 +108,45 @@ void TestBackend::start(const Options& options)
         throw std::runtime_error("cannot make a temporary data folder");
     config.dataDir = m_dataDir->path();
     m_server = std::make_unique<Server>(config, Secrets::generate());
+    m_server->setRequestObserver([this](const HttpRequest& request) {
+        m_requests.append(RecordedRequest{request.method, request.path, request.query, request.body});
+    });
     m_server->start();
+}
+
+QJsonObject RecordedRequest::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QString RecordedRequest::queryValue(const QString& key) const
+{
+    for (const auto& [name, value] : query)
+        if (name == key)
+            return value;
+    return {};
+}
+
+QList<QJsonObject> TestBackend::functionCalls(const QString& function, const QString& action) const
+{
+    QList<QJsonObject> calls;
+    for (const RecordedRequest& r : m_requests) {
+        if (r.path.size() != 3 || r.path[0] != QLatin1String("functions") || r.path[2] != function)
+            continue;
+        const QJsonObject body = r.json();
+        if (action.isEmpty() || body.value("action").toString() == action)
+            calls.append(body);
+    }
+    return calls;
+}
+
+QList<RecordedRequest> TestBackend::tableRequests(const QString& table, const QByteArray& method) const
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest& r : m_requests)
+        if (r.method == method && r.path.size() == 3 && r.path[0] == QLatin1String("rest") && r.path[2] == table)
+            found.append(r);
+    return found;
 }
 
 TestBackend::~TestBackend()

@@ -58,6 +58,17 @@ struct Response {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
+// One request as the server received it.
+struct RecordedRequest {
+    QByteArray method;
+    QStringList path;                       // decoded segments: {"rest", "v1", "buildings"}
+    QList<QPair<QString, QString>> query;   // decoded
+    QByteArray body;
+
+    QJsonObject json() const;               // the body as an object (empty when it is none)
+    QString queryValue(const QString& key) const;
+};
+
 class TestBackend {
 public:
     struct Options {
@@ -96,6 +107,15 @@ public:
     Response request(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
                      const Headers& headers = {}, int timeoutMs = 30000);
 
+    // Every request the server has received, in order (what a program under
+    // test asked for: which function and action, which table, how often).
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // The bodies of the calls of an edge function, of one action when given.
+    QList<QJsonObject> functionCalls(const QString& function, const QString& action = {}) const;
+    // The requests of the table interface on a table with that method.
+    QList<RecordedRequest> tableRequests(const QString& table, const QByteArray& method = "GET") const;
+
     // SQL as the database owner (no row rules), for setting up and checking.
     PgResult sql(const QByteArray& statement, const PgParams& params = {});
     void reloadSchema();
@@ -114,6 +134,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dataDir;
     std::unique_ptr<Server> m_server;
     int m_userCounter = 0;
+    QList<RecordedRequest> m_requests;
 };
 
 // The payload of a token, unverified (for looking at claims in tests).

@@ -22,6 +22,17 @@ bool succeededWith(const QJsonObject& reply, const QString& key)
     return succeeded(reply) && !payload.isUndefined() && !payload.isNull();
 }
 
+bool refused(const QJsonObject& reply)
+{
+    return reply.value(QStringLiteral("success")) == QJsonValue(false);
+}
+
+bool has(const QJsonObject& reply, const char* key)
+{
+    const QJsonValue v = reply.value(QLatin1String(key));
+    return !v.isUndefined() && !v.isNull();
+}
+
 bool hasError(const QJsonObject& reply)
 {
     const QJsonValue error = reply.value(QStringLiteral("error"));

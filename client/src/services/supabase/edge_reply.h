@@ -7,12 +7,19 @@
 // them: a body {action, data}, and the tests each operation makes of a reply.
 namespace EdgeReply {
 
+// The failure text of a reply that says no without saying why.
+inline const QString kUnsuccessful = QStringLiteral("Edge function returned unsuccessful result");
+
 QJsonObject body(const QString& action, const QJsonObject& data);
 
 // `success` is the boolean true.
 bool succeeded(const QJsonObject& reply);
 // `success` true and the payload key present (not null).
 bool succeededWith(const QJsonObject& reply, const QString& key);
+// `success` is the boolean false: a refusal, also without an `error`.
+bool refused(const QJsonObject& reply);
+// The key is present with a value other than null.
+bool has(const QJsonObject& reply, const char* key);
 // `error` present and not null.
 bool hasError(const QJsonObject& reply);
 // The text of `error` (other kinds in their JSON form), or fallback without one.

@@ -1,0 +1,164 @@
+#include "functions/function_support.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace backend::functions {
+
+void refuse(const QString& message)
+{
+    throw FunctionError(message, 200);
+}
+
+namespace {
+
+QJsonValue dataValue(const QJsonObject& data, const char* key)
+{
+    return data.value(QLatin1String(key));
+}
+
+QJsonValue parseJsonText(const QByteArray& text)
+{
+    // a document holds only maps and lists; a list of one carries any value
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        throw std::runtime_error("the database answered JSON that does not parse");
+    return doc.array().at(0);
+}
+
+QJsonValue firstJson(const PgResult& result)
+{
+    if (result.rows() == 0 || result.isNull(0, 0))
+        return QJsonValue(QJsonValue::Null);
+    return parseJsonText(result.value(0, 0));
+}
+
+} // namespace
+
+std::optional<QString> optionalText(const QJsonObject& data, const char* key)
+{
+    const QJsonValue v = dataValue(data, key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        refuse(QStringLiteral("%1 must be a text").arg(QLatin1String(key)));
+    return v.toString();
+}
+
+QString requiredText(const QJsonObject& data, const char* key)
+{
+    const std::optional<QString> text = optionalText(data, key);
+    if (!text || text->trimmed().isEmpty())
+        refuse(QStringLiteral("%1 is required").arg(QLatin1String(key)));
+    return *text;
+}
+
+bool isUuid(const QString& text)
+{
+    return !QUuid::fromString(text).isNull();
+}
+
+std::optional<QString> optionalUuid(const QJsonObject& data, const char* key)
+{
+    const std::optional<QString> text = optionalText(data, key);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    if (!isUuid(*text))
+        refuse(QStringLiteral("%1 is not a valid id").arg(QLatin1String(key)));
+    return QUuid::fromString(*text).toString(QUuid::WithoutBraces);
+}
+
+QString requiredUuid(const QJsonObject& data, const char* key)
+{
+    requiredText(data, key);
+    return *optionalUuid(data, key);
+}
+
+bool requiredFlag(const QJsonObject& data, const char* key)
+{
+    const QJsonValue v = dataValue(data, key);
+    if (!v.isBool())
+        refuse(QStringLiteral("%1 must be true or false").arg(QLatin1String(key)));
+    return v.toBool();
+}
+
+double requiredNumber(const QJsonObject& data, const char* key)
+{
+    const QJsonValue v = dataValue(data, key);
+    if (!v.isDouble())
+        refuse(QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+    return v.toDouble();
+}
+
+QJsonArray requiredList(const QJsonObject& data, const char* key)
+{
+    const QJsonValue v = dataValue(data, key);
+    if (!v.isArray())
+        refuse(QStringLiteral("%1 must be a list").arg(QLatin1String(key)));
+    return v.toArray();
+}
+
+QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    return firstJson(call.db.exec(sql, params));
+}
+
+const QByteArray kTechnicianBuildingIds =
+    "(SELECT tb.id FROM public.buildings tb "
+    " WHERE tb.id::text IN (SELECT unnest(building_ids) FROM public.profiles WHERE id = $1::uuid) "
+    "    OR tb.primary_technician_id = $1::uuid)";
+
+const QByteArray kElevatorJson =
+    "to_jsonb(e) || jsonb_build_object('building_name', coalesce(b.name, e.building_name), "
+    "'province', coalesce(b.province, e.province), 'district', coalesce(b.district, e.district), "
+    "'address', coalesce(b.address, e.address), 'block_name', coalesce(k.name, e.block_name))";
+
+const QByteArray kElevatorJoins = " FROM public.elevators e LEFT JOIN public.buildings b ON b.id = e.building_id "
+                                  "LEFT JOIN public.blocks k ON k.id = e.block_id ";
+
+QByteArray elevatorListSql(const QByteArray& where, const QByteArray& order)
+{
+    return "SELECT coalesce(jsonb_agg(" + kElevatorJson + " ORDER BY " + order + "), '[]'::jsonb)" + kElevatorJoins +
+           "WHERE " + where;
+}
+
+PgParam textParam(const QString& text)
+{
+    return text.toUtf8();
+}
+
+PgParam textParam(const std::optional<QString>& text)
+{
+    return text ? PgParam(text->toUtf8()) : PgParam();
+}
+
+PgParam jsonParam(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+PgParam actorParam(const FunctionCall& call)
+{
+    return call.identity.isUser() ? PgParam(call.identity.userId.toUtf8()) : PgParam();
+}
+
+Action makeAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QString> roles)
+{
+    Action a;
+    a.handler = std::move(handler);
+    a.roles = std::move(roles);
+    return a;
+}
+
+bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles)
+{
+    return call.identity.isService() || roles.contains(call.identity.appRole);
+}
+
+} // namespace backend::functions

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "functions/caller_json.h"
+#include "functions/function_registry.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Helpers the action handlers share: refusals the program shows as they
+// stand, checked arguments, and SQL that answers JSON built by PostgreSQL.
+namespace backend::functions {
+
+// A refusal of the action: {success: false, error} with status 200, so the
+// program receives the text itself (a non-2xx answer reaches it only as the
+// client library's failure text).
+[[noreturn]] void refuse(const QString& message);
+
+// Arguments of data; a missing or wrong one is refused with a clear text.
+QString requiredText(const QJsonObject& data, const char* key);
+std::optional<QString> optionalText(const QJsonObject& data, const char* key);
+// A UUID in its standard form.
+QString requiredUuid(const QJsonObject& data, const char* key);
+std::optional<QString> optionalUuid(const QJsonObject& data, const char* key);
+bool requiredFlag(const QJsonObject& data, const char* key);
+double requiredNumber(const QJsonObject& data, const char* key);
+QJsonArray requiredList(const QJsonObject& data, const char* key);
+bool isUuid(const QString& text);
+
+// The one JSON value (any kind) the statement's first column yields, null
+// when no row, read with the service rights of the function. Reads with the
+// caller's rights: jsonAsCaller of caller_json.h.
+QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+
+// Ids of a technician's buildings ($1: the technician's id): those its
+// profile lists and those it is the primary technician of.
+extern const QByteArray kTechnicianBuildingIds;
+
+// An elevator row as the program reads it: the row with the name and place
+// of its building and the name of its block (aliases e, b, k).
+extern const QByteArray kElevatorJson;
+extern const QByteArray kElevatorJoins;
+// A statement yielding the list of those rows that match where.
+QByteArray elevatorListSql(const QByteArray& where, const QByteArray& order = "b.name, e.custom_label, e.id");
+
+// Parameters
+PgParam textParam(const QString& text);
+PgParam textParam(const std::optional<QString>& text);
+PgParam jsonParam(const QJsonValue& value);
+
+// The acting user's id (none for the service key).
+PgParam actorParam(const FunctionCall& call);
+
+// An action for the registry; roles empty: any signed-in user.
+Action makeAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QString> roles = {});
+
+// Whether the caller is one of roles (the service key always is).
+bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles);
+
+// The roles that may call an action.
+inline const QSet<QString> kManagers{QStringLiteral("manager")};
+inline const QSet<QString> kStaff{QStringLiteral("manager"), QStringLiteral("technician")};
+
+} // namespace backend::functions

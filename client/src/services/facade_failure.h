@@ -1,0 +1,27 @@
+#pragma once
+
+#include "utils/logger.h"
+#include "utils/app_exception.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+
+// What a facade does with a failure of the call it wraps: it logs the short
+// line with the failure and fails with the Turkish message for the screens.
+template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QString logLine, QString message)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            co_return;
+        } else {
+            co_return co_await std::move(call);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(logLine, e);
+        throw MessageError(message);
+    }
+}

@@ -1,0 +1,201 @@
+#include "services/supabase/elevator_rows.h"
+
+#include "enums/enum_names.h"
+#include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/display_utils.h"
+#include "utils/json_read.h"
+#include "utils/json_strict.h"
+#include "utils/json_utils.h"
+#include "utils/logger.h"
+
+#include <initializer_list>
+
+namespace ElevatorRows {
+
+namespace {
+
+// Strict readers over the first present key of a list (snake_case first).
+struct ElevatorRowReader {
+    const QJsonObject& row;
+
+    const char* key(std::initializer_list<const char*> keys) const { return JsonRead::firstKey(row, keys); }
+
+    std::optional<QString> text(std::initializer_list<const char*> keys) const
+    {
+        return Json::optionalText(row, key(keys));
+    }
+    QString textOr(std::initializer_list<const char*> keys, const QString& fallback = {}) const
+    {
+        return text(keys).value_or(fallback);
+    }
+    int integer(std::initializer_list<const char*> keys) const
+    {
+        return int(Json::optionalInteger(row, key(keys)).value_or(0));
+    }
+    std::optional<double> number(std::initializer_list<const char*> keys) const
+    {
+        return JsonRead::optionalNumber(row, key(keys));
+    }
+    std::optional<bool> flag(std::initializer_list<const char*> keys) const
+    {
+        return Json::optionalFlag(row, key(keys));
+    }
+    // A date text; one that does not parse counts as absent.
+    std::optional<QDateTime> date(const char* k) const
+    {
+        const std::optional<QString> t = Json::optionalText(row, k);
+        return t ? DateTimeUtils::parseIso(*t) : std::nullopt;
+    }
+};
+
+QString ropeSizeText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble() && !Json::isInteger(value))
+        return DisplayUtils::realText(value.toDouble());
+    return Json::text(value, QString());
+}
+
+Elevator readElevator(const QJsonObject& row, const QDateTime& now)
+{
+    const ElevatorRowReader r{row};
+    const std::optional<QJsonObject> specsMap = Json::optionalObject(row, "technical_specifications");
+    const QJsonObject specs = specsMap.value_or(QJsonObject());
+    const ElevatorRowReader s{specs};
+
+    Elevator e;
+    e.id = Json::requireText(row, "id");
+    e.buildingId = Json::requireText(row, "building_id");
+    e.buildingName = r.textOr({"building_name", "buildingName"});
+    e.serialNumber = r.textOr({"serial_number", "serialNumber"});
+    e.brand = r.textOr({"manufacturer", "brand"});
+    e.model = r.textOr({"model"});
+    e.province = r.textOr({"province"});
+    e.district = r.textOr({"district"});
+    e.address = r.textOr({"address"});
+    e.qrCode = r.textOr({"qr_code", "qrCode"});
+    e.capacity = r.integer({"capacity_kg", "capacity"});
+    e.numberOfStops = r.integer({"floors_served", "numberOfStops"});
+    e.monthlyMaintenanceFee = r.number({"monthly_maintenance_fee", "monthlyMaintenanceFee"}).value_or(0.0);
+
+    const QJsonValue type = Json::pick(row, {"elevator_type", "type"});
+    e.type = type.isString()
+                 ? enumFromName<ElevatorType>(type.toString(), Qt::CaseInsensitive).value_or(ElevatorType::passenger)
+                 : ElevatorType::passenger;
+    const std::optional<QString> colour = r.text({"label_color"});
+    e.labelColor =
+        colour ? enumFromName<LabelColor>(*colour, Qt::CaseInsensitive).value_or(LabelColor::blue) : LabelColor::blue;
+
+    e.lastMaintenance = r.date("last_maintenance_date");
+    e.lastPeriodicControl = r.date("last_inspection_date");
+    e.contractStart = r.date("installed_date").value_or(now);
+    std::optional<QDateTime> contractEnd;
+    if (const std::optional<QJsonObject> contract = Json::optionalObject(specs, "contract_info"))
+        contractEnd = ElevatorRowReader{*contract}.date("contract_end_date");
+    e.contractEnd = contractEnd.value_or(oneYearLater(now.date()));
+    e.warrantyEnd = r.date("warranty_end_date");
+    e.createdAt = r.date("created_at").value_or(now);
+    e.updatedAt = r.date("updated_at").value_or(now);
+
+    const auto rowThenSpecs = [&](const char* key) {
+        const std::optional<bool> own = Json::optionalFlag(row, key);
+        return own ? own : Json::optionalFlag(specs, key);
+    };
+    e.includeInMaintenance = rowThenSpecs("include_in_maintenance").value_or(true);
+    e.includeVAT = rowThenSpecs("include_vat").value_or(false);
+    e.hasWarranty = rowThenSpecs("has_warranty").value_or(false) || e.warrantyEnd.has_value();
+    e.status = r.textOr({"status"}, QStringLiteral("active"));
+    e.needsMaintenance = r.flag({"needs_maintenance"}).value_or(false);
+    e.location = r.text({"location_in_building"});
+    e.speed = s.number({"speed"}).value_or(0.0);
+    e.hasGear = s.flag({"hasGear", "has_gear"});
+    e.hasMotor = s.flag({"hasMotor", "has_motor"});
+    const QJsonValue rope = Json::pick(specs, {"ropeSize", "rope_size"});
+    e.ropeSize = rope.isUndefined() ? QString() : ropeSizeText(rope);
+    e.buildingInfo = r.textOr({"building_info"});
+    e.rawCustomLabel = r.text({"custom_label"});
+    e.blockId = r.text({"block_id"});
+    e.elevatorCode = r.text({"elevator_code"});
+    e.notes = r.text({"notes"});
+    e.isActive = r.flag({"is_active"}).value_or(true);
+    e.maintenanceMonths = JsonRead::optionalIntList(row, "maintenance_months");
+    e.offSeasonFeePolicy = r.text({"off_season_fee_policy"});
+    e.offSeasonDiscountedFee = r.number({"off_season_discounted_fee"});
+    e.issueIds.clear();
+    e.maintenanceIds.clear();
+    e.managerName = e.managerContact = QStringLiteral("Belirtilmemiş");
+    e.buildingAddress.reset();
+
+    // A plain label within a named block reads "<block> Asansör <serial>".
+    const QString label = r.textOr({"custom_label", "name"});
+    const QString blockName = r.textOr({"block_name"});
+    if (!blockName.isEmpty() && !label.isEmpty() && !label.contains(QStringLiteral(" Asansör")))
+        e.name = blockName + QStringLiteral(" Asansör ") + e.serialNumber;
+    else
+        e.name = label;
+    return e;
+}
+
+} // namespace
+
+QDateTime oneYearLater(const QDate& today)
+{
+    // a day that the next year lacks runs on into the following month
+    const QDate date = QDate(today.year() + 1, today.month(), 1).addDays(today.day() - 1);
+    return QDateTime(date, QTime(0, 0));
+}
+
+Elevator errorElevator(const QJsonObject& row, const QDateTime& now)
+{
+    Elevator e;
+    const QJsonValue id = row.value(QLatin1String("id"));
+    e.id = id.isString() ? id.toString() : QStringLiteral("error-%1").arg(now.toMSecsSinceEpoch());
+    e.buildingId = row.value(QLatin1String("building_id")).toString();
+    e.name = QStringLiteral("Error Elevator");
+    e.labelColor = LabelColor::red;
+    e.type = ElevatorType::passenger;
+    e.buildingName.clear();
+    e.contractStart = e.createdAt = e.updatedAt = now;
+    e.contractEnd = now.addSecs(31536000);
+    e.includeInMaintenance = true;
+    e.isActive = true;
+    e.includeVAT = false;
+    e.hasWarranty = false;
+    e.needsMaintenance = false;
+    e.status = QStringLiteral("active");
+    return e;
+}
+
+Elevator notFoundElevator(const QString& id)
+{
+    Elevator e = Elevator::createDefault();
+    e.id = id;
+    e.name = QStringLiteral("Error: Elevator Not Found");
+    e.buildingName = QStringLiteral("Error loading building info");
+    return e;
+}
+
+Elevator mapFromDatabase(const QJsonObject& row, QString* failure, const QDateTime& now)
+{
+    for (const char* key : {"id", "building_id"}) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull() && !v.isString())
+            throw AppException(QStringLiteral("Elevator row has a %1 that is not a text").arg(QLatin1String(key)));
+    }
+    try {
+        return readElevator(row, now);
+    } catch (const std::exception& e) {
+        if (failure)
+            *failure = Logger::errorText(e);
+        return errorElevator(row, now);
+    }
+}
+
+bool isActiveForMaintenance(const Elevator& elevator)
+{
+    return elevator.isActive && elevator.status != QLatin1String("outOfService") && elevator.includeInMaintenance;
+}
+
+} // namespace ElevatorRows

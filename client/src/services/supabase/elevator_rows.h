@@ -1,0 +1,33 @@
+#pragma once
+
+#include "models/elevator.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+// The reading of elevator rows (edge-function replies and table rows alike)
+// by the elevator backend service. Values must have their kind: a row with
+// a value of the wrong kind becomes the error elevator instead of failing the
+// list it stands in.
+namespace ElevatorRows {
+
+// The elevator of a row. Fails (AppException) only when id or building_id is
+// present but not a text; any other unreadable row gives the error elevator
+// and its reason in *failure.
+Elevator mapFromDatabase(const QJsonObject& row, QString* failure = nullptr,
+                         const QDateTime& now = QDateTime::currentDateTime());
+
+// Stands in for an unreadable row: "Error Elevator" with a red label.
+Elevator errorElevator(const QJsonObject& row, const QDateTime& now);
+// Stands in for an elevator that cannot be read at all, carrying the id asked for.
+Elevator notFoundElevator(const QString& id);
+
+// Midnight of the same calendar date a year later (29 February gives 1 March).
+QDateTime oneYearLater(const QDate& today);
+
+// Takes part in periodic maintenance: active, not out of service, included.
+bool isActiveForMaintenance(const Elevator& elevator);
+
+} // namespace ElevatorRows

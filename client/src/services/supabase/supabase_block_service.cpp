@@ -1,0 +1,193 @@
+#include "services/supabase/supabase_block_service.h"
+
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
+#include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/json_strict.h"
+#include "utils/uuid.h"
+
+#include <QJsonArray>
+
+namespace {
+
+// A maintenance flag of a block row: a boolean, or null / no key for false.
+bool blockFlag(const QJsonObject& row, const char* key)
+{
+    const QJsonValue v = row.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return false;
+    if (!v.isBool())
+        Json::throwWrongKind(key, "flag", v);
+    return v.toBool();
+}
+
+QList<Block> blocksOfRows(const QJsonArray& rows)
+{
+    QList<Block> blocks;
+    for (const QJsonValue& row : rows) {
+        if (!row.isObject())
+            throw AppException(QStringLiteral("Invalid block in response"));
+        blocks.append(SupabaseBlockService::mapFromDatabase(row.toObject()));
+    }
+    return blocks;
+}
+
+} // namespace
+
+SupabaseBlockService::SupabaseBlockService(BackendClient& client, EdgeFunctionService& functions)
+    : m_client(client), m_functions(functions)
+{
+    logInfo(QStringLiteral("SupabaseBlockService başlatıldı - Realtime disabled for performance"));
+}
+
+Block SupabaseBlockService::mapFromDatabase(const QJsonObject& row)
+{
+    Block b;
+    b.id = Json::requireText(row, "id");
+    b.name = Json::requireText(row, "name");
+    b.buildingId = Json::requireText(row, "building_id");
+    const bool isInMaintenance = blockFlag(row, "is_in_maintenance");
+    const bool includeInMaintenance = blockFlag(row, "include_in_maintenance");
+    // the newer key wins whenever the row holds it
+    b.includeInMaintenance = row.contains(QLatin1String("is_in_maintenance")) ? isInMaintenance : includeInMaintenance;
+    b.createdAt = Json::requireIsoDateTime(row, "created_at");
+    b.updatedAt = Json::requireIsoDateTime(row, "updated_at");
+    return b;
+}
+
+QJsonObject SupabaseBlockService::mapToDatabase(const Block& block)
+{
+    return QJsonObject{{QStringLiteral("id"), block.id},
+                       {QStringLiteral("building_id"), block.buildingId},
+                       {QStringLiteral("name"), block.name},
+                       {QStringLiteral("include_in_maintenance"), block.includeInMaintenance},
+                       {QStringLiteral("is_in_maintenance"), block.includeInMaintenance},
+                       {QStringLiteral("created_at"), DateTimeUtils::toIso(block.createdAt)},
+                       {QStringLiteral("updated_at"), DateTimeUtils::toIso(block.updatedAt)}};
+}
+
+Block SupabaseBlockService::newBlock(const QString& buildingId, int floorCount, const QString& name)
+{
+    Block b;
+    b.id = Uuid::v4();
+    b.name = name;
+    b.buildingId = buildingId;
+    b.description = QString::number(floorCount) + QStringLiteral(" katlı blok");
+    b.includeInMaintenance = true;
+    b.createdAt = b.updatedAt = QDateTime::currentDateTime();
+    return b;
+}
+
+QCoro::Task<QJsonObject> SupabaseBlockService::call(QString action, QJsonObject data)
+{
+    return m_functions.callFunction(QStringLiteral("building-operations"),
+                                    EdgeReply::body(action, data));
+}
+
+QCoro::Task<QList<Block>> SupabaseBlockService::getBuildingBlocks(QString buildingId)
+{
+    logInfo(QStringLiteral("Binanın blokları getiriliyor: ") + buildingId);
+    try {
+        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getBlocksByBuilding"), arguments);
+        if (EdgeReply::hasError(reply)) {
+            logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
+            throw AppException(EdgeReply::errorText(reply));
+        }
+        if (!EdgeReply::succeeded(reply))
+            throw AppException(QStringLiteral("Invalid response from Edge Function"));
+        const QJsonValue list = reply.value(QLatin1String("blocks"));
+        co_return list.isUndefined() || list.isNull() ? QList<Block>() : blocksOfRows(list.toArray());
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Edge Function failed, falling back to direct query: ") + Logger::errorText(e));
+    }
+    co_return co_await blocksFromTable(buildingId);
+}
+
+QCoro::Task<QList<Block>> SupabaseBlockService::blocksFromTable(QString buildingId)
+{
+    try {
+        const QJsonArray rows = co_await m_client.from(QStringLiteral("blocks"))
+                                    .select()
+                                    .eq(QStringLiteral("building_id"), buildingId)
+                                    .eq(QStringLiteral("is_active"), true)
+                                    .order(QStringLiteral("name"))
+                                    .rows();
+        co_return blocksOfRows(rows);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Binanın blokları getirilirken hata oluştu: ") + buildingId, e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<Block>> SupabaseBlockService::getBlocksByBuilding(QString buildingId)
+{
+    return getBuildingBlocks(std::move(buildingId));
+}
+
+QCoro::Task<Block> SupabaseBlockService::getBlock(QString blockId)
+{
+    logInfo(QStringLiteral("Blok getiriliyor: ") + blockId);
+    try {
+        const QJsonObject arguments{{QStringLiteral("blockId"), blockId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getBlock"), arguments);
+        const QJsonValue block = reply.value(QLatin1String("block"));
+        if (!EdgeReply::succeeded(reply) || !block.isObject())
+            throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
+        co_return mapFromDatabase(block.toObject());
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Edge Function failed for getBlock, falling back to direct query"), e);
+    }
+    try {
+        const QJsonObject row =
+            co_await m_client.from(QStringLiteral("blocks")).select().eq(QStringLiteral("id"), blockId).single();
+        co_return mapFromDatabase(row);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Blok getirilirken hata oluştu: ") + blockId, e);
+        throw;
+    }
+}
+
+QCoro::Task<Block> SupabaseBlockService::createBlockWithEdgeFunction(QString buildingId, int floorCount, QString name)
+{
+    const Block block = newBlock(buildingId, floorCount, name);
+    logInfo(QStringLiteral("Creating block with Edge Function: ") + name + QStringLiteral(" (Building: ") + buildingId +
+            QLatin1Char(')'));
+    try {
+        const QJsonObject arguments{{QStringLiteral("id"), block.id},
+                                    {QStringLiteral("buildingId"), buildingId},
+                                    {QStringLiteral("name"), name},
+                                    {QStringLiteral("floorCount"), floorCount},
+                                    {QStringLiteral("includeInMaintenance"), true}};
+        const QJsonObject reply = co_await call(QStringLiteral("createBlock"), arguments);
+        if (EdgeReply::hasError(reply)) {
+            logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
+            throw AppException(EdgeReply::errorText(reply));
+        }
+        // a refusal without an error text did not create the block either
+        if (EdgeReply::refused(reply))
+            throw AppException(EdgeReply::kUnsuccessful);
+        logInfo(QStringLiteral("Successfully created block via Edge Function: ") + name);
+        co_return block;
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Edge Function failed, falling back to regular creation: ") + Logger::errorText(e));
+    }
+    co_return co_await createBlock(buildingId, floorCount, name);
+}
+
+QCoro::Task<Block> SupabaseBlockService::createBlock(QString buildingId, int floorCount, QString name)
+{
+    logInfo(QStringLiteral("Yeni blok oluşturuluyor: ") + name + QStringLiteral(" (Bina: ") + buildingId +
+            QLatin1Char(')'));
+    const Block block = newBlock(buildingId, floorCount, name);
+    try {
+        co_await m_client.from(QStringLiteral("blocks")).insert(mapToDatabase(block)).execute();
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Blok oluşturulurken hata oluştu: ") + name, e);
+        throw;
+    }
+    co_return block;
+}

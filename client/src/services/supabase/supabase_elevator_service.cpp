@@ -1,0 +1,301 @@
+#include "services/supabase/supabase_elevator_service.h"
+
+#include "enums/enum_names.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_contract_change_recorder.h"
+#include "services/supabase/edge_reply.h"
+#include "services/supabase/elevator_rows.h"
+#include "services/supabase/technician_profile.h"
+#include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/json_utils.h"
+
+namespace {
+
+const QString kElevatorFunction = QStringLiteral("elevator-operations");
+const QString kElevatorInvalidReply = QStringLiteral("Invalid response format from Edge Function");
+
+QList<Elevator> keepActiveForMaintenance(const QList<Elevator>& elevators)
+{
+    QList<Elevator> active;
+    for (const Elevator& e : elevators)
+        if (ElevatorRows::isActiveForMaintenance(e))
+            active.append(e);
+    return active;
+}
+
+// Moves the joined building's name and place (and the block's name) into the row.
+QJsonObject flattenElevatorRow(QJsonObject row, bool withBlock)
+{
+    const QJsonValue joined = row.value(QLatin1String("buildings"));
+    const QJsonObject building = joined.toObject();
+    for (const auto& [to, from] : {std::pair{"building_name", "name"}, std::pair{"province", "province"},
+                                   std::pair{"district", "district"}, std::pair{"address", "address"}}) {
+        const QJsonValue v = building.value(QLatin1String(from));
+        row.insert(QLatin1String(to), joined.isObject() ? v : QJsonValue(QJsonValue::Null));
+    }
+    row.remove(QLatin1String("buildings"));
+    if (withBlock) {
+        const QJsonValue name = row.value(QLatin1String("blocks")).toObject().value(QLatin1String("name"));
+        row.insert(QLatin1String("block_name"), name.isString() ? name.toString() : QString());
+        row.remove(QLatin1String("blocks"));
+    }
+    return row;
+}
+
+} // namespace
+
+SupabaseElevatorService::SupabaseElevatorService(BackendClient& client, EdgeFunctionService& functions,
+                                                 IContractChangeRecorder* contractChanges)
+    : m_client(client), m_functions(functions), m_contractChanges(contractChanges)
+{}
+
+QCoro::Task<QJsonObject> SupabaseElevatorService::call(QString action, QJsonObject data)
+{
+    return m_functions.callFunction(kElevatorFunction,
+                                    EdgeReply::body(action, data));
+}
+
+Elevator SupabaseElevatorService::mapFromDatabase(const QJsonObject& row) const
+{
+    QString failure;
+    Elevator elevator = ElevatorRows::mapFromDatabase(row, &failure);
+    if (!failure.isEmpty())
+        logError(QStringLiteral("Error mapping elevator from database"), failure);
+    return elevator;
+}
+
+QList<Elevator> SupabaseElevatorService::mapList(const QJsonValue& list) const
+{
+    if (!list.isArray())
+        throw AppException(kElevatorInvalidReply);
+    QList<Elevator> elevators;
+    for (const QJsonValue& row : list.toArray()) {
+        if (!row.isObject())
+            throw AppException(QStringLiteral("Invalid elevator in Edge Function response"));
+        elevators.append(mapFromDatabase(row.toObject()));
+    }
+    return elevators;
+}
+
+// Single reads -----------------------------------------------------------------
+
+QCoro::Task<Elevator> SupabaseElevatorService::getElevator(QString id)
+{
+    try {
+        const QJsonObject arguments{{QStringLiteral("id"), id}};
+        const QJsonObject reply = co_await call(QStringLiteral("getElevator"), arguments);
+        if (EdgeReply::hasError(reply))
+            throw AppException(QStringLiteral("Failed to get elevator: ") + EdgeReply::errorText(reply));
+        const QJsonValue elevator = reply.value(QLatin1String("elevator"));
+        if (!elevator.isObject())
+            throw AppException(kElevatorInvalidReply);
+        co_return mapFromDatabase(elevator.toObject());
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting elevator ") + id, e);
+    }
+    co_return ElevatorRows::notFoundElevator(id);
+}
+
+QCoro::Task<Elevator> SupabaseElevatorService::getElevatorById(QString id)
+{
+    return getElevator(std::move(id));
+}
+
+// List reads -------------------------------------------------------------------
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevators()
+{
+    const QJsonObject reply = co_await call(QStringLiteral("getElevators"), {});
+    if (EdgeReply::hasError(reply))
+        throw AppException(QStringLiteral("Failed to get elevators: ") + EdgeReply::errorText(reply));
+    if (!EdgeReply::has(reply, "elevators"))
+        throw AppException(kElevatorInvalidReply);
+    co_return mapList(reply.value(QLatin1String("elevators")));
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevators()
+{
+    try {
+        const QJsonObject reply = co_await call(QStringLiteral("getActiveElevators"), {});
+        if (EdgeReply::hasError(reply))
+            throw AppException(QStringLiteral("Failed to get active elevators: ") + EdgeReply::errorText(reply));
+        if (!EdgeReply::has(reply, "elevators"))
+            throw AppException(kElevatorInvalidReply);
+        co_return mapList(reply.value(QLatin1String("elevators")));
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Active elevators from the Edge Function failed, filtering all elevators: ") +
+                   Logger::errorText(e));
+    }
+    co_return keepActiveForMaintenance(co_await getElevators());
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::buildingElevatorsFromTable(QString buildingId, bool withBlocks)
+{
+    QueryBuilder query = m_client.from(QStringLiteral("elevators"));
+    query
+        .select(withBlocks ? QStringLiteral("*, buildings!inner(name, province, district, address), blocks(name)")
+                           : QStringLiteral("*, buildings!inner(name, province, district, address)"))
+        .eq(QStringLiteral("building_id"), buildingId);
+    if (withBlocks)
+        query.order(QStringLiteral("custom_label"), false, false);
+    const QJsonArray rows = co_await query.rows();
+    QList<Elevator> elevators;
+    for (const QJsonValue& row : rows)
+        elevators.append(mapFromDatabase(flattenElevatorRow(row.toObject(), withBlocks)));
+    co_return elevators;
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByBuilding(QString buildingId)
+{
+    try {
+        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
+        if (EdgeReply::hasError(reply))
+            throw AppException(EdgeReply::errorText(reply));
+        if (!EdgeReply::has(reply, "elevators"))
+            throw AppException(kElevatorInvalidReply);
+        co_return mapList(reply.value(QLatin1String("elevators")));
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Building elevators from the Edge Function failed, reading the table: ") +
+                   Logger::errorText(e));
+    }
+    co_return co_await buildingElevatorsFromTable(buildingId, false);
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getBuildingElevators(QString buildingId)
+{
+    try {
+        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
+        if (!EdgeReply::succeededWith(reply, QStringLiteral("elevators")))
+            throw AppException(EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
+        co_return mapList(reply.value(QLatin1String("elevators")));
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Building elevators from the Edge Function failed, reading the table: ") +
+                   Logger::errorText(e));
+    }
+    co_return co_await buildingElevatorsFromTable(buildingId, true);
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevatorsByBuilding(QString buildingId)
+{
+    try {
+        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByBuilding"), arguments);
+        if (EdgeReply::succeededWith(reply, QStringLiteral("elevators")))
+            co_return mapList(reply.value(QLatin1String("elevators")));
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Active building elevators from the Edge Function failed: ") + Logger::errorText(e));
+    }
+    try {
+        co_return keepActiveForMaintenance(co_await getBuildingElevators(buildingId));
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting active elevators of building ") + buildingId, e);
+    }
+    co_return QList<Elevator>();
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getCustomerElevators(QString customerId)
+{
+    try {
+        const QJsonObject body = EdgeReply::body(QStringLiteral("getCustomerElevators"), QJsonObject{{QStringLiteral("customerId"), customerId}});
+        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("customer-operations"), body);
+        if (EdgeReply::hasError(reply) || !EdgeReply::succeeded(reply))
+            co_return QList<Elevator>();
+        const QJsonValue list = reply.value(QLatin1String("elevators"));
+        co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting customer elevators"), e);
+    }
+    co_return QList<Elevator>();
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByIds(QStringList elevatorIds)
+{
+    if (elevatorIds.isEmpty())
+        co_return QList<Elevator>();
+    try {
+        QList<Elevator> collected;
+        for (qsizetype start = 0; start < elevatorIds.size(); start += kIdChunkSize) {
+            const QStringList chunk = elevatorIds.mid(start, kIdChunkSize);
+            const QJsonObject arguments{{QStringLiteral("elevatorIds"), Json::array(chunk)}};
+            const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByIds"), arguments);
+            if (EdgeReply::hasError(reply))
+                throw AppException(QStringLiteral("Failed to get elevators by IDs: ") + EdgeReply::errorText(reply));
+            if (!EdgeReply::has(reply, "elevators"))
+                throw AppException(kElevatorInvalidReply);
+            collected.append(mapList(reply.value(QLatin1String("elevators"))));
+        }
+        co_return collected;
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Batch read of elevators failed, reading them one by one: ") + Logger::errorText(e));
+    }
+    QList<Elevator> singly;
+    for (const QString& id : elevatorIds) {
+        try {
+            singly.append(co_await getElevator(id));
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Failed to fetch elevator ") + id, e);
+        }
+    }
+    co_return singly;
+}
+
+QCoro::Task<QStringList> SupabaseElevatorService::technicianElevatorIds(QString technicianId)
+{
+    const QStringList buildingIds = co_await technicianProfileBuildingIds(m_functions, technicianId);
+    QStringList ids;
+    for (const QString& buildingId : buildingIds) {
+        const QJsonArray rows = co_await m_client.from(QStringLiteral("elevators"))
+                                    .select(QStringLiteral("id"))
+                                    .eq(QStringLiteral("building_id"), buildingId)
+                                    .eq(QStringLiteral("is_active"), true)
+                                    .rows();
+        for (const QJsonValue& row : rows)
+            ids.append(row.toObject().value(QLatin1String("id")).toString());
+    }
+    co_return ids;
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByTechnician(QString technicianId)
+{
+    try {
+        const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByTechnician"), arguments);
+        if (EdgeReply::hasError(reply)) {
+            logWarning(QStringLiteral("Edge Function failed, falling back to building-based approach: ") +
+                       EdgeReply::errorText(reply));
+        } else if (EdgeReply::succeeded(reply)) {
+            const QJsonValue list = reply.value(QLatin1String("elevators"));
+            co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
+        }
+        const QStringList ids = co_await technicianElevatorIds(technicianId);
+        if (ids.isEmpty())
+            co_return QList<Elevator>();
+        co_return co_await getElevatorsByIds(ids);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting elevators of technician ") + technicianId, e);
+    }
+    co_return QList<Elevator>();
+}
+
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByTechnicianBatch(QString technicianId)
+{
+    try {
+        const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByTechnicianBatch"), arguments);
+        if (EdgeReply::hasError(reply))
+            throw AppException(EdgeReply::errorText(reply));
+        if (!EdgeReply::succeeded(reply))
+            throw AppException(QStringLiteral("Batch fetch returned unexpected response"));
+        const QJsonValue list = reply.value(QLatin1String("elevators"));
+        co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("[BATCH] Falling back to non-batch method"));
+        logDebug(Logger::errorText(e));
+    }
+    co_return co_await getElevatorsByTechnician(technicianId);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// A real local backend for the asset services' tests, with a backend client
+// signed in as the role a test needs and helpers that put rows in place.
+//
+//   AssetBackend b;
+//   b.signIn("manager");
+//   const QString building = b.addRow("buildings", {{"name", "Çınar Apt."}});
+//   SupabaseBlockService blocks(b.client, b.functions);
+
+#include "services/core/backend_client.h"
+#include "services/edge_function_service.h"
+#include "support/backend_testing.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+// Runs the event loop until the condition holds (true) or the time is up (false).
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+class AssetBackend {
+public:
+    AssetBackend();
+
+    backend::testing::TestBackend server;
+    BackendClient client;
+    EdgeFunctionService functions;
+
+    // A new user of the role, signed in through the client.
+    backend::testing::TestUser signIn(const QString& role, const QJsonObject& profile = {});
+    // Inserts one row as the database owner and returns its id; columns left
+    // out take their defaults.
+    QString addRow(const QString& table, const QJsonObject& columns);
+    // The row of a table as JSON, read as the owner.
+    QJsonObject row(const QString& table, const QString& id);
+    QJsonValue sqlJson(const QByteArray& statement, const backend::PgParams& params = {});
+
+    // Makes one action answer with the given reply (the gateway adds success
+    // true when the reply has no success key); the other actions keep working.
+    void answerAction(const QString& function, const QString& action, const QJsonObject& reply);
+    void failAction(const QString& function, const QString& action,
+                    const QString& message = QStringLiteral("Injected failure"), int status = 500);
+
+    // The calls of an edge function action the client made, and table reads.
+    int calls(const QString& function, const QString& action) const;
+    int tableReads(const QString& table) const;
+};

@@ -23,6 +23,8 @@ struct ServerConfig {
     int refreshReuseSeconds = 10;
     int bcryptCost = 10;
     bool applyMigrations = true;
+    // A realtime socket that sends nothing for this long is closed.
+    int realtimeHeartbeatTimeoutMs = 60000;
 };
 
 // Parses the program's flags; on a mistake returns nothing and fills error

@@ -1,6 +1,8 @@
 #include "server/server.h"
 
 #include "db/migrations.h"
+#include "realtime/realtime_hub.h"
+#include "rest/planner.h"
 #include "rest/table_api.h"
 #include "rpc/rpc_api.h"
 #include "storage/storage_api.h"
@@ -33,6 +35,8 @@ Server::Server(ServerConfig config, Secrets secrets, QObject* parent)
                 break;
             if (m_webSocketHandler) {
                 m_webSocketHandler(std::move(socket));
+            } else if (m_realtime) {
+                m_realtime->accept(std::move(socket));
             } else {
                 socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("realtime is not available"));
                 socket.release()->deleteLater();
@@ -43,6 +47,7 @@ Server::Server(ServerConfig config, Secrets secrets, QObject* parent)
 
 Server::~Server()
 {
+    m_realtime.reset();  // closes the sockets while the server still stands
     if (m_pool)
         m_pool->shutdown();
 }
@@ -58,6 +63,11 @@ quint16 Server::start()
         m_schema = SchemaCache::load(connection);
     }
     m_pool = std::make_unique<DbPool>(m_config.database, m_config.dbWorkers);
+    realtime::HubOptions hub;
+    hub.heartbeatTimeoutMs = m_config.realtimeHeartbeatTimeoutMs;
+    m_realtime = std::make_unique<realtime::RealtimeHub>(m_config.database, m_secrets.jwtSecret,
+                                                         [this] { return schema(); }, hub);
+    m_realtime->start();
     m_port = listen(m_config.listenAddress, m_config.port);
     if (m_port == 0)
         throw std::runtime_error("cannot listen on " + m_config.listenAddress.toString().toStdString() + ":" +
@@ -86,8 +96,12 @@ void Server::reloadSchema()
 {
     PgConnection connection(m_config.database);
     auto fresh = SchemaCache::load(connection);
-    std::lock_guard lock(m_schemaMutex);
-    m_schema = std::move(fresh);
+    {
+        std::lock_guard lock(m_schemaMutex);
+        m_schema = std::move(fresh);
+    }
+    if (m_realtime)
+        m_realtime->reloadStreamedTables();
 }
 
 std::shared_ptr<const SchemaCache> Server::schema() const

@@ -21,6 +21,10 @@ class QWebSocket;
 
 namespace backend {
 
+namespace realtime {
+class RealtimeHub;
+}
+
 // The local backend: the table interface, procedures, authentication and the
 // edge-function gateway over HTTP, and WebSocket upgrades, on one port.
 // Requests are parsed on the server thread and answered from database threads.
@@ -54,7 +58,8 @@ public:
     void reloadSchema();
     std::shared_ptr<const SchemaCache> schema() const;
 
-    // Receives each WebSocket connection on /realtime/v1/websocket.
+    // Receives each WebSocket connection on /realtime/v1/websocket in place
+    // of the realtime service (for tests of the upgrade itself).
     void setWebSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)> handler);
 
     // Writes SUPABASE_URL and SUPABASE_ANON_KEY for the program (owner-only file).
@@ -81,6 +86,7 @@ private:
     std::shared_ptr<const SchemaCache> m_schema;
     std::function<void(std::unique_ptr<QWebSocket>)> m_webSocketHandler;
     std::function<void(const HttpRequest&)> m_requestObserver;
+    std::unique_ptr<realtime::RealtimeHub> m_realtime;
     quint16 m_port = 0;
 };
 

@@ -76,6 +76,7 @@ public:
         int accessTokenSeconds = 3600;
         int refreshReuseSeconds = 10;
         qint64 maxBodyBytes = 256LL * 1024 * 1024;
+        int realtimeHeartbeatTimeoutMs = 60000;
     };
 
     TestBackend();

@@ -1,0 +1,203 @@
+#include "realtime/change_delivery.h"
+
+#include "db/caller_session.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <optional>
+
+namespace backend::realtime {
+
+namespace {
+
+struct ReadPolicy {
+    bool permissive = true;
+    QString qual;         // empty: none given
+    QStringList roles;    // "public" for every role
+};
+
+// What the catalogue says about reading the table, read once per change.
+struct TableAccess {
+    QByteArray qualifiedName;  // "schema"."table", quoted
+    QByteArray alias;          // the table's own name, quoted
+    bool rowSecurity = false;
+    QList<ReadPolicy> policies;
+    QJsonArray columns;        // [{name, type}]
+    QStringList primaryKey;
+};
+
+std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& schema, const QString& table)
+{
+    static const QByteArray sql =
+        "SELECT c.relrowsecurity, "
+        "  (SELECT coalesce(json_agg(json_build_object('name', a.attname, 'type', t.typname) ORDER BY a.attnum), '[]') "
+        "     FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+        "     WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped)::text, "
+        "  (SELECT coalesce(json_agg(json_build_object('permissive', p.polpermissive, "
+        "          'qual', pg_get_expr(p.polqual, p.polrelid), "
+        "          'roles', (SELECT json_agg(CASE WHEN r = 0 THEN 'public' ELSE pg_get_userbyid(r)::text END) "
+        "                    FROM unnest(p.polroles) r))), '[]') "
+        "     FROM pg_policy p WHERE p.polrelid = c.oid AND p.polcmd IN ('r', '*'))::text, "
+        "  (SELECT coalesce(json_agg(a.attname ORDER BY array_position(i.indkey::int2[], a.attnum)), '[]') "
+        "     FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+        "     WHERE i.indrelid = c.oid AND i.indisprimary)::text "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')";
+    const PgResult r = db.exec(sql, {schema.toUtf8(), table.toUtf8()});
+    if (r.rows() != 1)
+        return std::nullopt;
+    TableAccess access;
+    access.qualifiedName = quoteIdentifier(schema) + "." + quoteIdentifier(table);
+    access.alias = quoteIdentifier(table);
+    access.rowSecurity = r.value(0, 0) == "t";
+    access.columns = QJsonDocument::fromJson(r.value(0, 1)).array();
+    for (const QJsonValue& p : QJsonDocument::fromJson(r.value(0, 2)).array()) {
+        ReadPolicy policy;
+        policy.permissive = p["permissive"].toBool();
+        policy.qual = p["qual"].toString();
+        for (const QJsonValue& role : p["roles"].toArray())
+            policy.roles.append(role.toString());
+        access.policies.append(policy);
+    }
+    for (const QJsonValue& column : QJsonDocument::fromJson(r.value(0, 3)).array())
+        access.primaryKey.append(column.toString());
+    return access;
+}
+
+// The row rules of the table for one database role, as one condition on a
+// row of the table's type: the permissive rules or'ed, the restrictive and'ed.
+QByteArray readCondition(const TableAccess& access, const QByteArray& role)
+{
+    if (!access.rowSecurity)
+        return "true";
+    QList<QByteArray> permissive, restrictive;
+    for (const ReadPolicy& p : access.policies) {
+        if (!p.roles.contains(QLatin1String("public")) && !p.roles.contains(QString::fromLatin1(role)))
+            continue;
+        // a rule without a condition lets no row through here
+        const QByteArray condition = p.qual.isEmpty() ? QByteArray("false") : "(" + p.qual.toUtf8() + ")";
+        (p.permissive ? permissive : restrictive).append(condition);
+    }
+    if (permissive.isEmpty())
+        return "false";
+    QByteArray out = "(" + permissive.join(" OR ") + ")";
+    for (const QByteArray& r : restrictive)
+        out += " AND " + r;
+    return out;
+}
+
+// Whether the caller may read the row as it stood in the change. The
+// conditions come from the catalogue (the migrations' own rules), never
+// from a request.
+bool mayRead(PgConnection& db, const TableAccess& access, const QJsonObject& row, const Identity& caller)
+{
+    if (caller.isService())
+        return true;
+    const QByteArray sql = "SELECT has_table_privilege(current_user, $2::regclass, 'SELECT') AND EXISTS (SELECT 1 FROM "
+                           "jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS " + access.alias +
+                           " WHERE " + readCondition(access, caller.databaseRole()) + ")";
+    const auto results = runAsCaller(db, caller, "GET", "/realtime/v1",
+                                     {{sql, {QJsonDocument(row).toJson(QJsonDocument::Compact), access.qualifiedName}}});
+    return results.front().scalar() == "t";
+}
+
+// The current row with that key, as the caller sees it (nothing when they may not).
+std::optional<QJsonObject> readBack(PgConnection& db, const TableAccess& access, const QJsonObject& key,
+                                    const Identity& caller)
+{
+    if (access.primaryKey.isEmpty())
+        return std::nullopt;
+    QList<QByteArray> columns;
+    for (const QString& column : access.primaryKey)
+        columns.append(access.alias + "." + quoteIdentifier(column));
+    QList<QByteArray> keyColumns;
+    for (const QString& column : access.primaryKey)
+        keyColumns.append("k." + quoteIdentifier(column));
+    const QByteArray sql = "SELECT to_jsonb(" + access.alias + ")::text FROM " + access.qualifiedName + " AS " +
+                           access.alias + " WHERE (" + columns.join(", ") + ") = (SELECT " + keyColumns.join(", ") +
+                           " FROM jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS k)";
+    const auto results =
+        runAsCaller(db, caller, "GET", "/realtime/v1", {{sql, {QJsonDocument(key).toJson(QJsonDocument::Compact)}}});
+    if (results.front().rows() == 0)
+        return std::nullopt;
+    return QJsonDocument::fromJson(results.front().scalar()).object();
+}
+
+QJsonObject keyOf(const QJsonObject& row, const QStringList& primaryKey)
+{
+    QJsonObject key;
+    for (const QString& column : primaryKey)
+        key.insert(column, row.value(column));
+    return key;
+}
+
+QByteArray callerKey(const Identity& identity)
+{
+    return identity.databaseRole() + ' ' + identity.claimsJson;
+}
+
+} // namespace
+
+QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets)
+{
+    QList<ChangeDelivery> out;
+    const QString schema = change.value("schema").toString();
+    const QString table = change.value("table").toString();
+    const QString type = change.value("type").toString();
+    try {
+        const auto access = readTableAccess(db, schema, table);
+        if (!access)
+            return out;
+        const bool byKey = change.contains("key");
+        const QJsonObject changed = type == QLatin1String("DELETE") ? change.value("old_record").toObject()
+                                                                     : change.value("record").toObject();
+        // per caller: the row they may see (read back for rows sent by key), or none
+        QHash<QByteArray, std::optional<QJsonObject>> seen;
+        for (const ChangeTarget& target : targets) {
+            const QByteArray who = callerKey(target.identity);
+            if (seen.contains(who))
+                continue;
+            if (byKey && type != QLatin1String("DELETE"))
+                seen.insert(who, readBack(db, *access, change.value("key").toObject(), target.identity));
+            else
+                seen.insert(who, mayRead(db, *access, changed, target.identity) ? std::optional<QJsonObject>(changed)
+                                                                                 : std::nullopt);
+        }
+        for (const ChangeTarget& target : targets) {
+            const std::optional<QJsonObject>& row = seen.value(callerKey(target.identity));
+            if (!row)
+                continue;
+            QJsonArray ids;
+            for (const ChangeBinding& binding : target.bindings)
+                if (binding.wants(type) && binding.matches(*row))
+                    ids.append(binding.id);
+            if (ids.isEmpty())
+                continue;
+            QJsonObject data{{"schema", schema},
+                             {"table", table},
+                             {"commit_timestamp", change.value("commit_timestamp")},
+                             {"type", type},
+                             {"columns", access->columns},
+                             {"errors", QJsonValue::Null}};
+            if (type != QLatin1String("DELETE"))
+                data.insert("record", *row);
+            if (type != QLatin1String("INSERT"))
+                // as the hosted service sends it for tables with row rules: the key only
+                data.insert("old_record", keyOf(type == QLatin1String("DELETE") ? *row : change.value("old_record").toObject(),
+                                                access->primaryKey));
+            const QJsonObject message{{"topic", target.topic},
+                                      {"event", "postgres_changes"},
+                                      {"payload", QJsonObject{{"data", data}, {"ids", ids}}},
+                                      {"ref", QJsonValue::Null}};
+            out.append({target.channel, QJsonDocument(message).toJson(QJsonDocument::Compact)});
+        }
+    } catch (const std::exception& e) {
+        db.resetTransaction();
+        qWarning("realtime: a change of %s.%s was not delivered: %s", qPrintable(schema), qPrintable(table), e.what());
+    }
+    return out;
+}
+
+} // namespace backend::realtime

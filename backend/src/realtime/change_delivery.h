@@ -1,0 +1,35 @@
+#pragma once
+
+#include "auth/identity.h"
+#include "db/pg.h"
+#include "realtime/change_filter.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace backend::realtime {
+
+// A joined channel that follows the changed table, as the hub hands it to a
+// database thread.
+struct ChangeTarget {
+    quint64 channel = 0;  // the hub's number for the channel
+    QString topic;
+    Identity identity;    // the channel's caller
+    QList<ChangeBinding> bindings;
+};
+
+struct ChangeDelivery {
+    quint64 channel = 0;
+    QByteArray message;   // the postgres_changes message, ready to send
+};
+
+// Turns one notification of the change trigger into the messages its targets
+// may receive: the row is checked as each target's caller against the
+// table's row rules (rows sent by key are read back as that caller), then
+// against the target's filters. Runs on a database thread; never throws (a
+// failed check delivers nothing and is logged).
+QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets);
+
+} // namespace backend::realtime

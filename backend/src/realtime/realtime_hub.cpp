@@ -1,0 +1,485 @@
+#include "realtime/realtime_hub.h"
+
+#include "auth/jwt.h"
+#include "realtime/change_listener.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QWebSocket>
+
+namespace backend::realtime {
+
+struct RealtimeHub::Channel {
+    quint64 serial = 0;
+    Client* client = nullptr;
+    QString topic;
+    QJsonValue joinRef;
+    Identity identity;
+    qint64 expiresAtMs = 0;  // when the channel's token runs out; 0: never
+    QTimer expiry;
+    QList<ChangeBinding> bindings;
+    QString presenceKey;
+    bool broadcastSelf = false;
+    bool broadcastAck = false;
+    QString presenceRef;      // of the tracked meta; empty while not tracking
+    QJsonObject presenceMeta;
+};
+
+struct RealtimeHub::Client {
+    QWebSocket* socket = nullptr;  // deleted later, when the client is dropped
+    QByteArray apiKey;
+    QTimer heartbeat;
+    std::map<QString, std::unique_ptr<Channel>> channels;  // by topic
+};
+
+namespace {
+
+// Texts of the hosted service that the program's realtime supervisor tells apart.
+QString expiredText(qint64 secondsAgo)
+{
+    return QStringLiteral("Token has expired %1 seconds ago").arg(std::max<qint64>(0, secondsAgo));
+}
+
+const QString kInvalidJoinToken = QStringLiteral("Invalid JWT Token");
+const QString kInvalidNewToken = QStringLiteral("Received an invalid access token from client");
+
+// The channel name inside a topic ("realtime:public:buildings" -> "public:buildings").
+QString subTopic(const QString& topic)
+{
+    return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
+}
+
+QString newPresenceRef()
+{
+    QByteArray bytes(9, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(QRandomGenerator::global()->bounded(256));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+} // namespace
+
+RealtimeHub::RealtimeHub(QByteArray conninfo, QByteArray jwtSecret, SchemaSource schema, HubOptions options,
+                         QObject* parent)
+    : QObject(parent), m_conninfo(std::move(conninfo)), m_secret(std::move(jwtSecret)), m_schema(std::move(schema)),
+      m_options(options), m_identities(m_secret)
+{
+}
+
+RealtimeHub::~RealtimeHub()
+{
+    if (m_checks)
+        m_checks->shutdown();
+    const auto clients = m_clients.values();
+    for (const auto& client : clients) {
+        client->channels.clear();
+        client->socket->disconnect(this);
+        client->socket->abort();
+        delete client->socket;
+    }
+    m_clients.clear();
+}
+
+void RealtimeHub::start()
+{
+    reloadStreamedTables();
+    m_checks = std::make_unique<DbPool>(m_conninfo, 1);
+    m_listener = std::make_unique<ChangeListener>(m_conninfo, "realtime_changes");
+    connect(m_listener.get(), &ChangeListener::notified, this, &RealtimeHub::onChange);
+    m_listener->start();
+}
+
+void RealtimeHub::reloadStreamedTables()
+{
+    PgConnection db(m_conninfo);
+    const PgResult r = db.exec("SELECT n.nspname || '.' || c.relname FROM pg_trigger t "
+                               "JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE t.tgname = 'realtime_changes'");
+    m_streamedTables.clear();
+    for (int i = 0; i < r.rows(); ++i)
+        m_streamedTables.insert(r.text(i, 0));
+}
+
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
+{
+    QWebSocket* socket = owned.release();
+    const QUrlQuery query(socket->requestUrl());
+    const QByteArray apiKey = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
+    const QString vsn = query.queryItemValue(QStringLiteral("vsn"));
+    QString refusal;
+    try {
+        if (m_identities.fromToken(apiKey, QDateTime::currentSecsSinceEpoch()).isUser())
+            refusal = QStringLiteral("Invalid API key");
+    } catch (const IdentityError&) {
+        refusal = apiKey.isEmpty() ? QStringLiteral("No API key found in request") : QStringLiteral("Invalid API key");
+    }
+    if (refusal.isEmpty() && !vsn.isEmpty() && vsn != QLatin1String("1.0.0"))
+        refusal = QStringLiteral("Unsupported protocol version ") + vsn;
+    if (!refusal.isEmpty()) {
+        // closed once the upgrade has settled; a handshake cannot be refused here
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(0, socket, [socket, refusal] {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, refusal);
+        });
+        QTimer::singleShot(5000, socket, &QWebSocket::abort);  // a peer that never answers the close
+        return;
+    }
+
+    auto client = std::make_shared<Client>();
+    client->socket = socket;
+    client->apiKey = apiKey;
+    socket->setMaxAllowedIncomingMessageSize(1 << 20);
+    client->heartbeat.setSingleShot(true);
+    client->heartbeat.setInterval(m_options.heartbeatTimeoutMs);
+    Client* raw = client.get();
+    connect(&client->heartbeat, &QTimer::timeout, this, [socket] {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+        QTimer::singleShot(5000, socket, &QWebSocket::abort);  // a silent peer may not answer the close either
+    });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onText(raw, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
+    m_clients.insert(socket, std::move(client));
+    raw->heartbeat.start();
+}
+
+void RealtimeHub::drop(Client* client)
+{
+    const auto found = m_clients.find(client->socket);
+    if (found == m_clients.end())
+        return;
+    const std::shared_ptr<Client> keep = found.value();
+    m_clients.erase(found);
+    QList<Channel*> channels;
+    for (const auto& [topic, channel] : client->channels)
+        channels.append(channel.get());
+    for (Channel* channel : channels)
+        leave(channel, false);
+    client->heartbeat.stop();
+    client->socket->disconnect(this);
+    client->socket->deleteLater();
+}
+
+void RealtimeHub::send(Client* client, const QJsonObject& message)
+{
+    if (client->socket->state() == QAbstractSocket::ConnectedState)
+        client->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void RealtimeHub::reply(Client* client, const QString& topic, const QJsonValue& ref, const QJsonValue& joinRef,
+                        bool ok, const QJsonObject& response)
+{
+    QJsonObject message{{"topic", topic},
+                        {"event", "phx_reply"},
+                        {"payload", QJsonObject{{"status", ok ? "ok" : "error"}, {"response", response}}},
+                        {"ref", ref}};
+    if (!joinRef.isUndefined() && !joinRef.isNull())
+        message.insert("join_ref", joinRef);
+    send(client, message);
+}
+
+void RealtimeHub::push(Channel* channel, const QString& event, const QJsonObject& payload)
+{
+    send(channel->client, QJsonObject{{"topic", channel->topic}, {"event", event}, {"payload", payload}, {"ref", QJsonValue::Null}});
+}
+
+void RealtimeHub::pushSystem(Channel* channel, const QString& extension, bool ok, const QString& message)
+{
+    push(channel, QStringLiteral("system"),
+         QJsonObject{{"extension", extension},
+                     {"status", ok ? "ok" : "error"},
+                     {"message", message},
+                     {"channel", subTopic(channel->topic)}});
+}
+
+QList<RealtimeHub::Channel*> RealtimeHub::channelsOf(const QString& topic) const
+{
+    QList<Channel*> out;
+    for (Channel* channel : m_channels)
+        if (channel->topic == topic)
+            out.append(channel);
+    return out;
+}
+
+void RealtimeHub::onText(Client* client, const QString& text)
+{
+    client->heartbeat.start();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return;  // not a message of this protocol
+    const QJsonObject message = doc.object();
+    const QString topic = message.value("topic").toString();
+    const QString event = message.value("event").toString();
+    const QJsonObject payload = message.value("payload").toObject();
+    const QJsonValue ref = message.value("ref");
+    const QJsonValue joinRef = message.value("join_ref");
+
+    if (topic == QLatin1String("phoenix") && event == QLatin1String("heartbeat")) {
+        reply(client, topic, ref, joinRef, true, {});
+        return;
+    }
+    if (event == QLatin1String("phx_join")) {
+        join(client, topic, payload, ref, joinRef);
+        return;
+    }
+    const auto found = client->channels.find(topic);
+    if (found == client->channels.end()) {
+        reply(client, topic, ref, joinRef, false, {{"reason", "unmatched topic"}});
+        return;
+    }
+    Channel* channel = found->second.get();
+    if (event == QLatin1String("phx_leave")) {
+        reply(client, topic, ref, joinRef, true, {});
+        leave(channel, false);
+    } else if (event == QLatin1String("access_token")) {
+        updateToken(channel, payload);
+    } else if (event == QLatin1String("broadcast")) {
+        broadcast(channel, payload, ref);
+    } else if (event == QLatin1String("presence")) {
+        presence(channel, payload, ref);
+    } else {
+        reply(client, topic, ref, joinRef, false, {{"reason", QStringLiteral("unknown event: ") + event}});
+    }
+}
+
+void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
+                       const QJsonValue& joinRef)
+{
+    auto refuse = [&](const QString& reason) { reply(client, topic, ref, joinRef, false, {{"reason", reason}}); };
+    if (topic.isEmpty())
+        return refuse(QStringLiteral("a topic is required"));
+    if (const auto existing = client->channels.find(topic); existing != client->channels.end())
+        leave(existing->second.get(), true);  // a second join replaces the first
+    if (int(client->channels.size()) >= m_options.maxChannelsPerSocket)
+        return refuse(QStringLiteral("Too many channels"));
+
+    QByteArray token = payload.value("access_token").toString().toUtf8();
+    if (token.isEmpty())
+        token = client->apiKey;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const jwt::Verified verified = jwt::verify(token, m_secret, now);
+    if (verified.status == jwt::Status::Expired)
+        return refuse(expiredText(now - qint64(verified.claims.value("exp").toDouble())));
+    Identity identity;
+    try {
+        identity = m_identities.fromToken(token, now);
+    } catch (const IdentityError&) {
+        return refuse(kInvalidJoinToken);
+    }
+
+    const QJsonObject config = payload.value("config").toObject();
+    if (config.value("private").toBool())
+        return refuse(QStringLiteral("Private channels are not available"));
+    QList<ChangeBinding> bindings;
+    const QJsonValue changes = config.value("postgres_changes");
+    if (!changes.isUndefined() && !changes.isNull()) {
+        if (!changes.isArray())
+            return refuse(QStringLiteral("postgres_changes must be a list"));
+        for (const QJsonValue& entry : changes.toArray()) {
+            QString reason;
+            auto binding = parseBinding(entry, &reason);
+            if (!binding)
+                return refuse(reason);
+            binding->id = m_nextBinding++;
+            bindings.append(*binding);
+        }
+    }
+
+    auto channel = std::make_unique<Channel>();
+    channel->serial = m_nextChannel++;
+    channel->client = client;
+    channel->topic = topic;
+    channel->joinRef = joinRef.isUndefined() || joinRef.isNull() ? ref : joinRef;
+    channel->identity = identity;
+    const QJsonObject broadcastConfig = config.value("broadcast").toObject();
+    channel->broadcastSelf = broadcastConfig.value("self").toBool();
+    channel->broadcastAck = broadcastConfig.value("ack").toBool();
+    channel->presenceKey = config.value("presence").toObject().value("key").toString();
+    if (channel->presenceKey.isEmpty())
+        channel->presenceKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    channel->expiry.setSingleShot(true);
+    Channel* raw = channel.get();
+    connect(&channel->expiry, &QTimer::timeout, this, [this, raw] {
+        if (QDateTime::currentMSecsSinceEpoch() >= raw->expiresAtMs)
+            shutDown(raw, expiredText((QDateTime::currentMSecsSinceEpoch() - raw->expiresAtMs) / 1000));
+        else
+            scheduleExpiry(raw);
+    });
+
+    QJsonArray accepted;
+    for (const ChangeBinding& binding : bindings)
+        accepted.append(binding.toJson());
+    reply(client, topic, ref, joinRef, true, {{"postgres_changes", accepted}});
+
+    // bindings the server cannot serve are reported and dropped; the channel stays
+    const auto schema = m_schema();
+    QStringList problems;
+    for (const ChangeBinding& binding : bindings) {
+        std::optional<QString> problem =
+            schema ? bindingProblem(binding, *schema) : std::optional<QString>(subscribeFailure(binding));
+        if (!problem && !m_streamedTables.contains(binding.schema + QLatin1Char('.') + binding.table))
+            problem = subscribeFailure(binding);
+        if (problem)
+            problems.append(*problem);
+        else
+            channel->bindings.append(binding);
+    }
+    m_channels.insert(raw->serial, raw);
+    client->channels.emplace(topic, std::move(channel));
+
+    push(raw, QStringLiteral("presence_state"), presenceState(topic));
+    for (const QString& problem : problems)
+        pushSystem(raw, QStringLiteral("postgres_changes"), false, problem);
+    if (!raw->bindings.isEmpty())
+        pushSystem(raw, QStringLiteral("postgres_changes"), true, QStringLiteral("Subscribed to PostgreSQL"));
+    raw->expiresAtMs = qint64(identity.claims.value("exp").toDouble()) * 1000;
+    scheduleExpiry(raw);
+}
+
+void RealtimeHub::scheduleExpiry(Channel* channel)
+{
+    channel->expiry.stop();
+    if (channel->expiresAtMs <= 0)
+        return;
+    // timers hold at most about 24 days: wake up daily and look again
+    const qint64 wait = std::clamp<qint64>(channel->expiresAtMs - QDateTime::currentMSecsSinceEpoch(), 0, 86400000);
+    channel->expiry.start(int(wait));
+}
+
+void RealtimeHub::shutDown(Channel* channel, const QString& message)
+{
+    pushSystem(channel, QStringLiteral("system"), false, message);
+    leave(channel, true);
+}
+
+void RealtimeHub::leave(Channel* channel, bool tellClient)
+{
+    Client* client = channel->client;
+    const QString topic = channel->topic;
+    const bool tracked = !channel->presenceRef.isEmpty();
+    const QString key = channel->presenceKey;
+    const QJsonObject meta = channel->presenceMeta;
+    if (tellClient) {
+        QJsonObject close{{"topic", topic}, {"event", "phx_close"}, {"payload", QJsonObject()}, {"ref", channel->joinRef}};
+        if (!channel->joinRef.isNull() && !channel->joinRef.isUndefined())
+            close.insert("join_ref", channel->joinRef);
+        send(client, close);
+    }
+    m_channels.remove(channel->serial);
+    client->channels.erase(topic);  // destroys the channel
+    if (tracked)
+        presenceDiff(topic, {}, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}});
+}
+
+void RealtimeHub::updateToken(Channel* channel, const QJsonObject& payload)
+{
+    const QByteArray token = payload.value("access_token").toString().toUtf8();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const jwt::Verified verified = jwt::verify(token, m_secret, now);
+    if (verified.status == jwt::Status::Expired)
+        return shutDown(channel, expiredText(now - qint64(verified.claims.value("exp").toDouble())));
+    try {
+        channel->identity = m_identities.fromToken(token, now);
+    } catch (const IdentityError&) {
+        return shutDown(channel, kInvalidNewToken);
+    }
+    channel->expiresAtMs = qint64(channel->identity.claims.value("exp").toDouble()) * 1000;
+    scheduleExpiry(channel);
+}
+
+void RealtimeHub::broadcast(Channel* channel, const QJsonObject& payload, const QJsonValue& ref)
+{
+    if (payload.value("type").toString() != QLatin1String("broadcast") || !payload.value("event").isString()) {
+        reply(channel->client, channel->topic, ref, channel->joinRef, false,
+              {{"reason", "a broadcast needs type \"broadcast\" and an event"}});
+        return;
+    }
+    for (Channel* other : channelsOf(channel->topic))
+        if (other != channel || channel->broadcastSelf)
+            push(other, QStringLiteral("broadcast"), payload);
+    if (channel->broadcastAck)
+        reply(channel->client, channel->topic, ref, channel->joinRef, true, {});
+}
+
+void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const QJsonValue& ref)
+{
+    const QString event = payload.value("event").toString();
+    const QString key = channel->presenceKey;
+    if (event == QLatin1String("track")) {
+        QJsonObject meta = payload.value("payload").toObject();
+        const QString presenceRef = newPresenceRef();
+        meta.insert("phx_ref", presenceRef);
+        QJsonObject leaves;
+        if (!channel->presenceRef.isEmpty()) {
+            meta.insert("phx_ref_prev", channel->presenceRef);
+            leaves.insert(key, QJsonObject{{"metas", QJsonArray{channel->presenceMeta}}});
+        }
+        channel->presenceRef = presenceRef;
+        channel->presenceMeta = meta;
+        reply(channel->client, channel->topic, ref, channel->joinRef, true, {});
+        presenceDiff(channel->topic, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}}, leaves);
+    } else if (event == QLatin1String("untrack")) {
+        reply(channel->client, channel->topic, ref, channel->joinRef, true, {});
+        if (channel->presenceRef.isEmpty())
+            return;
+        const QJsonObject meta = channel->presenceMeta;
+        channel->presenceRef.clear();
+        channel->presenceMeta = {};
+        presenceDiff(channel->topic, {}, QJsonObject{{key, QJsonObject{{"metas", QJsonArray{meta}}}}});
+    } else {
+        reply(channel->client, channel->topic, ref, channel->joinRef, false,
+              {{"reason", QStringLiteral("unknown presence event: ") + event}});
+    }
+}
+
+void RealtimeHub::presenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves)
+{
+    for (Channel* channel : channelsOf(topic))
+        push(channel, QStringLiteral("presence_diff"), QJsonObject{{"joins", joins}, {"leaves", leaves}});
+}
+
+QJsonObject RealtimeHub::presenceState(const QString& topic) const
+{
+    QHash<QString, QJsonArray> metas;
+    for (Channel* channel : channelsOf(topic))
+        if (!channel->presenceRef.isEmpty())
+            metas[channel->presenceKey].append(channel->presenceMeta);
+    QJsonObject state;
+    for (auto it = metas.cbegin(); it != metas.cend(); ++it)
+        state.insert(it.key(), QJsonObject{{"metas", it.value()}});
+    return state;
+}
+
+void RealtimeHub::onChange(const QByteArray& payload)
+{
+    const QJsonObject change = QJsonDocument::fromJson(payload).object();
+    const QString schema = change.value("schema").toString();
+    const QString table = change.value("table").toString();
+    const QString type = change.value("type").toString();
+    if (schema.isEmpty() || table.isEmpty() || type.isEmpty())
+        return;
+    QList<ChangeTarget> targets;
+    for (Channel* channel : m_channels) {
+        ChangeTarget target{channel->serial, channel->topic, channel->identity, {}};
+        for (const ChangeBinding& binding : channel->bindings)
+            if (binding.schema == schema && binding.table == table && binding.wants(type))
+                target.bindings.append(binding);
+        if (!target.bindings.isEmpty())
+            targets.append(std::move(target));
+    }
+    if (targets.isEmpty() || !m_checks)
+        return;
+    m_checks->run<QList<ChangeDelivery>>(
+        this, [change, targets](PgConnection& db) { return deliverChange(db, change, targets); },
+        [this](QList<ChangeDelivery> deliveries) {
+            for (const ChangeDelivery& delivery : deliveries)
+                if (Channel* channel = m_channels.value(delivery.channel))
+                    if (channel->client->socket->state() == QAbstractSocket::ConnectedState)
+                        channel->client->socket->sendTextMessage(QString::fromUtf8(delivery.message));
+        });
+}
+
+} // namespace backend::realtime

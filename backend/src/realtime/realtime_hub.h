@@ -1,0 +1,96 @@
+#pragma once
+
+#include "auth/identity.h"
+#include "db/db_pool.h"
+#include "realtime/change_delivery.h"
+#include "realtime/change_filter.h"
+#include "rest/schema_cache.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QWebSocket;
+
+namespace backend::realtime {
+
+class ChangeListener;
+
+struct HubOptions {
+    // A socket that sends nothing (heartbeats included) for this long is closed.
+    int heartbeatTimeoutMs = 60000;
+    int maxChannelsPerSocket = 100;
+};
+
+// /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0, JSON
+// objects {topic, event, payload, ref, join_ref}) as the hosted realtime
+// service speaks it: phx_join with config.postgres_changes, broadcast and
+// presence; phx_reply, phx_leave, phx_close, heartbeat, access_token;
+// postgres_changes events; system messages. Row changes come from the change
+// trigger through LISTEN; each is checked as each subscriber on a database
+// thread of its own (one, so events keep their order). Broadcast and presence
+// live in memory. Everything else runs on the hub's thread.
+class RealtimeHub : public QObject {
+    Q_OBJECT
+public:
+    using SchemaSource = std::function<std::shared_ptr<const SchemaCache>()>;
+
+    RealtimeHub(QByteArray conninfo, QByteArray jwtSecret, SchemaSource schema, HubOptions options = {},
+                QObject* parent = nullptr);
+    ~RealtimeHub() override;
+
+    // Starts listening for row changes; throws DbError.
+    void start();
+    // Takes a freshly upgraded socket.
+    void accept(std::unique_ptr<QWebSocket> socket);
+    // Reads again which tables send their changes (after migrations at run time).
+    void reloadStreamedTables();
+
+    int socketCount() const { return int(m_clients.size()); }
+
+private:
+    struct Channel;
+    struct Client;
+
+    void onText(Client* client, const QString& text);
+    void onChange(const QByteArray& payload);
+    void join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
+              const QJsonValue& joinRef);
+    void leave(Channel* channel, bool tellClient);
+    void updateToken(Channel* channel, const QJsonObject& payload);
+    void broadcast(Channel* channel, const QJsonObject& payload, const QJsonValue& ref);
+    void presence(Channel* channel, const QJsonObject& payload, const QJsonValue& ref);
+    void scheduleExpiry(Channel* channel);
+    void shutDown(Channel* channel, const QString& message);
+    void drop(Client* client);
+
+    void send(Client* client, const QJsonObject& message);
+    void reply(Client* client, const QString& topic, const QJsonValue& ref, const QJsonValue& joinRef, bool ok,
+               const QJsonObject& response);
+    void push(Channel* channel, const QString& event, const QJsonObject& payload);
+    void pushSystem(Channel* channel, const QString& extension, bool ok, const QString& message);
+    void presenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves);
+    QJsonObject presenceState(const QString& topic) const;
+    QList<Channel*> channelsOf(const QString& topic) const;
+
+    QByteArray m_conninfo;
+    QByteArray m_secret;
+    SchemaSource m_schema;
+    HubOptions m_options;
+    IdentityResolver m_identities;
+    std::unique_ptr<ChangeListener> m_listener;
+    std::unique_ptr<DbPool> m_checks;
+    QSet<QString> m_streamedTables;  // "schema.table"
+    QHash<QWebSocket*, std::shared_ptr<Client>> m_clients;
+    QHash<quint64, Channel*> m_channels;
+    quint64 m_nextChannel = 1;
+    int m_nextBinding = 1;
+};
+
+} // namespace backend::realtime

@@ -1,0 +1,440 @@
+#include "realtime/phoenix_client.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace backend::testing;
+
+namespace {
+
+const QJsonObject dataOf(const QJsonObject& message) { return message["payload"]["data"].toObject(); }
+QString statusOf(const QJsonObject& reply) { return reply["payload"]["status"].toString(); }
+QString reasonOf(const QJsonObject& reply) { return reply["payload"]["response"]["reason"].toString(); }
+
+int firstBindingId(const QJsonObject& reply)
+{
+    return reply["payload"]["response"]["postgres_changes"].toArray().at(0)["id"].toInt();
+}
+
+QByteArray userToken(TestBackend& backend, const TestUser& user, qint64 expiresAt)
+{
+    return backend.signToken(QJsonObject{{"sub", user.id},
+                                         {"role", "authenticated"},
+                                         {"app_metadata", QJsonObject{{"role", user.role}}},
+                                         {"exp", double(expiresAt)}});
+}
+
+// The changes a topic received until the message that carries marker in its record's name.
+QStringList changesUntil(PhoenixClient& client, const QString& topic, const QString& marker)
+{
+    QStringList seen;
+    while (true) {
+        const QJsonObject m = client.nextEvent(topic, "postgres_changes");
+        if (m.isEmpty())
+            return seen << "<timeout>";
+        const QJsonObject data = dataOf(m);
+        const QJsonObject row = data["record"].isObject() ? data["record"].toObject() : data["old_record"].toObject();
+        QString label = row.contains("name") ? row["name"].toString() : row["title"].toString();
+        if (label.isEmpty())
+            label = row["id"].toString();
+        seen << data["type"].toString() + " " + label;
+        if (label == marker)
+            return seen;
+    }
+}
+
+// Returns once the server has taken in every change made so far, so that
+// channels joined afterwards receive only later changes.
+void settle(TestBackend& backend, const Session& manager)
+{
+    PhoenixClient probe(backend);
+    ASSERT_EQ(statusOf(probe.join("realtime:settle", changesOf("buildings", "DELETE"), manager.accessToken)), "ok");
+    const QByteArray id = backend.sql("INSERT INTO buildings (name) VALUES ('settle') RETURNING id").scalar();
+    backend.sql("DELETE FROM buildings WHERE id = $1", {id});
+    ASSERT_FALSE(probe.nextEvent("realtime:settle", "postgres_changes").isEmpty());
+}
+
+} // namespace
+
+TEST(Realtime, EachRowChangeArrivesOnceWithItsRecord)
+{
+    TestBackend backend;
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    PhoenixClient client(backend);
+    const QString topic = "realtime:public:buildings";
+    const QJsonObject reply = client.join(topic, changesOf("buildings"), manager.accessToken);
+    ASSERT_EQ(statusOf(reply), "ok") << QJsonDocument(reply).toJson().constData();
+    const int binding = firstBindingId(reply);
+    EXPECT_EQ(reply["payload"]["response"]["postgres_changes"].toArray().at(0)["table"].toString(), "buildings");
+    const QJsonObject subscribed = client.nextEvent(topic, "system");
+    EXPECT_EQ(subscribed["payload"]["status"].toString(), "ok");
+    EXPECT_EQ(subscribed["payload"]["extension"].toString(), "postgres_changes");
+
+    // written through the table interface as the manager, so the trigger runs with a request role
+    Headers headers = backend.headersFor(manager);
+    headers.append(qMakePair(QByteArray("Prefer"), QByteArray("return=representation")));
+    const Response created = backend.request(
+        "POST", "/rest/v1/buildings",
+        QJsonDocument(QJsonObject{{"name", "Çınar Apt"}, {"province", "İzmir"}, {"latitude", 38.42}}).toJson(), headers);
+    ASSERT_EQ(created.status, 201) << created.body.toStdString();
+    const QByteArray id = created.json().toArray().at(0)["id"].toString().toUtf8();
+    ASSERT_EQ(backend.request("PATCH", "/rest/v1/buildings?id=eq." + QString::fromLatin1(id),
+                              QJsonDocument(QJsonObject{{"name", "Çınar Sitesi"}}).toJson(), backend.headersFor(manager))
+                  .status,
+              204);
+    backend.sql("DELETE FROM buildings WHERE id = $1", {id});
+    backend.sql("INSERT INTO buildings (name) VALUES ('son')");
+
+    const struct {
+        const char* type;
+        const char* name;     // of the record; none for a delete
+        bool oldRecord;
+    } expected[] = {
+        {"INSERT", "Çınar Apt", false},
+        {"UPDATE", "Çınar Sitesi", true},
+        {"DELETE", nullptr, true},
+        {"INSERT", "son", false},
+    };
+    static const QRegularExpression utcStamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+    for (const auto& e : expected) {
+        const QJsonObject message = client.nextEvent(topic, "postgres_changes");
+        ASSERT_FALSE(message.isEmpty()) << e.type;
+        EXPECT_TRUE(message["ref"].isNull());
+        EXPECT_EQ(message["payload"]["ids"].toArray(), QJsonArray{binding});
+        const QJsonObject data = dataOf(message);
+        EXPECT_EQ(data["type"].toString(), e.type);
+        EXPECT_EQ(data["schema"].toString(), "public");
+        EXPECT_EQ(data["table"].toString(), "buildings");
+        EXPECT_TRUE(utcStamp.match(data["commit_timestamp"].toString()).hasMatch()) << data["commit_timestamp"].toString().toStdString();
+        EXPECT_FALSE(data["columns"].toArray().isEmpty());
+        if (e.name) {
+            EXPECT_EQ(data["record"]["name"].toString(), QString::fromUtf8(e.name));
+            EXPECT_TRUE(data["record"]["is_active"].isBool());
+        } else {
+            EXPECT_FALSE(data.contains("record"));
+        }
+        EXPECT_EQ(data.contains("old_record"), e.oldRecord) << e.type;
+        if (e.oldRecord && QByteArray(e.type) != "INSERT")
+            EXPECT_EQ(data["old_record"].toObject(), (QJsonObject{{"id", QString::fromLatin1(id)}}));
+    }
+    EXPECT_TRUE(client.pending(topic, "postgres_changes").isEmpty());
+}
+
+TEST(Realtime, EventKindsAndFiltersNarrowAChannel)
+{
+    TestBackend backend;
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    PhoenixClient client(backend);
+    const QByteArray kept = backend.sql("INSERT INTO buildings (name, number_of_floors) VALUES ('kept', 3) RETURNING id").scalar();
+    settle(backend, manager);
+    const struct {
+        const char* topic;
+        const char* event;
+        QString filter;
+        QStringList expected;
+    } channels[] = {
+        {"realtime:inserts", "INSERT", {}, {"INSERT tall", "INSERT son"}},
+        {"realtime:updates", "update", {}, {"UPDATE kept", "UPDATE son"}},
+        {"realtime:one", "*", "id=eq." + QString::fromLatin1(kept), {"UPDATE kept", "DELETE " + QString::fromLatin1(kept)}},
+        {"realtime:tall", "*", "number_of_floors=gt.5", {"INSERT tall", "UPDATE son"}},
+        {"realtime:named", "*", "name=in.(tall,son)", {"INSERT tall", "INSERT son", "UPDATE son"}},
+    };
+    for (const auto& c : channels) {
+        const QJsonObject reply = client.join(c.topic, changesOf("buildings", c.event, c.filter), manager.accessToken);
+        ASSERT_EQ(statusOf(reply), "ok") << c.topic;
+    }
+    backend.sql("INSERT INTO buildings (name, number_of_floors) VALUES ('tall', 12)");
+    backend.sql("UPDATE buildings SET number_of_floors = 4 WHERE id = $1", {kept});
+    backend.sql("DELETE FROM buildings WHERE id = $1", {kept});
+    backend.sql("INSERT INTO buildings (name, number_of_floors) VALUES ('son', 1)");
+    backend.sql("UPDATE buildings SET number_of_floors = 9 WHERE name = 'son'");
+    for (const auto& c : channels) {
+        QStringList seen;
+        for (int i = 0; i < c.expected.size(); ++i) {
+            const QJsonObject data = dataOf(client.nextEvent(c.topic, "postgres_changes"));
+            const QJsonObject row = data["record"].isObject() ? data["record"].toObject() : data["old_record"].toObject();
+            seen << data["type"].toString() + " " + (row.contains("name") ? row["name"].toString() : row["id"].toString());
+        }
+        EXPECT_EQ(seen, c.expected) << c.topic;
+    }
+    backend.sql("INSERT INTO buildings (name, number_of_floors) VALUES ('tall', 20)");
+    EXPECT_FALSE(client.nextEvent("realtime:tall", "postgres_changes").isEmpty());
+    for (const char* quiet : {"realtime:updates", "realtime:one"})
+        EXPECT_TRUE(client.pending(quiet, "postgres_changes").isEmpty()) << quiet;
+}
+
+TEST(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
+{
+    TestBackend backend;
+    const TestUser customerA = backend.createUser("buildingManager");
+    const TestUser customerB = backend.createUser("buildingManager");
+    const Session a = backend.signIn(customerA);
+    const TestUser managerUser = backend.createUser("manager");
+    const Session manager = backend.signIn(managerUser);
+    const QByteArray buildingA =
+        backend.sql("INSERT INTO buildings (name, manager_id) VALUES ('A Apt', $1) RETURNING id", {customerA.id.toUtf8()}).scalar();
+    const QByteArray buildingB =
+        backend.sql("INSERT INTO buildings (name, manager_id) VALUES ('B Apt', $1) RETURNING id", {customerB.id.toUtf8()}).scalar();
+    settle(backend, manager);
+
+    PhoenixClient customer(backend);
+    PhoenixClient staff(backend);
+    for (const char* table : {"buildings", "elevators", "notifications"}) {
+        ASSERT_EQ(statusOf(customer.join(QStringLiteral("realtime:public:") + table, changesOf(table), a.accessToken)), "ok");
+        ASSERT_EQ(statusOf(staff.join(QStringLiteral("realtime:public:") + table, changesOf(table), manager.accessToken)), "ok");
+    }
+
+    // B's rows first, then A's; a row too large for one notification is read back as the caller
+    const QString large(9000, QLatin1Char('x'));
+    backend.sql("INSERT INTO elevators (id, building_id, name) VALUES ('E-B', $1, 'B lift')", {buildingB});
+    backend.sql("INSERT INTO notifications (user_id, type, title) VALUES ($1, 'other', 'for B')", {customerB.id.toUtf8()});
+    backend.sql("UPDATE buildings SET address = $2 WHERE id = $1", {buildingB, large.toUtf8()});
+    backend.sql("DELETE FROM elevators WHERE id = 'E-B'");
+    backend.sql("INSERT INTO elevators (id, building_id, name) VALUES ('E-A', $1, 'A lift')", {buildingA});
+    backend.sql("INSERT INTO notifications (user_id, type, title) VALUES ($1, 'other', 'for A')", {customerA.id.toUtf8()});
+    backend.sql("UPDATE buildings SET address = $2 WHERE id = $1", {buildingA, large.toUtf8()});
+    backend.sql("DELETE FROM elevators WHERE id = 'E-A'");
+
+    EXPECT_EQ(changesUntil(customer, "realtime:public:elevators", "E-A"), (QStringList{"INSERT A lift", "DELETE E-A"}));
+    EXPECT_EQ(changesUntil(customer, "realtime:public:notifications", "for A"), QStringList{"INSERT for A"});
+    EXPECT_EQ(changesUntil(customer, "realtime:public:buildings", "A Apt"), QStringList{"UPDATE A Apt"});
+    EXPECT_EQ(changesUntil(staff, "realtime:public:elevators", "E-A"),
+              (QStringList{"INSERT B lift", "DELETE E-B", "INSERT A lift", "DELETE E-A"}));
+    EXPECT_EQ(changesUntil(staff, "realtime:public:buildings", "A Apt"), (QStringList{"UPDATE B Apt", "UPDATE A Apt"}));
+    // notifications are their addressee's only, staff included
+    backend.sql("INSERT INTO notifications (user_id, type, title) VALUES ($1, 'other', 'for A again')", {customerA.id.toUtf8()});
+    backend.sql("INSERT INTO notifications (user_id, type, title) VALUES ($1, 'other', 'for staff')", {managerUser.id.toUtf8()});
+    EXPECT_EQ(changesUntil(customer, "realtime:public:notifications", "for A again"), QStringList{"INSERT for A again"});
+    EXPECT_EQ(changesUntil(staff, "realtime:public:notifications", "for staff"), QStringList{"INSERT for staff"});
+
+    // the large row came whole
+    backend.sql("UPDATE buildings SET address = $2, name = 'A Apt 2' WHERE id = $1", {buildingA, large.toUtf8() + "y"});
+    const QJsonObject update = customer.nextEvent("realtime:public:buildings", "postgres_changes");
+    EXPECT_EQ(dataOf(update)["record"]["address"].toString().size(), 9001);
+    EXPECT_EQ(dataOf(update)["record"]["name"].toString(), "A Apt 2");
+}
+
+TEST(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
+{
+    TestBackend::Options options;
+    options.realtimeHeartbeatTimeoutMs = 400;
+    TestBackend backend(options);
+    PhoenixClient silent(backend);
+    PhoenixClient beating(backend);
+    QSignalSpy silentClosed(&silent.socket(), &QWebSocket::disconnected);
+
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 1200) {
+        const QString ref = beating.send("phoenix", "heartbeat", {});
+        const QJsonObject reply = beating.replyTo(ref);
+        ASSERT_EQ(statusOf(reply), "ok");
+        EXPECT_EQ(reply["topic"].toString(), "phoenix");
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(beating.socket().state(), QAbstractSocket::ConnectedState);
+    ASSERT_TRUE(silentClosed.count() > 0 || silentClosed.wait(5000));
+    EXPECT_EQ(silent.socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+TEST(Realtime, LeaveEndsAChannelOnly)
+{
+    TestBackend backend;
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    PhoenixClient client(backend);
+    ASSERT_EQ(statusOf(client.join("realtime:left", changesOf("buildings"), manager.accessToken)), "ok");
+    ASSERT_EQ(statusOf(client.join("realtime:stays", changesOf("buildings"), manager.accessToken)), "ok");
+
+    EXPECT_EQ(statusOf(client.replyTo(client.send("realtime:left", "phx_leave", {}))), "ok");
+    backend.sql("INSERT INTO buildings (name) VALUES ('after leave')");
+    EXPECT_EQ(changesUntil(client, "realtime:stays", "after leave"), QStringList{"INSERT after leave"});
+    EXPECT_TRUE(client.pending("realtime:left", "postgres_changes").isEmpty());
+    const QJsonObject refused = client.replyTo(
+        client.send("realtime:left", "broadcast", {{"type", "broadcast"}, {"event", "x"}, {"payload", QJsonObject()}}));
+    EXPECT_EQ(statusOf(refused), "error");
+    EXPECT_EQ(reasonOf(refused), "unmatched topic");
+}
+
+TEST(Realtime, PresenceStateAndDiffsBetweenTwoSockets)
+{
+    TestBackend backend;
+    const Session one = backend.signIn(backend.createUser("technician"));
+    const Session two = backend.signIn(backend.createUser("manager"));
+    const QString topic = "realtime:chat_presence";
+    auto presenceConfig = [](const QString& key) { return QJsonObject{{"presence", QJsonObject{{"key", key}}}}; };
+
+    auto first = std::make_unique<PhoenixClient>(backend);
+    ASSERT_EQ(statusOf(first->join(topic, presenceConfig(one.userId), one.accessToken)), "ok");
+    EXPECT_EQ(first->nextEvent(topic, "presence_state")["payload"].toObject(), QJsonObject());
+    const QJsonObject meta{{"userId", one.userId}, {"isOnline", true}, {"lastSeenAt", "2026-12-15T10:00:00.000"}};
+    EXPECT_EQ(statusOf(first->replyTo(
+                  first->send(topic, "presence", {{"type", "presence"}, {"event", "track"}, {"payload", meta}}))),
+              "ok");
+    const QJsonObject ownJoin = first->nextEvent(topic, "presence_diff")["payload"].toObject();
+    const QJsonObject joinedMeta = ownJoin["joins"][one.userId]["metas"].toArray().at(0).toObject();
+    EXPECT_EQ(joinedMeta["userId"].toString(), one.userId);
+    EXPECT_FALSE(joinedMeta["phx_ref"].toString().isEmpty());
+
+    PhoenixClient second(backend);
+    ASSERT_EQ(statusOf(second.join(topic, presenceConfig(two.userId), two.accessToken)), "ok");
+    const QJsonObject state = second.nextEvent(topic, "presence_state")["payload"].toObject();
+    EXPECT_EQ(state.keys(), QStringList{one.userId});
+    EXPECT_EQ(state[one.userId]["metas"].toArray().at(0)["isOnline"].toBool(), true);
+
+    second.send(topic, "presence", {{"type", "presence"}, {"event", "track"}, {"payload", QJsonObject{{"userId", two.userId}}}});
+    const QJsonObject secondJoined = first->nextEvent(topic, "presence_diff")["payload"].toObject();
+    EXPECT_EQ(secondJoined["joins"].toObject().keys(), QStringList{two.userId});
+    EXPECT_TRUE(secondJoined["leaves"].toObject().isEmpty());
+
+    // tracking again replaces the meta: one diff with the new meta joining and the old leaving
+    first->send(topic, "presence", {{"type", "presence"}, {"event", "track"},
+                                    {"payload", QJsonObject{{"userId", one.userId}, {"typingInConversationId", "c1"}}}});
+    QJsonObject diff = second.next([&](const QJsonObject& m) {
+        return m["event"].toString() == "presence_diff" && m["payload"]["joins"].toObject().contains(one.userId);
+    })["payload"].toObject();
+    EXPECT_EQ(diff["joins"][one.userId]["metas"].toArray().at(0)["typingInConversationId"].toString(), "c1");
+    EXPECT_EQ(diff["leaves"][one.userId]["metas"].toArray().at(0)["phx_ref"].toString(), joinedMeta["phx_ref"].toString());
+
+    second.send(topic, "presence", {{"type", "presence"}, {"event", "untrack"}});
+    diff = first->next([&](const QJsonObject& m) {
+        return m["event"].toString() == "presence_diff" && m["payload"]["leaves"].toObject().contains(two.userId);
+    })["payload"].toObject();
+    EXPECT_TRUE(diff["joins"].toObject().isEmpty());
+
+    // a socket that goes away leaves
+    first.reset();
+    diff = second.next([&](const QJsonObject& m) {
+        return m["event"].toString() == "presence_diff" && m["payload"]["leaves"].toObject().contains(one.userId);
+    })["payload"].toObject();
+    EXPECT_FALSE(diff.isEmpty());
+    PhoenixClient third(backend);
+    ASSERT_EQ(statusOf(third.join(topic, presenceConfig("third"), two.accessToken)), "ok");
+    EXPECT_EQ(third.nextEvent(topic, "presence_state")["payload"].toObject(), QJsonObject());
+}
+
+TEST(Realtime, BroadcastReachesTheOtherMembersOfATopic)
+{
+    TestBackend backend;
+    const Session tech = backend.signIn(backend.createUser("technician"));
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    const QString topic = "realtime:technician_locations";
+    PhoenixClient sender(backend), listener(backend), elsewhere(backend), echo(backend);
+    ASSERT_EQ(statusOf(sender.join(topic, {{"broadcast", QJsonObject{{"ack", true}}}}, tech.accessToken)), "ok");
+    ASSERT_EQ(statusOf(listener.join(topic, {}, manager.accessToken)), "ok");
+    ASSERT_EQ(statusOf(elsewhere.join("realtime:other", {}, manager.accessToken)), "ok");
+    ASSERT_EQ(statusOf(echo.join(topic, {{"broadcast", QJsonObject{{"self", true}}}}, manager.accessToken)), "ok");
+
+    const QJsonObject payload{{"type", "broadcast"}, {"event", "location"}, {"payload", QJsonObject{{"lat", 38.42}, {"lng", 27.14}}}};
+    EXPECT_EQ(statusOf(sender.replyTo(sender.send(topic, "broadcast", payload))), "ok");  // acknowledged
+    const QJsonObject got = listener.nextEvent(topic, "broadcast");
+    EXPECT_EQ(got["payload"].toObject(), payload);
+    EXPECT_EQ(echo.nextEvent(topic, "broadcast")["payload"].toObject(), payload);
+
+    const QJsonObject own{{"type", "broadcast"}, {"event", "echo"}, {"payload", QJsonObject()}};
+    echo.send(topic, "broadcast", own);
+    EXPECT_EQ(echo.nextEvent(topic, "broadcast")["payload"]["event"].toString(), "echo");  // self: true
+    EXPECT_EQ(sender.nextEvent(topic, "broadcast")["payload"]["event"].toString(), "echo");
+    EXPECT_TRUE(sender.pending(topic, "broadcast").isEmpty());  // its own broadcast did not come back
+    EXPECT_TRUE(elsewhere.pending("realtime:other", "broadcast").isEmpty());
+}
+
+TEST(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
+{
+    TestBackend backend;
+    const TestUser tech = backend.createUser("technician");
+    const Session fresh = backend.signIn(tech);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    PhoenixClient client(backend);
+
+    const QJsonObject late = client.join("realtime:late", changesOf("buildings"), userToken(backend, tech, now - 30));
+    EXPECT_EQ(statusOf(late), "error");
+    EXPECT_TRUE(reasonOf(late).startsWith("Token has expired")) << reasonOf(late).toStdString();
+    const QJsonObject forged = client.join("realtime:forged", changesOf("buildings"), "a.b.c");
+    EXPECT_EQ(statusOf(forged), "error");
+
+    const QByteArray shortLived = userToken(backend, tech, now + 1);
+    for (const char* topic : {"realtime:renewed", "realtime:expiring"}) {
+        ASSERT_EQ(statusOf(client.join(topic, changesOf("buildings"), shortLived)), "ok");
+        ASSERT_EQ(client.nextEvent(topic, "system")["payload"]["message"].toString(), "Subscribed to PostgreSQL");
+    }
+    client.send("realtime:renewed", "access_token", {{"access_token", QString::fromLatin1(fresh.accessToken)}});
+
+    const QJsonObject error = client.nextEvent("realtime:expiring", "system", 5000);
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_EQ(error["payload"]["status"].toString(), "error");
+    EXPECT_TRUE(error["payload"]["message"].toString().toLower().contains("token has expired"))
+        << error["payload"]["message"].toString().toStdString();
+    EXPECT_FALSE(client.nextEvent("realtime:expiring", "phx_close").isEmpty());
+
+    // the renewed channel lives on
+    backend.sql("INSERT INTO buildings (name) VALUES ('still here')");
+    EXPECT_EQ(changesUntil(client, "realtime:renewed", "still here"), QStringList{"INSERT still here"});
+    EXPECT_TRUE(client.pending("realtime:renewed", "system").isEmpty());
+
+    // a bad token sent to a joined channel ends it too
+    client.send("realtime:renewed", "access_token", {{"access_token", "not-a-token"}});
+    const QJsonObject refused = client.nextEvent("realtime:renewed", "system");
+    EXPECT_EQ(refused["payload"]["message"].toString(), "Received an invalid access token from client");
+    EXPECT_FALSE(client.nextEvent("realtime:renewed", "phx_close").isEmpty());
+}
+
+TEST(Realtime, RefusedConnectionsJoinsAndMessages)
+{
+    TestBackend backend;
+    const Session manager = backend.signIn(backend.createUser("manager"));
+
+    for (const QByteArray& key : {QByteArray("not-a-key"), manager.accessToken}) {
+        PhoenixClient refused(backend, key);
+        ASSERT_TRUE(refused.waitForClose());
+        EXPECT_EQ(refused.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    }
+
+    PhoenixClient client(backend);
+    const struct {
+        const char* topic;
+        QJsonObject config;
+        const char* reason;  // part of the join error, or nullptr for an ok join
+        const char* system;  // part of a following system error
+    } joins[] = {
+        {"realtime:a", changesOf("buildings", "TRUNCATE"), "event", nullptr},
+        {"realtime:b", changesOf("buildings", "*", "name=like.x%"), "filter", nullptr},
+        {"realtime:c", changesOf("buildings", "*", "name"), "filter", nullptr},
+        {"realtime:d", {{"postgres_changes", "buildings"}}, "list", nullptr},
+        {"realtime:e", {{"private", true}}, "Private", nullptr},
+        {"realtime:f", changesOf("no_such_table"), nullptr, "Unable to subscribe"},
+        {"realtime:g", changesOf("blocks"), nullptr, "Unable to subscribe"},  // its changes are not sent
+        {"realtime:h", changesOf("buildings", "*", "no_column=eq.1"), nullptr, "Unable to subscribe"},
+    };
+    for (const auto& j : joins) {
+        const QJsonObject reply = client.join(j.topic, j.config, manager.accessToken);
+        if (j.reason) {
+            EXPECT_EQ(statusOf(reply), "error") << j.topic;
+            EXPECT_TRUE(reasonOf(reply).contains(j.reason)) << j.topic << ": " << reasonOf(reply).toStdString();
+            continue;
+        }
+        EXPECT_EQ(statusOf(reply), "ok") << j.topic;
+        const QJsonObject system = client.next([&](const QJsonObject& m) {
+            return m["topic"].toString() == j.topic && m["event"].toString() == "system" &&
+                   m["payload"]["status"].toString() == "error";
+        });
+        EXPECT_EQ(system["payload"]["status"].toString(), "error") << j.topic;
+        EXPECT_TRUE(system["payload"]["message"].toString().contains(j.system)) << j.topic;
+    }
+
+    // joining a topic again replaces the first join
+    ASSERT_EQ(statusOf(client.join("realtime:twice", changesOf("buildings"), manager.accessToken)), "ok");
+    ASSERT_EQ(statusOf(client.join("realtime:twice", changesOf("buildings"), manager.accessToken)), "ok");
+    EXPECT_FALSE(client.nextEvent("realtime:twice", "phx_close").isEmpty());
+    backend.sql("INSERT INTO buildings (name) VALUES ('once')");
+    EXPECT_EQ(changesUntil(client, "realtime:twice", "once"), QStringList{"INSERT once"});
+
+    const QJsonObject unjoined = client.replyTo(client.send("realtime:never", "presence", {{"event", "track"}}));
+    EXPECT_EQ(reasonOf(unjoined), "unmatched topic");
+    // the socket still answers after all of that
+    EXPECT_EQ(statusOf(client.replyTo(client.send("phoenix", "heartbeat", {}))), "ok");
+}

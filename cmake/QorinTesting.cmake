@@ -22,7 +22,9 @@ function(qorin_add_test_executable)
     PROPERTIES
       TIMEOUT ${QORIN_TEST_TIMEOUT}
       FIXTURES_REQUIRED qorin_pg
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QORIN_BUILD_DIR=${PROJECT_BINARY_DIR};QORIN_TEST_PG_DIR=${QORIN_TEST_PG_DIR}")
+      # One variable only: gtest_discover_tests flattens lists. The client test
+      # main sets QORIN_SOURCE_DIR, QORIN_BUILD_DIR and QORIN_TEST_PG_DIR themselves.
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # The setup and cleanup tests of the qorin_pg fixture (called once, by the backend).

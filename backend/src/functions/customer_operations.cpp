@@ -5,6 +5,7 @@
 #include "auth/user_admin.h"
 #include "functions/caller_json.h"
 #include "functions/function_support.h"
+#include "outbox/outbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -444,9 +445,8 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
     const QString text = QStringLiteral("Qorin Asansör: Yeni şifreniz %1. Giriş yaptıktan sonra şifrenizi "
                                         "değiştirmenizi öneririz.")
                              .arg(secret);
-    call.db.exec("INSERT INTO internal.outbox (channel, recipient, body, data) VALUES ('sms', $1, $2, $3::jsonb)",
-                 {phone.toUtf8(), text.toUtf8(),
-                  jsonBytes({{"kind", "password_reset"}, {"user_id", userId}})});
+    outbox::send(call.db, {outbox::Message::Channel::Sms, phone, {}, text,
+                           QJsonObject{{"kind", "password_reset"}, {"user_id", userId}}});
     tx.commit();
     return success({{"message", QStringLiteral("Yeni şifreniz SMS ile gönderildi.")}});
 }

@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "outbox/outbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,10 +45,7 @@ QJsonObject sendPush(FunctionCall& call)
     QJsonObject payload{{"data", data.isObject() ? data : QJsonValue(QJsonObject())},
                         {"sender_id", call.identity.userId},
                         {"devices", devices}};
-    call.db.exec("INSERT INTO internal.outbox (channel, recipient, subject, body, data) "
-                 "VALUES ('push', $1, $2, $3, $4::jsonb)",
-                 {recipient.toUtf8(), title.toUtf8(), text.toString().toUtf8(),
-                  QJsonDocument(payload).toJson(QJsonDocument::Compact)});
+    outbox::send(call.db, {outbox::Message::Channel::Push, recipient, title, text.toString(), payload});
     return success({{"results", QJsonObject{{"success_count", devices}, {"failure_count", 0}}}});
 }
 

@@ -1,10 +1,283 @@
+#include "functions/action_support.h"
 #include "functions/all_functions.h"
+#include "functions/sql_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
 
 namespace backend::functions {
 
+namespace issue_actions {
+
+using namespace backend::actions;
+
+const QSet<QString> kIssueStaff{QStringLiteral("manager"), QStringLiteral("technician")};
+const QSet<QString> kIssueManagers{QStringLiteral("manager")};
+
+// An issue row as the program reads it, with its elevator's serial number,
+// address and district under the keys the issue record takes them from.
+const QByteArray kIssueRows =
+    "SELECT i.*, e.serial_number AS _elevator_serial_number, e.address AS _elevator_address, "
+    "e.district AS _elevator_district "
+    "FROM public.issues i LEFT JOIN public.elevators e ON e.id = i.elevator_id";
+
+QString issueStatusOf(const QJsonObject& data, const char* key)
+{
+    const QString status = requireText(data, key);
+    static const QStringList known{"reported", "inProgress", "paused", "PendingApproval", "resolved"};
+    if (!known.contains(status))
+        throw FunctionError(QStringLiteral("Unknown issue status: %1").arg(status));
+    return status;
+}
+
+std::optional<QString> paymentStatusOf(const QJsonObject& data)
+{
+    const std::optional<QString> status = optionalText(data, "paymentStatus");
+    if (status && !QStringList{"free", "paid", "unpaid"}.contains(*status))
+        throw FunctionError(QStringLiteral("Unknown payment status: %1").arg(*status));
+    return status;
+}
+
+QJsonObject issueOrNotFound(const std::optional<QJsonObject>& row)
+{
+    if (!row)
+        throw FunctionError(QStringLiteral("Arıza bulunamadı"), 404);
+    return *row;
+}
+
+QJsonObject issuesReply(FunctionCall& call, const QByteArray& where, const PgParams& params,
+                        const QByteArray& order = "i.reported_at DESC")
+{
+    return success({{"issues", callerRows(call, kIssueRows + where + " ORDER BY " + order, params)}});
+}
+
+QJsonObject getAllIssues(FunctionCall& call)
+{
+    return issuesReply(call, {}, {});
+}
+
+QJsonObject getIssue(FunctionCall& call)
+{
+    const QString id = requireUuid(call.data, "issueId");
+    return success({{"issue", issueOrNotFound(callerRow(call, kIssueRows + " WHERE i.id = $1::uuid", {id.toUtf8()}))}});
+}
+
+QJsonObject getIssuesByBuilding(FunctionCall& call)
+{
+    const QString building = requireUuid(call.data, "buildingId");
+    return issuesReply(call, " WHERE e.building_id = $1::uuid", {building.toUtf8()});
+}
+
+QJsonObject getIssueHistory(FunctionCall& call)
+{
+    return issuesReply(call, " WHERE i.elevator_id = $1", {requireText(call.data, "elevatorId").toUtf8()});
+}
+
+QJsonObject getIssuesByTechnician(FunctionCall& call)
+{
+    const QString technician = requireUuid(call.data, "technicianId");
+    return issuesReply(call, " WHERE i.technician_id = $1::uuid AND NOT i.is_archived AND i.status <> 'resolved'",
+                       {technician.toUtf8()});
+}
+
+// Resolved issues; each filter applies only when given.
+QJsonObject getResolvedIssues(FunctionCall& call)
+{
+    QByteArray where = " WHERE i.status = 'resolved'";
+    PgParams params;
+    const auto add = [&](const QByteArray& condition, const std::optional<QString>& value) {
+        if (!value || value->isEmpty())
+            return;
+        params.append(value->toUtf8());
+        where += " AND " + QByteArray(condition).replace("$?", "$" + QByteArray::number(params.size()));
+    };
+    add("i.elevator_id = $?", optionalText(call.data, "elevatorId"));
+    add("i.technician_id::text = $?", optionalText(call.data, "technicianId"));
+    add("coalesce(i.resolved_at, i.updated_at) >= $?::timestamptz", optionalText(call.data, "startDate"));
+    add("coalesce(i.resolved_at, i.updated_at) <= $?::timestamptz", optionalText(call.data, "endDate"));
+    add("i.fault_category = $?", optionalText(call.data, "category"));
+    if (flag(call.data, "urgentOnly", false))
+        where += " AND (i.is_urgent OR i.severity IN ('high', 'critical'))";
+    return issuesReply(call, where, params, "coalesce(i.resolved_at, i.updated_at) DESC");
+}
+
+QJsonObject getActiveIssueCount(FunctionCall& call)
+{
+    const PgResult r = callerExec(call, "SELECT count(*) FROM public.issues i "
+                                        "WHERE NOT i.is_archived AND i.status NOT IN ('resolved', 'closed')");
+    return success({{"count", r.scalar().toLongLong()}});
+}
+
+// An update of one issue as the caller; the issue as stored afterwards.
+QJsonObject updateIssueRow(FunctionCall& call, const QByteArray& assignments, PgParams params)
+{
+    const QString id = requireUuid(call.data, "issueId");
+    params.prepend(id.toUtf8());
+    const PgResult r = callerExec(call, "UPDATE public.issues i SET " + assignments +
+                                            ", updated_at = now() WHERE i.id = $1::uuid RETURNING to_jsonb(i.*)::text",
+                                  params);
+    if (r.rows() == 0)
+        throw FunctionError(QStringLiteral("Arıza bulunamadı"), 404);
+    return QJsonDocument::fromJson(r.value(0, 0)).object();
+}
+
+QJsonObject updateIssueStatus(FunctionCall& call)
+{
+    const QString status = issueStatusOf(call.data, "status");
+    const QJsonObject issue = updateIssueRow(call, "status = $2, start_time = coalesce($3::timestamptz, i.start_time, now())",
+                                        {status.toUtf8(), param(optionalText(call.data, "startTime"))});
+    return success({{"issue", issue}});
+}
+
+QJsonObject pauseIssue(FunctionCall& call)
+{
+    const QJsonValue state = call.data.value("checklistState");
+    const QJsonObject issue = updateIssueRow(call,
+                                        "status = 'paused', paused_checklist_state = $2::jsonb, last_paused_at = now()",
+                                        {param(state)});
+    return success({{"issue", issue}});
+}
+
+QJsonObject resumeIssue(FunctionCall& call)
+{
+    const QJsonObject issue = updateIssueRow(call,
+                                        "status = 'inProgress', last_paused_at = NULL, "
+                                        "current_checklist_state = coalesce(i.paused_checklist_state, "
+                                        "i.current_checklist_state), paused_checklist_state = NULL",
+                                        {});
+    return success({{"issue", issue}});
+}
+
+// An open issue of the same elevator with the same title is the same fault
+// reported again: nothing is stored, and the reply names the existing one.
+QJsonObject createIssue(FunctionCall& call)
+{
+    const QJsonObject row = call.data;
+    const QString elevator = requireText(row, "elevator_id");
+    const std::optional<QString> id = optionalText(row, "id");
+    if (id && QUuid::fromString(*id).isNull())
+        throw FunctionError(QStringLiteral("id is not a valid id"));
+    const std::optional<QJsonObject> existing = callerRow(
+        call,
+        "SELECT i.id FROM public.issues i WHERE (i.id::text = $3) OR (i.elevator_id = $1 AND NOT i.is_archived "
+        "AND i.status NOT IN ('resolved', 'closed') AND lower(btrim(coalesce(i.title, ''))) = lower(btrim($2))) "
+        "ORDER BY (i.id::text = $3) DESC, i.reported_at DESC LIMIT 1",
+        {elevator.toUtf8(), optionalText(row, "title").value_or(QString()).toUtf8(), param(id)});
+    if (existing) {
+        const QString existingId = existing->value("id").toString();
+        return QJsonObject{{"success", false},
+                           {"isDuplicate", true},
+                           {"existingIssueId", existingId},
+                           {"error", QStringLiteral("Bu arıza zaten bildirilmiş: %1").arg(existingId)}};
+    }
+    const PgResult r = callerExec(call, "SELECT logic.insert_issue_row($1::jsonb)::text",
+                                  {QJsonDocument(row).toJson(QJsonDocument::Compact)});
+    return success({{"issue", QJsonDocument::fromJson(r.scalar()).object()}});
+}
+
+// Tells the building's manager by SMS that the fault is mended, when SMS
+// sending is on and the customer wants SMS.
+void queueResolutionSms(FunctionCall& call, const QJsonObject& issue)
+{
+    const std::optional<QJsonObject> customer = jsonRow(
+        call.db,
+        "SELECT p.name, p.phone, b.name AS building FROM public.issues i "
+        "JOIN public.elevators e ON e.id = i.elevator_id JOIN public.buildings b ON b.id = e.building_id "
+        "JOIN public.profiles p ON p.id = coalesce(i.building_manager_id, b.manager_id) "
+        "WHERE i.id = $1::uuid AND p.sms_notification AND coalesce(p.phone, '') <> '' "
+        "AND coalesce((SELECT logic.config_switch(c.value) FROM public.system_configurations c "
+        "WHERE c.key = 'sms_sending_enabled'), true)",
+        {issue.value("id").toString().toUtf8()});
+    if (!customer)
+        return;
+    QString text = QStringLiteral("Sayın %1, %2 binasındaki asansör arızanız giderilmiştir.")
+                       .arg(customer->value("name").toString(), customer->value("building").toString());
+    const double total = issue.value("total_cost").toDouble();
+    if (total > 0)
+        text += QStringLiteral(" Tutar: %1 ₺").arg(QString::number(total, 'f', 2));
+    call.db.exec("INSERT INTO internal.outbox (channel, recipient, subject, body, data) "
+                 "VALUES ('sms', $1, 'Arıza giderildi', $2, jsonb_build_object('issue_id', $3::text))",
+                 {customer->value("phone").toString().toUtf8(), text.toUtf8(), issue.value("id").toString().toUtf8()});
+}
+
+// The costs of an approval or a later correction: the total is always parts
+// plus labour; remarks, payment status and parts notes not given keep what
+// the issue holds.
+PgParams issueCostParams(FunctionCall& call)
+{
+    const double parts = optionalNumber(call.data, "partsCost").value_or(0);
+    const double labour = optionalNumber(call.data, "laborCost").value_or(0);
+    return {QByteArray::number(parts, 'g', 17), QByteArray::number(labour, 'g', 17),
+            QByteArray::number(parts + labour, 'g', 17), param(paymentStatusOf(call.data)),
+            param(optionalText(call.data, "managerRemarks")), param(optionalText(call.data, "replacedPartsNotes"))};
+}
+
+const QByteArray kIssueCostAssignments = "parts_cost = $2::numeric, labor_cost = $3::numeric, total_cost = $4::numeric, "
+                                    "payment_status = coalesce($5, i.payment_status), "
+                                    "manager_remarks = coalesce($6, i.manager_remarks), "
+                                    "replaced_parts_notes = coalesce($7, i.replaced_parts_notes)";
+
+QJsonObject approveIssue(FunctionCall& call)
+{
+    const QJsonObject issue = updateIssueRow(call,
+                                        kIssueCostAssignments +
+                                            ", status = 'resolved', is_manager_approved = true, "
+                                            "manager_approval_date = now(), resolved_at = coalesce(i.resolved_at, now())",
+                                        issueCostParams(call));
+    queueResolutionSms(call, issue);
+    return success({{"issue", issue}});
+}
+
+QJsonObject updateApprovedIssueCosts(FunctionCall& call)
+{
+    const QString id = requireUuid(call.data, "issueId");
+    const std::optional<QJsonObject> current =
+        callerRow(call, "SELECT i.status FROM public.issues i WHERE i.id = $1::uuid", {id.toUtf8()});
+    if (issueOrNotFound(current).value("status").toString() != QLatin1String("resolved"))
+        throw FunctionError(QStringLiteral("Yalnızca çözülmüş arızaların maliyeti güncellenebilir"));
+    return success({{"issue", updateIssueRow(call, kIssueCostAssignments, issueCostParams(call))}});
+}
+
+// The issue and every row that refers to it, in one transaction.
+QJsonObject deleteIssueWithCascade(FunctionCall& call)
+{
+    const QByteArray id = requireUuid(call.data, "issueId").toUtf8();
+    const auto results = callerRun(
+        call, {{"DELETE FROM public.issue_maintenance_links WHERE issue_id = $1::uuid", {id}},
+               {"DELETE FROM public.technician_notes WHERE issue_id = $1::uuid", {id}},
+               {"DELETE FROM public.issue_photos WHERE issue_id = $1::uuid", {id}},
+               {"DELETE FROM public.related_issues WHERE issue_id = $1::uuid OR related_issue_id = $1::uuid", {id}},
+               {"DELETE FROM public.replaced_parts WHERE issue_id = $1::uuid", {id}},
+               {"DELETE FROM public.issues WHERE id = $1::uuid", {id}}});
+    if (results.back().affectedRows() == 0)
+        throw FunctionError(QStringLiteral("Arıza bulunamadı"), 404);
+    return success({{"deletedIssueId", QString::fromUtf8(id)}});
+}
+
+} // namespace issue_actions
+
 void registerIssueOperations(FunctionRegistry& registry)
 {
+    using namespace issue_actions;
     EdgeFunction function(QStringLiteral("issue-operations"));
+    // reads: any signed-in user; the row rules keep a building manager to their own buildings
+    addActions(function, {{"getAllIssues", &getAllIssues},
+                          {"getIssue", &getIssue},
+                          {"getIssuesByBuilding", &getIssuesByBuilding},
+                          {"getIssueHistory", &getIssueHistory},
+                          {"getIssuesByTechnician", &getIssuesByTechnician},
+                          {"getResolvedIssues", &getResolvedIssues},
+                          {"getActiveIssueCount", &getActiveIssueCount}});
+    addActions(function, {{"updateIssueStatus", &updateIssueStatus},
+                          {"pauseIssue", &pauseIssue},
+                          {"resumeIssue", &resumeIssue},
+                          {"createIssue", &createIssue}},
+               kIssueStaff);
+    addActions(function, {{"approveIssue", &approveIssue},
+                          {"updateApprovedIssueCosts", &updateApprovedIssueCosts},
+                          {"deleteIssueWithCascade", &deleteIssueWithCascade}},
+               kIssueManagers);
     registry.add(std::move(function));
 }
 

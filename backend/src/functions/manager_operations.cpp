@@ -1,10 +1,102 @@
+#include "functions/action_support.h"
 #include "functions/all_functions.h"
+#include "functions/sql_json.h"
 
 namespace backend::functions {
 
+namespace activity_actions {
+
+using namespace backend::actions;
+
+constexpr qint64 kRecentActivityCount = 50;
+constexpr qint64 kMaxActivityPage = 200;
+
+// Entries of the feed with the acting user; $1 is the caller's id and $2 their role.
+const QByteArray kActivityRows =
+    "SELECT a.id, a.title, a.message, a.notification_type, a.entity_type, a.entity_name, a.entity_id, "
+    "a.created_at, a.priority, a.related_id, a.related_type, a.related_data, "
+    "CASE WHEN p.id IS NULL THEN NULL ELSE jsonb_build_object('id', p.id, 'name', p.name, 'email', p.email) END "
+    "AS user_info, p.name AS created_by_name "
+    "FROM internal.activity_log a LEFT JOIN public.profiles p ON p.id = a.actor_id ";
+
+// What the caller may see, decided here and never by the request's data: a
+// manager the whole feed, a building manager the activity of their own
+// buildings, a technician their own work and their own changes.
+const QByteArray kActivityScope =
+    "WHERE CASE $2 WHEN 'manager' THEN true "
+    "WHEN 'buildingManager' THEN a.building_id IN (SELECT b.id FROM public.buildings b WHERE b.manager_id = $1::uuid) "
+    "WHEN 'technician' THEN a.technician_id = $1::uuid OR a.actor_id = $1::uuid "
+    "ELSE false END";
+
+PgParams activityScopeParams(const FunctionCall& call)
+{
+    return {call.identity.userId.toUtf8(), call.identity.appRole.toUtf8()};
+}
+
+QJsonObject activitiesReply(FunctionCall& call, const QByteArray& filters, PgParams params, qint64 limit,
+                            qint64 offset)
+{
+    params.append(QByteArray::number(limit));
+    params.append(QByteArray::number(offset));
+    const QByteArray page = " ORDER BY a.created_at DESC, a.id LIMIT $" + QByteArray::number(params.size() - 1) +
+                            " OFFSET $" + QByteArray::number(params.size());
+    return success({{"activities", jsonRows(call.db, kActivityRows + kActivityScope + filters + page, params)}});
+}
+
+QJsonObject getRecentActivities(FunctionCall& call)
+{
+    return activitiesReply(call, {}, activityScopeParams(call), kRecentActivityCount, 0);
+}
+
+QJsonObject getFilteredActivities(FunctionCall& call)
+{
+    const qint64 limit = optionalWhole(call.data, "limit").value_or(20);
+    const qint64 offset = optionalWhole(call.data, "offset").value_or(0);
+    if (limit < 1 || limit > kMaxActivityPage)
+        throw FunctionError(QStringLiteral("limit must be 1 to %1").arg(kMaxActivityPage));
+    if (offset < 0)
+        throw FunctionError(QStringLiteral("offset must not be negative"));
+    PgParams params = activityScopeParams(call);
+    QByteArray filters;
+    const auto add = [&](const char* key, const QByteArray& condition) {
+        const std::optional<QString> value = optionalText(call.data, key);
+        if (!value || value->isEmpty())
+            return;
+        params.append(value->toUtf8());
+        filters += " AND (" + QByteArray(condition).replace("$?", "$" + QByteArray::number(params.size())) + ")";
+    };
+    add("startDate", "a.created_at >= $?::timestamptz");
+    add("endDate", "a.created_at <= $?::timestamptz");
+    add("notificationType", "a.notification_type = $?");
+    add("entityType", "a.entity_type = $?");
+    add("searchTerm", "strpos(lower(a.title || ' ' || a.message || ' ' || coalesce(a.entity_name, '')), "
+                      "lower($?)) > 0");
+    add("technicianId", "a.technician_id::text = $? OR a.actor_id::text = $?");
+    return activitiesReply(call, filters, params, limit, offset);
+}
+
+QJsonObject getNotificationDetails(FunctionCall& call)
+{
+    const QString id = requireUuid(call.data, "notificationId");
+    PgParams params = activityScopeParams(call);
+    params.append(id.toUtf8());
+    const std::optional<QJsonObject> details =
+        jsonRow(call.db, kActivityRows + kActivityScope + " AND a.id = $3::uuid", params);
+    if (!details)
+        throw FunctionError(QStringLiteral("Bildirim bulunamadı"), 404);
+    return success({{"details", *details}});
+}
+
+} // namespace activity_actions
+
 void registerManagerOperations(FunctionRegistry& registry)
 {
+    using namespace activity_actions;
     EdgeFunction function(QStringLiteral("manager-operations"));
+    addActions(function, {{"getRecentActivities", &getRecentActivities},
+                          {"getFilteredActivities", &getFilteredActivities},
+                          {"getNotificationDetails", &getNotificationDetails}},
+               {QStringLiteral("manager"), QStringLiteral("technician"), QStringLiteral("buildingManager")});
     registry.add(std::move(function));
 }
 

@@ -1,10 +1,265 @@
 #include "functions/all_functions.h"
 
+#include "functions/function_support.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <algorithm>
+
 namespace backend::functions {
+
+// Contract reads run as the caller, so the contracts' row rules decide what
+// each role sees (staff everything, a building manager their own); the date
+// change is the managers'.
+namespace contract_ops {
+
+// The contract as the program reads it: the row, its display names and the
+// ids of the elevators it covers (active links).
+const QByteArray kContractJson =
+    "to_jsonb(c) || jsonb_build_object("
+    "'buildingName', coalesce(nullif(c.building_name, ''), b.name), "
+    "'customerName', coalesce(nullif(c.customer_name, ''), p.name), "
+    "'elevatorIds', coalesce((SELECT jsonb_agg(l.elevator_id ORDER BY l.created_at, l.elevator_id) "
+    "  FROM public.contract_elevator_links l WHERE l.contract_id = c.id AND l.status = 'active'), '[]'::jsonb))";
+const QByteArray kContractFrom =
+    " FROM public.contracts c LEFT JOIN public.buildings b ON b.id = c.building_id "
+    "LEFT JOIN public.profiles p ON p.id = c.customer_id ";
+
+QByteArray contractListSql(const QByteArray& where)
+{
+    return "SELECT coalesce(jsonb_agg(" + kContractJson + " ORDER BY c.created_at DESC, c.id), '[]'::jsonb)::text" +
+           kContractFrom + (where.isEmpty() ? QByteArray() : "WHERE " + where);
+}
+
+QJsonObject contractList(FunctionCall& call, const QByteArray& where, const PgParams& params = {})
+{
+    return success({{"contracts", jsonAsCaller(call, contractListSql(where), params)}});
+}
+
+QJsonObject contractOf(FunctionCall& call, const QString& id)
+{
+    const QJsonValue contract =
+        jsonAsCaller(call, "SELECT (" + kContractJson + ")::text" + kContractFrom + "WHERE c.id = $1::uuid", {id.toUtf8()});
+    if (!contract.isObject())
+        refuse(QStringLiteral("Contract not found"));
+    return contract.toObject();
+}
+
+// Actions ---------------------------------------------------------------------
+
+QJsonObject getContractsByRole(FunctionCall& call)
+{
+    return contractList(call, {});
+}
+
+QJsonObject getContractsByBuilding(FunctionCall& call)
+{
+    return contractList(call, "c.building_id = $1::uuid", {requiredUuid(call.data, "buildingId").toUtf8()});
+}
+
+QJsonObject getContractsCreatedBy(FunctionCall& call)
+{
+    return contractList(call, "c.created_by = $1::uuid", {requiredUuid(call.data, "userId").toUtf8()});
+}
+
+QJsonObject getContractsByElevator(FunctionCall& call)
+{
+    return contractList(call,
+                        "c.id IN (SELECT l.contract_id FROM public.contract_elevator_links l WHERE l.elevator_id = $1)",
+                        {requiredText(call.data, "elevatorId").toUtf8()});
+}
+
+// A customer's contracts: those signed by them and those of the buildings they manage.
+QJsonObject getContractsByCustomer(FunctionCall& call)
+{
+    return contractList(call,
+                        "(c.customer_id = $1::uuid OR c.building_id IN "
+                        "(SELECT mb.id FROM public.buildings mb WHERE mb.manager_id = $1::uuid))",
+                        {requiredUuid(call.data, "customerId").toUtf8()});
+}
+
+QJsonObject getContract(FunctionCall& call)
+{
+    return success({{"contract", contractOf(call, requiredUuid(call.data, "id"))}});
+}
+
+// Elevator specifications ---------------------------------------------------
+
+QJsonValue specValue(const QJsonObject& spec, const char* snake, const char* camel)
+{
+    const QJsonValue value = spec.value(QLatin1String(snake));
+    return value.isUndefined() || value.isNull() ? spec.value(QLatin1String(camel)) : value;
+}
+
+bool specHasWarranty(const QJsonObject& spec)
+{
+    return specValue(spec, "has_warranty", "hasWarranty").toBool();
+}
+
+std::optional<QDateTime> specWarrantyEnd(const QJsonObject& spec)
+{
+    const QJsonValue value = specValue(spec, "warranty_end_date", "warrantyEndDate");
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    QDateTime end = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+    if (!end.isValid())
+        end = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
+    if (!end.isValid())
+        return std::nullopt;
+    return end;
+}
+
+// The specifications the contract holds; a contract without them (an older or
+// imported one) is described by the elevators linked to it.
+QJsonArray contractSpecs(FunctionCall& call, const QString& contractId)
+{
+    const QJsonObject contract = contractOf(call, contractId);
+    const QJsonArray held = contract.value("contract_details").toObject().value("elevators").toArray();
+    QJsonArray specs;
+    for (const QJsonValue& spec : held)
+        if (spec.isObject())
+            specs.append(spec);
+    if (!specs.isEmpty())
+        return specs;
+    const QJsonValue linked = jsonAsCaller(
+        call,
+        "SELECT coalesce(jsonb_agg(jsonb_build_object("
+        "'id', e.id, 'serial_number', e.serial_number, 'block_name', coalesce(k.name, e.block_name), "
+        "'brand', e.manufacturer, 'model', e.model, 'type', e.elevator_type, 'capacity', e.capacity_kg, "
+        "'number_of_stops', e.floors_served, 'monthly_fee', coalesce(e.monthly_maintenance_fee, 0), "
+        "'has_warranty', e.has_warranty, 'warranty_end_date', e.warranty_end_date, "
+        "'include_in_maintenance', e.include_in_maintenance, 'include_vat', e.include_vat) "
+        "ORDER BY e.custom_label, e.id), '[]'::jsonb)::text "
+        "FROM public.contract_elevator_links l JOIN public.elevators e ON e.id = l.elevator_id "
+        "LEFT JOIN public.blocks k ON k.id = e.block_id "
+        "WHERE l.contract_id = $1::uuid AND l.status = 'active'",
+        {contractId.toUtf8()});
+    return linked.toArray();
+}
+
+QJsonObject getContractElevatorSpecs(FunctionCall& call)
+{
+    return success({{"elevators", contractSpecs(call, requiredUuid(call.data, "contractId"))}});
+}
+
+QString isoText(const QDateTime& time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonObject getContractWarrantySummary(FunctionCall& call)
+{
+    const QJsonArray specs = contractSpecs(call, requiredUuid(call.data, "contractId"));
+    QJsonArray with;
+    QJsonArray without;
+    QList<QDateTime> ends;
+    for (const QJsonValue& value : specs) {
+        const QJsonObject spec = value.toObject();
+        if (specHasWarranty(spec)) {
+            with.append(spec);
+            if (const auto end = specWarrantyEnd(spec))
+                ends.append(*end);
+        } else {
+            without.append(spec);
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    QJsonArray endTexts;
+    for (const QDateTime& end : ends)
+        endTexts.append(isoText(end));
+    const QJsonObject stats{{"totalElevators", int(specs.size())},
+                            {"elevatorsWithWarranty", int(with.size())},
+                            {"elevatorsWithoutWarranty", int(without.size())},
+                            {"hasAnyWarranty", !with.isEmpty()},
+                            {"earliestWarrantyEnd", ends.isEmpty() ? QString() : isoText(ends.first())},
+                            {"latestWarrantyEnd", ends.isEmpty() ? QString() : isoText(ends.last())},
+                            {"warrantyEndDates", endTexts}};
+    return success({{"warrantyStats", stats}, {"elevatorsWithWarranty", with}, {"elevatorsWithoutWarranty", without}});
+}
+
+// Dates -------------------------------------------------------------------------
+
+QDate requiredDate(const QJsonObject& data, const char* key)
+{
+    const QDate date = QDate::fromString(requiredText(data, key), Qt::ISODate);
+    if (!date.isValid())
+        refuse(QStringLiteral("%1 must be a date (yyyy-MM-dd)").arg(QLatin1String(key)));
+    return date;
+}
+
+QString shownDate(const QByteArray& isoDate)
+{
+    const QDate date = QDate::fromString(QString::fromLatin1(isoDate), Qt::ISODate);
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+// New start and end dates of a contract and of the elevators it covers. An
+// expired contract whose new end lies ahead runs again. The change goes into
+// the contract's history.
+QJsonObject updateContractDates(FunctionCall& call)
+{
+    const QString contractId = requiredUuid(call.data, "contractId");
+    const QDate start = requiredDate(call.data, "newStartDate");
+    const QDate end = requiredDate(call.data, "newEndDate");
+    const QString reason = optionalText(call.data, "reason").value_or(QString()).trimmed();
+    if (end <= start)
+        refuse(QStringLiteral("The end date must come after the start date"));
+
+    PgTransaction tx(call.db);
+    const PgResult current = call.db.exec(
+        "SELECT (contract_start_date AT TIME ZONE 'UTC')::date::text, (contract_end_date AT TIME ZONE 'UTC')::date::text "
+        "FROM public.contracts WHERE id = $1::uuid FOR UPDATE",
+        {contractId.toUtf8()});
+    if (current.rows() == 0)
+        refuse(QStringLiteral("Contract not found"));
+    const QByteArray startText = start.toString(Qt::ISODate).toUtf8();
+    const QByteArray endText = end.toString(Qt::ISODate).toUtf8();
+    call.db.exec("UPDATE public.contracts SET contract_start_date = $2::date::timestamp AT TIME ZONE 'UTC', "
+                 "contract_end_date = $3::date::timestamp AT TIME ZONE 'UTC', "
+                 "status = CASE WHEN status = 'expired' AND $3::date >= current_date THEN 'active' ELSE status END, "
+                 "updated_at = now() WHERE id = $1::uuid",
+                 {contractId.toUtf8(), startText, endText});
+    const qint64 affected =
+        call.db
+            .exec("UPDATE public.elevators e SET contract_start_date = $2::date::timestamp AT TIME ZONE 'UTC', "
+                  "contract_end_date = $3::date::timestamp AT TIME ZONE 'UTC', updated_at = now() "
+                  "WHERE e.id IN (SELECT l.elevator_id FROM public.contract_elevator_links l "
+                  "WHERE l.contract_id = $1::uuid AND l.status = 'active')",
+                  {contractId.toUtf8(), startText, endText})
+            .affectedRows();
+    const QJsonObject details{{"old_start_date", shownDate(current.value(0, 0))},
+                              {"old_end_date", shownDate(current.value(0, 1))},
+                              {"new_start_date", start.toString(QStringLiteral("dd.MM.yyyy"))},
+                              {"new_end_date", end.toString(QStringLiteral("dd.MM.yyyy"))},
+                              {"reason", reason.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(reason)},
+                              {"affected_elevators_count", affected}};
+    call.db.exec("INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
+                 "VALUES ($1::uuid, 'contract_dates_updated', $2::jsonb, "
+                 "(SELECT id FROM public.profiles WHERE id = $3::uuid))",
+                 {contractId.toUtf8(), jsonParam(details), actorParam(call)});
+    tx.commit();
+    return success({{"contract", contractOf(call, contractId)}, {"affectedElevatorsCount", affected}});
+}
+
+} // namespace contract_ops
 
 void registerContractOperations(FunctionRegistry& registry)
 {
+    using namespace contract_ops;
     EdgeFunction function(QStringLiteral("contract-operations"));
+    function.action(QStringLiteral("getContractsByRole"), makeAction(&getContractsByRole));
+    function.action(QStringLiteral("getContractsByBuilding"), makeAction(&getContractsByBuilding));
+    function.action(QStringLiteral("getContractsCreatedBy"), makeAction(&getContractsCreatedBy));
+    function.action(QStringLiteral("getContractsByElevator"), makeAction(&getContractsByElevator));
+    function.action(QStringLiteral("getContractsByCustomer"), makeAction(&getContractsByCustomer));
+    function.action(QStringLiteral("getContract"), makeAction(&getContract));
+    function.action(QStringLiteral("getContractElevatorSpecs"), makeAction(&getContractElevatorSpecs));
+    function.action(QStringLiteral("getContractWarrantySummary"), makeAction(&getContractWarrantySummary));
+    function.action(QStringLiteral("updateContractDates"), makeAction(&updateContractDates, kManagers));
     registry.add(std::move(function));
 }
 

@@ -491,11 +491,215 @@ QJsonObject getCustomerElevators(FunctionCall& call)
 
 } // namespace customer_elevators
 
+// Customers (building managers' accounts), their histories and the status
+// history: reads run as the caller, so the row rules decide what each role
+// sees; writes check the caller's role and take the acting user from the token.
+namespace customer_records {
+
+QString textOf(const QJsonObject& data, const char* key)
+{
+    return optionalText(data, key).value_or(QString()).trimmed();
+}
+
+bool flagOf(const QJsonObject& data, const char* key, bool fallback)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isBool())
+        refuse(QStringLiteral("%1 must be true or false").arg(QLatin1String(key)));
+    return value.toBool();
+}
+
+// A customer: the profile row with the buildings they manage.
+const QByteArray kCustomerJson =
+    "to_jsonb(p) || jsonb_build_object('buildings', coalesce((SELECT jsonb_agg(to_jsonb(mb) ORDER BY mb.name, mb.id) "
+    "FROM public.buildings mb WHERE mb.manager_id = p.id), '[]'::jsonb))";
+
+QJsonObject customerList(FunctionCall& call, const QByteArray& condition)
+{
+    const QJsonValue customers = jsonAsCaller(
+        call, "SELECT coalesce(jsonb_agg(" + kCustomerJson + " ORDER BY p.name, p.id), '[]'::jsonb)::text "
+              "FROM public.profiles p WHERE p.role = 'buildingManager'" + condition);
+    return success({{"customers", customers}});
+}
+
+QJsonObject getCustomers(FunctionCall& call)
+{
+    return customerList(call, {});
+}
+
+QJsonObject getActiveCustomers(FunctionCall& call)
+{
+    return customerList(call, " AND p.is_active AND p.status = 'active'");
+}
+
+// The customer's profile (null when unknown) and buildings, each with its manager.
+QJsonObject getCustomerBuildings(FunctionCall& call)
+{
+    const QString customerId = requiredUuid(call.data, "customerId");
+    const QJsonValue profile = jsonAsCaller(
+        call, "SELECT to_jsonb(p)::text FROM public.profiles p WHERE p.id = $1::uuid AND p.role = 'buildingManager'",
+        {customerId.toUtf8()});
+    const QJsonValue buildings = jsonAsCaller(
+        call,
+        "SELECT coalesce(jsonb_agg(to_jsonb(b) || jsonb_build_object('manager', CASE WHEN m.id IS NULL THEN NULL ELSE "
+        "jsonb_build_object('id', m.id, 'name', m.name, 'email', m.email, 'phone', m.phone, "
+        "'identityNumber', m.identity_number, 'customerCode', m.customer_code) END) ORDER BY b.name, b.id), "
+        "'[]'::jsonb)::text "
+        "FROM public.buildings b LEFT JOIN public.profiles m ON m.id = b.manager_id "
+        "WHERE b.manager_id = $1::uuid OR b.id::text IN "
+        "(SELECT unnest(cp.building_ids) FROM public.profiles cp WHERE cp.id = $1::uuid)",
+        {customerId.toUtf8()});
+    return success({{"profile", profile}, {"buildings", buildings}});
+}
+
+// Issues of the elevators in the customer's buildings, newest first.
+QJsonObject getCustomerIssueHistory(FunctionCall& call)
+{
+    const QString customerId = requiredUuid(call.data, "customerId");
+    const QJsonValue issues = jsonAsCaller(
+        call,
+        "SELECT coalesce(jsonb_agg(to_jsonb(i) || jsonb_build_object("
+        "'building_name', coalesce(nullif(i.building_name, ''), b.name), "
+        "'_elevator_serial_number', e.serial_number, '_elevator_address', coalesce(e.address, b.address), "
+        "'_elevator_district', coalesce(e.district, b.district)) ORDER BY i.reported_at DESC, i.id), '[]'::jsonb)::text "
+        "FROM public.issues i JOIN public.elevators e ON e.id = i.elevator_id "
+        "JOIN public.buildings b ON b.id = e.building_id "
+        "WHERE b.manager_id = $1::uuid OR i.building_manager_id = $1::uuid",
+        {customerId.toUtf8()});
+    return success({{"issues", issues}});
+}
+
+// Maintenances of the elevators in the customer's buildings, newest first.
+QJsonObject getCustomerMaintenanceHistory(FunctionCall& call)
+{
+    const QString customerId = requiredUuid(call.data, "customerId");
+    const QJsonValue maintenances = jsonAsCaller(
+        call,
+        "SELECT coalesce(jsonb_agg(to_jsonb(mt) || jsonb_build_object("
+        "'building_name', coalesce(nullif(mt.building_name, ''), b.name), "
+        "'elevator_name', coalesce(nullif(mt.elevator_name, ''), e.custom_label, e.name, e.serial_number)) "
+        "ORDER BY mt.date DESC, mt.id), '[]'::jsonb)::text "
+        "FROM public.maintenances mt JOIN public.elevators e ON e.id = mt.elevator_id "
+        "JOIN public.buildings b ON b.id = e.building_id WHERE b.manager_id = $1::uuid",
+        {customerId.toUtf8()});
+    return success({{"maintenances", maintenances}});
+}
+
+// A new customer account. It gets a random password nobody is told: the
+// customer sets one through the password reset by phone.
+QJsonObject createOrUpdateCustomer(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString fullName = requiredText(d, "fullName");
+    QString email;
+    try {
+        email = UserAdmin::normalisedEmail(requiredText(d, "email"));
+    } catch (const ApiError&) {
+        refuse(QStringLiteral("The email address is not valid"));
+    }
+    if (call.db.exec("SELECT 1 FROM auth.users WHERE email = $1 UNION ALL "
+                     "SELECT 1 FROM public.profiles WHERE lower(email) = $1",
+                     {email.toUtf8()})
+            .rows() > 0)
+        refuse(accounts::kEmailTaken);
+    QString code = textOf(d, "customerCode");
+    if (code.isEmpty())
+        code = QString::fromUtf8(call.db.exec("SELECT internal.next_customer_code()").scalar());
+    else if (call.db.exec("SELECT 1 FROM public.profiles WHERE customer_code = $1", {code.toUtf8()}).rows() > 0)
+        refuse(QStringLiteral("Customer code already exists: %1").arg(code));
+    const QString status = textOf(d, "status").isEmpty() ? QStringLiteral("active") : textOf(d, "status");
+    if (status != QLatin1String("active") && status != QLatin1String("inactive"))
+        refuse(QStringLiteral("status must be active or inactive"));
+
+    UserAdmin::NewUser user;
+    user.email = email;
+    user.role = QStringLiteral("buildingManager");
+    user.name = fullName;
+    user.phone = textOf(d, "phone");
+    QByteArray secret(24, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(secret.begin(), secret.end());
+    user.password = QString::fromLatin1(secret.toBase64());
+    user.profile = QJsonObject{{"identity_number", textOf(d, "identityNumber")},
+                               {"customer_code", code},
+                               {"building_name", textOf(d, "buildingName")},
+                               {"company_name", textOf(d, "companyName")},
+                               {"is_company", flagOf(d, "isCompany", false)},
+                               {"sms_notification", flagOf(d, "smsNotification", true)},
+                               {"email_notification", flagOf(d, "emailNotification", false)},
+                               {"status", status},
+                               {"is_active", status == QLatin1String("active")},
+                               {"title", textOf(d, "title").isEmpty() ? QStringLiteral("Site Yöneticisi")
+                                                                      : textOf(d, "title")}};
+    QString id;
+    try {
+        id = call.users.createUser(call.db, user);
+    } catch (const ApiError& e) {
+        if (e.code() == QLatin1String("email_exists"))
+            refuse(accounts::kEmailTaken);
+        refuse(e.message());
+    }
+    return success({{"id", id}, {"customerCode", code}});
+}
+
+const QStringList kEntityTypes{QStringLiteral("customer"), QStringLiteral("building"), QStringLiteral("block"),
+                               QStringLiteral("elevator")};
+
+// One activation or deactivation, recorded for the caller.
+QJsonObject recordEntityStatusChange(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString entityId = requiredText(d, "entityId");
+    const QString entityType = requiredText(d, "entityType");
+    if (!kEntityTypes.contains(entityType))
+        refuse(QStringLiteral("Unknown entity type: %1").arg(entityType));
+    const QJsonValue previousIsActive = d.value("previousIsActive");
+    const QJsonValue newIsActive = d.value("newIsActive");
+    if (!previousIsActive.isBool() || !newIsActive.isBool())
+        refuse(QStringLiteral("previousIsActive and newIsActive must be true or false"));
+    const QJsonValue changed = d.value("changedFields");
+    if (!changed.isUndefined() && !changed.isNull() && !changed.isObject())
+        refuse(QStringLiteral("changedFields must be an object"));
+    const auto nullable = [&d](const char* key) {
+        const QString text = textOf(d, key);
+        return text.isEmpty() ? PgParam() : textParam(text);
+    };
+    const QString id = call.db
+                           .exec("INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, "
+                                 "previous_status, new_status, previous_is_active, new_is_active, notes, "
+                                 "changed_fields, changed_by, metadata) "
+                                 "VALUES ($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, $9::jsonb, "
+                                 "(SELECT id FROM public.profiles WHERE id = $10::uuid), "
+                                 "'{\"source\": \"program\"}'::jsonb) RETURNING id",
+                                 {entityId.toUtf8(), entityType.toUtf8(), nullable("entityName"),
+                                  nullable("previousStatus"), nullable("newStatus"),
+                                  previousIsActive.toBool() ? "true" : "false", newIsActive.toBool() ? "true" : "false",
+                                  nullable("notes"), changed.isObject() ? jsonParam(changed) : PgParam(),
+                                  actorParam(call)})
+                           .text(0, 0);
+    return success({{"id", id}});
+}
+
+void addActions(EdgeFunction& function)
+{
+    function.action(QStringLiteral("getCustomers"), makeAction(&getCustomers));
+    function.action(QStringLiteral("getActiveCustomers"), makeAction(&getActiveCustomers));
+    function.action(QStringLiteral("getCustomerBuildings"), makeAction(&getCustomerBuildings));
+    function.action(QStringLiteral("getCustomerIssueHistory"), makeAction(&getCustomerIssueHistory));
+    function.action(QStringLiteral("getCustomerMaintenanceHistory"), makeAction(&getCustomerMaintenanceHistory));
+    function.action(QStringLiteral("createOrUpdateCustomer"), makeAction(&createOrUpdateCustomer, kStaff));
+    function.action(QStringLiteral("recordEntityStatusChange"), makeAction(&recordEntityStatusChange, kStaff));
+}
+
+} // namespace customer_records
+
 void registerCustomerOperations(FunctionRegistry& registry)
 {
     EdgeFunction function(QStringLiteral("customer-operations"));
     function.action(QStringLiteral("generateCustomerCode"), generateCustomerCodeAction());
     accounts::addActions(function);
+    customer_records::addActions(function);
     function.action(QStringLiteral("getCustomerElevators"), makeAction(&customer_elevators::getCustomerElevators));
     registry.add(std::move(function));
 }

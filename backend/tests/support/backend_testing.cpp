@@ -150,6 +150,19 @@ QList<RecordedRequest> TestBackend::tableRequests(const QString& table, const QB
     return found;
 }
 
+void TestBackend::answerAction(const QString& function, const QString& action, const QJsonObject& reply)
+{
+    // start from the function as earlier answers left it
+    auto it = m_answered.find(function);
+    if (it == m_answered.end())
+        it = m_answered.insert(function, *FunctionRegistry::standard()->find(function));
+    EdgeFunction& replaced = it.value();
+    Action fixed;
+    fixed.handler = [reply](FunctionCall&) { return reply; };
+    replaced.action(action, fixed);
+    m_server->registerFunction(replaced);
+}
+
 TestBackend::~TestBackend()
 {
     m_server.reset();

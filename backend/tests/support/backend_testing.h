@@ -116,6 +116,10 @@ public:
     QList<QJsonObject> functionCalls(const QString& function, const QString& action = {}) const;
     // The requests of the table interface on a table with that method.
     QList<RecordedRequest> tableRequests(const QString& table, const QByteArray& method = "GET") const;
+    // Makes one action of a function answer with the given reply (the gateway
+    // adds success true when the reply has no success key); its other actions
+    // keep working.
+    void answerAction(const QString& function, const QString& action, const QJsonObject& reply);
 
     // SQL as the database owner (no row rules), for setting up and checking.
     PgResult sql(const QByteArray& statement, const PgParams& params = {});
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<Server> m_server;
     int m_userCounter = 0;
     QList<RecordedRequest> m_requests;
+    QHash<QString, EdgeFunction> m_answered;  // functions with actions answered by answerAction
 };
 
 // The payload of a token, unverified (for looking at claims in tests).

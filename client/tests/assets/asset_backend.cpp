@@ -83,12 +83,7 @@ QJsonObject AssetBackend::row(const QString& table, const QString& id)
 
 void AssetBackend::answerAction(const QString& function, const QString& action, const QJsonObject& reply)
 {
-    const auto standard = backend::FunctionRegistry::standard();
-    backend::EdgeFunction replaced = *standard->find(function);
-    backend::Action fixed;
-    fixed.handler = [reply](backend::FunctionCall&) { return reply; };
-    replaced.action(action, fixed);
-    server.server().registerFunction(replaced);
+    server.answerAction(function, action, reply);
 }
 
 void AssetBackend::failAction(const QString& function, const QString& action, const QString& message, int status)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "services/core/base_service.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class BackendClient;
+
+// Has the backend run its contract-expiry procedure once at start and then
+// every 24 hours while the program runs, when there is anything to check.
+// One shared instance, held by the service registry. Outcomes go to the log.
+class ContractExpiryService : public QObject, public BaseService {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultInterval{86'400'000};
+
+    explicit ContractExpiryService(BackendClient& client, std::chrono::milliseconds interval = kDefaultInterval,
+                                   QObject* parent = nullptr);
+
+    // Decides once whether checks are worth running and starts them; never fails.
+    QCoro::Task<void> initialize();
+    // At least one active manager and one active or suspended contract; false on any failure.
+    QCoro::Task<bool> shouldEnableAutomaticChecks();
+    // One check now and one each interval; a second call does nothing.
+    void startAutomaticChecks();
+    // The procedure's reply (none when it answers none); fails with a Turkish message.
+    QCoro::Task<std::optional<QJsonObject>> runDailyContractExpiryCheck();
+
+    bool isRunning() const { return bool(m_timer); }
+
+private:
+    QCoro::Task<std::optional<QJsonObject>> performDailyCheck();
+
+    BackendClient& m_client;
+    std::chrono::milliseconds m_interval;
+    std::unique_ptr<QTimer> m_timer;
+};

@@ -1,0 +1,344 @@
+#include "services/contract_service.h"
+
+#include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_contract_service.h"
+#include "services/supabase/edge_reply.h"
+#include "services/supabase/supabase_contract_service.h"
+#include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/json_strict.h"
+#include "utils/json_utils.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace contract_facade {
+
+const QString kFunction = QStringLiteral("contract-operations");
+const QString kAllContracts = QStringLiteral("all_contracts");
+const QString kCustomerContracts = QStringLiteral("contracts_customer_");
+
+QString nowLocalIso()
+{
+    return DateTimeUtils::toIso(QDateTime::currentDateTime());
+}
+
+// The calendar date of a time: the part of its ISO-8601 text before "T".
+QString calendarDate(const QDateTime& time)
+{
+    return DateTimeUtils::toIso(time).section(QLatin1Char('T'), 0, 0);
+}
+
+std::optional<QDateTime> warrantyEnd(const QJsonValue& value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    return DateTimeUtils::parseIso(value.toString());
+}
+
+QList<ElevatorTechnicalSpecs> specsOf(const QJsonValue& list)
+{
+    QList<ElevatorTechnicalSpecs> out;
+    for (const QJsonValue& item : list.toArray()) {
+        if (!item.isObject())
+            throw AppException(QStringLiteral("An elevator specification is not an object"));
+        out.append(ElevatorTechnicalSpecs::fromJson(item.toObject()));
+    }
+    return out;
+}
+
+} // namespace contract_facade
+
+const QStringList ContractService::kValidStatuses{QStringLiteral("pending_signatures"), QStringLiteral("active"),
+                                                  QStringLiteral("expired"),            QStringLiteral("renewed"),
+                                                  QStringLiteral("replaced"),           QStringLiteral("cancelled")};
+
+QJsonObject ContractWarrantyOverview::toJson() const
+{
+    if (empty)
+        return {};
+    QJsonArray with;
+    for (const ElevatorTechnicalSpecs& spec : elevatorsWithWarrantyList)
+        with.append(spec.toJson());
+    QJsonArray without;
+    for (const ElevatorTechnicalSpecs& spec : elevatorsWithoutWarrantyList)
+        without.append(spec.toJson());
+    return {{"totalElevators", totalElevators},
+            {"elevatorsWithWarranty", elevatorsWithWarranty},
+            {"elevatorsWithoutWarranty", elevatorsWithoutWarranty},
+            {"hasAnyWarranty", hasAnyWarranty},
+            {"earliestWarrantyEnd", Json::orNull(earliestWarrantyEnd)},
+            {"latestWarrantyEnd", Json::orNull(latestWarrantyEnd)},
+            {"warrantyPercentage", warrantyPercentage},
+            {"warrantyEndDates", warrantyEndDates},
+            {"elevatorsWithWarrantyList", with},
+            {"elevatorsWithoutWarrantyList", without}};
+}
+
+ContractService::ContractService(BackendClient& client, EdgeFunctionService& functions, IContractService& contracts,
+                                 DataCacheService& cache)
+    : m_client(client), m_functions(functions), m_contracts(contracts), m_cache(cache)
+{
+}
+
+QCoro::Task<QList<Contract>> ContractService::listRead(QJsonObject body, QMap<QString, QString> headers)
+{
+    try {
+        const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body, headers);
+        if (reply.contains("error"))
+            throw AppException(QStringLiteral("Failed to fetch contracts: ") +
+                               EdgeReply::errorText(reply, QStringLiteral("null")));
+        if (!EdgeReply::succeeded(reply) || !reply.contains("contracts"))
+            throw AppException(QStringLiteral("Invalid response format from Edge Function"));
+        QList<Contract> contracts;
+        for (const QJsonValue& item : reply.value("contracts").toArray()) {
+            if (!item.isObject())
+                throw AppException(QStringLiteral("A contract is not an object"));
+            contracts.append(SupabaseContractService::contractOf(item.toObject()));
+        }
+        co_return contracts;
+    } catch (const std::exception& e) {
+        throw AppException(QStringLiteral("Failed to fetch contracts: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<QList<Contract>> ContractService::fetchContractsByRole()
+{
+    const QJsonObject body{{"action", "getContractsByRole"}};
+    co_return co_await listRead(body, {});
+}
+
+QCoro::Task<QList<Contract>> ContractService::getContracts(bool useCache)
+{
+    if (!useCache)
+        co_return co_await fetchContractsByRole();
+    co_return co_await m_cache.getOrFetch<QList<Contract>>(
+        contract_facade::kAllContracts, [this] { return fetchContractsByRole(); }, kListLifetime);
+}
+
+QCoro::Task<Contract> ContractService::getContract(QString contractId)
+{
+    try {
+        const QJsonObject body = EdgeReply::body(QStringLiteral("getContract"), {{"id", contractId}});
+        const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
+        if (reply.contains("error"))
+            throw AppException(QStringLiteral("Failed to fetch contract: ") +
+                               EdgeReply::errorText(reply, QStringLiteral("null")));
+        if (!EdgeReply::succeeded(reply) || !reply.contains("contract"))
+            throw AppException(QStringLiteral("Invalid response format from Edge Function"));
+        co_return SupabaseContractService::contractOf(reply.value("contract").toObject());
+    } catch (const std::exception& e) {
+        throw AppException(QStringLiteral("Failed to fetch contract: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<QList<Contract>> ContractService::getContractsByBuilding(QString buildingId)
+{
+    const QJsonObject body = EdgeReply::body(QStringLiteral("getContractsByBuilding"), {{"buildingId", buildingId}});
+    co_return co_await listRead(body, {});
+}
+
+QCoro::Task<QList<Contract>> ContractService::fetchContractsByCustomer(QString customerId)
+{
+    const QJsonObject body = EdgeReply::body(QStringLiteral("getContractsByCustomer"), {{"customerId", customerId}});
+    QMap<QString, QString> headers;
+    headers.insert(QStringLiteral("X-User-Role"), QStringLiteral("buildingManager"));
+    co_return co_await listRead(body, headers);
+}
+
+QCoro::Task<QList<Contract>> ContractService::getContractsByCustomer(QString customerId)
+{
+    co_return co_await m_cache.getOrFetch<QList<Contract>>(
+        contract_facade::kCustomerContracts + customerId,
+        [this, customerId] { return fetchContractsByCustomer(customerId); }, kListLifetime);
+}
+
+ContractWarrantyOverview ContractService::warrantyOverviewOf(const QJsonObject& reply)
+{
+    ContractWarrantyOverview overview;
+    const QJsonValue statsValue = reply.value("warrantyStats");
+    if (!EdgeReply::succeeded(reply) || !statsValue.isObject())
+        return overview;
+    const QJsonObject stats = statsValue.toObject();
+    overview.empty = false;
+    overview.totalElevators = int(Json::optionalInteger(stats, "totalElevators").value_or(0));
+    overview.elevatorsWithWarranty = int(Json::optionalInteger(stats, "elevatorsWithWarranty").value_or(0));
+    if (stats.contains("elevatorsWithoutWarranty"))
+        overview.elevatorsWithoutWarranty = stats.value("elevatorsWithoutWarranty");
+    if (stats.contains("hasAnyWarranty"))
+        overview.hasAnyWarranty = stats.value("hasAnyWarranty");
+    overview.earliestWarrantyEnd = contract_facade::warrantyEnd(stats.value("earliestWarrantyEnd"));
+    overview.latestWarrantyEnd = contract_facade::warrantyEnd(stats.value("latestWarrantyEnd"));
+    if (overview.totalElevators >= 1)
+        overview.warrantyPercentage =
+            int(std::round(100.0 * overview.elevatorsWithWarranty / overview.totalElevators));
+    if (stats.contains("warrantyEndDates"))
+        overview.warrantyEndDates = stats.value("warrantyEndDates");
+    overview.elevatorsWithWarrantyList = contract_facade::specsOf(reply.value("elevatorsWithWarranty"));
+    overview.elevatorsWithoutWarrantyList = contract_facade::specsOf(reply.value("elevatorsWithoutWarranty"));
+    return overview;
+}
+
+QCoro::Task<ContractWarrantyOverview> ContractService::getContractWarrantySummary(QString contractId)
+{
+    try {
+        const QJsonObject body = EdgeReply::body(QStringLiteral("getContractWarrantySummary"), {{"contractId", contractId}});
+        const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
+        if (reply.contains("error"))
+            throw AppException(QStringLiteral("Failed to get warranty summary: ") +
+                               EdgeReply::errorText(reply, QStringLiteral("null")));
+        co_return warrantyOverviewOf(reply);
+    } catch (const std::exception& e) {
+        throw AppException(QStringLiteral("Failed to get warranty summary: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<QList<ElevatorTechnicalSpecs>> ContractService::getContractElevatorSpecs(QString contractId)
+{
+    try {
+        const QJsonObject body = EdgeReply::body(QStringLiteral("getContractElevatorSpecs"), {{"contractId", contractId}});
+        const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
+        if (reply.contains("error"))
+            throw AppException(QStringLiteral("Failed to get elevator specs: ") +
+                               EdgeReply::errorText(reply, QStringLiteral("null")));
+        if (!EdgeReply::succeeded(reply) || !reply.contains("elevators"))
+            co_return QList<ElevatorTechnicalSpecs>();
+        co_return contract_facade::specsOf(reply.value("elevators"));
+    } catch (const std::exception& e) {
+        throw AppException(QStringLiteral("Failed to get elevator specs: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<double> ContractService::calculateTotalMonthlyFeeFromSpecs(QString contractId)
+{
+    try {
+        double total = 0.0;
+        for (const ElevatorTechnicalSpecs& spec : co_await getContractElevatorSpecs(contractId))
+            total += spec.monthlyFee;
+        co_return total;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error calculating the monthly fee of contract ") + contractId, e);
+        co_return 0.0;
+    }
+}
+
+QCoro::Task<QList<Elevator>> ContractService::getElevatorsByContract(QString contractId)
+{
+    co_return co_await m_contracts.getElevatorsByContract(contractId);
+}
+
+QCoro::Task<std::optional<Contract>> ContractService::getLatestReplacementContract(QString contractId,
+                                                                                   QString buildingId)
+{
+    try {
+        QList<Contract> replacements;
+        for (const Contract& contract : co_await getContractsByBuilding(buildingId))
+            if (contract.originalContractId == contractId)
+                replacements.append(contract);
+        if (replacements.isEmpty())
+            co_return std::nullopt;
+        std::stable_sort(replacements.begin(), replacements.end(), [](const Contract& a, const Contract& b) {
+            return a.contractStartDate > b.contractStartDate;
+        });
+        co_return replacements.first();
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting replacement contract for ") + contractId, e);
+        throw AppException(QStringLiteral("Güncel sözleşme bulunamadı: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<bool> ContractService::updateContractStatus(QString contractId, QString status)
+{
+    if (!kValidStatuses.contains(status))
+        co_return false;
+    try {
+        const QJsonObject values{{"status", status}, {"updated_at", contract_facade::nowLocalIso()}};
+        // the written row comes back only when the write happened: a status the
+        // caller's role may not set changes nothing and must not count as done
+        const QJsonArray written =
+            co_await m_client.from("contracts").update(values).eq("id", contractId).select("id").rows();
+        if (written.isEmpty()) {
+            logError(QStringLiteral("Contract status not changed (refused or no such contract): ") + contractId);
+            co_return false;
+        }
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error updating contract status"), e);
+        co_return false;
+    }
+    if (status == QLatin1String("expired"))
+        co_await announceExpiry(contractId);
+    else if (status == QLatin1String("renewed"))
+        co_await replaceOriginal(contractId);
+    co_return true;
+}
+
+QCoro::Task<void> ContractService::announceExpiry(QString contractId)
+{
+    try {
+        const Contract contract = co_await getContract(contractId);
+        const QString now = contract_facade::nowLocalIso();
+        const QJsonObject notice{{"type", "contractExpired"},
+                                 {"user_id", Json::orNull(contract.customerId)},
+                                 {"title", "Sözleşmeniz Sona Erdi"},
+                                 {"message", contract.buildingName + " binası için bakım sözleşmeniz sona erdi."},
+                                 {"related_id", contractId},
+                                 {"related_type", "contract"},
+                                 {"is_read", false},
+                                 {"created_at", now},
+                                 {"updated_at", now}};
+        co_await m_client.from("notifications").insert(notice).execute();
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Contract expiry notice not sent: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<void> ContractService::replaceOriginal(QString contractId)
+{
+    try {
+        const Contract contract = co_await getContract(contractId);
+        if (!contract.originalContractId)
+            co_return;
+        const QJsonObject values{{"status", "replaced"}};
+        co_await m_client.from("contracts").update(values).eq("id", *contract.originalContractId).execute();
+    } catch (const std::exception& e) {
+        logWarning(QStringLiteral("Replaced contract not marked: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<bool> ContractService::updateContractDates(QString contractId, QDateTime newStart, QDateTime newEnd,
+                                                       QString reason)
+{
+    try {
+        const QJsonObject data{{"contractId", contractId},
+                               {"newStartDate", contract_facade::calendarDate(newStart)},
+                               {"newEndDate", contract_facade::calendarDate(newEnd)},
+                               {"reason", reason}};
+        const QJsonObject body = EdgeReply::body(QStringLiteral("updateContractDates"), data);
+        const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
+        if (reply.contains("error")) {
+            const QString error = EdgeReply::errorText(reply, QStringLiteral("null"));
+            logError(QStringLiteral("Error updating contract dates: ") + error);
+            throw AppException(error);
+        }
+        if (!EdgeReply::succeeded(reply))
+            co_return false;
+        m_cache.remove(QStringLiteral("contract_") + contractId);
+        m_cache.remove(contract_facade::kAllContracts);
+        co_return true;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error updating contract dates"), e);
+        throw;
+    }
+}
+
+void ContractService::clearAllContractsCache()
+{
+    m_cache.remove(contract_facade::kAllContracts);
+    m_cache.clearCacheByPattern(contract_facade::kCustomerContracts);
+    m_cache.clearCacheByPattern(QStringLiteral("contract_"));
+}

@@ -14,8 +14,10 @@ QCoro::Task<QList<Block>> BlockService::getBuildingBlocks(QString buildingId, bo
         co_return co_await m_blocks.getBuildingBlocks(buildingId);
     }
     IBlockService* const blocks = &m_blocks;
-    co_return co_await m_cache.getOrFetch<QList<Block>>(
-        key, [blocks, buildingId] { return blocks->getBuildingBlocks(buildingId); }, AssetCacheKeys::kRegistryLifetime);
+    std::function<QCoro::Task<QList<Block>>()> fetch = [blocks, buildingId] {
+        return blocks->getBuildingBlocks(buildingId);
+    };
+    co_return co_await m_cache.getOrFetch<QList<Block>>(key, std::move(fetch), AssetCacheKeys::kRegistryLifetime);
 }
 
 QCoro::Task<Block> BlockService::getBlock(QString blockId)

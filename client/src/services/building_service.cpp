@@ -84,8 +84,10 @@ QCoro::Task<Building> BuildingService::readBuilding(QString buildingId, bool use
         co_return co_await m_buildings.getBuilding(buildingId);
     }
     IBuildingService* const buildings = &m_buildings;
-    co_return co_await m_cache.getOrFetch<Building>(
-        key, [buildings, buildingId] { return buildings->getBuilding(buildingId); }, AssetCacheKeys::kRegistryLifetime);
+    std::function<QCoro::Task<Building>()> fetch = [buildings, buildingId] {
+        return buildings->getBuilding(buildingId);
+    };
+    co_return co_await m_cache.getOrFetch<Building>(key, std::move(fetch), AssetCacheKeys::kRegistryLifetime);
 }
 
 QCoro::Task<Building> BuildingService::getBuildingDetails(QString buildingId)

@@ -9,6 +9,8 @@
 //   SupabaseBlockService blocks(b.client, b.functions);
 
 #include "services/core/backend_client.h"
+#include "support/wait_for.h"
+#include "utils/logger.h"
 #include "services/edge_function_service.h"
 #include "support/backend_testing.h"
 
@@ -16,6 +18,18 @@
 #include <QString>
 
 #include <functional>
+
+// The text form of the task's failure, as a screen would show it.
+template <typename T>
+QString failureText(QCoro::Task<T> task)
+{
+    try {
+        test::waitFor(std::move(task));
+    } catch (const std::exception& e) {
+        return Logger::errorText(e);
+    }
+    return QStringLiteral("(no failure)");
+}
 
 // Runs the event loop until the condition holds (true) or the time is up (false).
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -30,16 +30,6 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-template <typename T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        test::waitFor(std::move(task));
-    } catch (const std::exception& e) {
-        return Logger::errorText(e);
-    }
-    return QStringLiteral("(no failure)");
-}
-
 // A small firm: a building manager with two active buildings, one of them a
 // technician's, and an inactive building; a manager signed in.
 class BuildingServiceTest : public ::testing::Test {
@@ -106,7 +96,7 @@ TEST_F(BuildingServiceTest, FallsBackToTheTableWhenTheFunctionFails)
     EXPECT_EQ(b.tableReads("buildings"), 3);
 
     // a building that is not there fails in the table read too
-    const QString missing = failureOf(buildings.getBuilding("00000000-0000-4000-8000-000000000000"));
+    const QString missing = failureText(buildings.getBuilding("00000000-0000-4000-8000-000000000000"));
     EXPECT_TRUE(missing.contains("PGRST116")) << missing.toStdString();
 }
 
@@ -139,15 +129,15 @@ TEST_F(BuildingServiceTest, SingleBuildingRepliesThatSelectTheTable)
 TEST_F(BuildingServiceTest, CustomerBuildingsFailWithoutFallback)
 {
     b.failAction("building-operations", "getActiveBuildingsByCustomer", "Müşteri bulunamadı", 200);
-    EXPECT_EQ(failureOf(buildings.getActiveBuildingsByCustomer(customer.id)),
+    EXPECT_EQ(failureText(buildings.getActiveBuildingsByCustomer(customer.id)),
               "Exception: Failed to get active buildings: Müşteri bulunamadı");
     b.server.faults().clearAll();
     b.answerAction("building-operations", "getActiveBuildingsByCustomer", {{"success", true}});
-    EXPECT_EQ(failureOf(buildings.getActiveBuildingsByCustomer(customer.id)),
+    EXPECT_EQ(failureText(buildings.getActiveBuildingsByCustomer(customer.id)),
               "Exception: Failed to get active buildings: Unknown error");
     b.answerAction("building-operations", "getActiveBuildingsByCustomer",
                    {{"success", true}, {"buildings", QJsonArray{"not a building"}}});
-    EXPECT_NE(failureOf(buildings.getActiveBuildingsByCustomer(customer.id)), "(no failure)");
+    EXPECT_NE(failureText(buildings.getActiveBuildingsByCustomer(customer.id)), "(no failure)");
     EXPECT_EQ(b.tableReads("buildings"), 0);
 }
 
@@ -289,7 +279,7 @@ TEST_F(BuildingServiceTest, ChangesFailOnErrorsAndOnRefusals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure.toStdString());
         b.answerAction("building-operations", c.action, c.reply);
-        EXPECT_EQ(failureOf(c.run()), c.failure);
+        EXPECT_EQ(failureText(c.run()), c.failure);
     }
     EXPECT_EQ(b.row("buildings", first).value("is_active"), true);
 }
@@ -313,7 +303,7 @@ TEST_F(BuildingServiceTest, TechnicianChangeFallsBackToTheTable)
     SupabaseBuildingService asTechnician{other.client, other.functions, otherElevators};
     const QString building = other.addRow("buildings", {{"name", "Papatya"}});
     other.signIn("technician");
-    EXPECT_TRUE(failureOf(asTechnician.updateBuildingTechnician(building, std::nullopt))
+    EXPECT_TRUE(failureText(asTechnician.updateBuildingTechnician(building, std::nullopt))
                     .startsWith("Exception: Failed to update building technician"));
 }
 

@@ -152,15 +152,27 @@ QList<RecordedRequest> TestBackend::tableRequests(const QString& table, const QB
 
 void TestBackend::answerAction(const QString& function, const QString& action, const QJsonObject& reply)
 {
+    handleAction(function, action, [reply](FunctionCall&) { return reply; });
+}
+
+void TestBackend::handleAction(const QString& function, const QString& action,
+                               std::function<QJsonObject(FunctionCall&)> handler)
+{
     // start from the function as earlier answers left it
     auto it = m_answered.find(function);
     if (it == m_answered.end())
         it = m_answered.insert(function, *FunctionRegistry::standard()->find(function));
     EdgeFunction& replaced = it.value();
     Action fixed;
-    fixed.handler = [reply](FunctionCall&) { return reply; };
+    fixed.handler = std::move(handler);
     replaced.action(action, fixed);
     m_server->registerFunction(replaced);
+}
+
+void TestBackend::restoreFunction(const QString& function)
+{
+    m_answered.remove(function);
+    m_server->registerFunction(*FunctionRegistry::standard()->find(function));
 }
 
 TestBackend::~TestBackend()

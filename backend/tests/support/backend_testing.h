@@ -120,6 +120,11 @@ public:
     // adds success true when the reply has no success key); its other actions
     // keep working.
     void answerAction(const QString& function, const QString& action, const QJsonObject& reply);
+    // The same with a handler of the test's own (it runs on a database thread).
+    void handleAction(const QString& function, const QString& action,
+                      std::function<QJsonObject(FunctionCall&)> handler);
+    // Gives a function back all its standard actions.
+    void restoreFunction(const QString& function);
 
     // SQL as the database owner (no row rules), for setting up and checking.
     PgResult sql(const QByteArray& statement, const PgParams& params = {});

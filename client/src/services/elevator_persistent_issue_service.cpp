@@ -37,7 +37,8 @@ QCoro::Task<QList<ElevatorPersistentIssue>>
 ElevatorPersistentIssueService::getPersistentIssuesForElevator(QString elevatorId)
 {
     try {
-        const QJsonObject body = EdgeReply::body(QStringLiteral("getPersistentIssuesForElevator"), QJsonObject{{QStringLiteral("elevatorId"), elevatorId}});
+        const QJsonObject body = EdgeReply::body(QStringLiteral("getPersistentIssuesForElevator"),
+                                                 QJsonObject{{QStringLiteral("elevatorId"), elevatorId}});
         const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("maintenance-operations"), body);
         if (!EdgeReply::succeeded(reply)) {
             Logger::error(QStringLiteral("Error getting persistent issues: ") +
@@ -60,10 +61,11 @@ ElevatorPersistentIssueService::getPersistentIssuesForElevator(QString elevatorI
 
 QString ElevatorPersistentIssueService::categorizeFaultItem(const QString& title)
 {
-    // letter by letter, the same for every language: "KAPI" gives "kapi", "İ" gives "i"
+    // letter by letter with the simple mapping, the same for every language:
+    // "KAPI" gives "kapi" and "İ" gives "i" (Qt's own table keeps "İ" as it is)
     QString lower;
     for (const uint c : title.toUcs4()) {
-        const char32_t l = QChar::toLower(char32_t(c));
+        const char32_t l = c == 0x130 ? U'i' : QChar::toLower(char32_t(c));
         lower += QString::fromUcs4(&l, 1);
     }
     static const struct {

@@ -86,6 +86,17 @@ void AssetBackend::answerAction(const QString& function, const QString& action, 
     server.answerAction(function, action, reply);
 }
 
+void AssetBackend::handleAction(const QString& function, const QString& action,
+                                std::function<QJsonObject(backend::FunctionCall&)> handler)
+{
+    server.handleAction(function, action, std::move(handler));
+}
+
+void AssetBackend::restoreFunction(const QString& function)
+{
+    server.restoreFunction(function);
+}
+
 void AssetBackend::failAction(const QString& function, const QString& action, const QString& message, int status)
 {
     server.faults().failAction(function, action, message, status);

@@ -10,6 +10,7 @@
 
 #include "services/core/backend_client.h"
 #include "support/wait_for.h"
+#include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "services/edge_function_service.h"
 #include "support/backend_testing.h"
@@ -20,8 +21,7 @@
 #include <functional>
 
 // The text form of the task's failure, as a screen would show it.
-template <typename T>
-QString failureText(QCoro::Task<T> task)
+template <typename T> QString failureText(QCoro::Task<T> task)
 {
     try {
         test::waitFor(std::move(task));
@@ -29,6 +29,32 @@ QString failureText(QCoro::Task<T> task)
         return Logger::errorText(e);
     }
     return QStringLiteral("(no failure)");
+}
+
+// The message of the task's failure (the AppException's own text).
+template <typename T> QString failureMessage(QCoro::Task<T> task)
+{
+    try {
+        test::waitFor(std::move(task));
+    } catch (const AppException& e) {
+        return e.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+// The ids of records, sorted, and a sorted copy of a list (for comparing sets).
+template <typename Record> QStringList sortedIds(const QList<Record>& records)
+{
+    QStringList ids;
+    for (const Record& r : records)
+        ids.append(r.id);
+    ids.sort();
+    return ids;
+}
+inline QStringList sortedList(QStringList list)
+{
+    list.sort();
+    return list;
 }
 
 // Runs the event loop until the condition holds (true) or the time is up (false).
@@ -54,6 +80,11 @@ public:
     // Makes one action answer with the given reply (the gateway adds success
     // true when the reply has no success key); the other actions keep working.
     void answerAction(const QString& function, const QString& action, const QJsonObject& reply);
+    // Makes one action run the handler instead (on a database thread).
+    void handleAction(const QString& function, const QString& action,
+                      std::function<QJsonObject(backend::FunctionCall&)> handler);
+    // Gives a function back its standard actions.
+    void restoreFunction(const QString& function);
     void failAction(const QString& function, const QString& action,
                     const QString& message = QStringLiteral("Injected failure"), int status = 500);
 

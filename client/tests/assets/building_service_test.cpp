@@ -15,21 +15,6 @@
 
 namespace {
 
-QStringList idsOf(const QList<Building>& buildings)
-{
-    QStringList ids;
-    for (const Building& b : buildings)
-        ids.append(b.id);
-    ids.sort();
-    return ids;
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
 // A small firm: a building manager with two active buildings, one of them a
 // technician's, and an inactive building; a manager signed in.
 class BuildingServiceTest : public ::testing::Test {
@@ -64,7 +49,7 @@ protected:
 TEST_F(BuildingServiceTest, ReadsThroughTheFunctionAndTheTable)
 {
     const QList<Building> active = test::waitFor(buildings.getActiveBuildings());
-    EXPECT_EQ(idsOf(active), sorted({first, second}));
+    EXPECT_EQ(sortedIds(active), sortedList({first, second}));
     const auto cinar = std::find_if(active.begin(), active.end(), [&](const Building& x) { return x.id == first; });
     ASSERT_NE(cinar, active.end());
     EXPECT_EQ(cinar->name, "Çınar Apartmanı");
@@ -73,10 +58,11 @@ TEST_F(BuildingServiceTest, ReadsThroughTheFunctionAndTheTable)
     EXPECT_EQ(cinar->manager->fullName, "Ayşe Yılmaz");
     EXPECT_EQ(cinar->manager->customerCode, "C-7");
 
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getBuildings())), sorted({first, second, closed}));
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getBuildingsByStatus("inactive"))), QStringList{closed});
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getBuildingsByIds({second, closed}))), sorted({second, closed}));
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getActiveBuildingsByCustomer(customer.id))), sorted({first, second}));
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getBuildings())), sortedList({first, second, closed}));
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getBuildingsByStatus("inactive"))), QStringList{closed});
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getBuildingsByIds({second, closed}))), sortedList({second, closed}));
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getActiveBuildingsByCustomer(customer.id))),
+              sortedList({first, second}));
     EXPECT_EQ(test::waitFor(buildings.getBuilding(first)).district, "Kadıköy");
     EXPECT_EQ(test::waitFor(buildings.getBuildingDetails(closed)).status, "inactive");
 
@@ -90,7 +76,7 @@ TEST_F(BuildingServiceTest, FallsBackToTheTableWhenTheFunctionFails)
     b.failAction("building-operations", "getActiveBuildings");
     b.failAction("building-operations", "getBuildingDetails");
     b.server.clearRequests();
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getActiveBuildings())), sorted({first, second}));
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getActiveBuildings())), sortedList({first, second}));
     EXPECT_EQ(test::waitFor(buildings.getBuilding(second)).name, "Lale Sitesi");
     EXPECT_EQ(test::waitFor(buildings.getBuildingDetails(first)).name, "Çınar Apartmanı");
     EXPECT_EQ(b.tableReads("buildings"), 3);
@@ -146,13 +132,13 @@ TEST_F(BuildingServiceTest, TechnicianBuildingsFromTheFunctionOrTheProfile)
     b.server.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid WHERE id = $2::uuid",
                  {technician.id.toUtf8(), first.toUtf8()});
     // the function takes buildings with the status "active" only
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getActiveBuildingsByTechnician(technician.id))), QStringList{first});
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getActiveBuildingsByTechnician(technician.id))), QStringList{first});
 
     b.failAction("building-operations", "getActiveBuildingsByTechnician");
     // the fallback reads the profile's buildings; only the active ones, and the
     // status filter only for the active read
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getActiveBuildingsByTechnician(technician.id))), QStringList{first});
-    EXPECT_EQ(idsOf(test::waitFor(buildings.getBuildingsByTechnician(technician.id))), sorted({first, second}));
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getActiveBuildingsByTechnician(technician.id))), QStringList{first});
+    EXPECT_EQ(sortedIds(test::waitFor(buildings.getBuildingsByTechnician(technician.id))), sortedList({first, second}));
     const QList<backend::testing::RecordedRequest> reads = b.server.tableRequests("buildings");
     ASSERT_FALSE(reads.isEmpty());
     EXPECT_EQ(reads.last().queryValue("order"), "name.desc.nullslast");
@@ -323,7 +309,7 @@ TEST_F(BuildingServiceTest, LiveListAfterEveryChange)
     live.buildingStream().listen(nullptr, [&two](const QList<Building>& list) { two.append(list); });
     channels.reportChange();
     ASSERT_TRUE(waitUntil([&] { return one.size() == 1 && two.size() == 1; }));
-    EXPECT_EQ(idsOf(one[0]), sorted({first, second, closed}));
+    EXPECT_EQ(sortedIds(one[0]), sortedList({first, second, closed}));
 
     // re-creating the channel leaves one subscription
     supervisor.registered.value("buildings_channel")();

@@ -24,16 +24,6 @@ protected:
     SupabaseSystemConfigurationService settings{b.client, b.functions};
 };
 
-QString messageOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const AppException& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no failure)");
-}
-
 } // namespace
 
 TEST_F(ConfigurationTest, SmsSwitchReadsOnlyTrueAsOn)
@@ -72,7 +62,7 @@ TEST_F(ConfigurationTest, ValueFromTheFunctionElseTheTable)
     EXPECT_EQ(b.tableReads("system_configurations"), 0);
 
     // a stored number is not a text value on either path
-    b.server.server().registerFunction(*backend::FunctionRegistry::standard()->find("system-configuration-operations"));
+    b.restoreFunction("system-configuration-operations");
     setStored("qr_location_max_distance_meters", "1000");
     EXPECT_FALSE(test::waitFor(settings.getConfigurationValue("qr_location_max_distance_meters")));
     const std::optional<QJsonObject> raw =
@@ -120,11 +110,11 @@ TEST_F(ConfigurationTest, WritingTheSmsSwitch)
 
     b.failAction("system-configuration-operations", "setSystemConfiguration", "Yetki yok", 200);
     EXPECT_FALSE(test::waitFor(settings.setSmsSendingEnabled(false)));
-    EXPECT_EQ(messageOf([&] { test::waitFor(settings.setConfigurationValue("sms_sending_enabled", "false")); }),
+    EXPECT_EQ(failureMessage(settings.setConfigurationValue("sms_sending_enabled", "false")),
               "Failed to set configuration: Exception: Yetki yok");
     b.server.faults().clearAll();
     b.answerAction("system-configuration-operations", "setSystemConfiguration", {{"success", false}});
-    EXPECT_EQ(messageOf([&] { test::waitFor(settings.setConfigurationValue("sms_sending_enabled", "false")); }),
+    EXPECT_EQ(failureMessage(settings.setConfigurationValue("sms_sending_enabled", "false")),
               "Failed to set configuration: Exception: Invalid response from Edge Function");
     EXPECT_TRUE(test::waitFor(settings.isSmsSendingEnabled())); // unchanged
 }
@@ -208,10 +198,10 @@ TEST_F(ContactTest, UpdateThroughTheFunction)
     ASSERT_EQ(test::waitFor(contact.getContactInfo()).bankAccounts.size(), 1);
 
     b.answerAction("system-configuration-operations", "updateContactInfo", {{"success", false}});
-    const QString refused = messageOf([&] { test::waitFor(contact.updateContactInfo(info)); });
+    const QString refused = failureMessage(contact.updateContactInfo(info));
     EXPECT_TRUE(refused.startsWith("Failed to update contact info: ")) << refused.toStdString();
     b.answerAction("system-configuration-operations", "updateContactInfo", {{"success", false}, {"error", "Geçersiz"}});
-    EXPECT_EQ(messageOf([&] { test::waitFor(contact.updateContactInfo(info)); }),
+    EXPECT_EQ(failureMessage(contact.updateContactInfo(info)),
               "Failed to update contact info: Exception: Failed to update contact info: Geçersiz");
 }
 

@@ -1,0 +1,169 @@
+#include "services/supabase/elevator_rows.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct ElevatorRowCase {
+    const char* name;
+    QJsonObject row;
+    std::function<void(const Elevator&)> check;
+};
+
+QJsonObject elevatorRow(const QJsonObject& extra)
+{
+    QJsonObject row{{"id", "e1"}, {"building_id", "b1"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+const QDateTime kNow(QDate(2025, 6, 10), QTime(12, 0));
+
+} // namespace
+
+TEST(ElevatorRows, ReadsEachColumnByItsKind)
+{
+    const ElevatorRowCase cases[] = {
+        {"a plain label in a named block",
+         {{"custom_label", "Ana"}, {"block_name", "A Blok"}, {"serial_number", "4521"}},
+         [](const Elevator& e) {
+             EXPECT_EQ(e.name, "A Blok Asansör 4521");
+             EXPECT_EQ(e.rawCustomLabel, QString("Ana"));
+         }},
+        {"a label that already names the elevator",
+         {{"custom_label", "A Blok Asansör 1"}, {"block_name", "A Blok"}},
+         [](const Elevator& e) { EXPECT_EQ(e.name, "A Blok Asansör 1"); }},
+        {"no block name",
+         {{"custom_label", "Ana"}, {"block_name", ""}},
+         [](const Elevator& e) { EXPECT_EQ(e.name, "Ana"); }},
+        {"no label", {{"block_name", "A Blok"}}, [](const Elevator& e) { EXPECT_EQ(e.name, ""); }},
+        {"the name stands in for a missing label",
+         {{"name", "Yük"}},
+         [](const Elevator& e) { EXPECT_EQ(e.name, "Yük"); }},
+        {"colour in capitals",
+         {{"label_color", "RED"}},
+         [](const Elevator& e) { EXPECT_EQ(e.labelColor, LabelColor::red); }},
+        {"colour naming none",
+         {{"label_color", "purple"}},
+         [](const Elevator& e) { EXPECT_EQ(e.labelColor, LabelColor::blue); }},
+        {"no colour", {}, [](const Elevator& e) { EXPECT_EQ(e.labelColor, LabelColor::blue); }},
+        {"type in mixed case",
+         {{"elevator_type", "Freight"}},
+         [](const Elevator& e) { EXPECT_EQ(e.type, ElevatorType::freight); }},
+        {"type as a number",
+         {{"elevator_type", 5}},
+         [](const Elevator& e) { EXPECT_EQ(e.type, ElevatorType::passenger); }},
+        {"a warranty end makes a warranty",
+         {{"has_warranty", false}, {"warranty_end_date", "2026-01-31T00:00:00+00:00"}},
+         [](const Elevator& e) {
+             EXPECT_TRUE(e.hasWarranty);
+             ASSERT_TRUE(e.warrantyEnd);
+         }},
+        {"rope size as a decimal",
+         {{"technical_specifications", QJsonObject{{"ropeSize", 10.5}}}},
+         [](const Elevator& e) { EXPECT_EQ(e.ropeSize, "10.5"); }},
+        {"rope size as a whole number",
+         {{"technical_specifications", QJsonObject{{"rope_size", 8}}}},
+         [](const Elevator& e) { EXPECT_EQ(e.ropeSize, "8"); }},
+        {"rope size as text",
+         {{"technical_specifications", QJsonObject{{"ropeSize", "8 mm"}}}},
+         [](const Elevator& e) { EXPECT_EQ(e.ropeSize, "8 mm"); }},
+        {"an unreadable installation date is now",
+         {{"installed_date", "geçen yıl"}},
+         [](const Elevator& e) { EXPECT_EQ(e.contractStart, kNow); }},
+        {"contract end from the specifications",
+         {{"technical_specifications",
+           QJsonObject{{"contract_info", QJsonObject{{"contract_end_date", "2027-03-01T00:00:00"}}}}}},
+         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, QDateTime(QDate(2027, 3, 1), QTime(0, 0))); }},
+        {"no contract end: a year from today",
+         {},
+         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, QDateTime(QDate(2026, 6, 10), QTime(0, 0))); }},
+        {"inclusion and VAT from the specifications when the row has none",
+         {{"technical_specifications",
+           QJsonObject{{"include_in_maintenance", false}, {"include_vat", true}, {"speed", 1}}}},
+         [](const Elevator& e) {
+             EXPECT_FALSE(e.includeInMaintenance);
+             EXPECT_TRUE(e.includeVAT);
+             EXPECT_DOUBLE_EQ(e.speed, 1.0);
+         }},
+        {"the row's inclusion wins",
+         {{"include_in_maintenance", true},
+          {"technical_specifications", QJsonObject{{"include_in_maintenance", false}}}},
+         [](const Elevator& e) { EXPECT_TRUE(e.includeInMaintenance); }},
+        {"defaults of a bare row",
+         {},
+         [](const Elevator& e) {
+             EXPECT_EQ(e.status, "active");
+             EXPECT_TRUE(e.isActive);
+             EXPECT_TRUE(e.includeInMaintenance);
+             EXPECT_FALSE(e.includeVAT);
+             EXPECT_EQ(e.buildingName, "");
+             EXPECT_EQ(e.managerName, "Belirtilmemiş");
+             EXPECT_FALSE(e.hasGear);
+             EXPECT_FALSE(e.maintenanceMonths);
+         }},
+        {"months and the off-season fee",
+         {{"maintenance_months", QJsonArray{1, 7}}, {"off_season_discounted_fee", 250}},
+         [](const Elevator& e) {
+             EXPECT_EQ(e.maintenanceMonths, (QList<int>{1, 7}));
+             EXPECT_EQ(e.offSeasonDiscountedFee, 250.0);
+         }},
+    };
+    for (const ElevatorRowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString failure;
+        const Elevator e = ElevatorRows::mapFromDatabase(elevatorRow(c.row), &failure, kNow);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(e.id, "e1");
+        c.check(e);
+    }
+}
+
+TEST(ElevatorRows, ValuesOfTheWrongKindGiveTheErrorElevator)
+{
+    const QJsonObject unreadable[] = {
+        elevatorRow({{"capacity_kg", 630.5}}),
+        elevatorRow({{"label_color", 3}}),
+        elevatorRow({{"floors_served", "8"}}),
+        elevatorRow({{"monthly_maintenance_fee", "1500"}}),
+        elevatorRow({{"is_active", "true"}}),
+        elevatorRow({{"serial_number", 4521}}),
+        elevatorRow({{"technical_specifications", "{}"}}),
+        elevatorRow({{"technical_specifications", QJsonObject{{"contract_info", "2027"}}}}),
+        elevatorRow({{"maintenance_months", QJsonArray{1, "2"}}}),
+    };
+    for (const QJsonObject& row : unreadable) {
+        QString failure;
+        const Elevator e = ElevatorRows::mapFromDatabase(row, &failure, kNow);
+        SCOPED_TRACE(failure.toStdString());
+        EXPECT_FALSE(failure.isEmpty());
+        EXPECT_EQ(e.id, "e1");
+        EXPECT_EQ(e.buildingId, "b1");
+        EXPECT_EQ(e.name, "Error Elevator");
+        EXPECT_EQ(e.labelColor, LabelColor::red);
+        EXPECT_EQ(e.contractEnd, kNow.addSecs(31536000));
+        EXPECT_EQ(e.capacity, 0);
+    }
+
+    const Elevator noId = ElevatorRows::mapFromDatabase({{"building_id", "b1"}}, nullptr, kNow);
+    EXPECT_EQ(noId.id, QStringLiteral("error-%1").arg(kNow.toMSecsSinceEpoch()));
+    // an id or building that is not a text fails the read itself
+    EXPECT_THROW(ElevatorRows::mapFromDatabase({{"id", 5}, {"building_id", "b1"}}), std::exception);
+    EXPECT_THROW(ElevatorRows::mapFromDatabase({{"id", "e1"}, {"building_id", true}}), std::exception);
+}
+
+TEST(ElevatorRows, DefaultContractEndAYearOn)
+{
+    EXPECT_EQ(ElevatorRows::oneYearLater(QDate(2024, 2, 29)), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(ElevatorRows::oneYearLater(QDate(2025, 12, 31)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+
+    const Elevator missing = ElevatorRows::notFoundElevator("e9");
+    EXPECT_EQ(missing.id, "e9");
+    EXPECT_EQ(missing.name, "Error: Elevator Not Found");
+    EXPECT_EQ(missing.buildingName, "Error loading building info");
+}

@@ -1,8 +1,10 @@
+#include "seed/demo_seed.h"
 #include "server/config.h"
 #include "server/secrets.h"
 #include "server/server.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <csignal>
@@ -33,6 +35,19 @@ int main(int argc, char** argv)
         backend::Secrets secrets = backend::Secrets::loadOrCreate(config->dataDir);
         backend::Server server(*config, std::move(secrets));
         const quint16 port = server.start();
+        if (!config->seedDemoFile.isEmpty()) {
+            backend::PgConnection db(config->database);
+            const auto accounts = backend::seed::seedDemoFirm(db, server.users());
+            if (accounts) {
+                backend::seed::writeAccountsFile(config->seedDemoFile, *accounts);
+                out << "demo data seeded; its " << accounts->size() << " accounts are in " << config->seedDemoFile << "\n";
+            } else if (QFileInfo::exists(config->seedDemoFile)) {
+                out << "demo data in place (seeded before); its accounts are in " << config->seedDemoFile << "\n";
+            } else {
+                err << "qorin-backend: the demo data is in place but " << config->seedDemoFile
+                    << " is gone; reset the demo data for accounts with known passwords\n";
+            }
+        }
         if (!config->envFile.isEmpty())
             server.writeEnvFile(config->envFile);
         out << "qorin-backend listening on " << server.baseUrl() << " (port " << port << ")\n";

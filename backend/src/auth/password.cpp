@@ -2,6 +2,8 @@
 
 #include "auth/jwt.h"
 
+#include <QRandomGenerator>
+
 #include <crypt.h>
 
 #include <cstring>
@@ -33,6 +35,15 @@ bool verify(const QByteArray& password, const QByteArray& storedHash)
     if (!out || out[0] == '*')
         return false;
     return jwt::constantTimeEquals(QByteArray(out), storedHash);
+}
+
+QString readable(int length)
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
+    return out;
 }
 
 } // namespace backend::password

@@ -392,16 +392,6 @@ QString nationalPhone(const QString& typed)
     return digits;
 }
 
-QString newPassword()
-{
-    // no look-alike letters or digits: the password is read from an SMS
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
-    QString out;
-    for (int i = 0; i < 10; ++i)
-        out.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
-    return out;
-}
-
 QJsonObject refusal(const QString& message) { return {{"success", false}, {"error", message}}; }
 
 // Asked before sign-in (no user token). The new password goes only into the
@@ -438,7 +428,7 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
     if (recent >= kResetsPerDay)
         return refusal(QStringLiteral("Günde maksimum 2 kez şifre yenileyebilirsiniz."));
 
-    const QString secret = newPassword();
+    const QString secret = password::readable(10);
     call.db.exec("UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1::uuid",
                  {userId.toUtf8(), password::hash(secret.toUtf8(), call.users.bcryptCost())});
     call.db.exec("INSERT INTO internal.password_resets (user_id) VALUES ($1::uuid)", {userId.toUtf8()});

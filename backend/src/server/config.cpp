@@ -18,7 +18,9 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
     const QCommandLineOption maxBody("max-body-mb", "Largest request body in MiB (default 256).", "mib", "256");
     const QCommandLineOption tokenSeconds("jwt-expiry", "Access token lifetime in seconds (default 3600).", "s", "3600");
     const QCommandLineOption noMigrations("no-migrations", "Do not apply migrations at start.");
-    parser.addOptions({listen, port, database, dataDir, envFile, workers, maxBody, tokenSeconds, noMigrations});
+    const QCommandLineOption seedDemo("seed-demo", "Seed the demo firm unless done before; write its accounts to this file.",
+                                      "file");
+    parser.addOptions({listen, port, database, dataDir, envFile, workers, maxBody, tokenSeconds, noMigrations, seedDemo});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -53,6 +55,7 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
     }
     config.dataDir = parser.value(dataDir);
     config.envFile = parser.value(envFile);
+    config.seedDemoFile = parser.value(seedDemo);
     config.dbWorkers = parser.value(workers).toInt(&ok);
     if (!ok || config.dbWorkers < 1 || config.dbWorkers > 256) {
         *error = QStringLiteral("--db-workers: expected 1..256");

@@ -15,6 +15,7 @@ struct ServerConfig {
     QByteArray database;                // libpq connection string or URL
     QString dataDir;                    // secrets live here (required)
     QString envFile;                    // where to write URL and anonymous key (optional)
+    QString seedDemoFile;               // seed the demo firm once; its accounts go here (optional)
     int dbWorkers = 8;
     qint64 maxBodyBytes = 256LL * 1024 * 1024;
     int accessTokenSeconds = 3600;

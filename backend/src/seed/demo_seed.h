@@ -1,0 +1,32 @@
+#pragma once
+
+#include "auth/user_admin.h"
+#include "db/pg.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace backend::seed {
+
+struct DemoAccount {
+    QString key;
+    QString role;
+    QString name;
+    QString email;     // the sign-in address
+    QString phone;
+    QString password;  // generated when seeded
+};
+
+// Seeds the demo firm of backend/seed/ (built into the program) once:
+// the accounts of accounts.json with passwords generated now, then the rows
+// of demo_firm.sql. Returns the accounts, or nothing when this database was
+// seeded before. A failure removes the accounts it made, so seeding can be
+// tried again. Throws DbError, ApiError or std::runtime_error.
+std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users);
+
+// One line per account (role, e-mail, phone, password), owner-only (0600).
+void writeAccountsFile(const QString& path, const QList<DemoAccount>& accounts);
+
+} // namespace backend::seed

@@ -89,6 +89,10 @@ TEST(BlockRows, MaintenanceFlagsAndRequiredValues)
 
 TEST_F(BlockServicesTest, ReadsActiveBlocksThroughEitherPath)
 {
+    LogCapture log;
+    SupabaseBlockService logged{b.client, b.functions};
+    EXPECT_TRUE(log.contains("[INFO] SupabaseBlockService - SupabaseBlockService başlatıldı - Realtime disabled for performance"));
+
     EXPECT_EQ(blockNames(test::waitFor(backend.getBuildingBlocks(building))), (QStringList{"A Blok", "B Blok"}));
     EXPECT_TRUE(test::waitFor(backend.getBuildingBlocks(empty)).isEmpty());
     EXPECT_EQ(b.tableReads("blocks"), 0);

@@ -68,6 +68,12 @@ TEST_F(BuildingFacadeTest, KeepsABuildingFor600Seconds)
     test::waitFor(facade.getActiveBuildingsByCustomer(b.row("buildings", building).value("manager_id").toString()));
     test::waitFor(facade.getActiveBuildingsByCustomer(b.row("buildings", building).value("manager_id").toString()));
     EXPECT_EQ(reads("getActiveBuildingsByCustomer"), 1);
+
+    // and a building's active elevators, through the elevator service
+    EXPECT_EQ(test::waitFor(facade.getActiveElevatorsByBuilding(building)).size(), 1);
+    test::waitFor(facade.getActiveElevatorsByBuilding(building));
+    EXPECT_EQ(b.calls("elevator-operations", "getActiveElevatorsByBuilding"), 1);
+    EXPECT_TRUE(cache.contains("elevators_building_" + building));
 }
 
 TEST_F(BuildingFacadeTest, FullLoadUsesWhatIsCachedAndReadsTheRest)
@@ -150,8 +156,10 @@ TEST_F(BuildingFacadeTest, BatchAndManagerReads)
 {
     EXPECT_TRUE(test::waitFor(facade.getBuildingsByIds({})).isEmpty());
     EXPECT_EQ(reads("getBuildingsByIds"), 0);
+    LogCapture log;
     const QList<Building> both = test::waitFor(facade.getBuildingsByIds({building, bare}));
     EXPECT_EQ(both.size(), 2);
+    EXPECT_TRUE(log.contains("[INFO] BuildingService - Fetched 2 buildings in batch query"));
     b.answerAction("building-operations", "getBuildingsByIds", {{"success", false}, {"error", "Geçersiz istek"}});
     EXPECT_EQ(failureText(facade.getBuildingsByIds({building})), "Binalar toplu olarak getirilirken bir hata oluştu");
 

@@ -1,6 +1,7 @@
 #include "functions/action_support.h"
 
 #include "db/caller_session.h"
+#include "functions/caller_json.h"
 
 #include <QJsonDocument>
 #include <QUuid>
@@ -26,9 +27,7 @@ PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& p
 
 QJsonArray callerRows(FunctionCall& call, const QByteArray& sql, const PgParams& params)
 {
-    const QByteArray json =
-        callerExec(call, "SELECT coalesce(json_agg(_row), '[]')::text FROM (" + sql + ") AS _row", params).scalar();
-    return QJsonDocument::fromJson(json).array();
+    return jsonAsCaller(call, "SELECT coalesce(json_agg(_row), '[]')::text FROM (" + sql + ") AS _row", params).toArray();
 }
 
 std::optional<QJsonObject> callerRow(FunctionCall& call, const QByteArray& sql, const PgParams& params)

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "enums/issue_status.h"
+#include "enums/link_type.h"
+#include "enums/payment_status.h"
+#include "models/issue.h"
+#include "models/issue_maintenance_link.h"
+#include "services/core/base_service.h"
+#include "utils/broadcast_channel.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Filters of the resolved-issue list; each applies only when given (and not empty).
+struct ResolvedIssueFilter {
+    std::optional<QString> category;
+    std::optional<QString> elevatorId;
+    std::optional<QDateTime> endDate;
+    std::optional<QDateTime> startDate;
+    std::optional<QString> technicianId;
+    bool urgentOnly = false;
+};
+
+// A manager's approval of a resolution; what is not given is sent as null.
+struct IssueApproval {
+    std::optional<double> laborCost;
+    std::optional<QString> managerRemarks;
+    std::optional<double> partsCost;
+    std::optional<PaymentStatus> paymentStatus;
+    std::optional<QString> replacedPartsNotes;
+};
+
+// A later correction of an approved issue's costs.
+struct IssueCostChange {
+    std::optional<QString> managerRemarks;
+    std::optional<PaymentStatus> paymentStatus;
+    QString replacedPartsNotes;
+    double laborCost = 0;
+    double partsCost = 0;
+};
+
+using IssueListChannel = BroadcastChannel<QList<Issue>>;
+
+// Issues in the backend: reads, the live issue list, the technician's work
+// steps, creation, approval, cost changes and deletion.
+class IIssueService : public BaseService {
+public:
+    // The live issue list (lists of issues, or errors); never closed.
+    virtual std::shared_ptr<IssueListChannel> issueStream() = 0;
+
+    virtual QCoro::Task<QList<Issue>> getAllIssues() = 0;
+    virtual QCoro::Task<Issue> getIssueById(QString issueId) = 0;
+    virtual QCoro::Task<QList<Issue>> getIssuesByBuilding(QString buildingId) = 0;
+    virtual QCoro::Task<QList<Issue>> getIssueHistory(QString elevatorId) = 0;
+    virtual QCoro::Task<QList<Issue>> getTechnicianIssues(QString technicianId) = 0;
+    virtual QCoro::Task<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) = 0;
+    virtual QCoro::Task<int> getActiveIssueCount() = 0;
+    virtual QCoro::Task<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) = 0;
+    virtual QCoro::Task<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) = 0;
+
+    // changes: issues columns (snake_case) and their new values.
+    virtual QCoro::Task<Issue> updateIssue(QString issueId, QJsonObject changes) = 0;
+    // Work starts: the only status callers pass is in progress.
+    virtual QCoro::Task<void> updateStatus(QString issueId, IssueStatus status) = 0;
+    // checklistState: JSON text, may be empty.
+    virtual QCoro::Task<void> pauseIssue(QString issueId, QString checklistState) = 0;
+    virtual QCoro::Task<void> resumeIssue(QString issueId) = 0;
+
+    virtual QCoro::Task<void> addIssue(Issue issue) = 0;
+    // The issue as created, with its id.
+    virtual QCoro::Task<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId, LinkType linkType) = 0;
+    virtual QCoro::Task<void> approveIssue(QString issueId, IssueApproval approval) = 0;
+    virtual QCoro::Task<void> updateApprovedIssueCosts(QString issueId, IssueCostChange change) = 0;
+    virtual QCoro::Task<void> deleteIssueWithCascade(QString issueId) = 0;
+};

@@ -1,0 +1,196 @@
+#include "services/supabase/supabase_issue_service.h"
+
+#include "enums/enum_names.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
+#include "utils/app_exception.h"
+#include "utils/json_utils.h"
+#include "utils/logger.h"
+#include "utils/turkish_time_helper.h"
+#include "utils/uuid.h"
+
+namespace {
+
+QJsonValue issueOptionalAmount(const std::optional<double>& amount)
+{
+    return amount ? QJsonValue(*amount) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue issueOptionalPayment(const std::optional<PaymentStatus>& status)
+{
+    return status ? QJsonValue(enumName(*status)) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+QCoro::Task<void> SupabaseIssueService::addIssue(Issue issue)
+{
+    if (!issue.id)
+        issue = issue.copyWith({.id = Uuid::v4()});
+    const QJsonObject row = issue.toJson();
+    std::exception_ptr failure;
+    try {
+        bool stored = false;
+        std::optional<QString> duplicateOf;
+        try {
+            const QJsonObject reply = co_await call(QStringLiteral("createIssue"), row);
+            if (EdgeReply::succeeded(reply)) {
+                stored = true;
+            } else if (reply.value(QLatin1String("isDuplicate")) == QJsonValue(true)) {
+                const QJsonValue existing = reply.value(QLatin1String("existingIssueId"));
+                duplicateOf = existing.isString() ? existing.toString() : QStringLiteral("bilinmiyor");
+            } else {
+                throw edgeFailure(reply);
+            }
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for addIssue, falling back to direct query"), e);
+        }
+        // the fault is reported already: nothing is stored
+        if (duplicateOf) {
+            logWarning(QStringLiteral("Duplicate issue detected: ") + *duplicateOf);
+            throw AppException(QStringLiteral("Bu ariza zaten bildirilmis. Issue ID: ") + *duplicateOf);
+        }
+        if (!stored)
+            co_await m_client.from(QStringLiteral("issues")).insert(row).execute();
+        logInfo(QStringLiteral("Added issue with ID: ") + issue.id.value_or(QString()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    scheduleRefresh(QStringLiteral("Error refreshing stream after addition: "),
+                    QStringLiteral("Stream manually refreshed after issue addition: "));
+    if (failure) {
+        logError(QStringLiteral("Error adding issue: "), failure);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<Issue> SupabaseIssueService::createIssueFromMaintenance(Issue issue, QString maintenanceId,
+                                                                    LinkType linkType)
+{
+    try {
+        const QString id = issue.id && !issue.id->isEmpty() ? *issue.id : Uuid::v4();
+        const Issue created = issue.copyWith({.id = id});
+        const QJsonObject arguments{{QStringLiteral("issue_data"), created.toJson()},
+                                    {QStringLiteral("maintenance_id"), maintenanceId},
+                                    {QStringLiteral("link_type"), toWire(linkType)}};
+        co_await m_client.rpc(QStringLiteral("create_issue_from_maintenance"), arguments);
+        logInfo(QStringLiteral("Created issue from maintenance: %1 (maintenance %2)").arg(id, maintenanceId));
+        co_return created;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error creating issue from maintenance: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueApproval approval)
+{
+    try {
+        const double total = approval.partsCost.value_or(0) + approval.laborCost.value_or(0);
+        try {
+            const QJsonObject data{{QStringLiteral("issueId"), issueId},
+                                   {QStringLiteral("partsCost"), issueOptionalAmount(approval.partsCost)},
+                                   {QStringLiteral("laborCost"), issueOptionalAmount(approval.laborCost)},
+                                   {QStringLiteral("paymentStatus"), issueOptionalPayment(approval.paymentStatus)},
+                                   {QStringLiteral("managerRemarks"), Json::orNull(approval.managerRemarks)},
+                                   {QStringLiteral("replacedPartsNotes"), Json::orNull(approval.replacedPartsNotes)},
+                                   {QStringLiteral("totalCost"), total}};
+            const QJsonObject reply = co_await call(QStringLiteral("approveIssue"), data);
+            if (!EdgeReply::succeeded(reply))
+                throw edgeFailure(reply);
+            logInfo(QStringLiteral("Issue approved successfully via edge function: ") + issueId);
+            co_return;
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for approveIssue, falling back to direct query"), e);
+        }
+        const QString stamp = TurkishTimeHelper::nowTurkishTimeString();
+        QJsonObject change{{QStringLiteral("status"), QStringLiteral("resolved")},
+                           {QStringLiteral("updated_at"), stamp},
+                           {QStringLiteral("is_manager_approved"), true},
+                           {QStringLiteral("manager_approval_date"), stamp},
+                           {QStringLiteral("total_cost"), total}};
+        if (approval.partsCost)
+            change.insert(QStringLiteral("parts_cost"), *approval.partsCost);
+        if (approval.laborCost)
+            change.insert(QStringLiteral("labor_cost"), *approval.laborCost);
+        if (approval.paymentStatus)
+            change.insert(QStringLiteral("payment_status"), enumName(*approval.paymentStatus));
+        if (approval.managerRemarks)
+            change.insert(QStringLiteral("manager_remarks"), *approval.managerRemarks);
+        if (approval.replacedPartsNotes)
+            change.insert(QStringLiteral("replaced_parts_notes"), *approval.replacedPartsNotes);
+        co_await updateIssue(issueId, change);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error approving issue: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId, IssueCostChange change)
+{
+    try {
+        const double total = change.partsCost + change.laborCost;
+        try {
+            const QJsonObject data{{QStringLiteral("issueId"), issueId},
+                                   {QStringLiteral("partsCost"), change.partsCost},
+                                   {QStringLiteral("laborCost"), change.laborCost},
+                                   {QStringLiteral("paymentStatus"), issueOptionalPayment(change.paymentStatus)},
+                                   {QStringLiteral("managerRemarks"), Json::orNull(change.managerRemarks)},
+                                   {QStringLiteral("replacedPartsNotes"), change.replacedPartsNotes},
+                                   {QStringLiteral("totalCost"), total}};
+            const QJsonObject reply = co_await call(QStringLiteral("updateApprovedIssueCosts"), data);
+            if (!EdgeReply::succeeded(reply))
+                throw edgeFailure(reply);
+            logInfo(QStringLiteral("Costs updated for resolved issue: ") + issueId);
+            co_return;
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for updateApprovedIssueCosts, falling back to direct query"),
+                     e);
+        }
+        QJsonObject columns{{QStringLiteral("updated_at"), TurkishTimeHelper::nowTurkishTimeString()},
+                            {QStringLiteral("parts_cost"), change.partsCost},
+                            {QStringLiteral("labor_cost"), change.laborCost},
+                            {QStringLiteral("total_cost"), total},
+                            {QStringLiteral("replaced_parts_notes"), change.replacedPartsNotes}};
+        if (change.paymentStatus)
+            columns.insert(QStringLiteral("payment_status"), enumName(*change.paymentStatus));
+        if (change.managerRemarks)
+            columns.insert(QStringLiteral("manager_remarks"), *change.managerRemarks);
+        co_await updateIssue(issueId, columns);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error updating costs for resolved issue: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<void> SupabaseIssueService::deleteIssueWithCascade(QString issueId)
+{
+    try {
+        try {
+            const QJsonObject data{{QStringLiteral("issueId"), issueId}};
+            const QJsonObject reply = co_await call(QStringLiteral("deleteIssueWithCascade"), data);
+            if (!EdgeReply::succeeded(reply))
+                throw edgeFailure(reply);
+            logInfo(QStringLiteral("Deleted issue with cascade: ") + issueId);
+            co_return;
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for deleteIssueWithCascade, falling back to direct queries"),
+                     e);
+        }
+        // not one transaction: rows gone from a table stay gone when a later step fails
+        for (const char* table :
+             {"issue_maintenance_links", "technician_notes", "issue_photos", "related_issues", "replaced_parts"}) {
+            try {
+                co_await m_client.from(QLatin1String(table)).remove().eq(QStringLiteral("issue_id"), issueId).execute();
+            } catch (const std::exception& e) {
+                logError(QStringLiteral("Error deleting from %1 for issue %2: ").arg(QLatin1String(table), issueId), e);
+            }
+        }
+        co_await m_client.from(QStringLiteral("issues")).remove().eq(QStringLiteral("id"), issueId).execute();
+        logInfo(QStringLiteral("Deleted issue with cascade: ") + issueId);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error deleting issue with cascade: "), e);
+        throw MessageError(QStringLiteral("Arıza cascade silme işlemi başarısız oldu: ") + Logger::errorText(e));
+    }
+}

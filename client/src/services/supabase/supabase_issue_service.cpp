@@ -1,0 +1,530 @@
+#include "services/supabase/supabase_issue_service.h"
+
+#include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
+#include "services/core/query_builder.h"
+#include "services/core/realtime_table_streams.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/supabase/edge_reply.h"
+#include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/json_utils.h"
+#include "utils/logger.h"
+#include "utils/uuid.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+namespace {
+
+const QString kIssueFunction = QStringLiteral("issue-operations");
+const QString kIssueStreamLog = QStringLiteral("Issue");
+
+} // namespace
+
+SupabaseIssueService::SupabaseIssueService(BackendClient& client, EdgeFunctionService& functions,
+                                           IElevatorService* elevators, IRealtimeTableStreams* streams, QObject* parent)
+    : QObject(parent), m_client(client), m_functions(functions), m_elevators(elevators), m_streams(streams)
+{
+    initStreams();
+}
+
+SupabaseIssueService::~SupabaseIssueService() = default;
+
+AppException SupabaseIssueService::edgeFailure(const QJsonObject& reply)
+{
+    return AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply, QStringLiteral("null")));
+}
+
+QCoro::Task<QJsonObject> SupabaseIssueService::call(QString action, QJsonObject data)
+{
+    return m_functions.callFunction(kIssueFunction, EdgeReply::body(action, data));
+}
+
+// Rows ---------------------------------------------------------------------------
+
+QJsonObject SupabaseIssueService::withTechnicianName(QJsonObject row)
+{
+    const QJsonValue profile = row.value(QLatin1String("profiles"));
+    row.insert(QStringLiteral("technician_name"),
+               profile.isObject() ? profile.toObject().value(QLatin1String("name")) : QJsonValue(QJsonValue::Null));
+    return row;
+}
+
+QJsonObject SupabaseIssueService::withElevatorFields(QJsonObject row)
+{
+    const QJsonValue joined = row.value(QLatin1String("elevators"));
+    if (!joined.isObject())
+        return row;
+    const QJsonObject elevator = joined.toObject();
+    for (const auto& [from, to] :
+         {std::pair{"serial_number", "_elevator_serial_number"}, std::pair{"address", "_elevator_address"},
+          std::pair{"district", "_elevator_district"}}) {
+        if (elevator.contains(QLatin1String(from)))
+            row.insert(QLatin1String(to), elevator.value(QLatin1String(from)));
+    }
+    const QJsonValue building = elevator.value(QLatin1String("buildings"));
+    if (building.isObject() && building.toObject().contains(QLatin1String("name")))
+        row.insert(QStringLiteral("building_name"), building.toObject().value(QLatin1String("name")));
+    return row;
+}
+
+QList<Issue> SupabaseIssueService::issuesOf(const QJsonValue& list)
+{
+    if (!list.isArray())
+        throw AppException(QStringLiteral("Invalid response format from Edge Function"));
+    QList<Issue> issues;
+    for (const QJsonValue& row : list.toArray()) {
+        if (!row.isObject())
+            throw AppException(QStringLiteral("Invalid issue in Edge Function response"));
+        issues.append(Issue::fromJson(row.toObject()));
+    }
+    return issues;
+}
+
+QList<Issue> SupabaseIssueService::issuesFromRows(const QJsonArray& rows)
+{
+    QList<Issue> issues;
+    for (const QJsonValue& row : rows)
+        issues.append(Issue::fromJson(withTechnicianName(row.toObject())));
+    return issues;
+}
+
+QJsonArray SupabaseIssueService::checklistItemsFromState(const QJsonValue& state)
+{
+    if (!state.isObject())
+        throw AppException(QStringLiteral("checklist state is not a map"));
+    QJsonArray items;
+    const QJsonObject entries = state.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it.key() == QLatin1String("__replacedParts") || !it.value().isObject())
+            continue;
+        QJsonObject item = it.value().toObject();
+        item.insert(QStringLiteral("title"), it.key());
+        items.append(item);
+    }
+    return items;
+}
+
+// The live list -------------------------------------------------------------------
+
+void SupabaseIssueService::initStreams()
+{
+    try {
+        openStream();
+    } catch (const std::exception& e) {
+        Logger::error(kIssueStreamLog + QStringLiteral(": Error setting up stream: ") + Logger::errorText(e));
+        if (!m_channel->isClosed())
+            m_channel->addError(Logger::errorText(e));
+    }
+}
+
+void SupabaseIssueService::openStream()
+{
+    // the first read runs after the set-up below
+    QTimer::singleShot(0, this, [this] { initialFetch(); });
+    if (!m_streams) {
+        Logger::warning(kIssueStreamLog +
+                        QStringLiteral(": No realtime streams; the list follows this program's "
+                                       "own changes only"));
+        return;
+    }
+    m_subscription = m_streams->openTableStream(TableStreamQuery{QStringLiteral("issues")});
+    connect(m_subscription.get(), &TableStreamSubscription::rowsChanged, this,
+            [this](const QJsonArray& rows) { handleStreamRows(rows); });
+    connect(m_subscription.get(), &TableStreamSubscription::failed, this, [this](const QString& error) {
+        Logger::error(kIssueStreamLog + QStringLiteral(": Stream subscription error: ") + error);
+        if (!m_channel->isClosed())
+            m_channel->addError(error);
+    });
+    connect(m_subscription.get(), &TableStreamSubscription::finished, this,
+            [] { Logger::info(kIssueStreamLog + QStringLiteral(": Stream closed for issues")); });
+    Logger::info(kIssueStreamLog + QStringLiteral(": Stream setup completed for issues"));
+}
+
+void SupabaseIssueService::emitList(const QList<Issue>& issues, const char* origin)
+{
+    if (m_channel->isClosed()) {
+        Logger::info(kIssueStreamLog +
+                     QStringLiteral(": Channel closed, list of %1 not emitted").arg(QLatin1String(origin)));
+        return;
+    }
+    m_channel->add(issues);
+}
+
+QCoro::Task<void> SupabaseIssueService::initialFetch()
+{
+    QPointer<SupabaseIssueService> self(this);
+    try {
+        const QJsonArray rows = co_await m_client.from(QStringLiteral("issues")).select(kDetailSelect).rows();
+        if (!self)
+            co_return;
+        QList<Issue> issues;
+        for (const QJsonValue& row : rows) {
+            try {
+                issues.append(Issue::fromJson(withTechnicianName(row.toObject())));
+            } catch (const std::exception& e) {
+                Logger::error(kIssueStreamLog + QStringLiteral(": Error parsing record in initial fetch: ") +
+                              Logger::errorText(e) + QStringLiteral(" ") + Json::redactedText(row.toObject()));
+            }
+        }
+        emitList(issues, "the initial fetch");
+    } catch (const std::exception& e) {
+        if (self)
+            Logger::error(kIssueStreamLog + QStringLiteral(": Error in initial data fetch: ") + Logger::errorText(e));
+    }
+}
+
+// Each event holds the table's current rows; every row is read again with its
+// technician's name before the list goes out.
+QCoro::Task<void> SupabaseIssueService::handleStreamRows(QJsonArray rows)
+{
+    QPointer<SupabaseIssueService> self(this);
+    try {
+        QJsonArray current = rows;
+        try {
+            QJsonArray reread;
+            for (const QJsonValue& row : rows) {
+                const QString id = row.toObject().value(QLatin1String("id")).toString();
+                if (id.isEmpty())
+                    continue;
+                reread.append(co_await m_client.from(QStringLiteral("issues"))
+                                  .select(kDetailSelect)
+                                  .eq(QStringLiteral("id"), id)
+                                  .single());
+                if (!self)
+                    co_return;
+            }
+            if (!reread.isEmpty())
+                current = reread;
+        } catch (const std::exception& e) {
+            if (!self)
+                co_return;
+            Logger::error(kIssueStreamLog + QStringLiteral(": Error enriching stream data: ") + Logger::errorText(e));
+        }
+        QList<Issue> issues;
+        for (const QJsonValue& row : current) {
+            try {
+                issues.append(Issue::fromJson(withTechnicianName(row.toObject())));
+            } catch (const std::exception&) {
+                Logger::error(kIssueStreamLog + QStringLiteral(": Error parsing record from stream event: ") +
+                              Json::redactedText(row.toObject()));
+            }
+        }
+        emitList(issues, "a stream event");
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        Logger::error(kIssueStreamLog + QStringLiteral(": Error in stream event handler: ") + Logger::errorText(e));
+        if (!m_channel->isClosed())
+            m_channel->addError(Logger::errorText(e));
+    }
+}
+
+void SupabaseIssueService::scheduleRefresh(const QString& failureLog, const QString& successLog)
+{
+    try {
+        QTimer::singleShot(0, this, [this, failureLog, successLog] { refreshList(failureLog, successLog); });
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error triggering stream refresh: "), e);
+    }
+}
+
+QCoro::Task<void> SupabaseIssueService::refreshList(QString failureLog, QString successLog)
+{
+    QPointer<SupabaseIssueService> self(this);
+    try {
+        const QList<Issue> issues = co_await getAllIssues();
+        if (!self)
+            co_return;
+        emitList(issues, "a refresh");
+        if (!successLog.isEmpty())
+            logInfo(successLog + QString::number(issues.size()));
+    } catch (const std::exception& e) {
+        if (self)
+            logError(failureLog, e);
+    }
+}
+
+// Reads -----------------------------------------------------------------------------
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssuesFromTable()
+{
+    const QJsonArray rows = co_await m_client.from(QStringLiteral("issues")).select(kFullSelect).rows();
+    QList<Issue> issues;
+    for (const QJsonValue& row : rows)
+        issues.append(Issue::fromJson(withTechnicianName(withElevatorFields(row.toObject()))));
+    co_return issues;
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssues()
+{
+    try {
+        try {
+            const QJsonObject reply = co_await call(QStringLiteral("getAllIssues"), {});
+            if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
+                throw edgeFailure(reply);
+            co_return issuesOf(reply.value(QLatin1String("issues")));
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for getAllIssues, falling back to direct query"), e);
+        }
+        co_return co_await getAllIssuesFromTable();
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting all issues: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<Issue> SupabaseIssueService::getIssueByIdFromTable(QString issueId)
+{
+    const QJsonObject row = co_await m_client.from(QStringLiteral("issues"))
+                                .select(kDetailSelect)
+                                .eq(QStringLiteral("id"), issueId)
+                                .single();
+    const Issue issue = Issue::fromJson(withTechnicianName(row));
+    const QString maintenanceId = issue.detectedDuringMaintenanceId.value_or(QString());
+    if (maintenanceId.isEmpty() || (issue.checklistItems && !issue.checklistItems->isEmpty()))
+        co_return issue;
+    // raised during a maintenance and stored without its checklist: copy it from the maintenance
+    try {
+        const QJsonObject maintenance = co_await m_client.from(QStringLiteral("maintenances"))
+                                            .select(QStringLiteral("current_checklist_state"))
+                                            .eq(QStringLiteral("id"), maintenanceId)
+                                            .single();
+        const QJsonValue state = maintenance.value(QLatin1String("current_checklist_state"));
+        if (state.isUndefined() || state.isNull())
+            co_return issue;
+        QJsonArray items;
+        try {
+            items = checklistItemsFromState(state);
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Error extracting checklist items from maintenance state: "), e);
+        }
+        if (items.isEmpty())
+            co_return issue;
+        const QJsonObject columns{{QStringLiteral("checklist_items"), items}};
+        co_await m_client.from(QStringLiteral("issues")).update(columns).eq(QStringLiteral("id"), issueId).execute();
+        // the row as first read, so its own technician_name column stays
+        QJsonObject recovered = row;
+        recovered.insert(QStringLiteral("checklist_items"), items);
+        co_return Issue::fromJson(recovered);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error fetching checklist items from maintenance: "), e);
+    }
+    co_return issue;
+}
+
+QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
+{
+    try {
+        try {
+            const QJsonObject data{{QStringLiteral("issueId"), issueId}};
+            const QJsonObject reply = co_await call(QStringLiteral("getIssue"), data);
+            if (!EdgeReply::succeededWith(reply, QStringLiteral("issue")))
+                throw edgeFailure(reply);
+            const QJsonValue issue = reply.value(QLatin1String("issue"));
+            if (!issue.isObject())
+                throw AppException(QStringLiteral("Invalid response format from Edge Function"));
+            co_return Issue::fromJson(issue.toObject());
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for getIssueById, falling back to direct query"), e);
+        }
+        co_return co_await getIssueByIdFromTable(issueId);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting issue by ID: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesByBuilding(QString buildingId)
+{
+    try {
+        try {
+            const QJsonObject data{{QStringLiteral("buildingId"), buildingId}};
+            const QJsonObject reply = co_await call(QStringLiteral("getIssuesByBuilding"), data);
+            if (EdgeReply::succeededWith(reply, QStringLiteral("issues")))
+                co_return issuesOf(reply.value(QLatin1String("issues")));
+        } catch (const std::exception& e) {
+            logWarning(QStringLiteral("Edge Function failed for building issues: ") + Logger::errorText(e));
+        }
+        if (!m_elevators)
+            throw AppException(QStringLiteral("No elevator service to read the building's elevators"));
+        const QList<Elevator> elevators = co_await m_elevators->getElevatorsByBuilding(buildingId);
+        if (elevators.isEmpty())
+            co_return QList<Issue>();
+        QSet<QString> ids;
+        for (const Elevator& elevator : elevators)
+            ids.insert(elevator.id);
+        QList<Issue> issues;
+        const QList<Issue> all = co_await getAllIssues();
+        for (const Issue& issue : all)
+            if (ids.contains(issue.elevatorId))
+                issues.append(issue);
+        co_return issues;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting issues for building: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::issuesWithFallback(QString action, QJsonObject data, QString operation,
+                                                                   TableRequest fallback)
+{
+    try {
+        const QJsonObject reply = co_await call(action, data);
+        if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
+            throw edgeFailure(reply);
+        co_return issuesOf(reply.value(QLatin1String("issues")));
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Edge Function failed for %1, falling back to direct query").arg(operation), e);
+    }
+    const QueryResult result = co_await runQuery(&m_client, fallback);
+    co_return issuesFromRows(result.data.toArray());
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getIssueHistory(QString elevatorId)
+{
+    try {
+        const QJsonObject data{{QStringLiteral("elevatorId"), elevatorId}};
+        const TableRequest fallback = m_client.from(QStringLiteral("issues"))
+                                          .select(kShortSelect)
+                                          .eq(QStringLiteral("elevator_id"), elevatorId)
+                                          .order(QStringLiteral("reported_at"))
+                                          .request();
+        co_return co_await issuesWithFallback(QStringLiteral("getIssueHistory"), data,
+                                              QStringLiteral("getIssueHistory"), fallback);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting issue history: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getTechnicianIssues(QString technicianId)
+{
+    try {
+        const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
+        const TableRequest fallback = m_client.from(QStringLiteral("issues"))
+                                          .select(kShortSelect)
+                                          .eq(QStringLiteral("technician_id"), technicianId)
+                                          .eq(QStringLiteral("is_archived"), false)
+                                          .neq(QStringLiteral("status"), QStringLiteral("resolved"))
+                                          .request();
+        co_return co_await issuesWithFallback(QStringLiteral("getIssuesByTechnician"), data,
+                                              QStringLiteral("getTechnicianIssues"), fallback);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting technician issues: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(ResolvedIssueFilter filter)
+{
+    try {
+        QJsonObject data;
+        if (filter.elevatorId && !filter.elevatorId->isEmpty())
+            data.insert(QStringLiteral("elevatorId"), *filter.elevatorId);
+        if (filter.technicianId && !filter.technicianId->isEmpty())
+            data.insert(QStringLiteral("technicianId"), *filter.technicianId);
+        if (filter.startDate)
+            data.insert(QStringLiteral("startDate"), DateTimeUtils::toIso(*filter.startDate));
+        if (filter.endDate)
+            data.insert(QStringLiteral("endDate"), DateTimeUtils::toIso(*filter.endDate));
+        data.insert(QStringLiteral("urgentOnly"), filter.urgentOnly);
+        if (filter.category && !filter.category->isEmpty())
+            data.insert(QStringLiteral("category"), *filter.category);
+        const QJsonObject reply = co_await call(QStringLiteral("getResolvedIssues"), data);
+        if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
+            throw AppException(EdgeReply::errorText(reply, QStringLiteral("Failed to fetch resolved issues")));
+        co_return issuesOf(reply.value(QLatin1String("issues")));
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting resolved issues filtered"), e);
+        throw;
+    }
+}
+
+QCoro::Task<int> SupabaseIssueService::getActiveIssueCount()
+{
+    try {
+        try {
+            const QJsonObject reply = co_await call(QStringLiteral("getActiveIssueCount"), {});
+            const QJsonValue count = reply.value(QLatin1String("count"));
+            if (!EdgeReply::succeeded(reply) || !Json::isInteger(count))
+                throw edgeFailure(reply);
+            co_return count.toInt();
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Edge Function failed for getActiveIssueCount, falling back to direct query"), e);
+        }
+        const QJsonArray closedStates{"resolved", "closed"};
+        const QJsonArray rows = co_await m_client.from(QStringLiteral("issues"))
+                                    .select(QStringLiteral("*"))
+                                    .eq(QStringLiteral("is_archived"), false)
+                                    .notInList(QStringLiteral("status"), closedStates)
+                                    .rows();
+        co_return int(rows.size());
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting active issue count: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesLinkedToMaintenance(QString maintenanceId)
+{
+    try {
+        const QJsonArray links = co_await m_client.from(QStringLiteral("issue_maintenance_links"))
+                                     .select(QStringLiteral("*"))
+                                     .eq(QStringLiteral("maintenance_id"), maintenanceId)
+                                     .rows();
+        if (links.isEmpty())
+            co_return QList<Issue>();
+        QJsonArray ids;
+        for (const QJsonValue& link : links) {
+            const QJsonValue id = link.toObject().value(QLatin1String("issue_id"));
+            if (!id.isString())
+                throw AppException(QStringLiteral("Link without an issue id: ") + Json::redactedText(link.toObject()));
+            ids.append(id);
+        }
+        co_return issuesFromRows(co_await m_client.from(QStringLiteral("issues"))
+                                     .select(kShortSelect)
+                                     .inList(QStringLiteral("id"), ids)
+                                     .rows());
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting issues linked to maintenance: "), e);
+        throw;
+    }
+}
+
+QCoro::Task<QList<IssueMaintenanceLink>> SupabaseIssueService::getMaintenanceLinks(QString issueId)
+{
+    try {
+        const QJsonArray rows = co_await m_client.from(QStringLiteral("issue_maintenance_links"))
+                                    .select(QStringLiteral("*"))
+                                    .eq(QStringLiteral("issue_id"), issueId)
+                                    .rows();
+        QList<IssueMaintenanceLink> links;
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            try {
+                links.append(IssueMaintenanceLink::fromJson(row));
+            } catch (const std::exception& e) {
+                // a placeholder keeps the link visible
+                logError(QStringLiteral("Error parsing issue-maintenance link: ") + Logger::errorText(e) +
+                         QStringLiteral(" ") + Json::redactedText(row));
+                const QJsonValue id = row.value(QLatin1String("id"));
+                const QJsonValue issue = row.value(QLatin1String("issue_id"));
+                const QJsonValue maintenance = row.value(QLatin1String("maintenance_id"));
+                IssueMaintenanceLink::Options options;
+                options.id = id.isString() ? id.toString() : Uuid::v4();
+                links.append(
+                    IssueMaintenanceLink(issue.isString() ? issue.toString() : issueId,
+                                         maintenance.isString() ? maintenance.toString() : QStringLiteral("unknown"),
+                                         LinkType::issueDetected, options));
+            }
+        }
+        co_return links;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting maintenance links for issue: "), e);
+        throw;
+    }
+}

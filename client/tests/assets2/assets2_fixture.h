@@ -8,6 +8,7 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
+#include "utils/app_exception.h"
 #include "support/wait_for.h"
 
 #include "functions/fault_injection.h"
@@ -113,6 +114,18 @@ protected:
         server.reloadSchema();
     }
 };
+
+// The text form of the failure a task ends with, or "(no failure)".
+template <typename T>
+QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        test::waitFor(std::move(task));
+    } catch (const AppException& e) {
+        return e.toString();
+    }
+    return QStringLiteral("(no failure)");
+}
 
 inline QJsonObject jsonObject(const QByteArray& text)
 {

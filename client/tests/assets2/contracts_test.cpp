@@ -9,6 +9,7 @@
 namespace {
 
 using assets2_test::Assets2Test;
+using assets2_test::failureOf;
 using backend::testing::TestUser;
 
 QStringList idsOf(const QList<Contract>& contracts)
@@ -19,15 +20,6 @@ QStringList idsOf(const QList<Contract>& contracts)
     return ids;
 }
 
-QString failureOf(QCoro::Task<QList<Contract>> task)
-{
-    try {
-        test::waitFor(std::move(task));
-    } catch (const AppException& e) {
-        return e.message();
-    }
-    return QStringLiteral("(no failure)");
-}
 
 class ContractsTest : public Assets2Test {
 protected:
@@ -100,11 +92,11 @@ TEST_F(ContractsTest, RepliesWithoutContractsOrSuccessAreFailures)
         const char* message;
     } cases[] = {
         {"success without contracts", {{"success", true}},
-         "Failed to fetch contracts: Exception: Invalid response format from Edge Function"},
+         "Exception: Failed to fetch contracts: Exception: Invalid response format from Edge Function"},
         {"contracts without success", {{"success", false}, {"contracts", QJsonArray()}},
-         "Failed to fetch contracts: Exception: Invalid response format from Edge Function"},
+         "Exception: Failed to fetch contracts: Exception: Invalid response format from Edge Function"},
         {"an error", {{"success", false}, {"error", "Veritabanı hatası"}},
-         "Failed to fetch contracts: Exception: Failed to fetch contracts: Veritabanı hatası"},
+         "Exception: Failed to fetch contracts: Exception: Failed to fetch contracts: Veritabanı hatası"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,6 +71,8 @@ std::optional<QJsonObject> strictObject(const QJsonObject& row, const char* key)
     return v.toObject();
 }
 
+} // namespace
+
 Building readBuilding(const QJsonObject& row)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -145,8 +147,6 @@ Customer readCustomer(const QJsonObject& m)
     c.updatedAt = optionalDate(Json::pick(m, {"updatedAt", "updated_at"})).value_or(now);
     return c;
 }
-
-} // namespace
 
 int safeInteger(const QJsonValue& value, int fallback)
 {

@@ -16,6 +16,9 @@ namespace BuildingRows {
 Building mapToBuilding(const QJsonObject& row);
 // The building manager joined under "manager".
 Customer mapToCustomer(const QJsonObject& manager);
+// The same readings without the placeholders: a malformed value fails.
+Building readBuilding(const QJsonObject& row);
+Customer readCustomer(const QJsonObject& row);
 
 Building placeholderBuilding();
 Customer placeholderCustomer();

@@ -3,8 +3,6 @@
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
-#include "services/core/realtime_change_channels.h"
-#include "services/core/realtime_table_streams.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/supabase/building_rows.h"
@@ -86,12 +84,10 @@ std::optional<Customer> managerOfReply(const QJsonObject& manager)
 SupabaseBuildingService::SupabaseBuildingService(BackendClient& client, EdgeFunctionService& functions,
                                                  IElevatorService& elevators, IRealtimeChangeChannels* realtime,
                                                  IRealtimeChannelSupervisor* supervisor)
-    : m_client(client), m_functions(functions), m_elevators(elevators), m_realtime(realtime), m_supervisor(supervisor),
-      m_stream(std::make_shared<BroadcastChannel<QList<Building>>>())
+    : m_client(client), m_functions(functions), m_elevators(elevators),
+      m_live(realtime, supervisor, QString::fromLatin1(kChannelName), QStringLiteral("buildings"),
+             QString::fromLatin1(kRegistrationName), [this] { return getBuildings(); })
 {
-    openChannel();
-    if (m_supervisor)
-        m_supervisor->registerChannel(QString::fromLatin1(kRegistrationName), [this] { openChannel(); });
 }
 
 SupabaseBuildingService::~SupabaseBuildingService() = default;
@@ -344,40 +340,3 @@ QCoro::Task<void> SupabaseBuildingService::updateBuildingTechnician(QString buil
         throw AppException(QStringLiteral("Failed to update building technician: building not found or not allowed"));
 }
 
-// Live list --------------------------------------------------------------------
-
-void SupabaseBuildingService::openChannel()
-{
-    if (m_channel) {
-        m_channel->unsubscribe();
-        m_channel.reset();
-    }
-    if (!m_realtime)
-        return;
-    PostgresChangesFilter changes;
-    changes.table = QStringLiteral("buildings");
-    m_channel = m_realtime->subscribeToChanges(QString::fromLatin1(kChannelName), changes, [this](const QJsonObject&) {
-        [[maybe_unused]] auto refresh = refreshStream();
-    });
-}
-
-QCoro::Task<void> SupabaseBuildingService::refreshStream()
-{
-    // the service (and with it the stream) may be gone when the read returns
-    const std::weak_ptr<BroadcastChannel<QList<Building>>> stream = m_stream;
-    IRealtimeChannelSupervisor* const supervisor = m_supervisor;
-    std::optional<QList<Building>> buildings;
-    QString failure;
-    try {
-        buildings = co_await getBuildings();
-    } catch (const std::exception& e) {
-        failure = Logger::errorText(e);
-    }
-    const auto listeners = stream.lock();
-    if (!listeners)
-        co_return;
-    if (buildings)
-        listeners->add(*buildings);
-    else if (supervisor)
-        supervisor->handleRealtimeError(QString::fromLatin1(kRegistrationName), failure);
-}

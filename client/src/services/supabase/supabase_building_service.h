@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/core/live_table_list.h"
 #include "services/interfaces/i_building_service.h"
 
 #include <QJsonArray>
@@ -10,9 +11,6 @@
 class BackendClient;
 class EdgeFunctionService;
 class IElevatorService;
-class IRealtimeChangeChannels;
-class IRealtimeChannelSupervisor;
-class RealtimeSubscription;
 
 // Buildings through the edge function building-operations, with direct reads
 // of the buildings table where the function fails, and the live list of all
@@ -45,7 +43,7 @@ public:
     QCoro::Task<void> reactivateBuilding(QString buildingId) override;
     QCoro::Task<void> updateBuildingTechnician(QString buildingId, std::optional<QString> technicianId) override;
 
-    BroadcastChannel<QList<Building>>& buildingStream() override { return *m_stream; }
+    BroadcastChannel<QList<Building>>& buildingStream() override { return m_live.stream(); }
 
     // The data the edit of a building sends.
     static QJsonObject updateData(const Building& building);
@@ -57,15 +55,9 @@ private:
     QCoro::Task<Building> readBuildingRow(QString buildingId);
     // A change acting by reply: an error or a refusal raises prefix + its text.
     QCoro::Task<void> change(QString action, QJsonObject data, QString failurePrefix);
-    void openChannel();
-    QCoro::Task<void> refreshStream();
 
     BackendClient& m_client;
     EdgeFunctionService& m_functions;
     IElevatorService& m_elevators;
-    IRealtimeChangeChannels* m_realtime;
-    IRealtimeChannelSupervisor* m_supervisor;
-    // shared so that a re-read still running can tell whether the service is gone
-    std::shared_ptr<BroadcastChannel<QList<Building>>> m_stream;
-    std::unique_ptr<RealtimeSubscription> m_channel;
+    LiveTableList<Building> m_live;
 };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/building.h"
+#include "models/customer.h"
+#include "models/issue.h"
+#include "models/maintenance.h"
+#include "services/user_settings_service.h"
+#include "utils/broadcast_channel.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class DataCacheService;
+class EdgeFunctionService;
+class ICustomerService;
+
+// What the screens use for customers: the backend customer service with
+// single customers and the customer list cached in the shared data cache,
+// a customer's buildings and histories, and Turkish messages for failures.
+// Every screen makes its own; all share the cache entries.
+class CustomerService : public IUserSettingsCustomers {
+public:
+    static constexpr std::chrono::seconds kListLifetime{300};
+    static constexpr std::chrono::seconds kEntryLifetime{600};
+
+    CustomerService(ICustomerService& customers, EdgeFunctionService& functions, DataCacheService& cache);
+
+    QCoro::Task<QList<Customer>> getCustomers();
+    QCoro::Task<QList<Customer>> getActiveCustomers();
+    QCoro::Task<Customer> getCustomer(QString customerId) override;
+    QCoro::Task<QList<Building>> getCustomerBuildings(QString customerId);
+    QCoro::Task<QList<Issue>> getCustomerIssueHistory(QString customerId);
+    QCoro::Task<QList<Maintenance>> getCustomerMaintenanceHistory(QString customerId);
+    // The building's manager, or none (also when the lookup fails).
+    QCoro::Task<std::optional<Customer>> getCustomerByBuildingId(QString buildingId);
+
+    QCoro::Task<QString> createCustomer(Customer customer);
+    QCoro::Task<void> updateCustomer(Customer customer) override;
+    QCoro::Task<void> deactivateCustomer(QString customerId);
+    QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId);
+    // The number of contracts moved: always 0 (contracts stay with their signer).
+    QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId);
+    QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId);
+
+    void clearCustomerCache(const QString& customerId) override;
+    void clearAllCustomerCache();
+    BroadcastChannel<QList<Customer>>& customerStream();
+
+    // The manager object of the building-operations reply as a customer.
+    static Customer customerOfManager(const QJsonObject& manager);
+
+private:
+    template <typename T>
+    QCoro::Task<QList<T>> historyRead(QString customerId, QString keyPrefix, QString action, QString listKey,
+                                      QString failureLog, QString failureMessage);
+
+    ICustomerService& m_customers;
+    EdgeFunctionService& m_functions;
+    DataCacheService& m_cache;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/customer.h"
+#include "services/core/base_service.h"
+#include "utils/broadcast_channel.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+// Customers (building managers' accounts) in the backend.
+class ICustomerService : public BaseService {
+public:
+    virtual QCoro::Task<QList<Customer>> getCustomers() = 0;
+    virtual QCoro::Task<QList<Customer>> getActiveCustomers() = 0;
+    // One customer with their buildings.
+    virtual QCoro::Task<Customer> getCustomer(QString customerId) = 0;
+    // Complete customer lists, one after each change of the profiles table.
+    virtual BroadcastChannel<QList<Customer>>& customerStream() = 0;
+
+    // The new customer's id.
+    virtual QCoro::Task<QString> createCustomer(Customer customer) = 0;
+    virtual QCoro::Task<void> updateCustomer(Customer customer) = 0;
+    virtual QCoro::Task<void> deactivateCustomer(QString customerId) = 0;
+    virtual QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId) = 0;
+    // Nothing happens when both customers are the same.
+    virtual QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId) = 0;
+    // The number of contracts moved, which is always 0: contracts stay with
+    // the customer who signed them, so callers must not report them as moved.
+    virtual QCoro::Task<int> transferContracts(QString fromCustomerId, QString toCustomerId) = 0;
+};

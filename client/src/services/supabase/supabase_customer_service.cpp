@@ -1,0 +1,344 @@
+#include "services/supabase/supabase_customer_service.h"
+
+#include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/session_manager_service.h"
+#include "services/supabase/building_rows.h"
+#include "services/supabase/edge_reply.h"
+#include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/json_utils.h"
+
+#include <QJsonArray>
+
+namespace customer_rows {
+
+const QString kAllCustomers = QStringLiteral("all_customers");
+const QString kActiveCustomers = QStringLiteral("active_customers");
+const QString kManagerTitle = QStringLiteral("Site Yöneticisi");
+
+QString nowLocalIso()
+{
+    return DateTimeUtils::toIso(QDateTime::currentDateTime());
+}
+
+// The keys of a row that one reading looks at, the others left out.
+QJsonObject keysOf(const QJsonObject& row, std::initializer_list<const char*> keys)
+{
+    QJsonObject out;
+    for (const char* key : keys)
+        if (row.contains(QLatin1String(key)))
+            out.insert(QLatin1String(key), row.value(QLatin1String(key)));
+    return out;
+}
+
+// A profile made from the manager object of a building of the reply.
+QJsonObject profileFromManager(const QJsonObject& manager)
+{
+    const QString now = nowLocalIso();
+    return {{"id", manager.value("id")},
+            {"name", manager.value("name")},
+            {"email", manager.value("email")},
+            {"phone", manager.value("phone")},
+            {"identity_number", manager.value("identityNumber")},
+            {"customer_code", manager.value("customerCode")},
+            {"is_active", true},
+            {"status", "active"},
+            {"title", kManagerTitle},
+            {"created_at", now},
+            {"updated_at", now},
+            {"sms_notification", false},
+            {"email_notification", true}};
+}
+
+QJsonObject placeholderProfile(const QString& customerId)
+{
+    const QString now = nowLocalIso();
+    return {{"id", customerId},      {"name", "Unknown Customer"}, {"email", ""},
+            {"phone", ""},           {"identity_number", ""},      {"customer_code", ""},
+            {"is_active", true},     {"status", "active"},         {"title", kManagerTitle},
+            {"created_at", now},     {"updated_at", now}};
+}
+
+} // namespace customer_rows
+
+const QString SupabaseCustomerService::kSessionExpired = QStringLiteral("Oturum süresi doldu. Lütfen tekrar giriş yapın.");
+
+SupabaseCustomerService::SupabaseCustomerService(BackendClient& client, EdgeFunctionService& functions,
+                                                 DataCacheService& cache, IRealtimeChangeChannels* realtime,
+                                                 IRealtimeChannelSupervisor* supervisor, SessionManagerService* sessions)
+    : m_client(client), m_functions(functions), m_listFunctions(client), m_cache(cache), m_sessions(sessions),
+      m_live(realtime, supervisor, QString::fromLatin1(kChannelName), QStringLiteral("profiles"),
+             QString::fromLatin1(kRegistrationName), [this] { return getCustomers(); })
+{
+}
+
+SupabaseCustomerService::~SupabaseCustomerService() = default;
+
+// Rows -------------------------------------------------------------------------
+
+Building SupabaseCustomerService::mapToBuilding(const QJsonObject& row)
+{
+    try {
+        // no activity, status, manager, technician, coordinates or geocoding are read here
+        Building b = BuildingRows::readBuilding(customer_rows::keysOf(
+            row, {"id", "name", "address", "district", "province", "number_of_floors", "number_of_blocks", "type",
+                  "elevator_ids", "primary_technician_id", "created_at", "updated_at", "maintenance_number",
+                  "taxNumber", "tax_number", "taxOffice", "tax_office"}));
+        if (b.maintenanceNumber.isEmpty())
+            b.maintenanceNumber = QStringLiteral("0000");
+        return b;
+    } catch (const std::exception&) {
+        return BuildingRows::placeholderBuilding();
+    }
+}
+
+Customer SupabaseCustomerService::mapToCustomer(const QJsonObject& profile)
+{
+    try {
+        Customer c = BuildingRows::readCustomer(customer_rows::keysOf(
+            profile, {"id", "customer_code", "building_name", "name", "email", "phone", "identity_number",
+                      "company_name", "sms_notification", "email_notification", "is_active", "is_company", "status",
+                      "title", "created_at", "updated_at"}));
+        const QJsonValue buildings = profile.value("buildings");
+        if (!buildings.isUndefined() && !buildings.isNull()) {
+            if (!buildings.isArray())
+                throw AppException(QStringLiteral("buildings is not a list"));
+            for (const QJsonValue& building : buildings.toArray()) {
+                if (!building.isObject())
+                    throw AppException(QStringLiteral("a building is not an object"));
+                c.buildings.append(mapToBuilding(building.toObject()));
+            }
+        }
+        return c;
+    } catch (const std::exception&) {
+        Customer fallback = BuildingRows::placeholderCustomer();
+        fallback.id = Json::text(profile.value("id"), QString());
+        return fallback;
+    }
+}
+
+QJsonObject SupabaseCustomerService::creationData(const Customer& c)
+{
+    return {{"email", c.email},
+            {"fullName", c.fullName},
+            {"phone", c.phone},
+            {"identityNumber", c.identityNumber},
+            {"customerCode", c.customerCode},
+            {"buildingName", c.buildingName},
+            {"companyName", c.companyName},
+            {"isCompany", c.isCompany},
+            {"smsNotification", c.smsNotification},
+            {"emailNotification", c.emailNotification},
+            {"status", c.status},
+            {"title", c.title}};
+}
+
+QJsonObject SupabaseCustomerService::profileData(const Customer& c)
+{
+    return {{"name", c.fullName},
+            {"email", c.email},
+            {"phone", c.phone},
+            {"identity_number", c.identityNumber},
+            {"is_active", c.isActive},
+            {"is_company", c.isCompany},
+            {"customer_code", c.customerCode},
+            {"building_name", c.buildingName},
+            {"company_name", c.companyName},
+            {"sms_notification", c.smsNotification},
+            {"email_notification", c.emailNotification},
+            {"status", c.status},
+            {"title", c.title}};
+}
+
+// Reads ------------------------------------------------------------------------
+
+QCoro::Task<QList<Customer>> SupabaseCustomerService::readList(QString cacheKey, QString action, QString failurePrefix)
+{
+    if (const std::optional<QList<Customer>> cached = m_cache.get<QList<Customer>>(cacheKey))
+        co_return *cached;
+    try {
+        const QJsonObject body = EdgeReply::body(action, {});
+        const QJsonObject reply = co_await m_listFunctions.callFunction(QString::fromLatin1(kFunction), body);
+        if (reply.value("requiresReauth") == QJsonValue(true)) {
+            if (m_sessions)
+                co_await m_sessions->handleAuthError(reply);
+            throw AppException(kSessionExpired);
+        }
+        if (reply.contains("error"))
+            throw AppException(failurePrefix + EdgeReply::errorText(reply, QStringLiteral("null")));
+        const QJsonValue list = reply.value("customers");
+        if (!list.isUndefined() && !list.isNull() && !list.isArray())
+            throw AppException(QStringLiteral("customers is not a list"));
+        QList<Customer> customers;
+        for (const QJsonValue& item : list.toArray()) {
+            if (!item.isObject())
+                continue;
+            try {
+                customers.append(Customer::fromJson(item.toObject()));
+            } catch (const std::exception&) {
+                // an unreadable customer is left out
+            }
+        }
+        m_cache.set(cacheKey, customers, kListLifetime);
+        co_return customers;
+    } catch (const std::exception& e) {
+        const QString text = Logger::errorText(e);
+        if (text.contains(QStringLiteral("Oturum süresi doldu")))
+            throw;
+        throw AppException(failurePrefix + text);
+    }
+}
+
+QCoro::Task<QList<Customer>> SupabaseCustomerService::getCustomers()
+{
+    co_return co_await readList(customer_rows::kAllCustomers, QStringLiteral("getCustomers"),
+                                QStringLiteral("Failed to get customers: "));
+}
+
+QCoro::Task<QList<Customer>> SupabaseCustomerService::getActiveCustomers()
+{
+    const QString prefix = QStringLiteral("Failed to get active customers: ");
+    try {
+        co_return co_await readList(customer_rows::kActiveCustomers, QStringLiteral("getActiveCustomers"), prefix);
+    } catch (const std::exception& e) {
+        if (Logger::errorText(e).contains(QStringLiteral("Oturum süresi doldu")))
+            throw;
+    }
+    // the function failed: the active ones of the whole list
+    try {
+        QList<Customer> active;
+        for (const Customer& c : co_await getCustomers())
+            if (c.isActive && c.status == QLatin1String("active"))
+                active.append(c);
+        m_cache.set(customer_rows::kActiveCustomers, active, kListLifetime);
+        co_return active;
+    } catch (const std::exception& e) {
+        throw AppException(prefix + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<std::optional<QJsonObject>> SupabaseCustomerService::profileRow(QString customerId)
+{
+    co_return co_await m_client.from("profiles").select().eq("id", customerId).maybeSingle();
+}
+
+QCoro::Task<Customer> SupabaseCustomerService::getCustomer(QString customerId)
+{
+    const QJsonObject body = EdgeReply::body(QStringLiteral("getCustomerBuildings"), {{"customerId", customerId}});
+    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction), body);
+    QJsonObject profile;
+    QJsonArray buildings;
+    if (reply.contains("error")) {
+        const std::optional<QJsonObject> row = co_await profileRow(customerId);
+        if (!row)
+            throw AppException(QStringLiteral("Customer profile not found"));
+        profile = *row;
+    } else {
+        if (!EdgeReply::succeeded(reply))
+            throw AppException(QStringLiteral("Invalid response from Edge Function"));
+        buildings = reply.value("buildings").toArray();
+        const QJsonValue given = reply.value("profile");
+        std::optional<QJsonObject> chosen;
+        if (!given.isUndefined() && !given.isNull()) {
+            if (!given.isObject())
+                throw AppException(QStringLiteral("profile is not an object"));
+            chosen = given.toObject();
+        } else if (!buildings.isEmpty()) {
+            const QJsonValue manager = buildings.first().toObject().value("manager");
+            if (manager.isObject() && manager.toObject().value("id") == QJsonValue(customerId))
+                chosen = customer_rows::profileFromManager(manager.toObject());
+        }
+        if (!chosen) {
+            try {
+                chosen = co_await profileRow(customerId);
+            } catch (const std::exception&) {
+                // the placeholder below
+            }
+        }
+        profile = chosen.value_or(customer_rows::placeholderProfile(customerId));
+    }
+    profile.insert("buildings", buildings);
+    co_return mapToCustomer(profile);
+}
+
+// Changes ----------------------------------------------------------------------
+
+QCoro::Task<QString> SupabaseCustomerService::createCustomer(Customer customer)
+{
+    try {
+        const QJsonObject body = EdgeReply::body(QStringLiteral("createOrUpdateCustomer"), creationData(customer));
+        const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction), body);
+        if (reply.contains("error"))
+            throw AppException(QStringLiteral("Failed to create customer: ") +
+                               EdgeReply::errorText(reply, QStringLiteral("null")));
+        if (EdgeReply::succeeded(reply) && reply.contains("id")) {
+            if (!reply.value("id").isString())
+                throw AppException(QStringLiteral("id is not a text"));
+            co_return reply.value("id").toString();
+        }
+        throw AppException(QStringLiteral("Invalid response from Edge Function"));
+    } catch (const std::exception& e) {
+        throw AppException(QStringLiteral("Failed to create customer: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<void> SupabaseCustomerService::writeProfile(QString customerId, QJsonObject values, QString what)
+{
+    const QJsonArray written =
+        co_await m_client.from("profiles").update(values).eq("id", customerId).select("id").rows();
+    if (written.isEmpty())
+        throw AppException(QStringLiteral("%1: the profile was not changed (no such customer, or not allowed)").arg(what));
+}
+
+QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
+{
+    bool done = false;
+    try {
+        const QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
+        const QJsonObject reply = co_await m_functions.callFunction(
+            QString::fromLatin1(kFunction), EdgeReply::body(QStringLiteral("updateProfile"), data));
+        done = EdgeReply::succeeded(reply) && !reply.contains("error");
+    } catch (const std::exception&) {
+        // written directly below
+    }
+    if (done)
+        co_return;
+    QJsonObject values = profileData(customer);
+    values.insert("role", "buildingManager");
+    values.insert("updated_at", customer_rows::nowLocalIso());
+    co_await writeProfile(customer.id, values, QStringLiteral("Failed to update customer"));
+}
+
+QCoro::Task<void> SupabaseCustomerService::deactivateCustomer(QString customerId)
+{
+    const QJsonObject values{{"is_active", false}, {"status", "inactive"}, {"updated_at", customer_rows::nowLocalIso()}};
+    co_await writeProfile(customerId, values, QStringLiteral("Failed to deactivate customer"));
+}
+
+QCoro::Task<void> SupabaseCustomerService::clearBuildingIdsForCustomer(QString customerId)
+{
+    const QJsonObject values{{"building_ids", QJsonArray()}, {"updated_at", customer_rows::nowLocalIso()}};
+    co_await writeProfile(customerId, values, QStringLiteral("Failed to clear the customer's buildings"));
+}
+
+QCoro::Task<void> SupabaseCustomerService::transferBuilding(QString buildingId, QString fromCustomerId,
+                                                            QString toCustomerId)
+{
+    if (fromCustomerId == toCustomerId)
+        co_return;
+    const QJsonObject params{
+        {"building_id", buildingId}, {"from_customer_id", fromCustomerId}, {"to_customer_id", toCustomerId}};
+    const QJsonValue result = co_await m_client.rpc(QStringLiteral("transfer_building_atomic"), params);
+    if (result.toObject().value("success") == QJsonValue(false))
+        throw AppException(QStringLiteral("Transfer failed: ") +
+                           EdgeReply::errorText(result.toObject(), QStringLiteral("null")));
+}
+
+QCoro::Task<int> SupabaseCustomerService::transferContracts(QString fromCustomerId, QString toCustomerId)
+{
+    Q_UNUSED(fromCustomerId);
+    Q_UNUSED(toCustomerId);
+    co_return 0;
+}

@@ -13,6 +13,7 @@
 #include "enums/notification_type.h"
 #include "seed/demo_seed.h"
 #include "support/backend_testing.h"
+#include "utils/phone_auth_helper.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -182,6 +183,9 @@ TEST(DemoData, SeededOnceWithTheAccountsInAnOwnerOnlyFile)
         const DemoAccount& a = firm.accounts[i];
         EXPECT_EQ(fields, (QStringList{a.role, a.email, a.phone, a.password}));
         passwords.insert(a.password);
+        // technicians and customers sign in by phone: the program's sign-in address of the number
+        if (a.role != QLatin1String("manager"))
+            EXPECT_EQ(a.email, PhoneAuthHelper::phoneToAuthEmail(a.phone));
     }
     EXPECT_EQ(passwords.size(), firm.accounts.size());  // each account its own
 }

@@ -12,6 +12,11 @@ using assets2_test::Assets2Test;
 using backend::testing::TestUser;
 using namespace std::chrono_literals;
 
+QCoro::Task<void> runCheck(ContractExpiryService* expiry, QList<std::optional<QJsonObject>>* replies)
+{
+    replies->append(co_await expiry->runDailyContractExpiryCheck());
+}
+
 class ContractExpiryTest : public Assets2Test {
 protected:
     QString gul = building("Gül Apartmanı", &customer, &technician);
@@ -122,8 +127,38 @@ TEST_F(ContractExpiryTest, ExpiredContractsChangeAndAreAnnouncedOnceWhoeverRunsT
                   (QJsonObject{{"success", true}, {"expired_contracts_updated", 0}, {"notifications_sent", 0}}));
     }
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications"), "3");
+
+    // set running again by hand on the same day: expired again, but not announced twice
+    server.sql("UPDATE public.contracts SET status = 'active' WHERE id = $1::uuid", {ended.toUtf8()});
+    EXPECT_EQ(*test::waitFor(expiry.runDailyContractExpiryCheck()),
+              (QJsonObject{{"success", true}, {"expired_contracts_updated", 1}, {"notifications_sent", 0}}));
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications"), "3");
     Q_UNUSED(running);
     Q_UNUSED(endedEarlier);
+}
+
+TEST_F(ContractExpiryTest, ChecksStartedAtOnceByManyProgramsTakeTurns)
+{
+    for (int i = 0; i < 3; ++i)
+        contract(gul, "contract_end_date = now() - interval '1 day'");
+    ContractExpiryService first(client);
+    ContractExpiryService second(client);
+    ContractExpiryService third(client);
+    QList<std::optional<QJsonObject>> replies;
+    // three checks in flight at once, answered by different database workers
+    auto a = runCheck(&first, &replies);
+    auto b = runCheck(&second, &replies);
+    auto c = runCheck(&third, &replies);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, 10000);
+    int updated = 0;
+    int sent = 0;
+    for (const std::optional<QJsonObject>& reply : replies) {
+        updated += reply->value("expired_contracts_updated").toInt();
+        sent += reply->value("notifications_sent").toInt();
+    }
+    EXPECT_EQ(updated, 3);
+    EXPECT_EQ(sent, 6); // the customer and the manager, once for each contract
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications"), "6");
 }
 
 TEST_F(ContractExpiryTest, AnUnsuccessfulReplyIsAWarningAndTheNextTickTriesAgain)

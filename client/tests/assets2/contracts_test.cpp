@@ -269,6 +269,19 @@ TEST_F(ContractsTest, StatusChangesAreTheManagersAndLeaveTheirMarks)
     }
 }
 
+TEST_F(ContractsTest, AStatusStaysTheManagersWhateverElseARoleMayEdit)
+{
+    // a later rule that lets technicians edit contracts does not let them set a status
+    server.sql("CREATE POLICY contracts_technician_edit ON public.contracts FOR UPDATE TO authenticated "
+               "USING (auth.is_technician()) WITH CHECK (auth.is_technician())");
+    signIn(technician);
+    const QJsonObject title{{"title", "Yeni başlık"}};
+    test::waitFor(client.from("contracts").update(title).eq("id", older).execute());
+    EXPECT_FALSE(test::waitFor(facade.updateContractStatus(older, "cancelled")));
+    EXPECT_EQ(sqlText("SELECT title || '/' || status FROM public.contracts WHERE id = $1::uuid", {older.toUtf8()}),
+              "Yeni başlık/active");
+}
+
 TEST_F(ContractsTest, AnExpiryStillCountsWhenTheContractCannotBeReadAgain)
 {
     signIn(manager);

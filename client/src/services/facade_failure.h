@@ -25,3 +25,19 @@ template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QSt
         throw MessageError(message);
     }
 }
+
+// The same, with the failure's own text after the message ("... oluştu: " and the error).
+template <typename T> QCoro::Task<T> withFailureText(QCoro::Task<T> call, QString logLine, QString messagePrefix)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            co_return;
+        } else {
+            co_return co_await std::move(call);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(logLine, e);
+        throw MessageError(messagePrefix + Logger::errorText(e));
+    }
+}

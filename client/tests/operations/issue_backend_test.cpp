@@ -9,7 +9,7 @@ using namespace field_test;
 
 namespace {
 
-const QString kIssueOps = QStringLiteral("issue-operations");
+const QString kBackendIssueOps = QStringLiteral("issue-operations");
 
 class IssueBackendTest : public FieldTest {
 protected:
@@ -52,7 +52,7 @@ TEST_F(IssueBackendTest, ReadsFallBackToTheTableWithTheJoinedNames)
     for (const Issue& i : issues)
         EXPECT_EQ(i.technicianName, i.title == "Kapı" ? QString("Eski Ad") : QString("Sahipsiz Ad"));
 
-    server.faults().failAction(kIssueOps, "*", "Fonksiyon çöktü");
+    server.faults().failAction(kBackendIssueOps, "*", "Fonksiyon çöktü");
     LogCapture log;
     issues = test::waitFor(service->getAllIssues());
     EXPECT_TRUE(log.contains("SupabaseIssueService - Edge Function failed for getAllIssues, falling back to direct query"));
@@ -90,7 +90,7 @@ TEST_F(IssueBackendTest, OneIssueRecoversItsChecklistFromTheMaintenance)
         "\"Halat\": {\"is_suitable\": true}}') RETURNING id");
     const QString id = addIssue("E-A", "Bakımda bulundu",
                                 {{"detected_during_maintenance_id", maintenance}, {"technician_name", "Kendi Adı"}});
-    server.faults().failAction(kIssueOps, "getIssue");
+    server.faults().failAction(kBackendIssueOps, "getIssue");
     const Issue issue = test::waitFor(service->getIssueById(id));
     ASSERT_TRUE(issue.checklistItems);
     QStringList titles;
@@ -114,7 +114,7 @@ TEST_F(IssueBackendTest, BuildingIssuesComeFromTheBuildingsElevatorsWhenTheFunct
     const QString empty = sqlText("INSERT INTO public.buildings (name) VALUES ('Boş') RETURNING id");
     EXPECT_EQ(titlesOf(test::waitFor(service->getIssuesByBuilding(buildingA))), QStringList{"Kapı"});
 
-    server.faults().failAction(kIssueOps, "getIssuesByBuilding");
+    server.faults().failAction(kBackendIssueOps, "getIssuesByBuilding");
     calls.clear();
     EXPECT_EQ(titlesOf(test::waitFor(service->getIssuesByBuilding(buildingA))), QStringList{"Kapı"});
     EXPECT_EQ(calls.count("issue-operations"), 2) << "the building's read, then all issues";
@@ -126,7 +126,7 @@ TEST_F(IssueBackendTest, BuildingIssuesComeFromTheBuildingsElevatorsWhenTheFunct
 
 TEST_F(IssueBackendTest, ResolvedIssueFiltersSendOnlyWhatIsGiven)
 {
-    auto seen = recordData(kIssueOps, "getResolvedIssues");
+    auto seen = recordData(kBackendIssueOps, "getResolvedIssues");
     const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
     const struct {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(IssueBackendTest, ResolvedIssueFiltersSendOnlyWhatIsGiven)
     }
     EXPECT_EQ(seen->first()["urgentOnly"], true);
     // no fallback: the function's failure reaches the caller
-    server.faults().failAction(kIssueOps, "getResolvedIssues", "Filtre hatası", 400);
+    server.faults().failAction(kBackendIssueOps, "getResolvedIssues", "Filtre hatası", 400);
     EXPECT_TRUE(errorOf([&] { test::waitFor(service->getResolvedIssuesFiltered({})); }).contains("Filtre hatası"));
 }
 
@@ -291,7 +291,7 @@ TEST_F(IssueBackendTest, WorkStepsGoThroughTheFunctionThenTheTable)
     for (const auto& p : paths) {
         SCOPED_TRACE(p.name);
         if (p.failFunction)
-            server.faults().failAction(kIssueOps, "*");
+            server.faults().failAction(kBackendIssueOps, "*");
         if (p.refuseTable)
             refuseTableWrites("issues");
         test::waitFor(service->updateStatus(id, IssueStatus::inProgress));
@@ -317,7 +317,7 @@ TEST_F(IssueBackendTest, WorkStepsGoThroughTheFunctionThenTheTable)
 
 TEST_F(IssueBackendTest, AddingAnIssueGivesItAnIdAndRefusesADuplicate)
 {
-    auto seen = recordData(kIssueOps, "createIssue");
+    auto seen = recordData(kBackendIssueOps, "createIssue");
     test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Kapı"}));
     ASSERT_EQ(seen->size(), 1);
     const QString id = seen->first()["id"].toString();
@@ -327,12 +327,12 @@ TEST_F(IssueBackendTest, AddingAnIssueGivesItAnIdAndRefusesADuplicate)
     const QString error = errorOf([&] { test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Kapı"})); });
     EXPECT_EQ(error, "Exception: Bu ariza zaten bildirilmis. Issue ID: " + id);
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.issues"), "1");
-    answerWith(kIssueOps, "createIssue", {{"success", false}, {"isDuplicate", true}});
+    answerWith(kBackendIssueOps, "createIssue", {{"success", false}, {"isDuplicate", true}});
     EXPECT_EQ(errorOf([&] { test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Yeni"})); }),
               "Exception: Bu ariza zaten bildirilmis. Issue ID: bilinmiyor");
 
     // the function down: stored directly; an empty id is sent as it is
-    server.faults().failAction(kIssueOps, "createIssue");
+    server.faults().failAction(kBackendIssueOps, "createIssue");
     test::waitFor(service->addIssue(Issue{.id = "2b4f6c8e-1a3d-4e5f-8a9b-0c1d2e3f4a5b", .elevatorId = "E-B", .title = "Motor"}));
     EXPECT_EQ(rowOf("issues", "2b4f6c8e-1a3d-4e5f-8a9b-0c1d2e3f4a5b")["title"], "Motor");
     const QString empty = errorOf([&] { test::waitFor(service->addIssue(Issue{.id = "", .elevatorId = "E-B", .title = "Boş"})); });
@@ -355,7 +355,7 @@ TEST_F(IssueBackendTest, AnIssueFoundInAMaintenanceIsCreatedAndLinkedInOneCall)
 
 TEST_F(IssueBackendTest, ApprovalAndCostChangesThroughTheFunctionAndTheirFallbacks)
 {
-    auto seen = recordData(kIssueOps, "approveIssue");
+    auto seen = recordData(kBackendIssueOps, "approveIssue");
     const QString first = addIssue("E-A", "Kapı", {{"status", "PendingApproval"}});
     test::waitFor(service->approveIssue(first, {}));
     ASSERT_EQ(seen->size(), 1);
@@ -364,7 +364,7 @@ TEST_F(IssueBackendTest, ApprovalAndCostChangesThroughTheFunctionAndTheirFallbac
     EXPECT_EQ(rowOf("issues", first)["status"], "resolved");
 
     // down: the resolution path of the update; priced parts without a payment status take the two steps
-    server.faults().failAction(kIssueOps, "*");
+    server.faults().failAction(kBackendIssueOps, "*");
     const QString second = addIssue("E-A", "Motor", {{"status", "PendingApproval"}, {"manager_remarks", "Eski"}});
     calls.clear();
     test::waitFor(service->approveIssue(second, {.laborCost = 10, .partsCost = 30,
@@ -391,7 +391,7 @@ TEST_F(IssueBackendTest, DeletionFallsBackTableByTable)
     server.sql("INSERT INTO public.technician_notes (technician_id, title, issue_id) VALUES ($1::uuid, 'Not', $2::uuid)",
                {technician.id.toUtf8(), id.toUtf8()});
     server.sql("INSERT INTO public.replaced_parts (issue_id, name) VALUES ($1::uuid, 'Kilit')", {id.toUtf8()});
-    server.faults().failAction(kIssueOps, "deleteIssueWithCascade");
+    server.faults().failAction(kBackendIssueOps, "deleteIssueWithCascade");
     refuseTableWrites("technician_notes", "DELETE");
     LogCapture log;
     test::waitFor(service->deleteIssueWithCascade(id));

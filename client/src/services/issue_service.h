@@ -1,0 +1,88 @@
+#pragma once
+
+#include "services/interfaces/i_issue_service.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ISystemIntegrationHooks;
+
+// The issue facade for the screens: passes each operation to the issue
+// backend service, keeps its own copy of the issue list with its own stream
+// of it, brings the copy up to date after each change it makes, runs the note
+// hooks after creations and updates, and turns failures into Turkish
+// messages (MessageError). Instances are ordinary objects: a screen may make
+// its own, each with its own copy and stream over the one backend service.
+class IssueService : public QObject {
+public:
+    // hooks: the note and notification hooks of assignments (none: not run).
+    explicit IssueService(IIssueService& backend, ISystemIntegrationHooks* hooks = nullptr, QObject* parent = nullptr);
+    ~IssueService() override;
+
+    // Lists of this instance's copy; its first listener triggers the first
+    // read when there is no copy yet. Errors never reach the listeners.
+    std::shared_ptr<IssueListChannel> issueStream();
+    // A new stream; its first listener gets the copy as it stands.
+    void refreshStream();
+
+    QCoro::Task<QList<Issue>> getAllIssues();
+    QCoro::Task<Issue> getIssueById(QString issueId);
+    QCoro::Task<int> getActiveIssueCount();
+    QCoro::Task<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId);
+    QCoro::Task<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId);
+    // 0 when the issues cannot be read.
+    QCoro::Task<int> getResolvedTechnicianIssueCount(QString technicianId);
+
+    // The issue as stored, with its id (a new one when it had none).
+    QCoro::Task<Issue> createIssue(Issue issue);
+    QCoro::Task<Issue> createIssueByManager(Issue issue, QString managerUserId);
+    QCoro::Task<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId);
+    QCoro::Task<Issue> updateIssue(QString issueId, QJsonObject changes);
+    // Logs its failures; never raises.
+    QCoro::Task<void> updateIssueBuildingName(QString issueId, QString buildingName);
+    QCoro::Task<void> updateStatus(QString issueId);
+    QCoro::Task<void> pauseIssue(QString issueId, QString checklistState);
+    QCoro::Task<void> resumeIssue(QString issueId);
+    QCoro::Task<void> approveIssue(QString issueId, std::optional<double> laborCost, std::optional<double> partsCost,
+                                   std::optional<QString> managerRemarks = std::nullopt,
+                                   std::optional<PaymentStatus> paymentStatus = std::nullopt,
+                                   std::optional<QString> replacedPartsNotes = std::nullopt);
+    QCoro::Task<void> updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
+                                               std::optional<PaymentStatus> paymentStatus, QString replacedPartsNotes,
+                                               double laborCost, double partsCost);
+    QCoro::Task<void> deleteIssueWithCascade(QString issueId, QString managerUserId);
+
+    // The hooks; each logs its failure and never raises.
+    QCoro::Task<void> onIssueUpdated(Issue issue);
+    QCoro::Task<void> onIssueAssigned(Issue issue);
+    QCoro::Task<void> onManagerCreatedIssue(Issue issue, QString managerUserId);
+
+    // The copy (none before the first read).
+    const std::optional<QList<Issue>>& issueListCopy() const { return m_copy; }
+
+private:
+    enum class WhenMissing { Append, Ignore };
+
+    void initStream();
+    void ensureStreamActive();
+    QCoro::Task<void> fetchInitialIssues();
+    void emitOnChannel(const QList<Issue>& issues);
+    // The copy with the issue in place of the entries of its id; true when one was there.
+    bool replaceInCopy(const Issue& issue, WhenMissing whenMissing);
+    // Reads the issue again and brings it into the copy; the read's failure is only logged.
+    QCoro::Task<void> refreshOne(QString issueId, WhenMissing whenMissing, QString failureLog);
+    QCoro::Task<Issue> createWith(Issue issue, std::optional<QString> managerUserId);
+
+    IIssueService& m_backend;
+    ISystemIntegrationHooks* m_hooks;
+    std::shared_ptr<IssueListChannel> m_channel;
+    std::shared_ptr<IssueListChannel> m_stream;
+    std::optional<QList<Issue>> m_copy;
+};

@@ -1,6 +1,7 @@
 #include "platform/core/connectivity_platform.h"
 #include "services/connectivity_helper_service.h"
 #include "services/connectivity_service.h"
+#include "support/fake_connectivity.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
@@ -16,43 +17,7 @@ namespace {
 
 using K = ConnectionKind;
 
-// Connectivity as a test scripts it.
-class FakeConnectivity : public ConnectivityPlatform {
-public:
-    QList<ConnectionKind> kinds{K::Wifi};
-    bool failCheck = false;
-    std::deque<HostLookupResult> lookups; // answered in order; empty: one address
-    QStringList lookedUp;
-
-    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override
-    {
-        if (failCheck)
-            throw std::runtime_error("platform gone");
-        co_return QList<ConnectionKind>(kinds); // a copy: g++ 12 moves from a co_returned member
-    }
-
-    QCoro::Task<HostLookupResult> lookupHost(QString host) override
-    {
-        lookedUp.append(host);
-        if (lookups.empty())
-            co_return resolved();
-        HostLookupResult next = lookups.front();
-        lookups.pop_front();
-        co_return next;
-    }
-
-    void report(QList<ConnectionKind> now)
-    {
-        kinds = now;
-        emit connectivityChanged(now);
-    }
-
-    static HostLookupResult resolved() { return {{QHostAddress(QStringLiteral("127.0.0.1"))}, {}, {}}; }
-    static HostLookupResult socketFailure()
-    {
-        return {{}, HostLookupResult::Failure::Socket, QStringLiteral("Host not found")};
-    }
-};
+using test::FakeConnectivity;
 
 TEST(ConnectivityServiceTest, InternetNeedsAConnectionKindAndAUsableAddress)
 {

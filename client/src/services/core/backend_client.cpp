@@ -3,6 +3,7 @@
 #include "services/core/auth_client.h"
 #include "services/core/preferences_session_storage.h"
 #include "services/core/query_builder.h"
+#include "services/core/realtime_client.h"
 #include "services/core/session_storage.h"
 #include "services/core/storage_bucket.h"
 #include "utils/role_utils.h"
@@ -54,7 +55,18 @@ BackendClient::BackendClient(QString url, QString anonKey, Options options, std:
     m_auth = std::make_unique<AuthClient>(*this, *m_storage, options.autoRefreshToken);
 }
 
-BackendClient::~BackendClient() = default;
+BackendClient::~BackendClient()
+{
+    // the realtime client listens to the authentication, which goes first otherwise
+    m_realtime.reset();
+}
+
+RealtimeClient& BackendClient::realtime()
+{
+    if (!m_realtime)
+        m_realtime = std::make_unique<RealtimeClient>(*this);
+    return *m_realtime;
+}
 
 BackendClient& BackendClient::initialize(QString url, QString anonKey, Options options,
                                          std::shared_ptr<ISessionStorage> storage)

@@ -18,6 +18,7 @@
 class AuthClient;
 class ISessionStorage;
 class QueryBuilder;
+class RealtimeClient;
 class StorageBucket;
 
 // The reply of an edge function with a status from 200 to 299.
@@ -33,9 +34,10 @@ struct BackendClientOptions {
 };
 
 // The one client of the backend: the table interface, remote procedures,
-// authentication, edge functions and storage, all under the backend URL with
-// the anonymous key. It is the only code that knows URLs and headers. Every
-// operation is built on send(); a new endpoint is one more small method.
+// authentication, edge functions, storage and the realtime service, all under
+// the backend URL with the anonymous key. It is the only code that knows URLs
+// and headers. Every HTTP operation is built on send(); a new endpoint is one
+// more small method.
 class BackendClient : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +73,8 @@ public:
                                                  QMap<QString, QString> headers = {});
     // Storage bucket
     StorageBucket storage(const QString& bucket);
+    // The realtime service (channels, table streams), made on first use.
+    RealtimeClient& realtime();
 
     // One request; throws NetworkException when no HTTP answer came.
     QCoro::Task<HttpReply> send(HttpRequest request);
@@ -88,6 +92,7 @@ private:
     QNetworkAccessManager m_network;
     std::shared_ptr<ISessionStorage> m_storage;
     std::unique_ptr<AuthClient> m_auth;
+    std::unique_ptr<RealtimeClient> m_realtime;
 };
 
 // A JSON value as a request body.

@@ -1,0 +1,412 @@
+#include "services/realtime_connection_manager.h"
+
+#include "services/core/auth_client.h"
+#include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
+#include "services/core/realtime_channel.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+// Errors ----------------------------------------------------------------------
+
+RealtimeError RealtimeError::of(const QString& text)
+{
+    RealtimeError error;
+    error.text = text;
+    // a subscription failure that reached us as its text form
+    static const QString head = QStringLiteral("RealtimeSubscribeException(");
+    if (text.startsWith(head)) {
+        const qsizetype at = text.indexOf(QStringLiteral("details: "));
+        QString details = at >= 0 ? text.mid(at + 9) : QString();
+        if (details.endsWith(QLatin1Char(')')))
+            details.chop(1);
+        error.subscribeDetails = details;
+    }
+    return error;
+}
+
+RealtimeError RealtimeError::of(const std::exception& failure)
+{
+    RealtimeError error;
+    error.text = Logger::errorText(failure);
+    if (const auto* query = dynamic_cast<const PostgrestException*>(&failure))
+        error.postgrestCode = query->code();
+    if (const auto* subscribe = dynamic_cast<const RealtimeSubscribeException*>(&failure))
+        error.subscribeDetails = subscribe->details();
+    return error;
+}
+
+RealtimeError RealtimeError::of(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return none();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return of(e);
+    } catch (...) {
+        return of(QStringLiteral("Unknown error"));
+    }
+}
+
+bool RealtimeConnectionManager::isJwtExpirationError(const RealtimeError& error)
+{
+    if (!error.text)
+        return false;
+    const QString lower = error.text->toLower();
+    for (const char* mark : {"jwtexpired", "jwt expired", "invalidjwt", "invalid jwt", "token has expired", "pgrst301"})
+        if (lower.contains(QLatin1String(mark)))
+            return true;
+    if (error.postgrestCode == QLatin1String("PGRST301"))
+        return true;
+    return error.subscribeDetails && error.subscribeDetails->toLower().contains(QLatin1String("jwt"));
+}
+
+bool RealtimeConnectionManager::shouldAttemptReconnection(const RealtimeError& error)
+{
+    if (!error.text || isJwtExpirationError(error))
+        return false;
+    const QString lower = error.text->toLower();
+    for (const char* mark : {"websocket", "connection", "network", "timeout", "1005", "realtimesubscribeexception"})
+        if (lower.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+QString RealtimeConnectionManager::userMessageFor(const RealtimeError& error)
+{
+    const QString text = error.textForm();
+    if (text.contains(QLatin1String("RealtimeSubscribeException")))
+        return QStringLiteral("Gerçek zamanlı güncellemeler geçici olarak kesintide. Sayfa yenilenerek devam edebilirsiniz.");
+    if (text.contains(QLatin1String("1005")))
+        return QStringLiteral("Bağlantı beklenmedik şekilde kesildi. Otomatik olarak yeniden bağlanmaya çalışılıyor.");
+    return QStringLiteral("Bağlantı problemi yaşanıyor. İnternet bağlantınızı kontrol edip tekrar deneyin.");
+}
+
+// Creation --------------------------------------------------------------------
+
+RealtimeConnectionManager::RealtimeConnectionManager(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options))
+{
+    m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { attemptReconnection(m_pendingName); });
+
+    ConnectivityPlatform& platform = m_options.connectivity ? *m_options.connectivity : ConnectivityPlatform::shared();
+    m_connectivity = std::make_unique<ConnectivityService>(
+        platform, m_options.lookupHost.isEmpty() ? ConnectivityService::configuredLookupHost() : m_options.lookupHost);
+
+    AppLifecycleSource& lifecycle = m_options.lifecycle ? *m_options.lifecycle : AppLifecycleSource::shared();
+    connect(&lifecycle, &AppLifecycleSource::stateChanged, this, &RealtimeConnectionManager::didChangeAppLifecycleState);
+    logInfo(QStringLiteral("Setting up global error handler"));
+
+    logInfo(QStringLiteral("Initializing connectivity monitoring"));
+    [[maybe_unused]] auto initialCheck = checkNetworkConnectivity();
+    connect(m_connectivity.get(), &ConnectivityService::connectivityChanged, this,
+            &RealtimeConnectionManager::handleConnectivityChange);
+    connect(&platform, &ConnectivityPlatform::connectivityError, this, [this](const QString& message) {
+        logError(QStringLiteral("Connectivity monitoring error"), message);
+    });
+}
+
+RealtimeConnectionManager::~RealtimeConnectionManager() = default;
+
+RealtimeConnectionManager& RealtimeConnectionManager::instance()
+{
+    // lives for the whole run
+    static auto* manager = new RealtimeConnectionManager();
+    return *manager;
+}
+
+int RealtimeConnectionManager::scaled(int ms) const
+{
+    return std::max(0, int(std::lround(ms * m_options.timerScale)));
+}
+
+// Registration ----------------------------------------------------------------
+
+void RealtimeConnectionManager::registerChannel(const QString& name, std::function<void()> reconnect)
+{
+    if (!m_names.contains(name))
+        m_names.append(name);
+    m_reconnect.insert(name, std::move(reconnect));
+}
+
+void RealtimeConnectionManager::unregisterChannel(const QString& name)
+{
+    m_names.removeAll(name);
+    m_reconnect.remove(name);
+}
+
+void RealtimeConnectionManager::setCacheManager(CacheManagerService*)
+{
+    logInfo(QStringLiteral("Cache manager registered"));
+}
+
+void RealtimeConnectionManager::setViewContext(std::shared_ptr<IRealtimeErrorPresenter> presenter)
+{
+    m_viewContext = std::move(presenter);
+}
+
+// Connectivity ----------------------------------------------------------------
+
+QCoro::Task<void> RealtimeConnectionManager::checkNetworkConnectivity()
+{
+    QPointer<RealtimeConnectionManager> self(this);
+    bool available = false;
+    try {
+        available = co_await m_connectivity->hasInternetConnection();
+    } catch (const std::exception& e) {
+        if (self)
+            logError(QStringLiteral("Error checking initial connectivity"), e);
+    }
+    if (self)
+        m_networkAvailable = available;
+}
+
+void RealtimeConnectionManager::handleConnectivityChange(const QList<ConnectionKind>& kinds)
+{
+    bool available = false;
+    for (ConnectionKind kind : kinds)
+        available = available || (kind != ConnectionKind::None && kind != ConnectionKind::Bluetooth);
+    const bool before = m_networkAvailable;
+    m_networkAvailable = available;
+    if (!before && available) {
+        logInfo(QStringLiteral("Network connectivity restored"));
+        QTimer::singleShot(scaled(2000), Qt::PreciseTimer, this, &RealtimeConnectionManager::reconnectAllAfterNetworkReturn);
+    } else if (before && !available) {
+        logWarning(QStringLiteral("Network connectivity lost"));
+        m_reconnectTimer.stop();
+        m_inProgress = false;
+    }
+}
+
+void RealtimeConnectionManager::reconnectAllAfterNetworkReturn()
+{
+    if (!m_appActive || !m_networkAvailable)
+        return;
+    logInfo(QStringLiteral("Force reconnecting all channels after network restoration"));
+    m_attempts = 0;
+    m_inProgress = false;
+    int index = 0;
+    for (const QString& name : m_names) {
+        const std::function<void()> reconnect = m_reconnect.value(name);
+        if (!reconnect)
+            continue;
+        QTimer::singleShot(scaled(500 + index * 200), Qt::PreciseTimer, this, [this, name, reconnect] {
+            try {
+                reconnect();
+            } catch (const std::exception& e) {
+                logError(QStringLiteral("Error force reconnecting ") + name, e);
+            }
+        });
+        ++index;
+    }
+}
+
+// Lifecycle -------------------------------------------------------------------
+
+void RealtimeConnectionManager::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    switch (state) {
+    case AppLifecycleState::resumed: {
+        [[maybe_unused]] auto resuming = resumeConnections();
+        break;
+    }
+    case AppLifecycleState::paused:
+    case AppLifecycleState::detached:
+        pauseConnections();
+        break;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::hidden:
+        break;
+    }
+}
+
+void RealtimeConnectionManager::pauseConnections()
+{
+    logInfo(QStringLiteral("Pausing all realtime connections"));
+    m_appActive = false;
+    m_reconnectTimer.stop();
+    // the cancelled attempt has no outcome that would clear the flag
+    m_inProgress = false;
+}
+
+QCoro::Task<void> RealtimeConnectionManager::resumeConnections()
+{
+    QPointer<RealtimeConnectionManager> self(this);
+    logInfo(QStringLiteral("Resuming realtime connections"));
+    m_appActive = true;
+    m_attempts = 0;
+    co_await checkNetworkConnectivity();
+    if (!self)
+        co_return;
+    if (!m_networkAvailable) {
+        logWarning(QStringLiteral("No network connectivity, skipping reconnection"));
+        co_return;
+    }
+    int k = 1;
+    for (const QString& name : m_names) {
+        if (!m_reconnect.value(name))
+            continue;
+        QTimer::singleShot(scaled(k * 1000), Qt::PreciseTimer, this, [this, name] {
+            if (!m_appActive || !m_networkAvailable)
+                return;
+            const std::function<void()> reconnect = m_reconnect.value(name);
+            if (!reconnect)
+                return; // its owner went away meanwhile
+            try {
+                reconnect();
+            } catch (const std::exception& e) {
+                logError(QStringLiteral("Error resuming ") + name, e);
+            }
+        });
+        ++k;
+    }
+}
+
+// Errors and attempts ---------------------------------------------------------
+
+void RealtimeConnectionManager::handleRealtimeError(const QString& name, const QString& error)
+{
+    [[maybe_unused]] auto handling = startHandling(name, RealtimeError::of(error));
+}
+
+void RealtimeConnectionManager::handleRealtimeError(const QString& name, const std::exception& error)
+{
+    [[maybe_unused]] auto handling = startHandling(name, RealtimeError::of(error));
+}
+
+QCoro::Task<void> RealtimeConnectionManager::startHandling(QString name, RealtimeError error)
+{
+    // never fails towards the channel that reported
+    try {
+        co_await handleError(std::move(name), std::move(error));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("RealtimeConnectionManager - Error handling a channel error"), e);
+    }
+}
+
+QCoro::Task<void> RealtimeConnectionManager::handleError(QString name, RealtimeError error)
+{
+    QPointer<RealtimeConnectionManager> self(this);
+    logError(QStringLiteral("Channel error: ") + name, error.text);
+    co_await checkNetworkConnectivity();
+    if (!self)
+        co_return;
+    if (!m_networkAvailable) {
+        logWarning(QStringLiteral("No network connectivity, not attempting reconnection"));
+        showUserFriendlyError(error);
+        co_return;
+    }
+    if (isJwtExpirationError(error)) {
+        logInfo(QStringLiteral("JWT expiration detected, refreshing token before reconnection"));
+        const bool refreshed = co_await refreshToken();
+        if (!self)
+            co_return;
+        if (refreshed) {
+            logInfo(QStringLiteral("Token refreshed, scheduling reconnection for ") + name);
+            scheduleReconnection(name);
+        } else {
+            logError(QStringLiteral("Token refresh failed, showing error"));
+            showUserFriendlyError(error);
+        }
+        co_return;
+    }
+    if (shouldAttemptReconnection(error))
+        scheduleReconnection(name);
+    else
+        showUserFriendlyError(error);
+}
+
+QCoro::Task<bool> RealtimeConnectionManager::refreshToken()
+{
+    QPointer<RealtimeConnectionManager> self(this);
+    logInfo(QStringLiteral("Attempting to refresh JWT token"));
+    try {
+        AuthClient& auth = m_options.auth ? *m_options.auth : BackendClient::shared().auth();
+        const std::optional<BackendSession> session = co_await auth.refreshSession();
+        if (!self)
+            co_return false;
+        if (session) {
+            logInfo(QStringLiteral("Token refreshed successfully"));
+            co_return true;
+        }
+        logWarning(QStringLiteral("Token refresh failed - no session returned"));
+    } catch (const std::exception& e) {
+        if (self)
+            logError(QStringLiteral("Error refreshing token"), e);
+    }
+    co_return false;
+}
+
+void RealtimeConnectionManager::scheduleReconnection(const QString& name)
+{
+    if (m_inProgress || m_attempts >= kMaxAttempts) {
+        logWarning(QStringLiteral("Max reconnection attempts reached for ") + name);
+        return;
+    }
+    m_inProgress = true;
+    const int before = m_attempts;
+    ++m_attempts;
+    int delayMs = 2000 * (1 << before);
+    if (before == 0 && m_appActive && m_networkAvailable) {
+        delayMs = 1000;
+        logInfo(QStringLiteral("Fast reconnection for ") + name + QStringLiteral(" (app active, network available)"));
+    }
+    logInfo(QStringLiteral("Scheduling reconnection for %1 (attempt %2) in %3s").arg(name).arg(m_attempts).arg(delayMs / 1000));
+    // one pending reconnection for all channels: the newer replaces the older
+    m_reconnectTimer.stop();
+    m_pendingName = name;
+    m_reconnectTimer.start(scaled(delayMs));
+}
+
+void RealtimeConnectionManager::attemptReconnection(const QString& name)
+{
+    if (!m_appActive)
+        return;
+    if (!m_networkAvailable) {
+        m_inProgress = false;
+        return;
+    }
+    logInfo(QStringLiteral("Attempting reconnection for ") + name);
+    const std::function<void()> reconnect = m_reconnect.value(name);
+    if (!reconnect)
+        return;
+    try {
+        reconnect();
+        m_attempts = 0;
+        m_inProgress = false;
+        logInfo(QStringLiteral("Successfully reconnected ") + name);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Reconnection failed for ") + name, e);
+        m_inProgress = false;
+        if (m_networkAvailable)
+            scheduleReconnection(name);
+    }
+}
+
+void RealtimeConnectionManager::forceReconnectAll()
+{
+    logInfo(QStringLiteral("Force reconnecting all channels"));
+    m_attempts = 0;
+    const QStringList names = m_names;
+    for (const QString& name : names)
+        attemptReconnection(name);
+}
+
+void RealtimeConnectionManager::showUserFriendlyError(const RealtimeError& error)
+{
+    logWarning(QStringLiteral("Showing user error for: ") + error.textForm());
+    if (!m_viewContext || !m_viewContext->hasContext()) {
+        logWarning(QStringLiteral("No context available for showing error dialog"));
+        return;
+    }
+    QPointer<RealtimeConnectionManager> self(this);
+    m_viewContext->showRealtimeError(userMessageFor(error), [self] {
+        if (self)
+            self->forceReconnectAll();
+    });
+}

@@ -19,7 +19,10 @@ QString uuidText(const QJsonValue& value, const char* key)
     return text.toLower();
 }
 
-QByteArray uuidArray(const QStringList& ids) { return "{" + ids.join(QLatin1Char(',')).toUtf8() + "}"; }
+QByteArray uuidArray(const QStringList& ids)
+{
+    return "{" + ids.join(QLatin1Char(',')).toUtf8() + "}";
+}
 
 // Moves buildings from one technician to another (managers only): the
 // buildings' primary technician, their elevators' technician and both
@@ -62,12 +65,12 @@ QJsonObject transferTechnicianBuildingsBulk(FunctionCall& call)
     if (!receiverOk)
         throw FunctionError(QStringLiteral("The receiving user is not an active technician"));
 
-    const PgResult moved = call.db.exec(
-        "UPDATE public.buildings b SET primary_technician_id = $2::uuid, updated_at = now() "
-        "WHERE b.id = ANY($1::uuid[]) AND (b.primary_technician_id = $3::uuid "
-        "OR b.id::text = ANY((SELECT building_ids FROM public.profiles WHERE id = $3::uuid)::text[])) "
-        "RETURNING b.id::text",
-        {uuidArray(buildingIds), to.toUtf8(), from.toUtf8()});
+    const PgResult moved =
+        call.db.exec("UPDATE public.buildings b SET primary_technician_id = $2::uuid, updated_at = now() "
+                     "WHERE b.id = ANY($1::uuid[]) AND (b.primary_technician_id = $3::uuid "
+                     "OR b.id::text = ANY((SELECT building_ids FROM public.profiles WHERE id = $3::uuid)::text[])) "
+                     "RETURNING b.id::text",
+                     {uuidArray(buildingIds), to.toUtf8(), from.toUtf8()});
     QStringList movedIds;
     for (int r = 0; r < moved.rows(); ++r)
         movedIds.append(moved.text(r, 0));

@@ -26,15 +26,28 @@ const QString kBuildingManager = QStringLiteral("buildingManager");
 const QSet<QString> kStaff{kManager, kTechnician};
 
 // The text the program recognises as "this e-mail already has an account".
-const QString kEmailTaken =
-    QStringLiteral("duplicate key value violates unique constraint \"profiles_email_key\": "
-                   "an account with this e-mail address already exists");
+const QString kEmailTaken = QStringLiteral("duplicate key value violates unique constraint \"profiles_email_key\": "
+                                           "an account with this e-mail address already exists");
 
 // Profile columns a write may set, and how json_populate_record reads them.
-const QStringList kWritableProfileColumns{
-    "email",        "name",           "phone",         "role",          "building_ids",       "is_active",
-    "identity_number", "certificate_number", "customer_code", "building_name", "company_name",  "is_company",
-    "sms_notification", "email_notification", "status",  "title",         "tax_number",         "tax_office"};
+const QStringList kWritableProfileColumns{"email",
+                                          "name",
+                                          "phone",
+                                          "role",
+                                          "building_ids",
+                                          "is_active",
+                                          "identity_number",
+                                          "certificate_number",
+                                          "customer_code",
+                                          "building_name",
+                                          "company_name",
+                                          "is_company",
+                                          "sms_notification",
+                                          "email_notification",
+                                          "status",
+                                          "title",
+                                          "tax_number",
+                                          "tax_office"};
 
 QString textOf(const QJsonObject& data, const char* key)
 {
@@ -72,7 +85,10 @@ QString requireRole(const QJsonObject& data)
     return role;
 }
 
-bool isManager(const FunctionCall& call) { return call.identity.isService() || call.identity.appRole == kManager; }
+bool isManager(const FunctionCall& call)
+{
+    return call.identity.isService() || call.identity.appRole == kManager;
+}
 
 const char* kProfileJson = "SELECT to_jsonb(p)::text FROM public.profiles p WHERE p.id = $1::uuid";
 
@@ -80,7 +96,7 @@ QByteArray profileListSql(const QByteArray& where)
 {
     return "SELECT coalesce(jsonb_agg(to_jsonb(p) ORDER BY p.name NULLS LAST), '[]'::jsonb)::text "
            "FROM public.profiles p" +
-           (where.isEmpty() ? QByteArray() : " WHERE " + where);
+        (where.isEmpty() ? QByteArray() : " WHERE " + where);
 }
 
 struct CurrentProfile {
@@ -139,17 +155,22 @@ QByteArray profileUpdateSql(const QJsonObject& columns)
     QList<QByteArray> selected = names;
     selected.last() = "now()";
     return "UPDATE public.profiles p SET (" + list + ") = (SELECT " + selected.join(", ") +
-           " FROM json_populate_record(NULL::public.profiles, $2::json)) WHERE p.id = $1::uuid RETURNING to_jsonb(p)::text";
+        " FROM json_populate_record(NULL::public.profiles, $2::json)) WHERE p.id = $1::uuid RETURNING "
+        "to_jsonb(p)::text";
 }
 
-QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray jsonBytes(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 // Keeps the sign-in e-mail of an account with its profile's.
 void updateSignInEmail(PgConnection& db, const QString& userId, const QString& email)
 {
     try {
-        db.exec("UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid AND email IS DISTINCT FROM $2",
-                {userId.toUtf8(), email.toUtf8()});
+        db.exec(
+            "UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid AND email IS DISTINCT FROM $2",
+            {userId.toUtf8(), email.toUtf8()});
     } catch (const DbError& e) {
         if (e.error().sqlState == "23505")
             throw FunctionError(kEmailTaken, 409);
@@ -341,9 +362,10 @@ QJsonObject upsertProfile(FunctionCall& call)
     try {
         row = parsedJson(call.db
                              .exec("INSERT INTO public.profiles AS p (" + names.join(", ") + ") SELECT " +
-                                       names.join(", ") + " FROM json_populate_record(NULL::public.profiles, $1::json) "
-                                       "ON CONFLICT (id) DO UPDATE SET " + updates.join(", ") +
-                                       " RETURNING to_jsonb(p)::text",
+                                       names.join(", ") +
+                                       " FROM json_populate_record(NULL::public.profiles, $1::json) "
+                                       "ON CONFLICT (id) DO UPDATE SET " +
+                                       updates.join(", ") + " RETURNING to_jsonb(p)::text",
                                    {jsonBytes(record)})
                              .scalar());
     } catch (const DbError& e) {
@@ -405,13 +427,14 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
     if (!mobile.match(phone).hasMatch())
         return refusal(QStringLiteral("Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."));
 
-    const PgResult found = call.db.exec(
-        "SELECT p.id, p.is_active FROM public.profiles p WHERE internal.national_phone(p.phone) = $1", {phone.toUtf8()});
+    const PgResult found =
+        call.db.exec("SELECT p.id, p.is_active FROM public.profiles p WHERE internal.national_phone(p.phone) = $1",
+                     {phone.toUtf8()});
     if (found.rows() == 0)
         return refusal(QStringLiteral("Bu telefon numarasına kayıtlı bir hesap bulunamadı."));
     if (found.rows() > 1)
-        return refusal(QStringLiteral(
-            "Bu telefon numarası birden fazla hesapta kayıtlı. Lütfen yöneticinizle iletişime geçin."));
+        return refusal(
+            QStringLiteral("Bu telefon numarası birden fazla hesapta kayıtlı. Lütfen yöneticinizle iletişime geçin."));
     const QString userId = found.text(0, 0);
     if (found.value(0, 1) != "t")
         return refusal(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));

@@ -1,9 +1,504 @@
 #include "functions/all_functions.h"
 #include "functions/function_support.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
 namespace backend::functions {
 
-namespace maintenance_ops {
+// Maintenance visits. Reads run as the caller, so the row rules decide which
+// maintenances a role sees; writes are the firm's staff's and take the acting
+// technician from the token.
+namespace maintenance_actions {
+
+const QStringList kStatuses{"scheduled", "assigned", "inProgress", "paused", "completed", "canceled"};
+
+// A maintenance row as the program reads it, with its elevator (and the
+// elevator's building) under "elevators" and its technician under "technician".
+const QByteArray kRowExpression = R"SQL(
+to_jsonb(m) || jsonb_build_object(
+    'elevators', (SELECT jsonb_build_object(
+                      'id', e.id, 'custom_label', e.custom_label, 'elevator_code', e.elevator_code,
+                      'serial_number', e.serial_number, 'building_id', e.building_id,
+                      'buildings', (SELECT jsonb_build_object('id', b.id, 'name', b.name, 'address', b.address,
+                                                              'district', b.district)
+                                    FROM public.buildings b WHERE b.id = e.building_id))
+                  FROM public.elevators e WHERE e.id = m.elevator_id),
+    'technician', (SELECT jsonb_build_object('id', p.id, 'name', p.name)
+                   FROM public.profiles p WHERE p.id = m.technician_id)))SQL";
+
+// A text of data, trimmed; empty when absent.
+QString textOf(const QJsonObject& data, const char* key)
+{
+    return optionalText(data, key).value_or(QString()).trimmed();
+}
+
+PgParam textListParam(const QStringList& values)
+{
+    return jsonParam(QJsonArray::fromStringList(values));
+}
+
+// The maintenances the caller may see that match where, in order.
+QJsonArray rows(FunctionCall& call, const QByteArray& where, const PgParams& params,
+                const QByteArray& order = "m.date DESC", int limit = 0)
+{
+    QByteArray inner = "SELECT " + kRowExpression + " AS row FROM public.maintenances m";
+    if (!where.isEmpty())
+        inner += " WHERE " + where;
+    inner += " ORDER BY " + order + ", m.id";
+    if (limit > 0)
+        inner += " LIMIT " + QByteArray::number(limit);
+    const QByteArray sql = "SELECT coalesce(jsonb_agg(q.row ORDER BY q.ord), '[]'::jsonb)::text FROM "
+                           "(SELECT row_number() OVER () AS ord, s.row FROM (" +
+        inner + ") s) q";
+    return jsonAsCaller(call, sql, params).toArray();
+}
+
+QStringList statusList(const QJsonValue& value)
+{
+    QStringList out;
+    const QJsonArray list = value.isArray() ? value.toArray() : QJsonArray{value};
+    for (const QJsonValue& status : list) {
+        if (!status.isString() || !kStatuses.contains(status.toString()))
+            throw FunctionError(QStringLiteral("Unknown maintenance status: %1").arg(status.toVariant().toString()));
+        out.append(status.toString());
+    }
+    return out;
+}
+
+QJsonObject maintenanceReply(FunctionCall& call, const QString& id)
+{
+    const QJsonArray found = rows(call, "m.id = $1::uuid", {id.toUtf8()});
+    if (found.isEmpty())
+        throw FunctionError(QStringLiteral("Bakım bulunamadı"), 404);
+    return found.first().toObject();
+}
+
+// Reads ------------------------------------------------------------------------
+
+QJsonObject getMaintenance(FunctionCall& call)
+{
+    return success({{"maintenance", maintenanceReply(call, requiredUuid(call.data, "maintenanceId"))}});
+}
+
+QJsonObject getAllMaintenances(FunctionCall& call)
+{
+    return success({{"maintenances", rows(call, {}, {})}});
+}
+
+QJsonObject getMaintenancesByTechnician(FunctionCall& call)
+{
+    const QString technician = requiredUuid(call.data, "technicianId");
+    return success({{"maintenances", rows(call, "m.technician_id = $1::uuid", {technician.toUtf8()})}});
+}
+
+QJsonObject getRecentMaintenancesForElevator(FunctionCall& call)
+{
+    const QString elevator = requiredText(call.data, "elevatorId");
+    const int limit = qBound(1, call.data.value("limit").toInt(20), 200);
+    return success({{"maintenances", rows(call, "m.elevator_id = $1", {elevator.toUtf8()}, "m.date DESC", limit)}});
+}
+
+QJsonObject getMaintenancesByStatusesAndElevator(FunctionCall& call)
+{
+    const QString elevator = requiredText(call.data, "elevatorId");
+    const QStringList statuses = statusList(call.data.value("statuses"));
+    return success(
+        {{"maintenances",
+          rows(call, "m.elevator_id = $1 AND m.status = ANY(ARRAY(SELECT jsonb_array_elements_text($2::jsonb)))",
+               {elevator.toUtf8(), textListParam(statuses)})}});
+}
+
+QJsonObject getActiveTechnicianMaintenances(FunctionCall& call)
+{
+    const QString technician = requiredUuid(call.data, "technicianId");
+    return success({{"maintenances",
+                     rows(call, "m.technician_id = $1::uuid AND m.status IN ('inProgress', 'paused')",
+                          {technician.toUtf8()}, "m.updated_at DESC")}});
+}
+
+QJsonObject getPendingMaintenancesForTechnician(FunctionCall& call)
+{
+    const QString technician = requiredUuid(call.data, "technicianId");
+    return success({{"maintenances",
+                     rows(call, "m.technician_id = $1::uuid AND m.status IN ('scheduled', 'assigned')",
+                          {technician.toUtf8()}, "m.date ASC")}});
+}
+
+QJsonObject getLastCompletedChecklist(FunctionCall& call)
+{
+    const QString elevator = requiredText(call.data, "elevatorId");
+    const QJsonArray last = rows(call, "m.elevator_id = $1 AND m.status = 'completed'", {elevator.toUtf8()},
+                                 "coalesce(m.end_time, m.date) DESC", 1);
+    if (last.isEmpty())
+        return success({{"checklist", QJsonValue::Null}});
+    const QJsonObject row = last.first().toObject();
+    QJsonValue checklist = row.value("checklist_json");
+    if (!checklist.isArray())
+        checklist = row.value("checklist");
+    const QJsonValue end = row.value("end_time");
+    return success({{"checklist", checklist.isArray() ? checklist : QJsonValue(QJsonArray())},
+                    {"notes", row.value("notes")},
+                    {"nextMaintenanceNotes", row.value("next_maintenance_notes")},
+                    {"lastMaintenanceDate", end.isString() ? end : row.value("date")},
+                    {"maintenanceId", row.value("id")}});
+}
+
+QJsonObject getMaintenancesByElevatorAdvanced(FunctionCall& call)
+{
+    static const QStringList orderable{"date", "created_at", "updated_at", "start_time", "end_time"};
+    const QString elevator = requiredText(call.data, "elevatorId");
+    const QJsonObject filters = call.data.value("filters").toObject();
+    const QString orderBy = filters.value("orderBy").toString(QStringLiteral("date"));
+    if (!orderable.contains(orderBy))
+        throw FunctionError(QStringLiteral("Cannot order by %1").arg(orderBy));
+    const bool ascending = filters.value("ascending").toBool(false);
+    const int limit = qBound(1, filters.value("limit").toInt(50), 500);
+    const QByteArray order = "m." + orderBy.toUtf8() + (ascending ? " ASC NULLS LAST" : " DESC NULLS LAST");
+    return success({{"maintenances", rows(call, "m.elevator_id = $1", {elevator.toUtf8()}, order, limit)}});
+}
+
+QJsonObject getMaintenancesFiltered(FunctionCall& call)
+{
+    QList<QByteArray> where;
+    PgParams params;
+    const auto param = [&params](const PgParam& value) {
+        params.append(value);
+        return "$" + QByteArray::number(params.size());
+    };
+    const QJsonObject& d = call.data;
+    if (!textOf(d, "buildingId").isEmpty())
+        where.append("m.elevator_id IN (SELECT e.id FROM public.elevators e WHERE e.building_id = " +
+                     param(requiredUuid(d, "buildingId").toUtf8()) + "::uuid)");
+    if (!textOf(d, "elevatorId").isEmpty())
+        where.append("m.elevator_id = " + param(textOf(d, "elevatorId").toUtf8()));
+    if (!textOf(d, "technicianId").isEmpty())
+        where.append("m.technician_id = " + param(requiredUuid(d, "technicianId").toUtf8()) + "::uuid");
+    if (!textOf(d, "startDate").isEmpty())
+        where.append("m.date >= " + param(textOf(d, "startDate").toUtf8()) + "::timestamptz");
+    if (!textOf(d, "endDate").isEmpty())
+        where.append("m.date <= " + param(textOf(d, "endDate").toUtf8()) + "::timestamptz");
+    if (d.contains("status") && !d.value("status").isNull())
+        where.append("m.status = ANY(ARRAY(SELECT jsonb_array_elements_text(" +
+                     param(textListParam(statusList(d.value("status")))) + "::jsonb)))");
+    if (d.value("isPeriodic").isBool())
+        where.append("m.is_periodic = " + param(QByteArray(d.value("isPeriodic").toBool() ? "true" : "false")) +
+                     "::boolean");
+    if (d.value("hasReplacedParts").isBool())
+        where.append("(coalesce(jsonb_typeof(m.replaced_parts) = 'array' AND jsonb_array_length(m.replaced_parts) > 0, "
+                     "false)) = " +
+                     param(QByteArray(d.value("hasReplacedParts").toBool() ? "true" : "false")) + "::boolean");
+    return success({{"maintenances", rows(call, where.join(" AND "), params)}});
+}
+
+// Whether each elevator has a non-periodic maintenance waiting or running.
+QJsonObject checkBatchMaintenanceStatus(FunctionCall& call)
+{
+    QStringList ids;
+    for (const QJsonValue& id : call.data.value("elevatorIds").toArray())
+        if (id.isString())
+            ids.append(id.toString());
+    if (ids.size() > 2000)
+        throw FunctionError(QStringLiteral("Too many elevators in one check"));
+    const QJsonValue results =
+        jsonAsCaller(call,
+                     "SELECT coalesce(jsonb_agg(jsonb_build_object('elevatorId', i.id, 'hasActiveMaintenance', EXISTS ("
+                     "SELECT 1 FROM public.maintenances m WHERE m.elevator_id = i.id AND NOT m.is_periodic "
+                     "AND m.status IN ('scheduled', 'assigned', 'inProgress'))) ORDER BY i.ord), '[]'::jsonb)::text "
+                     "FROM jsonb_array_elements_text($1::jsonb) WITH ORDINALITY AS i(id, ord)",
+                     {textListParam(ids)});
+    return success({{"results", results}});
+}
+
+// Writes -----------------------------------------------------------------------
+
+bool isTechnician(const FunctionCall& call)
+{
+    return !call.identity.isService() && call.identity.appRole == QLatin1String("technician");
+}
+
+struct Visit {
+    QString technicianId;
+    QString status;
+    bool periodic = false;
+};
+
+// The maintenance to change; a technician changes only its own or unassigned ones.
+Visit visitForChange(FunctionCall& call, const QString& id)
+{
+    const PgResult r = call.db.exec(
+        "SELECT coalesce(technician_id::text, ''), status, is_periodic FROM public.maintenances WHERE id = $1::uuid "
+        "FOR UPDATE",
+        {id.toUtf8()});
+    if (r.rows() == 0)
+        throw FunctionError(QStringLiteral("Bakım bulunamadı"), 404);
+    const Visit visit{r.text(0, 0), r.text(0, 1), r.value(0, 2) == "t"};
+    if (isTechnician(call) && !visit.technicianId.isEmpty() && visit.technicianId != call.identity.userId)
+        throw FunctionError(QStringLiteral("Bu bakım başka bir teknisyene ait"));
+    return visit;
+}
+
+void requireElevator(FunctionCall& call, const QString& elevatorId)
+{
+    if (call.db.exec("SELECT 1 FROM public.elevators WHERE id = $1", {elevatorId.toUtf8()}).rows() == 0)
+        throw FunctionError(QStringLiteral("Asansör bulunamadı"), 404);
+}
+
+QString profileName(FunctionCall& call, const QString& userId)
+{
+    return QString::fromUtf8(
+        call.db.exec("SELECT coalesce(name, '') FROM public.profiles WHERE id = $1::uuid", {userId.toUtf8()}).scalar());
+}
+
+// Columns set from the JSON object through the table's own record type.
+void insertMaintenance(FunctionCall& call, const QJsonObject& columns)
+{
+    QList<QByteArray> names;
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        names.append(quoteIdentifier(it.key()));
+    call.db.exec("INSERT INTO public.maintenances (" + names.join(", ") + ") SELECT " + names.join(", ") +
+                     " FROM json_populate_record(NULL::public.maintenances, $1::json)",
+                 {jsonParam(columns)});
+}
+
+void updateMaintenanceColumns(FunctionCall& call, const QString& id, const QJsonObject& columns,
+                              const QByteArray& extraAssignments = {})
+{
+    QList<QByteArray> names;
+    for (auto it = columns.begin(); it != columns.end(); ++it)
+        names.append(quoteIdentifier(it.key()));
+    QByteArray sql = "UPDATE public.maintenances m SET ";
+    if (!names.isEmpty())
+        sql += "(" + names.join(", ") + ") = (SELECT " + names.join(", ") +
+            " FROM json_populate_record(NULL::public.maintenances, $2::json)), ";
+    sql += "updated_at = now()" + extraAssignments + " WHERE m.id = $1::uuid";
+    call.db.exec(sql, {id.toUtf8(), jsonParam(columns)});
+}
+
+const QStringList kTurkishMonths{"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                                 "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+
+QJsonObject createMaintenance(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString elevator = requiredText(d, "elevator_id");
+    QString id = textOf(d, "id");
+    if (QUuid::fromString(id).isNull())
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString technician = textOf(d, "technician_id");
+    if (isTechnician(call) && !technician.isEmpty() && technician != call.identity.userId)
+        throw FunctionError(QStringLiteral("A technician creates maintenances only for itself"));
+    if (!technician.isEmpty() && QUuid::fromString(technician).isNull())
+        throw FunctionError(QStringLiteral("technician_id is not an id"));
+    const QString status = textOf(d, "status").isEmpty() ? QStringLiteral("scheduled") : textOf(d, "status");
+    statusList(status);
+    const bool periodic = d.value("is_periodic").toBool(false);
+
+    QJsonObject columns{
+        {"id", id},
+        {"elevator_id", elevator},
+        {"technician_id", technician.isEmpty() ? QJsonValue() : QJsonValue(technician)},
+        {"technician_name", d.value("technician_name")},
+        {"maintenance_type", d.value("maintenance_type")},
+        {"status", status},
+        {"start_time", d.value("start_time")},
+        {"description", d.value("description")},
+        {"is_periodic", periodic},
+        {"maintenance_month", periodic ? d.value("month") : QJsonValue()},
+        {"maintenance_year", periodic ? d.value("year") : QJsonValue()},
+        {"checklist_json", d.value("maintenance_checklist")},
+        {"photos", d.value("maintenance_photos").isArray() ? d.value("maintenance_photos") : QJsonValue(QJsonArray())},
+        {"replaced_parts", d.value("parts_used")},
+        {"notes", d.value("notes")},
+        {"next_maintenance_notes", d.value("next_maintenance_notes")}};
+    if (d.value("date").isString())
+        columns.insert("date", d.value("date"));
+    for (auto it = columns.begin(); it != columns.end();)
+        it = it.value().isUndefined() ? columns.erase(it) : std::next(it);
+
+    PgTransaction tx(call.db);
+    requireElevator(call, elevator);
+    insertMaintenance(call, columns);
+    tx.commit();
+    return success({{"maintenance", maintenanceReply(call, id)}, {"maintenanceId", id}});
+}
+
+// The signed-in technician starts this month's periodic maintenance of an
+// elevator; a second one of the month is refused by the table itself.
+QJsonObject startPeriodicMaintenance(FunctionCall& call)
+{
+    const QString elevator = requiredText(call.data, "elevatorId");
+    const QString technician = call.identity.userId;
+    QString name = profileName(call, technician);
+    if (name.isEmpty())
+        name = textOf(call.data, "technicianName");
+    const PgResult when = call.db.exec("SELECT extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int, "
+                                       "extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int");
+    const int month = when.text(0, 0).toInt();
+    const int year = when.text(0, 1).toInt();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    PgTransaction tx(call.db);
+    const PgResult elevatorRow =
+        call.db.exec("SELECT is_active FROM public.elevators WHERE id = $1", {elevator.toUtf8()});
+    if (elevatorRow.rows() == 0)
+        throw FunctionError(QStringLiteral("Asansör bulunamadı"), 404);
+    if (elevatorRow.value(0, 0) != "t")
+        throw FunctionError(QStringLiteral("Asansör aktif değil"));
+    const QJsonObject columns{
+        {"id", id},
+        {"elevator_id", elevator},
+        {"technician_id", technician.isEmpty() ? QJsonValue() : QJsonValue(technician)},
+        {"technician_name", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
+        {"maintenance_type", "PERIODIC"},
+        {"status", "inProgress"},
+        {"description", QStringLiteral("Aylık Periyodik Bakım - %1 %2").arg(kTurkishMonths.at(month - 1)).arg(year)},
+        {"is_periodic", true},
+        {"maintenance_month", month},
+        {"maintenance_year", year},
+        {"checklist_json", QJsonArray()},
+        {"replaced_parts", QJsonArray()}};
+    insertMaintenance(call, columns);
+    // the start is written as the Turkish time stamp (UTC + 3 hours) the program writes
+    call.db.exec("UPDATE public.maintenances SET start_time = now() + interval '3 hours' WHERE id = $1::uuid",
+                 {id.toUtf8()});
+    call.db.exec("INSERT INTO public.periodic_maintenance_configs (elevator_id) VALUES ($1) "
+                 "ON CONFLICT (elevator_id) DO NOTHING",
+                 {elevator.toUtf8()});
+    tx.commit();
+    return success({{"maintenance", maintenanceReply(call, id)}, {"maintenanceId", id}});
+}
+
+// Columns a whole-record update may set (the program's row form).
+const QStringList kUpdatableColumns{"elevator_id",
+                                    "date",
+                                    "status",
+                                    "technician_id",
+                                    "start_time",
+                                    "end_time",
+                                    "replaced_parts",
+                                    "checklist_json",
+                                    "notes",
+                                    "next_maintenance_notes",
+                                    "is_periodic",
+                                    "maintenance_month",
+                                    "maintenance_year",
+                                    "photos",
+                                    "current_checklist_state",
+                                    "current_notes",
+                                    "current_photos",
+                                    "elapsed_time_seconds",
+                                    "last_paused_at",
+                                    "technician_name",
+                                    "customer_rating",
+                                    "description",
+                                    "scheduled_date"};
+
+QJsonObject updateMaintenance(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "maintenanceId");
+    QJsonObject columns;
+    for (const QString& column : kUpdatableColumns)
+        if (call.data.contains(column))
+            columns.insert(column, call.data.value(column));
+    if (columns.contains("status"))
+        statusList(columns.value("status"));
+    if (columns.value("photos").isNull())
+        columns.insert("photos", QJsonArray());
+    const QString technician = columns.value("technician_id").toString();
+    if (isTechnician(call) && !technician.isEmpty() && technician != call.identity.userId)
+        throw FunctionError(QStringLiteral("A technician cannot hand a maintenance to someone else"));
+
+    PgTransaction tx(call.db);
+    visitForChange(call, id);
+    updateMaintenanceColumns(call, id, columns);
+    tx.commit();
+    return success({{"maintenance", maintenanceReply(call, id)}});
+}
+
+// The running state the maintenance screen saves; null values stay as they are.
+QJsonObject updateMaintenanceState(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "maintenanceId");
+    const QString status = requiredText(call.data, "status");
+    statusList(status);
+    const QJsonObject& d = call.data;
+    QJsonObject columns{{"status", status}};
+    const auto given = [&](const char* key, const char* column) {
+        const QJsonValue value = d.value(QLatin1String(key));
+        if (!value.isNull() && !value.isUndefined())
+            columns.insert(QLatin1String(column), value);
+    };
+    given("currentChecklistState", "current_checklist_state");
+    given("currentNotes", "current_notes");
+    given("currentPhotos", "current_photos");
+    given("elapsedTimeSeconds", "elapsed_time_seconds");
+    given("lastPausedAt", "last_paused_at");
+    // a pause keeps the checklist as it was left, for a completion from the office
+    if (status == QLatin1String("paused") && columns.contains("current_checklist_state"))
+        columns.insert("paused_checklist_state", columns.value("current_checklist_state"));
+
+    PgTransaction tx(call.db);
+    const Visit visit = visitForChange(call, id);
+    if (visit.status == QLatin1String("completed") || visit.status == QLatin1String("canceled"))
+        throw FunctionError(QStringLiteral("Tamamlanmış ya da iptal edilmiş bir bakımın durumu değiştirilemez"));
+    updateMaintenanceColumns(call, id, columns);
+    tx.commit();
+    return success();
+}
+
+// Completion: the elevator's last maintenance date, the photo rows not yet
+// stored, the maintenance itself (end time as the Turkish time stamp) and,
+// for a periodic one, the month its configuration records as done.
+QJsonObject completeMaintenance(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "maintenanceId");
+    const bool manual = call.data.value("isManualCompletion").toBool(false);
+    if (manual && call.identity.appRole != QLatin1String("manager") && !call.identity.isService())
+        throw FunctionError(QStringLiteral("Sadece yöneticiler bakımı manuel tamamlayabilir"));
+    QStringList photos;
+    for (const QJsonValue& photo : call.data.value("maintenance_photos").toArray())
+        if (photo.isString() && !photo.toString().isEmpty())
+            photos.append(photo.toString());
+    QJsonObject columns{{"status", "completed"}, {"photos", QJsonArray::fromStringList(photos)}};
+    const auto given = [&](const char* key, const char* column) {
+        if (call.data.contains(QLatin1String(key)))
+            columns.insert(QLatin1String(column), call.data.value(QLatin1String(key)));
+    };
+    given("maintenance_checklist", "checklist_json");
+    given("notes", "notes");
+    given("next_maintenance_notes", "next_maintenance_notes");
+    given("parts_used", "replaced_parts");
+
+    PgTransaction tx(call.db);
+    const Visit visit = visitForChange(call, id);
+    if (manual && visit.status != QLatin1String("paused"))
+        throw FunctionError(QStringLiteral("Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir"));
+    if (visit.status == QLatin1String("canceled"))
+        throw FunctionError(QStringLiteral("İptal edilmiş bir bakım tamamlanamaz"));
+    call.db.exec("UPDATE public.elevators e SET last_maintenance_date = now(), updated_at = now() "
+                 "FROM public.maintenances m WHERE m.id = $1::uuid AND e.id = m.elevator_id",
+                 {id.toUtf8()});
+    call.db.exec("INSERT INTO public.maintenance_photos (maintenance_id, photo_url, uploaded_by, description) "
+                 "SELECT $1::uuid, p.url, nullif($3, '')::uuid, 'Maintenance completion photo' "
+                 "FROM (SELECT DISTINCT jsonb_array_elements_text($2::jsonb) AS url) p "
+                 "WHERE NOT EXISTS (SELECT 1 FROM public.maintenance_photos x "
+                 "WHERE x.maintenance_id = $1::uuid AND x.photo_url = p.url)",
+                 {id.toUtf8(), textListParam(photos), call.identity.userId.toUtf8()});
+    updateMaintenanceColumns(call, id, columns, ", end_time = now() + interval '3 hours'");
+    if (visit.periodic)
+        call.db.exec("INSERT INTO public.periodic_maintenance_configs AS c "
+                     "(elevator_id, last_completed_month, last_completed_year) "
+                     "SELECT m.elevator_id, internal.periodic_month(m.maintenance_month, m.date), "
+                     "internal.periodic_year(m.maintenance_year, m.date) FROM public.maintenances m "
+                     "WHERE m.id = $1::uuid "
+                     "ON CONFLICT (elevator_id) DO UPDATE SET last_completed_month = EXCLUDED.last_completed_month, "
+                     "last_completed_year = EXCLUDED.last_completed_year, updated_at = now()",
+                     {id.toUtf8()});
+    tx.commit();
+    return success({{"maintenance", maintenanceReply(call, id)}});
+}
 
 // The recurring checklist problems of an elevator, the latest first.
 QJsonObject getPersistentIssuesForElevator(FunctionCall& call)
@@ -16,13 +511,32 @@ QJsonObject getPersistentIssuesForElevator(FunctionCall& call)
                                   {textParam(elevatorId)})}});
 }
 
-} // namespace maintenance_ops
+} // namespace maintenance_actions
 
 void registerMaintenanceOperations(FunctionRegistry& registry)
 {
-    using namespace maintenance_ops;
+    using namespace maintenance_actions;
     EdgeFunction function(QStringLiteral("maintenance-operations"));
-    function.action("getPersistentIssuesForElevator", makeAction(getPersistentIssuesForElevator));
+    function.action(QStringLiteral("getPersistentIssuesForElevator"), makeAction(&getPersistentIssuesForElevator));
+    function.action(QStringLiteral("getMaintenance"), makeAction(&getMaintenance));
+    function.action(QStringLiteral("getAllMaintenances"), makeAction(&getAllMaintenances));
+    function.action(QStringLiteral("getMaintenancesByTechnician"), makeAction(&getMaintenancesByTechnician));
+    function.action(QStringLiteral("getRecentMaintenancesForElevator"), makeAction(&getRecentMaintenancesForElevator));
+    function.action(QStringLiteral("getMaintenancesByStatusesAndElevator"),
+                    makeAction(&getMaintenancesByStatusesAndElevator));
+    function.action(QStringLiteral("getActiveTechnicianMaintenances"), makeAction(&getActiveTechnicianMaintenances));
+    function.action(QStringLiteral("getPendingMaintenancesForTechnician"),
+                    makeAction(&getPendingMaintenancesForTechnician));
+    function.action(QStringLiteral("getLastCompletedChecklist"), makeAction(&getLastCompletedChecklist));
+    function.action(QStringLiteral("getMaintenancesByElevatorAdvanced"),
+                    makeAction(&getMaintenancesByElevatorAdvanced));
+    function.action(QStringLiteral("getMaintenancesFiltered"), makeAction(&getMaintenancesFiltered));
+    function.action(QStringLiteral("checkBatchMaintenanceStatus"), makeAction(&checkBatchMaintenanceStatus));
+    function.action(QStringLiteral("createMaintenance"), makeAction(&createMaintenance, kStaff));
+    function.action(QStringLiteral("startPeriodicMaintenance"), makeAction(&startPeriodicMaintenance, kStaff));
+    function.action(QStringLiteral("updateMaintenance"), makeAction(&updateMaintenance, kStaff));
+    function.action(QStringLiteral("updateMaintenanceState"), makeAction(&updateMaintenanceState, kStaff));
+    function.action(QStringLiteral("completeMaintenance"), makeAction(&completeMaintenance, kStaff));
     registry.add(std::move(function));
 }
 

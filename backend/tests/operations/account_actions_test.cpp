@@ -1,3 +1,4 @@
+#include "function_calls.h"
 #include "support/backend_testing.h"
 
 #include <QJsonArray>
@@ -6,13 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace backend::testing;
+using ops_backend_test::call;
 
 namespace {
-
-QByteArray call(const char* action, const QJsonObject& data)
-{
-    return QJsonDocument(QJsonObject{{"action", action}, {"data", data}}).toJson(QJsonDocument::Compact);
-}
 
 class AccountActionsTest : public ::testing::Test {
 protected:
@@ -46,15 +43,16 @@ TEST_F(AccountActionsTest, RolesAndTargetsAreCheckedFromTheToken)
         Headers headers;
         const char* error;
     } refused[] = {
-        {"a technician creating a manager", call("createUser", {{"email", "yeni@test.local"}, {"password", "gecici-1"},
-                                                                {"name", "Yeni"}, {"role", "manager"}}),
+        {"a technician creating a manager",
+         call("createUser",
+              {{"email", "yeni@test.local"}, {"password", "gecici-1"}, {"name", "Yeni"}, {"role", "manager"}}),
          technicianAsManager, "Only managers may create manager accounts"},
-        {"a customer creating an account", call("createUser", {{"email", "yeni@test.local"}, {"password", "gecici-1"},
-                                                               {"name", "Yeni"}, {"role", "buildingManager"}}),
+        {"a customer creating an account",
+         call("createUser",
+              {{"email", "yeni@test.local"}, {"password", "gecici-1"}, {"name", "Yeni"}, {"role", "buildingManager"}}),
          backend.headersFor(customerSession), "Permission denied: createUser is not allowed for this role"},
-        {"a technician changing another account",
-         call("updateUser", {{"id", manager.id}, {"name", "Ele Geçirildi"}}), technicianAsManager,
-         "Only managers may change other accounts"},
+        {"a technician changing another account", call("updateUser", {{"id", manager.id}, {"name", "Ele Geçirildi"}}),
+         technicianAsManager, "Only managers may change other accounts"},
         {"a technician making itself a manager", call("updateUser", {{"id", technician.id}, {"role", "manager"}}),
          technicianAsManager, "Only managers may change a role"},
         {"a technician switching itself off", call("updateUser", {{"id", technician.id}, {"isActive", false}}),
@@ -72,7 +70,8 @@ TEST_F(AccountActionsTest, RolesAndTargetsAreCheckedFromTheToken)
         {"a technician writing a profile row", call("upsertProfile", {{"id", technician.id}, {"role", "manager"}}),
          technicianAsManager, "Permission denied: upsertProfile is not allowed for this role"},
         {"a customer listing building managers", call("getActiveBuildingManagers", {}),
-         backend.headersFor(customerSession), "Permission denied: getActiveBuildingManagers is not allowed for this role"},
+         backend.headersFor(customerSession),
+         "Permission denied: getActiveBuildingManagers is not allowed for this role"},
         {"no user at all", call("getUser", {{"userId", manager.id}}), backend.anonHeaders(), "Authentication required"},
     };
     for (const auto& c : refused) {
@@ -116,9 +115,9 @@ TEST_F(AccountActionsTest, ManagersChangeRolesAndEveryoneTheirOwnDetails)
 
 TEST_F(AccountActionsTest, PasswordResetKeepsTheNewPasswordOutOfTheReply)
 {
-    const Response r = backend.request("POST", "/functions/v1/customer-operations",
-                                       call("resetPasswordWithPhone", {{"phone", "(0532) 111-22-33"}}),
-                                       backend.anonHeaders());
+    const Response r =
+        backend.request("POST", "/functions/v1/customer-operations",
+                        call("resetPasswordWithPhone", {{"phone", "(0532) 111-22-33"}}), backend.anonHeaders());
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json().toObject().value("success"), QJsonValue(true));
     const QString sms = QString::fromUtf8(backend.sql("SELECT body FROM internal.outbox").scalar());
@@ -136,15 +135,15 @@ TEST_F(AccountActionsTest, PasswordResetKeepsTheNewPasswordOutOfTheReply)
         {"05551112233", "Bu telefon numarasına kayıtlı bir hesap bulunamadı."},
     };
     for (const auto& c : refused) {
-        const Response refusal = backend.request("POST", "/functions/v1/customer-operations",
-                                                 call("resetPasswordWithPhone", {{"phone", c.phone}}),
-                                                 backend.anonHeaders());
+        const Response refusal =
+            backend.request("POST", "/functions/v1/customer-operations",
+                            call("resetPasswordWithPhone", {{"phone", c.phone}}), backend.anonHeaders());
         EXPECT_EQ(refusal.json().toObject(), (QJsonObject{{"success", false}, {"error", c.error}})) << c.phone;
     }
     backend.createUser("technician", {}, {}, {}, {{"phone", "05321112233"}});
-    const Response shared = backend.request("POST", "/functions/v1/customer-operations",
-                                            call("resetPasswordWithPhone", {{"phone", "05321112233"}}),
-                                            backend.anonHeaders());
+    const Response shared =
+        backend.request("POST", "/functions/v1/customer-operations",
+                        call("resetPasswordWithPhone", {{"phone", "05321112233"}}), backend.anonHeaders());
     EXPECT_TRUE(shared.json().toObject().value("error").toString().contains("birden fazla hesapta"));
 }
 

@@ -5,7 +5,7 @@
 #include "utils/logger.h"
 #include "utils/app_exception.h"
 
-UserService::UserService(DataCacheService& cache, IUserService& users) : m_cache(cache), m_users(users) {}
+UserService::UserService(DataCacheService& cache, IUserService& users) : m_cache(cache), m_users(users) { }
 
 QCoro::Task<std::optional<User>> UserService::getUser(QString id)
 {
@@ -25,7 +25,9 @@ QCoro::Task<std::optional<User>> UserService::getTechnician(QString id)
 {
     std::exception_ptr failure;
     try {
-        const std::function<QCoro::Task<std::optional<User>>()> fetch = [this, id] { return m_users.getTechnician(id); };
+        const std::function<QCoro::Task<std::optional<User>>()> fetch = [this, id] {
+            return m_users.getTechnician(id);
+        };
         co_return co_await m_cache.getOrFetch(userKey(id), fetch, kUserLifetime);
     } catch (...) {
         failure = std::current_exception();
@@ -35,8 +37,8 @@ QCoro::Task<std::optional<User>> UserService::getTechnician(QString id)
 }
 
 QCoro::Task<QList<User>> UserService::cachedUsers(QString key, bool useCache,
-                                                 std::function<QCoro::Task<QList<User>>()> fetch, QString failureLog,
-                                                 QString message)
+                                                  std::function<QCoro::Task<QList<User>>()> fetch, QString failureLog,
+                                                  QString message)
 {
     std::exception_ptr failure;
     try {

@@ -2,7 +2,7 @@
 
 #include "utils/logger.h"
 
-UserSettingsService::UserSettingsService(IUserSettingsCustomers& customers) : m_customers(customers) {}
+UserSettingsService::UserSettingsService(IUserSettingsCustomers& customers) : m_customers(customers) { }
 
 UserSettings UserSettingsService::settingsOf(const Customer& customer)
 {

@@ -33,8 +33,8 @@ protected:
 
 TEST(SignInProfileMapping, ReadsRolesExactlyAndRefusesValuesOfTheWrongKind)
 {
-    const QJsonObject base{{"email", "profil@test.local"}, {"name", "Ayşe"}, {"created_at", kCreated},
-                           {"updated_at", kCreated}};
+    const QJsonObject base{
+        {"email", "profil@test.local"}, {"name", "Ayşe"}, {"created_at", kCreated}, {"updated_at", kCreated}};
     const auto with = [&base](const char* key, const QJsonValue& value) {
         QJsonObject o = base;
         if (value.isUndefined())
@@ -117,8 +117,8 @@ TEST_F(AuthServiceTest, PhoneSignInTakesTheNumberAsTypedAndExplainsFailures)
 {
     const TestUser account =
         createUser("technician", {}, PhoneAuthHelper::phoneToAuthEmail("05321234567"), "dogru-sifre");
-    const TestUser passive =
-        createUser("technician", {{"is_active", false}}, PhoneAuthHelper::phoneToAuthEmail("05329876543"), "dogru-sifre");
+    const TestUser passive = createUser("technician", {{"is_active", false}},
+                                        PhoneAuthHelper::phoneToAuthEmail("05329876543"), "dogru-sifre");
     const struct {
         const char* phone;
         const char* password;
@@ -150,7 +150,8 @@ TEST_F(AuthServiceTest, RefusedProfileReplyFailsWithoutRetrying)
     LogCapture log;
     const QString failure = errorOf([&] { login(account); });
     EXPECT_TRUE(failure.startsWith("Exception: Failed to fetch user profile: ")) << failure.toStdString();
-    EXPECT_TRUE(failure.contains("Failed to fetch profile via Edge Function: Profil okunamadı")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("Failed to fetch profile via Edge Function: Profil okunamadı"))
+        << failure.toStdString();
     EXPECT_FALSE(log.contains("Profile fetch attempt")) << "a reply that arrives is not retried";
 }
 
@@ -237,8 +238,8 @@ TEST_F(AuthServiceTest, CreateUserBindsToAnExistingAccountOnlyOfTheSameRole)
     const QString conflict = errorOf([&] {
         test::waitFor(service().createUser(manager.email, "Ad", "baska-sifre", "", UserRole::buildingManager));
     });
-    EXPECT_EQ(conflict, "Exception: This e-mail address belongs to an existing account with another role: " +
-                            manager.email);
+    EXPECT_EQ(conflict,
+              "Exception: This e-mail address belongs to an existing account with another role: " + manager.email);
     EXPECT_EQ(profileRow(manager.id).value("role").toString(), "manager");
 }
 
@@ -247,12 +248,13 @@ TEST_F(AuthServiceTest, CreateUserFailuresOfTheFunction)
     signIn(createUser("manager"));
     server.faults().failAction("customer-operations", "createUser",
                                "duplicate key value violates unique constraint \"profiles_email_key\"", 409);
-    EXPECT_FALSE(test::waitFor(
-        service().createUser("kimse@test.local", "Ad", "gecici-sifre", "", UserRole::buildingManager)));
+    EXPECT_FALSE(
+        test::waitFor(service().createUser("kimse@test.local", "Ad", "gecici-sifre", "", UserRole::buildingManager)));
 
     server.faults().failAction("customer-operations", "createUser", "Sunucu hatası", 500);
     EXPECT_EQ(errorOf([&] {
-                  test::waitFor(service().createUser("kimse@test.local", "Ad", "gecici-sifre", "", UserRole::buildingManager));
+                  test::waitFor(
+                      service().createUser("kimse@test.local", "Ad", "gecici-sifre", "", UserRole::buildingManager));
               }),
               "Exception: Unable to create user account. Please try again later.");
 }
@@ -287,7 +289,8 @@ TEST_F(AuthServiceTest, PasswordResetSendsANewPasswordByTextMessageOnly)
 
 TEST_F(AuthServiceTest, PasswordAndEmailChangesOfTheSignedInUser)
 {
-    EXPECT_EQ(errorOf([&] { test::waitFor(service().changePassword("yeni-sifre-1")); }), "Exception: No user logged in");
+    EXPECT_EQ(errorOf([&] { test::waitFor(service().changePassword("yeni-sifre-1")); }),
+              "Exception: No user logged in");
     const TestUser account = createUser("technician");
     signIn(account);
     test::waitFor(service().changePassword("yeni-sifre-1"));

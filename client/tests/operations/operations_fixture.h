@@ -121,9 +121,44 @@ protected:
 
     QJsonObject profileRow(const QString& id)
     {
-        return QJsonDocument::fromJson(server.sql("SELECT to_jsonb(p)::text FROM public.profiles p WHERE id = $1::uuid",
-                                                  {id.toUtf8()})
-                                           .scalar())
+        return QJsonDocument::fromJson(
+                   server.sql("SELECT to_jsonb(p)::text FROM public.profiles p WHERE id = $1::uuid", {id.toUtf8()})
+                       .scalar())
+            .object();
+    }
+
+    // Registry rows: a building, an elevator of it, a maintenance (columns as JSON).
+    QString insertBuilding(const QString& name = QStringLiteral("Bina"))
+    {
+        return sqlText(
+            "INSERT INTO public.buildings (name, address, district) VALUES ($1, 'Atatürk Cad. 1', 'Kadıköy') "
+            "RETURNING id",
+            {name.toUtf8()});
+    }
+    QString insertElevator(const QString& buildingId, const QString& label = QStringLiteral("green"),
+                           const QString& customLabel = QStringLiteral("A Blok Asansör 1"))
+    {
+        return sqlText("INSERT INTO public.elevators (building_id, label_color, custom_label, serial_number) "
+                       "VALUES ($1::uuid, $2, $3, 'SN-1') RETURNING id",
+                       {buildingId.toUtf8(), label.toUtf8(), customLabel.toUtf8()});
+    }
+    QString insertMaintenance(const QString& elevatorId, QJsonObject columns = {})
+    {
+        columns.insert("elevator_id", elevatorId);
+        if (!columns.contains("status"))
+            columns.insert("status", "scheduled");
+        QStringList names = columns.keys();
+        return sqlText("INSERT INTO public.maintenances (" + names.join(", ").toUtf8() + ") SELECT " +
+                           names.join(", ").toUtf8() +
+                           " FROM json_populate_record(NULL::public.maintenances, $1::json) "
+                           "RETURNING id",
+                       {QJsonDocument(columns).toJson(QJsonDocument::Compact)});
+    }
+    QJsonObject maintenanceRow(const QString& id)
+    {
+        return QJsonDocument::fromJson(
+                   server.sql("SELECT to_jsonb(m)::text FROM public.maintenances m WHERE id = $1::uuid", {id.toUtf8()})
+                       .scalar())
             .object();
     }
 
@@ -151,6 +186,17 @@ protected:
                 throw backend::FunctionError(message, 500);
             return original(call);
         });
+    }
+
+    // What an action was asked (its data), before it runs as usual.
+    std::shared_ptr<QList<QJsonObject>> recordData(const QString& function, const QString& action)
+    {
+        auto seen = std::make_shared<QList<QJsonObject>>();
+        overrideAction(function, action, [seen](backend::FunctionCall& call, const Handler& original) {
+            seen->append(call.data);
+            return original(call);
+        });
+        return seen;
     }
 
     // The whole answer of an action, whatever it is asked.

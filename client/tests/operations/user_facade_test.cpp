@@ -71,7 +71,7 @@ TEST_F(UserFacadeTest, BuildingManagersAreCachedAndTheirFailureHasOneMessage)
 // facade's messages.
 class ProfileCustomers : public IUserSettingsCustomers {
 public:
-    explicit ProfileCustomers(BackendClient& client) : m_client(client) {}
+    explicit ProfileCustomers(BackendClient& client) : m_client(client) { }
 
     QCoro::Task<Customer> getCustomer(QString customerId) override
     {
@@ -132,9 +132,9 @@ private:
 
 class UserSettingsTest : public OperationsTest {
 protected:
-    TestUser customer = createUser("buildingManager",
-                                   {{"phone", "05321112233"}, {"sms_notification", false}, {"email_notification", true}},
-                                   "musteri@test.local", {}, "Ayşe Müşteri");
+    TestUser customer = createUser(
+        "buildingManager", {{"phone", "05321112233"}, {"sms_notification", false}, {"email_notification", true}},
+        "musteri@test.local", {}, "Ayşe Müşteri");
     ProfileCustomers customers{*client};
     UserSettingsService settings{customers};
 
@@ -179,8 +179,8 @@ TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
         const char* column;
         QJsonValue value;
     } cases[] = {
-        {"e-mail switch", [this] { return settings.updateEmailNotifications(customer.id, false); }, "email_notification",
-         false},
+        {"e-mail switch", [this] { return settings.updateEmailNotifications(customer.id, false); },
+         "email_notification", false},
         {"e-mail", [this] { return settings.updateEmail(customer.id, "yeni@test.local"); }, "email", "yeni@test.local"},
         {"phone", [this] { return settings.updatePhoneNumber(customer.id, "05329998877"); }, "phone", "05329998877"},
     };
@@ -198,7 +198,8 @@ TEST_F(UserSettingsTest, AFailedWriteFailsTheChangeWithTheFacadesMessage)
     EXPECT_EQ(errorOf([&] { test::waitFor(settings.updateSmsNotifications(customer.id, true)); }),
               "Müşteri getirilirken bir hata oluştu");
     signIn(createUser("technician"));
-    server.sql("ALTER TABLE public.profiles ADD CONSTRAINT no_new_phones CHECK (phone IS NULL OR phone <> '05000000000')");
+    server.sql(
+        "ALTER TABLE public.profiles ADD CONSTRAINT no_new_phones CHECK (phone IS NULL OR phone <> '05000000000')");
     EXPECT_EQ(errorOf([&] { test::waitFor(settings.updatePhoneNumber(customer.id, "05000000000")); }),
               "Müşteri güncellenirken bir hata oluştu");
 }

@@ -24,8 +24,9 @@ protected:
 
     QString buildingWith(const QString& technicianId)
     {
-        return sqlText("INSERT INTO public.buildings (name, primary_technician_id) VALUES ('Bina', $1::uuid) RETURNING id",
-                       {technicianId.isEmpty() ? backend::PgParam() : backend::PgParam(technicianId.toUtf8())});
+        return sqlText(
+            "INSERT INTO public.buildings (name, primary_technician_id) VALUES ('Bina', $1::uuid) RETURNING id",
+            {technicianId.isEmpty() ? backend::PgParam() : backend::PgParam(technicianId.toUtf8())});
     }
 };
 
@@ -305,8 +306,9 @@ TEST_F(UserServiceTest, RemovingABuildingFromATechnician)
 
     test::waitFor(users.removeFromBuilding(technician.id, foreign));
     EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), QJsonArray{"b-diger"});
-    EXPECT_EQ(sqlText("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {foreign.toUtf8()}),
-              colleague.id);
+    EXPECT_EQ(
+        sqlText("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {foreign.toUtf8()}),
+        colleague.id);
 
     EXPECT_EQ(errorOf([&] { test::waitFor(users.removeFromBuilding(manager.id, held)); }),
               "Exception: Technician not found");
@@ -325,13 +327,14 @@ TEST_F(UserServiceTest, BulkTransferBetweenTechnicians)
                {first.toUtf8(), second.toUtf8()});
 
     const QJsonObject result = test::waitFor(users.transferTechnicianBuildingsBulk({first, second}, from.id, to.id));
-    EXPECT_EQ(result, (QJsonObject{{"success", true},
-                                   {"transferred_count", 2},
-                                   {"total_elevators_updated", 3},
-                                   {"from_technician_name", "Veren"},
-                                   {"from_remaining_buildings", 1},
-                                   {"to_technician_name", "Alan"},
-                                   {"to_total_buildings", 2}}));
+    EXPECT_EQ(result,
+              (QJsonObject{{"success", true},
+                           {"transferred_count", 2},
+                           {"total_elevators_updated", 3},
+                           {"from_technician_name", "Veren"},
+                           {"from_remaining_buildings", 1},
+                           {"to_technician_name", "Alan"},
+                           {"to_total_buildings", 2}}));
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.buildings WHERE primary_technician_id = $1::uuid", {to.id.toUtf8()}),
               "2");
 

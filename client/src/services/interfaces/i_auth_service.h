@@ -20,8 +20,8 @@ public:
     virtual QCoro::Task<std::optional<User>> getCurrentUser() = 0;
     virtual std::optional<BackendSession> getCurrentSession() = 0;
     // The new account's id; a taken e-mail of an account with the same role yields that account's id.
-    virtual QCoro::Task<std::optional<QString>> createUser(QString email, QString name, QString password,
-                                                           QString phone, UserRole role) = 0;
+    virtual QCoro::Task<std::optional<QString>> createUser(QString email, QString name, QString password, QString phone,
+                                                           UserRole role) = 0;
     virtual QCoro::Task<bool> resetPasswordWithPhone(QString phone) = 0;
     virtual QCoro::Task<void> changePassword(QString newPassword) = 0;
     virtual QCoro::Task<void> updateUserEmail(QString newEmail) = 0;

@@ -120,7 +120,8 @@ QCoro::Task<User> SupabaseAuthService::loginWithPhone(QString phone, QString pas
         throw AppException(QStringLiteral("Geçersiz telefon numarası formatı. Lütfen 05xxxxxxxxx formatında girin."));
     // the backend's own wording of a wrong password is "Invalid login credentials"
     const QString text = Logger::errorText(failure);
-    if (text.contains(QLatin1String("Invalid credentials")) || text.contains(QLatin1String("Invalid login credentials")))
+    if (text.contains(QLatin1String("Invalid credentials")) ||
+        text.contains(QLatin1String("Invalid login credentials")))
         throw AppException(QStringLiteral("Telefon numarası veya şifre hatalı."));
     throw AppException(QStringLiteral("Giriş yapılamadı. Lütfen bilgilerinizi kontrol edin."));
 }
@@ -132,7 +133,8 @@ QCoro::Task<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
-            const QJsonObject request = EdgeReply::body(QStringLiteral("getUser"), QJsonObject{{QStringLiteral("userId"), userId}});
+            const QJsonObject request =
+                EdgeReply::body(QStringLiteral("getUser"), QJsonObject{{QStringLiteral("userId"), userId}});
             co_return co_await Async::withTimeout(m_edge.callFunction(kAuthCustomerOperations, request),
                                                   m_options.profileFetchTimeout, kProfileTimeoutMessage);
         } catch (...) {
@@ -338,7 +340,8 @@ QCoro::Task<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)
     try {
         const QJsonObject request =
             EdgeReply::body(QStringLiteral("resetPasswordWithPhone"), QJsonObject{{QStringLiteral("phone"), phone}});
-        const QJsonObject reply = co_await m_edge.callFunction(kAuthCustomerOperations, request, {}, false);
+        const QMap<QString, QString> noHeaders;
+        const QJsonObject reply = co_await m_edge.callFunction(kAuthCustomerOperations, request, noHeaders, false);
         if (EdgeReply::hasError(reply)) {
             const QString error = EdgeReply::errorText(reply);
             logError(QStringLiteral("Password reset failed: ") + error);

@@ -206,7 +206,8 @@ QCoro::Task<QList<User>> SupabaseUserService::getTechnicians()
     // 3. the function, else 4. the legacy read
     std::exception_ptr failure;
     try {
-        const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getTechnicianProfiles"), {});
+        const QJsonObject noData;
+        const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getTechnicianProfiles"), noData);
         if (EdgeReply::succeededWith(reply, QStringLiteral("technicians")))
             co_return convertibleUsers(reply.value(QStringLiteral("technicians")).toArray(),
                                        QStringLiteral("Error parsing technician profile "),
@@ -245,9 +246,11 @@ QCoro::Task<QList<User>> SupabaseUserService::legacyTechnicians()
             logWarning(QStringLiteral("No profiles found, trying Edge Function fallback"));
             std::exception_ptr edgeFailure;
             try {
-                const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getAllProfiles"), {});
+                const QJsonObject noData;
+                const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getAllProfiles"), noData);
                 if (EdgeReply::succeededWith(reply, QStringLiteral("profiles")))
-                    co_return technicians(convertibleUsers(reply.value(QStringLiteral("profiles")).toArray(), {}, {}, false));
+                    co_return technicians(
+                        convertibleUsers(reply.value(QStringLiteral("profiles")).toArray(), {}, {}, false));
             } catch (...) {
                 edgeFailure = std::current_exception();
             }
@@ -266,7 +269,8 @@ QCoro::Task<QList<User>> SupabaseUserService::getActiveBuildingManagers()
 {
     std::exception_ptr failure;
     try {
-        const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getActiveBuildingManagers"), {});
+        const QJsonObject noData;
+        const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getActiveBuildingManagers"), noData);
         if (EdgeReply::succeededWith(reply, QStringLiteral("managers")))
             co_return allUsers(reply.value(QStringLiteral("managers")).toArray());
         throw AppException(EdgeReply::errorText(reply, QStringLiteral("Failed to get active building managers")));

@@ -51,7 +51,8 @@ private:
     QCoro::Task<QList<User>> legacyTechnicians();
     // Every element through User::fromJson; one failure fails the whole list.
     static QList<User> allUsers(const QJsonArray& rows);
-    // Elements that convert; each failure is logged with its position and id (and, when asked, the row without secrets).
+    // Elements that convert; each failure is logged with its position and id (and, when asked, the row without
+    // secrets).
     QList<User> convertibleUsers(const QJsonArray& rows, const QString& failurePrefix, const QString& failureSuffix,
                                  bool logRows) const;
     QCoro::Task<QStringList> currentBuildingIds(QString technicianId);

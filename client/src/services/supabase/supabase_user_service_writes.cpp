@@ -81,7 +81,9 @@ QCoro::Task<void> SupabaseUserService::addUser(User user)
     const QJsonObject data = accountData(user, password);
 
     // 1. the function
-    const std::optional<QString> firstFailure = co_await firstAttemptFailure(QStringLiteral("createUser"), data, {});
+    const QMap<QString, QString> noHeaders;
+    const std::optional<QString> firstFailure =
+        co_await firstAttemptFailure(QStringLiteral("createUser"), data, noHeaders);
     if (!firstFailure) {
         logInfo(QStringLiteral("Successfully created user: ") + user.name + QStringLiteral(" via Edge Function"));
         co_return;
@@ -103,7 +105,8 @@ QCoro::Task<void> SupabaseUserService::addUser(User user)
             QueryBuilder query = m_client.from(QStringLiteral("profiles"));
             query.select().eq(QStringLiteral("phone"), user.phone);
             const User existing = User::fromJson(co_await query.single());
-            logError(QStringLiteral("Phone ") + user.phone + QStringLiteral(" already belongs to account ") + existing.id);
+            logError(QStringLiteral("Phone ") + user.phone + QStringLiteral(" already belongs to account ") +
+                     existing.id);
             throw ExistingAccountError(QStringLiteral("A user account with this phone number already exists: ") +
                                        user.phone);
         }
@@ -160,7 +163,8 @@ QCoro::Task<void> SupabaseUserService::updateUser(User user)
                            {QStringLiteral("identityNumber"), user.identityNumber},
                            {QStringLiteral("certificateNumber"), user.certificateNumber}};
     const QMap<QString, QString> headers{{QStringLiteral("X-User-Role"), QStringLiteral("technician")}};
-    const std::optional<QString> firstFailure = co_await firstAttemptFailure(QStringLiteral("updateUser"), data, headers);
+    const std::optional<QString> firstFailure =
+        co_await firstAttemptFailure(QStringLiteral("updateUser"), data, headers);
     if (!firstFailure) {
         logInfo(QStringLiteral("Successfully updated user: ") + user.name + QStringLiteral(" via Edge Function"));
         co_return;
@@ -218,8 +222,8 @@ QCoro::Task<void> SupabaseUserService::assignToBuildingAsPrimary(QString technic
             throw AppException(QStringLiteral("Cannot assign non-technician user as building technician. User role: ") +
                                enumTextForm(technician->role));
         }
-        const QJsonObject detailsRequest = EdgeReply::body(
-            QStringLiteral("getBuildingDetails"), QJsonObject{{QStringLiteral("buildingId"), buildingId}});
+        const QJsonObject detailsRequest = EdgeReply::body(QStringLiteral("getBuildingDetails"),
+                                                           QJsonObject{{QStringLiteral("buildingId"), buildingId}});
 
         // step 0: the building leaves its previous technician's list; failures here are ignored
         try {
@@ -283,11 +287,10 @@ QCoro::Task<void> SupabaseUserService::assignToBuildingAsPrimary(QString technic
         {
             std::exception_ptr profileFailure;
             try {
-                const QJsonObject update{
-                    {QStringLiteral("userId"), technicianId},
-                    {QStringLiteral("profileData"),
-                     QJsonObject{{QStringLiteral("building_ids"), QJsonArray::fromStringList(ids)},
-                                 {QStringLiteral("updated_at"), localNowText()}}}};
+                const QJsonObject update{{QStringLiteral("userId"), technicianId},
+                                         {QStringLiteral("profileData"),
+                                          QJsonObject{{QStringLiteral("building_ids"), QJsonArray::fromStringList(ids)},
+                                                      {QStringLiteral("updated_at"), localNowText()}}}};
                 const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("updateProfileById"), update);
                 if (!EdgeReply::succeeded(reply))
                     throw AppException(QStringLiteral("Profile update failed: ") +
@@ -363,7 +366,8 @@ QCoro::Task<void> SupabaseUserService::removeFromBuilding(QString technicianId, 
     } catch (...) {
         failure = std::current_exception();
     }
-    logError(QStringLiteral("Error removing technician ") + technicianId + QStringLiteral(" from building ") + buildingId,
+    logError(QStringLiteral("Error removing technician ") + technicianId + QStringLiteral(" from building ") +
+                 buildingId,
              failure);
     std::rethrow_exception(failure);
 }
@@ -390,7 +394,8 @@ QCoro::Task<QJsonObject> SupabaseUserService::transferTechnicianBuildingsBulk(QS
             const auto text = [&reply](const char* key) {
                 return reply.value(QLatin1String(key)).toVariant().toString();
             };
-            logInfo(QStringLiteral("Successfully transferred ") + text("transferred_count") + QStringLiteral(" buildings"));
+            logInfo(QStringLiteral("Successfully transferred ") + text("transferred_count") +
+                    QStringLiteral(" buildings"));
             logInfo(text("total_elevators_updated") + QStringLiteral(" elevators updated"));
             logInfo(QStringLiteral("From: ") + text("from_technician_name") + QStringLiteral(" (") +
                     text("from_remaining_buildings") + QStringLiteral(" buildings remaining)"));

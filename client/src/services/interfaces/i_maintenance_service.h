@@ -1,0 +1,71 @@
+#pragma once
+
+#include "enums/maintenance_status.h"
+#include "models/maintenance.h"
+#include "services/core/base_service.h"
+#include "utils/app_exception.h"
+#include "utils/broadcast_channel.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The maintenance services' own failure; its text form is its message.
+class MaintenanceException : public MessageError {
+public:
+    using MessageError::MessageError;
+};
+
+// The running state the maintenance screen saves; what is none is left as stored.
+struct MaintenanceStateValues {
+    std::optional<QJsonObject> currentChecklistState;
+    std::optional<QString> currentNotes;
+    std::optional<QStringList> currentPhotos;
+    std::optional<int> elapsedTimeSeconds;
+};
+
+// Maintenance visits (the maintenances table).
+class IMaintenanceService : public BaseService {
+public:
+    // Reads
+    virtual QCoro::Task<Maintenance> getMaintenance(QString id) = 0;
+    virtual QCoro::Task<QList<Maintenance>> getMaintenances() = 0;
+    virtual QCoro::Task<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) = 0;
+    virtual QCoro::Task<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) = 0;
+    virtual QCoro::Task<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) = 0;
+    virtual QCoro::Task<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
+                                                                                 QString elevatorId) = 0;
+    virtual QCoro::Task<QList<Maintenance>> getActiveTechnicianMaintenances(QString technicianId) = 0;
+    virtual QCoro::Task<QList<Maintenance>> getPendingMaintenancesForTechnician(QString technicianId) = 0;
+    // {checklist, notes, nextMaintenanceNotes, lastMaintenanceDate}, or nothing without a checklist.
+    virtual QCoro::Task<std::optional<QJsonObject>> getLastCompletedChecklist(QString elevatorId) = 0;
+
+    // Creation
+    virtual QCoro::Task<void> addMaintenance(Maintenance maintenance) = 0;
+    virtual QCoro::Task<void> createMaintenance(Maintenance maintenance) = 0;
+    virtual QCoro::Task<Maintenance> createPeriodicMaintenance(Maintenance maintenance) = 0;
+
+    // Changes and completion
+    virtual QCoro::Task<void> updateMaintenance(Maintenance maintenance) = 0;
+    virtual QCoro::Task<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
+                                                     MaintenanceStatus status, MaintenanceStateValues values) = 0;
+    virtual QCoro::Task<void> completeMaintenance(QString maintenanceId, QJsonArray checklist,
+                                                  std::optional<QString> notes,
+                                                  std::optional<QString> nextMaintenanceNotes, QStringList photos,
+                                                  QJsonArray partsUsed) = 0;
+    virtual QCoro::Task<void> completeMaintenanceManually(QString maintenanceId) = 0;
+
+    // The latest full list (reads, the live table, creations); each new list is
+    // handed to the listeners of the moment.
+    virtual QList<Maintenance> currentMaintenances() const = 0;
+    virtual BroadcastChannel<QList<Maintenance>>& maintenanceChanges() = 0;
+    // The rows as the edge function delivered them (with their elevator and building), by id.
+    virtual const QHash<QString, QJsonObject>& rawMaintenanceRows() const = 0;
+};

@@ -1,0 +1,355 @@
+#include "services/supabase/supabase_maintenance_service.h"
+
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
+
+namespace {
+
+const QString kMaintenanceOperations = QStringLiteral("maintenance-operations");
+const QString kMaintenanceDetailColumns =
+    QStringLiteral("*, current_checklist_state, current_notes, current_photos, elapsed_time_seconds, last_paused_at");
+
+QJsonArray maintenanceStatusWires(const QList<MaintenanceStatus>& statuses)
+{
+    QJsonArray wires;
+    for (MaintenanceStatus status : statuses)
+        wires.append(toWire(status));
+    return wires;
+}
+
+} // namespace
+
+SupabaseMaintenanceService::SupabaseMaintenanceService(BackendClient& client, EdgeFunctionService& edge,
+                                                       IRealtimeTableStreams* streams,
+                                                       IRealtimeChannelSupervisor* supervisor, QObject* parent)
+    : QObject(parent), m_client(client), m_edge(edge), m_streams(streams), m_supervisor(supervisor)
+{
+    initializeRealtime();
+    if (m_supervisor)
+        m_supervisor->registerChannel(QString::fromLatin1(channelName), [this] { reinitializeRealtime(); });
+}
+
+SupabaseMaintenanceService::~SupabaseMaintenanceService()
+{
+    *m_alive = false;
+}
+
+// Live table ---------------------------------------------------------------------
+
+void SupabaseMaintenanceService::initializeRealtime()
+{
+    m_subscription.reset();
+    if (!m_streams) {
+        logWarning(QStringLiteral("No realtime streams; maintenances are read on request only"));
+        return;
+    }
+    TableStreamQuery query;
+    query.table = QStringLiteral("maintenances");
+    m_subscription = m_streams->openTableStream(query);
+    if (!m_subscription)
+        return;
+    connect(m_subscription.get(), &TableStreamSubscription::rowsChanged, this,
+            &SupabaseMaintenanceService::deliverRows);
+    connect(m_subscription.get(), &TableStreamSubscription::failed, this, [this](const QString& error) {
+        logError(QStringLiteral("Realtime subscription error"), error);
+        if (m_supervisor)
+            m_supervisor->handleRealtimeError(QString::fromLatin1(channelName), error);
+    });
+}
+
+void SupabaseMaintenanceService::reinitializeRealtime()
+{
+    logInfo(QStringLiteral("Reinitializing maintenances realtime subscription"));
+    initializeRealtime();
+}
+
+void SupabaseMaintenanceService::deliverRows(const QJsonArray& rows)
+{
+    try {
+        replaceCurrent(mapRows(rows));
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error processing realtime update"), e);
+    }
+}
+
+void SupabaseMaintenanceService::replaceCurrent(QList<Maintenance> list)
+{
+    m_current = std::move(list);
+    m_changes.add(m_current);
+}
+
+void SupabaseMaintenanceService::appendCurrent(const Maintenance& maintenance)
+{
+    QList<Maintenance> next = m_current;
+    next.append(maintenance);
+    replaceCurrent(std::move(next));
+}
+
+// Helpers ----------------------------------------------------------------------------
+
+QList<Maintenance> SupabaseMaintenanceService::mapRows(const QJsonArray& rows)
+{
+    QList<Maintenance> list;
+    list.reserve(rows.size());
+    for (const QJsonValue& row : rows)
+        list.append(convertFromJson(row.toObject()));
+    return list;
+}
+
+QList<Maintenance> SupabaseMaintenanceService::storeAndMap(const QJsonArray& rows)
+{
+    for (const QJsonValue& row : rows) {
+        const QJsonValue id = row.toObject().value(QStringLiteral("id"));
+        if (!id.isString())
+            throw AppException(QStringLiteral("A maintenance row without id"));
+        m_rawRows.insert(id.toString(), row.toObject());
+    }
+    return mapRows(rows);
+}
+
+QCoro::Task<QJsonValue> SupabaseMaintenanceService::edgePayload(QString action, QJsonObject data, QString key)
+{
+    const QJsonObject request = EdgeReply::body(action, data);
+    const QJsonObject reply = co_await m_edge.callFunction(kMaintenanceOperations, request);
+    if (!EdgeReply::succeeded(reply))
+        throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
+    const QJsonValue payload = reply.value(key);
+    if (payload.isUndefined() || payload.isNull())
+        throw AppException(QStringLiteral("Edge function reply has no ") + key);
+    co_return payload;
+}
+
+QCoro::Task<std::optional<QList<Maintenance>>> SupabaseMaintenanceService::edgeList(QString operation, QString action,
+                                                                                    QJsonObject data)
+{
+    std::exception_ptr edgeFailure;
+    try {
+        const QJsonValue rows = co_await edgePayload(action, data, QStringLiteral("maintenances"));
+        if (!rows.isArray())
+            throw AppException(QStringLiteral("Edge function answered no list"));
+        co_return storeAndMap(rows.toArray());
+    } catch (...) {
+        edgeFailure = std::current_exception();
+    }
+    logWarning(QStringLiteral("Edge Function failed for ") + operation +
+               QStringLiteral(", falling back to direct query"));
+    logDebug(Logger::errorText(edgeFailure));
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::tableRows(QueryBuilder query)
+{
+    const QJsonArray rows = co_await query.rows();
+    co_return mapRows(rows);
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::edgeOrTable(QString action, QJsonObject data,
+                                                                        QueryBuilder fallback, bool* fromTable)
+{
+    if (auto list = co_await edgeList(action, action, data))
+        co_return *list;
+    if (fromTable)
+        *fromTable = true;
+    co_return co_await tableRows(fallback);
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::tableMaintenancesByDate()
+{
+    QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+    query.select().order(QStringLiteral("date"));
+    const QJsonArray rows = co_await query.rows();
+    co_return mapRows(rows);
+}
+
+// Reads ------------------------------------------------------------------------------
+
+QCoro::Task<Maintenance> SupabaseMaintenanceService::getMaintenance(QString id)
+{
+    try {
+        const QJsonObject data{{QStringLiteral("maintenanceId"), id}};
+        const QJsonValue row =
+            co_await edgePayload(QStringLiteral("getMaintenance"), data, QStringLiteral("maintenance"));
+        if (!row.isObject())
+            throw AppException(QStringLiteral("Edge function answered no maintenance"));
+        co_return storeAndMap(QJsonArray{row}).first();
+    } catch (const std::exception&) {
+    }
+    logWarning(QStringLiteral("Edge Function failed for getMaintenance, falling back to direct query"));
+    std::exception_ptr failure;
+    try {
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select(kMaintenanceDetailColumns).eq(QStringLiteral("id"), id);
+        const QJsonObject row = co_await query.single();
+        co_return convertFromJson(row);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting maintenance"), failure);
+    throw AppException(QStringLiteral("Bakım kaydı getirilirken bir hata oluştu: ") + Logger::errorText(failure));
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenances()
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject noData;
+        std::optional<QList<Maintenance>> list =
+            co_await edgeList(QStringLiteral("getMaintenances"), QStringLiteral("getAllMaintenances"), noData);
+        if (!list)
+            list = co_await tableMaintenancesByDate();
+        replaceCurrent(*list);
+        co_return *list;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting maintenances"), failure);
+    throw AppException(QStringLiteral("Bakım kayıtları getirilirken bir hata oluştu"));
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByBuilding(QString buildingId)
+{
+    std::exception_ptr failure;
+    try {
+        QueryBuilder elevators = m_client.from(QStringLiteral("elevators"));
+        elevators.select(QStringLiteral("id")).eq(QStringLiteral("building_id"), buildingId);
+        const QJsonArray ids = co_await elevators.rows();
+        if (ids.isEmpty())
+            co_return QList<Maintenance>();
+        QJsonArray elevatorIds;
+        for (const QJsonValue& row : ids)
+            elevatorIds.append(row.toObject().value(QStringLiteral("id")));
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select().inList(QStringLiteral("elevator_id"), elevatorIds).order(QStringLiteral("date"));
+        co_return co_await tableRows(query);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting maintenances for building: ") + Logger::errorText(failure));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByTechnician(QString technicianId)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select().eq(QStringLiteral("technician_id"), technicianId).order(QStringLiteral("date"));
+        bool fromTable = false;
+        const QList<Maintenance> list =
+            co_await edgeOrTable(QStringLiteral("getMaintenancesByTechnician"), data, query, &fromTable);
+        if (fromTable)
+            logInfo(QStringLiteral("Retrieved %1 maintenances for technician: %2").arg(list.size()).arg(technicianId));
+        co_return list;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting maintenances by technician: ") + Logger::errorText(failure));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getRecentMaintenancesForElevator(QString elevatorId,
+                                                                                             int limit)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject data{{QStringLiteral("elevatorId"), elevatorId}, {QStringLiteral("limit"), limit}};
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select().eq(QStringLiteral("elevator_id"), elevatorId).order(QStringLiteral("date")).limit(limit);
+        co_return co_await edgeOrTable(QStringLiteral("getRecentMaintenancesForElevator"), data, query, nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Failed to get recent maintenances for elevator"), failure);
+    co_return QList<Maintenance>();
+}
+
+QCoro::Task<QList<Maintenance>>
+SupabaseMaintenanceService::getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses, QString elevatorId)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonArray wires = maintenanceStatusWires(statuses);
+        const QJsonObject data{{QStringLiteral("elevatorId"), elevatorId}, {QStringLiteral("statuses"), wires}};
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select().eq(QStringLiteral("elevator_id"), elevatorId).inList(QStringLiteral("status"), wires);
+        co_return co_await edgeOrTable(QStringLiteral("getMaintenancesByStatusesAndElevator"), data, query, nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting maintenances by statuses and elevator: ") + Logger::errorText(failure));
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getActiveTechnicianMaintenances(QString technicianId)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
+        const QJsonArray running{toWire(MaintenanceStatus::IN_PROGRESS), toWire(MaintenanceStatus::PAUSED)};
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select()
+            .eq(QStringLiteral("technician_id"), technicianId)
+            .inList(QStringLiteral("status"), running)
+            .order(QStringLiteral("updated_at"));
+        co_return co_await edgeOrTable(QStringLiteral("getActiveTechnicianMaintenances"), data, query, nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting active technician maintenances"), failure);
+    throw AppException(QStringLiteral("Aktif teknisyen bakımları alınırken hata oluştu: ") +
+                       Logger::errorText(failure));
+}
+
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getPendingMaintenancesForTechnician(QString technicianId)
+{
+    const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
+    if (auto list = co_await edgeList(QStringLiteral("getPendingMaintenancesForTechnician"),
+                                      QStringLiteral("getPendingMaintenancesForTechnician"), data))
+        co_return *list;
+    std::exception_ptr failure;
+    try {
+        const QList<Maintenance> all = co_await getMaintenances();
+        QList<Maintenance> pending;
+        for (const Maintenance& m : all)
+            if (m.technicianId == technicianId &&
+                (m.status == MaintenanceStatus::PENDING || m.status == MaintenanceStatus::ASSIGNED))
+                pending.append(m);
+        co_return pending;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting pending maintenances for technician"), failure);
+    throw MaintenanceException(QStringLiteral("Teknisyen için bekleyen bakımlar alınırken hata oluştu: ") +
+                               Logger::errorText(failure));
+}
+
+QCoro::Task<std::optional<QJsonObject>> SupabaseMaintenanceService::getLastCompletedChecklist(QString elevatorId)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject request = EdgeReply::body(QStringLiteral("getLastCompletedChecklist"),
+                                                    QJsonObject{{QStringLiteral("elevatorId"), elevatorId}});
+        const QJsonObject reply = co_await m_edge.callFunction(kMaintenanceOperations, request);
+        if (!EdgeReply::succeeded(reply))
+            throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
+        const QJsonValue checklist = reply.value(QStringLiteral("checklist"));
+        if (checklist.isUndefined() || checklist.isNull())
+            co_return std::nullopt;
+        const auto textOrNull = [&reply](const char* key) {
+            const QJsonValue value = reply.value(QLatin1String(key));
+            return value.isString() ? value : QJsonValue(QJsonValue::Null);
+        };
+        co_return QJsonObject{{QStringLiteral("checklist"), checklist.isArray() ? checklist : QJsonValue(QJsonArray())},
+                              {QStringLiteral("notes"), textOrNull("notes")},
+                              {QStringLiteral("nextMaintenanceNotes"), textOrNull("nextMaintenanceNotes")},
+                              {QStringLiteral("lastMaintenanceDate"), textOrNull("lastMaintenanceDate")}};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting last completed checklist"), failure);
+    throw MaintenanceException(QStringLiteral("Son kontrol listesi alınırken hata oluştu: ") +
+                               Logger::errorText(failure));
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "services/core/query_builder.h"
+#include "services/core/realtime_table_streams.h"
+#include "services/interfaces/i_maintenance_service.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class BackendClient;
+class EdgeFunctionService;
+
+// Maintenances through maintenance-operations, with direct table reads and
+// writes where the function fails. Reads and the live table in
+// supabase_maintenance_service.cpp, the row forms in supabase_maintenance_rows.cpp,
+// creation in supabase_maintenance_creation.cpp, changes and completion in
+// supabase_maintenance_changes.cpp.
+class SupabaseMaintenanceService : public QObject, public IMaintenanceService {
+    Q_OBJECT
+public:
+    static constexpr const char* channelName = "maintenances_stream";
+
+    // streams and supervisor may be absent: the service then works without the live table.
+    SupabaseMaintenanceService(BackendClient& client, EdgeFunctionService& edge,
+                               IRealtimeTableStreams* streams = nullptr,
+                               IRealtimeChannelSupervisor* supervisor = nullptr, QObject* parent = nullptr);
+    ~SupabaseMaintenanceService() override;
+
+    // Row to record: snake_case and camelCase keys, joined elevator and
+    // technician, lenient times (see the .cpp). Throws "Bakım JSON verisi
+    // işlenirken bir hata oluştu: ..." for a row it cannot read.
+    static Maintenance convertFromJson(const QJsonObject& row);
+    // Record to the update row: 25 keys, times in UTC, updated_at now.
+    static QJsonObject convertToJson(const Maintenance& maintenance);
+
+    QCoro::Task<Maintenance> getMaintenance(QString id) override;
+    QCoro::Task<QList<Maintenance>> getMaintenances() override;
+    QCoro::Task<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) override;
+    QCoro::Task<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) override;
+    QCoro::Task<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) override;
+    QCoro::Task<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
+                                                                         QString elevatorId) override;
+    QCoro::Task<QList<Maintenance>> getActiveTechnicianMaintenances(QString technicianId) override;
+    QCoro::Task<QList<Maintenance>> getPendingMaintenancesForTechnician(QString technicianId) override;
+    QCoro::Task<std::optional<QJsonObject>> getLastCompletedChecklist(QString elevatorId) override;
+
+    QCoro::Task<void> addMaintenance(Maintenance maintenance) override;
+    QCoro::Task<void> createMaintenance(Maintenance maintenance) override;
+    QCoro::Task<Maintenance> createPeriodicMaintenance(Maintenance maintenance) override;
+
+    QCoro::Task<void> updateMaintenance(Maintenance maintenance) override;
+    QCoro::Task<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
+                                             MaintenanceStatus status, MaintenanceStateValues values) override;
+    QCoro::Task<void> completeMaintenance(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
+                                          std::optional<QString> nextMaintenanceNotes, QStringList photos,
+                                          QJsonArray partsUsed) override;
+    QCoro::Task<void> completeMaintenanceManually(QString maintenanceId) override;
+
+    QList<Maintenance> currentMaintenances() const override { return m_current; }
+    BroadcastChannel<QList<Maintenance>>& maintenanceChanges() override { return m_changes; }
+    const QHash<QString, QJsonObject>& rawMaintenanceRows() const override { return m_rawRows; }
+
+private:
+    // One maintenance-operations call; the reply's payload under key when
+    // success is true, else the failure "Edge function failed: " + error.
+    QCoro::Task<QJsonValue> edgePayload(QString action, QJsonObject data, QString key);
+    // Rows of an edge reply: each stored raw under its id, then mapped.
+    QList<Maintenance> storeAndMap(const QJsonArray& rows);
+    static QList<Maintenance> mapRows(const QJsonArray& rows);
+    // The rows of an edge list read; none when the function fails (logged with operation).
+    QCoro::Task<std::optional<QList<Maintenance>>> edgeList(QString operation, QString action, QJsonObject data);
+    QCoro::Task<QList<Maintenance>> tableRows(QueryBuilder query);
+    // The edge list read of action, else the table query (whose failure passes on).
+    QCoro::Task<QList<Maintenance>> edgeOrTable(QString action, QJsonObject data, QueryBuilder fallback,
+                                                bool* fromTable);
+    QCoro::Task<QList<Maintenance>> tableMaintenancesByDate();
+    void replaceCurrent(QList<Maintenance> list);
+    void appendCurrent(const Maintenance& maintenance);
+
+    QCoro::Task<void> ensureNoExistingPeriodicMaintenance(Maintenance maintenance);
+    QCoro::Task<void> updateElevatorLastMaintenance(QString elevatorId, QDateTime moment);
+    QCoro::Task<void> ensurePhotosAreSaved(QString maintenanceId, QStringList photos);
+    QCoro::Task<void> completeDirectly(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
+                                       std::optional<QString> nextMaintenanceNotes, QStringList photos,
+                                       QJsonArray partsUsed);
+
+    void initializeRealtime();
+    void reinitializeRealtime();
+    void deliverRows(const QJsonArray& rows);
+
+    BackendClient& m_client;
+    EdgeFunctionService& m_edge;
+    IRealtimeTableStreams* m_streams;
+    IRealtimeChannelSupervisor* m_supervisor;
+    QList<Maintenance> m_current;
+    BroadcastChannel<QList<Maintenance>> m_changes;
+    QHash<QString, QJsonObject> m_rawRows;
+    std::unique_ptr<TableStreamSubscription> m_subscription;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,467 @@
+#include "operations_fixture.h"
+
+#include "services/supabase/supabase_maintenance_service.h"
+#include "utils/date_time_utils.h"
+#include "utils/uuid.h"
+
+#include <QTimeZone>
+
+using namespace ops_test;
+
+namespace {
+
+const QString kMaintenanceFunction = QStringLiteral("maintenance-operations");
+
+QStringList idsOf(const QList<Maintenance>& list)
+{
+    QStringList ids;
+    for (const Maintenance& m : list)
+        ids.append(m.id);
+    return ids;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+class MaintenanceServiceTest : public OperationsTest {
+protected:
+    TestUser manager = createUser("manager", {}, {}, {}, "Merve Yönetici");
+    TestUser technician = createUser("technician", {}, {}, {}, "Tolga Teknisyen");
+    QString building = insertBuilding("Güneş Sitesi");
+    QString elevator = insertElevator(building);
+    SupabaseMaintenanceService maintenances{*client, edge};
+
+    void SetUp() override { signIn(technician); }
+
+    // A periodic record as the on-site screen builds it.
+    Maintenance periodicRecord(const QString& elevatorId, std::optional<int> month = 3, std::optional<int> year = 2025)
+    {
+        Maintenance m;
+        m.id = Uuid::v4();
+        m.elevatorId = elevatorId;
+        m.date = QDateTime::currentDateTime();
+        m.createdAt = m.date;
+        m.updatedAt = m.date;
+        m.status = MaintenanceStatus::PENDING;
+        m.description = QStringLiteral("Aylık Periyodik Bakım - Mart 2025");
+        m.technicianId = technician.id;
+        m.technicianName = technician.name;
+        m.isPeriodic = true;
+        m.maintenanceMonth = month;
+        m.maintenanceYear = year;
+        m.replacedParts = QJsonArray();
+        return m;
+    }
+
+    Maintenance regularRecord(const QString& elevatorId)
+    {
+        Maintenance m = periodicRecord(elevatorId);
+        m.isPeriodic = false;
+        m.description = QStringLiteral("Kapı arızası kontrolü");
+        return m;
+    }
+};
+
+// Reads ------------------------------------------------------------------------------
+
+TEST_F(MaintenanceServiceTest, AllMaintenancesComeWithTheirElevatorAndReachTheChangeStream)
+{
+    const QString older =
+        insertMaintenance(elevator, {{"date", "2025-01-10T09:00:00Z"}, {"technician_id", technician.id}});
+    const QString newer = insertMaintenance(elevator, {{"date", "2025-02-10T09:00:00Z"}});
+    QList<Maintenance> streamed;
+    QObject listener;
+    maintenances.maintenanceChanges().listen(&listener, [&streamed](const QList<Maintenance>& l) { streamed = l; });
+
+    const QList<Maintenance> list = test::waitFor(maintenances.getMaintenances());
+    EXPECT_EQ(idsOf(list), (QStringList{newer, older}));
+    EXPECT_EQ(idsOf(streamed), idsOf(list));
+    EXPECT_EQ(list.last().technicianName, "Tolga Teknisyen") << "from the joined technician";
+    EXPECT_EQ(list.first().elevatorName, "A Blok Asansör 1");
+    EXPECT_EQ(list.first().buildingName, "Güneş Sitesi");
+    const QJsonObject raw = maintenances.rawMaintenanceRows().value(newer);
+    EXPECT_EQ(raw.value("elevators").toObject().value("serial_number"), "SN-1");
+    EXPECT_EQ(raw.value("elevators").toObject().value("buildings").toObject().value("district"), "Kadıköy");
+
+    server.faults().failAction(kMaintenanceFunction, "getAllMaintenances", "Fonksiyon hatası", 500);
+    streamed.clear();
+    const QList<Maintenance> fallback = test::waitFor(maintenances.getMaintenances());
+    EXPECT_EQ(idsOf(fallback), (QStringList{newer, older}));
+    EXPECT_EQ(idsOf(streamed), idsOf(fallback));
+    EXPECT_EQ(idsOf(maintenances.currentMaintenances()), idsOf(fallback));
+}
+
+TEST_F(MaintenanceServiceTest, EachReadGivesTheSameRowsByFunctionAndByTable)
+{
+    const QString other = insertElevator(building, "blue", "B Blok Asansör 1");
+    const QString running = insertMaintenance(elevator, {{"technician_id", technician.id}, {"status", "inProgress"}});
+    const QString paused = insertMaintenance(elevator, {{"technician_id", technician.id}, {"status", "paused"}});
+    const QString waiting = insertMaintenance(other, {{"technician_id", technician.id}, {"status", "assigned"}});
+    const QString done = insertMaintenance(other, {{"status", "completed"}});
+
+    const struct {
+        const char* action;
+        std::function<QCoro::Task<QList<Maintenance>>()> read;
+        QStringList expected;
+    } cases[] = {
+        {"getMaintenancesByTechnician", [&] { return maintenances.getMaintenancesByTechnician(technician.id); },
+         sorted({running, paused, waiting})},
+        {"getMaintenancesByStatusesAndElevator",
+         [&] {
+             return maintenances.getMaintenancesByStatusesAndElevator(
+                 {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::COMPLETED}, elevator);
+         },
+         {running}},
+        {"getActiveTechnicianMaintenances", [&] { return maintenances.getActiveTechnicianMaintenances(technician.id); },
+         sorted({running, paused})},
+        {"getPendingMaintenancesForTechnician",
+         [&] { return maintenances.getPendingMaintenancesForTechnician(technician.id); },
+         {waiting}},
+        {"getRecentMaintenancesForElevator", [&] { return maintenances.getRecentMaintenancesForElevator(other, 20); },
+         sorted({waiting, done})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sorted(idsOf(test::waitFor(c.read()))), c.expected) << c.action << " by the function";
+        server.faults().failAction(kMaintenanceFunction, c.action, "Fonksiyon hatası", 500);
+        EXPECT_EQ(sorted(idsOf(test::waitFor(c.read()))), c.expected) << c.action << " by the table";
+        server.faults().clearAll();
+    }
+    EXPECT_EQ(sorted(idsOf(test::waitFor(maintenances.getMaintenancesByBuilding(building)))),
+              sorted({running, paused, waiting, done}));
+    EXPECT_TRUE(test::waitFor(maintenances.getMaintenancesByBuilding(insertBuilding("Boş Bina"))).isEmpty());
+}
+
+TEST_F(MaintenanceServiceTest, OneMaintenanceAndItsFailures)
+{
+    const QString id = insertMaintenance(elevator, {{"current_notes", "yarım kaldı"}});
+    EXPECT_EQ(test::waitFor(maintenances.getMaintenance(id)).currentNotes, "yarım kaldı");
+    server.faults().failAction(kMaintenanceFunction, "getMaintenance", "Fonksiyon hatası", 500);
+    EXPECT_EQ(test::waitFor(maintenances.getMaintenance(id)).currentNotes, "yarım kaldı");
+    const QString missing = errorOf([&] { test::waitFor(maintenances.getMaintenance(Uuid::v4())); });
+    EXPECT_TRUE(missing.startsWith("Exception: Bakım kaydı getirilirken bir hata oluştu: ")) << missing.toStdString();
+
+    // a recent-list read whose function and table both fail is an empty list
+    server.faults().failAction(kMaintenanceFunction, "getRecentMaintenancesForElevator", "Fonksiyon hatası", 500);
+    test::waitFor(client->auth().signOut());
+    EXPECT_TRUE(test::waitFor(maintenances.getRecentMaintenancesForElevator(elevator, 20)).isEmpty());
+}
+
+TEST_F(MaintenanceServiceTest, LastCompletedChecklist)
+{
+    EXPECT_FALSE(test::waitFor(maintenances.getLastCompletedChecklist(elevator)));
+    insertMaintenance(elevator,
+                      {{"status", "completed"},
+                       {"checklist_json", QJsonArray()},
+                       {"notes", "Her şey yolunda"},
+                       {"end_time", "2025-03-01T10:00:00Z"}});
+    const std::optional<QJsonObject> last = test::waitFor(maintenances.getLastCompletedChecklist(elevator));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->value("checklist"), QJsonArray());
+    EXPECT_EQ(last->value("notes"), "Her şey yolunda");
+    EXPECT_TRUE(last->value("nextMaintenanceNotes").isNull());
+    EXPECT_TRUE(last->value("lastMaintenanceDate").toString().startsWith("2025-03-01T10:00:00"));
+
+    server.faults().failAction(kMaintenanceFunction, "getLastCompletedChecklist", "Fonksiyon hatası", 500);
+    try {
+        test::waitFor(maintenances.getLastCompletedChecklist(elevator));
+        ADD_FAILURE() << "no failure";
+    } catch (const MaintenanceException& e) {
+        EXPECT_TRUE(e.toString().startsWith("Son kontrol listesi alınırken hata oluştu: "))
+            << e.toString().toStdString();
+    }
+}
+
+// Creation ------------------------------------------------------------------------------
+
+TEST_F(MaintenanceServiceTest, PeriodicStartThroughTheFunction)
+{
+    Maintenance record = periodicRecord(elevator);
+    record.isPeriodic = false;
+    calls.clear();
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.createPeriodicMaintenance(record)); }),
+              "Exception: Periyodik bakım oluşturulurken bir hata oluştu: Exception: This method should only be used "
+              "for periodic maintenances");
+    EXPECT_EQ(calls.paths().size(), 0);
+
+    const Maintenance created = test::waitFor(maintenances.createPeriodicMaintenance(periodicRecord(elevator)));
+    EXPECT_EQ(created.status, MaintenanceStatus::IN_PROGRESS);
+    EXPECT_EQ(created.technicianId, technician.id) << "the technician comes from the token";
+    EXPECT_TRUE(created.isPeriodic);
+    EXPECT_TRUE(created.startTime);
+    EXPECT_EQ(idsOf(maintenances.currentMaintenances()), QStringList{created.id});
+
+    // the same month again, through the function: refused by the backend, then by the check
+    const QString again = errorOf([&] {
+        test::waitFor(maintenances.createPeriodicMaintenance(
+            periodicRecord(elevator, created.maintenanceMonth, created.maintenanceYear)));
+    });
+    EXPECT_TRUE(again.contains("A periodic maintenance already exists for this elevator/month: " + created.id +
+                               " (inProgress)"))
+        << again.toStdString();
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenances"), "1");
+}
+
+TEST_F(MaintenanceServiceTest, PeriodicStartRepliesWithoutARow)
+{
+    answerWith(kMaintenanceFunction, "startPeriodicMaintenance", {{"success", true}, {"maintenanceId", "yeni-id"}});
+    const Maintenance record = periodicRecord(elevator);
+    Maintenance created = test::waitFor(maintenances.createPeriodicMaintenance(record));
+    EXPECT_EQ(created.id, "yeni-id");
+    EXPECT_EQ(created.status, MaintenanceStatus::IN_PROGRESS);
+    EXPECT_EQ(created.description, record.description);
+
+    answerWith(kMaintenanceFunction, "startPeriodicMaintenance", {{"success", true}});
+    created = test::waitFor(maintenances.createPeriodicMaintenance(record));
+    EXPECT_EQ(created.id, record.id);
+}
+
+TEST_F(MaintenanceServiceTest, PeriodicFallbackChecksTheMonthOfTheRecord)
+{
+    server.faults().failAction(kMaintenanceFunction, "startPeriodicMaintenance", "Fonksiyon hatası", 500);
+    const QString cancelled = insertMaintenance(
+        elevator,
+        {{"is_periodic", true}, {"maintenance_month", 3}, {"maintenance_year", 2025}, {"status", "canceled"}});
+    const QString failure =
+        errorOf([&] { test::waitFor(maintenances.createPeriodicMaintenance(periodicRecord(elevator))); });
+    EXPECT_EQ(failure,
+              "Exception: Periyodik bakım oluşturulurken bir hata oluştu: Exception: A periodic maintenance "
+              "already exists for this elevator/month: " +
+                  cancelled + " (canceled)");
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenances"), "1");
+
+    // without month and year no check is made; the direct insert goes in
+    const QString second = insertElevator(building, "green", "B Blok Asansör 1");
+    server.faults().failAction(kMaintenanceFunction, "createMaintenance", "Fonksiyon hatası", 500);
+    calls.clear();
+    const Maintenance record = periodicRecord(second, std::nullopt, std::nullopt);
+    const Maintenance created = test::waitFor(maintenances.createPeriodicMaintenance(record));
+    EXPECT_EQ(created.id, record.id);
+    EXPECT_EQ(created.status, MaintenanceStatus::PENDING);
+    EXPECT_EQ(calls.count("maintenance_month=eq"), 0);
+    EXPECT_EQ(maintenanceRow(record.id).value("elevator_id"), second);
+}
+
+TEST_F(MaintenanceServiceTest, TheBackendRefusesASecondPeriodicMaintenanceOfAMonthWhateverTheClientChecks)
+{
+    server.faults().failAction(kMaintenanceFunction, "startPeriodicMaintenance", "Fonksiyon hatası", 500);
+    server.faults().failAction(kMaintenanceFunction, "createMaintenance", "Fonksiyon hatası", 500);
+    // an all-year elevator, and records without month and year: the client checks nothing
+    test::waitFor(maintenances.createPeriodicMaintenance(periodicRecord(elevator, std::nullopt, std::nullopt)));
+    const QString failure = errorOf([&] {
+        test::waitFor(maintenances.createPeriodicMaintenance(periodicRecord(elevator, std::nullopt, std::nullopt)));
+    });
+    EXPECT_TRUE(failure.contains("A periodic maintenance already exists for this elevator/month"))
+        << failure.toStdString();
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenances WHERE is_periodic"), "1");
+
+    // a non-periodic maintenance of the same month is not held back
+    test::waitFor(maintenances.addMaintenance(regularRecord(elevator)));
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenances"), "2");
+}
+
+TEST_F(MaintenanceServiceTest, AddMaintenanceWritesTheChecklistByBothRoads)
+{
+    Maintenance record = regularRecord(elevator);
+    record.checklist = {ChecklistItem{.title = QStringLiteral("Kabin")},
+                        ChecklistItem{.title = QStringLiteral("Kapı")}};
+    const auto seen = recordData(kMaintenanceFunction, "createMaintenance");
+    test::waitFor(maintenances.addMaintenance(record));
+    ASSERT_EQ(seen->size(), 1);
+    const QJsonObject sent = seen->first();
+    EXPECT_EQ(sent.value("maintenance_checklist").toArray().size(), 2);
+    EXPECT_EQ(sent.value("maintenance_type"), "REGULAR");
+    EXPECT_TRUE(sent.value("month").isNull()) << "a regular record sends no month, even when it holds one";
+    EXPECT_TRUE(sent.value("year").isNull());
+    QJsonObject row = maintenanceRow(record.id);
+    EXPECT_EQ(row.value("checklist_json").toArray().size(), 2);
+    EXPECT_TRUE(row.value("maintenance_month").isNull());
+
+    server.faults().failAction(kMaintenanceFunction, "createMaintenance", "Fonksiyon hatası", 500);
+    Maintenance direct = regularRecord(elevator);
+    direct.checklist = record.checklist;
+    test::waitFor(maintenances.addMaintenance(direct));
+    row = maintenanceRow(direct.id);
+    EXPECT_EQ(row.value("checklist_json").toArray().size(), 2);
+    EXPECT_TRUE(row.value("checklist").isNull());
+    EXPECT_EQ(idsOf(maintenances.currentMaintenances()), (QStringList{record.id, direct.id}));
+
+    Maintenance noElevator = regularRecord(QString());
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.createMaintenance(noElevator)); }),
+              "Exception: Bakım oluşturulurken bir hata oluştu: Exception: Bakım eklenirken bir hata oluştu: "
+              "Asansör ID boş olamaz");
+}
+
+// Changes and completion ----------------------------------------------------------------
+
+TEST_F(MaintenanceServiceTest, RunningStateSavesOnlyWhatIsGiven)
+{
+    const QString id = insertMaintenance(
+        elevator, {{"technician_id", technician.id}, {"status", "inProgress"}, {"current_notes", "ilk not"}});
+    const auto seen = recordData(kMaintenanceFunction, "updateMaintenanceState");
+    test::waitFor(maintenances.updateMaintenanceState(id, std::nullopt, MaintenanceStatus::PAUSED, {}));
+    ASSERT_EQ(seen->size(), 1);
+    const QJsonObject sent = seen->first();
+    EXPECT_EQ(sent.size(), 7);
+    for (const char* key :
+         {"currentChecklistState", "currentNotes", "currentPhotos", "elapsedTimeSeconds", "lastPausedAt"})
+        EXPECT_TRUE(sent.value(QLatin1String(key)).isNull()) << key;
+    QJsonObject row = maintenanceRow(id);
+    EXPECT_EQ(row.value("status"), "paused");
+    EXPECT_EQ(row.value("current_notes"), "ilk not");
+
+    server.faults().failAction(kMaintenanceFunction, "updateMaintenanceState", "Fonksiyon hatası", 500);
+    const QJsonObject before = maintenanceRow(id);
+    MaintenanceStateValues values;
+    values.elapsedTimeSeconds = 125;
+    test::waitFor(maintenances.updateMaintenanceState(id, std::nullopt, MaintenanceStatus::IN_PROGRESS, values));
+    row = maintenanceRow(id);
+    EXPECT_EQ(row.value("status"), "inProgress");
+    EXPECT_EQ(row.value("elapsed_time_seconds"), 125);
+    EXPECT_EQ(row.value("current_notes"), "ilk not");
+    EXPECT_NE(row.value("updated_at"), before.value("updated_at"));
+}
+
+TEST_F(MaintenanceServiceTest, WholeRecordUpdatesByFunctionAndByTable)
+{
+    const QString id = insertMaintenance(elevator, {{"technician_id", technician.id}});
+    Maintenance m = test::waitFor(maintenances.getMaintenance(id));
+    m.notes = QStringLiteral("Fonksiyondan");
+    test::waitFor(maintenances.updateMaintenance(m));
+    EXPECT_EQ(maintenanceRow(id).value("notes"), "Fonksiyondan");
+
+    server.faults().failAction(kMaintenanceFunction, "updateMaintenance", "Fonksiyon hatası", 500);
+    m.notes = QStringLiteral("Tablodan");
+    m.startTime = QDateTime(QDate(2025, 3, 1), QTime(8, 0), QTimeZone::utc());
+    test::waitFor(maintenances.updateMaintenance(m));
+    const QJsonObject row = maintenanceRow(id);
+    EXPECT_EQ(row.value("notes"), "Tablodan");
+    EXPECT_TRUE(row.value("start_time").toString().startsWith("2025-03-01T08:00:00"));
+
+    test::waitFor(client->auth().signOut());
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.updateMaintenance(m)); }),
+              "Exception: Bakım kaydı güncellenirken bir hata oluştu");
+}
+
+TEST_F(MaintenanceServiceTest, CompletionThroughTheFunction)
+{
+    const QString id = insertMaintenance(elevator,
+                                         {{"technician_id", technician.id},
+                                          {"status", "inProgress"},
+                                          {"is_periodic", true},
+                                          {"maintenance_month", 3},
+                                          {"maintenance_year", 2025}});
+    test::waitFor(maintenances.completeMaintenance(id, QJsonArray{QJsonObject{{"title", "Kabin"}}},
+                                                   QStringLiteral("Tamam"), std::nullopt, {"a.jpg", "b.jpg"},
+                                                   QJsonArray()));
+    const QJsonObject row = maintenanceRow(id);
+    EXPECT_EQ(row.value("status"), "completed");
+    EXPECT_EQ(row.value("notes"), "Tamam");
+    EXPECT_TRUE(row.value("end_time").isString());
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenance_photos WHERE maintenance_id = $1::uuid", {id.toUtf8()}),
+              "2");
+    EXPECT_FALSE(
+        sqlText("SELECT last_maintenance_date FROM public.elevators WHERE id = $1", {elevator.toUtf8()}).isEmpty());
+    EXPECT_EQ(
+        sqlText("SELECT last_completed_month || '/' || last_completed_year FROM public.periodic_maintenance_configs "
+                "WHERE elevator_id = $1",
+                {elevator.toUtf8()}),
+        "3/2025");
+}
+
+TEST_F(MaintenanceServiceTest, DirectCompletionWritesTheTurkishEndStampAndTheMissingPhotos)
+{
+    server.faults().failAction(kMaintenanceFunction, "completeMaintenance", "Fonksiyon hatası", 500);
+    const QString id = insertMaintenance(elevator, {{"technician_id", technician.id}, {"status", "inProgress"}});
+    server.sql("INSERT INTO public.maintenance_photos (maintenance_id, photo_url) VALUES ($1::uuid, 'eski.jpg')",
+               {id.toUtf8()});
+    // a trigger that sets its own end time at the status change
+    server.sql("CREATE FUNCTION public.stamp_end() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+               "IF NEW.status = 'completed' THEN NEW.end_time := '2000-01-01T00:00:00Z'; END IF; RETURN NEW; END $$");
+    server.sql("CREATE TRIGGER stamp_end BEFORE UPDATE OF status ON public.maintenances FOR EACH ROW "
+               "EXECUTE FUNCTION public.stamp_end()");
+
+    test::waitFor(maintenances.completeMaintenance(id, QJsonArray(), std::nullopt, QStringLiteral("Gelecek ay halat"),
+                                                   {"eski.jpg", "yeni.jpg", "yeni.jpg"}, QJsonArray()));
+    const QJsonObject row = maintenanceRow(id);
+    EXPECT_EQ(row.value("status"), "completed");
+    EXPECT_EQ(row.value("next_maintenance_notes"), "Gelecek ay halat");
+    const QDateTime end = *DateTimeUtils::parseIso(row.value("end_time").toString());
+    const QDateTime last = *DateTimeUtils::parseIso(sqlText(
+        "SELECT to_json(last_maintenance_date)#>>'{}' FROM public.elevators WHERE id = $1", {elevator.toUtf8()}));
+    EXPECT_NEAR(double(last.secsTo(end)), 3 * 3600.0, 2.0) << "the end is the UTC moment plus three hours";
+    EXPECT_EQ(sqlText("SELECT string_agg(photo_url, ',' ORDER BY photo_url) FROM public.maintenance_photos "
+                      "WHERE maintenance_id = $1::uuid",
+                      {id.toUtf8()}),
+              "eski.jpg,yeni.jpg,yeni.jpg");
+
+    // no photos: the photo table is not asked
+    const QString bare = insertMaintenance(elevator, {{"technician_id", technician.id}, {"status", "inProgress"}});
+    calls.clear();
+    test::waitFor(maintenances.completeMaintenance(bare, QJsonArray(), std::nullopt, std::nullopt, {}, QJsonArray()));
+    EXPECT_EQ(calls.count("/rest/v1/maintenance_photos"), 0);
+}
+
+TEST_F(MaintenanceServiceTest, DirectCompletionRetriesOnceWhenTheUpdateNamesCompletedAt)
+{
+    server.faults().failAction(kMaintenanceFunction, "completeMaintenance", "Fonksiyon hatası", 500);
+    // refused on the first completing update only (a sequence is not rolled back with the refusal)
+    server.sql("CREATE SEQUENCE public.refusals");
+    server.sql("CREATE FUNCTION public.refuse_completion() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$ "
+               "BEGIN IF NEW.status = 'completed' AND nextval('public.refusals') = 1 THEN "
+               "RAISE EXCEPTION 'column completed_at is missing'; END IF; RETURN NEW; END $$");
+    server.sql("CREATE TRIGGER refuse_completion BEFORE UPDATE ON public.maintenances FOR EACH ROW "
+               "EXECUTE FUNCTION public.refuse_completion()");
+
+    const QString once = insertMaintenance(elevator, {{"status", "inProgress"}});
+    test::waitFor(maintenances.completeMaintenance(once, QJsonArray(), std::nullopt, std::nullopt, {}, QJsonArray()));
+    EXPECT_EQ(maintenanceRow(once).value("status"), "completed");
+
+    // a refusal that commits nothing comes back on the second try too
+    server.sql("CREATE OR REPLACE FUNCTION public.refuse_completion() RETURNS trigger LANGUAGE plpgsql AS $$ "
+               "BEGIN IF NEW.status = 'completed' THEN RAISE EXCEPTION 'column completed_at is missing'; END IF; "
+               "RETURN NEW; END $$");
+    const QString twice = insertMaintenance(elevator, {{"status", "inProgress"}});
+    try {
+        test::waitFor(
+            maintenances.completeMaintenance(twice, QJsonArray(), std::nullopt, std::nullopt, {}, QJsonArray()));
+        ADD_FAILURE() << "no failure";
+    } catch (const MaintenanceException& e) {
+        EXPECT_TRUE(e.toString().startsWith("Failed to complete maintenance: ")) << e.toString().toStdString();
+        EXPECT_TRUE(e.toString().contains("completed_at"));
+    }
+    EXPECT_EQ(maintenanceRow(twice).value("status"), "inProgress");
+}
+
+TEST_F(MaintenanceServiceTest, ManualCompletionOfPausedMaintenances)
+{
+    const QString running = insertMaintenance(elevator, {{"status", "inProgress"}});
+    signIn(manager);
+    const auto seen = recordData(kMaintenanceFunction, "completeMaintenance");
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.completeMaintenanceManually(running)); }),
+              "Exception: Manuel tamamlama başarısız: Exception: Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir");
+    EXPECT_TRUE(seen->isEmpty()) << "the function is not asked";
+
+    const QJsonObject state{{"__replacedParts", QJsonArray{QJsonObject{{"name", "Halat"}}}},
+                            {"Kabin", QJsonObject{{"isSuitable", true}}},
+                            {"Kapı", QJsonObject{{"isUnsuitable", true}, {"description", "Sürtüyor"}}}};
+    const QString paused = insertMaintenance(elevator, {{"status", "paused"}, {"current_checklist_state", state}});
+    test::waitFor(maintenances.completeMaintenanceManually(paused));
+    ASSERT_EQ(seen->size(), 1);
+    const QJsonArray sent = seen->first().value("maintenance_checklist").toArray();
+    ASSERT_EQ(sent.size(), 2);
+    QStringList titles{sent.at(0).toObject().value("title").toString(),
+                       sent.at(1).toObject().value("title").toString()};
+    EXPECT_EQ(sorted(titles), (QStringList{"Kabin", "Kapı"}));
+    EXPECT_EQ(seen->first().value("isManualCompletion"), true);
+    EXPECT_EQ(maintenanceRow(paused).value("status"), "completed");
+
+    answerWith(kMaintenanceFunction, "completeMaintenance", {{"success", false}});
+    const QString other = insertMaintenance(elevator, {{"status", "paused"}});
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.completeMaintenanceManually(other)); }),
+              "Exception: Manuel tamamlama başarısız: Exception: Bilinmeyen hata");
+}
+
+} // namespace

@@ -14,9 +14,9 @@ const QString kFacadeFunction = QStringLiteral("maintenance-operations");
 
 // Stands in for the elevator backend service until it exists: the elevators
 // table through the program's backend client.
-class TableElevators {
+class MaintenanceTableElevators {
 public:
-    explicit TableElevators(BackendClient& client) : m_client(client) { }
+    explicit MaintenanceTableElevators(BackendClient& client) : m_client(client) { }
 
     QCoro::Task<Elevator> getElevator(QString id)
     {
@@ -51,7 +51,7 @@ private:
 };
 
 // Records the hooks it is asked to run (the note bridge is built elsewhere).
-class RecordingHooks : public ISystemIntegrationHooks {
+class MaintenanceHookRecorder : public ISystemIntegrationHooks {
 public:
     QCoro::Task<void> onIssueUpdated(Issue) override { co_return; }
     QCoro::Task<void> onIssueAssigned(Issue) override { co_return; }
@@ -77,8 +77,8 @@ protected:
     QString building = insertBuilding();
     QString green = insertElevator(building, "green");
     SupabaseMaintenanceService backendMaintenances{*client, edge};
-    TableElevators elevators{*client};
-    RecordingHooks hooks;
+    MaintenanceTableElevators elevators{*client};
+    MaintenanceHookRecorder hooks;
     std::unique_ptr<MaintenanceService> facade;
 
     void SetUp() override

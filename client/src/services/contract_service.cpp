@@ -117,8 +117,10 @@ QCoro::Task<QList<Contract>> ContractService::getContracts(bool useCache)
 {
     if (!useCache)
         co_return co_await fetchContractsByRole();
-    co_return co_await m_cache.getOrFetch<QList<Contract>>(
-        contract_facade::kAllContracts, [this] { return fetchContractsByRole(); }, kListLifetime);
+    // Named local: GCC 12 mishandles temporaries built inside a co_await expression.
+    std::function<QCoro::Task<QList<Contract>>()> fetch = [this] { return fetchContractsByRole(); };
+    co_return co_await m_cache.getOrFetch<QList<Contract>>(contract_facade::kAllContracts, std::move(fetch),
+                                                           kListLifetime);
 }
 
 QCoro::Task<Contract> ContractService::getContract(QString contractId)
@@ -153,9 +155,11 @@ QCoro::Task<QList<Contract>> ContractService::fetchContractsByCustomer(QString c
 
 QCoro::Task<QList<Contract>> ContractService::getContractsByCustomer(QString customerId)
 {
-    co_return co_await m_cache.getOrFetch<QList<Contract>>(
-        contract_facade::kCustomerContracts + customerId,
-        [this, customerId] { return fetchContractsByCustomer(customerId); }, kListLifetime);
+    std::function<QCoro::Task<QList<Contract>>()> fetch = [this, customerId] {
+        return fetchContractsByCustomer(customerId);
+    };
+    const QString key = contract_facade::kCustomerContracts + customerId;
+    co_return co_await m_cache.getOrFetch<QList<Contract>>(key, std::move(fetch), kListLifetime);
 }
 
 ContractWarrantyOverview ContractService::warrantyOverviewOf(const QJsonObject& reply)

@@ -1,6 +1,7 @@
 #include "functions/action_support.h"
 #include "functions/all_functions.h"
 #include "functions/sql_json.h"
+#include "outbox/outbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -196,9 +197,8 @@ void queueResolutionSms(FunctionCall& call, const QJsonObject& issue)
     const double total = issue.value("total_cost").toDouble();
     if (total > 0)
         text += QStringLiteral(" Tutar: %1 ₺").arg(QString::number(total, 'f', 2));
-    call.db.exec("INSERT INTO internal.outbox (channel, recipient, subject, body, data) "
-                 "VALUES ('sms', $1, 'Arıza giderildi', $2, jsonb_build_object('issue_id', $3::text))",
-                 {customer->value("phone").toString().toUtf8(), text.toUtf8(), issue.value("id").toString().toUtf8()});
+    outbox::send(call.db, {outbox::Message::Channel::Sms, customer->value("phone").toString(), QString(), text,
+                           QJsonObject{{"issue_id", issue.value("id")}}});
 }
 
 // The costs of an approval or a later correction: the total is always parts

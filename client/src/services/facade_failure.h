@@ -9,9 +9,8 @@
 #include <exception>
 #include <type_traits>
 
-// What a facade does with a failure of the call it wraps: it logs the short
-// line with the failure and fails with the Turkish message for the screens.
-template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QString logLine, QString message)
+namespace facade_detail {
+template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QString logLine, QString message, bool withText)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -22,22 +21,20 @@ template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QSt
         }
     } catch (const std::exception& e) {
         Logger::error(logLine, e);
-        throw MessageError(message);
+        throw MessageError(withText ? message + Logger::errorText(e) : message);
     }
+}
+} // namespace facade_detail
+
+// What a facade does with a failure of the call it wraps: it logs the short
+// line with the failure and fails with the Turkish message for the screens.
+template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QString logLine, QString message)
+{
+    return facade_detail::failWithMessage(std::move(call), std::move(logLine), std::move(message), false);
 }
 
 // The same, with the failure's own text after the message ("... oluştu: " and the error).
 template <typename T> QCoro::Task<T> withFailureText(QCoro::Task<T> call, QString logLine, QString messagePrefix)
 {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(call);
-            co_return;
-        } else {
-            co_return co_await std::move(call);
-        }
-    } catch (const std::exception& e) {
-        Logger::error(logLine, e);
-        throw MessageError(messagePrefix + Logger::errorText(e));
-    }
+    return facade_detail::failWithMessage(std::move(call), std::move(logLine), std::move(messagePrefix), true);
 }

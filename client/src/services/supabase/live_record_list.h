@@ -1,0 +1,117 @@
+#pragma once
+
+#include "services/core/base_service.h"
+#include "services/core/realtime_table_streams.h"
+#include "utils/broadcast_channel.h"
+#include "utils/logger.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A long-lived table stream turned into lists of records: every delivery
+// (the rows the signed-in user may read) becomes the current list and goes to
+// the channel; one unreadable row drops the whole delivery. The stream is
+// registered with the realtime supervisor under its name, which re-creates it
+// after errors, network loss and resumption.
+template <typename T>
+class LiveRecordList {
+public:
+    using Convert = std::function<T(const QJsonObject&)>;
+    struct LogTexts {
+        QString reinitializing; // info line of a re-creation
+        QString unreadableDelivery; // error line of a dropped delivery
+        QString streamError; // error line of a stream error
+        QString setupFailure; // error line when the stream cannot be opened
+    };
+
+    LiveRecordList(QObject* owner, const BaseService& log, QString channelName, TableStreamQuery query, Convert convert,
+                   LogTexts texts)
+        : m_owner(owner),
+          m_log(log),
+          m_name(std::move(channelName)),
+          m_query(std::move(query)),
+          m_convert(std::move(convert)),
+          m_texts(std::move(texts))
+    {
+    }
+
+    // Opens the stream and registers its re-creation.
+    void start(IRealtimeTableStreams* streams, IRealtimeChannelSupervisor* supervisor)
+    {
+        m_streams = streams;
+        m_supervisor = supervisor;
+        open();
+        if (m_supervisor) {
+            QPointer<QObject> owner(m_owner);
+            m_supervisor->registerChannel(m_name, [this, owner] {
+                if (!owner)
+                    return;
+                m_log.logInfo(m_texts.reinitializing);
+                open();
+            });
+        }
+    }
+
+    // The records of rows; throws on the first unreadable one.
+    QList<T> convertAll(const QJsonArray& rows) const
+    {
+        QList<T> records;
+        for (const QJsonValue& row : rows)
+            records.append(m_convert(row.toObject()));
+        return records;
+    }
+
+    // A new list for the channel (from a delivery or a read of the owner).
+    void publish(QList<T> records)
+    {
+        current = std::move(records);
+        channel->add(current);
+    }
+
+    std::shared_ptr<BroadcastChannel<QList<T>>> channel = std::make_shared<BroadcastChannel<QList<T>>>();
+    QList<T> current;
+
+private:
+    void open()
+    {
+        m_subscription.reset(); // at most one subscription at a time
+        if (!m_streams)
+            return;
+        try {
+            m_subscription = m_streams->openTableStream(m_query);
+            QObject::connect(m_subscription.get(), &TableStreamSubscription::rowsChanged, m_owner,
+                             [this](const QJsonArray& rows) {
+                                 try {
+                                     publish(convertAll(rows));
+                                 } catch (const std::exception& e) {
+                                     m_log.logError(m_texts.unreadableDelivery, e);
+                                 }
+                             });
+            QObject::connect(m_subscription.get(), &TableStreamSubscription::failed, m_owner,
+                             [this](const QString& error) {
+                                 m_log.logError(m_texts.streamError, error);
+                                 if (m_supervisor)
+                                     m_supervisor->handleRealtimeError(m_name, error);
+                             });
+        } catch (const std::exception& e) {
+            m_log.logError(m_texts.setupFailure, e);
+        }
+    }
+
+    QObject* m_owner;
+    const BaseService& m_log;
+    QString m_name;
+    TableStreamQuery m_query;
+    Convert m_convert;
+    LogTexts m_texts;
+    IRealtimeTableStreams* m_streams = nullptr;
+    IRealtimeChannelSupervisor* m_supervisor = nullptr;
+    std::unique_ptr<TableStreamSubscription> m_subscription;
+};

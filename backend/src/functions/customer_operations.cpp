@@ -181,14 +181,27 @@ void updateSignInEmail(PgConnection& db, const QString& userId, const QString& e
 // A profile write as the caller: the row rules and the profile guard decide
 // whose profile and which fields. Shapes: {userId, profileData}, or the
 // fields flat with id; without any id the caller's own profile.
+// The values that change the stored row; an empty text over a null is no change.
+QJsonObject changedColumns(PgConnection& db, const QString& id, QJsonObject columns)
+{
+    const QJsonObject stored = QJsonDocument::fromJson(db.exec(kProfileJson, {id.toUtf8()}).scalar()).object();
+    for (auto it = columns.begin(); it != columns.end();) {
+        const QJsonValue old = stored.value(it.key());
+        const bool same = it.value() == old || (old.isNull() && it.value() == QJsonValue(QString()));
+        it = same ? columns.erase(it) : std::next(it);
+    }
+    return columns;
+}
+
 QJsonObject updateProfileAsCaller(FunctionCall& call, const QString& targetId, const QJsonObject& values)
 {
-    const QJsonObject columns = writableColumns(values);
-    if (columns.isEmpty())
+    if (writableColumns(values).isEmpty())
         throw FunctionError(QStringLiteral("Nothing to update"));
     const std::optional<CurrentProfile> current = currentProfile(call.db, targetId);
     if (!current)
         throw FunctionError(QStringLiteral("User not found"), 404);
+    // whole-profile writes of the customer screens send fields they do not change
+    const QJsonObject columns = changedColumns(call.db, targetId, writableColumns(values));
     refuseOwnRoleOrActivityChange(call, targetId, *current, columns);
     const QJsonValue row = jsonAsCaller(call, profileUpdateSql(columns), {targetId.toUtf8(), jsonBytes(columns)});
     if (!row.isObject())

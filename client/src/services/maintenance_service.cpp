@@ -2,6 +2,8 @@
 
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
+#include "services/facade_failure.h"
+#include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/supabase/edge_reply.h"
@@ -23,27 +25,12 @@ QList<Maintenance> maintenancesFromRecords(const QJsonArray& rows)
     return list;
 }
 
-// The result of a backend read; its failure is logged under logText and
-// replaced by the facade's message.
-template <typename T>
-QCoro::Task<T> resultOrMessage(QCoro::Task<T> read, QString logText, QString message)
-{
-    std::exception_ptr failure;
-    try {
-        co_return co_await std::move(read);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Logger::error(logText, failure);
-    throw MessageError(message);
-}
-
 } // namespace
 
-MaintenanceService::MaintenanceService(IMaintenanceService& maintenances, MaintenanceElevatorReads elevators,
+MaintenanceService::MaintenanceService(IMaintenanceService& maintenances, IElevatorService& elevators,
                                        EdgeFunctionService& edge, BackendClient& client, ISystemIntegrationHooks* hooks,
                                        bool loadInitialData)
-    : m_maintenances(maintenances), m_elevators(std::move(elevators)), m_edge(edge), m_client(client), m_hooks(hooks)
+    : m_maintenances(maintenances), m_elevators(elevators), m_edge(edge), m_client(client), m_hooks(hooks)
 {
     if (loadInitialData)
         MaintenanceService::loadInitialData(this, m_alive);
@@ -80,7 +67,7 @@ QCoro::Task<void> MaintenanceService::loadInitialData(MaintenanceService* self, 
 
 QCoro::Task<Maintenance> MaintenanceService::getMaintenance(QString id)
 {
-    co_return co_await resultOrMessage(m_maintenances.getMaintenance(id), QStringLiteral("Bakım getirilirken hata"),
+    co_return co_await withFailureMessage(m_maintenances.getMaintenance(id), QStringLiteral("Bakım getirilirken hata"),
                                        QStringLiteral("Bakım getirilirken bir hata oluştu"));
 }
 
@@ -150,21 +137,21 @@ QCoro::Task<int> MaintenanceService::getPendingMaintenanceCount()
 
 QCoro::Task<QList<Maintenance>> MaintenanceService::getMaintenancesByTechnician(QString technicianId)
 {
-    co_return co_await resultOrMessage(m_maintenances.getMaintenancesByTechnician(technicianId),
+    co_return co_await withFailureMessage(m_maintenances.getMaintenancesByTechnician(technicianId),
                                        QStringLiteral("Error getting maintenances by technician"),
                                        QStringLiteral("Teknisyene atanmış bakımlar alınırken bir hata oluştu"));
 }
 
 QCoro::Task<QList<Maintenance>> MaintenanceService::getActiveTechnicianMaintenances(QString technicianId)
 {
-    co_return co_await resultOrMessage(m_maintenances.getActiveTechnicianMaintenances(technicianId),
+    co_return co_await withFailureMessage(m_maintenances.getActiveTechnicianMaintenances(technicianId),
                                        QStringLiteral("Aktif teknisyen bakımları alınırken hata"),
                                        QStringLiteral("Aktif teknisyen bakımları alınırken bir hata oluştu"));
 }
 
 QCoro::Task<QList<Maintenance>> MaintenanceService::getPendingMaintenancesForTechnician(QString technicianId)
 {
-    co_return co_await resultOrMessage(
+    co_return co_await withFailureMessage(
         m_maintenances.getPendingMaintenancesForTechnician(technicianId),
         QStringLiteral("Error getting pending maintenances for technician"),
         QStringLiteral("Teknisyene atanmış bekleyen bakımlar alınırken bir hata oluştu"));

@@ -12,21 +12,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 class BackendClient;
 class EdgeFunctionService;
+class IElevatorService;
 class IMaintenanceService;
 class ISystemIntegrationHooks;
-
-// What the maintenance facade reads of elevators (the elevator backend
-// service's getElevator and getElevatorsByBuilding).
-struct MaintenanceElevatorReads {
-    std::function<QCoro::Task<Elevator>(QString elevatorId)> getElevator;
-    std::function<QCoro::Task<QList<Elevator>>(QString buildingId)> getElevatorsByBuilding;
-};
 
 // The named filters of getMaintenancesFiltered; what is none is not filtered.
 struct MaintenanceFilters {
@@ -46,7 +39,7 @@ struct MaintenanceFilters {
 class MaintenanceService {
 public:
     // hooks may be absent (no notes are made then); loadInitialData false skips the first load.
-    MaintenanceService(IMaintenanceService& maintenances, MaintenanceElevatorReads elevators, EdgeFunctionService& edge,
+    MaintenanceService(IMaintenanceService& maintenances, IElevatorService& elevators, EdgeFunctionService& edge,
                        BackendClient& client, ISystemIntegrationHooks* hooks, bool loadInitialData = true);
     ~MaintenanceService();
     MaintenanceService(const MaintenanceService&) = delete;
@@ -91,7 +84,7 @@ private:
     Maintenance stampedCopy(const Maintenance& maintenance, std::optional<QString> description) const;
 
     IMaintenanceService& m_maintenances;
-    MaintenanceElevatorReads m_elevators;
+    IElevatorService& m_elevators;
     EdgeFunctionService& m_edge;
     BackendClient& m_client;
     ISystemIntegrationHooks* m_hooks;

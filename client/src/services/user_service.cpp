@@ -2,6 +2,7 @@
 
 #include "services/cache/data_cache_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "services/facade_failure.h"
 #include "utils/logger.h"
 #include "utils/app_exception.h"
 
@@ -9,47 +10,28 @@ UserService::UserService(DataCacheService& cache, IUserService& users) : m_cache
 
 QCoro::Task<std::optional<User>> UserService::getUser(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        // named: a lambda turned into a std::function inside co_await is destroyed twice (GCC 12)
-        const std::function<QCoro::Task<std::optional<User>>()> fetch = [this, id] { return m_users.getUser(id); };
-        co_return co_await m_cache.getOrFetch(userKey(id), fetch, kUserLifetime);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Logger::error(QStringLiteral("Kullanıcı yüklenirken hata"), failure);
-    throw MessageError(QStringLiteral("Kullanıcı yüklenirken bir hata oluştu"));
+    // named: a lambda turned into a std::function inside co_await is destroyed twice (GCC 12)
+    const std::function<QCoro::Task<std::optional<User>>()> fetch = [this, id] { return m_users.getUser(id); };
+    co_return co_await withFailureMessage(m_cache.getOrFetch(userKey(id), fetch, kUserLifetime),
+                                          QStringLiteral("Kullanıcı yüklenirken hata"),
+                                          QStringLiteral("Kullanıcı yüklenirken bir hata oluştu"));
 }
 
 QCoro::Task<std::optional<User>> UserService::getTechnician(QString id)
 {
-    std::exception_ptr failure;
-    try {
-        const std::function<QCoro::Task<std::optional<User>>()> fetch = [this, id] {
-            return m_users.getTechnician(id);
-        };
-        co_return co_await m_cache.getOrFetch(userKey(id), fetch, kUserLifetime);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Logger::error(QStringLiteral("UserService - Error getting technician by ID"), failure);
-    throw MessageError(QStringLiteral("Teknisyen bilgileri yüklenirken bir hata oluştu"));
+    const std::function<QCoro::Task<std::optional<User>>()> fetch = [this, id] { return m_users.getTechnician(id); };
+    co_return co_await withFailureMessage(m_cache.getOrFetch(userKey(id), fetch, kUserLifetime),
+                                          QStringLiteral("UserService - Error getting technician by ID"),
+                                          QStringLiteral("Teknisyen bilgileri yüklenirken bir hata oluştu"));
 }
 
 QCoro::Task<QList<User>> UserService::cachedUsers(QString key, bool useCache,
-                                                  std::function<QCoro::Task<QList<User>>()> fetch, QString failureLog,
-                                                  QString message)
+                                                 std::function<QCoro::Task<QList<User>>()> fetch, QString failureLog,
+                                                 QString message)
 {
-    std::exception_ptr failure;
-    try {
-        if (!useCache)
-            co_return co_await fetch();
-        co_return co_await m_cache.getOrFetch(key, fetch, kListLifetime);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Logger::error(failureLog, failure);
-    throw MessageError(message);
+    if (!useCache)
+        co_return co_await withFailureMessage(fetch(), failureLog, message);
+    co_return co_await withFailureMessage(m_cache.getOrFetch(key, fetch, kListLifetime), failureLog, message);
 }
 
 QCoro::Task<QList<User>> UserService::getTechnicians(bool useCache)
@@ -61,16 +43,11 @@ QCoro::Task<QList<User>> UserService::getTechnicians(bool useCache)
 
 QCoro::Task<QList<User>> UserService::getUsersByRole(UserRole role, bool useCache)
 {
-    std::exception_ptr failure;
-    try {
-        if (role == UserRole::technician)
-            co_return co_await getTechnicians(useCache);
-        co_return co_await m_users.getUsersByRole(role);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Logger::error(QStringLiteral("UserService - Error getting users by role"), failure);
-    throw MessageError(QStringLiteral("Rol bazlı kullanıcılar yüklenirken bir hata oluştu"));
+    // technicians are the only role asked for; any other comes from the backend service uncached
+    co_return co_await withFailureMessage(role == UserRole::technician ? getTechnicians(useCache)
+                                                                       : m_users.getUsersByRole(role),
+                                          QStringLiteral("UserService - Error getting users by role"),
+                                          QStringLiteral("Rol bazlı kullanıcılar yüklenirken bir hata oluştu"));
 }
 
 QCoro::Task<QList<User>> UserService::getActiveBuildingManagers(bool useCache)

@@ -3,6 +3,7 @@
 #include "services/core/query_builder.h"
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/maintenance_service.h"
+#include "services/supabase/supabase_elevator_service.h"
 #include "services/supabase/supabase_maintenance_service.h"
 #include "utils/uuid.h"
 
@@ -11,44 +12,6 @@ using namespace ops_test;
 namespace {
 
 const QString kFacadeFunction = QStringLiteral("maintenance-operations");
-
-// Stands in for the elevator backend service until it exists: the elevators
-// table through the program's backend client.
-class MaintenanceTableElevators {
-public:
-    explicit MaintenanceTableElevators(BackendClient& client) : m_client(client) { }
-
-    QCoro::Task<Elevator> getElevator(QString id)
-    {
-        QueryBuilder query = m_client.from(QStringLiteral("elevators"));
-        query.select().eq(QStringLiteral("id"), id);
-        const QJsonObject row = co_await query.single();
-        co_return Elevator::fromJson(row);
-    }
-
-    QCoro::Task<QList<Elevator>> getElevatorsByBuilding(QString buildingId)
-    {
-        ++buildingReads;
-        QueryBuilder query = m_client.from(QStringLiteral("elevators"));
-        query.select().eq(QStringLiteral("building_id"), buildingId);
-        const QJsonArray rows = co_await query.rows();
-        QList<Elevator> list;
-        for (const QJsonValue& row : rows)
-            list.append(Elevator::fromJson(row.toObject()));
-        co_return list;
-    }
-
-    MaintenanceElevatorReads reads()
-    {
-        return {[this](QString id) { return getElevator(id); },
-                [this](QString buildingId) { return getElevatorsByBuilding(buildingId); }};
-    }
-
-    int buildingReads = 0;
-
-private:
-    BackendClient& m_client;
-};
 
 // Records the hooks it is asked to run (the note bridge is built elsewhere).
 class MaintenanceHookRecorder : public ISystemIntegrationHooks {
@@ -77,7 +40,7 @@ protected:
     QString building = insertBuilding();
     QString green = insertElevator(building, "green");
     SupabaseMaintenanceService backendMaintenances{*client, edge};
-    MaintenanceTableElevators elevators{*client};
+    SupabaseElevatorService elevators{*client, edge};
     MaintenanceHookRecorder hooks;
     std::unique_ptr<MaintenanceService> facade;
 
@@ -85,7 +48,7 @@ protected:
     {
         signIn(manager);
         facade =
-            std::make_unique<MaintenanceService>(backendMaintenances, elevators.reads(), edge, *client, &hooks, false);
+            std::make_unique<MaintenanceService>(backendMaintenances, elevators, edge, *client, &hooks, false);
     }
 
     Maintenance record(const QString& elevatorId, std::optional<QString> technicianId = std::nullopt)
@@ -102,7 +65,7 @@ protected:
 TEST_F(MaintenanceFacadeTest, TheFirstLoadFillsTheListAndItsStream)
 {
     const QString id = insertMaintenance(green);
-    MaintenanceService loading(backendMaintenances, elevators.reads(), edge, *client, &hooks);
+    MaintenanceService loading(backendMaintenances, elevators, edge, *client, &hooks);
     QList<Maintenance> streamed;
     QObject listener;
     loading.maintenanceStream().listen(&listener, [&streamed](const QList<Maintenance>& l) { streamed = l; });
@@ -168,14 +131,16 @@ TEST_F(MaintenanceFacadeTest, AverageTimeCountsWholeMinutesOfCompletedVisits)
 TEST_F(MaintenanceFacadeTest, BuildingListFallsBackToTheFullListWhenTheBackendHasNone)
 {
     const QString id = insertMaintenance(green);
+    calls.clear();
     EXPECT_EQ(test::waitFor(facade->getMaintenancesByBuilding(building)).size(), 1);
-    EXPECT_EQ(elevators.buildingReads, 0);
+    EXPECT_EQ(calls.count("/functions/v1/elevator-operations"), 0);
 
     // an empty answer goes on to the full list, filtered by the building's elevators
     const QString quiet = insertBuilding("Sessiz Bina");
     insertElevator(quiet, "green");
+    calls.clear();
     EXPECT_TRUE(test::waitFor(facade->getMaintenancesByBuilding(quiet)).isEmpty());
-    EXPECT_EQ(elevators.buildingReads, 1);
+    EXPECT_EQ(calls.count("/functions/v1/elevator-operations"), 1) << "the building's elevators were read";
     EXPECT_EQ(id.size(), 36);
 
     test::waitFor(client->auth().signOut());

@@ -1,10 +1,10 @@
 #include "operations_fixture.h"
 
-#include "services/core/query_builder.h"
+#include "services/customer_service.h"
+#include "services/supabase/supabase_customer_service.h"
 #include "services/supabase/supabase_user_service.h"
 #include "services/user_service.h"
 #include "services/user_settings_service.h"
-#include "utils/date_time_utils.h"
 #include "utils/app_exception.h"
 
 using namespace ops_test;
@@ -66,76 +66,16 @@ TEST_F(UserFacadeTest, BuildingManagersAreCachedAndTheirFailureHasOneMessage)
               "Aktif bina yöneticileri yüklenirken bir hata oluştu");
 }
 
-// Stands in for the customer facade until it exists: reads and writes the
-// profiles row through the backend, keeps its own copies, and fails with the
-// facade's messages.
-class ProfileCustomers : public IUserSettingsCustomers {
-public:
-    explicit ProfileCustomers(BackendClient& client) : m_client(client) { }
-
-    QCoro::Task<Customer> getCustomer(QString customerId) override
-    {
-        if (m_cached.contains(customerId))
-            co_return m_cached.value(customerId);
-        ++reads;
-        std::optional<QJsonObject> row;
-        try {
-            QueryBuilder query = m_client.from(QStringLiteral("profiles"));
-            query.select().eq(QStringLiteral("id"), customerId);
-            row = co_await query.single();
-        } catch (const std::exception&) {
-        }
-        if (!row)
-            throw MessageError(QStringLiteral("Müşteri getirilirken bir hata oluştu"));
-        const Customer customer = Customer::fromJson(*row);
-        m_cached.insert(customerId, customer);
-        co_return customer;
-    }
-
-    QCoro::Task<void> updateCustomer(Customer customer) override
-    {
-        bool written = false;
-        try {
-            QueryBuilder query = m_client.from(QStringLiteral("profiles"));
-            query
-                .update({{QStringLiteral("email"), customer.email},
-                         {QStringLiteral("phone"), customer.phone},
-                         {QStringLiteral("sms_notification"), customer.smsNotification},
-                         {QStringLiteral("email_notification"), customer.emailNotification},
-                         {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(customer.updatedAt)}})
-                .eq(QStringLiteral("id"), customer.id)
-                .select();
-            const QJsonArray rows = co_await query.rows();
-            written = rows.size() == 1;
-        } catch (const std::exception&) {
-        }
-        if (!written)
-            throw MessageError(QStringLiteral("Müşteri güncellenirken bir hata oluştu"));
-        m_cached.insert(customer.id, customer);
-    }
-
-    void clearCustomerCache(const QString& customerId) override
-    {
-        ++clears;
-        m_cached.remove(customerId);
-    }
-
-    void putStale(const Customer& customer) { m_cached.insert(customer.id, customer); }
-
-    int reads = 0;
-    int clears = 0;
-
-private:
-    BackendClient& m_client;
-    QHash<QString, Customer> m_cached;
-};
-
 class UserSettingsTest : public OperationsTest {
 protected:
-    TestUser customer = createUser(
-        "buildingManager", {{"phone", "05321112233"}, {"sms_notification", false}, {"email_notification", true}},
-        "musteri@test.local", {}, "Ayşe Müşteri");
-    ProfileCustomers customers{*client};
+    TestUser customer = createUser("buildingManager",
+                                   {{"phone", "05321112233"},
+                                    {"sms_notification", false},
+                                    {"email_notification", true},
+                                    {"title", "Site Yöneticisi"}},
+                                   "musteri@test.local", {}, "Ayşe Müşteri");
+    SupabaseCustomerService backendCustomers{*client, edge, cache};
+    CustomerService customers{backendCustomers, edge, cache};
     UserSettingsService settings{customers};
 
     void SetUp() override { signIn(customer); }
@@ -148,7 +88,9 @@ TEST_F(UserSettingsTest, SettingsAreTheProfileRowsSwitchesAndChannels)
     EXPECT_TRUE(read.emailNotificationsEnabled);
     EXPECT_EQ(read.phoneNumber, "05321112233");
     EXPECT_EQ(read.email, "musteri@test.local");
-    EXPECT_EQ(errorOf([&] { test::waitFor(settings.getUserSettings("00000000-0000-4000-8000-000000000000")); }),
+    test::waitFor(client->auth().signOut());
+    cache.clearAll();
+    EXPECT_EQ(errorOf([&] { test::waitFor(settings.getUserSettings(customer.id)); }),
               "Müşteri getirilirken bir hata oluştu");
 }
 
@@ -157,12 +99,11 @@ TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
     const QJsonObject before = profileRow(customer.id);
     Customer stale = test::waitFor(customers.getCustomer(customer.id));
     stale.phone = "05000000000"; // what another screen left in the cache
-    customers.putStale(stale);
+    cache.set(QStringLiteral("customer_") + customer.id, stale, CustomerService::kEntryLifetime);
 
     test::waitFor(settings.updateSmsNotifications(customer.id, true));
-    EXPECT_EQ(customers.clears, 1);
-    EXPECT_EQ(customers.reads, 2);
     QJsonObject after = profileRow(customer.id);
+    EXPECT_EQ(after.value("phone"), "05321112233") << "the row was read afresh, not taken from the cache";
     EXPECT_TRUE(after.value("sms_notification").toBool());
     EXPECT_NE(after.value("updated_at"), before.value("updated_at"));
     for (const QString& key : {"sms_notification", "updated_at"}) {
@@ -171,7 +112,8 @@ TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
     QJsonObject unchanged = before;
     unchanged.remove("sms_notification");
     unchanged.remove("updated_at");
-    EXPECT_EQ(after, unchanged);
+    for (auto it = unchanged.begin(); it != unchanged.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 
     const struct {
         const char* name;

@@ -289,6 +289,73 @@ TEST_F(UserServiceTest, ARefusedRoleChangeIsNotReportedAsSaved)
     EXPECT_TRUE(profileRow(technician.id).value("is_active").toBool());
 }
 
+TEST_F(UserServiceTest, APrimaryTechnicianTakesTheBuildingFromThePreviousOne)
+{
+    const TestUser previous = createUser("technician");
+    const TestUser next = createUser("technician");
+    const QString building = buildingWith(previous.id);
+    server.sql("UPDATE public.profiles SET building_ids = ARRAY[$2, 'b-diger'] WHERE id = $1::uuid",
+               {previous.id.toUtf8(), building.toUtf8()});
+    server.sql("UPDATE public.profiles SET building_ids = ARRAY[$2] WHERE id = $1::uuid",
+               {next.id.toUtf8(), building.toUtf8()});
+
+    LogCapture log;
+    test::waitFor(users.assignToBuildingAsPrimary(next.id, building));
+    EXPECT_EQ(
+        sqlText("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {building.toUtf8()}),
+        next.id);
+    EXPECT_EQ(profileRow(previous.id).value("building_ids").toArray(), QJsonArray{"b-diger"});
+    EXPECT_EQ(profileRow(next.id).value("building_ids").toArray(), QJsonArray{building}) << "no second entry";
+    EXPECT_TRUE(log.contains("VERIFICATION PASSED! Assignment should be visible in the app."));
+
+    // assigning again to the same technician changes nobody else's list
+    calls.clear();
+    test::waitFor(users.assignToBuildingAsPrimary(next.id, building));
+    EXPECT_EQ(profileRow(next.id).value("building_ids").toArray(), QJsonArray{building});
+}
+
+TEST_F(UserServiceTest, AssignmentRefusalsAndHalfDoneWrites)
+{
+    const TestUser technician = createUser("technician");
+    const QString building = buildingWith({});
+    calls.clear();
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.assignToBuildingAsPrimary(manager.id, building)); }),
+              "Exception: Cannot assign non-technician user as building technician. User role: UserRole.manager");
+    EXPECT_EQ(calls.count("/functions/v1/building-operations"), 0) << "nothing is written for a manager";
+    EXPECT_EQ(errorOf([&] {
+                  test::waitFor(users.assignToBuildingAsPrimary("00000000-0000-4000-8000-000000000000", building));
+              }),
+              "Exception: User not found: 00000000-0000-4000-8000-000000000000");
+
+    answerWith("building-operations", "updateBuildingTechnician", {{"success", false}, {"error", "Bina kilitli"}});
+    const QString refused = errorOf([&] { test::waitFor(users.assignToBuildingAsPrimary(technician.id, building)); });
+    EXPECT_TRUE(refused.startsWith("Exception: Failed to update building: ")) << refused.toStdString();
+    EXPECT_TRUE(refused.contains("Building update failed: Bina kilitli"));
+    server.server().registerFunction(*backend::FunctionRegistry::standard()->find("building-operations"));
+
+    // the profile side fails after the building side: nothing is undone
+    failFirstCalls("customer-operations", "updateProfileById", 1, "Profil kilitli");
+    const QString half = errorOf([&] { test::waitFor(users.assignToBuildingAsPrimary(technician.id, building)); });
+    EXPECT_TRUE(half.startsWith("Exception: Failed to update technician profile: ")) << half.toStdString();
+    EXPECT_EQ(
+        sqlText("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {building.toUtf8()}),
+        technician.id);
+    EXPECT_TRUE(profileRow(technician.id).value("building_ids").toArray().isEmpty());
+
+    // without the technician's current list no list is written
+    const QString other = buildingWith({});
+    server.sql("UPDATE public.profiles SET building_ids = ARRAY['b-eski'] WHERE id = $1::uuid",
+               {technician.id.toUtf8()});
+    overrideAction("customer-operations", "getUser", [](backend::FunctionCall& call, const Handler& original) {
+        if (call.data.contains("id"))
+            throw backend::FunctionError("Okunamadı", 500);
+        return original(call);
+    });
+    const QString unread = errorOf([&] { test::waitFor(users.assignToBuildingAsPrimary(technician.id, other)); });
+    EXPECT_TRUE(unread.startsWith("Exception: Failed to get current building_ids: ")) << unread.toStdString();
+    EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), QJsonArray{"b-eski"});
+}
+
 TEST_F(UserServiceTest, RemovingABuildingFromATechnician)
 {
     const TestUser technician = createUser("technician");

@@ -43,11 +43,13 @@ QCoro::Task<QList<User>> UserService::getTechnicians(bool useCache)
 
 QCoro::Task<QList<User>> UserService::getUsersByRole(UserRole role, bool useCache)
 {
-    // technicians are the only role asked for; any other comes from the backend service uncached
-    co_return co_await withFailureMessage(role == UserRole::technician ? getTechnicians(useCache)
-                                                                       : m_users.getUsersByRole(role),
-                                          QStringLiteral("UserService - Error getting users by role"),
-                                          QStringLiteral("Rol bazlı kullanıcılar yüklenirken bir hata oluştu"));
+    // technicians are the only role asked for; any other comes from the backend service uncached.
+    // (No ?: inside the co_await: GCC 12 destroys the chosen task twice.)
+    const QString failureLog = QStringLiteral("UserService - Error getting users by role");
+    const QString message = QStringLiteral("Rol bazlı kullanıcılar yüklenirken bir hata oluştu");
+    if (role == UserRole::technician)
+        co_return co_await withFailureMessage(getTechnicians(useCache), failureLog, message);
+    co_return co_await withFailureMessage(m_users.getUsersByRole(role), failureLog, message);
 }
 
 QCoro::Task<QList<User>> UserService::getActiveBuildingManagers(bool useCache)

@@ -1,5 +1,7 @@
 #include "operations_fixture.h"
 
+#include "services/core/realtime_client.h"
+#include "services/realtime_connection_manager.h"
 #include "services/supabase/supabase_maintenance_service.h"
 #include "utils/date_time_utils.h"
 #include "utils/uuid.h"
@@ -92,6 +94,26 @@ TEST_F(MaintenanceServiceTest, AllMaintenancesComeWithTheirElevatorAndReachTheCh
     EXPECT_EQ(idsOf(fallback), (QStringList{newer, older}));
     EXPECT_EQ(idsOf(streamed), idsOf(fallback));
     EXPECT_EQ(idsOf(maintenances.currentMaintenances()), idsOf(fallback));
+}
+
+TEST_F(MaintenanceServiceTest, TheLiveTableReplacesTheCurrentListAndIsSupervised)
+{
+    RealtimeConnectionManager supervisor;
+    SupabaseMaintenanceService live{*client, edge, &client->realtime(), &supervisor};
+    EXPECT_TRUE(supervisor.registeredChannels().contains("maintenances_stream"));
+    QList<QStringList> heard;
+    QObject listener;
+    live.maintenanceChanges().listen(&listener, [&heard](const QList<Maintenance>& l) { heard.append(idsOf(l)); });
+
+    const QString first = insertMaintenance(elevator);
+    ASSERT_TRUE(spinUntil([&] { return !heard.isEmpty() && heard.last() == QStringList{first}; }));
+    EXPECT_EQ(idsOf(live.currentMaintenances()), QStringList{first});
+
+    // one row that cannot be read drops the whole delivery
+    LogCapture log;
+    insertMaintenance(elevator, {{"checklist_json", QJsonArray{QJsonObject{{"description", "başlıksız"}}}}});
+    ASSERT_TRUE(spinUntil([&] { return log.contains("Error processing realtime update"); }));
+    EXPECT_EQ(idsOf(live.currentMaintenances()), QStringList{first});
 }
 
 TEST_F(MaintenanceServiceTest, EachReadGivesTheSameRowsByFunctionAndByTable)

@@ -24,65 +24,28 @@ QJsonArray maintenanceStatusWires(const QList<MaintenanceStatus>& statuses)
 SupabaseMaintenanceService::SupabaseMaintenanceService(BackendClient& client, EdgeFunctionService& edge,
                                                        IRealtimeTableStreams* streams,
                                                        IRealtimeChannelSupervisor* supervisor, QObject* parent)
-    : QObject(parent), m_client(client), m_edge(edge), m_streams(streams), m_supervisor(supervisor)
+    : QObject(parent), m_client(client), m_edge(edge),
+      m_live(this, *this, QString::fromLatin1(channelName), TableStreamQuery{QStringLiteral("maintenances")},
+             &SupabaseMaintenanceService::convertFromJson,
+             {QStringLiteral("Reinitializing maintenances realtime subscription"),
+              QStringLiteral("Error processing realtime update"), QStringLiteral("Realtime subscription error"),
+              QStringLiteral("Error opening the maintenances stream")})
 {
-    initializeRealtime();
-    if (m_supervisor)
-        m_supervisor->registerChannel(QString::fromLatin1(channelName), [this] { reinitializeRealtime(); });
-}
-
-SupabaseMaintenanceService::~SupabaseMaintenanceService()
-{
-    *m_alive = false;
-}
-
-// Live table ---------------------------------------------------------------------
-
-void SupabaseMaintenanceService::initializeRealtime()
-{
-    m_subscription.reset();
-    if (!m_streams) {
+    if (!streams)
         logWarning(QStringLiteral("No realtime streams; maintenances are read on request only"));
-        return;
-    }
-    TableStreamQuery query;
-    query.table = QStringLiteral("maintenances");
-    m_subscription = m_streams->openTableStream(query);
-    if (!m_subscription)
-        return;
-    connect(m_subscription.get(), &TableStreamSubscription::rowsChanged, this,
-            &SupabaseMaintenanceService::deliverRows);
-    connect(m_subscription.get(), &TableStreamSubscription::failed, this, [this](const QString& error) {
-        logError(QStringLiteral("Realtime subscription error"), error);
-        if (m_supervisor)
-            m_supervisor->handleRealtimeError(QString::fromLatin1(channelName), error);
-    });
+    m_live.start(streams, supervisor);
 }
 
-void SupabaseMaintenanceService::reinitializeRealtime()
-{
-    logInfo(QStringLiteral("Reinitializing maintenances realtime subscription"));
-    initializeRealtime();
-}
-
-void SupabaseMaintenanceService::deliverRows(const QJsonArray& rows)
-{
-    try {
-        replaceCurrent(mapRows(rows));
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Error processing realtime update"), e);
-    }
-}
+// The current list ----------------------------------------------------------------
 
 void SupabaseMaintenanceService::replaceCurrent(QList<Maintenance> list)
 {
-    m_current = std::move(list);
-    m_changes.add(m_current);
+    m_live.publish(std::move(list));
 }
 
 void SupabaseMaintenanceService::appendCurrent(const Maintenance& maintenance)
 {
-    QList<Maintenance> next = m_current;
+    QList<Maintenance> next = m_live.current;
     next.append(maintenance);
     replaceCurrent(std::move(next));
 }

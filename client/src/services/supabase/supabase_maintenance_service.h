@@ -3,6 +3,7 @@
 #include "services/core/query_builder.h"
 #include "services/core/realtime_table_streams.h"
 #include "services/interfaces/i_maintenance_service.h"
+#include "services/supabase/live_record_list.h"
 
 #include <QObject>
 
@@ -26,7 +27,6 @@ public:
     SupabaseMaintenanceService(BackendClient& client, EdgeFunctionService& edge,
                                IRealtimeTableStreams* streams = nullptr,
                                IRealtimeChannelSupervisor* supervisor = nullptr, QObject* parent = nullptr);
-    ~SupabaseMaintenanceService() override;
 
     // Row to record: snake_case and camelCase keys, joined elevator and
     // technician, lenient times (see the .cpp). Throws "Bakım JSON verisi
@@ -58,8 +58,8 @@ public:
                                           QJsonArray partsUsed) override;
     QCoro::Task<void> completeMaintenanceManually(QString maintenanceId) override;
 
-    QList<Maintenance> currentMaintenances() const override { return m_current; }
-    BroadcastChannel<QList<Maintenance>>& maintenanceChanges() override { return m_changes; }
+    QList<Maintenance> currentMaintenances() const override { return m_live.current; }
+    BroadcastChannel<QList<Maintenance>>& maintenanceChanges() override { return *m_live.channel; }
     const QHash<QString, QJsonObject>& rawMaintenanceRows() const override { return m_rawRows; }
 
 private:
@@ -86,17 +86,8 @@ private:
                                        std::optional<QString> nextMaintenanceNotes, QStringList photos,
                                        QJsonArray partsUsed);
 
-    void initializeRealtime();
-    void reinitializeRealtime();
-    void deliverRows(const QJsonArray& rows);
-
     BackendClient& m_client;
     EdgeFunctionService& m_edge;
-    IRealtimeTableStreams* m_streams;
-    IRealtimeChannelSupervisor* m_supervisor;
-    QList<Maintenance> m_current;
-    BroadcastChannel<QList<Maintenance>> m_changes;
+    LiveRecordList<Maintenance> m_live;
     QHash<QString, QJsonObject> m_rawRows;
-    std::unique_ptr<TableStreamSubscription> m_subscription;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -23,7 +23,6 @@ namespace accounts {
 const QString kManager = QStringLiteral("manager");
 const QString kTechnician = QStringLiteral("technician");
 const QString kBuildingManager = QStringLiteral("buildingManager");
-const QSet<QString> kStaff{kManager, kTechnician};
 
 // The text the program recognises as "this e-mail already has an account".
 const QString kEmailTaken = QStringLiteral("duplicate key value violates unique constraint \"profiles_email_key\": "
@@ -49,18 +48,15 @@ const QStringList kWritableProfileColumns{"email",
                                           "tax_number",
                                           "tax_office"};
 
+// A text of data, empty when absent or null (another kind is refused).
 QString textOf(const QJsonObject& data, const char* key)
 {
-    const QJsonValue value = data.value(QLatin1String(key));
-    return value.isString() ? value.toString() : QString();
+    return optionalText(data, key).value_or(QString());
 }
 
 QString requireText(const QJsonObject& data, const char* key)
 {
-    const QString text = textOf(data, key).trimmed();
-    if (text.isEmpty())
-        throw FunctionError(QStringLiteral("%1 is required").arg(QLatin1String(key)));
-    return text;
+    return requiredText(data, key).trimmed();
 }
 
 // A user id from the first of keys that holds one; a text that is no UUID is refused.
@@ -427,7 +423,10 @@ QString nationalPhone(const QString& typed)
     return digits;
 }
 
-QJsonObject refusal(const QString& message) { return {{"success", false}, {"error", message}}; }
+QJsonObject refusal(const QString& message)
+{
+    return {{"success", false}, {"error", message}};
+}
 
 // Asked before sign-in (no user token). The new password goes only into the
 // SMS to the phone on file (the outbox); no reply and no log line holds it.
@@ -471,36 +470,36 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
     const QString text = QStringLiteral("Qorin Asansör: Yeni şifreniz %1. Giriş yaptıktan sonra şifrenizi "
                                         "değiştirmenizi öneririz.")
                              .arg(secret);
-    outbox::send(call.db, {outbox::Message::Channel::Sms, phone, {}, text,
-                           QJsonObject{{"kind", "password_reset"}, {"user_id", userId}}});
+    outbox::send(
+        call.db,
+        {outbox::Message::Channel::Sms, phone, {}, text, QJsonObject{{"kind", "password_reset"}, {"user_id", userId}}});
     tx.commit();
     return success({{"message", QStringLiteral("Yeni şifreniz SMS ile gönderildi.")}});
 }
 
-Action with(QJsonObject (*handler)(FunctionCall&), QSet<QString> roles = {}, bool requiresUser = true)
+// An action asked without a user token.
+Action beforeSignIn(QJsonObject (*handler)(FunctionCall&))
 {
-    Action action;
-    action.handler = handler;
-    action.roles = std::move(roles);
-    action.requiresUser = requiresUser;
+    Action action = makeAction(handler);
+    action.requiresUser = false;
     return action;
 }
 
 void addActions(EdgeFunction& function)
 {
-    function.action(QStringLiteral("getUser"), with(&getUser));
-    function.action(QStringLiteral("getUsersByRole"), with(&getUsersByRole));
-    function.action(QStringLiteral("getTechnicianProfiles"), with(&getTechnicianProfiles));
-    function.action(QStringLiteral("getAllProfiles"), with(&getAllProfiles));
-    function.action(QStringLiteral("getActiveBuildingManagers"), with(&getActiveBuildingManagers, kStaff));
-    function.action(QStringLiteral("checkEmailExists"), with(&checkEmailExists, kStaff));
-    function.action(QStringLiteral("getUsersByEmail"), with(&getUsersByEmail, kStaff));
-    function.action(QStringLiteral("createUser"), with(&createUser, kStaff));
-    function.action(QStringLiteral("updateUser"), with(&updateUser));
-    function.action(QStringLiteral("upsertProfile"), with(&upsertProfile, {kManager}));
-    function.action(QStringLiteral("updateProfile"), with(&updateProfile));
-    function.action(QStringLiteral("updateProfileById"), with(&updateProfileById));
-    function.action(QStringLiteral("resetPasswordWithPhone"), with(&resetPasswordWithPhone, {}, false));
+    function.action(QStringLiteral("getUser"), makeAction(&getUser));
+    function.action(QStringLiteral("getUsersByRole"), makeAction(&getUsersByRole));
+    function.action(QStringLiteral("getTechnicianProfiles"), makeAction(&getTechnicianProfiles));
+    function.action(QStringLiteral("getAllProfiles"), makeAction(&getAllProfiles));
+    function.action(QStringLiteral("getActiveBuildingManagers"), makeAction(&getActiveBuildingManagers, kStaff));
+    function.action(QStringLiteral("checkEmailExists"), makeAction(&checkEmailExists, kStaff));
+    function.action(QStringLiteral("getUsersByEmail"), makeAction(&getUsersByEmail, kStaff));
+    function.action(QStringLiteral("createUser"), makeAction(&createUser, kStaff));
+    function.action(QStringLiteral("updateUser"), makeAction(&updateUser));
+    function.action(QStringLiteral("upsertProfile"), makeAction(&upsertProfile, kManagers));
+    function.action(QStringLiteral("updateProfile"), makeAction(&updateProfile));
+    function.action(QStringLiteral("updateProfileById"), makeAction(&updateProfileById));
+    function.action(QStringLiteral("resetPasswordWithPhone"), beforeSignIn(&resetPasswordWithPhone));
 }
 
 } // namespace accounts
@@ -544,9 +543,11 @@ const QByteArray kCustomerJson =
 
 QJsonObject customerList(FunctionCall& call, const QByteArray& condition)
 {
-    const QJsonValue customers = jsonAsCaller(
-        call, "SELECT coalesce(jsonb_agg(" + kCustomerJson + " ORDER BY p.name, p.id), '[]'::jsonb)::text "
-              "FROM public.profiles p WHERE p.role = 'buildingManager'" + condition);
+    const QJsonValue customers = jsonAsCaller(call,
+                                              "SELECT coalesce(jsonb_agg(" + kCustomerJson +
+                                                  " ORDER BY p.name, p.id), '[]'::jsonb)::text "
+                                                  "FROM public.profiles p WHERE p.role = 'buildingManager'" +
+                                                  condition);
     return success({{"customers", customers}});
 }
 
@@ -584,16 +585,17 @@ QJsonObject getCustomerBuildings(FunctionCall& call)
 QJsonObject getCustomerIssueHistory(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
-    const QJsonValue issues = jsonAsCaller(
-        call,
-        "SELECT coalesce(jsonb_agg(to_jsonb(i) || jsonb_build_object("
-        "'building_name', coalesce(nullif(i.building_name, ''), b.name), "
-        "'_elevator_serial_number', e.serial_number, '_elevator_address', coalesce(e.address, b.address), "
-        "'_elevator_district', coalesce(e.district, b.district)) ORDER BY i.reported_at DESC, i.id), '[]'::jsonb)::text "
-        "FROM public.issues i JOIN public.elevators e ON e.id = i.elevator_id "
-        "JOIN public.buildings b ON b.id = e.building_id "
-        "WHERE b.manager_id = $1::uuid OR i.building_manager_id = $1::uuid",
-        {customerId.toUtf8()});
+    const QJsonValue issues =
+        jsonAsCaller(call,
+                     "SELECT coalesce(jsonb_agg(to_jsonb(i) || jsonb_build_object("
+                     "'building_name', coalesce(nullif(i.building_name, ''), b.name), "
+                     "'_elevator_serial_number', e.serial_number, '_elevator_address', coalesce(e.address, b.address), "
+                     "'_elevator_district', coalesce(e.district, b.district)) ORDER BY i.reported_at DESC, i.id), "
+                     "'[]'::jsonb)::text "
+                     "FROM public.issues i JOIN public.elevators e ON e.id = i.elevator_id "
+                     "JOIN public.buildings b ON b.id = e.building_id "
+                     "WHERE b.manager_id = $1::uuid OR i.building_manager_id = $1::uuid",
+                     {customerId.toUtf8()});
     return success({{"issues", issues}});
 }
 
@@ -625,9 +627,10 @@ QJsonObject createOrUpdateCustomer(FunctionCall& call)
     } catch (const ApiError&) {
         refuse(QStringLiteral("The email address is not valid"));
     }
-    if (call.db.exec("SELECT 1 FROM auth.users WHERE email = $1 UNION ALL "
-                     "SELECT 1 FROM public.profiles WHERE lower(email) = $1",
-                     {email.toUtf8()})
+    if (call.db
+            .exec("SELECT 1 FROM auth.users WHERE email = $1 UNION ALL "
+                  "SELECT 1 FROM public.profiles WHERE lower(email) = $1",
+                  {email.toUtf8()})
             .rows() > 0)
         refuse(accounts::kEmailTaken);
     QString code = textOf(d, "customerCode");
@@ -647,17 +650,17 @@ QJsonObject createOrUpdateCustomer(FunctionCall& call)
     QByteArray secret(24, Qt::Uninitialized);
     QRandomGenerator::system()->generate(secret.begin(), secret.end());
     user.password = QString::fromLatin1(secret.toBase64());
-    user.profile = QJsonObject{{"identity_number", textOf(d, "identityNumber")},
-                               {"customer_code", code},
-                               {"building_name", textOf(d, "buildingName")},
-                               {"company_name", textOf(d, "companyName")},
-                               {"is_company", flagOf(d, "isCompany", false)},
-                               {"sms_notification", flagOf(d, "smsNotification", true)},
-                               {"email_notification", flagOf(d, "emailNotification", false)},
-                               {"status", status},
-                               {"is_active", status == QLatin1String("active")},
-                               {"title", textOf(d, "title").isEmpty() ? QStringLiteral("Site Yöneticisi")
-                                                                      : textOf(d, "title")}};
+    user.profile =
+        QJsonObject{{"identity_number", textOf(d, "identityNumber")},
+                    {"customer_code", code},
+                    {"building_name", textOf(d, "buildingName")},
+                    {"company_name", textOf(d, "companyName")},
+                    {"is_company", flagOf(d, "isCompany", false)},
+                    {"sms_notification", flagOf(d, "smsNotification", true)},
+                    {"email_notification", flagOf(d, "emailNotification", false)},
+                    {"status", status},
+                    {"is_active", status == QLatin1String("active")},
+                    {"title", textOf(d, "title").isEmpty() ? QStringLiteral("Site Yöneticisi") : textOf(d, "title")}};
     QString id;
     try {
         id = call.users.createUser(call.db, user);
@@ -691,19 +694,19 @@ QJsonObject recordEntityStatusChange(FunctionCall& call)
         const QString text = textOf(d, key);
         return text.isEmpty() ? PgParam() : textParam(text);
     };
-    const QString id = call.db
-                           .exec("INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, "
-                                 "previous_status, new_status, previous_is_active, new_is_active, notes, "
-                                 "changed_fields, changed_by, metadata) "
-                                 "VALUES ($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, $9::jsonb, "
-                                 "(SELECT id FROM public.profiles WHERE id = $10::uuid), "
-                                 "'{\"source\": \"program\"}'::jsonb) RETURNING id",
-                                 {entityId.toUtf8(), entityType.toUtf8(), nullable("entityName"),
-                                  nullable("previousStatus"), nullable("newStatus"),
-                                  previousIsActive.toBool() ? "true" : "false", newIsActive.toBool() ? "true" : "false",
-                                  nullable("notes"), changed.isObject() ? jsonParam(changed) : PgParam(),
-                                  actorParam(call)})
-                           .text(0, 0);
+    const QString id =
+        call.db
+            .exec("INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, "
+                  "previous_status, new_status, previous_is_active, new_is_active, notes, "
+                  "changed_fields, changed_by, metadata) "
+                  "VALUES ($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, $9::jsonb, "
+                  "(SELECT id FROM public.profiles WHERE id = $10::uuid), "
+                  "'{\"source\": \"program\"}'::jsonb) RETURNING id",
+                  {entityId.toUtf8(), entityType.toUtf8(), nullable("entityName"), nullable("previousStatus"),
+                   nullable("newStatus"), previousIsActive.toBool() ? "true" : "false",
+                   newIsActive.toBool() ? "true" : "false", nullable("notes"),
+                   changed.isObject() ? jsonParam(changed) : PgParam(), actorParam(call)})
+            .text(0, 0);
     return success({{"id", id}});
 }
 

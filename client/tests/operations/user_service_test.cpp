@@ -120,6 +120,24 @@ TEST_F(UserServiceTest, NoTechniciansAnywhereEndsAtTheFunctionsEmptyList)
     EXPECT_EQ(calls.count("/rest/v1/profiles"), 1) << "no legacy read after the function answered";
 }
 
+TEST_F(UserServiceTest, UnreadableProfilesAreLoggedWithoutTheirSecrets)
+{
+    answerWith("customer-operations", "getTechnicianProfiles",
+               {{"success", true},
+                {"technicians", QJsonArray{QJsonObject{{"id", "t-gizli"},
+                                                       {"name", "E-postasız"},
+                                                       {"password", "gizli-sifre-1"},
+                                                       {"token", "gizli-jeton-2"}}}}});
+    LogCapture log;
+    EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
+    EXPECT_TRUE(log.contains("Error parsing technician profile 0 from Edge Function: t-gizli"));
+    EXPECT_TRUE(log.contains("Profile data: "));
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains("gizli-sifre-1")) << line.toStdString();
+        EXPECT_FALSE(line.contains("gizli-jeton-2")) << line.toStdString();
+    }
+}
+
 TEST_F(UserServiceTest, LegacyTechnicianReadNeedsASession)
 {
     test::waitFor(client->auth().signOut());

@@ -155,6 +155,23 @@ TEST_F(AuthServiceTest, RefusedProfileReplyFailsWithoutRetrying)
     EXPECT_FALSE(log.contains("Profile fetch attempt")) << "a reply that arrives is not retried";
 }
 
+TEST_F(AuthServiceTest, AProfileWithoutItsCreationTimeFailsFirstWrappedThenFromTheCache)
+{
+    const TestUser account = createUser("manager");
+    answerWith("customer-operations", "getUser",
+               {{"success", true}, {"user", QJsonObject{{"email", account.email}, {"name", "Ad"}, {"role", "manager"}}}});
+    const QString first = errorOf([&] { login(account); });
+    EXPECT_TRUE(first.startsWith("Exception: Failed to fetch user profile: ")) << first.toStdString();
+    EXPECT_TRUE(first.contains("created_at"));
+    spinUntil([this] { return auth->pendingProfileFetches() == 0; });
+
+    calls.clear();
+    const QString cached = errorOf([&] { login(account); });
+    EXPECT_FALSE(cached.contains("Failed to fetch user profile")) << cached.toStdString();
+    EXPECT_TRUE(cached.contains("created_at"));
+    EXPECT_EQ(calls.count("/functions/v1/customer-operations"), 0) << "the unreadable profile stays cached";
+}
+
 TEST_F(AuthServiceTest, UnreadableCachedProfileFailsWithTheBareConversionFailure)
 {
     const TestUser account = createUser("manager");

@@ -1,5 +1,6 @@
 #include "app/program_window.h"
 #include "app/startup_sequence.h"
+#include "platform/ui/desktop_platform.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qorin"));
     QApplication::setApplicationName(QStringLiteral("qorin-asansor"));
+    installDesktopPlatform();
 
     ProgramWindow window;
     StartupSequence startup(window, StartupOptions::defaults());

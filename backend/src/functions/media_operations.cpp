@@ -1,10 +1,153 @@
 #include "functions/all_functions.h"
+#include "functions/function_support.h"
+#include "storage/object_store.h"
+
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace backend::functions {
 
+namespace media_ops {
+
+const QString kBucket = QStringLiteral("issue-photos");
+constexpr qint64 kPhotoLimit = 15LL * 1024 * 1024;
+constexpr qint64 kVideoLimit = 100LL * 1024 * 1024;
+
+// The media of issues and of maintenances: the same columns, each in its table.
+struct Owner {
+    const char* idKey;     // of data: issueId, maintenanceId
+    QByteArray table;      // issue_photos, maintenance_photos
+    QByteArray column;     // issue_id, maintenance_id
+    QByteArray ownerTable; // issues, maintenances
+    QString folder;        // inside the bucket
+    const char* notFound;
+};
+
+const Owner kIssue{"issueId", "public.issue_photos", "issue_id", "public.issues", QStringLiteral("issues"),
+                   "Issue not found"};
+const Owner kMaintenance{"maintenanceId", "public.maintenance_photos", "maintenance_id", "public.maintenances",
+                         QStringLiteral("maintenances"), "Maintenance not found"};
+
+// The base of the addresses the program reads the files from.
+QString publicBase(const FunctionCall& call)
+{
+    const QByteArray host = call.request.header("host");
+    const QByteArray scheme = call.request.header("x-forwarded-proto") == "https" ? "https" : "http";
+    return QString::fromLatin1(scheme + "://" + (host.isEmpty() ? QByteArray("127.0.0.1") : host)) +
+           QStringLiteral("/storage/v1");
+}
+
+QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
+{
+    const QString ownerId = requiredUuid(call.data, owner.idKey);
+    const QString fileName = requiredText(call.data, "fileName");
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,199}$"));
+    if (!safeName.match(fileName).hasMatch())
+        refuse(QStringLiteral("fileName must be a plain file name"));
+    const QString contentType = requiredText(call.data, "contentType");
+    static const QRegularExpression mediaType(QStringLiteral("^((image|video)/[a-z0-9.+-]+|application/octet-stream)$"));
+    if (!mediaType.match(contentType).hasMatch())
+        refuse(QStringLiteral("contentType must be an image or video type"));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(requiredText(call.data, "fileBase64").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        refuse(QStringLiteral("fileBase64 is not a Base64 text of a file"));
+    const bool video = contentType.startsWith(QLatin1String("video/"));
+    const qint64 size = decoded.decoded.size();
+    if (size > (video ? kVideoLimit : kPhotoLimit))
+        refuse(QStringLiteral("%1 boyutu çok büyük (maksimum %2MB)")
+                   .arg(video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf"))
+                   .arg(video ? 100 : 15));
+    const std::optional<QString> description = optionalText(call.data, "description");
+    const std::optional<QString> componentType = optionalText(call.data, "componentType");
+    const std::optional<QString> checklistItemId = optionalText(call.data, "checklistItemId");
+    if (jsonAsService(call, "SELECT to_jsonb(id) FROM " + owner.ownerTable + " WHERE id = $1::uuid", {textParam(ownerId)})
+            .isNull())
+        refuse(QString::fromLatin1(owner.notFound));
+    if (!call.storage)
+        throw FunctionError(QStringLiteral("Storage is not available"), 503);
+
+    const QString key = owner.folder + QLatin1Char('/') + ownerId + QLatin1Char('/') + fileName;
+    storage::UploadOptions options;
+    options.contentType = contentType;
+    options.cacheControl = QStringLiteral("3600");
+    call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
+    const QString url = publicBase(call) + storage::ObjectStore::publicPath(kBucket, key);
+    const QString kind = video ? QStringLiteral("video") : QStringLiteral("image");
+    const QJsonValue row = jsonAsService(
+        call,
+        "INSERT INTO " + owner.table + " AS m (" + owner.column +
+            ", checklist_item_id, photo_url, media_type, file_size, uploaded_by, description, component_type) "
+            "VALUES ($1::uuid, $2, $3, $4, $5::bigint, $6::uuid, $7, $8) RETURNING to_jsonb(m)",
+        {textParam(ownerId), textParam(checklistItemId), textParam(url), textParam(kind), QByteArray::number(size),
+         actorParam(call), textParam(description), textParam(componentType)});
+    return success({{"media", row},
+                    {"mediaUrl", url},
+                    {"mediaType", kind},
+                    {"fileSize", double(size)},
+                    {"duration", QJsonValue::Null}});
+}
+
+QJsonObject listMedia(FunctionCall& call, const Owner& owner)
+{
+    const QString ownerId = requiredUuid(call.data, owner.idKey);
+    return success({{"media", jsonAsCaller(call,
+                                           "SELECT coalesce(jsonb_agg(to_jsonb(m) ORDER BY m.uploaded_at, m.id), '[]'::jsonb) "
+                                           "FROM " + owner.table + " m WHERE m." + owner.column + " = $1::uuid",
+                                           {textParam(ownerId)})}});
+}
+
+// Managers remove any medium, the others those they uploaded themselves.
+QJsonObject removeMedia(FunctionCall& call, const Owner& owner)
+{
+    const QString mediaId = requiredUuid(call.data, "mediaId");
+    const QJsonValue found =
+        jsonAsService(call, "SELECT to_jsonb(m) FROM " + owner.table + " m WHERE m.id = $1::uuid", {textParam(mediaId)});
+    if (!found.isObject())
+        refuse(QStringLiteral("Media not found"));
+    const QJsonObject medium = found.toObject();
+    if (!callerHasRole(call, kManagers) && medium.value("uploaded_by").toString() != call.identity.userId)
+        refuse(QStringLiteral("Only managers and the uploader may remove this medium"));
+    jsonAsService(call, "DELETE FROM " + owner.table + " WHERE id = $1::uuid", {textParam(mediaId)});
+
+    // the stored file, when the address is one of ours
+    const QString marker = QStringLiteral("/object/public/") + kBucket + QLatin1Char('/');
+    const QString path = QUrl(medium.value("photo_url").toString()).path();
+    const qsizetype at = path.indexOf(marker);
+    if (call.storage && at >= 0) {
+        const QString key = QUrl::fromPercentEncoding(path.mid(at + marker.size()).toUtf8());
+        if (key.startsWith(owner.folder + QLatin1Char('/'))) {
+            Identity service;
+            service.role = Identity::Role::Service;
+            try {
+                call.storage->remove(call.db, service, kBucket, key);
+            } catch (const ApiError&) {
+                // the row is gone; a file already missing changes nothing
+            }
+        }
+    }
+    return success();
+}
+
+QJsonObject uploadIssueMedia(FunctionCall& call) { return uploadMedia(call, kIssue); }
+QJsonObject uploadMaintenanceMedia(FunctionCall& call) { return uploadMedia(call, kMaintenance); }
+QJsonObject getIssueMedia(FunctionCall& call) { return listMedia(call, kIssue); }
+QJsonObject getMaintenanceMedia(FunctionCall& call) { return listMedia(call, kMaintenance); }
+QJsonObject deleteIssueMedia(FunctionCall& call) { return removeMedia(call, kIssue); }
+QJsonObject deleteMaintenanceMedia(FunctionCall& call) { return removeMedia(call, kMaintenance); }
+
+} // namespace media_ops
+
 void registerMediaOperations(FunctionRegistry& registry)
 {
+    using namespace media_ops;
     EdgeFunction function(QStringLiteral("media-operations"));
+    function.action("uploadIssueMedia", makeAction(uploadIssueMedia, kStaff))
+        .action("uploadMaintenanceMedia", makeAction(uploadMaintenanceMedia, kStaff))
+        .action("getIssueMedia", makeAction(getIssueMedia))
+        .action("getMaintenanceMedia", makeAction(getMaintenanceMedia))
+        .action("deleteIssueMedia", makeAction(deleteIssueMedia, kStaff))
+        .action("deleteMaintenanceMedia", makeAction(deleteMaintenanceMedia, kStaff));
     registry.add(std::move(function));
 }
 

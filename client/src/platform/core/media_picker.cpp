@@ -1,0 +1,10 @@
+#include "platform/core/media_picker.h"
+
+#include "platform/core/file_facilities.h"
+
+MediaPicker& MediaPicker::shared() { return PlatformSlot<MediaPicker, NoMediaPicker>::get(); }
+void MediaPicker::setShared(MediaPicker* picker) { PlatformSlot<MediaPicker, NoMediaPicker>::set(picker); }
+
+QCoro::Task<std::optional<MediaSource>> NoMediaPicker::chooseSource(QObject*) { co_return std::nullopt; }
+QCoro::Task<std::optional<PickedMedia>> NoMediaPicker::pickImage(bool) { co_return std::nullopt; }
+QCoro::Task<std::optional<PickedMedia>> NoMediaPicker::pickVideo(bool, int) { co_return std::nullopt; }

@@ -1,0 +1,77 @@
+#include "platform/ui/desktop_platform.h"
+
+#include "components/media_source_dialog.h"
+#include "platform/ui/application_lifecycle.h"
+
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPointer>
+
+bool DesktopUrlOpener::canOpen(const QUrl& url) const
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("file"));
+}
+
+bool DesktopUrlOpener::open(const QUrl& url)
+{
+    return canOpen(url) && QDesktopServices::openUrl(url);
+}
+
+QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::chooseSavePath(QString title, QString proposedName,
+                                                                         QStringList extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    const QString filter = QStringLiteral("%1 (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(' '));
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, title, proposedName, filter);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
+QCoro::Task<std::optional<MediaSource>> DesktopMediaPicker::chooseSource(QObject* context)
+{
+    // deleted after the answer is read: a dialog gone before that would never answer
+    QPointer<MediaSourceDialog> dialog = new MediaSourceDialog(qobject_cast<QWidget*>(context));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    co_return MediaSourceDialog::sourceOf(result);
+}
+
+namespace {
+std::optional<PickedMedia> pickFile(const QString& title, const QString& filter)
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return PickedMedia{path, false};
+}
+} // namespace
+
+QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickImage(bool)
+{
+    co_return pickFile(QStringLiteral("Fotoğraf Seçin"),
+                       QStringLiteral("Fotoğraflar (*.jpg *.jpeg *.png *.gif *.webp *.heic)"));
+}
+
+// The length of a chosen video is the user's matter here: a file has no recording limit.
+QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickVideo(bool, int)
+{
+    co_return pickFile(QStringLiteral("Video Seçin"),
+                       QStringLiteral("Videolar (*.mp4 *.avi *.mov *.wmv *.flv *.webm *.m4v *.3gp)"));
+}
+
+void installDesktopPlatform()
+{
+    static DesktopUrlOpener opener;
+    static DesktopSaveFileDialog saveDialog;
+    static DesktopMediaPicker picker;
+    UrlOpener::setShared(&opener);
+    SaveFileDialog::setShared(&saveDialog);
+    MediaPicker::setShared(&picker);
+    followApplicationLifecycle();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/file_facilities.h"
+#include "platform/core/media_picker.h"
+
+// The desktop's facilities behind the platform interfaces: URLs and folders
+// open in the user's programs, the save dialog and the pickers are file
+// dialogs, the lifecycle follows the application's state.
+class DesktopUrlOpener : public UrlOpener {
+public:
+    bool canOpen(const QUrl& url) const override;
+    bool open(const QUrl& url) override;
+};
+
+class DesktopSaveFileDialog : public SaveFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString title, QString proposedName,
+                                                      QStringList extensions) override;
+};
+
+// A desktop has no camera capture here: both sources pick a file, which stays
+// the user's own (never removed after an upload).
+class DesktopMediaPicker : public MediaPicker {
+public:
+    QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) override;
+    QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera) override;
+    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds) override;
+};
+
+// Installs the above as the shared instances; once, after the application object exists.
+void installDesktopPlatform();

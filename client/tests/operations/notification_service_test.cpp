@@ -313,7 +313,7 @@ TEST_F(NotificationSenderTest, ThePreferenceDecidesThePushNotTheRow)
         {"allowed", "", 1},
         {"switched off", "INSERT INTO public.system_configurations (key, value) VALUES ('push_notifications_enabled', 'false')",
          0},
-        {"the check fails", "REVOKE EXECUTE ON FUNCTION public.should_send_notification(uuid, text, text) FROM authenticated",
+        {"the check fails", "REVOKE EXECUTE ON FUNCTION public.should_send_notification(uuid, text, text) FROM PUBLIC, authenticated",
          1},
     };
     for (const auto& c : cases) {
@@ -328,6 +328,8 @@ TEST_F(NotificationSenderTest, ThePreferenceDecidesThePushNotTheRow)
         EXPECT_EQ(sqlText("SELECT count(*) FROM public.notifications").toInt(), before.toInt() + 1);
         EXPECT_EQ(pushes().size(), c.pushes);
         EXPECT_TRUE(log.contains("[INFO] NotificationHelperService - Custom notification sent to user: " + manager.id));
+        EXPECT_EQ(log.contains("NotificationPreferencesService - Error checking if notification should be sent"),
+                  QByteArray(c.name) == "the check fails");
     }
 }
 

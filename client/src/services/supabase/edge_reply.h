@@ -1,6 +1,10 @@
 #pragma once
 
+#include "utils/app_exception.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 // Requests to and replies of the edge functions as the backend services use
@@ -24,5 +28,21 @@ bool has(const QJsonObject& reply, const char* key);
 bool hasError(const QJsonObject& reply);
 // The text of `error` (other kinds in their JSON form), or fallback without one.
 QString errorText(const QJsonObject& reply, const QString& fallback = {});
+
+// The records of a reply's list; every element must be a map. A value that
+// is not a list fails with "Invalid response format from Edge Function".
+template <typename T, typename Read>
+QList<T> recordsOf(const QJsonValue& list, Read read, const QString& notAMap)
+{
+    if (!list.isArray())
+        throw AppException(QStringLiteral("Invalid response format from Edge Function"));
+    QList<T> records;
+    for (const QJsonValue& element : list.toArray()) {
+        if (!element.isObject())
+            throw AppException(notAMap);
+        records.append(read(element.toObject()));
+    }
+    return records;
+}
 
 } // namespace EdgeReply

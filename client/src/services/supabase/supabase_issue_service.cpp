@@ -73,15 +73,7 @@ QJsonObject SupabaseIssueService::withElevatorFields(QJsonObject row)
 
 QList<Issue> SupabaseIssueService::issuesOf(const QJsonValue& list)
 {
-    if (!list.isArray())
-        throw AppException(QStringLiteral("Invalid response format from Edge Function"));
-    QList<Issue> issues;
-    for (const QJsonValue& row : list.toArray()) {
-        if (!row.isObject())
-            throw AppException(QStringLiteral("Invalid issue in Edge Function response"));
-        issues.append(Issue::fromJson(row.toObject()));
-    }
-    return issues;
+    return EdgeReply::recordsOf<Issue>(list, &Issue::fromJson, QStringLiteral("Invalid issue in Edge Function response"));
 }
 
 QList<Issue> SupabaseIssueService::issuesFromRows(const QJsonArray& rows)

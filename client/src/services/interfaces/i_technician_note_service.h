@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/technician_note.h"
+#include "services/core/base_service.h"
+#include "utils/app_exception.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+// The failure of the note services; its text form is its message alone.
+class TechnicianNoteException : public MessageError {
+public:
+    using MessageError::MessageError;
+};
+
+// Technicians' notes; every operation fails with TechnicianNoteException.
+class ITechnicianNoteService : public BaseService {
+public:
+    virtual QCoro::Task<QList<TechnicianNote>> getTechnicianNotes(QString technicianId) = 0;
+    virtual QCoro::Task<void> updateNote(TechnicianNote note) = 0;
+    virtual QCoro::Task<void> completeNote(QString noteId) = 0;
+    virtual QCoro::Task<void> markAsIncomplete(QString noteId) = 0;
+    // Newest first.
+    virtual QCoro::Task<QList<TechnicianNote>> getNotesByIssue(QString issueId) = 0;
+};

@@ -23,11 +23,20 @@ ContactInfo ContactService::defaultContactInfo() const
     return info;
 }
 
+QCoro::Task<std::optional<ContactInfo>> ContactService::readStoredContactInfo()
+{
+    const QJsonArray rows = co_await m_client.from(QStringLiteral("company_contact")).select().limit(1).rows();
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return ContactInfo::fromJson(rows.first().toObject());
+}
+
 QCoro::Task<ContactInfo> ContactService::getContactInfo()
 {
     try {
-        const QJsonObject row = co_await m_client.from(QStringLiteral("company_contact")).select().limit(1).single();
-        co_return ContactInfo::fromJson(row);
+        const std::optional<ContactInfo> stored = co_await readStoredContactInfo();
+        if (stored)
+            co_return ContactInfo(*stored);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ContactService - Error getting contact info"), e);
     }

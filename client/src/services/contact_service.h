@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 class BackendClient;
 class EdgeFunctionService;
 
@@ -22,6 +24,9 @@ public:
     ContactService(BackendClient& client, EdgeFunctionService& functions, ContactDefaults defaults = {});
 
     QCoro::Task<ContactInfo> getContactInfo();
+    // The stored record itself: none when no row is stored; a failed read or
+    // an unreadable row throws (the editor must not mistake it for "none").
+    QCoro::Task<std::optional<ContactInfo>> readStoredContactInfo();
     QCoro::Task<void> updateContactInfo(ContactInfo info);
 
     ContactInfo defaultContactInfo() const;

@@ -3,6 +3,7 @@
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
+#include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/logger.h"
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFrame>
+#include <QList>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// A modal dialog in the theme's form: an optional icon beside the title, the
+// content, and the action buttons at the bottom right. It opens without
+// blocking (open()); each action runs its handler, which closes the dialog
+// itself when it should (accept(), reject() or done()). A dialog that is not
+// dismissible ignores Escape and the window's close button, the desktop's
+// counterpart of a tap outside.
+//
+//   auto* dialog = new AppDialog({.title = "Banka Hesabını Sil", .dismissible = true}, this);
+//   dialog->setContent(AppTypography::bodyMedium().label("Bu banka hesabını ..."));
+//   dialog->addAction("İptal", AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+//   dialog->addAction("Sil", AppDialog::ActionStyle::danger, [...] { ...; dialog->accept(); });
+//   dialog->open();
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class ActionStyle { text, filled, danger };
+
+    struct Options {
+        QString title;
+        QString icon;              // Material icon name before the title; empty: none
+        QColor iconColor;
+        QColor titleColor;         // invalid: the text colour
+        bool dismissible = true;
+        int width = 0;             // 0: fitted to the content (at least 320)
+    };
+    explicit AppDialog(Options options, QWidget* parent = nullptr);
+
+    void setContent(QWidget* content);
+    QPushButton* addAction(const QString& text, ActionStyle style, std::function<void()> handler);
+
+    QString title() const;
+    QWidget* content() const { return m_content; }
+    QList<QPushButton*> actions() const { return m_actions; }
+    // The action with that text, or none.
+    QPushButton* action(const QString& text) const;
+    bool isDismissible() const { return m_options.dismissible; }
+
+    // Deleted once closed.
+    void openAndForget();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Options m_options;
+    QLabel* m_title = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    QHBoxLayout* m_actionRow = nullptr;
+    QWidget* m_content = nullptr;
+    QList<QPushButton*> m_actions;
+    bool m_closingByCode = false;
+};
+
+// A box tinted with a colour (10 % fill, 30 % border, corners 8) holding rows:
+// the notices of the access-denied and reset dialogs, the reset screen's limit.
+class TintedBox : public QFrame {
+    Q_OBJECT
+public:
+    TintedBox(const QColor& color, QWidget* parent = nullptr);
+    QVBoxLayout* rows() const { return m_rows; }
+
+private:
+    QVBoxLayout* m_rows;
+};

@@ -1,0 +1,140 @@
+#include "components/form_field.h"
+
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    if (!m_options.label.isEmpty()) {
+        m_label = AppTypography::bodySmall().withWeight(500).withColor(AppColors::textSecondary).label(m_options.label, this);
+        column->addWidget(m_label);
+    }
+
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (m_options.lines > 1) {
+        m_box = new QPlainTextEdit(this);
+        m_box->setPlaceholderText(m_options.hint);
+        m_box->setTabChangesFocus(true);
+        m_box->setInputMethodHints(m_options.inputHints);
+        if (m_options.monospace)
+            m_box->setFont(mono);
+        const int lineHeight = m_box->fontMetrics().lineSpacing();
+        m_box->setFixedHeight(lineHeight * m_options.lines + 26);
+        connect(m_box, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(m_box->toPlainText()); });
+        column->addWidget(m_box);
+    } else {
+        m_line = new QLineEdit(this);
+        m_line->setPlaceholderText(m_options.hint);
+        m_line->setInputMethodHints(m_options.inputHints);
+        m_line->setMinimumHeight(46);
+        if (m_options.monospace)
+            m_line->setFont(mono);
+        if (!m_options.icon.isEmpty())
+            m_line->addAction(AppIcons::icon(m_options.icon, AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
+        if (m_options.obscured) {
+            m_eye = m_line->addAction(QIcon(), QLineEdit::TrailingPosition);
+            connect(m_eye, &QAction::triggered, this, [this] { setObscured(!m_obscured); });
+            setObscured(true);
+        }
+        connect(m_line, &QLineEdit::textChanged, this, &FormTextField::textChanged);
+        connect(m_line, &QLineEdit::returnPressed, this, &FormTextField::submitted);
+        column->addWidget(m_line);
+    }
+
+    if (!m_options.helperText.isEmpty()) {
+        m_helper = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(m_options.helperText, this);
+        m_helper->setWordWrap(true);
+        column->addWidget(m_helper);
+    }
+    m_error = AppTypography::inputError().withColor(AppColors::error).label(QString(), this);
+    m_error->setWordWrap(true);
+    m_error->hide();
+    column->addWidget(m_error);
+}
+
+QWidget* FormTextField::input() const
+{
+    if (m_line)
+        return m_line;
+    return m_box;
+}
+
+QString FormTextField::text() const { return m_line ? m_line->text() : m_box->toPlainText(); }
+
+void FormTextField::setText(const QString& text)
+{
+    if (m_line)
+        m_line->setText(text);
+    else
+        m_box->setPlainText(text);
+}
+
+void FormTextField::setHint(const QString& hint)
+{
+    m_options.hint = hint;
+    if (m_line)
+        m_line->setPlaceholderText(hint);
+    else
+        m_box->setPlaceholderText(hint);
+}
+
+void FormTextField::clear() { setText(QString()); }
+
+bool FormTextField::validate()
+{
+    const QString message = m_options.validator ? m_options.validator(text()) : QString();
+    setErrorText(message);
+    return message.isEmpty();
+}
+
+QString FormTextField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+
+void FormTextField::setErrorText(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+    if (m_helper)
+        m_helper->setVisible(message.isEmpty());
+    QWidget* field = input();
+    field->setProperty("error", !message.isEmpty());
+    AppTheme::repolish(field);
+}
+
+void FormTextField::setObscured(bool obscured)
+{
+    m_obscured = obscured;
+    if (!m_line)
+        return;
+    m_line->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    updateEye();
+}
+
+void FormTextField::updateEye()
+{
+    if (!m_eye)
+        return;
+    // the crossed-out eye while the text is hidden
+    const QString icon = m_obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility");
+    m_eye->setIcon(AppIcons::icon(icon, AppColors::textSecondary, 20));
+}
+
+void FormTextField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && m_eye)
+        m_eye->setEnabled(isEnabled());
+}

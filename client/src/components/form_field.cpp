@@ -33,7 +33,7 @@ FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent)
         if (m_options.monospace)
             m_box->setFont(mono);
         const int lineHeight = m_box->fontMetrics().lineSpacing();
-        m_box->setFixedHeight(lineHeight * m_options.lines + 26);
+        m_box->setFixedHeight(lineHeight * m_options.lines + 36);
         connect(m_box, &QPlainTextEdit::textChanged, this, [this] { emit textChanged(m_box->toPlainText()); });
         column->addWidget(m_box);
     } else {

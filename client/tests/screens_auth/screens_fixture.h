@@ -1,0 +1,204 @@
+#pragma once
+
+// The sign-in, profile and contact screens against a real local backend (own
+// database, in-process server) with the program's backend client, in a
+// themed window of the desktop's or the small screen's size.
+
+#include "components/app_dialog.h"
+#include "components/brand_logo.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "platform/ui/url_launcher.h"
+#include "services/cache/data_cache_service.h"
+#include "services/contact_service.h"
+#include "services/core/auth_client.h"
+#include "services/core/backend_client.h"
+#include "services/core/session_storage.h"
+#include "services/edge_function_service.h"
+#include "support/wait_for.h"
+#include "theme/app_theme.h"
+#include "utils/logger.h"
+
+#include "support/backend_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace screens_test {
+
+using backend::testing::TestBackend;
+using backend::testing::TestUser;
+
+// Runs the event loop until the condition holds; false after the time limit.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+inline void pause(int ms) { QTest::qWait(ms); }
+
+// The visible button (push or tool) showing exactly that text under root.
+inline QAbstractButton* buttonNamed(QWidget* root, const QString& text)
+{
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->text() == text && button->isVisibleTo(root->window()))
+            return button;
+    return nullptr;
+}
+
+inline QAbstractButton* buttonWithTip(QWidget* root, const QString& tip)
+{
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->toolTip() == tip && button->isVisibleTo(root->window()))
+            return button;
+    return nullptr;
+}
+
+// Whether a visible label under root shows exactly that text.
+inline bool showsText(QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->text() == text && label->isVisibleTo(root->window()))
+            return true;
+    return false;
+}
+
+inline void click(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline void type(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+// The text of the snack bar now shown in the window of `context`.
+inline QString snackText(QWidget* context)
+{
+    SnackBar* bar = SnackBar::currentIn(context);
+    return bar ? bar->message() : QString();
+}
+
+inline std::optional<SnackKind> snackKind(QWidget* context)
+{
+    SnackBar* bar = SnackBar::currentIn(context);
+    return bar ? std::optional<SnackKind>(bar->kind()) : std::nullopt;
+}
+
+// The one open dialog of the screen (its child), if any.
+inline AppDialog* openDialog(QWidget* screen)
+{
+    for (AppDialog* dialog : screen->findChildren<AppDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+inline QString shotPath(const QString& name)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("QORIN_BUILD_DIR")) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+// The program's theme, logo and a recording link launcher for each test.
+class ThemedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sheet = qApp->styleSheet();
+        m_palette = QApplication::palette();
+        m_font = QApplication::font();
+        const QString source = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR"));
+        AppTheme::install(*qApp, source + QStringLiteral("/client/assets/fonts"));
+        BrandLogo::setAssetRoot(source + QStringLiteral("/client"));
+        UrlLauncher::setInstance(links);
+    }
+    void TearDown() override
+    {
+        UrlLauncher::setInstance(nullptr);
+        BrandLogo::setAssetRoot(QString());
+        qApp->setStyleSheet(m_sheet);
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+
+    std::shared_ptr<RecordingUrlLauncher> links = std::make_shared<RecordingUrlLauncher>();
+
+private:
+    QString m_sheet;
+    QPalette m_palette;
+    QFont m_font;
+};
+
+// A backend, the program's client signed in as whoever the test says, and a
+// window holding a page stack.
+class BackendScreensTest : public ThemedTest {
+protected:
+    TestBackend server;
+    std::shared_ptr<MemorySessionStorage> storage = std::make_shared<MemorySessionStorage>();
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        server.baseUrl(), QString::fromLatin1(server.anonKey()), BackendClientOptions{false, true}, storage);
+    EdgeFunctionService edge{*client};
+    DataCacheService cache;
+    ContactService contacts{*client, edge};
+
+    void signIn(const TestUser& user) { test::waitFor(client->auth().signInWithPassword(user.email, user.password)); }
+
+    QString sqlText(const QByteArray& statement, const backend::PgParams& params = {})
+    {
+        return QString::fromUtf8(server.sql(statement, params).scalar());
+    }
+
+    // A window of the given size holding a page stack with the page.
+    PageNavigator* showPage(QWidget* page, QSize size = {1600, 900})
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        pages = new PageNavigator(window.get());
+        layout->addWidget(pages);
+        pages->push(page);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return pages;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ThemedTest::TearDown();
+    }
+
+    std::unique_ptr<QWidget> window;
+    PageNavigator* pages = nullptr;
+};
+
+} // namespace screens_test

@@ -19,3 +19,16 @@ UserRole userRoleFromProfileText(const QString& text)
     }
     return UserRole::technician;
 }
+
+QString userRoleLabel(UserRole role)
+{
+    switch (role) {
+    case UserRole::technician:
+        return QStringLiteral("Teknisyen");
+    case UserRole::manager:
+        return QStringLiteral("Yönetici");
+    case UserRole::buildingManager:
+        return QStringLiteral("Bina Yöneticisi");
+    }
+    return QString();
+}

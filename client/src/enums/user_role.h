@@ -18,3 +18,6 @@ struct EnumWires<UserRole> {
 
 // The role of a stored role text, tolerant of the spellings in old rows.
 UserRole userRoleFromProfileText(const QString& text);
+
+// The role as screens name it: "Teknisyen", "Yönetici", "Bina Yöneticisi".
+QString userRoleLabel(UserRole role);

@@ -82,17 +82,17 @@ TEST_F(ContactScreensTest, ShowsTheStoredRecordWithItsLinksAndCopiesAnIban)
     QTest::mouseClick(tile(screen, "E-posta"), Qt::LeftButton);
     QTest::mouseClick(tile(screen, "Adres"), Qt::LeftButton);
     QTest::mouseClick(tile(screen, "Çalışma Saatleri"), Qt::LeftButton);
-    ASSERT_EQ(links->opened().size(), 3);
-    EXPECT_EQ(links->opened()[0].toString(), "tel:02165551234");
-    EXPECT_EQ(links->opened()[1].toString(), "mailto:bilgi@firma.test");
-    EXPECT_EQ(links->opened()[2].toString(), "https://maps.google.com/?q=Istanbul");
+    ASSERT_EQ(links->opened.size(), 3);
+    EXPECT_EQ(links->opened[0].toString(), "tel:02165551234");
+    EXPECT_EQ(links->opened[1].toString(), "mailto:bilgi@firma.test");
+    EXPECT_EQ(links->opened[2].toString(), "https://maps.google.com/?q=Istanbul");
     EXPECT_EQ(tile(screen, "Çalışma Saatleri")->findChild<QWidget*>(QStringLiteral("tileArrow")), nullptr);
     EXPECT_NE(tile(screen, "Telefon")->findChild<QWidget*>(QStringLiteral("tileArrow")), nullptr);
 
     // a link no program takes: nothing happens
     links->setOpenableSchemes({"https"});
     QTest::mouseClick(tile(screen, "Telefon"), Qt::LeftButton);
-    EXPECT_EQ(links->opened().size(), 3);
+    EXPECT_EQ(links->opened.size(), 3);
 
     QTest::mouseClick(tile(screen, "Ziraat Bankası"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "TR12 0001 0000 0000 1111 2222 33");

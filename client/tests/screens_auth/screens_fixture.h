@@ -8,7 +8,7 @@
 #include "components/brand_logo.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
-#include "platform/ui/url_launcher.h"
+#include "platform/core/file_facilities.h"
 #include "services/cache/data_cache_service.h"
 #include "services/contact_service.h"
 #include "services/core/auth_client.h"
@@ -126,7 +126,21 @@ inline QString shotPath(const QString& name)
     return dir + QLatin1Char('/') + name;
 }
 
-// The program's theme, logo and a recording link launcher for each test.
+// Records the links it is asked to open; the schemes it can open are the test's.
+class RecordingUrlOpener : public UrlOpener {
+public:
+    bool canOpen(const QUrl& url) const override { return schemes.contains(url.scheme()); }
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    void setOpenableSchemes(QStringList openable) { schemes = std::move(openable); }
+    QStringList schemes{"tel", "mailto", "https"};
+    QList<QUrl> opened;
+};
+
+// The program's theme, logo and a recording link opener for each test.
 class ThemedTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -137,18 +151,18 @@ protected:
         const QString source = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR"));
         AppTheme::install(*qApp, source + QStringLiteral("/client/assets/fonts"));
         BrandLogo::setAssetRoot(source + QStringLiteral("/client"));
-        UrlLauncher::setInstance(links);
+        UrlOpener::setShared(links.get());
     }
     void TearDown() override
     {
-        UrlLauncher::setInstance(nullptr);
+        UrlOpener::setShared(nullptr);
         BrandLogo::setAssetRoot(QString());
         qApp->setStyleSheet(m_sheet);
         QApplication::setPalette(m_palette);
         QApplication::setFont(m_font);
     }
 
-    std::shared_ptr<RecordingUrlLauncher> links = std::make_shared<RecordingUrlLauncher>();
+    std::unique_ptr<RecordingUrlOpener> links = std::make_unique<RecordingUrlOpener>();
 
 private:
     QString m_sheet;

@@ -7,12 +7,33 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+// Whether the desktop has a program for the scheme ("tel", "mailto").
+bool desktopHasSchemeHandler(const QString& scheme)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(2000))
+        return false;
+    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+}
+} // namespace
 
 bool DesktopUrlOpener::canOpen(const QUrl& url) const
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                             scheme == QLatin1String("file"));
+    if (!url.isValid())
+        return false;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"))
+        return true;
+    return (scheme == QLatin1String("tel") || scheme == QLatin1String("mailto")) && desktopHasSchemeHandler(scheme);
 }
 
 bool DesktopUrlOpener::open(const QUrl& url)

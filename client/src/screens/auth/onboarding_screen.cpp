@@ -1,6 +1,7 @@
 #include "screens/auth/onboarding_screen.h"
 
 #include "components/brand_logo.h"
+#include "components/entrance.h"
 #include "components/icon_widgets.h"
 #include "components/slide_pager.h"
 #include "components/snack_bar.h"
@@ -10,33 +11,12 @@
 #include "theme/app_typography.h"
 #include "utils/logger.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QSequentialAnimationGroup>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// Fades a part of a page in after a delay, once the page is first laid out.
-void onboardingFadeIn(QWidget* widget, int delayMs, int durationMs)
-{
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0.0);
-    widget->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", widget);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setDuration(durationMs);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    QTimer::singleShot(delayMs, fade, [fade, effect] {
-        fade->start();
-        QObject::connect(fade, &QPropertyAnimation::finished, effect, [effect] { effect->setEnabled(false); });
-    });
-}
 
 QString onboardingTextButtonCss(int alphaPercent, int weight)
 {
@@ -105,7 +85,7 @@ OnboardingScreen::OnboardingScreen(Preferences& preferences, QWidget* parent)
     row->addStretch(1);
     row->addWidget(m_next);
     column->addWidget(m_bottomBar);
-    onboardingFadeIn(m_indicator, 0, 800);
+    Entrance::fadeIn(m_indicator, 0, 800);
 
     connect(m_pager, &SlidePager::currentChanged, this, &OnboardingScreen::pageChanged);
     connect(m_pager, &SlidePager::positionChanged, m_indicator, &PageIndicator::setPosition);
@@ -154,9 +134,9 @@ QWidget* OnboardingScreen::buildPage(QWidget* picture, const QString& title, int
     column->addStretch(1);
     m_textBlocks.append(block);
 
-    onboardingFadeIn(picture, 300, 800);
-    onboardingFadeIn(heading, 500, 600);
-    onboardingFadeIn(body, 700, 600);
+    Entrance::fadeIn(picture, 300, 800);
+    Entrance::fadeIn(heading, 500, 600);
+    Entrance::fadeIn(body, 700, 600);
     return page;
 }
 

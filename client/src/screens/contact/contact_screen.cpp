@@ -4,7 +4,7 @@
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "layouts/page_scaffold.h"
-#include "platform/ui/url_launcher.h"
+#include "platform/core/file_facilities.h"
 #include "services/contact_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
@@ -184,9 +184,9 @@ namespace {
 // Asks first whether a program takes the link; nothing happens when none does.
 void contactOpenIfPossible(const QUrl& url)
 {
-    UrlLauncher& launcher = UrlLauncher::instance();
-    if (launcher.canOpen(url))
-        launcher.open(url);
+    UrlOpener& opener = UrlOpener::shared();
+    if (opener.canOpen(url))
+        opener.open(url);
 }
 
 QUrl contactSchemeUrl(const QString& scheme, const QString& path)

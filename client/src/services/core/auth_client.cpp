@@ -94,6 +94,29 @@ QCoro::Task<BackendSession> AuthClient::signInWithPassword(QString email, QStrin
     co_return *session;
 }
 
+QCoro::Task<bool> AuthClient::verifyPassword(QString password)
+{
+    if (!m_session || password.isEmpty() || m_session->user.email.isEmpty())
+        co_return false;
+    QJsonObject credentials;
+    credentials.insert(QStringLiteral("email"), m_session->user.email);
+    credentials.insert(QStringLiteral("password"), password);
+    const HttpReply reply = co_await postToken(QStringLiteral("password"), credentials);
+    if (!reply.ok())
+        co_return false;
+    const std::optional<BackendSession> check =
+        BackendSession::fromJson(QJsonDocument::fromJson(reply.body).object(), nowSeconds());
+    if (!check)
+        co_return false;
+    // the check's own session ends here; only its token names it
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/auth/v1/logout");
+    request.header("Authorization", "Bearer " + check->accessToken.toUtf8());
+    co_await m_client.send(std::move(request));
+    co_return true;
+}
+
 QCoro::Task<void> AuthClient::signOut()
 {
     const std::optional<BackendSession> session = m_session;

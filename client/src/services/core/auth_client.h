@@ -46,6 +46,10 @@ public:
     QCoro::Task<std::optional<BackendSession>> refreshSession();
     QCoro::Task<BackendUser> updateUser(UserAttributes attributes);
     QCoro::Task<BackendUser> getUser();
+    // Whether the password is the signed-in account's, checked by a sign-in of
+    // its own whose session is ended at once; the current session stays as it
+    // is. False without a session or for an empty password.
+    QCoro::Task<bool> verifyPassword(QString password);
 
     // The key of the session in the storage.
     QString storageKey() const;

@@ -25,4 +25,11 @@ public:
     virtual QCoro::Task<bool> resetPasswordWithPhone(QString phone) = 0;
     virtual QCoro::Task<void> changePassword(QString newPassword) = 0;
     virtual QCoro::Task<void> updateUserEmail(QString newEmail) = 0;
+    // Whether the password is the signed-in account's; the signed-in session
+    // stays as it is. False when it cannot be checked.
+    virtual QCoro::Task<bool> verifyCurrentPassword(QString password)
+    {
+        Q_UNUSED(password);
+        co_return false;
+    }
 };

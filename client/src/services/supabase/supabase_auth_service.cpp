@@ -393,3 +393,13 @@ QCoro::Task<void> SupabaseAuthService::updateUserEmail(QString newEmail)
     logError(QStringLiteral("Error updating user email"), failure);
     std::rethrow_exception(failure);
 }
+
+QCoro::Task<bool> SupabaseAuthService::verifyCurrentPassword(QString password)
+{
+    try {
+        co_return co_await m_client.auth().verifyPassword(password);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Current password could not be checked"), e);
+    }
+    co_return false;
+}

@@ -45,6 +45,7 @@ public:
     QCoro::Task<bool> resetPasswordWithPhone(QString phone) override;
     QCoro::Task<void> changePassword(QString newPassword) override;
     QCoro::Task<void> updateUserEmail(QString newEmail) override;
+    QCoro::Task<bool> verifyCurrentPassword(QString password) override;
 
     // The sign-in form of a profile: the id is the authentication user's, the
     // role is read exactly (any other text is a building manager) and the

@@ -16,7 +16,7 @@ class SimplifiedDeviceTokenService;
 // Asks the backend whether a push may go to a user.
 class NotificationPreferencesService {
 public:
-    explicit NotificationPreferencesService(BackendClient& client) : m_client(client) { }
+    explicit NotificationPreferencesService(BackendClient& client) : m_client(client) {}
 
     // notificationType: the qualified form "NotificationType.<name>". Any
     // failure (an answer that is not a truth value included) counts as true.

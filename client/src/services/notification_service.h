@@ -22,7 +22,7 @@ struct NewNotification {
 // the reads and changes of the list pass through to the backend service.
 class NotificationService {
 public:
-    explicit NotificationService(INotificationService& backend) : m_backend(backend) { }
+    explicit NotificationService(INotificationService& backend) : m_backend(backend) {}
 
     // The new row's id (a random UUID); the row's time is true UTC.
     QCoro::Task<QString> createNotification(NewNotification notification);

@@ -13,7 +13,7 @@ class EdgeFunctionService;
 // the monthly check for the current month.
 class PeriodicMaintenanceService : public BaseService {
 public:
-    explicit PeriodicMaintenanceService(IPeriodicMaintenanceService& backend) : m_backend(backend) { }
+    explicit PeriodicMaintenanceService(IPeriodicMaintenanceService& backend) : m_backend(backend) {}
 
     QCoro::Task<QList<PeriodicMaintenanceConfig>> getConfigurations();
     QCoro::Task<void> setupPeriodicMaintenanceForElevator(QString elevatorId);
@@ -30,7 +30,7 @@ private:
 // periodic-operations; an empty list on any failure.
 class PeriodicControlService : public BaseService {
 public:
-    explicit PeriodicControlService(EdgeFunctionService& functions) : m_functions(functions) { }
+    explicit PeriodicControlService(EdgeFunctionService& functions) : m_functions(functions) {}
 
     QCoro::Task<QList<PeriodicMaintenanceOverview>> getTechnicianElevatorMaintenanceStatus(QString technicianId);
 

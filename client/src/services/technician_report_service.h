@@ -6,7 +6,7 @@
 // reads an empty list and the other reads none when they fail.
 class TechnicianReportService : public BaseService {
 public:
-    explicit TechnicianReportService(ITechnicianReportService& backend) : m_backend(backend) { }
+    explicit TechnicianReportService(ITechnicianReportService& backend) : m_backend(backend) {}
 
     QCoro::Task<bool> generateMonthlyReports(int year, int month);
     QCoro::Task<bool> generateTechnicianMonthlyReport(QString technicianId, int year, int month);

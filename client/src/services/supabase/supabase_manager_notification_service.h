@@ -10,7 +10,7 @@ class EdgeFunctionService;
 // with an error, or with success false, is a failure even when it carries a list.
 class SupabaseManagerNotificationService : public IManagerNotificationService {
 public:
-    explicit SupabaseManagerNotificationService(EdgeFunctionService& functions) : m_functions(functions) { }
+    explicit SupabaseManagerNotificationService(EdgeFunctionService& functions) : m_functions(functions) {}
 
     QCoro::Task<QList<ManagerActivityItem>> getRecentActivities() override;
     QCoro::Task<QList<ManagerActivityItem>> getFilteredActivities(std::optional<ActivityFilter> filter, int limit,

@@ -8,7 +8,7 @@ class BackendClient;
 // procedure, counted from the table when it fails.
 class SupabasePeriodicMaintenanceService : public IPeriodicMaintenanceService {
 public:
-    explicit SupabasePeriodicMaintenanceService(BackendClient& client) : m_client(client) { }
+    explicit SupabasePeriodicMaintenanceService(BackendClient& client) : m_client(client) {}
 
     QCoro::Task<QList<PeriodicMaintenanceConfig>> getConfigurations() override;
     QCoro::Task<std::optional<PeriodicMaintenanceConfig>> getElevatorConfiguration(QString elevatorId) override;

@@ -1,0 +1,248 @@
+#include "services/manager_service.h"
+
+#include "models/contract.h"
+#include "models/elevator.h"
+#include "services/building_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/customer_service.h"
+#include "services/interfaces/i_contract_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_entity_status_service.h"
+#include "services/interfaces/i_periodic_maintenance_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/issue_service.h"
+#include "services/maintenance_service.h"
+#include "utils/date_time_utils.h"
+#include "utils/json_utils.h"
+#include "utils/logger.h"
+
+namespace {
+
+// The first row's count of a count selection; 0 without one.
+qint64 dashboardCount(const QJsonArray& rows)
+{
+    if (rows.isEmpty())
+        return 0;
+    return rows.first().toObject().value(QLatin1String("count")).toInteger(0);
+}
+
+// The figures of the object in their order; the first thirteen are the ones
+// a failed base read still gives (as 0).
+constexpr const char* kDashboardBaseKeys[] = {
+    "activeElevators", "activeCustomers",   "activeBuildings",   "activeTechnicians", "pendingMaintenance",
+    "faultyElevators", "openedMaintenance", "closedMaintenance", "upcomingContracts", "scheduledMaintenance",
+    "periodicChecks",  "totalBuildings",    "totalElevators",
+};
+
+} // namespace
+
+ManagerService::ManagerService(ManagerServiceSources sources, std::function<QDateTime()> clock)
+    : m_sources(sources),
+      m_customers(std::make_unique<CustomerService>(sources.customers, sources.functions, sources.cache)),
+      m_issues(std::make_unique<IssueService>(sources.issues)),
+      m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTime(); };
+}
+
+ManagerService::~ManagerService() = default;
+
+QString ManagerService::formatCurrency(double amount)
+{
+    if (amount == 0)
+        return QStringLiteral("₺0,00");
+    const QString fixed = QString::number(std::abs(amount), 'f', 2);
+    const QString whole = fixed.section(QLatin1Char('.'), 0, 0);
+    QString decimals = fixed.section(QLatin1Char('.'), 1, 1);
+    if (decimals.isEmpty())
+        decimals = QStringLiteral("00");
+    QString grouped;
+    for (int i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped.append(QLatin1Char('.'));
+        grouped.append(whole.at(i));
+    }
+    return (amount < 0 ? QStringLiteral("-₺") : QStringLiteral("₺")) + grouped + QLatin1Char(',') + decimals;
+}
+
+QJsonObject ManagerService::failureStats()
+{
+    QJsonObject stats;
+    for (const char* key : kDashboardBaseKeys)
+        stats.insert(QLatin1String(key), 0);
+    stats.insert(QStringLiteral("totalCollection"), formatCurrency(0));
+    return stats;
+}
+
+QCoro::Task<QList<User>> ManagerService::getTechnicians()
+{
+    try {
+        if (const auto cached = m_sources.cache.get<QList<User>>(kTechniciansKey))
+            co_return *cached;
+        const QList<User> technicians = co_await m_sources.users.getUsersByRole(UserRole::technician);
+        m_sources.cache.set(kTechniciansKey, technicians, kTechniciansLifetime);
+        co_return technicians;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerService - Error getting technicians list"), e);
+    }
+    co_return QList<User>();
+}
+
+QCoro::Task<QJsonObject> ManagerService::getDashboardStatsLightweight()
+{
+    if (const auto cached = m_sources.cache.get<QJsonObject>(kStatsKey))
+        co_return *cached;
+    co_return co_await computeStats();
+}
+
+QCoro::Task<QJsonObject> ManagerService::computeStats()
+{
+    // the six base reads run at once (tasks start when made)
+    QCoro::Task<QList<Elevator>> elevatorsRead = m_sources.elevators.getActiveElevators();
+    QCoro::Task<QList<Customer>> customersRead = m_customers->getActiveCustomers();
+    QCoro::Task<QList<Building>> buildingsRead = m_sources.buildings.getActiveBuildings();
+    QCoro::Task<QList<User>> techniciansRead = getTechnicians();
+    QCoro::Task<int> issuesRead = m_issues->getActiveIssueCount();
+    QCoro::Task<int> pendingRead = m_sources.maintenances.getPendingMaintenanceCount();
+    QList<Elevator> elevators;
+    qsizetype customers = 0, buildings = 0, technicians = 0;
+    int activeIssues = 0, pending = 0;
+    try {
+        elevators = co_await std::move(elevatorsRead);
+        customers = (co_await std::move(customersRead)).size();
+        buildings = (co_await std::move(buildingsRead)).size();
+        const QList<User> staff = co_await std::move(techniciansRead);
+        for (const User& user : staff)
+            technicians += user.isActive ? 1 : 0;
+        activeIssues = co_await std::move(issuesRead);
+        pending = co_await std::move(pendingRead);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerService - Error getting lightweight dashboard stats"), e);
+        co_return failureStats();
+    }
+
+    const QDateTime now = m_clock().toLocalTime();
+    const QDateTime monthStart(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0), Qt::LocalTime);
+    const QString nowText = DateTimeUtils::toIso(now);
+    const QString startText = DateTimeUtils::toIso(monthStart);
+    qint64 opened = 0, upcoming = 0, periodicChecks = 0, closed = 0;
+    qint64 completedThisMonth = 0, reportedThisMonth = 0, resolvedThisMonth = 0, warranty = 0, newBuildings = 0;
+    double averageHours = 0.0;
+    qint64 redOrYellow = 0;
+    for (const Elevator& e : elevators)
+        redOrYellow += (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow) ? 1 : 0;
+    try {
+        const QList<Contract> contracts = co_await m_sources.contracts.getContracts();
+        for (const Contract& contract : contracts) {
+            if (contract.createdAt > monthStart && contract.createdAt < now)
+                ++opened;
+            const qint64 days = now.msecsTo(contract.contractEndDate) / 86'400'000; // toward zero
+            if (days >= 1 && days <= 30)
+                ++upcoming;
+        }
+
+        const QJsonObject periodic = co_await m_sources.periodic.getCurrentMonthPeriodicMaintenanceStats();
+        const QJsonValue due = periodic.value(QLatin1String("totalElevators"));
+        const QJsonValue done = periodic.value(QLatin1String("completedMaintenances"));
+        if (Json::isInteger(due) && Json::isInteger(done))
+            periodicChecks = due.toInteger() - redOrYellow - done.toInteger();
+        else
+            periodicChecks = (co_await m_sources.periodic.getActiveConfigurationsCount()) - redOrYellow;
+
+        const EntityStatusCounts deactivated =
+            co_await m_sources.entityStatus.getMonthlyDeactivationStats(now.date().year(), now.date().month());
+        closed = deactivated.value(QStringLiteral("building"), 0);
+
+        BackendClient& db = m_sources.client;
+        completedThisMonth = dashboardCount(co_await db.from(QStringLiteral("maintenances"))
+                                                .select(QStringLiteral("count"))
+                                                .eq(QStringLiteral("status"), QStringLiteral("completed"))
+                                                .gte(QStringLiteral("updated_at"), startText)
+                                                .lt(QStringLiteral("updated_at"), nowText)
+                                                .rows());
+        reportedThisMonth = dashboardCount(co_await db.from(QStringLiteral("issues"))
+                                               .select(QStringLiteral("count"))
+                                               .gte(QStringLiteral("reported_at"), startText)
+                                               .lt(QStringLiteral("reported_at"), nowText)
+                                               .rows());
+        resolvedThisMonth = dashboardCount(co_await db.from(QStringLiteral("issues"))
+                                               .select(QStringLiteral("count"))
+                                               .eq(QStringLiteral("status"), QStringLiteral("resolved"))
+                                               .gte(QStringLiteral("updated_at"), startText)
+                                               .lt(QStringLiteral("updated_at"), nowText)
+                                               .rows());
+        warranty = dashboardCount(co_await db.from(QStringLiteral("elevators"))
+                                      .select(QStringLiteral("count"))
+                                      .eq(QStringLiteral("has_warranty"), true)
+                                      .gte(QStringLiteral("warranty_end_date"), nowText.section(QLatin1Char('T'), 0, 0))
+                                      .lte(QStringLiteral("warranty_end_date"),
+                                           DateTimeUtils::toIso(now.addSecs(2'592'000)).section(QLatin1Char('T'), 0, 0))
+                                      .rows());
+        newBuildings = dashboardCount(co_await db.from(QStringLiteral("buildings"))
+                                          .select(QStringLiteral("count"))
+                                          .gte(QStringLiteral("created_at"), startText)
+                                          .lt(QStringLiteral("created_at"), nowText)
+                                          .rows());
+
+        const QJsonArray lengths = co_await db.from(QStringLiteral("maintenances"))
+                                       .select(QStringLiteral("start_time, end_time"))
+                                       .eq(QStringLiteral("status"), QStringLiteral("completed"))
+                                       .isNotNull(QStringLiteral("start_time"))
+                                       .isNotNull(QStringLiteral("end_time"))
+                                       .gte(QStringLiteral("updated_at"), startText)
+                                       .lt(QStringLiteral("updated_at"), nowText)
+                                       .rows();
+        double hours = 0;
+        int used = 0;
+        for (const QJsonValue& row : lengths) {
+            const auto start = Json::dateTime(row.toObject().value(QLatin1String("start_time")));
+            const auto end = Json::dateTime(row.toObject().value(QLatin1String("end_time")));
+            if (!start || !end)
+                continue;
+            hours += double(start->secsTo(*end) / 60) / 60.0; // whole minutes
+            ++used;
+        }
+        averageHours = used ? hours / used : 0.0;
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("Some lightweight calculations failed, using defaults: ") +
+                        Logger::errorText(e));
+    }
+
+    double fees = 0;
+    for (const Elevator& elevator : elevators) {
+        try {
+            fees += elevator.calculateFeeForMonth(now.date().month());
+        } catch (const std::exception& e) {
+            Logger::warning(QStringLiteral("ManagerService - Error accessing Elevator object properties: ") +
+                            Logger::errorText(e));
+        }
+    }
+
+    const QJsonObject stats{
+        {QStringLiteral("activeElevators"), qint64(elevators.size())},
+        {QStringLiteral("activeCustomers"), qint64(customers)},
+        {QStringLiteral("activeBuildings"), qint64(buildings)},
+        {QStringLiteral("activeTechnicians"), qint64(technicians)},
+        {QStringLiteral("pendingMaintenance"), pending},
+        {QStringLiteral("faultyElevators"), activeIssues},
+        {QStringLiteral("openedMaintenance"), opened},
+        {QStringLiteral("closedMaintenance"), closed},
+        {QStringLiteral("upcomingContracts"), upcoming},
+        {QStringLiteral("scheduledMaintenance"), pending},
+        {QStringLiteral("periodicChecks"), periodicChecks},
+        {QStringLiteral("totalBuildings"), qint64(buildings)},
+        {QStringLiteral("totalElevators"), qint64(elevators.size())},
+        {QStringLiteral("totalCollection"), formatCurrency(fees)},
+        {QStringLiteral("completedMaintenancesThisMonth"), completedThisMonth},
+        {QStringLiteral("reportedIssuesThisMonth"), reportedThisMonth},
+        {QStringLiteral("resolvedIssuesThisMonth"), resolvedThisMonth},
+        {QStringLiteral("warrantyExpiringSoon"), warranty},
+        {QStringLiteral("newBuildingsThisMonth"), newBuildings},
+        {QStringLiteral("avgMaintenanceHours"), averageHours},
+    };
+    m_sources.cache.set(kStatsKey, stats, kStatsLifetime);
+    co_return stats;
+}

@@ -1,5 +1,7 @@
 #include "functions/function_support.h"
 
+#include "db/caller_session.h"
+
 #include <QJsonDocument>
 #include <QUuid>
 
@@ -99,6 +101,55 @@ QJsonArray requiredList(const QJsonObject& data, const char* key)
     return v.toArray();
 }
 
+std::optional<double> optionalNumber(const QJsonObject& data, const char* key)
+{
+    const QJsonValue v = dataValue(data, key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble())
+        refuse(QStringLiteral("%1 must be a number").arg(QLatin1String(key)));
+    return v.toDouble();
+}
+
+std::optional<qint64> optionalWhole(const QJsonObject& data, const char* key)
+{
+    const std::optional<double> number = optionalNumber(data, key);
+    if (number && *number != double(qint64(*number)))
+        refuse(QStringLiteral("%1 must be a whole number").arg(QLatin1String(key)));
+    return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
+}
+
+bool optionalFlag(const QJsonObject& data, const char* key, bool fallback)
+{
+    const QJsonValue v = dataValue(data, key);
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    return requiredFlag(data, key);
+}
+
+std::vector<PgResult> callerRun(FunctionCall& call, const std::vector<PgStatement>& statements)
+{
+    return runAsCaller(call.db, call.identity, "POST", "/functions/v1/" + call.function.toUtf8(), statements);
+}
+
+PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    return callerRun(call, {{sql, params}}).front();
+}
+
+QJsonArray callerRows(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    return jsonAsCaller(call, "SELECT coalesce(json_agg(_row), '[]')::text FROM (" + sql + ") AS _row", params).toArray();
+}
+
+std::optional<QJsonObject> callerRow(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    const QJsonArray rows = callerRows(call, sql, params);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().toObject();
+}
+
 QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgParams& params)
 {
     return firstJson(call.db.exec(sql, params));
@@ -154,6 +205,12 @@ Action makeAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QStrin
     a.handler = std::move(handler);
     a.roles = std::move(roles);
     return a;
+}
+
+void addActions(EdgeFunction& function, std::initializer_list<NamedAction> actions, const QSet<QString>& roles)
+{
+    for (const NamedAction& named : actions)
+        function.action(QLatin1String(named.name), makeAction(named.handler, roles));
 }
 
 bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles)

@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
+#include <vector>
 
 // Helpers the action handlers share: refusals the program shows as they
 // stand, checked arguments, and SQL that answers JSON built by PostgreSQL.
@@ -30,6 +32,20 @@ bool requiredFlag(const QJsonObject& data, const char* key);
 double requiredNumber(const QJsonObject& data, const char* key);
 QJsonArray requiredList(const QJsonObject& data, const char* key);
 bool isUuid(const QString& text);
+
+std::optional<double> optionalNumber(const QJsonObject& data, const char* key);
+// A number without fraction.
+std::optional<qint64> optionalWhole(const QJsonObject& data, const char* key);
+bool optionalFlag(const QJsonObject& data, const char* key, bool fallback);
+
+// Statements run as the caller, so the row rules of the token's role decide
+// what an action reads or changes and change triggers see who made it.
+// callerRows: the rows of a plain SELECT as JSON built by PostgreSQL.
+QJsonArray callerRows(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+std::optional<QJsonObject> callerRow(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+// In one transaction; the statements' results.
+std::vector<PgResult> callerRun(FunctionCall& call, const std::vector<PgStatement>& statements);
+PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
 
 // The one JSON value (any kind) the statement's first column yields, null
 // when no row, read with the service rights of the function. Reads with the
@@ -57,6 +73,12 @@ PgParam actorParam(const FunctionCall& call);
 
 // An action for the registry; roles empty: any signed-in user.
 Action makeAction(std::function<QJsonObject(FunctionCall&)> handler, QSet<QString> roles = {});
+// Several actions open to the same roles.
+struct NamedAction {
+    const char* name;
+    QJsonObject (*handler)(FunctionCall&);
+};
+void addActions(EdgeFunction& function, std::initializer_list<NamedAction> actions, const QSet<QString>& roles = {});
 
 // Whether the caller is one of roles (the service key always is).
 bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles);

@@ -1,4 +1,4 @@
-#include "functions/action_support.h"
+#include "functions/function_support.h"
 #include "functions/all_functions.h"
 #include "functions/sql_json.h"
 #include "outbox/outbox.h"
@@ -10,8 +10,6 @@
 namespace backend::functions {
 
 namespace issue_actions {
-
-using namespace backend::actions;
 
 const QSet<QString> kIssueStaff{QStringLiteral("manager"), QStringLiteral("technician")};
 const QSet<QString> kIssueManagers{QStringLiteral("manager")};
@@ -25,10 +23,10 @@ const QByteArray kIssueRows =
 
 QString issueStatusOf(const QJsonObject& data, const char* key)
 {
-    const QString status = requireText(data, key);
+    const QString status = requiredText(data, key);
     static const QStringList known{"reported", "inProgress", "paused", "PendingApproval", "resolved"};
     if (!known.contains(status))
-        throw FunctionError(QStringLiteral("Unknown issue status: %1").arg(status));
+        refuse(QStringLiteral("Unknown issue status: %1").arg(status));
     return status;
 }
 
@@ -36,14 +34,14 @@ std::optional<QString> paymentStatusOf(const QJsonObject& data)
 {
     const std::optional<QString> status = optionalText(data, "paymentStatus");
     if (status && !QStringList{"free", "paid", "unpaid"}.contains(*status))
-        throw FunctionError(QStringLiteral("Unknown payment status: %1").arg(*status));
+        refuse(QStringLiteral("Unknown payment status: %1").arg(*status));
     return status;
 }
 
 QJsonObject issueOrNotFound(const std::optional<QJsonObject>& row)
 {
     if (!row)
-        throw FunctionError(QStringLiteral("Arıza bulunamadı"), 404);
+        refuse(QStringLiteral("Arıza bulunamadı"));
     return *row;
 }
 
@@ -60,24 +58,24 @@ QJsonObject getAllIssues(FunctionCall& call)
 
 QJsonObject getIssue(FunctionCall& call)
 {
-    const QString id = requireUuid(call.data, "issueId");
+    const QString id = requiredUuid(call.data, "issueId");
     return success({{"issue", issueOrNotFound(callerRow(call, kIssueRows + " WHERE i.id = $1::uuid", {id.toUtf8()}))}});
 }
 
 QJsonObject getIssuesByBuilding(FunctionCall& call)
 {
-    const QString building = requireUuid(call.data, "buildingId");
+    const QString building = requiredUuid(call.data, "buildingId");
     return issuesReply(call, " WHERE e.building_id = $1::uuid", {building.toUtf8()});
 }
 
 QJsonObject getIssueHistory(FunctionCall& call)
 {
-    return issuesReply(call, " WHERE i.elevator_id = $1", {requireText(call.data, "elevatorId").toUtf8()});
+    return issuesReply(call, " WHERE i.elevator_id = $1", {requiredText(call.data, "elevatorId").toUtf8()});
 }
 
 QJsonObject getIssuesByTechnician(FunctionCall& call)
 {
-    const QString technician = requireUuid(call.data, "technicianId");
+    const QString technician = requiredUuid(call.data, "technicianId");
     return issuesReply(call, " WHERE i.technician_id = $1::uuid AND NOT i.is_archived AND i.status <> 'resolved'",
                        {technician.toUtf8()});
 }
@@ -98,7 +96,7 @@ QJsonObject getResolvedIssues(FunctionCall& call)
     add("coalesce(i.resolved_at, i.updated_at) >= $?::timestamptz", optionalText(call.data, "startDate"));
     add("coalesce(i.resolved_at, i.updated_at) <= $?::timestamptz", optionalText(call.data, "endDate"));
     add("i.fault_category = $?", optionalText(call.data, "category"));
-    if (flag(call.data, "urgentOnly", false))
+    if (optionalFlag(call.data, "urgentOnly", false))
         where += " AND (i.is_urgent OR i.severity IN ('high', 'critical'))";
     return issuesReply(call, where, params, "coalesce(i.resolved_at, i.updated_at) DESC");
 }
@@ -113,13 +111,13 @@ QJsonObject getActiveIssueCount(FunctionCall& call)
 // An update of one issue as the caller; the issue as stored afterwards.
 QJsonObject updateIssueRow(FunctionCall& call, const QByteArray& assignments, PgParams params)
 {
-    const QString id = requireUuid(call.data, "issueId");
+    const QString id = requiredUuid(call.data, "issueId");
     params.prepend(id.toUtf8());
     const PgResult r = callerExec(call, "UPDATE public.issues i SET " + assignments +
                                             ", updated_at = now() WHERE i.id = $1::uuid RETURNING to_jsonb(i.*)::text",
                                   params);
     if (r.rows() == 0)
-        throw FunctionError(QStringLiteral("Arıza bulunamadı"), 404);
+        refuse(QStringLiteral("Arıza bulunamadı"));
     return QJsonDocument::fromJson(r.value(0, 0)).object();
 }
 
@@ -127,7 +125,7 @@ QJsonObject updateIssueStatus(FunctionCall& call)
 {
     const QString status = issueStatusOf(call.data, "status");
     const QJsonObject issue = updateIssueRow(call, "status = $2, start_time = coalesce($3::timestamptz, i.start_time, now())",
-                                        {status.toUtf8(), param(optionalText(call.data, "startTime"))});
+                                        {status.toUtf8(), textParam(optionalText(call.data, "startTime"))});
     return success({{"issue", issue}});
 }
 
@@ -136,7 +134,7 @@ QJsonObject pauseIssue(FunctionCall& call)
     const QJsonValue state = call.data.value("checklistState");
     const QJsonObject issue = updateIssueRow(call,
                                         "status = 'paused', paused_checklist_state = $2::jsonb, last_paused_at = now()",
-                                        {param(state)});
+                                        {state.isUndefined() || state.isNull() ? PgParam() : jsonParam(state)});
     return success({{"issue", issue}});
 }
 
@@ -155,16 +153,16 @@ QJsonObject resumeIssue(FunctionCall& call)
 QJsonObject createIssue(FunctionCall& call)
 {
     const QJsonObject row = call.data;
-    const QString elevator = requireText(row, "elevator_id");
+    const QString elevator = requiredText(row, "elevator_id");
     const std::optional<QString> id = optionalText(row, "id");
     if (id && QUuid::fromString(*id).isNull())
-        throw FunctionError(QStringLiteral("id is not a valid id"));
+        refuse(QStringLiteral("id is not a valid id"));
     const std::optional<QJsonObject> existing = callerRow(
         call,
         "SELECT i.id FROM public.issues i WHERE (i.id::text = $3) OR (i.elevator_id = $1 AND NOT i.is_archived "
         "AND i.status NOT IN ('resolved', 'closed') AND lower(btrim(coalesce(i.title, ''))) = lower(btrim($2))) "
         "ORDER BY (i.id::text = $3) DESC, i.reported_at DESC LIMIT 1",
-        {elevator.toUtf8(), optionalText(row, "title").value_or(QString()).toUtf8(), param(id)});
+        {elevator.toUtf8(), optionalText(row, "title").value_or(QString()).toUtf8(), textParam(id)});
     if (existing) {
         const QString existingId = existing->value("id").toString();
         return QJsonObject{{"success", false},
@@ -209,8 +207,8 @@ PgParams issueCostParams(FunctionCall& call)
     const double parts = optionalNumber(call.data, "partsCost").value_or(0);
     const double labour = optionalNumber(call.data, "laborCost").value_or(0);
     return {QByteArray::number(parts, 'g', 17), QByteArray::number(labour, 'g', 17),
-            QByteArray::number(parts + labour, 'g', 17), param(paymentStatusOf(call.data)),
-            param(optionalText(call.data, "managerRemarks")), param(optionalText(call.data, "replacedPartsNotes"))};
+            QByteArray::number(parts + labour, 'g', 17), textParam(paymentStatusOf(call.data)),
+            textParam(optionalText(call.data, "managerRemarks")), textParam(optionalText(call.data, "replacedPartsNotes"))};
 }
 
 const QByteArray kIssueCostAssignments = "parts_cost = $2::numeric, labor_cost = $3::numeric, total_cost = $4::numeric, "
@@ -231,18 +229,18 @@ QJsonObject approveIssue(FunctionCall& call)
 
 QJsonObject updateApprovedIssueCosts(FunctionCall& call)
 {
-    const QString id = requireUuid(call.data, "issueId");
+    const QString id = requiredUuid(call.data, "issueId");
     const std::optional<QJsonObject> current =
         callerRow(call, "SELECT i.status FROM public.issues i WHERE i.id = $1::uuid", {id.toUtf8()});
     if (issueOrNotFound(current).value("status").toString() != QLatin1String("resolved"))
-        throw FunctionError(QStringLiteral("Yalnızca çözülmüş arızaların maliyeti güncellenebilir"));
+        refuse(QStringLiteral("Yalnızca çözülmüş arızaların maliyeti güncellenebilir"));
     return success({{"issue", updateIssueRow(call, kIssueCostAssignments, issueCostParams(call))}});
 }
 
 // The issue and every row that refers to it, in one transaction.
 QJsonObject deleteIssueWithCascade(FunctionCall& call)
 {
-    const QByteArray id = requireUuid(call.data, "issueId").toUtf8();
+    const QByteArray id = requiredUuid(call.data, "issueId").toUtf8();
     const auto results = callerRun(
         call, {{"DELETE FROM public.issue_maintenance_links WHERE issue_id = $1::uuid", {id}},
                {"DELETE FROM public.technician_notes WHERE issue_id = $1::uuid", {id}},
@@ -251,7 +249,7 @@ QJsonObject deleteIssueWithCascade(FunctionCall& call)
                {"DELETE FROM public.replaced_parts WHERE issue_id = $1::uuid", {id}},
                {"DELETE FROM public.issues WHERE id = $1::uuid", {id}}});
     if (results.back().affectedRows() == 0)
-        throw FunctionError(QStringLiteral("Arıza bulunamadı"), 404);
+        refuse(QStringLiteral("Arıza bulunamadı"));
     return success({{"deletedIssueId", QString::fromUtf8(id)}});
 }
 

@@ -1,12 +1,10 @@
-#include "functions/action_support.h"
+#include "functions/function_support.h"
 #include "functions/all_functions.h"
 #include "functions/sql_json.h"
 
 namespace backend::functions {
 
 namespace activity_actions {
-
-using namespace backend::actions;
 
 constexpr qint64 kRecentActivityCount = 50;
 constexpr qint64 kMaxActivityPage = 200;
@@ -53,9 +51,9 @@ QJsonObject getFilteredActivities(FunctionCall& call)
     const qint64 limit = optionalWhole(call.data, "limit").value_or(20);
     const qint64 offset = optionalWhole(call.data, "offset").value_or(0);
     if (limit < 1 || limit > kMaxActivityPage)
-        throw FunctionError(QStringLiteral("limit must be 1 to %1").arg(kMaxActivityPage));
+        refuse(QStringLiteral("limit must be 1 to %1").arg(kMaxActivityPage));
     if (offset < 0)
-        throw FunctionError(QStringLiteral("offset must not be negative"));
+        refuse(QStringLiteral("offset must not be negative"));
     PgParams params = activityScopeParams(call);
     QByteArray filters;
     const auto add = [&](const char* key, const QByteArray& condition) {
@@ -77,13 +75,13 @@ QJsonObject getFilteredActivities(FunctionCall& call)
 
 QJsonObject getNotificationDetails(FunctionCall& call)
 {
-    const QString id = requireUuid(call.data, "notificationId");
+    const QString id = requiredUuid(call.data, "notificationId");
     PgParams params = activityScopeParams(call);
     params.append(id.toUtf8());
     const std::optional<QJsonObject> details =
         jsonRow(call.db, kActivityRows + kActivityScope + " AND a.id = $3::uuid", params);
     if (!details)
-        throw FunctionError(QStringLiteral("Bildirim bulunamadı"), 404);
+        refuse(QStringLiteral("Bildirim bulunamadı"));
     return success({{"details", *details}});
 }
 

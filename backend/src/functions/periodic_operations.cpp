@@ -1,12 +1,10 @@
-#include "functions/action_support.h"
+#include "functions/function_support.h"
 #include "functions/all_functions.h"
 #include "functions/sql_json.h"
 
 namespace backend::functions {
 
 namespace periodic_actions {
-
-using namespace backend::actions;
 
 // The elevators in a technician's care with their periodic state in the
 // current (Turkish) month. Required: the month is one of the elevator's
@@ -44,10 +42,10 @@ ORDER BY building_name, elevator_name
 
 QJsonObject getTechnicianElevatorMaintenanceStatus(FunctionCall& call)
 {
-    const QString technician = requireUuid(call.data, "technicianId");
+    const QString technician = requiredUuid(call.data, "technicianId");
     if (call.identity.appRole == QLatin1String("technician") && technician != call.identity.userId)
-        throw FunctionError(QStringLiteral("Başka bir teknisyenin asansörleri görüntülenemez"));
-    const bool requiredOnly = flag(call.data, "isRequired", false);
+        refuse(QStringLiteral("Başka bir teknisyenin asansörleri görüntülenemez"));
+    const bool requiredOnly = optionalFlag(call.data, "isRequired", false);
     const QJsonArray elevators = jsonRows(call.db, kPeriodicOverview,
                                           {technician.toUtf8(), requiredOnly ? QByteArray("true") : QByteArray("false")});
     return success({{"elevators", elevators}});

@@ -1,4 +1,4 @@
-#include "functions/action_support.h"
+#include "functions/function_support.h"
 #include "functions/all_functions.h"
 
 #include <QJsonDocument>
@@ -6,8 +6,6 @@
 namespace backend::functions {
 
 namespace report_actions {
-
-using namespace backend::actions;
 
 struct ReportMonth {
     qint64 year;
@@ -19,9 +17,9 @@ ReportMonth reportMonthOf(const QJsonObject& data)
     const std::optional<qint64> year = optionalWhole(data, "year");
     const std::optional<qint64> month = optionalWhole(data, "month");
     if (!year || *year < 2000 || *year > 2100)
-        throw FunctionError(QStringLiteral("year must be a four-digit year"));
+        refuse(QStringLiteral("year must be a four-digit year"));
     if (!month || *month < 1 || *month > 12)
-        throw FunctionError(QStringLiteral("month must be 1 to 12"));
+        refuse(QStringLiteral("month must be 1 to 12"));
     return {*year, *month};
 }
 
@@ -37,13 +35,13 @@ QJsonObject generateMonthlyReports(FunctionCall& call)
 
 QJsonObject generateTechnicianMonthlyReport(FunctionCall& call)
 {
-    const QString technician = requireUuid(call.data, "technicianId");
+    const QString technician = requiredUuid(call.data, "technicianId");
     const ReportMonth m = reportMonthOf(call.data);
     const PgResult r =
         call.db.exec("SELECT internal.store_technician_report($1::uuid, $2::integer, $3::integer)::text",
                      {technician.toUtf8(), QByteArray::number(m.year), QByteArray::number(m.month)});
     if (r.rows() == 0 || r.isNull(0, 0))
-        throw FunctionError(QStringLiteral("Teknisyen bulunamadı"), 404);
+        refuse(QStringLiteral("Teknisyen bulunamadı"));
     return success({{"report", QJsonDocument::fromJson(r.scalar()).object()}});
 }
 
@@ -59,7 +57,7 @@ QJsonObject getReportsByMonth(FunctionCall& call)
 
 QJsonObject getTechnicianReportByMonth(FunctionCall& call)
 {
-    const QString technician = requireUuid(call.data, "technicianId");
+    const QString technician = requiredUuid(call.data, "technicianId");
     const ReportMonth m = reportMonthOf(call.data);
     const std::optional<QJsonObject> report =
         callerRow(call,
@@ -71,7 +69,7 @@ QJsonObject getTechnicianReportByMonth(FunctionCall& call)
 
 QJsonObject getTechnicianReports(FunctionCall& call)
 {
-    const QString technician = requireUuid(call.data, "technicianId");
+    const QString technician = requiredUuid(call.data, "technicianId");
     return success({{"reports", callerRows(call,
                                            kReportRows + " WHERE r.technician_id = $1::uuid "
                                                          "ORDER BY r.report_year DESC, r.report_month DESC",

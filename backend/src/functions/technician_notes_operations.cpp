@@ -1,4 +1,4 @@
-#include "functions/action_support.h"
+#include "functions/function_support.h"
 #include "functions/all_functions.h"
 
 #include <QJsonDocument>
@@ -7,8 +7,6 @@ namespace backend::functions {
 
 namespace note_actions {
 
-using namespace backend::actions;
-
 // Note times are Turkish time stamps (UTC + 3 h written with "Z"): the program
 // reads every time of a note back that way, so the times written here follow it.
 const QByteArray kNoteNow = "(now() + interval '3 hours')";
@@ -16,7 +14,7 @@ const QByteArray kNoteNow = "(now() + interval '3 hours')";
 QJsonObject noteOrNotFound(const PgResult& r)
 {
     if (r.rows() == 0)
-        throw FunctionError(QStringLiteral("Not bulunamadı"), 404);
+        refuse(QStringLiteral("Not bulunamadı"));
     return QJsonDocument::fromJson(r.value(0, 0)).object();
 }
 
@@ -24,16 +22,16 @@ QString noteChoice(const QJsonObject& data, const char* key, const QStringList& 
 {
     const QString value = optionalText(data, key).value_or(fallback);
     if (!allowed.contains(value))
-        throw FunctionError(QStringLiteral("Unknown %1: %2").arg(QLatin1String(key), value));
+        refuse(QStringLiteral("Unknown %1: %2").arg(QLatin1String(key), value));
     return value;
 }
 
 // A technician reads their own notes only; managers anyone's.
 QJsonObject getNotes(FunctionCall& call)
 {
-    const QString technician = requireUuid(call.data, "technicianId");
+    const QString technician = requiredUuid(call.data, "technicianId");
     if (call.identity.appRole == QLatin1String("technician") && technician != call.identity.userId)
-        throw FunctionError(QStringLiteral("Başka bir teknisyenin notları görüntülenemez"));
+        refuse(QStringLiteral("Başka bir teknisyenin notları görüntülenemez"));
     const QJsonArray notes = callerRows(call,
                                         "SELECT n.* FROM public.technician_notes n WHERE n.technician_id = $1::uuid "
                                         "ORDER BY n.created_at DESC",
@@ -43,8 +41,8 @@ QJsonObject getNotes(FunctionCall& call)
 
 QJsonObject updateNote(FunctionCall& call)
 {
-    const QString id = requireUuid(call.data, "id");
-    const QString title = requireText(call.data, "title");
+    const QString id = requiredUuid(call.data, "id");
+    const QString title = requiredText(call.data, "title");
     const QString priority =
         noteChoice(call.data, "priority", {"low", "medium", "high", "urgent"}, QStringLiteral("medium"));
     const QString category =
@@ -56,14 +54,14 @@ QJsonObject updateNote(FunctionCall& call)
         "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
         "due_date = $6::timestamptz, reminder_datetime = $7::timestamptz, updated_at = " + kNoteNow +
             " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
-        {id.toUtf8(), title.toUtf8(), param(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
-         param(optionalText(call.data, "dueDate")), param(optionalText(call.data, "reminderDateTime"))});
+        {id.toUtf8(), title.toUtf8(), textParam(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
+         textParam(optionalText(call.data, "dueDate")), textParam(optionalText(call.data, "reminderDateTime"))});
     return success({{"note", noteOrNotFound(r)}});
 }
 
 QJsonObject setNoteCompleted(FunctionCall& call, bool completed)
 {
-    const QString id = requireUuid(call.data, "id");
+    const QString id = requiredUuid(call.data, "id");
     const PgResult r = callerExec(call,
                                   "UPDATE public.technician_notes n SET is_completed = $2::boolean, completed_at = "
                                   "CASE WHEN $2::boolean THEN " + kNoteNow + " END, updated_at = " + kNoteNow +

@@ -76,6 +76,12 @@ inline Response callRpc(TestBackend& b, const Session& session, const QString& n
                      b.headersFor(session));
 }
 
+// A refusal of an action: status 200 with success false and the text the program shows.
+inline bool refused(const Response& r)
+{
+    return r.status == 200 && r.json()["success"] == false && !r.json()["error"].toString().isEmpty();
+}
+
 inline QStringList idsOf(const QJsonArray& rows, const char* key = "id")
 {
     QStringList ids;

@@ -39,7 +39,7 @@ TEST(IssueOperations, ReadsShowEachCallerTheIssuesTheirRowRulesAllow)
     }
     // an issue of another customer's building is "not found" for a customer
     const Response other = callAction(backend, firm.customerASession, kIssueOps, "getIssue", {{"issueId", b}});
-    EXPECT_EQ(other.status, 404);
+    EXPECT_TRUE(refused(other)) << other.body.toStdString();
     EXPECT_EQ(other.json().toObject(), (QJsonObject{{"success", false}, {"error", "Arıza bulunamadı"}}));
     // rows carry the elevator's serial number, address and district
     const QJsonObject own =
@@ -174,7 +174,7 @@ TEST(IssueOperations, CreationStoresTheRowAndRefusesTheSameOpenFaultTwice)
                                    QJsonObject{{"elevator_id", "E-A"}, {"title", "x"}, {"status", "teleported"}},
                                    QJsonObject{{"elevator_id", "E-A"}, {"title", "y"}, {"id", "not-a-uuid"}}}) {
         const Response r = callAction(backend, firm.techSession, kIssueOps, "createIssue", bad);
-        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+        EXPECT_EQ(r.json()["success"], false) << r.body.toStdString();
         EXPECT_FALSE(r.json()["error"].toString().isEmpty());
     }
 }
@@ -206,19 +206,19 @@ TEST(IssueOperations, WorkStartsPausesAndResumesWithTheChecklistState)
     const struct {
         const char* action;
         QJsonObject data;
-        int status;
+        const char* error;
     } failures[] = {
-        {"updateIssueStatus", {{"issueId", issue}, {"status", "done"}}, 400},
-        {"updateIssueStatus", {{"issueId", "6f1c2d4e-8a9b-4c3d-9e2f-1a2b3c4d5e6f"}, {"status", "paused"}}, 404},
-        {"pauseIssue", {{"issueId", "kapı"}}, 400},
-        {"resumeIssue", {}, 400},
+        {"updateIssueStatus", {{"issueId", issue}, {"status", "done"}}, "Unknown issue status: done"},
+        {"updateIssueStatus", {{"issueId", "6f1c2d4e-8a9b-4c3d-9e2f-1a2b3c4d5e6f"}, {"status", "paused"}},
+         "Arıza bulunamadı"},
+        {"pauseIssue", {{"issueId", "kapı"}}, "issueId is not a valid id"},
+        {"resumeIssue", {}, "issueId is required"},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.action);
         const Response bad = callAction(backend, firm.techSession, kIssueOps, f.action, f.data);
-        EXPECT_EQ(bad.status, f.status) << bad.body.toStdString();
-        EXPECT_EQ(bad.json()["success"], false);
-        EXPECT_FALSE(bad.json()["error"].toString().isEmpty());
+        EXPECT_TRUE(refused(bad)) << bad.body.toStdString();
+        EXPECT_EQ(bad.json()["error"], f.error);
     }
 }
 
@@ -231,7 +231,7 @@ TEST(IssueOperations, ApprovalKeepsEarlierRemarksAndTellsTheCustomer)
 
     Response r = callAction(backend, firm.managerSession, kIssueOps, "updateApprovedIssueCosts",
                             {{"issueId", issue}, {"partsCost", 10}, {"laborCost", 5}});
-    EXPECT_EQ(r.status, 400) << "costs of an issue that is not resolved";
+    EXPECT_TRUE(refused(r)) << "costs of an issue that is not resolved";
     EXPECT_EQ(r.json()["error"], "Yalnızca çözülmüş arızaların maliyeti güncellenebilir");
 
     r = callAction(backend, firm.managerSession, kIssueOps, "approveIssue",
@@ -260,8 +260,8 @@ TEST(IssueOperations, ApprovalKeepsEarlierRemarksAndTellsTheCustomer)
 
     EXPECT_EQ(callAction(backend, firm.managerSession, kIssueOps, "approveIssue",
                          {{"issueId", issue}, {"paymentStatus", "borçlu"}})
-                  .status,
-              400);
+                  .json()["error"],
+              "Unknown payment status: borçlu");
     // with SMS switched off nothing more is queued
     backend.sql("INSERT INTO system_configurations (key, value) VALUES ('sms_sending_enabled', 'false')");
     callAction(backend, firm.managerSession, kIssueOps, "approveIssue", {{"issueId", issue}});
@@ -289,6 +289,5 @@ TEST(IssueOperations, DeletionTakesEverythingThatRefersToTheIssue)
     for (const char* table : {"issue_maintenance_links", "technician_notes", "related_issues", "replaced_parts"})
         EXPECT_EQ(firm.value(QByteArray("SELECT count(*) FROM ") + table), "0") << table;
     EXPECT_EQ(firm.value("SELECT string_agg(id::text, ',') FROM issues"), other);
-    EXPECT_EQ(callAction(backend, firm.managerSession, kIssueOps, "deleteIssueWithCascade", {{"issueId", issue}}).status,
-              404);
+    EXPECT_TRUE(refused(callAction(backend, firm.managerSession, kIssueOps, "deleteIssueWithCascade", {{"issueId", issue}})));
 }

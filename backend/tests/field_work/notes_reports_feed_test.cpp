@@ -16,7 +16,7 @@ TEST(TechnicianNotesOperations, TechniciansReadAndChangeTheirOwnNotesOnly)
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(idsOf(r.json()["notes"].toArray()), QStringList{mine});
     r = callAction(backend, firm.techSession, notes, "getNotes", {{"technicianId", firm.otherTech.id}});
-    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(refused(r));
     EXPECT_EQ(r.json()["error"], "Başka bir teknisyenin notları görüntülenemez");
     r = callAction(backend, firm.managerSession, notes, "getNotes", {{"technicianId", firm.otherTech.id}});
     EXPECT_EQ(idsOf(r.json()["notes"].toArray()), QStringList{theirs});
@@ -38,19 +38,18 @@ TEST(TechnicianNotesOperations, TechniciansReadAndChangeTheirOwnNotesOnly)
 
     const struct {
         const char* name;
-        const Session& session;
         QJsonObject data;
-        int status;
+        const char* error;
     } refusals[] = {
-        {"another technician's note", firm.techSession, {{"id", theirs}, {"title", "x"}}, 404},
-        {"unknown priority", firm.techSession, {{"id", mine}, {"title", "x"}, {"priority", "acil"}}, 400},
-        {"no title", firm.techSession, {{"id", mine}, {"title", ""}}, 400},
+        {"another technician's note", {{"id", theirs}, {"title", "x"}}, "Not bulunamadı"},
+        {"unknown priority", {{"id", mine}, {"title", "x"}, {"priority", "acil"}}, "Unknown priority: acil"},
+        {"no title", {{"id", mine}, {"title", ""}}, "title is required"},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.name);
-        const Response bad = callAction(backend, c.session, notes, "updateNote", c.data);
-        EXPECT_EQ(bad.status, c.status) << bad.body.toStdString();
-        EXPECT_FALSE(bad.json()["error"].toString().isEmpty());
+        const Response bad = callAction(backend, firm.techSession, notes, "updateNote", c.data);
+        EXPECT_TRUE(refused(bad)) << bad.body.toStdString();
+        EXPECT_EQ(bad.json()["error"], c.error);
     }
     EXPECT_EQ(firm.value("SELECT title FROM technician_notes WHERE id = $1", {theirs.toUtf8()}), "Onun");
 
@@ -60,7 +59,7 @@ TEST(TechnicianNotesOperations, TechniciansReadAndChangeTheirOwnNotesOnly)
     r = callAction(backend, firm.techSession, notes, "markAsIncomplete", {{"id", mine}});
     EXPECT_EQ(r.json()["note"]["is_completed"], false);
     EXPECT_TRUE(r.json()["note"]["completed_at"].isNull());
-    EXPECT_EQ(callAction(backend, firm.techSession, notes, "completeNote", {{"id", theirs}}).status, 404);
+    EXPECT_TRUE(refused(callAction(backend, firm.techSession, notes, "completeNote", {{"id", theirs}})));
 }
 
 TEST(ReportOperations, ManagersGenerateAndEachReaderSeesTheReportsTheyMay)
@@ -110,13 +109,11 @@ TEST(ReportOperations, ManagersGenerateAndEachReaderSeesTheReportsTheyMay)
     EXPECT_EQ(callAction(backend, firm.managerSession, reports, "getFirstReportDate").json()["firstReportDate"],
               "2026-03-01T00:00:00");
     EXPECT_TRUE(callAction(backend, firm.managerSession, reports, "getFirstContractDate").json()["firstContractDate"].isNull());
-    EXPECT_EQ(callAction(backend, firm.managerSession, reports, "generateTechnicianMonthlyReport",
-                         {{"technicianId", firm.manager.id}, {"year", 2026}, {"month", 3}})
-                  .status,
-              404);
+    EXPECT_TRUE(refused(callAction(backend, firm.managerSession, reports, "generateTechnicianMonthlyReport",
+                                   {{"technicianId", firm.manager.id}, {"year", 2026}, {"month", 3}})));
     for (const QJsonObject& bad : {QJsonObject{{"year", 2026}}, QJsonObject{{"year", 2026}, {"month", 13}},
                                    QJsonObject{{"year", "2026"}, {"month", 3}}})
-        EXPECT_EQ(callAction(backend, firm.managerSession, reports, "getReportsByMonth", bad).status, 400);
+        EXPECT_TRUE(refused(callAction(backend, firm.managerSession, reports, "getReportsByMonth", bad)));
 
     // the previous month for everybody, recorded as the last generation
     EXPECT_EQ(callRpc(backend, firm.techSession, "generate_previous_month_reports").status, 403);
@@ -180,10 +177,8 @@ TEST(PeriodicOperations, TechnicianOverviewMarksWhatIsStillDueThisMonth)
                    {{"technicianId", firm.tech.id}, {"isRequired", true}});
     QStringList due = idsOf(r.json()["elevators"].toArray(), "elevator_id");
     EXPECT_EQ(due, (QStringList{"E-A", "P-empty", "P-every", "P-this"}));
-    EXPECT_EQ(callAction(backend, firm.techSession, periodic, "getTechnicianElevatorMaintenanceStatus",
-                         {{"technicianId", firm.otherTech.id}, {"isRequired", true}})
-                  .status,
-              400);
+    EXPECT_TRUE(refused(callAction(backend, firm.techSession, periodic, "getTechnicianElevatorMaintenanceStatus",
+                                   {{"technicianId", firm.otherTech.id}, {"isRequired", true}})));
 }
 
 TEST(ManagerOperations, TheFeedIsScopedByTheCallersRole)
@@ -257,7 +252,7 @@ TEST(ManagerOperations, TheFeedIsScopedByTheCallersRole)
     };
     for (const auto& f : filters)
         EXPECT_EQ(titles(firm.managerSession, f.data), f.seen) << f.name;
-    EXPECT_EQ(callAction(backend, firm.managerSession, ops, "getFilteredActivities", {{"limit", 0}}).status, 400);
+    EXPECT_TRUE(refused(callAction(backend, firm.managerSession, ops, "getFilteredActivities", {{"limit", 0}})));
 
     // details: in scope only
     const QString id = reported["id"].toString();
@@ -266,6 +261,6 @@ TEST(ManagerOperations, TheFeedIsScopedByTheCallersRole)
     EXPECT_EQ(details.json()["details"]["entity_type"], "issue");
     EXPECT_EQ(details.json()["details"]["user_info"]["id"], firm.otherTech.id);
     details = callAction(backend, firm.customerASession, ops, "getNotificationDetails", {{"notificationId", id}});
-    EXPECT_EQ(details.status, 404);
+    EXPECT_TRUE(refused(details));
     EXPECT_EQ(details.json()["error"], "Bildirim bulunamadı");
 }

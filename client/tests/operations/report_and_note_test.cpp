@@ -163,22 +163,19 @@ TEST_F(NoteTest, FailuresNameTheOperationAndTheCause)
         QString message;
     } cases[] = {
         {"another's notes", [&] { test::waitFor(noteBackend.getTechnicianNotes(otherTechnician.id)); },
-         "Failed to get technician notes: Exception: FunctionException(status: 400, details: "
-         "{\"error\":\"Başka bir teknisyenin notları görüntülenemez\""},
+         "Failed to get technician notes: Exception: Başka bir teknisyenin notları görüntülenemez"},
         {"another's note",
          [&] {
              TechnicianNote theirs = note;
              theirs.id = other;
              test::waitFor(noteBackend.updateNote(theirs));
          },
-         "Failed to update note: Exception: FunctionException(status: 404, details: {\"error\":\"Not bulunamadı\""},
+         "Failed to update note: Exception: Not bulunamadı"},
         {"complete another's", [&] { test::waitFor(noteBackend.completeNote(other)); },
-         "Failed to complete note: Exception: FunctionException(status: 404, details: {\"error\":\"Not bulunamadı\""},
+         "Failed to complete note: Exception: Not bulunamadı"},
     };
-    for (const auto& c : cases) {
-        const QString error = errorOf(c.run);
-        EXPECT_TRUE(error.startsWith(c.message)) << c.name << ": " << error.toStdString();
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(c.run), c.message) << c.name;
 
     answerWith(kNoteOps, "updateNote", {{"success", false}});
     EXPECT_EQ(errorOf([&] { test::waitFor(notes.updateNote(note)); }),

@@ -178,7 +178,9 @@ QCoro::Task<QList<ConnectionKind>> SystemConnectivityPlatform::checkConnectivity
 
 QCoro::Task<HostLookupResult> SystemConnectivityPlatform::lookupHost(QString host)
 {
-    const QHostInfo info = co_await HostLookupAwaiter{host};
+    // A named awaiter: GCC 12 destroys a braced temporary inside co_await twice.
+    HostLookupAwaiter lookup{host};
+    const QHostInfo info = co_await lookup;
     HostLookupResult result;
     if (info.error() != QHostInfo::NoError) {
         result.failure = HostLookupResult::Failure::Socket;

@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include "db/migrations.h"
+#include "functions/release_document.h"
 #include "realtime/realtime_hub.h"
 #include "rest/planner.h"
 #include "rest/table_api.h"
@@ -124,6 +125,8 @@ void Server::writeEnvFile(const QString& path) const
     file.write("SUPABASE_URL=" + baseUrl().toUtf8() + "\nSUPABASE_ANON_KEY=" + m_secrets.anonKey + "\n");
     // the program's network check looks up this host instead of a public one
     file.write("CONNECTIVITY_CHECK_HOST=" + QUrl(baseUrl()).host().toUtf8() + "\n");
+    // the update check asks this backend for the latest release of the installer
+    file.write("UPDATE_RELEASE_URL=" + baseUrl().toUtf8() + "/repos/qorin/Qorin-Release/releases/latest\n");
     if (!file.commit())
         throw std::runtime_error("cannot write " + path.toStdString());
 }
@@ -206,6 +209,8 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
     }
     if (p.size() >= 2 && p[0] == QLatin1String("storage") && p[1] == QLatin1String("v1"))
         return storage::handleStorage(m_storage, m_identities, request, db, now);
+    if (functions::isReleaseRequest(request))
+        return functions::handleReleaseRequest(request, db);
     if (p.size() >= 2 && p[0] == QLatin1String("functions") && p[1] == QLatin1String("v1")) {
         Identity identity;
         try {

@@ -5,6 +5,7 @@
 #include "app/program_window.h"
 #include "firebase/firebase_init.h"
 #include "navigation/screen_state_registry.h"
+#include "services/app_update_service.h"
 #include "services/connectivity_service.h"
 #include "services/core/backend_client.h"
 #include "services/security/encryption_service.h"
@@ -119,6 +120,8 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
         EncryptionService::setFallbackPhrase(phrase);
     ConnectivityService::setConfiguredLookupHost(
         state.environment.value(QString::fromLatin1(ConnectivityService::lookupHostSetting)));
+    AppUpdateService::setConfiguredReleaseUrl(
+        state.environment.value(QString::fromLatin1(AppUpdateService::releaseUrlSetting)));
     PhoneAuthHelper::setSignInDomain(state.environment.value(QString::fromLatin1(PhoneAuthHelper::signInDomainSetting)));
     SupabaseUserService::setFallbackInitialPassword(
         state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));

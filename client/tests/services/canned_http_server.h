@@ -28,6 +28,8 @@ public:
         m_contentType = std::move(contentType);
         m_body = std::move(body);
     }
+    // false: the body ends with the connection, its length unannounced.
+    void setSendLength(bool send) { m_sendLength = send; }
 
 private:
     void serve(QTcpSocket* socket)
@@ -46,7 +48,9 @@ private:
             QByteArray out = "HTTP/1.1 " + QByteArray::number(m_status) + " Canned\r\n";
             if (!m_contentType.isEmpty())
                 out += "Content-Type: " + m_contentType + "\r\n";
-            out += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+            if (m_sendLength)
+                out += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
+            out += "Connection: close\r\n\r\n" + m_body;
             socket->write(out);
             socket->disconnectFromHost();
         });
@@ -57,4 +61,5 @@ private:
     int m_status = 200;
     QByteArray m_contentType;
     QByteArray m_body;
+    bool m_sendLength = true;
 };

@@ -1,0 +1,245 @@
+#include "infra/update_fixture.h"
+
+#include "components/snack_bar.h"
+#include "screens/update/app_update_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace infra_test;
+
+namespace {
+
+// The update dialog now shown with that name, waited for.
+UpdateDialog* shownDialog(const QString& name, int timeoutMs = 10000)
+{
+    UpdateDialog* found = nullptr;
+    spinUntil(
+        [&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* dialog = qobject_cast<UpdateDialog*>(widget); dialog && dialog->isVisible() && dialog->objectName() == name)
+                    found = dialog;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool anyDialogShown(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* dialog = qobject_cast<UpdateDialog*>(widget); dialog && dialog->isVisible() && dialog->objectName() == name)
+            return true;
+    return false;
+}
+
+void press(UpdateDialog* dialog, const QString& label)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == label) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << label.toStdString();
+}
+
+struct DialogFixture : UpdateFixture {
+    QWidget view;
+    DialogFixture()
+    {
+        view.resize(900, 700);
+        view.show();
+        UpdateFlow::setUpToDateCloseMs(300);
+    }
+    ~DialogFixture() { UpdateFlow::setUpToDateCloseMs(3000); }
+};
+
+} // namespace
+
+TEST(UpdateDialogs, TheSilentCheckShowsNothingWithoutAnUpdate)
+{
+    DialogFixture f;
+    f.release("v1.2.3", QJsonArray{f.asset("QorinAsansorSetup.exe", "http://x/s.exe")});
+    LogCapture log;
+    EXPECT_FALSE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+    EXPECT_TRUE(log.contains("[INFO] AppUpdateHelper - ✅ No updates available - App ready to use"));
+    spinFor(100);
+    EXPECT_TRUE(f.view.findChildren<UpdateDialog*>().isEmpty());
+
+    QWidget hidden; // a view no longer shown
+    EXPECT_FALSE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&hidden, *f.service, &f.installer)));
+    EXPECT_TRUE(log.contains("[WARNING] Context not ready for update dialog"));
+}
+
+TEST(UpdateDialogs, AnOptionalUpdateMayBePutOff)
+{
+    DialogFixture f;
+    f.setting("app_latest_version_windows",
+              QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", "http://x/s.exe"}}).toJson());
+    const bool shown = test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer));
+    EXPECT_TRUE(shown); // before the answer
+    UpdateDialog* prompt = shownDialog("updatePrompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->texts(), (QStringList{"Yeni Güncelleme", "Daha iyi deneyim için güncellemeyi öneririz.", "v1.3.0"}));
+    EXPECT_EQ(prompt->buttonLabels(), (QStringList{"Daha Sonra", "İndir ve Güncelle"}));
+    press(prompt, "Daha Sonra");
+    EXPECT_TRUE(spinUntil([] { return !anyDialogShown("updatePrompt"); }));
+    spinFor(100);
+    EXPECT_FALSE(anyDialogShown("updateProgress"));
+    EXPECT_TRUE(f.installer.started.isEmpty());
+}
+
+TEST(UpdateDialogs, AMandatoryReleaseCannotBeDeclinedAndInstallsOnceVerified)
+{
+    DialogFixture f;
+    f.installer.registry.insert("HKCU", ScriptedInstaller::found());
+    f.publishRelease();
+    ASSERT_TRUE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+    UpdateDialog* prompt = shownDialog("updatePrompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->texts(),
+              (QStringList{"Güncelleme Gerekli", "Kullanıma devam etmek için lütfen güncelleme yapın.", "v2.0.0"}));
+    EXPECT_EQ(prompt->buttonLabels(), QStringList{"İndir ve Güncelle"});
+    QTest::keyClick(prompt, Qt::Key_Escape);
+    prompt->close();
+    EXPECT_TRUE(prompt->isVisible()); // neither the escape key nor closing ends it
+
+    press(prompt, "İndir ve Güncelle");
+    UpdateDialog* ready = shownDialog("updateReady");
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->texts(), (QStringList{"✅ Güncelleme Hazır",
+                                           "Qorin Asansör Bakım Sistemi başarıyla güncellendi. İndirilen kurulum dosyası "
+                                           "çalıştırılacak.",
+                                           "✅ Zorunlu güncelleme tamamlandı"}));
+    ASSERT_EQ(f.installer.started.size(), 1);
+    EXPECT_EQ(f.installer.started[0].second, QStringList{"/S"});
+    EXPECT_EQ(f.installer.exits, QList<int>{0});
+    LogCapture log;
+    press(ready, "Tamam");
+    EXPECT_TRUE(spinUntil(
+        [&] { return log.contains("[INFO] Installer started successfully - AppUpdateService will handle app closure"); }));
+}
+
+TEST(UpdateDialogs, TheVisibleCheckSaysUpToDateOnlyWhenItCouldAsk)
+{
+    const struct Case {
+        const char* name;
+        bool release;        // a release of the running version is served
+        const char* dialog;  // the dialog after the check
+        const char* title;
+    } cases[] = {
+        {"the release is the running version", true, "updateUpToDate", "✅ Uygulama Güncel"},
+        {"the release could not be looked up", false, "updateCheckFailed", "⚠️ Güncelleme Kontrolü Başarısız"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogFixture f;
+        if (c.release)
+            f.release("v1.2.3", QJsonArray{f.asset("QorinAsansorSetup.exe", "http://x/s.exe")});
+        auto check = UpdateFlow::runVisibleCheck(&f.view, *f.service, &f.installer);
+        UpdateDialog* checking = shownDialog("updateChecking", 2000);
+        if (checking) // the check may already be over
+            EXPECT_EQ(checking->texts(), (QStringList{"🔍 Güncellemeler Kontrol Ediliyor...",
+                                                      "Qorin Asansör Bakım Sistemi güncellemeleri kontrol ediliyor...",
+                                                      "Lütfen bekleyin..."}));
+        UpdateDialog* after = shownDialog(c.dialog);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->texts().first(), QString::fromUtf8(c.title));
+        EXPECT_FALSE(anyDialogShown("updateChecking"));
+        EXPECT_EQ(anyDialogShown("updateUpToDate"), c.release); // a failed check never claims to be up to date
+        if (c.release) // it closes itself
+            EXPECT_TRUE(spinUntil([] { return !anyDialogShown("updateUpToDate"); }, 2000));
+        else
+            press(after, "Tamam");
+    }
+}
+
+TEST(UpdateDialogs, AnInstallerThatFailsItsDigestIsRefusedWithTheReason)
+{
+    DialogFixture f;
+    const QString url = f.publish("QorinAsansorSetup-1.3.0.exe", f.installerBytes);
+    f.setting("app_latest_version_windows",
+              QJsonDocument(QJsonObject{{"version", "1.3.0"},
+                                        {"build", 1},
+                                        {"download_url", url},
+                                        {"sha256", sha256Of("the file that was published")}})
+                  .toJson());
+    auto check = UpdateFlow::runVisibleCheck(&f.view, *f.service, &f.installer);
+    UpdateDialog* prompt = shownDialog("updatePrompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->texts(), (QStringList{"🔄 Güncelleme Mevcut", "Yeni güncelleme mevcut: 1.3.0",
+                                            "Uygulama performansı ve güvenlik iyileştirmeleri içerir.",
+                                            "Güncelleme yapılmazsa uygulama düzgün çalışmayabilir."}));
+    EXPECT_EQ(prompt->buttonLabels(), (QStringList{"Daha Sonra", "⬇️ İndir ve Güncelle"}));
+    press(prompt, "⬇️ İndir ve Güncelle");
+    UpdateDialog* critical = shownDialog("updateCriticalError");
+    ASSERT_NE(critical, nullptr);
+    ASSERT_EQ(critical->texts().size(), 2);
+    EXPECT_EQ(critical->texts()[0], "❌ Kritik Hata");
+    EXPECT_EQ(critical->texts()[1], "Güncelleme hatası: Kurulum dosyası doğrulanamadı: indirilen dosyanın SHA-256 özeti "
+                                    "yayımlanan özetle eşleşmiyor. Kurulum başlatılmadı.");
+    EXPECT_TRUE(f.installer.started.isEmpty());
+    EXPECT_TRUE(f.installer.exits.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(f.installerPath()));
+    press(critical, "Tamam");
+}
+
+TEST(UpdateDialogs, ABlockedDownloadOffersTheBrowser)
+{
+    DialogFixture f;
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/QorinAsansorSetup.exe").arg(closed.serverPort());
+    closed.close();
+    f.setting("app_latest_version_windows",
+              QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", url}, {"sha256", QString(64, 'a')}})
+                  .toJson());
+    ASSERT_TRUE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+    press(shownDialog("updatePrompt"), "İndir ve Güncelle");
+    UpdateDialog* blocked = shownDialog("updateBlocked");
+    ASSERT_NE(blocked, nullptr);
+    EXPECT_EQ(blocked->texts(), (QStringList{"İndirme Engellendi",
+                                             "İndirme Windows Defender veya SmartScreen tarafından engellenmiş olabilir.",
+                                             "Çözüm Önerileri:", "1. Tarayıcıdan manuel indirme yapın",
+                                             "2. Windows Defender'da geçici istisna ekleyin",
+                                             "3. İndirme klasörünü güvenilir konum yapın"}));
+    EXPECT_EQ(blocked->buttonLabels(), (QStringList{"İptal", "Tekrar Dene", "Tarayıcıda Aç"}));
+    press(blocked, "Tarayıcıda Aç");
+    ASSERT_TRUE(spinUntil([&] { return SnackBar::currentIn(&f.view) != nullptr; }));
+    EXPECT_EQ(SnackBar::currentIn(&f.view)->message(), "✅ Tarayıcıda indirme sayfası açıldı. Lütfen manuel olarak indirin.");
+    EXPECT_EQ(f.opener.opened, QList<QUrl>{QUrl(url)});
+}
+
+TEST(UpdateDialogs, TheMandatoryPromptOfTheRootViewEndsTheProgramWhenRefused)
+{
+    DialogFixture f;
+    f.setting("app_minimum_version_windows",
+              QJsonDocument(QJsonObject{{"version", "1.5.0"}, {"download_url", "http://x/s.exe"}}).toJson());
+    auto check = UpdateFlow::runVisibleCheck(&f.view, *f.service, &f.installer);
+    UpdateDialog* prompt = shownDialog("updatePrompt");
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->texts().first(), "🔄 Zorunlu Güncelleme");
+    EXPECT_EQ(prompt->buttonLabels(), (QStringList{"Uygulamayı Kapat", "⬇️ İndir ve Güncelle"}));
+    LogCapture log;
+    press(prompt, "Uygulamayı Kapat");
+    EXPECT_TRUE(spinUntil([&] { return !f.installer.exits.isEmpty(); }));
+    EXPECT_EQ(f.installer.exits, QList<int>{0});
+    EXPECT_TRUE(log.contains("[INFO] User chose to exit app due to mandatory update"));
+}
+
+TEST(UpdateDialogs, TheProgressDialogCountsWholePercents)
+{
+    QWidget view;
+    UpdateDialog optional(UpdateDialogs::progress(false), &view);
+    optional.setProgress(0.999);
+    EXPECT_EQ(optional.progressText(), "99% tamamlandı");
+    EXPECT_EQ(optional.buttonLabels(), QStringList{"İptal"});
+    UpdateDialog mandatory(UpdateDialogs::progress(true), &view);
+    EXPECT_EQ(mandatory.progressText(), "0% tamamlandı");
+    EXPECT_TRUE(mandatory.buttonLabels().isEmpty());
+    EXPECT_TRUE(mandatory.texts().contains("⚠️ Zorunlu güncelleme - Lütfen bekleyin..."));
+}

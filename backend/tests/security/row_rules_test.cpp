@@ -61,6 +61,20 @@ TEST(SecurityRowRules, EveryTableHasRowLevelSecurity)
         EXPECT_EQ(backend.request("GET", path, {}, backend.serviceHeaders()).status, 404) << path;
 }
 
+// Functions run with their owner's rights bypass the row rules, and PUBLIC may
+// execute every function unless a migration revokes it. Those the anonymous
+// key may run are only the ones meant to run before sign-in.
+TEST(SecurityRowRules, AnonymousCallersRunNoPrivilegedProcedureButTheChosenOnes)
+{
+    TestBackend backend;
+    const QByteArray open = backend.sql(
+        "SELECT coalesce(string_agg(p.proname, ', ' ORDER BY p.proname), '') FROM pg_proc p "
+        "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' AND p.prosecdef "
+        "AND has_function_privilege('anon', p.oid, 'EXECUTE') "
+        "AND p.proname NOT IN ('daily_contract_expiry_check')").scalar();
+    EXPECT_EQ(open, "") << "owner-rights procedures the anonymous key may run";
+}
+
 TEST(SecurityRowRules, WhoSeesWhichRows)
 {
     TestBackend backend;

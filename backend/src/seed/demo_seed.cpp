@@ -27,6 +27,7 @@ QByteArray seedFile(const QString& name)
 struct PlannedAccount {
     DemoAccount account;
     QJsonObject profile;
+    QString contactEmail; // the profile's address when it is not the sign-in address
 };
 
 QList<PlannedAccount> plannedAccounts()
@@ -45,6 +46,7 @@ QList<PlannedAccount> plannedAccounts()
         planned.account.email = a.contains("email") ? a.value("email").toString()
                                                     : planned.account.phone + QLatin1Char('@') + phoneDomain;
         planned.profile = a.value("profile").toObject();
+        planned.contactEmail = a.value("contactEmail").toString();
         out.append(planned);
     }
     if (out.isEmpty())
@@ -74,7 +76,10 @@ std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin
             p.account.password = password::readable(12);
             UserAdmin::NewUser user{p.account.email, p.account.password, p.account.role, p.account.name,
                                     p.account.phone, p.profile};
-            users.createUser(db, user);
+            const QString id = users.createUser(db, user);
+            if (!p.contactEmail.isEmpty())
+                db.exec("UPDATE public.profiles SET email = $2 WHERE id = $1::uuid",
+                        {id.toUtf8(), p.contactEmail.toUtf8()});
             made.append(p.account);
         }
         PgTransaction tx(db);
@@ -107,7 +112,7 @@ void writeAccountsFile(const QString& path, const QList<DemoAccount>& accounts)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString text = QStringLiteral(
         "# Demo accounts of the local backend, made when its demo data was seeded.\n"
-        "# Sign in with the e-mail (or, for technicians and building managers, the phone) and the password.\n"
+        "# Sign in with the phone and the password (the e-mail is the sign-in address behind the phone).\n"
         "# To start over with new passwords, reset the demo data (see README).\n");
     auto line = [](const QString& role, const QString& email, const QString& phone, const QString& password) {
         return role.leftJustified(16) + QLatin1Char(' ') + email.leftJustified(40) + QLatin1Char(' ') +

@@ -183,9 +183,15 @@ TEST(DemoData, SeededOnceWithTheAccountsInAnOwnerOnlyFile)
         const DemoAccount& a = firm.accounts[i];
         EXPECT_EQ(fields, (QStringList{a.role, a.email, a.phone, a.password}));
         passwords.insert(a.password);
-        // technicians and customers sign in by phone: the program's sign-in address of the number
-        if (a.role != QLatin1String("manager"))
-            EXPECT_EQ(a.email, PhoneAuthHelper::phoneToAuthEmail(a.phone));
+        // everyone signs in by phone: the program's sign-in address of the number
+        EXPECT_EQ(a.email, PhoneAuthHelper::phoneToAuthEmail(a.phone));
     }
     EXPECT_EQ(passwords.size(), firm.accounts.size());  // each account its own
+
+    // a manager's profile keeps the address of the office, not the sign-in address
+    const DemoAccount& manager = firm.account("manager");
+    const Session session = firm.signIn(manager);
+    const QJsonArray profile = firm.rows(session, "profiles?select=email&id=eq." + session.userId);
+    ASSERT_EQ(profile.size(), 1);
+    EXPECT_EQ(profile.at(0)["email"].toString(), "mudur@qorin-demo.local");
 }

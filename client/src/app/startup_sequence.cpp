@@ -1,13 +1,18 @@
 #include "app/startup_sequence.h"
 
+#include "app/edge_function_probe.h"
+#include "app/elevator_app.h"
 #include "app/environment_file.h"
 #include "app/error_app.h"
 #include "app/program_window.h"
+#include "app/service_locator_setup.h"
+#include "layouts/app_form.h"
 #include "firebase/firebase_init.h"
 #include "navigation/screen_state_registry.h"
 #include "services/app_update_service.h"
 #include "services/connectivity_service.h"
 #include "services/core/backend_client.h"
+#include "services/core/service_locator.h"
 #include "services/security/encryption_service.h"
 #include "services/supabase/supabase_user_service.h"
 #include "utils/app_exception.h"
@@ -37,17 +42,24 @@ int startupDefaultScreenStates()
     return registry.factoryCount();
 }
 
-QString startupStackTrace(const std::exception_ptr& failure)
+QWidget* startupRootView(ServiceLocator& registry)
 {
+    ElevatorAppOptions options;
+    options.form = AppForms::current();
+    return new ElevatorApp(registry, std::move(options));
+}
+
+// The probe runs beside the rest of start-up; what it finds is only logged.
+QCoro::Task<void> startupProbe(ServiceLocator* registry)
+{
+    std::exception_ptr failure;
     try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& e) {
-        const QString trace = e.stackTrace();
-        if (!trace.isEmpty())
-            return trace;
+        co_await EdgeFunctionProbe::checkEdgeFunctionsAvailability(*registry);
     } catch (...) {
+        failure = std::current_exception();
     }
-    return QStringLiteral("(not recorded for this error)");
+    if (failure)
+        Logger::error(QStringLiteral("Edge function availability check failed: ") + Logger::errorText(failure));
 }
 
 } // namespace
@@ -61,6 +73,7 @@ StartupOptions StartupOptions::defaults()
     options.initializePush = &FirebaseInit::initializeFirebase;
     options.initializeDateFormatting = &DateFormatter::initialize;
     options.initializeBackendClient = &startupBackendClient;
+    options.makeRootView = &startupRootView;
     return options;
 }
 
@@ -77,14 +90,11 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        Logger::info(QStringLiteral("Start-up ends after the backend client: the service registry and the root view "
-                                    "are not part of this build"));
+    if (!failure)
         co_return Outcome::Completed;
-    }
 
     Logger::error(QStringLiteral("❌ CRITICAL ERROR: App initialization failed"), failure);
-    Logger::error(QStringLiteral("Stack trace: ") + startupStackTrace(failure));
+    Logger::error(QStringLiteral("Stack trace: ") + AppException::stackTraceOf(failure));
     if (m_window) {
         m_window->runView(new ErrorApp(Logger::errorText(failure)));
         // Start-up may have failed before the window was configured.
@@ -95,6 +105,23 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run()
 }
 
 QCoro::Task<StartupState> StartupSequence::initializeApp()
+{
+    StartupState state = co_await prepareBackend();
+
+    ServiceLocator& services = registry();
+    co_await setupServiceLocator(services, state.initializedSupabase, state.supabaseAnonKey, state.supabaseUrl);
+
+    // Not waited for.
+    startupProbe(&services);
+
+    // The system overlay style (status and navigation bars) is for phones.
+
+    if (m_window && m_options.makeRootView)
+        m_window->runView(m_options.makeRootView(services));
+    co_return state;
+}
+
+QCoro::Task<StartupState> StartupSequence::prepareBackend()
 {
     // 1. The view toolkit is bound once the application object exists.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -123,6 +150,8 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
     AppUpdateService::setConfiguredReleaseUrl(
         state.environment.value(QString::fromLatin1(AppUpdateService::releaseUrlSetting)));
     PhoneAuthHelper::setSignInDomain(state.environment.value(QString::fromLatin1(PhoneAuthHelper::signInDomainSetting)));
+    PhoneAuthHelper::setDisplayDomain(
+        state.environment.value(QString::fromLatin1(PhoneAuthHelper::displayDomainSetting)));
     SupabaseUserService::setFallbackInitialPassword(
         state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));
 
@@ -155,12 +184,10 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
 
     state.initializedSupabase = false;
     Logger::info(QStringLiteral("Initializing Supabase..."));
-    if (!m_options.initializeBackendClient) {
-        Logger::info(QStringLiteral("The backend client library is not part of this build; nothing to initialize"));
-        co_return state;
-    }
     QString clientFailure;
     try {
+        if (!m_options.initializeBackendClient)
+            throw AppException(QStringLiteral("no backend client library in this build"));
         co_await m_options.initializeBackendClient(state.supabaseUrl, state.supabaseAnonKey);
         state.initializedSupabase = true;
         Logger::info(QStringLiteral("Supabase initialized successfully"));
@@ -174,6 +201,11 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
     co_return state;
 }
 
+ServiceLocator& StartupSequence::registry() const
+{
+    return m_options.registry ? *m_options.registry : ServiceLocator::instance();
+}
+
 void StartupSequence::configureWindow()
 {
     // Applied once the event loop runs, as the native window becomes ready;
@@ -181,6 +213,15 @@ void StartupSequence::configureWindow()
     QTimer::singleShot(0, m_window.data(), [window = m_window] {
         if (!window)
             return;
+        if (AppForms::current() == AppForm::smallScreen) {
+            // The small-screen form: a phone-sized window of fixed size.
+            window->setFixedSize(AppForms::windowSize(AppForm::smallScreen));
+            window->show();
+            window->raise();
+            window->activateWindow();
+            Logger::info(QStringLiteral("Small-screen window configured: fixed size 412x880"));
+            return;
+        }
         window->resize(1600, 900);
         if (const QScreen* screen = window->screen())
             window->move(screen->availableGeometry().center() - window->rect().center());

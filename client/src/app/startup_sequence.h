@@ -9,6 +9,7 @@
 #include <functional>
 
 class ProgramWindow;
+class ServiceLocator;
 
 // What start-up has found once the backend client step is done.
 struct StartupState {
@@ -37,6 +38,11 @@ struct StartupOptions {
     // The backend client library with URL and anonymous key; fails with an exception.
     std::function<QCoro::Task<void>(QString url, QString anonKey)> initializeBackendClient;
 
+    // The service registry to fill; null: the program's.
+    ServiceLocator* registry = nullptr;
+    // The root view over the filled registry.
+    std::function<QWidget*(ServiceLocator& registry)> makeRootView;
+
     // The program's folders and the steps available in this build.
     static StartupOptions defaults();
 };
@@ -46,7 +52,7 @@ class StartupSequence : public QObject {
     Q_OBJECT
 public:
     enum class Outcome {
-        // Every step of this build is done.
+        // Every step is done: the root view runs in the window.
         Completed,
         // A fatal failure; the error view runs in the window.
         Failed,
@@ -58,13 +64,17 @@ public:
     // logs it and runs the error view in the window.
     QCoro::Task<Outcome> run();
 
-    // The steps up to the backend client; fails with the exception that stops
-    // start-up.
+    // The whole sequence up to the root view; fails with the exception that
+    // stops start-up.
     QCoro::Task<StartupState> initializeApp();
+    // Its steps up to the backend client.
+    QCoro::Task<StartupState> prepareBackend();
 
     // Environment file names tried, in order.
     static constexpr const char* assetsEnvironmentFile = "assets/.env";
     static constexpr const char* rootEnvironmentFile = ".env";
+
+    ServiceLocator& registry() const;
 
 private:
     void configureWindow();

@@ -56,3 +56,16 @@ QString AppException::stackTrace() const
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+QString AppException::stackTraceOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        const QString trace = e.stackTrace();
+        if (!trace.isEmpty())
+            return trace;
+    } catch (...) {
+    }
+    return QStringLiteral("(not recorded for this error)");
+}

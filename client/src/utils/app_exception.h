@@ -20,6 +20,8 @@ public:
 
     // One frame a line, innermost first.
     QString stackTrace() const;
+    // The stack trace of a failure of any kind, or a note that none was recorded.
+    static QString stackTraceOf(const std::exception_ptr& failure);
 
 private:
     QString m_message;

@@ -135,7 +135,7 @@ TEST(Startup, NormalStartReadsAsAChecklist)
     ProgramWindow window;
     StartupSequence startup(window, options);
     LogCapture log;
-    EXPECT_EQ(test::waitFor(startup.run()), StartupSequence::Outcome::Completed);
+    test::waitFor(startup.prepareBackend());
 
     EXPECT_TRUE(inOrder(log.lines(), {
         "[INFO] 🚀 Initializing Navigation State Registry...",
@@ -152,8 +152,7 @@ TEST(Startup, NormalStartReadsAsAChecklist)
     })) << log.lines().join('\n').toStdString();
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains("anon-key-value-7f3a")) << "the anonymous key is never logged";
-    EXPECT_TRUE(log.lines().last().startsWith("[INFO] Start-up ends after the backend client"));
-    EXPECT_EQ(window.view(), nullptr) << "no root view yet";
+    EXPECT_EQ(log.lines().last(), "[INFO] Supabase initialized successfully");
 
     // The window is configured once the event loop runs.
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Desktop window configured"); }, 5000));
@@ -188,7 +187,8 @@ TEST(Startup, StepsThatMayFailOrDiffer)
          false, "http://127.0.0.1:54321"},
         {"no client library in this build", goodEnv, std::nullopt, nullptr, nullptr,
          {"[INFO] Initializing Supabase...",
-          "[INFO] The backend client library is not part of this build; nothing to initialize"},
+          "[ERROR] Failed to initialize Supabase: Exception: no backend client library in this build",
+          "[INFO] Will use service locator direct initialization"},
          false, "http://127.0.0.1:54321"},
         {"date formatting fails", goodEnv, std::nullopt, &startupTestBackendReady, &startupTestDatesBroken,
          {"[ERROR] Failed to initialize date formatting: Exception: no locale data",
@@ -207,7 +207,7 @@ TEST(Startup, StepsThatMayFailOrDiffer)
         ProgramWindow window;
         StartupSequence startup(window, options);
         LogCapture log;
-        const StartupState state = test::waitFor(startup.initializeApp());
+        const StartupState state = test::waitFor(startup.prepareBackend());
         EXPECT_TRUE(inOrder(log.lines(), c.expectedLines)) << log.lines().join('\n').toStdString();
         EXPECT_EQ(state.initializedSupabase, c.initializedSupabase);
         EXPECT_EQ(state.supabaseUrl, c.url);

@@ -158,6 +158,31 @@ QCoro::Task<std::optional<BackendSession>> AuthClient::refreshSession()
     co_return std::optional<BackendSession>(m_refreshResult);
 }
 
+QCoro::Task<BackendSession> AuthClient::signInWithRefreshToken(QString refreshToken)
+{
+    if (refreshToken.isEmpty())
+        throw AuthSessionMissingException();
+    // The current session's own token goes through the one refresh at a time.
+    if (m_session && m_session->refreshToken == refreshToken) {
+        const std::optional<BackendSession> refreshed = co_await refreshSession();
+        if (!refreshed)
+            throw AuthException(QStringLiteral("Refresh answer holds no session"), 200);
+        emit authStateChanged(AuthChangeEvent::SignedIn);
+        co_return *refreshed;
+    }
+    QJsonObject grant;
+    grant.insert(QStringLiteral("refresh_token"), refreshToken);
+    const HttpReply reply = co_await postToken(QStringLiteral("refresh_token"), grant);
+    if (!reply.ok())
+        throw authError(reply);
+    std::optional<BackendSession> session =
+        BackendSession::fromJson(QJsonDocument::fromJson(reply.body).object(), nowSeconds());
+    if (!session)
+        throw AuthException(QStringLiteral("Refresh answer holds no session"), reply.status);
+    setSession(*session, AuthChangeEvent::SignedIn);
+    co_return *session;
+}
+
 QCoro::Task<std::optional<BackendSession>> AuthClient::performRefresh(QString refreshToken)
 {
     QJsonObject grant;

@@ -44,6 +44,13 @@ public:
     // AuthSessionMissingException without a session; a refresh token the
     // backend refuses ends the session (signed out).
     QCoro::Task<std::optional<BackendSession>> refreshSession();
+    // A new session from a refresh token kept elsewhere (a remembered
+    // sign-in); the token is used up (rotated). A refused token fails with
+    // AuthException and leaves any current session as it is.
+    QCoro::Task<BackendSession> signInWithRefreshToken(QString refreshToken);
+    // Ends the session on this device only; the backend keeps it, so its
+    // refresh token stays usable for a later sign-in.
+    void forgetSession() { removeSession(); }
     QCoro::Task<BackendUser> updateUser(UserAttributes attributes);
     QCoro::Task<BackendUser> getUser();
     // Whether the password is the signed-in account's, checked by a sign-in of

@@ -16,6 +16,13 @@ public:
     virtual QCoro::Task<User> login(QString email, QString password) = 0;
     virtual QCoro::Task<User> loginWithPhone(QString phone, QString password) = 0;
     virtual QCoro::Task<void> logout() = 0;
+    // Signs in again with the refresh token of a remembered session (the token
+    // is used up; the new session holds the next one), with the profile and
+    // the inactive-account rule of login. A token the backend refuses fails
+    // with AuthException carrying the backend's status.
+    virtual QCoro::Task<User> loginWithRefreshToken(QString refreshToken) = 0;
+    // Ends the session on this device only; the backend keeps it.
+    virtual void endLocalSession() = 0;
     // Nothing when nobody is signed in or the profile cannot be read.
     virtual QCoro::Task<std::optional<User>> getCurrentUser() = 0;
     virtual std::optional<BackendSession> getCurrentSession() = 0;

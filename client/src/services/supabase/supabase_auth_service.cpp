@@ -271,6 +271,29 @@ QCoro::Task<void> SupabaseAuthService::logout()
     }
 }
 
+QCoro::Task<User> SupabaseAuthService::loginWithRefreshToken(QString refreshToken)
+{
+    std::exception_ptr failure;
+    try {
+        const BackendSession session = co_await m_client.auth().signInWithRefreshToken(refreshToken);
+        User user = co_await fetchUserProfile(session.user.id);
+        if (!user.isActive) {
+            co_await m_client.auth().signOut();
+            throw AppException(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));
+        }
+        co_return user;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Sign-in with the remembered session failed"), failure);
+    std::rethrow_exception(failure);
+}
+
+void SupabaseAuthService::endLocalSession()
+{
+    m_client.auth().forgetSession();
+}
+
 // Accounts -------------------------------------------------------------------
 
 QCoro::Task<std::optional<QString>> SupabaseAuthService::createUser(QString email, QString name, QString password,

@@ -38,6 +38,8 @@ public:
     QCoro::Task<User> login(QString email, QString password) override;
     QCoro::Task<User> loginWithPhone(QString phone, QString password) override;
     QCoro::Task<void> logout() override;
+    QCoro::Task<User> loginWithRefreshToken(QString refreshToken) override;
+    void endLocalSession() override;
     QCoro::Task<std::optional<User>> getCurrentUser() override;
     std::optional<BackendSession> getCurrentSession() override;
     QCoro::Task<std::optional<QString>> createUser(QString email, QString name, QString password, QString phone,

@@ -1,0 +1,13 @@
+#include "app/connectivity_binding.h"
+
+#include "services/connectivity_helper_service.h"
+
+ConnectivityBanner* bindConnectivityBanner(QWidget* child, ConnectivityHelperService& connectivity,
+                                           ConnectivityBanner::Options options, ConnectivityBanner::Timing timing,
+                                           QWidget* parent)
+{
+    auto* banner = new ConnectivityBanner(child, connectivity.isConnected(), std::move(options), timing, parent);
+    QObject::connect(&connectivity, &ConnectivityHelperService::connectedChanged, banner,
+                     &ConnectivityBanner::setConnected);
+    return banner;
+}

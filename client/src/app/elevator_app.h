@@ -1,0 +1,115 @@
+#pragma once
+
+#include "layouts/app_form.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/splash_screen.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class ConnectivityBanner;
+class DeepLinkSource;
+class IIssueService;
+class PageNavigator;
+class RouteProvider;
+class ServiceLocator;
+
+struct ElevatorAppOptions {
+    AppForm form = AppForm::desktop;
+    // Null: the program's preferences.
+    Preferences* preferences = nullptr;
+    AuthProviderOptions auth;
+    // The program's link source (main makes it); none: no links.
+    DeepLinkSource* deepLinks = nullptr;
+    // The host of the firm's QR links; a link is checked by its path and query only.
+    QString qrLinkHost = QStringLiteral("qr.qorinasansor.app");
+    // Opens the elevator of a QR link for the signed-in user (the QR session
+    // and the elevator's on-site page). Empty: the link is checked and
+    // logged, and nothing opens.
+    std::function<void(QString qrLink, QString elevatorId)> openQrLink;
+    // The splash's silent update check, and the visible one 3 s after the
+    // first frame. Empty: no update check.
+    std::function<QCoro::Task<bool>(QWidget* context)> silentUpdateCheck;
+    std::function<void(QWidget* context)> visibleUpdateCheck;
+    std::chrono::milliseconds updateCheckDelay{3000};
+    std::chrono::milliseconds deepLinkDelay{500};
+    std::chrono::milliseconds splashWait{300};
+    std::chrono::milliseconds splashSessionLimit{8000};
+    // The folder of the theme's fonts; empty: beside the program.
+    QString fontFolder;
+};
+
+// The root view: it makes the shared state holders available to every page
+// (through instance()), installs the theme and the Turkish locale, holds the
+// page stack with its named routes (the splash first), starts the
+// contract-expiry check, connectivity watching and the realtime supervisor's
+// links, and takes the program's deep links.
+class ElevatorApp : public QWidget {
+    Q_OBJECT
+public:
+    using Options = ElevatorAppOptions;
+    using PageFactory = std::function<QWidget*(const QVariantMap& args)>;
+
+    static constexpr const char* qrLinkPath = "/asansor-qr";
+
+    ElevatorApp(ServiceLocator& registry, Options options = {}, QWidget* parent = nullptr);
+    ~ElevatorApp() override;
+
+    // The running root view, for code without a view of its own (the deep
+    // links, list holders): its navigator and its state holders.
+    static ElevatorApp* instance();
+
+    // The named routes, "/" first, and the screen each opens.
+    static const QStringList& routes();
+    static QString screenForRoute(const QString& route);
+
+    AuthProvider& authProvider() { return *m_auth; }
+    RouteProvider& routeProvider() { return *m_routes; }
+    // The registry's issue service, made at the first request.
+    IIssueService& issueService();
+    PageNavigator* navigator() const { return m_navigator; }
+    AppForm form() const { return m_options.form; }
+
+    // A new page for a screen by class name; a screen that is not part of
+    // this build shows as an empty page with its name.
+    QWidget* createPage(const QString& screen, const QVariantMap& args = {});
+    QWidget* createRoutePage(const QString& route, const QVariantMap& args = {});
+    // The screen's page builder; later screens add theirs here.
+    void setPageFactory(const QString& screen, PageFactory factory);
+    // Replaces the top page by a start page.
+    void openStartTarget(const StartTarget& target);
+
+    // A connectivity banner over a page's content, following the program's flag.
+    ConnectivityBanner* connectivityBanner(QWidget* child);
+
+    // One incoming link.
+    void handleDeepLink(const QString& link);
+    // The view the realtime supervisor's error overlay is shown over.
+    QWidget* overlayContext() const { return m_overlayContext; }
+
+private:
+    QCoro::Task<void> initializeServices();
+    void initializeDeepLinks();
+    void navigateToElevatorFromDeepLink(const QString& elevatorId, const QString& verificationCode);
+    void connectRealtimeSupervisor();
+    void frameChanged();
+    void onAuthChanged();
+    void registerStartPages();
+
+    ServiceLocator& m_registry;
+    Options m_options;
+    RouteProvider* m_routes = nullptr;
+    std::unique_ptr<AuthProvider> m_auth;
+    PageNavigator* m_navigator = nullptr;
+    QHash<QString, PageFactory> m_pages;
+    QPointer<QWidget> m_overlayContext;
+};

@@ -1,0 +1,366 @@
+#include "app/service_locator_setup.h"
+
+#include "firebase/firebase_messaging_service.h"
+#include "services/block_service.h"
+#include "services/building_service.h"
+#include "services/cache/cache_manager_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/connectivity_helper_service.h"
+#include "services/contact_service.h"
+#include "services/contract_change_service.h"
+#include "services/contract_expiry_service.h"
+#include "services/contract_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/realtime_change_channels.h"
+#include "services/core/realtime_table_streams.h"
+#include "services/core/service_locator.h"
+#include "services/data_preloader_service.h"
+#include "services/device_token_service.h"
+#include "services/edge_function_service.h"
+#include "services/elevator_persistent_issue_service.h"
+#include "services/elevator_photo_service.h"
+#include "services/security/encryption_service.h"
+#include "services/session_manager_service.h"
+#include "services/simplified_device_token_service.h"
+#include "services/supabase/supabase_auth_service.h"
+#include "services/supabase/supabase_block_service.h"
+#include "services/supabase/supabase_building_service.h"
+#include "services/supabase/supabase_contract_service.h"
+#include "services/supabase/supabase_customer_service.h"
+#include "services/supabase/supabase_elevator_service.h"
+#include "services/supabase/supabase_entity_status_service.h"
+#include "services/supabase/supabase_issue_service.h"
+#include "services/supabase/supabase_system_configuration_service.h"
+#include "services/supabase/supabase_user_service.h"
+#include "services/user_service.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+
+#include <functional>
+
+namespace {
+
+// The rows of the registry, one call each. Every row is skipped when its type
+// is registered already, and then writes no log line. Factories capture only
+// the registry, which outlives them.
+class RegistryRows {
+public:
+    explicit RegistryRows(ServiceLocator& registry) : r(registry) {}
+
+    // A backend implementation under its interface, lazily; with creationLog
+    // its first creation is announced.
+    template <typename I>
+    void backendService(const QString& implementation, bool creationLog, std::function<std::shared_ptr<I>()> make)
+    {
+        if (r.isRegistered<I>())
+            return;
+        r.registerLazySingleton<I>([implementation, creationLog, make = std::move(make)]() -> std::shared_ptr<I> {
+            if (creationLog)
+                Logger::info(QStringLiteral("🐌 Creating ") + implementation + QStringLiteral(" - LAZY"));
+            return make();
+        });
+    }
+
+    // A further service, lazily: a failing creation is logged as "Error while
+    // creating <name>" and passed on. logLine: written after registration.
+    template <typename T>
+    void lazy(const QString& name, const QString& logLine, std::function<std::shared_ptr<T>()> make)
+    {
+        if (r.isRegistered<T>())
+            return;
+        r.registerLazySingleton<T>([name, make = std::move(make)]() -> std::shared_ptr<T> {
+            try {
+                return make();
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("Error while creating ") + name, e);
+                throw;
+            }
+        });
+        if (!logLine.isEmpty())
+            Logger::info(logLine);
+    }
+
+    // A process-wide instance, registered (and so created) now.
+    template <typename T>
+    void immediate(const std::function<std::shared_ptr<T>()>& make, const QString& logLine)
+    {
+        if (r.isRegistered<T>())
+            return;
+        r.registerOwned<T>(make());
+        Logger::info(logLine);
+    }
+
+    ServiceLocator& r;
+};
+
+void registerBackendInterfaces(RegistryRows& rows)
+{
+    ServiceLocator& r = rows.r;
+    rows.backendService<IAuthService>(QStringLiteral("SupabaseAuthService"), true, [&r = r] {
+        return std::make_shared<SupabaseAuthService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.get<DataCacheService>(),
+                                                     r.tryGet<FirebaseMessagingService>(), r.tryGet<DeviceTokenService>());
+    });
+    rows.backendService<IUserService>(QStringLiteral("SupabaseUserService"), true, [&r = r] {
+        return std::make_shared<SupabaseUserService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.backendService<ICustomerService>(QStringLiteral("SupabaseCustomerService"), true, [&r = r] {
+        return std::make_shared<SupabaseCustomerService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.get<DataCacheService>(),
+                                                         r.tryGet<IRealtimeChangeChannels>(),
+                                                         r.tryGet<IRealtimeChannelSupervisor>(),
+                                                         r.tryGet<SessionManagerService>());
+    });
+    rows.backendService<IBuildingService>(QStringLiteral("SupabaseBuildingService"), true, [&r = r] {
+        return std::make_shared<SupabaseBuildingService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.get<IElevatorService>(),
+                                                         r.tryGet<IRealtimeChangeChannels>(),
+                                                         r.tryGet<IRealtimeChannelSupervisor>());
+    });
+    rows.backendService<IElevatorService>(QStringLiteral("SupabaseElevatorService"), true, [&r = r] {
+        return std::make_shared<SupabaseElevatorService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.tryGet<ContractChangeService>());
+    });
+    rows.backendService<IIssueService>(QStringLiteral("SupabaseIssueService"), true, [&r = r] {
+        return std::make_shared<SupabaseIssueService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.tryGet<IElevatorService>(),
+                                                      r.tryGet<IRealtimeTableStreams>());
+    });
+    rows.backendService<IBlockService>(QStringLiteral("SupabaseBlockService"), true, [&r = r] {
+        return std::make_shared<SupabaseBlockService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.backendService<IEntityStatusService>(QStringLiteral("SupabaseEntityStatusService"), true, [&r = r] {
+        return std::make_shared<SupabaseEntityStatusService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.backendService<ISystemConfigurationService>(QStringLiteral("SupabaseSystemConfigurationService"), false,
+                                                     [&r = r] {
+        return std::make_shared<SupabaseSystemConfigurationService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.backendService<IContractService>(QStringLiteral("SupabaseContractService"), false, [&r = r] {
+        return std::make_shared<SupabaseContractService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.get<IElevatorService>());
+    });
+}
+
+QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
+{
+    ServiceLocator& r = rows.r;
+    rows.lazy<ContractChangeService>(QStringLiteral("ContractChangeService"), {}, [&r = r] {
+        return std::make_shared<ContractChangeService>(r.get<BackendClient>());
+    });
+    rows.lazy<FirebaseMessagingService>(QStringLiteral("FirebaseMessagingService"), {}, [&r = r] {
+        return std::make_shared<FirebaseMessagingService>(r.tryGet<DeviceTokenService>());
+    });
+    rows.lazy<DeviceTokenService>(QStringLiteral("DeviceTokenService"), {}, [&r = r] {
+        return std::make_shared<DeviceTokenService>(r.get<BackendClient>());
+    });
+    rows.lazy<SimplifiedDeviceTokenService>(QStringLiteral("SimplifiedDeviceTokenService"), {}, [&r = r] {
+        return std::make_shared<SimplifiedDeviceTokenService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.immediate<DataCacheService>([] { return ServiceLocator::notOwned(DataCacheService::instance()); },
+                                     QStringLiteral("Registered DataCacheService in service locator"));
+    rows.immediate<DataPreloaderService>([] { return ServiceLocator::notOwned(DataPreloaderService::instance()); },
+                                         QStringLiteral("Registered DataPreloaderService in service locator"));
+    rows.immediate<CacheManagerService>(
+        [&r = r] { return std::make_shared<CacheManagerService>(r.get<DataCacheService>(), &r.get<DataPreloaderService>()); },
+        QStringLiteral("Registered CacheManagerService in service locator"));
+    if (!r.isRegistered<EncryptionService>()) {
+        // Loads or makes the key of remembered sessions; never fails.
+        co_await EncryptionService::instance().initializeAsync();
+        rows.immediate<EncryptionService>([] { return ServiceLocator::notOwned(EncryptionService::instance()); },
+                                          QStringLiteral("Registered EncryptionService in service locator"));
+    }
+    rows.lazy<SessionManagerService>(QStringLiteral("SessionManagerService"),
+                                     QStringLiteral("Registered SessionManagerService in service locator"),
+                                     [&r = r] { return std::make_shared<SessionManagerService>(r.get<BackendClient>()); });
+    rows.lazy<ContractService>(QStringLiteral("ContractService"), {}, [&r = r] {
+        return std::make_shared<ContractService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.get<IContractService>(), r.get<DataCacheService>());
+    });
+    rows.lazy<ContractExpiryService>(QStringLiteral("ContractExpiryService"),
+                                     QStringLiteral("Registered ContractExpiryService in service locator"),
+                                     [&r = r] { return std::make_shared<ContractExpiryService>(r.get<BackendClient>()); });
+    rows.lazy<ElevatorPersistentIssueService>(
+        QStringLiteral("ElevatorPersistentIssueService"),
+        QStringLiteral("Registered ElevatorPersistentIssueService in service locator"),
+        [&r = r] { return std::make_shared<ElevatorPersistentIssueService>(r.get<EdgeFunctionService>()); });
+    rows.immediate<ConnectivityHelperService>(
+        [] { return ServiceLocator::notOwned(ConnectivityHelperService::instance()); },
+        QStringLiteral("Registered ConnectivityHelperService in service locator"));
+}
+
+// The shared facades, created on first use.
+void registerFacades(RegistryRows& rows)
+{
+    ServiceLocator& r = rows.r;
+    rows.lazy<UserService>(QStringLiteral("UserService"), {}, [&r = r] {
+        return std::make_shared<UserService>(r.get<DataCacheService>(), r.get<IUserService>());
+    });
+    rows.lazy<BlockService>(QStringLiteral("BlockService"), {}, [&r = r] {
+        return std::make_shared<BlockService>(r.get<DataCacheService>(), r.get<IBlockService>());
+    });
+    rows.lazy<BuildingService>(QStringLiteral("BuildingService"), {}, [&r = r] {
+        return std::make_shared<BuildingService>(r.get<DataCacheService>(), r.get<IBuildingService>(), r.get<BlockService>(),
+                                                 r.get<IElevatorService>(), r.get<EdgeFunctionService>());
+    });
+    rows.lazy<ContactService>(QStringLiteral("ContactService"), {}, [&r = r] {
+        return std::make_shared<ContactService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.lazy<ElevatorPhotoService>(QStringLiteral("ElevatorPhotoService"), {}, [&r = r] {
+        return std::make_shared<ElevatorPhotoService>(r.get<BackendClient>());
+    });
+}
+
+// The critical services in the order they are checked, with the names the
+// failure gives.
+struct CriticalService {
+    const char* name;
+    std::function<bool(ServiceLocator&)> registered;
+};
+
+template <typename T>
+CriticalService critical(const char* name)
+{
+    return {name, [](ServiceLocator& r) { return r.isRegistered<T>(); }};
+}
+
+// PeriodicControlService joins both lists below with its registration.
+const std::vector<CriticalService>& criticalServices()
+{
+    static const std::vector<CriticalService> list{
+        critical<BackendClient>("SupabaseClient"),
+        critical<IAuthService>("IAuthService"),
+        critical<IUserService>("IUserService"),
+        critical<IBuildingService>("IBuildingService"),
+        critical<IElevatorService>("IElevatorService"),
+        critical<IIssueService>("IIssueService"),
+        critical<IBlockService>("IBlockService"),
+        critical<IEntityStatusService>("IEntityStatusService"),
+        critical<ISystemConfigurationService>("ISystemConfigurationService"),
+    };
+    return list;
+}
+
+} // namespace
+
+void verifyServiceRegistration(ServiceLocator& r)
+{
+    for (const CriticalService& service : criticalServices()) {
+        if (!service.registered(r)) {
+            const QString name = QString::fromLatin1(service.name);
+            Logger::error(QStringLiteral("Service registration check failed for: ") + name);
+            throw AppException(QStringLiteral("One or more critical services failed to register: ") + name);
+        }
+    }
+    QString failure;
+    try {
+        r.get<BackendClient>();
+        r.get<IAuthService>();
+        r.get<IBlockService>();
+        r.get<ISystemConfigurationService>();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Failed to resolve critical services during verification"), e);
+        failure = Logger::errorText(e);
+    }
+    if (!failure.isEmpty())
+        throw AppException(QStringLiteral("Service registration verification failed: ") + failure);
+    Logger::info(QStringLiteral("Critical services verified"));
+}
+
+namespace {
+
+QCoro::Task<void> fillRegistry(ServiceLocator& r, bool initializedSupabase, QString anonKey, QString url)
+{
+    Logger::info(QStringLiteral("Setting up service locator - SECURE MODE (no service keys)"));
+    RegistryRows rows(r);
+    if (!r.isRegistered<QString>(QStringLiteral("supabaseUrl"))) {
+        r.registerOwned<QString>(std::make_shared<QString>(url), QStringLiteral("supabaseUrl"));
+        Logger::info(QStringLiteral("Registered Supabase URL in service locator"));
+    }
+    if (!r.isRegistered<QString>(QStringLiteral("supabaseAnonKey"))) {
+        r.registerOwned<QString>(std::make_shared<QString>(anonKey), QStringLiteral("supabaseAnonKey"));
+        Logger::info(QStringLiteral("Registered Supabase Anon Key in service locator"));
+    }
+    if (!r.isRegistered<BackendClient>()) {
+        r.registerLazySingleton<BackendClient>([initializedSupabase, anonKey, url]() -> std::shared_ptr<BackendClient> {
+            try {
+                return getOrCreateSupabaseClient(initializedSupabase, anonKey, url);
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("Error creating Supabase client"), e);
+                throw AppException(QStringLiteral("Failed to create Supabase client: ") + Logger::errorText(e));
+            }
+        });
+        Logger::info(QStringLiteral("Registered Supabase client in service locator"));
+    }
+    if (!r.isRegistered<EdgeFunctionService>()) {
+        r.registerLazySingleton<EdgeFunctionService>([&r = r]() -> std::shared_ptr<EdgeFunctionService> {
+            Logger::info(QStringLiteral("Creating EdgeFunctionService - secure gateway for admin operations"));
+            try {
+                return std::make_shared<EdgeFunctionService>(r.get<BackendClient>());
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("Error creating EdgeFunctionService"), e);
+                throw AppException(QStringLiteral("Failed to create EdgeFunctionService: ") + Logger::errorText(e));
+            }
+        });
+        Logger::info(QStringLiteral("Registered EdgeFunctionService in service locator"));
+    }
+
+    registerBackendInterfaces(rows);
+    co_await registerFurtherServices(rows);
+    registerFacades(rows);
+
+    verifyServiceRegistration(r);
+    if (r.isRegistered<SimplifiedDeviceTokenService>())
+        Logger::info(QStringLiteral("ServiceLocator - SimplifiedDeviceTokenService is registered and available"));
+    else
+        Logger::error(QStringLiteral("ServiceLocator - SimplifiedDeviceTokenService is NOT registered!"));
+    Logger::info(QStringLiteral("All services registered successfully in service locator"));
+}
+
+} // namespace
+
+QCoro::Task<void> setupServiceLocator(ServiceLocator& registry, bool initializedSupabase, QString anonKey, QString url)
+{
+    std::exception_ptr failure;
+    try {
+        co_await fillRegistry(registry, initializedSupabase, anonKey, url);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    Logger::error(QStringLiteral("Error setting up service locator"), failure);
+    Logger::error(QStringLiteral("Stack trace:"), AppException::stackTraceOf(failure));
+    throw AppException(QStringLiteral("Failed to setup service locator: ") + Logger::errorText(failure));
+}
+
+bool isSupabaseInitialized()
+{
+    try {
+        BackendClient::shared();
+        return true;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Supabase is not initialized yet"), e);
+        return false;
+    }
+}
+
+std::shared_ptr<BackendClient> createDirectSupabaseClient(const QString& url, const QString& anonKey)
+{
+    Logger::info(QStringLiteral("Creating direct Supabasses client"));
+    try {
+        return std::make_shared<BackendClient>(url, anonKey);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Failed to create direct Supabase client"), e);
+        throw AppException(QStringLiteral("Failed to create Supabase client: ") + Logger::errorText(e));
+    }
+}
+
+std::shared_ptr<BackendClient> getOrCreateSupabaseClient(bool initializedSupabase, const QString& anonKey,
+                                                         const QString& url)
+{
+    try {
+        if (initializedSupabase && isSupabaseInitialized()) {
+            Logger::info(QStringLiteral("Using initialized Supabases instance"));
+            return ServiceLocator::notOwned(BackendClient::shared());
+        }
+        Logger::info(QStringLiteral("Supabase not initialized, creating direct client"));
+        return createDirectSupabaseClient(url, anonKey);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error getting or creating SupaSbase client"), e);
+    }
+    return createDirectSupabaseClient(url, anonKey);
+}

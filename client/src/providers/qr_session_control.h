@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+// What the authentication holder needs of the QR session holder: an active QR
+// session ends before a sign-out, and one of another user ends at a sign-in.
+// Implemented by the QR session holder; registered under this type beside it.
+class IQrSessionControl {
+public:
+    virtual ~IQrSessionControl() = default;
+    virtual bool isSessionActive() const = 0;
+    // Never fails.
+    virtual QCoro::Task<void> endSession() = 0;
+    virtual QCoro::Task<void> clearIfDifferentUser(QString userId) = 0;
+};

@@ -81,21 +81,22 @@ bool DeepLinkSource::listen()
 {
     if (isListening())
         return true;
+    // A running program answers on the name: it keeps it.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_serverName);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
+    }
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         m_server->setMaxPendingConnections(kMaxPendingConnections);
         connect(m_server, &QLocalServer::newConnection, this, &DeepLinkSource::acceptConnections);
     }
-    if (m_server->listen(m_serverName))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket left by a program that ended: nobody answers on it.
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(500))
-        return false;
+    // A socket left by a program that ended.
     QLocalServer::removeServer(m_serverName);
     return m_server->listen(m_serverName);
 }
@@ -119,9 +120,9 @@ void DeepLinkSource::acceptConnections()
             m_buffers.remove(socket);
             socket->deleteLater();
         });
-        QTimer::singleShot(kReadTimeoutMs, socket, [this, socket] {
+        QTimer::singleShot(m_readTimeoutMs, socket, [this, socket] {
             if (m_buffers.contains(socket))
-                refuse(socket, QStringLiteral("no link within %1 ms").arg(kReadTimeoutMs));
+                refuse(socket, QStringLiteral("no link within %1 ms").arg(m_readTimeoutMs));
         });
     }
 }

@@ -49,11 +49,13 @@ public:
     // The link the program was started with, if any.
     const std::optional<QString>& initialLink() const { return m_initialLink; }
 
-    // Starts listening for links of later starts; false when the name cannot
-    // be taken (a stale socket of an ended program is replaced).
+    // Starts listening for links of later starts; false when a running
+    // program holds the name (a socket left by an ended one is replaced).
     bool listen();
     bool isListening() const;
     const QString& serverName() const { return m_serverName; }
+    // How long a connection may stay silent (tests shorten it).
+    void setReadTimeout(int milliseconds) { m_readTimeoutMs = milliseconds; }
 
 signals:
     void linkReceived(const QString& link);
@@ -68,4 +70,5 @@ private:
     std::optional<QString> m_initialLink;
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, QByteArray> m_buffers;
+    int m_readTimeoutMs = kReadTimeoutMs;
 };

@@ -52,7 +52,7 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
 
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        AppTheme::install(*application, m_options.fontFolder);
+        AppTheme::install(*application, assetsFolder() + QStringLiteral("/fonts"));
 
     // The route holder exists at once; the authentication holder too, since
     // every notification of it is watched from the first page on.
@@ -120,6 +120,13 @@ QString ElevatorApp::screenForRoute(const QString& route)
     return screens.value(route);
 }
 
+QString ElevatorApp::assetsFolder() const
+{
+    if (!m_options.assetsFolder.isEmpty())
+        return m_options.assetsFolder;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
+}
+
 IIssueService& ElevatorApp::issueService()
 {
     return m_registry.get<IIssueService>();
@@ -136,6 +143,7 @@ void ElevatorApp::registerStartPages()
         splash.silentUpdateCheck = m_options.silentUpdateCheck;
         splash.firstWait = m_options.splashWait;
         splash.sessionCheckLimit = m_options.splashSessionLimit;
+        splash.logoPath = assetsFolder() + QStringLiteral("/images/logo.png");
         return new SplashScreen(std::move(splash));
     });
     // The login, onboarding, home and diagnostics screens add their builders

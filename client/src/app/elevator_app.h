@@ -44,8 +44,8 @@ struct ElevatorAppOptions {
     std::chrono::milliseconds deepLinkDelay{500};
     std::chrono::milliseconds splashWait{300};
     std::chrono::milliseconds splashSessionLimit{8000};
-    // The folder of the theme's fonts; empty: beside the program.
-    QString fontFolder;
+    // The program's assets (fonts, images); empty: the folder beside the program.
+    QString assetsFolder;
 };
 
 // The root view: it makes the shared state holders available to every page
@@ -104,6 +104,7 @@ private:
     void frameChanged();
     void onAuthChanged();
     void registerStartPages();
+    QString assetsFolder() const;
 
     ServiceLocator& m_registry;
     Options m_options;

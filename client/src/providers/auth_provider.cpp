@@ -71,9 +71,11 @@ AuthProvider::AuthProvider(ServiceLocator& registry, Options options, QObject* p
 
 AuthProvider::~AuthProvider()
 {
-    if (m_registry.isCreated<SessionManagerService>())
-        if (SessionManagerService* sessions = m_registry.tryGet<SessionManagerService>())
-            sessions->setExpiryHandler(nullptr);
+    if (m_registry.isCreated<SessionManagerService>()) {
+        SessionManagerService& sessions = m_registry.get<SessionManagerService>();
+        if (sessions.expiryHandler() == this)
+            sessions.setExpiryHandler(nullptr);
+    }
     stopSessionMonitoring();
 }
 

@@ -31,6 +31,7 @@ public:
 
     // The authentication state holder, once it exists.
     void setExpiryHandler(ISessionExpiryHandler* handler) { m_expiryHandler = handler; }
+    ISessionExpiryHandler* expiryHandler() const { return m_expiryHandler; }
 
     void startSessionMonitoring();
     void stopSessionMonitoring();

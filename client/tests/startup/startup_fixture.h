@@ -20,11 +20,16 @@
 #include "services/data_preloader_service.h"
 #include "services/security/encryption_service.h"
 #include "services/security/key_store.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/supabase_auth_service.h"
 #include "support/backend_testing.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -91,6 +96,28 @@ public:
     void setup()
     {
         test::waitFor(setupServiceLocator(registry, false, QString::fromLatin1(server.anonKey()), server.baseUrl()));
+    }
+
+    // The program's authentication service, with a short pause between
+    // profile attempts; before setup().
+    void registerQuickAuthService()
+    {
+        ServiceLocator& r = registry;
+        r.registerLazySingleton<IAuthService>([&r]() -> std::shared_ptr<IAuthService> {
+            SupabaseAuthServiceOptions quick;
+            quick.profileRetryDelay = std::chrono::milliseconds(50);
+            return std::make_shared<SupabaseAuthService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(),
+                                                         r.get<DataCacheService>(), nullptr, nullptr, quick);
+        });
+    }
+
+    // Background work of a sign-in (preloading, the profile fetch) has ended.
+    void settle()
+    {
+        auto& service = dynamic_cast<SupabaseAuthService&>(registry.get<IAuthService>());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !registry.get<DataPreloaderService>().isPreloading() && service.pendingProfileFetches() == 0;
+        }));
     }
 
     AuthProviderOptions authOptions()

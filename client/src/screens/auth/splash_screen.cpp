@@ -10,21 +10,11 @@
 #include "utils/async_timeout.h"
 #include "utils/logger.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QString splashLogoPath()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets/images/logo.png"));
-}
-
-} // namespace
 
 SplashScreen::SplashScreen(Options options, QWidget* parent)
     : Screen(ScreenContext::page(), parent), m_options(std::move(options))
@@ -42,7 +32,7 @@ SplashScreen::SplashScreen(Options options, QWidget* parent)
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setFixedSize(150, 150);
     logo->setAlignment(Qt::AlignCenter);
-    const QPixmap image(splashLogoPath());
+    const QPixmap image(m_options.logoPath);
     if (!image.isNull())
         logo->setPixmap(image.scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     column->addWidget(logo, 0, Qt::AlignHCenter);
@@ -55,6 +45,9 @@ SplashScreen::SplashScreen(Options options, QWidget* parent)
     progress->setObjectName(QStringLiteral("splashProgress"));
     column->addWidget(progress, 0, Qt::AlignHCenter);
     column->addStretch(1);
+
+    // The way on is chosen from creation, whether or not a frame was drawn.
+    QTimer::singleShot(0, this, [this] { checkFirstLaunch(); });
 }
 
 StartTarget SplashScreen::homeFor(UserRole role, AppForm form)
@@ -74,11 +67,6 @@ StartTarget SplashScreen::homeFor(UserRole role, AppForm form)
     }
     Logger::warning(QStringLiteral("SplashScreen - Unknown user role: %1, defaulting to manager home").arg(int(role)));
     return {QString::fromLatin1(managerHomeScreen), {}, true};
-}
-
-void SplashScreen::onFirstFrame()
-{
-    checkFirstLaunch();
 }
 
 QCoro::Task<void> SplashScreen::checkFirstLaunch()

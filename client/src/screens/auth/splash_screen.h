@@ -41,6 +41,8 @@ struct SplashScreenOptions {
     std::function<QCoro::Task<bool>(QWidget* context)> silentUpdateCheck;
     std::chrono::milliseconds firstWait{300};
     std::chrono::milliseconds sessionCheckLimit{8000};
+    // The brand's logo; empty: none shown.
+    QString logoPath;
 };
 
 // The first page of every start: the brand while the update check runs, then
@@ -70,9 +72,6 @@ public:
 
     // Where the splash went, once it has chosen.
     const std::optional<StartTarget>& chosenTarget() const { return m_chosen; }
-
-protected:
-    void onFirstFrame() override;
 
 private:
     QCoro::Task<void> checkFirstLaunch();

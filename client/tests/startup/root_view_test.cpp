@@ -1,0 +1,190 @@
+#include "root_world.h"
+
+#include "components/connectivity_banner.h"
+#include "providers/route_provider.h"
+#include "screens/auth/splash_screen.h"
+#include "services/interfaces/i_issue_service.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLocale>
+
+using startup_test::RootWorld;
+
+TEST(Splash, HomeOfEachRoleInEachForm)
+{
+    const QVariantMap denied{{"accessDenied", true}};
+    struct Case {
+        UserRole role;
+        AppForm form;
+        StartTarget target;
+    };
+    const Case cases[] = {
+        {UserRole::manager, AppForm::desktop, {"ManagerHomeScreen", {}, true}},
+        {UserRole::technician, AppForm::desktop, {"LoginScreen", denied, false}},
+        {UserRole::buildingManager, AppForm::desktop, {"LoginScreen", denied, false}},
+        {UserRole::manager, AppForm::smallScreen, {"ManagerHomeScreen", {}, true}},
+        {UserRole::technician, AppForm::smallScreen, {"TechnicianHomeScreen", {}, true}},
+        {UserRole::buildingManager, AppForm::smallScreen, {"BuildingAdminHomeScreen", {}, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(enumTextForm(c.role).toStdString() + (c.form == AppForm::desktop ? " desktop" : " small"));
+        EXPECT_EQ(SplashScreen::homeFor(c.role, c.form), c.target);
+    }
+}
+
+TEST(Splash, StartRoutingByOnboardingSessionAndRole)
+{
+    struct Case {
+        const char* name;
+        AppForm form;
+        bool startedBefore;
+        std::optional<QString> rememberedRole;
+        QString screen;
+        bool accessDenied;
+        QString logLine;
+    };
+    const Case cases[] = {
+        {"first start: the onboarding, no session check", AppForm::desktop, false, QString("manager"),
+         "OnboardingScreen", false, {}},
+        {"nothing remembered: the login page", AppForm::desktop, true, std::nullopt, "LoginScreen", false, {}},
+        {"remembered manager on the desktop: the manager home", AppForm::desktop, true, QString("manager"),
+         "ManagerHomeScreen", false, "[INFO] SplashScreen - Navigating to home screen for role: UserRole.manager"},
+        {"remembered technician on the desktop: access denied", AppForm::desktop, true, QString("technician"),
+         "LoginScreen", true,
+         "[WARNING] SplashScreen - The desktop program admits managers only: UserRole.technician goes to the login "
+         "screen's access-denied path"},
+        {"remembered building manager on the desktop: access denied", AppForm::desktop, true,
+         QString("buildingManager"), "LoginScreen", true, {}},
+        {"remembered technician on the small screen: the technician home", AppForm::smallScreen, true,
+         QString("technician"), "TechnicianHomeScreen", false, {}},
+        {"remembered building manager on the small screen: its home", AppForm::smallScreen, true,
+         QString("buildingManager"), "BuildingAdminHomeScreen", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootWorld w;
+        if (c.startedBefore)
+            w.b.startedBefore();
+        if (c.rememberedRole) {
+            w.account(*c.rememberedRole, "05321234567");
+            w.remember("05321234567");
+        }
+        w.b.server.clearRequests();
+        LogCapture log;
+        ElevatorApp& app = w.start(w.options(c.form));
+        ASSERT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash is the first page";
+        ASSERT_TRUE(w.waitForPendingPage()) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(w.pendingPage()->screenName(), c.screen);
+        EXPECT_EQ(w.pendingPage()->args().value("accessDenied").toBool(), c.accessDenied);
+        EXPECT_EQ(app.navigator()->depth(), 1) << "the start page replaced the splash";
+        if (!c.logLine.isEmpty()) {
+            EXPECT_TRUE(log.lines().contains(c.logLine)) << log.lines().join('\n').toStdString();
+        }
+        if (!c.startedBefore) {
+            EXPECT_TRUE(w.b.server.functionCalls("customer-operations", "getUser").isEmpty())
+                << "no session check before the onboarding";
+        }
+    }
+}
+
+TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
+{
+    {
+        SCOPED_TRACE("a user is held already");
+        RootWorld w;
+        w.b.startedBefore();
+        w.account("manager", "05329876543");
+        ElevatorAppOptions options = w.options();
+        options.splashWait = std::chrono::milliseconds(300);
+        ElevatorApp& app = w.start(options);
+        ASSERT_TRUE(test::waitFor(app.authProvider().loginWithPhone("05329876543", "Gizli-Sifre-1", false)));
+        ASSERT_TRUE(w.waitForPendingPage());
+        EXPECT_EQ(w.pendingPage()->screenName(), "ManagerHomeScreen");
+    }
+    {
+        SCOPED_TRACE("an update dialog decides");
+        RootWorld w;
+        ElevatorAppOptions options = w.options();
+        int checks = 0;
+        options.silentUpdateCheck = [&checks](QWidget*) -> QCoro::Task<bool> {
+            ++checks;
+            co_return true;
+        };
+        LogCapture log;
+        ElevatorApp& app = w.start(options);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("SplashScreen - Update dialog shown, stopping navigation"); }));
+        QTest::qWait(100);
+        EXPECT_EQ(checks, 1);
+        EXPECT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash stays";
+    }
+}
+
+TEST(Splash, ASlowSessionCheckEndsOnTheLoginPageAndTheSignInStillLands)
+{
+    RootWorld w;
+    w.b.startedBefore();
+    w.account("manager", "05321112233");
+    w.remember("05321112233");
+    w.b.server.faults().delayAction("customer-operations", "getUser", std::chrono::milliseconds(2500));
+    ElevatorAppOptions options = w.options();
+    options.splashSessionLimit = std::chrono::milliseconds(1000);
+    LogCapture log;
+    ElevatorApp& app = w.start(options);
+    ASSERT_TRUE(w.waitForPendingPage());
+    EXPECT_EQ(w.pendingPage()->screenName(), "LoginScreen");
+    EXPECT_TRUE(log.contains("[WARNING] SplashScreen - Session check timed out after 1s"));
+    EXPECT_FALSE(app.authProvider().isSignedIn());
+    // The sign-in that was started goes on and lands after the limit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.authProvider().isSignedIn(); }, 15000));
+    w.b.server.faults().clearAll();
+}
+
+TEST(RootView, RoutesHoldersThemeAndConnectivity)
+{
+    RootWorld w;
+    LogCapture log;
+    ElevatorApp& app = w.start(w.options());
+    EXPECT_EQ(ElevatorApp::instance(), &app);
+    EXPECT_EQ(app.windowTitle(), "Elevator App");
+    EXPECT_EQ(QLocale().language(), QLocale::Turkish);
+    EXPECT_EQ(ElevatorApp::routes(),
+              QStringList({"/", "/login", "/onboarding", "/manager/home", "/admin/session-debug"}));
+    const std::pair<const char*, const char*> routes[] = {{"/", "SplashScreen"},
+                                                          {"/login", "LoginScreen"},
+                                                          {"/onboarding", "OnboardingScreen"},
+                                                          {"/manager/home", "ManagerHomeScreen"},
+                                                          {"/admin/session-debug", "SessionDebugScreen"}};
+    for (const auto& [route, screen] : routes)
+        EXPECT_EQ(ElevatorApp::screenForRoute(route), screen);
+    std::unique_ptr<QWidget> login(app.createRoutePage("/login"));
+    ASSERT_TRUE(qobject_cast<PendingScreen*>(login.get()));
+    EXPECT_EQ(qobject_cast<PendingScreen*>(login.get())->screenName(), "LoginScreen");
+    EXPECT_EQ(&app.issueService(), &w.b.registry.get<IIssueService>());
+    EXPECT_EQ(app.routeProvider().currentRoute(), ManagerRoute::dashboard);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("ConnectivityHelperService initialized"); }));
+    EXPECT_TRUE(log.lines().contains("[INFO] Web or desktop platform detected, skipping Firebase Messaging initialization"));
+    EXPECT_TRUE(log.lines().contains("[INFO] ContractExpiryService initialized"));
+
+    // The overlay goes over the page now shown.
+    ASSERT_TRUE(w.waitForPendingPage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.overlayContext() == app.navigator()->top(); }));
+
+    // A banner made by the root view follows the program's connected flag.
+    auto* content = new QLabel(QStringLiteral("Bakım"));
+    std::unique_ptr<ConnectivityBanner> banner(app.connectivityBanner(content));
+    EXPECT_TRUE(banner->isConnected());
+    w.connectivity.set(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isConnected(); }));
+    EXPECT_EQ(banner->state(), ConnectivityBanner::State::offline);
+    w.connectivity.set(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isConnected(); }));
+
+    // Every notification of the holder with an error is reported once.
+    log.clear();
+    w.account("manager", "05320000001");
+    EXPECT_FALSE(test::waitFor(app.authProvider().loginWithPhone("05320000001", "yanlis", false)));
+    EXPECT_EQ(log.lines().count("[WARNING] Main - Auth error: Exception: Telefon numarası veya şifre hatalı."), 1);
+}

@@ -2,6 +2,15 @@
 
 #include "app/connectivity_binding.h"
 #include "app/deep_link_source.h"
+#include "components/realtime_error_presenter.h"
+#include "navigation/page_routes.h"
+#include "platform/core/preferences.h"
+#include "screens/auth/onboarding_screen.h"
+#include "screens/update/app_update_helper.h"
+#include "screens/update/update_dialog.h"
+#include "services/app_update_service.h"
+#include "services/realtime_connection_manager.h"
+#include "utils/async_sleep.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
@@ -22,6 +31,27 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The splash's update check: a prompt shown over the splash holds it; an
+// optional prompt closed with "Daha Sonra" lets the start go on once no
+// update dialog is open over it any more (a mandatory one ends the run).
+QCoro::Task<bool> rootSilentUpdateCheck(QWidget* view, AppUpdateService* service)
+{
+    QPointer<QWidget> context(view);
+    if (!co_await UpdateFlow::checkForUpdatesOnStartup(view, *service))
+        co_return false;
+    int quietLooks = 0;
+    while (context && quietLooks < 2) {
+        co_await Async::sleep(std::chrono::milliseconds(250));
+        if (!context)
+            break;
+        bool open = false;
+        for (const UpdateDialog* dialog : context->findChildren<UpdateDialog*>())
+            open = open || dialog->isVisible();
+        quietLooks = open ? 0 : quietLooks + 1;
+    }
+    co_return !context || quietLooks < 2;
+}
 
 QPointer<ElevatorApp>& runningRootView()
 {
@@ -52,7 +82,7 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
 
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        AppTheme::install(*application, assetsFolder() + QStringLiteral("/fonts"));
+        AppTheme::install(*application, m_options.fontFolder);
 
     // The route holder exists at once; the authentication holder too, since
     // every notification of it is watched from the first page on.
@@ -71,6 +101,7 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
     layout->addWidget(m_navigator);
     connect(m_navigator, &PageNavigator::pagesChanged, this, &ElevatorApp::frameChanged);
 
+    chooseUpdateChecks();
     registerStartPages();
     m_navigator->push(createRoutePage(routes().first()));
     frameChanged();
@@ -90,6 +121,10 @@ ElevatorApp::~ElevatorApp()
 {
     if (m_options.deepLinks)
         disconnect(m_options.deepLinks, nullptr, this, nullptr);
+    for (const QString& route : routes())
+        m_pageRoutes->remove(route);
+    if (m_overlayPresenter)
+        RealtimeConnectionManager::instance().setViewContext(nullptr);
     // The pages go before the holders they read.
     delete m_navigator;
     m_navigator = nullptr;
@@ -120,16 +155,23 @@ QString ElevatorApp::screenForRoute(const QString& route)
     return screens.value(route);
 }
 
-QString ElevatorApp::assetsFolder() const
-{
-    if (!m_options.assetsFolder.isEmpty())
-        return m_options.assetsFolder;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets");
-}
-
 IIssueService& ElevatorApp::issueService()
 {
     return m_registry.get<IIssueService>();
+}
+
+void ElevatorApp::chooseUpdateChecks()
+{
+    if (!m_options.updateChecks)
+        return;
+    if (!m_options.silentUpdateCheck)
+        m_options.silentUpdateCheck = [this](QWidget* view) -> QCoro::Task<bool> {
+            return rootSilentUpdateCheck(view, &m_registry.get<AppUpdateService>());
+        };
+    if (!m_options.visibleUpdateCheck)
+        m_options.visibleUpdateCheck = [this](QWidget* view) {
+            [[maybe_unused]] auto check = UpdateFlow::runVisibleCheck(view, m_registry.get<AppUpdateService>());
+        };
 }
 
 void ElevatorApp::registerStartPages()
@@ -143,11 +185,18 @@ void ElevatorApp::registerStartPages()
         splash.silentUpdateCheck = m_options.silentUpdateCheck;
         splash.firstWait = m_options.splashWait;
         splash.sessionCheckLimit = m_options.splashSessionLimit;
-        splash.logoPath = assetsFolder() + QStringLiteral("/images/logo.png");
         return new SplashScreen(std::move(splash));
     });
-    // The login, onboarding, home and diagnostics screens add their builders
-    // with setPageFactory as they come.
+    setPageFactory(QString::fromLatin1(SplashScreen::onboardingScreen), [this](const QVariantMap&) -> QWidget* {
+        return new OnboardingScreen(m_options.preferences ? *m_options.preferences : Preferences::instance());
+    });
+    // The login, home and diagnostics screens add their builders with
+    // setPageFactory as they come.
+
+    // Pages that hand over by name find the root view's pages.
+    m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();
+    for (const QString& route : routes())
+        m_pageRoutes->add(route, [this, route] { return createRoutePage(route); });
 }
 
 void ElevatorApp::setPageFactory(const QString& screen, PageFactory factory)
@@ -189,10 +238,12 @@ void ElevatorApp::frameChanged()
 
 void ElevatorApp::connectRealtimeSupervisor()
 {
-    // The realtime supervisor's links to the root view: the cache manager it
-    // works with, and overlayContext(), the view its error overlay is shown
-    // over (renewed after every page change). The supervisor comes with the
-    // realtime client; it is linked here once the registry holds it.
+    // The view the supervisor's error overlay is shown over.
+    if (!m_overlayPresenter) {
+        m_overlayPresenter = std::make_shared<RealtimeErrorOverlayPresenter>();
+        RealtimeConnectionManager::instance().setViewContext(m_overlayPresenter);
+    }
+    m_overlayPresenter->setContext(m_overlayContext);
 }
 
 void ElevatorApp::onAuthChanged()
@@ -213,13 +264,21 @@ QCoro::Task<void> ElevatorApp::initializeServices()
         Logger::info(QStringLiteral("ContractExpiryService initialized"));
         co_await connectivity.initialize();
         Logger::info(QStringLiteral("ConnectivityHelperService initialized"));
+        if (!self)
+            co_return;
+        RealtimeConnectionManager& realtime = RealtimeConnectionManager::instance();
+        Logger::info(QStringLiteral("RealtimeConnectionManager initialized"));
+        try {
+            realtime.setCacheManager(&m_registry.get<CacheManagerService>());
+            Logger::info(QStringLiteral("Cache manager connected to RealtimeConnectionManager"));
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error connecting cache manager to realtime"), e);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         Logger::error(QStringLiteral("Error initializing services"), failure);
-    if (self)
-        connectRealtimeSupervisor();
 }
 
 void ElevatorApp::initializeDeepLinks()

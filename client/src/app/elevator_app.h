@@ -17,6 +17,8 @@
 #include <memory>
 
 class ConnectivityBanner;
+class PageRoutes;
+class RealtimeErrorOverlayPresenter;
 class DeepLinkSource;
 class IIssueService;
 class PageNavigator;
@@ -37,15 +39,19 @@ struct ElevatorAppOptions {
     // logged, and nothing opens.
     std::function<void(QString qrLink, QString elevatorId)> openQrLink;
     // The splash's silent update check, and the visible one 3 s after the
-    // first frame. Empty: no update check.
+    // first frame; with updateChecks and none given, those of the update
+    // service in the registry.
+    bool updateChecks = true;
     std::function<QCoro::Task<bool>(QWidget* context)> silentUpdateCheck;
     std::function<void(QWidget* context)> visibleUpdateCheck;
+    // The named pages' table; null: the program's.
+    PageRoutes* pageRoutes = nullptr;
     std::chrono::milliseconds updateCheckDelay{3000};
     std::chrono::milliseconds deepLinkDelay{500};
     std::chrono::milliseconds splashWait{300};
     std::chrono::milliseconds splashSessionLimit{8000};
-    // The program's assets (fonts, images); empty: the folder beside the program.
-    QString assetsFolder;
+    // The theme's fonts; empty: the program's assets beside it.
+    QString fontFolder;
 };
 
 // The root view: it makes the shared state holders available to every page
@@ -104,7 +110,7 @@ private:
     void frameChanged();
     void onAuthChanged();
     void registerStartPages();
-    QString assetsFolder() const;
+    void chooseUpdateChecks();
 
     ServiceLocator& m_registry;
     Options m_options;
@@ -113,4 +119,6 @@ private:
     PageNavigator* m_navigator = nullptr;
     QHash<QString, PageFactory> m_pages;
     QPointer<QWidget> m_overlayContext;
+    std::shared_ptr<RealtimeErrorOverlayPresenter> m_overlayPresenter;
+    PageRoutes* m_pageRoutes = nullptr;
 };

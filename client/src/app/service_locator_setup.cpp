@@ -1,6 +1,25 @@
 #include "app/service_locator_setup.h"
 
 #include "firebase/firebase_messaging_service.h"
+#include "services/app_update_service.h"
+#include "services/interfaces/i_system_integration_hooks.h"
+#include "services/issue_service.h"
+#include "services/maintenance_history_service.h"
+#include "services/manager_notification_service.h"
+#include "services/media_upload_service.h"
+#include "services/notification_helper_service.h"
+#include "services/notification_service.h"
+#include "services/periodic_maintenance_service.h"
+#include "services/realtime_connection_manager.h"
+#include "services/storage_service.h"
+#include "services/supabase/supabase_maintenance_service.h"
+#include "services/supabase/supabase_manager_notification_service.h"
+#include "services/supabase/supabase_notification_service.h"
+#include "services/supabase/supabase_periodic_maintenance_service.h"
+#include "services/supabase/supabase_technician_note_service.h"
+#include "services/supabase/supabase_technician_report_service.h"
+#include "services/technician_note_service.h"
+#include "services/technician_report_service.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/cache_manager_service.h"
@@ -12,6 +31,7 @@
 #include "services/contract_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/realtime_change_channels.h"
+#include "services/core/realtime_client.h"
 #include "services/core/realtime_table_streams.h"
 #include "services/core/service_locator.h"
 #include "services/data_preloader_service.h"
@@ -66,18 +86,33 @@ public:
     template <typename T>
     void lazy(const QString& name, const QString& logLine, std::function<std::shared_ptr<T>()> make)
     {
+        lazyLogging<T>(QStringLiteral("Error while creating ") + name, logLine, std::move(make));
+    }
+
+    // The same with a failure line of its own.
+    template <typename T>
+    void lazyLogging(const QString& failureLine, const QString& logLine, std::function<std::shared_ptr<T>()> make)
+    {
         if (r.isRegistered<T>())
             return;
-        r.registerLazySingleton<T>([name, make = std::move(make)]() -> std::shared_ptr<T> {
+        r.registerLazySingleton<T>([failureLine, make = std::move(make)]() -> std::shared_ptr<T> {
             try {
                 return make();
             } catch (const std::exception& e) {
-                Logger::error(QStringLiteral("Error while creating ") + name, e);
+                Logger::error(failureLine, e);
                 throw;
             }
         });
         if (!logLine.isEmpty())
             Logger::info(logLine);
+    }
+
+    // A helper without a log line of its own (facades, the realtime side).
+    template <typename T>
+    void quiet(std::function<std::shared_ptr<T>()> make)
+    {
+        if (!r.isRegistered<T>())
+            r.registerLazySingleton<T>(std::move(make));
     }
 
     // A process-wide instance, registered (and so created) now.
@@ -92,6 +127,20 @@ public:
 
     ServiceLocator& r;
 };
+
+// The realtime side of the backend client and the supervisor of its channels,
+// which the backend services open their streams with.
+void registerRealtime(RegistryRows& rows)
+{
+    ServiceLocator& r = rows.r;
+    rows.quiet<IRealtimeTableStreams>(
+        [&r = r] { return std::shared_ptr<IRealtimeTableStreams>(ServiceLocator::notOwned(r.get<BackendClient>().realtime())); });
+    rows.quiet<IRealtimeChangeChannels>(
+        [&r = r] { return std::shared_ptr<IRealtimeChangeChannels>(ServiceLocator::notOwned(r.get<BackendClient>().realtime())); });
+    rows.quiet<IRealtimeChannelSupervisor>([] {
+        return std::shared_ptr<IRealtimeChannelSupervisor>(ServiceLocator::notOwned(RealtimeConnectionManager::instance()));
+    });
+}
 
 void registerBackendInterfaces(RegistryRows& rows)
 {
@@ -117,9 +166,18 @@ void registerBackendInterfaces(RegistryRows& rows)
     rows.backendService<IElevatorService>(QStringLiteral("SupabaseElevatorService"), true, [&r = r] {
         return std::make_shared<SupabaseElevatorService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.tryGet<ContractChangeService>());
     });
+    rows.backendService<INotificationService>(QStringLiteral("SupabaseNotificationService"), true, [&r = r] {
+        return std::make_shared<SupabaseNotificationService>(r.get<BackendClient>(), r.tryGet<IRealtimeTableStreams>(),
+                                                             r.tryGet<IRealtimeChannelSupervisor>());
+    });
     rows.backendService<IIssueService>(QStringLiteral("SupabaseIssueService"), true, [&r = r] {
         return std::make_shared<SupabaseIssueService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.tryGet<IElevatorService>(),
                                                       r.tryGet<IRealtimeTableStreams>());
+    });
+    rows.backendService<IMaintenanceService>(QStringLiteral("SupabaseMaintenanceService"), true, [&r = r] {
+        return std::make_shared<SupabaseMaintenanceService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(),
+                                                            r.tryGet<IRealtimeTableStreams>(),
+                                                            r.tryGet<IRealtimeChannelSupervisor>());
     });
     rows.backendService<IBlockService>(QStringLiteral("SupabaseBlockService"), true, [&r = r] {
         return std::make_shared<SupabaseBlockService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
@@ -131,16 +189,56 @@ void registerBackendInterfaces(RegistryRows& rows)
                                                      [&r = r] {
         return std::make_shared<SupabaseSystemConfigurationService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
     });
+    rows.backendService<IManagerNotificationService>(QStringLiteral("SupabaseManagerNotificationService"), false,
+                                                     [&r = r] {
+        r.get<BackendClient>();
+        return std::make_shared<SupabaseManagerNotificationService>(r.get<EdgeFunctionService>());
+    });
     rows.backendService<IContractService>(QStringLiteral("SupabaseContractService"), false, [&r = r] {
         return std::make_shared<SupabaseContractService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(), r.get<IElevatorService>());
+    });
+    rows.backendService<ITechnicianReportService>(QStringLiteral("SupabaseTechnicianReportService"), false, [&r = r] {
+        return std::make_shared<SupabaseTechnicianReportService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
+    });
+    rows.backendService<ITechnicianNoteService>(QStringLiteral("SupabaseTechnicianNoteService"), true, [&r = r] {
+        return std::make_shared<SupabaseTechnicianNoteService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(),
+                                                               r.tryGet<IRealtimeTableStreams>(),
+                                                               r.tryGet<IRealtimeChannelSupervisor>());
     });
 }
 
 QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
 {
     ServiceLocator& r = rows.r;
+    rows.lazyLogging<IssueService>(QStringLiteral("IssueService oluşturulurken hata"), {}, [&r = r] {
+        return std::make_shared<IssueService>(r.get<IIssueService>(), r.tryGet<ISystemIntegrationHooks>());
+    });
+    rows.lazy<MaintenanceHistoryService>(QStringLiteral("MaintenanceHistoryService"), {}, [&r = r] {
+        return std::make_shared<MaintenanceHistoryService>(r.get<IMaintenanceService>(), r.get<IUserService>(),
+                                                           r.tryGet<IIssueService>());
+    });
+    rows.lazy<IPeriodicMaintenanceService>(QStringLiteral("IPeriodicMaintenanceService"), {}, [&r = r] {
+        return std::make_shared<SupabasePeriodicMaintenanceService>(r.get<BackendClient>());
+    });
+    rows.lazy<PeriodicMaintenanceService>(QStringLiteral("PeriodicMaintenanceService"), {}, [&r = r] {
+        return std::make_shared<PeriodicMaintenanceService>(r.get<IPeriodicMaintenanceService>());
+    });
+    rows.lazy<MediaUploadService>(QStringLiteral("MediaUploadService"), {}, [&r = r] {
+        return std::make_shared<MediaUploadService>(r.get<EdgeFunctionService>());
+    });
+    rows.lazy<NotificationHelperService>(QStringLiteral("NotificationHelperService"), {}, [&r = r] {
+        PushSenderAccess push;
+        push.find = [&r] { return r.tryGet<SimplifiedDeviceTokenService>(); };
+        push.registerShared = [&r]() -> SimplifiedDeviceTokenService& { return r.get<SimplifiedDeviceTokenService>(); };
+        return std::make_shared<NotificationHelperService>(r.get<NotificationService>(),
+                                                           r.get<NotificationPreferencesService>(),
+                                                           r.get<BackendClient>(), push);
+    });
     rows.lazy<ContractChangeService>(QStringLiteral("ContractChangeService"), {}, [&r = r] {
         return std::make_shared<ContractChangeService>(r.get<BackendClient>());
+    });
+    rows.lazy<TechnicianReportService>(QStringLiteral("TechnicianReportService"), {}, [&r = r] {
+        return std::make_shared<TechnicianReportService>(r.get<ITechnicianReportService>());
     });
     rows.lazy<FirebaseMessagingService>(QStringLiteral("FirebaseMessagingService"), {}, [&r = r] {
         return std::make_shared<FirebaseMessagingService>(r.tryGet<DeviceTokenService>());
@@ -151,6 +249,17 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
     rows.lazy<SimplifiedDeviceTokenService>(QStringLiteral("SimplifiedDeviceTokenService"), {}, [&r = r] {
         return std::make_shared<SimplifiedDeviceTokenService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
     });
+    if (!r.isRegistered<PeriodicControlService>()) {
+        r.registerLazySingleton<PeriodicControlService>([&r = r]() -> std::shared_ptr<PeriodicControlService> {
+            try {
+                return std::make_shared<PeriodicControlService>(r.get<EdgeFunctionService>());
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("PeriodicControlService oluşturulurken hata"), e);
+                throw AppException(QStringLiteral("PeriodicControlService oluşturulamadı: ") + Logger::errorText(e));
+            }
+        });
+        Logger::info(QStringLiteral("PeriodicControlService registered"));
+    }
     rows.immediate<DataCacheService>([] { return ServiceLocator::notOwned(DataCacheService::instance()); },
                                      QStringLiteral("Registered DataCacheService in service locator"));
     rows.immediate<DataPreloaderService>([] { return ServiceLocator::notOwned(DataPreloaderService::instance()); },
@@ -164,6 +273,9 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
         rows.immediate<EncryptionService>([] { return ServiceLocator::notOwned(EncryptionService::instance()); },
                                           QStringLiteral("Registered EncryptionService in service locator"));
     }
+    rows.lazy<AppUpdateService>(QStringLiteral("AppUpdateService"),
+                                QStringLiteral("Registered AppUpdateService in service locator"),
+                                [&r = r] { return std::make_shared<AppUpdateService>(r.get<BackendClient>()); });
     rows.lazy<SessionManagerService>(QStringLiteral("SessionManagerService"),
                                      QStringLiteral("Registered SessionManagerService in service locator"),
                                      [&r = r] { return std::make_shared<SessionManagerService>(r.get<BackendClient>()); });
@@ -180,6 +292,9 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
     rows.immediate<ConnectivityHelperService>(
         [] { return ServiceLocator::notOwned(ConnectivityHelperService::instance()); },
         QStringLiteral("Registered ConnectivityHelperService in service locator"));
+    // Over the client library's shared client: fails when the library did not start.
+    rows.immediate<StorageService>([] { return ServiceLocator::notOwned(StorageService::instance()); },
+                                   QStringLiteral("Registered StorageService in service locator"));
 }
 
 // The shared facades, created on first use.
@@ -202,6 +317,14 @@ void registerFacades(RegistryRows& rows)
     rows.lazy<ElevatorPhotoService>(QStringLiteral("ElevatorPhotoService"), {}, [&r = r] {
         return std::make_shared<ElevatorPhotoService>(r.get<BackendClient>());
     });
+    rows.quiet<NotificationService>([&r = r] { return std::make_shared<NotificationService>(r.get<INotificationService>()); });
+    rows.quiet<NotificationPreferencesService>(
+        [&r = r] { return std::make_shared<NotificationPreferencesService>(r.get<BackendClient>()); });
+    rows.quiet<ManagerNotificationService>([&r = r] {
+        return std::make_shared<ManagerNotificationService>(r.get<IManagerNotificationService>(), r.get<DataCacheService>());
+    });
+    rows.quiet<TechnicianNoteService>(
+        [&r = r] { return std::make_shared<TechnicianNoteService>(r.get<ITechnicianNoteService>()); });
 }
 
 // The critical services in the order they are checked, with the names the
@@ -217,7 +340,6 @@ CriticalService critical(const char* name)
     return {name, [](ServiceLocator& r) { return r.isRegistered<T>(); }};
 }
 
-// PeriodicControlService joins both lists below with its registration.
 const std::vector<CriticalService>& criticalServices()
 {
     static const std::vector<CriticalService> list{
@@ -230,6 +352,7 @@ const std::vector<CriticalService>& criticalServices()
         critical<IBlockService>("IBlockService"),
         critical<IEntityStatusService>("IEntityStatusService"),
         critical<ISystemConfigurationService>("ISystemConfigurationService"),
+        critical<PeriodicControlService>("PeriodicControlService"),
     };
     return list;
 }
@@ -251,6 +374,7 @@ void verifyServiceRegistration(ServiceLocator& r)
         r.get<IAuthService>();
         r.get<IBlockService>();
         r.get<ISystemConfigurationService>();
+        r.get<PeriodicControlService>();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Failed to resolve critical services during verification"), e);
         failure = Logger::errorText(e);
@@ -298,6 +422,7 @@ QCoro::Task<void> fillRegistry(ServiceLocator& r, bool initializedSupabase, QStr
         Logger::info(QStringLiteral("Registered EdgeFunctionService in service locator"));
     }
 
+    registerRealtime(rows);
     registerBackendInterfaces(rows);
     co_await registerFurtherServices(rows);
     registerFacades(rows);

@@ -50,8 +50,8 @@ AuthProvider::AuthProvider(ServiceLocator& registry, Options options, QObject* p
     if (EncryptionService* encryption = registry.tryGet<EncryptionService>())
         m_store = std::make_unique<RememberedSessionStore>(m_preferences, *encryption, m_options.clock);
 
-    AppLifecycle& lifecycle = m_options.lifecycle ? *m_options.lifecycle : AppLifecycle::instance();
-    connect(&lifecycle, &AppLifecycle::stateChanged, this, &AuthProvider::didChangeAppLifecycleState);
+    AppLifecycleSource& lifecycle = m_options.lifecycle ? *m_options.lifecycle : AppLifecycleSource::shared();
+    connect(&lifecycle, &AppLifecycleSource::stateChanged, this, &AuthProvider::didChangeAppLifecycleState);
 
     // The session monitor signs out through this holder.
     if (SessionManagerService* sessions = registry.tryGet<SessionManagerService>())
@@ -267,7 +267,8 @@ QCoro::Task<void> AuthProvider::refreshToken()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    // Signed out while the refresh ran: nothing is left to renew or restore.
+    if (!self || !m_currentUser)
         co_return;
     if (failure) {
         AuthLog::error(QStringLiteral("Error refreshing token"), failure);
@@ -288,8 +289,12 @@ QCoro::Task<bool> AuthProvider::refreshUser()
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
     try {
+        const QString heldId = m_currentUser->id;
         const std::optional<User> user = co_await m_auth.getCurrentUser();
         if (!self)
+            co_return false;
+        // A sign-out (or another sign-in) while the read ran: its answer is stale.
+        if (!m_currentUser || m_currentUser->id != heldId)
             co_return false;
         if (!user) {
             AuthLog::warning(QStringLiteral("Failed to refresh user data"));
@@ -494,6 +499,13 @@ QCoro::Task<bool> AuthProvider::resetPasswordWithPhone(QString phone)
 
 void AuthProvider::didChangeAppLifecycleState(AppLifecycleState state)
 {
+    // A desktop window reports "resumed" at every return of the focus; only a
+    // return from the background (hidden or paused) counts as coming back.
+    const AppLifecycleState previous = m_lifecycleState;
+    m_lifecycleState = state;
+    if (state == AppLifecycleState::resumed && previous != AppLifecycleState::paused &&
+        previous != AppLifecycleState::hidden)
+        return;
     switch (state) {
     case AppLifecycleState::paused:
         if (m_currentUser)

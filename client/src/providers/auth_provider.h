@@ -30,7 +30,7 @@ struct AuthProviderOptions {
     ClockFn clock = systemClock();
     // Null: the program's preferences and lifecycle source.
     Preferences* preferences = nullptr;
-    AppLifecycle* lifecycle = nullptr;
+    AppLifecycleSource* lifecycle = nullptr;
 };
 
 // The one observable holder of the signed-in user. It signs users in and out,
@@ -148,4 +148,5 @@ private:
     std::optional<SavedSessionInfo> m_savedSessionInfo;
     bool m_isRestoringSession = false;
     QPointer<QTimer> m_sessionCheckTimer;
+    AppLifecycleState m_lifecycleState = AppLifecycleState::resumed;
 };

@@ -308,10 +308,18 @@ TEST(AuthProvider, PausingRenewsTheRememberedSessionAndResumingRestoresIt)
     EXPECT_NE(w.record().value("timestamp").toString(), savedAt);
     EXPECT_EQ(w.record().value("timestamp").toString(), RememberedSessionStore::timeText(*w.b.clock.now));
 
-    // Signed out but remembered (the session was lost): coming back signs in.
+    // Signed out but remembered (the session was lost): coming back signs in;
+    // a window that only gets the focus back is no return from the background.
+    w.b.lifecycle.report(AppLifecycleState::resumed);
+    w.settle();
     test::waitFor(w.auth->performLogout(true));
     ASSERT_FALSE(w.auth->isSignedIn());
     ASSERT_TRUE(w.remembered());
+    w.b.lifecycle.report(AppLifecycleState::inactive);
+    w.b.lifecycle.report(AppLifecycleState::resumed);
+    QTest::qWait(300);
+    EXPECT_FALSE(w.auth->isSignedIn()) << "focus changes restore nothing";
+    w.b.lifecycle.report(AppLifecycleState::hidden);
     w.b.lifecycle.report(AppLifecycleState::resumed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.auth->isSignedIn(); }, 10000));
     w.settle();

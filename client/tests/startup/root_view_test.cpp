@@ -2,6 +2,8 @@
 
 #include "components/connectivity_banner.h"
 #include "providers/route_provider.h"
+#include "navigation/page_routes.h"
+#include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
 #include "services/interfaces/i_issue_service.h"
 
@@ -75,9 +77,11 @@ TEST(Splash, StartRoutingByOnboardingSessionAndRole)
         LogCapture log;
         ElevatorApp& app = w.start(w.options(c.form));
         ASSERT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash is the first page";
-        ASSERT_TRUE(w.waitForPendingPage()) << log.lines().join('\n').toStdString();
-        EXPECT_EQ(w.pendingPage()->screenName(), c.screen);
-        EXPECT_EQ(w.pendingPage()->args().value("accessDenied").toBool(), c.accessDenied);
+        ASSERT_TRUE(w.waitForStartPage()) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(w.startPageName(), c.screen);
+        if (w.pendingPage()) {
+            EXPECT_EQ(w.pendingPage()->args().value("accessDenied").toBool(), c.accessDenied);
+        }
         EXPECT_EQ(app.navigator()->depth(), 1) << "the start page replaced the splash";
         if (!c.logLine.isEmpty()) {
             EXPECT_TRUE(log.lines().contains(c.logLine)) << log.lines().join('\n').toStdString();
@@ -100,8 +104,8 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
         options.splashWait = std::chrono::milliseconds(300);
         ElevatorApp& app = w.start(options);
         ASSERT_TRUE(test::waitFor(app.authProvider().loginWithPhone("05329876543", "Gizli-Sifre-1", false)));
-        ASSERT_TRUE(w.waitForPendingPage());
-        EXPECT_EQ(w.pendingPage()->screenName(), "ManagerHomeScreen");
+        ASSERT_TRUE(w.waitForStartPage());
+        EXPECT_EQ(w.startPageName(), "ManagerHomeScreen");
     }
     {
         SCOPED_TRACE("an update dialog decides");
@@ -132,8 +136,8 @@ TEST(Splash, ASlowSessionCheckEndsOnTheLoginPageAndTheSignInStillLands)
     options.splashSessionLimit = std::chrono::milliseconds(1000);
     LogCapture log;
     ElevatorApp& app = w.start(options);
-    ASSERT_TRUE(w.waitForPendingPage());
-    EXPECT_EQ(w.pendingPage()->screenName(), "LoginScreen");
+    ASSERT_TRUE(w.waitForStartPage());
+    EXPECT_EQ(w.startPageName(), "LoginScreen");
     EXPECT_TRUE(log.contains("[WARNING] SplashScreen - Session check timed out after 1s"));
     EXPECT_FALSE(app.authProvider().isSignedIn());
     // The sign-in that was started goes on and lands after the limit.
@@ -144,6 +148,7 @@ TEST(Splash, ASlowSessionCheckEndsOnTheLoginPageAndTheSignInStillLands)
 TEST(RootView, RoutesHoldersThemeAndConnectivity)
 {
     RootWorld w;
+    w.b.startedBefore();
     LogCapture log;
     ElevatorApp& app = w.start(w.options());
     EXPECT_EQ(ElevatorApp::instance(), &app);
@@ -158,6 +163,10 @@ TEST(RootView, RoutesHoldersThemeAndConnectivity)
                                                           {"/admin/session-debug", "SessionDebugScreen"}};
     for (const auto& [route, screen] : routes)
         EXPECT_EQ(ElevatorApp::screenForRoute(route), screen);
+    std::unique_ptr<QWidget> onboarding(app.createRoutePage("/onboarding"));
+    EXPECT_TRUE(qobject_cast<OnboardingScreen*>(onboarding.get())) << "the onboarding exists";
+    // Pages hand over by name through the program's table.
+    EXPECT_TRUE(PageRoutes::shared().has("/manager/home"));
     std::unique_ptr<QWidget> login(app.createRoutePage("/login"));
     ASSERT_TRUE(qobject_cast<PendingScreen*>(login.get()));
     EXPECT_EQ(qobject_cast<PendingScreen*>(login.get())->screenName(), "LoginScreen");
@@ -167,9 +176,11 @@ TEST(RootView, RoutesHoldersThemeAndConnectivity)
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("ConnectivityHelperService initialized"); }));
     EXPECT_TRUE(log.lines().contains("[INFO] Web or desktop platform detected, skipping Firebase Messaging initialization"));
     EXPECT_TRUE(log.lines().contains("[INFO] ContractExpiryService initialized"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Cache manager connected to RealtimeConnectionManager"); }));
+    EXPECT_TRUE(log.lines().contains("[INFO] RealtimeConnectionManager initialized"));
 
     // The overlay goes over the page now shown.
-    ASSERT_TRUE(w.waitForPendingPage());
+    ASSERT_TRUE(w.waitForStartPage());
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.overlayContext() == app.navigator()->top(); }));
 
     // A banner made by the root view follows the program's connected flag.

@@ -61,8 +61,9 @@ struct RootWorld {
         o.preferences = b.preferences.get();
         o.auth = b.authOptions();
         o.splashWait = std::chrono::milliseconds(10);
+        o.updateChecks = false;
         o.deepLinkDelay = std::chrono::milliseconds(10);
-        o.assetsFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + QStringLiteral("/client/assets");
+        o.fontFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + QStringLiteral("/client/assets/fonts");
         return o;
     }
 
@@ -94,9 +95,21 @@ struct RootWorld {
     {
         return app ? qobject_cast<PendingScreen*>(app->navigator()->top()) : nullptr;
     }
-    bool waitForPendingPage(int timeoutMs = 15000)
+    // The class name of the page now shown, or of the screen a pending page stands for.
+    QString startPageName() const
     {
-        return QTest::qWaitFor([&] { return pendingPage() != nullptr; }, timeoutMs);
+        QWidget* top = app ? app->navigator()->top() : nullptr;
+        if (!top)
+            return {};
+        if (const PendingScreen* pending = qobject_cast<PendingScreen*>(top))
+            return pending->screenName();
+        return QString::fromLatin1(top->metaObject()->className());
+    }
+    // Waits until the splash has handed over.
+    bool waitForStartPage(int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor([&] { return !startPageName().isEmpty() && startPageName() != "SplashScreen"; },
+                               timeoutMs);
     }
 };
 

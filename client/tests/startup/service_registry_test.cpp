@@ -9,6 +9,7 @@
 #include "services/interfaces/i_system_configuration_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/supabase/supabase_auth_service.h"
+#include "services/periodic_maintenance_service.h"
 #include "services/supabase/supabase_issue_service.h"
 #include "utils/app_exception.h"
 
@@ -108,6 +109,7 @@ TEST(ServiceRegistry, CriticalCheckNamesTheFirstMissingService)
         {"IBlockService", registryUnbuildable<IBlockService>},
         {"IEntityStatusService", registryUnbuildable<IEntityStatusService>},
         {"ISystemConfigurationService", registryUnbuildable<ISystemConfigurationService>},
+        {"PeriodicControlService", registryUnbuildable<PeriodicControlService>},
     };
     struct Case {
         const char* name;
@@ -118,7 +120,7 @@ TEST(ServiceRegistry, CriticalCheckNamesTheFirstMissingService)
         {"empty registry", {"SupabaseClient", "IAuthService", "IUserService"}, "SupabaseClient"},
         {"user service missing, although it is not resolved", {"IUserService"}, "IUserService"},
         {"two missing: the earlier in the order", {"IBlockService", "IIssueService"}, "IIssueService"},
-        {"the last one", {"ISystemConfigurationService"}, "ISystemConfigurationService"},
+        {"the last one", {"PeriodicControlService"}, "PeriodicControlService"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +148,9 @@ TEST(ServiceRegistry, SetupRegistersOnceKeepsEarlierEntriesAndCreatesOnDemand)
         "[INFO] Registered Supabase URL in service locator",
         "[INFO] Registered Supabase Anon Key in service locator",
         "[INFO] Registered EdgeFunctionService in service locator",
+        "[INFO] PeriodicControlService registered",
         "[INFO] Registered CacheManagerService in service locator",
+        "[INFO] Registered AppUpdateService in service locator",
         "[INFO] Registered SessionManagerService in service locator",
         "[INFO] Registered ContractExpiryService in service locator",
         "[INFO] Registered ElevatorPersistentIssueService in service locator",
@@ -166,7 +170,8 @@ TEST(ServiceRegistry, SetupRegistersOnceKeepsEarlierEntriesAndCreatesOnDemand)
     }
     // Entries put in place before stay: the test's client, cache, preloader and key.
     for (const char* kept : {"Registered Supabase client", "Registered DataCacheService",
-                             "Registered DataPreloaderService", "Registered EncryptionService"})
+                             "Registered DataPreloaderService", "Registered EncryptionService",
+                             "Registered StorageService"})
         EXPECT_FALSE(log.contains(QLatin1String(kept))) << kept;
     EXPECT_EQ(&b.registry.get<BackendClient>(), ours);
     EXPECT_EQ(b.registry.get<QString>(QStringLiteral("supabaseUrl")), b.server.baseUrl());

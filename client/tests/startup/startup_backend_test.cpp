@@ -5,8 +5,10 @@
 #include "app/elevator_app.h"
 #include "app/program_window.h"
 #include "app/startup_sequence.h"
+#include "components/brand_logo.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
+#include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,8 @@ struct StartedProgram {
         QDir().mkpath(program.path() + "/assets");
         QFile env(program.path() + "/assets/.env");
         EXPECT_TRUE(env.open(QIODevice::WriteOnly));
-        env.write("SUPABASE_URL=" + server.baseUrl().toUtf8() + "\nSUPABASE_ANON_KEY=" + server.anonKey() + "\n");
+        env.write("SUPABASE_URL=" + server.baseUrl().toUtf8() + "\nSUPABASE_ANON_KEY=" + server.anonKey() + "\n" +
+                  "UPDATE_RELEASE_URL=" + server.baseUrl().toUtf8() + "/repos/qorin/Qorin-Release/releases/latest\n");
         env.close();
         registry.registerInstance<EncryptionService>(*encryption);
     }
@@ -65,7 +68,8 @@ struct StartedProgram {
             ElevatorAppOptions root;
             root.preferences = preferences.get();
             root.auth.preferences = preferences.get();
-            root.assetsFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets";
+            root.fontFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets/fonts";
+            BrandLogo::setAssetRoot(QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client");
             return new ElevatorApp(r, root);
         };
         return o;
@@ -130,13 +134,16 @@ TEST(StartupOnBackend, LogsTheChecklistProbesSixFunctionsAndShowsTheSplash)
             "[INFO] Registered Supabase Anon Key in service locator",
             "[INFO] Registered Supabase client in service locator",
             "[INFO] Registered EdgeFunctionService in service locator",
+            "[INFO] PeriodicControlService registered",
             "[INFO] Registered DataCacheService in service locator",
             "[INFO] Registered DataPreloaderService in service locator",
             "[INFO] Registered CacheManagerService in service locator",
+            "[INFO] Registered AppUpdateService in service locator",
             "[INFO] Registered SessionManagerService in service locator",
             "[INFO] Registered ContractExpiryService in service locator",
             "[INFO] Registered ElevatorPersistentIssueService in service locator",
             "[INFO] Registered ConnectivityHelperService in service locator",
+            "[INFO] Registered StorageService in service locator",
             "[INFO] Using initialized Supabases instance",
             "[INFO] Critical services verified",
             "[INFO] All services registered successfully in service locator",
@@ -174,8 +181,9 @@ TEST(StartupOnBackend, LogsTheChecklistProbesSixFunctionsAndShowsTheSplash)
         for (const QJsonObject& body : p.server.functionCalls("customer-operations", "ping"))
             EXPECT_EQ(body, (QJsonObject{{"action", "ping"}, {"data", QJsonObject()}}));
 
-        // A first start goes on to the onboarding.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<PendingScreen*>(p.root()->navigator()->top()); }));
-        EXPECT_EQ(qobject_cast<PendingScreen*>(p.root()->navigator()->top())->screenName(), "OnboardingScreen");
+        // A first start goes on to the onboarding, after the update check found nothing newer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OnboardingScreen*>(p.root()->navigator()->top()); }));
+        EXPECT_TRUE(log.contains("AppUpdateHelper - ✅ No updates available - App ready to use"))
+            << log.lines().join('\n').toStdString();
     }
 }

@@ -19,6 +19,7 @@
 #include "services/core/session_storage.h"
 #include "services/data_preloader_service.h"
 #include "services/security/encryption_service.h"
+#include "services/storage_service.h"
 #include "services/security/key_store.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/supabase_auth_service.h"
@@ -89,6 +90,8 @@ public:
         registry.registerOwned<DataPreloaderService>(
             std::make_shared<DataPreloaderService>(registry.get<DataCacheService>(), clock.fn()));
         registry.registerInstance<EncryptionService>(*encryption);
+        // The program's takes the client library's shared client, which tests do not start.
+        registry.registerOwned<StorageService>(std::make_shared<StorageService>(*client));
     }
 
     ~StartupBackend() { registry.reset(); }
@@ -162,7 +165,7 @@ public:
     std::shared_ptr<MemorySessionStorage> sessions = std::make_shared<MemorySessionStorage>();
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     std::unique_ptr<EncryptionService> encryption = memoryEncryption(*preferences);
-    AppLifecycle lifecycle;
+    AppLifecycleSource lifecycle;
     ServiceLocator registry;
     BackendClient* client = nullptr;
 };

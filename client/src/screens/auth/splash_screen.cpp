@@ -1,5 +1,6 @@
 #include "screens/auth/splash_screen.h"
 
+#include "components/brand_logo.h"
 #include "components/loading_indicators.h"
 #include "platform/core/preferences.h"
 #include "providers/auth_provider.h"
@@ -11,7 +12,6 @@
 #include "utils/logger.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,13 +28,8 @@ SplashScreen::SplashScreen(Options options, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setSpacing(24);
     column->addStretch(1);
-    auto* logo = new QLabel(this);
+    auto* logo = new BrandLogo(150, false, this);
     logo->setObjectName(QStringLiteral("splashLogo"));
-    logo->setFixedSize(150, 150);
-    logo->setAlignment(Qt::AlignCenter);
-    const QPixmap image(m_options.logoPath);
-    if (!image.isNull())
-        logo->setPixmap(image.scaled(150, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     column->addWidget(logo, 0, Qt::AlignHCenter);
     QLabel* title = AppTypography::headlineMedium().withWeight(700).withColor(Qt::white)
                         .label(QStringLiteral("Q&ORIN Asansör"), this);

@@ -41,8 +41,6 @@ struct SplashScreenOptions {
     std::function<QCoro::Task<bool>(QWidget* context)> silentUpdateCheck;
     std::chrono::milliseconds firstWait{300};
     std::chrono::milliseconds sessionCheckLimit{8000};
-    // The brand's logo; empty: none shown.
-    QString logoPath;
 };
 
 // The first page of every start: the brand while the update check runs, then

@@ -329,30 +329,30 @@ void registerFacades(RegistryRows& rows)
 
 // The critical services in the order they are checked, with the names the
 // failure gives.
-struct CriticalService {
+struct RegistryCriticalService {
     const char* name;
     std::function<bool(ServiceLocator&)> registered;
 };
 
 template <typename T>
-CriticalService critical(const char* name)
+RegistryCriticalService registryCritical(const char* name)
 {
     return {name, [](ServiceLocator& r) { return r.isRegistered<T>(); }};
 }
 
-const std::vector<CriticalService>& criticalServices()
+const std::vector<RegistryCriticalService>& registryCriticalServices()
 {
-    static const std::vector<CriticalService> list{
-        critical<BackendClient>("SupabaseClient"),
-        critical<IAuthService>("IAuthService"),
-        critical<IUserService>("IUserService"),
-        critical<IBuildingService>("IBuildingService"),
-        critical<IElevatorService>("IElevatorService"),
-        critical<IIssueService>("IIssueService"),
-        critical<IBlockService>("IBlockService"),
-        critical<IEntityStatusService>("IEntityStatusService"),
-        critical<ISystemConfigurationService>("ISystemConfigurationService"),
-        critical<PeriodicControlService>("PeriodicControlService"),
+    static const std::vector<RegistryCriticalService> list{
+        registryCritical<BackendClient>("SupabaseClient"),
+        registryCritical<IAuthService>("IAuthService"),
+        registryCritical<IUserService>("IUserService"),
+        registryCritical<IBuildingService>("IBuildingService"),
+        registryCritical<IElevatorService>("IElevatorService"),
+        registryCritical<IIssueService>("IIssueService"),
+        registryCritical<IBlockService>("IBlockService"),
+        registryCritical<IEntityStatusService>("IEntityStatusService"),
+        registryCritical<ISystemConfigurationService>("ISystemConfigurationService"),
+        registryCritical<PeriodicControlService>("PeriodicControlService"),
     };
     return list;
 }
@@ -361,7 +361,7 @@ const std::vector<CriticalService>& criticalServices()
 
 void verifyServiceRegistration(ServiceLocator& r)
 {
-    for (const CriticalService& service : criticalServices()) {
+    for (const RegistryCriticalService& service : registryCriticalServices()) {
         if (!service.registered(r)) {
             const QString name = QString::fromLatin1(service.name);
             Logger::error(QStringLiteral("Service registration check failed for: ") + name);
@@ -386,7 +386,7 @@ void verifyServiceRegistration(ServiceLocator& r)
 
 namespace {
 
-QCoro::Task<void> fillRegistry(ServiceLocator& r, bool initializedSupabase, QString anonKey, QString url)
+QCoro::Task<void> registryFill(ServiceLocator& r, bool initializedSupabase, QString anonKey, QString url)
 {
     Logger::info(QStringLiteral("Setting up service locator - SECURE MODE (no service keys)"));
     RegistryRows rows(r);
@@ -441,7 +441,7 @@ QCoro::Task<void> setupServiceLocator(ServiceLocator& registry, bool initialized
 {
     std::exception_ptr failure;
     try {
-        co_await fillRegistry(registry, initializedSupabase, anonKey, url);
+        co_await registryFill(registry, initializedSupabase, anonKey, url);
     } catch (...) {
         failure = std::current_exception();
     }

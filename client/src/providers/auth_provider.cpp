@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kSessionExpiredMessage = QStringLiteral("Oturum süresi doldu. Lütfen tekrar giriş yapın.");
-const QString kSaveSessionFailed = QStringLiteral("Failed to save session data");
+const QString kAuthSessionExpiredMessage = QStringLiteral("Oturum süresi doldu. Lütfen tekrar giriş yapın.");
+const QString kAuthSaveSessionFailed = QStringLiteral("Failed to save session data");
 
 // A refresh token the backend refused can never sign in again; anything else
 // (no network, a server failure, a rate limit) may pass at the next attempt.
@@ -342,7 +342,7 @@ QCoro::Task<void> AuthProvider::handleSessionExpiry()
         co_await performLogout(false);
         if (!self)
             co_return;
-        m_errorMessage = kSessionExpiredMessage;
+        m_errorMessage = kAuthSessionExpiredMessage;
         notify();
     } catch (...) {
         failure = std::current_exception();
@@ -689,7 +689,7 @@ void AuthProvider::rememberPhoneSession(const QString& phone)
         remember(phone, QStringLiteral("phone"));
     } catch (const std::exception& e) {
         AuthLog::error(QStringLiteral("Error saving encrypted phone session"), e);
-        throw AppException(kSaveSessionFailed);
+        throw AppException(kAuthSaveSessionFailed);
     }
 }
 

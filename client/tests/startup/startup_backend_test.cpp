@@ -77,7 +77,7 @@ struct StartedProgram {
     ElevatorApp* root() const { return qobject_cast<ElevatorApp*>(window->view()); }
 };
 
-qsizetype lineAt(const QStringList& lines, const QString& line, qsizetype from = 0)
+qsizetype startupLineAt(const QStringList& lines, const QString& line, qsizetype from = 0)
 {
     return lines.indexOf(line, from);
 }
@@ -151,23 +151,23 @@ TEST(StartupOnBackend, LogsTheChecklistProbesSixFunctionsAndShowsTheSplash)
         };
         qsizetype at = 0;
         for (const QString& line : checklist) {
-            const qsizetype found = lineAt(lines, line, at);
+            const qsizetype found = startupLineAt(lines, line, at);
             ASSERT_GE(found, 0) << line.toStdString() << "\n" << lines.join('\n').toStdString();
             at = found;
         }
-        const qsizetype summary = lineAt(lines, "[INFO] ==== EDGE FUNCTION AVAILABILITY CHECK ====");
+        const qsizetype summary = startupLineAt(lines, "[INFO] ==== EDGE FUNCTION AVAILABILITY CHECK ====");
         for (const QString& function : EdgeFunctionProbe::functionNames()) {
             SCOPED_TRACE(function.toStdString());
             const QString available = "[INFO] ✅ Edge Function " + function + " is available";
             if (c.answersPing) {
                 // Once when its answer comes, once in the summary.
                 EXPECT_EQ(lines.count(available), 2);
-                EXPECT_LT(lineAt(lines, available), summary);
-                EXPECT_GT(lineAt(lines, available, summary), summary);
+                EXPECT_LT(startupLineAt(lines, available), summary);
+                EXPECT_GT(startupLineAt(lines, available, summary), summary);
             } else {
                 EXPECT_EQ(lines.count("[ERROR] ❌ Edge Function " + function + " returns error: Unknown error"), 1)
                     << lines.filter("Edge Function").join('\n').toStdString();
-                EXPECT_GT(lineAt(lines, "[WARNING] ❌ Edge Function " + function + " is NOT available"), summary);
+                EXPECT_GT(startupLineAt(lines, "[WARNING] ❌ Edge Function " + function + " is NOT available"), summary);
                 EXPECT_EQ(lines.count(available), 0);
             }
         }

@@ -165,6 +165,9 @@ void TestBackend::handleAction(const QString& function, const QString& action,
     EdgeFunction& replaced = it.value();
     Action fixed;
     fixed.handler = std::move(handler);
+    // an action asked without a user (the password reset) stays so
+    if (const Action* original = replaced.find(action))
+        fixed.requiresUser = original->requiresUser;
     replaced.action(action, fixed);
     m_server->registerFunction(replaced);
 }

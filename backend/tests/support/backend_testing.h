@@ -118,7 +118,7 @@ public:
     QList<RecordedRequest> tableRequests(const QString& table, const QByteArray& method = "GET") const;
     // Makes one action of a function answer with the given reply (the gateway
     // adds success true when the reply has no success key); its other actions
-    // keep working.
+    // keep working. An action asked without a user stays so; role rules are dropped.
     void answerAction(const QString& function, const QString& action, const QJsonObject& reply);
     // The same with a handler of the test's own (it runs on a database thread).
     void handleAction(const QString& function, const QString& action,

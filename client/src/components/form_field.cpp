@@ -57,7 +57,6 @@ FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent)
 
     if (!m_options.helperText.isEmpty()) {
         m_helper = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(m_options.helperText, this);
-        m_helper->setWordWrap(true);
         column->addWidget(m_helper);
     }
     m_error = AppTypography::inputError().withColor(AppColors::error).label(QString(), this);

@@ -2,7 +2,23 @@
 // against their layouts.
 #include "screens_fixture.h"
 
+#include "platform/core/app_version.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/forgot_password_screen.h"
+#include "screens/auth/login_screen.h"
+#include "components/form_field.h"
 #include "screens/contact/contact_info_screen.h"
+#include "services/supabase/supabase_auth_service.h"
+#include "platform/core/preferences.h"
+#include "screens/admin/session_debug_screen.h"
+#include "screens/auth/onboarding_screen.h"
+#include "screens/profile/customer_profile_screen.h"
+#include "screens/profile/manager_profile_screen.h"
+#include "services/customer_service.h"
+#include "services/session_manager_service.h"
+#include "services/supabase/supabase_customer_service.h"
+#include "services/user_settings_service.h"
+#include "utils/phone_auth_helper.h"
 #include "screens/contact/contact_screen.h"
 
 #include <QJsonArray>
@@ -48,6 +64,73 @@ TEST_F(ScreenPictures, ContactEditorBothForms)
         ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
         save(desktop ? "contact_editor_desktop.png" : "contact_editor_small.png");
     }
+}
+
+TEST_F(ScreenPictures, SignInPageBothWidthsAndTheResetPage)
+{
+    SupabaseAuthService authService(*client, edge, cache);
+    AuthProvider auth(authService);
+    for (const auto& [size, name] : {std::pair{QSize(1600, 900), QStringLiteral("login_desktop.png")},
+                                     std::pair{QSize(420, 860), QStringLiteral("login_small.png")}}) {
+        auto* screen = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
+        showPage(screen, size);
+        save(name);
+    }
+    // the remembered account and the form's messages
+    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "x");
+    auto* saved = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
+    showPage(saved, {1600, 900});
+    save("login_saved_account.png");
+    auth.setSaved(std::nullopt, {});
+    auto* invalid = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
+    showPage(invalid, {420, 860});
+    click(invalid->signInButton());
+    save("login_small_invalid.png");
+
+    auto* reset = new ForgotPasswordScreen(auth);
+    showPage(reset, {420, 860});
+    save("forgot_password_small.png");
+    reset->phoneField()->setText("0212 444 00 00");
+    click(reset->resetButton());
+    save("forgot_password_landline.png");
+}
+
+TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
+{
+    SupabaseAuthService authService(*client, edge, cache);
+    AuthProvider auth(authService);
+    SupabaseCustomerService customerBackend(*client, edge, cache);
+    CustomerService customers(customerBackend, edge, cache);
+    UserSettingsService settings(customers);
+
+    server.createUser("manager", PhoneAuthHelper::phoneToAuthEmail("05321000001"), "Qorin-Demo-7", "Murat Yılmaz",
+                      QJsonObject{{"phone", "05321000001"}});
+    ASSERT_TRUE(test::waitFor(auth.loginWithPhone("05321000001", "Qorin-Demo-7", false)));
+    auto* manager = new ManagerProfileScreen(auth, settings, authService, ScreenContext{true, nullptr, std::nullopt});
+    showPage(manager, {1340, 900});
+    ASSERT_TRUE(waitUntil([manager] { return manager->hasSettings(); }));
+    save("manager_profile_desktop.png");
+
+    MemoryPreferences preferences;
+    SessionManagerService sessions(*client);
+    showPage(new SessionDebugScreen(auth, sessions, preferences), {420, 860});
+    save("session_debug_small.png");
+    test::waitFor(auth.logout());
+
+    const TestUser customer =
+        server.createUser("buildingManager", PhoneAuthHelper::phoneToAuthEmail("05421000021"), "Musteri-Sifre-1",
+                          "Ayşe Aydın", QJsonObject{{"phone", "05421000021"}, {"customer_code", "CUST101"}});
+    server.sql("INSERT INTO public.buildings (name, address, district, manager_id, elevator_ids) "
+               "VALUES ('Moda Sitesi', 'Cad. 1', 'Kadıköy', $1::uuid, '{e1,e2,e3}')",
+               {customer.id.toUtf8()});
+    ASSERT_TRUE(test::waitFor(auth.loginWithPhone("05421000021", "Musteri-Sifre-1", false)));
+    auto* profile = new CustomerProfileScreen(auth, {settings, customers, authService});
+    showPage(profile, {420, 1400});
+    ASSERT_TRUE(waitUntil([profile] { return profile->customer().has_value() && profile->hasSettings(); }));
+    save("customer_profile_small.png");
+
+    showPage(new OnboardingScreen(preferences), {420, 860});
+    save("onboarding_small.png");
 }
 
 } // namespace

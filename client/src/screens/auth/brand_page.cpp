@@ -9,6 +9,7 @@
 #include "theme/app_typography.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QVariantAnimation>
 #include <QScrollArea>
@@ -63,6 +64,7 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(cardContent);
     holderLayout->addWidget(m_card);
+    m_card->installEventFilter(this);
     Entrance::fadeIn(holder, 200, 700);
     auto* slide = new QVariantAnimation(holder);
     slide->setDuration(700);
@@ -70,7 +72,7 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
     slide->setEndValue(0);
     slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(slide, &QVariantAnimation::valueChanged, holder, [holderLayout](const QVariant& value) {
-        holderLayout->setContentsMargins(0, value.toInt(), 0, 30 - value.toInt());
+        holderLayout->setContentsMargins(0, 15 + value.toInt() / 2, 0, 15 - value.toInt() / 2);
     });
     QTimer::singleShot(200, slide, [slide] { slide->start(); });
 
@@ -106,5 +108,22 @@ void AuthBrandPage::applyWidth()
     // the gap between logo and card: 32 beside it, 8 above it
     if (QLayoutItem* gap = m_arrangement->itemAt(2); gap && gap->spacerItem())
         gap->spacerItem()->changeSize(wide ? 32 : 8, wide ? 0 : 8, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fitCard();
     m_arrangement->invalidate();
+}
+
+bool AuthBrandPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        fitCard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AuthBrandPage::fitCard()
+{
+    QLayout* layout = m_card->layout();
+    const int width = m_card->minimumWidth();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    m_card->setMinimumHeight(height);
 }

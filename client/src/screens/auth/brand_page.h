@@ -27,9 +27,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWidth();
+    // Wrapped texts make the card's height depend on its width: keep it tall enough.
+    void fitCard();
 
     Options m_options;
     QHBoxLayout* m_bar = nullptr;

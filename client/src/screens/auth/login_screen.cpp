@@ -1,0 +1,463 @@
+#include "screens/auth/login_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/busy_button.h"
+#include "components/form_field.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/snack_bar.h"
+#include "firebase/firebase_messaging_service.h"
+#include "layouts/page_navigator.h"
+#include "navigation/page_routes.h"
+#include "platform/core/app_version.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/brand_page.h"
+#include "screens/auth/forgot_password_screen.h"
+#include "screens/contact/contact_screen.h"
+#include "services/simplified_device_token_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_spacing.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kNoUserData = QStringLiteral("Kullanıcı bilgileri alınamadı. Lütfen tekrar deneyin.");
+const QString kOneTap = QStringLiteral(" İnternet bağlantınız olduğunda tek dokunuşla giriş yapabilirsiniz.");
+
+QString loginWithoutExceptionPrefix(const QString& text)
+{
+    return SnackBar::messageOf(text, text);
+}
+
+} // namespace
+
+QString LoginScreen::maskIdentifier(const QString& identifier, bool isPhone)
+{
+    const QString trimmed = identifier.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("kayıtlı hesap");
+    const QString stars = QStringLiteral("***");
+    if (isPhone) {
+        QString digits;
+        for (const QChar c : trimmed)
+            if (c.isDigit())
+                digits.append(c);
+        if (digits.size() >= 5)
+            return digits.left(3) + stars + digits.right(2);
+        if (digits.size() >= 2)
+            return digits.left(2) + stars;
+        return digits + stars;
+    }
+    if (trimmed.size() < 5)
+        return trimmed.left(1) + stars;
+    return trimmed.left(2) + stars + trimmed.right(2);
+}
+
+QString LoginScreen::validatePhone(const QString& phone)
+{
+    if (phone.isEmpty())
+        return QStringLiteral("Telefon numarası gerekli");
+    QString digits;
+    for (const QChar c : phone)
+        if (c.isDigit())
+            digits.append(c);
+    static const QRegularExpression national(QStringLiteral("^0\\d{10}$"));
+    if (!national.match(digits).hasMatch())
+        return QStringLiteral("Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)");
+    return QString();
+}
+
+QString LoginScreen::validatePassword(const QString& password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("Şifre gerekli");
+    if (password.size() < 6)
+        return QStringLiteral("Şifre en az 6 karakter olmalı");
+    return QString();
+}
+
+LoginScreen::LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidget* parent)
+    : Screen(ScreenContext::page(), parent), m_auth(auth), m_services(services)
+{
+    // the card is as tall as what it shows: the form or the saved account
+    auto* cards = new QWidget;
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_form = buildSignInForm();
+    m_savedPanel = buildSavedSessionContent();
+    cardColumn->addWidget(m_form);
+    cardColumn->addWidget(m_savedPanel);
+    m_page = new AuthBrandPage({.narrowLogoSize = 280, .tagline = QStringLiteral("Asansör bakım ve arıza takip sistemi")},
+                               cards);
+    // the transparent bar: only the contact page
+    m_page->bar()->addStretch(1);
+    auto* contact = new IconButton(QStringLiteral("support_agent"), AppColors::withOpacity(AppColors::white, 50),
+                                   QStringLiteral("İletişim"), 24);
+    contact->setOnPrimary(true);
+    connect(contact, &QToolButton::clicked, this, &LoginScreen::showContact);
+    m_page->bar()->addWidget(contact);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_page);
+
+    m_version = AppTypography::bodySmall().withSize(11).withWeight(300)
+                    .withColor(AppColors::withOpacity(AppColors::white, 50))
+                    .label(QStringLiteral("Loading..."), this);
+    m_version->setObjectName(QStringLiteral("loginVersion"));
+    m_version->setAlignment(Qt::AlignCenter);
+
+    m_overlay = new QWidget(this);
+    m_overlay->setObjectName(QStringLiteral("loginOverlay"));
+    m_overlay->setAttribute(Qt::WA_StyledBackground);
+    m_overlay->setStyleSheet(QStringLiteral("#loginOverlay { background: %1; }")
+                                 .arg(AppColors::css(AppColors::withOpacity(AppColors::black, 54))));
+    auto* overlayLayout = new QVBoxLayout(m_overlay);
+    overlayLayout->addWidget(new ElevatorLoadingIndicator(48, AppColors::white), 0, Qt::AlignCenter);
+    m_overlay->hide();
+
+    connect(&m_auth, &AuthProvider::changed, this, [this] {
+        const std::optional<SavedSessionInfo> info = m_auth.savedSessionInfo();
+        const std::optional<QString> identifier = info ? std::optional<QString>(info->identifier) : std::nullopt;
+        if (identifier != m_shownIdentifier)
+            showSavedSession(info);
+    });
+    showSavedSession(m_auth.savedSessionInfo());
+}
+
+QWidget* LoginScreen::buildSignInForm()
+{
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(16);
+    QLabel* title = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::primary)
+                        .label(QStringLiteral("Hoş Geldiniz"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+
+    m_phone = new FormTextField({.label = QStringLiteral("Telefon Numarası"),
+                                 .hint = QStringLiteral("0xxx xxx xx xx"),
+                                 .icon = QStringLiteral("phone"),
+                                 .validator = &LoginScreen::validatePhone,
+                                 .inputHints = Qt::ImhDialableCharactersOnly});
+    m_password = new FormTextField({.label = QStringLiteral("Şifre"),
+                                    .icon = QStringLiteral("lock"),
+                                    .obscured = true,
+                                    .validator = &LoginScreen::validatePassword});
+    connect(m_password, &FormTextField::submitted, this, [this] { QCoro::connect(handleLogin(), this, [] {}); });
+    column->addWidget(m_phone);
+    column->addWidget(m_password);
+
+    auto* row = new QHBoxLayout;
+    m_remember = new QCheckBox(QStringLiteral("Beni Hatırla"));
+    row->addWidget(m_remember);
+    row->addStretch(1);
+    m_forgot = new QPushButton(QStringLiteral("Şifremi Unuttum"));
+    m_forgot->setProperty("variant", QStringLiteral("text"));
+    connect(m_forgot, &QPushButton::clicked, this, &LoginScreen::showForgotPassword);
+    row->addWidget(m_forgot);
+    column->addLayout(row);
+
+    m_signIn = new BusyButton(QStringLiteral("Giriş Yap"));
+    m_signIn->setFixedHeight(44);
+    connect(m_signIn, &QPushButton::clicked, this, [this] { QCoro::connect(handleLogin(), this, [] {}); });
+    column->addWidget(m_signIn);
+    return form;
+}
+
+QWidget* LoginScreen::buildSavedSessionContent()
+{
+    auto* panel = new QWidget;
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(16);
+    m_savedHeading = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::primary).label(QString());
+    m_savedHeading->setAlignment(Qt::AlignCenter);
+    m_savedHeading->setWordWrap(true);
+    m_savedText = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
+    m_savedText->setAlignment(Qt::AlignCenter);
+    m_savedText->setWordWrap(true);
+    column->addWidget(m_savedHeading);
+    column->addWidget(m_savedText);
+    m_savedSignIn = new BusyButton(QStringLiteral("Giriş Yap"));
+    m_savedSignIn->setFixedHeight(44);
+    connect(m_savedSignIn, &QPushButton::clicked, this,
+            [this] { QCoro::connect(attemptSavedSessionLogin(), this, [] {}); });
+    column->addWidget(m_savedSignIn);
+    m_clearSaved = new QPushButton(QStringLiteral("Oturum açan siz değil misiniz?"));
+    m_clearSaved->setProperty("variant", QStringLiteral("text"));
+    connect(m_clearSaved, &QPushButton::clicked, this,
+            [this] { QCoro::connect(handleClearSavedSession(), this, [] {}); });
+    column->addWidget(m_clearSaved, 0, Qt::AlignHCenter);
+    return panel;
+}
+
+void LoginScreen::showSavedSession(const std::optional<SavedSessionInfo>& info)
+{
+    m_shownIdentifier = info ? std::optional<QString>(info->identifier) : std::nullopt;
+    if (!info) {
+        m_savedPanel->hide();
+        m_form->show();
+        return;
+    }
+    const QString name = info->displayName.trimmed();
+    if (!name.isEmpty()) {
+        m_savedHeading->setText(QStringLiteral("Hoş geldiniz, ") + info->displayName);
+        m_savedText->setText(QStringLiteral("Kayıtlı hesabınız giriş yapmaya hazır.") + kOneTap);
+    } else {
+        const bool phone = info->loginType == QLatin1String("phone");
+        m_savedHeading->setText(QStringLiteral("Hoş geldiniz"));
+        m_savedText->setText(QStringLiteral("Kayıtlı hesabınız giriş yapmaya hazır. (") +
+                             maskIdentifier(info->identifier, phone) + QStringLiteral(")") + kOneTap);
+    }
+    m_form->hide();
+    m_savedPanel->show();
+}
+
+bool LoginScreen::rememberMe() const { return m_remember->isChecked(); }
+bool LoginScreen::showsSavedAccount() const { return !m_savedPanel->isHidden(); }
+QString LoginScreen::versionText() const { return m_version->text(); }
+QPushButton* LoginScreen::signInButton() const { return m_signIn; }
+QPushButton* LoginScreen::savedSignInButton() const { return m_savedSignIn; }
+
+void LoginScreen::onFirstFrame()
+{
+    loadAppVersion();
+    QCoro::connect(loadSavedSessionInfo(), this, [] {});
+}
+
+void LoginScreen::loadAppVersion()
+{
+    const std::optional<AppVersionInfo> version = AppVersion::read();
+    if (!version) {
+        Logger::error(QStringLiteral("LoginScreen - Failed to load app version"),
+                      QStringLiteral("the program's version is not known"));
+        m_version->setText(QString::fromLatin1(fallbackVersion));
+        return;
+    }
+    m_version->setText(QStringLiteral("v") + version->version + QLatin1Char('+') + version->buildNumber);
+}
+
+QCoro::Task<void> LoginScreen::loadSavedSessionInfo()
+{
+    try {
+        co_await m_auth.loadSavedSessionInfo();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("LoginScreen - Failed to load saved session info"), e);
+    }
+}
+
+QCoro::Task<void> LoginScreen::handleLogin()
+{
+    if (m_loading)
+        co_return;
+    const bool phoneOk = m_phone->validate();
+    const bool passwordOk = m_password->validate();
+    if (!phoneOk || !passwordOk)
+        co_return;
+    QPointer<LoginScreen> self(this);
+    setLoading(true);
+    try {
+        const bool signedIn =
+            co_await m_auth.loginWithPhone(m_phone->text().trimmed(), m_password->text().trimmed(), rememberMe());
+        if (!self)
+            co_return;
+        if (signedIn) {
+            if (const std::optional<User> user = m_auth.currentUser()) {
+                Logger::info(QStringLiteral("LoginScreen - Login successful for user: ") + user->email +
+                             QStringLiteral(" with role: ") + enumName(user->role));
+                co_await navigateToHome(*user);
+            } else {
+                Logger::info(QStringLiteral("LoginScreen - Login succeeded but no user data available"));
+                showError(kNoUserData);
+            }
+            co_return;
+        }
+        const QString message = m_auth.errorMessage().value_or(QString());
+        Logger::error(QStringLiteral("LoginScreen - Login failed with provider error: ") + message);
+        showError(SnackBar::messageOf(message, QStringLiteral("Giriş başarısız. Lütfen bilgilerinizi kontrol edin.")));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("LoginScreen - Unexpected error during login"), e);
+        if (self)
+            showError(QStringLiteral("Bir hata oluştu. Lütfen tekrar deneyin."));
+    }
+}
+
+QCoro::Task<void> LoginScreen::navigateToHome(User user)
+{
+    QPointer<LoginScreen> self(this);
+    if (user.role != UserRole::manager) {
+        Logger::warning(QStringLiteral("LoginScreen - Non-manager tried to login on desktop/web: ") + enumName(user.role));
+        showDesktopAccessDeniedDialog(user.role);
+        co_return;
+    }
+    try {
+        if (m_services.messaging) {
+            co_await m_services.messaging->initialize();
+            Logger::info(QStringLiteral("LoginScreen - Firebase messaging service initialized"));
+        }
+        if (m_services.deviceTokens) {
+            co_await m_services.deviceTokens->initialize();
+            Logger::info(QStringLiteral("LoginScreen - Simplified token service initialized"));
+        }
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("LoginScreen - Token service initialization failed: ") + Logger::errorText(e));
+    }
+    if (!self)
+        co_return;
+    // the loading cover stays until the home has taken the page's place
+    if (!PageRoutes::shared().replaceWith(this, QString::fromLatin1(PageRoutes::managerHome)))
+        Logger::error(QStringLiteral("LoginScreen - The manager home could not be opened"));
+}
+
+void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)
+{
+    const QColor orange = AppColors::warning;
+    auto* dialog = new AppDialog({.title = QStringLiteral("Erişim Kısıtlı"),
+                                  .icon = QStringLiteral("desktop_access_disabled"),
+                                  .iconColor = orange,
+                                  .titleColor = AppColors::primary,
+                                  .dismissible = false,
+                                  .width = 460},
+                                 this);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* box = new TintedBox(orange);
+    QLabel* notice = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary)
+                         .label(QStringLiteral("Bu masaüstü uygulaması sadece yöneticiler için tasarlanmıştır."));
+    notice->setWordWrap(true);
+    box->rows()->addWidget(notice);
+    auto* who = new QHBoxLayout;
+    who->setSpacing(8);
+    who->addWidget(new IconView(QStringLiteral("account_circle"), orange, 20));
+    who->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary)
+                       .label(QStringLiteral("Giriş yapan: ") + userRoleLabel(role)));
+    who->addStretch(1);
+    box->rows()->addLayout(who);
+    column->addWidget(box);
+    QLabel* advice = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
+                         .label(QStringLiteral("Mobil uygulamayı kullanarak sistemin size uygun olan bölümlerine "
+                                               "erişebilirsiniz."));
+    advice->setWordWrap(true);
+    column->addWidget(advice);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [this, dialog] {
+        dialog->accept();
+        QCoro::connect(closeAccessDenied(), this, [] {});
+    });
+    m_denied = dialog;
+    dialog->openAndForget();
+}
+
+QCoro::Task<void> LoginScreen::closeAccessDenied()
+{
+    QPointer<LoginScreen> self(this);
+    try {
+        co_await m_auth.logout();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("LoginScreen - Sign-out after the access check failed"), e);
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> LoginScreen::attemptSavedSessionLogin()
+{
+    if (m_loading)
+        co_return;
+    QPointer<LoginScreen> self(this);
+    setLoading(true);
+    try {
+        const bool restored = co_await m_auth.checkSavedSession();
+        if (!self)
+            co_return;
+        if (restored) {
+            if (const std::optional<User> user = m_auth.currentUser())
+                co_await navigateToHome(*user);
+            else
+                showError(kNoUserData);
+        } else {
+            showError(QStringLiteral("Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin."));
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("LoginScreen - Saved session login failed"), e);
+        if (self)
+            showError(QStringLiteral("Otomatik giriş şu anda yapılamadı. Lütfen bağlantınızı kontrol edin."));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> LoginScreen::handleClearSavedSession()
+{
+    QPointer<LoginScreen> self(this);
+    try {
+        co_await m_auth.clearRememberedSession();
+        if (!self)
+            co_return;
+        m_remember->setChecked(false);
+        m_phone->clear();
+        m_password->clear();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("LoginScreen - Failed to clear saved session"), e);
+        if (self)
+            showError(QStringLiteral("Kayıtlı oturum temizlenemedi. Lütfen tekrar deneyin."));
+    }
+}
+
+void LoginScreen::showError(const QString& message)
+{
+    SnackBar::error(this, loginWithoutExceptionPrefix(message));
+    setLoading(false);
+}
+
+void LoginScreen::showContact()
+{
+    if (!m_services.contacts || !pages())
+        return;
+    pages()->push(new ContactScreen(*m_services.contacts));
+}
+
+void LoginScreen::showForgotPassword()
+{
+    if (pages())
+        pages()->push(new ForgotPasswordScreen(m_auth));
+}
+
+void LoginScreen::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_signIn->setBusy(loading);
+    m_savedSignIn->setBusy(loading);
+    m_clearSaved->setEnabled(!loading);
+    m_overlay->setVisible(loading);
+    if (loading)
+        m_overlay->raise();
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    placeOverlays();
+}
+
+void LoginScreen::placeOverlays()
+{
+    const int versionHeight = m_version->sizeHint().height();
+    m_version->setGeometry(0, height() - 16 - versionHeight, width(), versionHeight);
+    m_version->raise();
+    m_overlay->setGeometry(rect());
+    if (m_overlay->isVisible())
+        m_overlay->raise();
+}

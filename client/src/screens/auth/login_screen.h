@@ -1,0 +1,105 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class AppDialog;
+class AuthProvider;
+class BusyButton;
+class ContactService;
+class FirebaseMessagingService;
+class FormTextField;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class SimplifiedDeviceTokenService;
+struct SavedSessionInfo;
+
+// What the sign-in page needs besides the authentication holder.
+struct LoginScreenServices {
+    ContactService* contacts = nullptr; // the contact page pushed from the bar
+    FirebaseMessagingService* messaging = nullptr;
+    SimplifiedDeviceTokenService* deviceTokens = nullptr;
+};
+
+// Sign-in by phone number and password (optionally remembered), or with one
+// tap on the account remembered on this device. The desktop program admits
+// managers only: other roles see the access-denied dialog and are signed out.
+class LoginScreen : public Screen {
+    Q_OBJECT
+public:
+    // "kayıtlı hesap" for an empty identifier; phones keep their first three
+    // and last two digits, e-mail addresses their first and last two characters.
+    static QString maskIdentifier(const QString& identifier, bool isPhone);
+    // The sign-in form's rules (an empty text: accepted).
+    static QString validatePhone(const QString& phone);
+    static QString validatePassword(const QString& password);
+    // Shown when the program's version cannot be read.
+    static constexpr const char* fallbackVersion = "v1.1.2+31";
+
+    LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidget* parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    bool rememberMe() const;
+    // The saved-account panel is shown instead of the form.
+    bool showsSavedAccount() const;
+    QString versionText() const;
+
+    FormTextField* phoneField() const { return m_phone; }
+    FormTextField* passwordField() const { return m_password; }
+    QCheckBox* rememberMeBox() const { return m_remember; }
+    QPushButton* signInButton() const;
+    QPushButton* savedSignInButton() const;
+    QPushButton* clearSavedButton() const { return m_clearSaved; }
+    QPushButton* forgotPasswordButton() const { return m_forgot; }
+    QWidget* loadingOverlay() const { return m_overlay; }
+    AppDialog* accessDeniedDialog() const { return m_denied; }
+
+    QCoro::Task<void> handleLogin();
+    QCoro::Task<void> attemptSavedSessionLogin();
+    QCoro::Task<void> handleClearSavedSession();
+
+protected:
+    void onFirstFrame() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildSignInForm();
+    QWidget* buildSavedSessionContent();
+    void showSavedSession(const std::optional<SavedSessionInfo>& info);
+    void loadAppVersion();
+    QCoro::Task<void> loadSavedSessionInfo();
+    QCoro::Task<void> navigateToHome(User user);
+    void showDesktopAccessDeniedDialog(UserRole role);
+    QCoro::Task<void> closeAccessDenied();
+    void showError(const QString& message);
+    void showContact();
+    void showForgotPassword();
+    void setLoading(bool loading);
+    void placeOverlays();
+
+    AuthProvider& m_auth;
+    LoginScreenServices m_services;
+    bool m_loading = false;
+    std::optional<QString> m_shownIdentifier;
+
+    class AuthBrandPage* m_page = nullptr;
+    QWidget* m_form = nullptr;
+    QWidget* m_savedPanel = nullptr;
+    FormTextField* m_phone = nullptr;
+    FormTextField* m_password = nullptr;
+    QCheckBox* m_remember = nullptr;
+    QPushButton* m_forgot = nullptr;
+    BusyButton* m_signIn = nullptr;
+    QLabel* m_savedHeading = nullptr;
+    QLabel* m_savedText = nullptr;
+    BusyButton* m_savedSignIn = nullptr;
+    QPushButton* m_clearSaved = nullptr;
+    QLabel* m_version = nullptr;
+    QWidget* m_overlay = nullptr;
+    QPointer<AppDialog> m_denied;
+};

@@ -1,0 +1,39 @@
+#include "screens/profile/profile_password.h"
+
+#include "components/snack_bar.h"
+#include "providers/auth_provider.h"
+#include "services/interfaces/i_auth_service.h"
+#include "utils/logger.h"
+
+namespace {
+const QString kPasswordChangeFailed = QStringLiteral("Şifre değiştirilirken bir hata oluştu");
+}
+
+QString ProfilePassword::checkNewPassword(const QString& password, const QString& repeat)
+{
+    if (password.isEmpty() || repeat.isEmpty())
+        return QStringLiteral("Lütfen yeni şifre ve tekrarını giriniz");
+    if (password != repeat)
+        return QStringLiteral("Yeni şifreler eşleşmiyor");
+    return QString();
+}
+
+QCoro::Task<ProfilePassword::Outcome> ProfilePassword::change(AuthProvider& auth, IAuthService& authService,
+                                                              QString currentPassword, QString newPassword,
+                                                              QString failureLog)
+{
+    try {
+        if (currentPassword.isEmpty())
+            co_return Outcome{kPasswordChangeFailed, false};
+        const bool verified = co_await authService.verifyCurrentPassword(currentPassword);
+        if (!verified)
+            co_return Outcome{kPasswordChangeFailed, false};
+        const bool changed = co_await auth.changePassword(newPassword);
+        if (changed)
+            co_return Outcome{QStringLiteral("Şifre başarıyla değiştirildi"), true};
+        co_return Outcome{SnackBar::messageOf(auth.errorMessage().value_or(QString()), kPasswordChangeFailed), false};
+    } catch (const std::exception& e) {
+        Logger::error(failureLog, e);
+    }
+    co_return Outcome{kPasswordChangeFailed, false};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class AuthProvider;
+class IAuthService;
+
+// The password change that the manager and customer profiles share.
+namespace ProfilePassword {
+
+// Why a new password and its repetition cannot be sent; empty when they can.
+// There is no rule on length or content: the backend has its own.
+QString checkNewPassword(const QString& password, const QString& repeat);
+
+struct Outcome {
+    QString message;
+    bool changed = false;
+};
+
+// Checks the current password against the signed-in account (leaving the
+// session as it is), then changes it through the holder, which also updates
+// a remembered session. Failures become the outcome's message; an exception
+// on the way is logged with failureLog.
+QCoro::Task<Outcome> change(AuthProvider& auth, IAuthService& authService, QString currentPassword,
+                            QString newPassword, QString failureLog);
+
+} // namespace ProfilePassword

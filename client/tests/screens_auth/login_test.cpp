@@ -1,0 +1,274 @@
+#include "screens_fixture.h"
+
+#include "components/form_field.h"
+#include "navigation/page_routes.h"
+#include "platform/core/app_version.h"
+#include "providers/auth_provider.h"
+#include "screens/auth/forgot_password_screen.h"
+#include "screens/auth/login_screen.h"
+#include "screens/contact/contact_screen.h"
+#include "services/supabase/supabase_auth_service.h"
+#include "utils/phone_auth_helper.h"
+
+#include <QCheckBox>
+
+using namespace screens_test;
+
+namespace {
+
+TEST(LoginRules, MaskedIdentifiers)
+{
+    const struct {
+        QString identifier;
+        bool phone;
+        QString shown;
+    } cases[] = {
+        {"05321000001", true, "053***01"},
+        {"0532 100 00 01", true, "053***01"},
+        {"1234", true, "12***"},
+        {"12", true, "12***"},
+        {"7", true, "7***"},
+        {"   ", true, "kayıtlı hesap"},
+        {"", false, "kayıtlı hesap"},
+        {"ayse@firma.test", false, "ay***st"},
+        {"a@b.", false, "a***"},
+        {"  ab@cd  ", false, "ab***cd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoginScreen::maskIdentifier(c.identifier, c.phone), c.shown) << c.identifier.toStdString();
+}
+
+TEST(LoginRules, FormMessages)
+{
+    const struct {
+        QString text;
+        QString message;
+    } phones[] = {
+        {"", "Telefon numarası gerekli"},
+        {"05321000001", ""},
+        {"0 (532) 100-00-01", ""},
+        {"0212 444 00 00", ""}, // a landline passes the form; the sign-in refuses it
+        {"5321000001", "Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)"},
+        {"+905321000001", "Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)"},
+        {"053210000011", "Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)"},
+    };
+    for (const auto& c : phones)
+        EXPECT_EQ(LoginScreen::validatePhone(c.text), c.message) << c.text.toStdString();
+    EXPECT_EQ(LoginScreen::validatePassword(""), "Şifre gerekli");
+    EXPECT_EQ(LoginScreen::validatePassword("12345"), "Şifre en az 6 karakter olmalı");
+    EXPECT_EQ(LoginScreen::validatePassword("123456"), "");
+}
+
+class LoginScreenTest : public BackendScreensTest {
+protected:
+    SupabaseAuthService authService{*client, edge, cache};
+    AuthProvider auth{authService};
+    QPointer<LoginScreen> screen;
+
+    void SetUp() override
+    {
+        BackendScreensTest::SetUp();
+        PageRoutes::shared().add(QString::fromLatin1(PageRoutes::managerHome), [] {
+            auto* page = new QLabel(QStringLiteral("manager home"));
+            page->setObjectName(QStringLiteral("managerHome"));
+            return page;
+        });
+    }
+    void TearDown() override
+    {
+        PageRoutes::shared().remove(QString::fromLatin1(PageRoutes::managerHome));
+        waitUntil([this] { return authService.pendingProfileFetches() == 0; });
+        BackendScreensTest::TearDown();
+    }
+
+    TestUser phoneUser(const QString& role, const QString& phone, const QString& password,
+                       const QString& name = QStringLiteral("Murat Yılmaz"))
+    {
+        return server.createUser(role, PhoneAuthHelper::phoneToAuthEmail(phone), password, name,
+                                 QJsonObject{{"phone", phone}});
+    }
+    LoginScreen* openLogin(QSize size = {1600, 900})
+    {
+        screen = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
+        showPage(screen, size);
+        return screen;
+    }
+    void signInWith(const QString& phone, const QString& password, bool remember = false)
+    {
+        screen->phoneField()->setText(phone);
+        screen->passwordField()->setText(password);
+        screen->rememberMeBox()->setChecked(remember);
+        click(screen->signInButton());
+    }
+    bool onManagerHome() const { return pages->top() && pages->top()->objectName() == QLatin1String("managerHome"); }
+    int signInRequests()
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.path.join('/') == QLatin1String("auth/v1/token") ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(LoginScreenTest, ManagerSignsInByPhoneAndLandsOnTheManagerHome)
+{
+    const TestUser manager = phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    openLogin();
+    // typed with spaces and surrounding blanks: the digits sign in
+    signInWith("  0532 100 00 01 ", " Qorin-Demo-7 ");
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_TRUE(screen->loadingOverlay()->isVisible());
+    ASSERT_TRUE(waitUntil([this] { return onManagerHome(); }));
+    EXPECT_EQ(pages->depth(), 1); // the sign-in page is gone, not under the home
+    ASSERT_TRUE(auth.currentUser().has_value());
+    EXPECT_EQ(auth.currentUser()->id, manager.id);
+    EXPECT_EQ(auth.currentUser()->role, UserRole::manager);
+    EXPECT_FALSE(auth.savedSessionInfo().has_value()); // remember-me was off
+}
+
+TEST_F(LoginScreenTest, WrongPasswordAndRefusedNumbersShowTheServiceMessage)
+{
+    phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    openLogin();
+    const struct {
+        const char* name;
+        QString phone;
+        QString password;
+        QString message;
+    } cases[] = {
+        {"wrong password", "05321000001", "yanlis-sifre", "Telefon numarası veya şifre hatalı."},
+        {"unknown number", "05559998877", "Qorin-Demo-7", "Telefon numarası veya şifre hatalı."},
+        {"landline", "0212 444 00 00", "Qorin-Demo-7",
+         "Geçersiz telefon numarası formatı. Lütfen 05xxxxxxxxx formatında girin."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInWith(c.phone, c.password);
+        ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+        EXPECT_EQ(snackText(screen), c.message);
+        EXPECT_EQ(snackKind(screen), SnackKind::error);
+        EXPECT_FALSE(screen->loadingOverlay()->isVisible());
+        EXPECT_TRUE(screen->signInButton()->isEnabled());
+        EXPECT_EQ(screen->signInButton()->text(), "Giriş Yap");
+        EXPECT_FALSE(auth.currentUser().has_value());
+    }
+    EXPECT_EQ(pages->top(), screen.data());
+}
+
+TEST_F(LoginScreenTest, FormRefusesBeforeAnyRequest)
+{
+    openLogin();
+    server.clearRequests();
+    signInWith("532 100 00 01", "12345");
+    EXPECT_EQ(screen->phoneField()->errorText(), "Geçerli bir Türk telefon numarası girin (0xxxxxxxxxx)");
+    EXPECT_EQ(screen->passwordField()->errorText(), "Şifre en az 6 karakter olmalı");
+    signInWith("", "");
+    EXPECT_EQ(screen->phoneField()->errorText(), "Telefon numarası gerekli");
+    EXPECT_EQ(screen->passwordField()->errorText(), "Şifre gerekli");
+    pause(50);
+    EXPECT_EQ(signInRequests(), 0);
+    EXPECT_FALSE(screen->isLoading());
+
+    // the eye shows and hides the password
+    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Password);
+    screen->passwordField()->eyeAction()->trigger();
+    EXPECT_EQ(screen->passwordField()->lineEdit()->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(LoginScreenTest, TechnicianOnTheDesktopIsShownTheAccessDeniedDialogAndSignedOut)
+{
+    phoneUser("technician", "05331000011", "Teknik-Sifre-1", "Ahmet Kaya");
+    openLogin();
+    signInWith("05331000011", "Teknik-Sifre-1", true);
+    ASSERT_TRUE(waitUntil([this] { return openDialog(screen) != nullptr; }));
+    AppDialog* dialog = openDialog(screen);
+    EXPECT_EQ(dialog->title(), "Erişim Kısıtlı");
+    EXPECT_FALSE(dialog->isDismissible());
+    EXPECT_TRUE(showsText(dialog, "Bu masaüstü uygulaması sadece yöneticiler için tasarlanmıştır."));
+    EXPECT_TRUE(showsText(dialog, "Giriş yapan: Teknisyen"));
+    EXPECT_TRUE(showsText(dialog, "Mobil uygulamayı kullanarak sistemin size uygun olan bölümlerine erişebilirsiniz."));
+    EXPECT_TRUE(screen->isLoading());
+
+    // Escape does not close it
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+
+    click(dialog->action("Tamam"));
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+    EXPECT_FALSE(auth.currentUser().has_value());
+    EXPECT_FALSE(auth.savedSessionInfo().has_value()); // the session remembered at this sign-in is forgotten
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    EXPECT_EQ(pages->top(), screen.data());
+    EXPECT_FALSE(screen->showsSavedAccount());
+}
+
+TEST_F(LoginScreenTest, SavedAccountPanelSignsInWithOneTapOrIsForgotten)
+{
+    phoneUser("manager", "05321000001", "Qorin-Demo-7", "");
+    auth.setSaved(SavedSessionInfo{"05321000001", "phone", ""}, "Qorin-Demo-7");
+    openLogin();
+    EXPECT_TRUE(screen->showsSavedAccount());
+    EXPECT_TRUE(showsText(screen, "Hoş geldiniz"));
+    EXPECT_TRUE(showsText(screen, "Kayıtlı hesabınız giriş yapmaya hazır. (053***01) İnternet bağlantınız olduğunda "
+                                  "tek dokunuşla giriş yapabilirsiniz."));
+
+    // a name to greet
+    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "Qorin-Demo-7");
+    delete screen.data();
+    openLogin();
+    EXPECT_TRUE(showsText(screen, "Hoş geldiniz, Murat Yılmaz"));
+    EXPECT_TRUE(showsText(screen, "Kayıtlı hesabınız giriş yapmaya hazır. İnternet bağlantınız olduğunda tek "
+                                  "dokunuşla giriş yapabilirsiniz."));
+
+    // "not you": the form comes back, unticked and empty
+    screen->rememberMeBox()->setChecked(true);
+    screen->phoneField()->setText("05321000001");
+    click(screen->clearSavedButton());
+    ASSERT_TRUE(waitUntil([this] { return !screen->showsSavedAccount(); }));
+    EXPECT_FALSE(screen->rememberMe());
+    EXPECT_EQ(screen->phoneField()->text(), "");
+    EXPECT_EQ(screen->passwordField()->text(), "");
+    EXPECT_FALSE(auth.savedSessionInfo().has_value());
+
+    // one tap with the remembered account
+    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "Qorin-Demo-7");
+    emit auth.changed();
+    ASSERT_TRUE(screen->showsSavedAccount());
+    click(screen->savedSignInButton());
+    EXPECT_FALSE(screen->clearSavedButton()->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return onManagerHome(); }));
+}
+
+TEST_F(LoginScreenTest, RememberedAccountThatNoLongerSignsInStaysOffered)
+{
+    phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "eski-sifre");
+    openLogin();
+    click(screen->savedSignInButton());
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+    EXPECT_EQ(snackText(screen), "Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin.");
+    EXPECT_TRUE(screen->showsSavedAccount());
+    EXPECT_TRUE(screen->savedSignInButton()->isEnabled());
+}
+
+TEST_F(LoginScreenTest, VersionLineAndTheBarsWayToContactAndPasswordReset)
+{
+    AppVersion::overrideForTesting(std::optional<AppVersionInfo>(AppVersionInfo{"1.4.0", "52"}));
+    screen = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
+    EXPECT_EQ(screen->versionText(), "Loading..."); // until the page has been shown
+    showPage(screen);
+    ASSERT_TRUE(waitUntil([this] { return screen->versionText() == "v1.4.0+52"; }));
+    AppVersion::overrideForTesting(std::optional<AppVersionInfo>(std::nullopt));
+    delete screen.data();
+    openLogin();
+    ASSERT_TRUE(waitUntil([this] { return screen->versionText() == "v1.1.2+31"; }));
+    AppVersion::overrideForTesting(std::nullopt);
+
+    click(buttonWithTip(screen, "İletişim"));
+    EXPECT_NE(qobject_cast<ContactScreen*>(pages->top()), nullptr);
+    pages->pop();
+    click(screen->forgotPasswordButton());
+    EXPECT_NE(qobject_cast<ForgotPasswordScreen*>(pages->top()), nullptr);
+}
+
+} // namespace

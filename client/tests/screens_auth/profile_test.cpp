@@ -1,0 +1,361 @@
+#include "screens_fixture.h"
+
+#include "theme/app_colors.h"
+
+#include "components/busy_button.h"
+#include "components/form_field.h"
+#include "components/toggle_switch.h"
+#include "navigation/page_routes.h"
+#include "providers/auth_provider.h"
+#include "screens/profile/customer_profile_screen.h"
+#include "screens/profile/manager_profile_screen.h"
+#include "screens/profile/profile_screen.h"
+#include "services/customer_service.h"
+#include "services/supabase/supabase_auth_service.h"
+#include "services/supabase/supabase_customer_service.h"
+#include "services/user_settings_service.h"
+#include "utils/phone_auth_helper.h"
+
+#include <chrono>
+
+using namespace screens_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(ProfileRules, CreationDateHasNoLeadingZeros)
+{
+    EXPECT_EQ(ManagerProfileScreen::formatDate(QDateTime(QDate(2025, 3, 5), QTime(10, 0))), "5/3/2025");
+    EXPECT_EQ(ManagerProfileScreen::formatDate(QDateTime(QDate(2024, 12, 31), QTime(10, 0))), "31/12/2024");
+}
+
+class ProfileTest : public BackendScreensTest {
+protected:
+    SupabaseAuthService authService{*client, edge, cache};
+    AuthProvider auth{authService};
+    SupabaseCustomerService customerBackend{*client, edge, cache};
+    CustomerService customers{customerBackend, edge, cache};
+    UserSettingsService settings{customers};
+
+    void TearDown() override
+    {
+        waitUntil([this] { return authService.pendingProfileFetches() == 0; });
+        BackendScreensTest::TearDown();
+    }
+
+    TestUser signedIn(const QString& role, const QString& phone, const QString& password, const QString& name,
+                      QJsonObject profile = {})
+    {
+        profile.insert("phone", phone);
+        const TestUser user = server.createUser(role, PhoneAuthHelper::phoneToAuthEmail(phone), password, name, profile);
+        EXPECT_TRUE(test::waitFor(auth.loginWithPhone(phone, password, false)));
+        return user;
+    }
+    QJsonObject profileRow(const QString& id)
+    {
+        return QJsonDocument::fromJson(
+                   server.sql("SELECT to_jsonb(p)::text FROM public.profiles p WHERE id = $1::uuid", {id.toUtf8()})
+                       .scalar())
+            .object();
+    }
+    QString signInEmail(const QString& id)
+    {
+        return sqlText("SELECT email FROM auth.users WHERE id = $1::uuid", {id.toUtf8()});
+    }
+    bool passwordWorks(const QString& email, const QString& password)
+    {
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"email", email}, {"password", password}}).toJson(QJsonDocument::Compact);
+        return server.request("POST", "/auth/v1/token?grant_type=password", body, server.anonHeaders()).status == 200;
+    }
+};
+
+class ManagerProfileTest : public ProfileTest {
+protected:
+    TestUser manager;
+    QPointer<ManagerProfileScreen> screen;
+
+    void openProfile()
+    {
+        screen = new ManagerProfileScreen(auth, settings, authService, ScreenContext{true, nullptr, std::nullopt});
+        showPage(screen, {1340, 900});
+        ASSERT_TRUE(waitUntil([this] { return screen->hasSettings(); }));
+    }
+    void press(BusyButton* button)
+    {
+        click(button);
+        ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
+    }
+};
+
+TEST_F(ManagerProfileTest, ShowsTheAccountAndNoSignOut)
+{
+    manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "");
+    server.sql("UPDATE public.profiles SET created_at = '2025-03-05 09:00:00+00', is_active = false, name = '' "
+               "WHERE id = $1",
+               {manager.id.toUtf8()});
+    test::waitFor(auth.refreshUser());
+    openProfile();
+    EXPECT_EQ(screen->infoValue("İsim"), "Belirtilmemiş");
+    EXPECT_EQ(screen->infoValue("Telefon"), "05321000001");
+    EXPECT_EQ(screen->infoValue("Rol"), "Yönetici");
+    EXPECT_EQ(screen->infoValue("Hesap Durumu"), "Pasif");
+    EXPECT_EQ(screen->infoColor("Hesap Durumu"), AppColors::error);
+    EXPECT_EQ(screen->infoValue("Hesap Oluşturma"), "5/3/2025");
+    EXPECT_EQ(screen->phoneField()->lineEdit()->placeholderText(), "05321000001");
+    EXPECT_EQ(buttonWithTip(screen, "Çıkış Yap"), nullptr);
+    EXPECT_EQ(buttonNamed(screen, "Çıkış Yap"), nullptr);
+}
+
+TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistInTheProfileRowOnly)
+{
+    manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "Murat Yılmaz");
+    openProfile();
+
+    // an empty field: a message and no request
+    server.clearRequests();
+    click(screen->phoneButton());
+    EXPECT_EQ(snackText(screen), "Lütfen telefon numarası giriniz");
+    click(screen->emailButton());
+    EXPECT_EQ(snackText(screen), "Lütfen e-posta adresi giriniz");
+    EXPECT_TRUE(server.functionCalls("customer-operations", "updateProfile").isEmpty());
+
+    // one action at a time: the others wait while it runs
+    server.faults().delayAction("customer-operations", "updateProfile", 300ms);
+    screen->phoneField()->setText("0532 999 88 77");
+    click(screen->phoneButton());
+    EXPECT_TRUE(screen->isBusy());
+    EXPECT_FALSE(screen->emailButton()->isEnabled());
+    EXPECT_FALSE(screen->passwordButton()->isEnabled());
+    EXPECT_FALSE(screen->currentPasswordField()->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
+    server.faults().clearAll();
+    EXPECT_EQ(snackText(screen), "Telefon numarası güncellendi");
+    EXPECT_EQ(screen->phoneField()->text(), "");
+    EXPECT_EQ(profileRow(manager.id)["phone"].toString(), "0532 999 88 77");
+    ASSERT_TRUE(waitUntil([this] { return screen->phoneField()->lineEdit()->placeholderText() == "0532 999 88 77"; }));
+    EXPECT_EQ(screen->infoValue("Telefon"), "0532 999 88 77");
+
+    screen->emailField()->setText("murat@firma.test");
+    press(screen->emailButton());
+    EXPECT_EQ(snackText(screen), "E-posta adresi güncellendi");
+    EXPECT_EQ(profileRow(manager.id)["email"].toString(), "murat@firma.test");
+    EXPECT_EQ(profileRow(manager.id)["role"].toString(), "manager");
+    EXPECT_EQ(signInEmail(manager.id), manager.email); // signing in stays as it was
+    ASSERT_TRUE(waitUntil([this] { return screen->emailField()->lineEdit()->placeholderText() == "murat@firma.test"; }));
+
+    // a refused write keeps the typed text
+    server.faults().failAction("customer-operations", "updateProfile");
+    server.sql("REVOKE UPDATE ON public.profiles FROM authenticated");
+    screen->emailField()->setText("baska@firma.test");
+    press(screen->emailButton());
+    EXPECT_EQ(snackText(screen), "E-posta adresi güncellenirken bir hata oluştu");
+    EXPECT_EQ(screen->emailField()->text(), "baska@firma.test");
+    EXPECT_EQ(profileRow(manager.id)["email"].toString(), "murat@firma.test");
+}
+
+TEST_F(ManagerProfileTest, PasswordChangeChecksTheCurrentPasswordFirst)
+{
+    manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "Murat Yılmaz");
+    openProfile();
+    const struct {
+        const char* name;
+        QString current;
+        QString password;
+        QString repeat;
+        QString message;
+    } refused[] = {
+        {"no repetition", "Qorin-Demo-7", "Yeni-Sifre-8", "", "Lütfen yeni şifre ve tekrarını giriniz"},
+        {"one character apart", "Qorin-Demo-7", "Yeni-Sifre-8", "Yeni-Sifre-9", "Yeni şifreler eşleşmiyor"},
+        {"no current password", "", "Yeni-Sifre-8", "Yeni-Sifre-8", "Şifre değiştirilirken bir hata oluştu"},
+        {"wrong current password", "yanlis", "Yeni-Sifre-8", "Yeni-Sifre-8", "Şifre değiştirilirken bir hata oluştu"},
+        // the backend's rule: a one-character password goes there and its refusal is shown
+        {"too short for the backend", "Qorin-Demo-7", "x", "x", ""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        screen->currentPasswordField()->setText(c.current);
+        screen->newPasswordField()->setText(c.password);
+        screen->repeatPasswordField()->setText(c.repeat);
+        press(screen->passwordButton());
+        if (!c.message.isEmpty())
+            EXPECT_EQ(snackText(screen), c.message);
+        else
+            EXPECT_TRUE(snackText(screen).startsWith("Failed to change password: ")) << snackText(screen).toStdString();
+        EXPECT_EQ(snackKind(screen) == SnackKind::success, false);
+        EXPECT_TRUE(passwordWorks(manager.email, "Qorin-Demo-7"));
+    }
+
+    screen->currentPasswordField()->setText("Qorin-Demo-7");
+    screen->newPasswordField()->setText("Yeni-Sifre-8");
+    screen->repeatPasswordField()->setText("Yeni-Sifre-8");
+    press(screen->passwordButton());
+    EXPECT_EQ(snackText(screen), "Şifre başarıyla değiştirildi");
+    EXPECT_EQ(screen->currentPasswordField()->text(), "");
+    EXPECT_EQ(screen->newPasswordField()->text(), "");
+    EXPECT_EQ(screen->repeatPasswordField()->text(), "");
+    EXPECT_TRUE(passwordWorks(manager.email, "Yeni-Sifre-8"));
+    EXPECT_FALSE(passwordWorks(manager.email, "Qorin-Demo-7"));
+    EXPECT_TRUE(auth.currentUser().has_value()); // still signed in
+}
+
+class CustomerProfileTest : public ProfileTest {
+protected:
+    TestUser customer;
+    QPointer<CustomerProfileScreen> screen;
+
+    CustomerProfileScreen::Services services() { return {settings, customers, authService}; }
+    void openProfile()
+    {
+        screen = new CustomerProfileScreen(auth, services());
+        showPage(screen, {420, 860});
+        ASSERT_TRUE(waitUntil([this] { return screen->customer().has_value() && screen->hasSettings(); }));
+    }
+    void press(QAbstractButton* button)
+    {
+        click(button);
+        ASSERT_TRUE(waitUntil([this] { return !screen->isBusy(); }));
+    }
+    void addBuilding(const QString& name, int elevators)
+    {
+        QStringList ids;
+        for (int i = 0; i < elevators; ++i)
+            ids.append(QStringLiteral("e-%1-%2").arg(name).arg(i));
+        server.sql("INSERT INTO public.buildings (name, address, district, manager_id, elevator_ids) "
+                   "VALUES ($1, 'Cad. 1', 'Kadıköy', $2::uuid, $3::text[])",
+                   {name.toUtf8(), customer.id.toUtf8(), ("{" + ids.join(',') + "}").toUtf8()});
+    }
+};
+
+TEST_F(CustomerProfileTest, CardCountsBuildingsAndElevators)
+{
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın",
+                        QJsonObject{{"customer_code", ""}});
+    addBuilding("Moda Sitesi A", 3);
+    addBuilding("Moda Sitesi B", 2);
+    openProfile();
+    EXPECT_EQ(screen->infoValue("İsim"), "Ayşe Aydın");
+    EXPECT_EQ(screen->infoValue("Müşteri Kodu"), "Atanmamış");
+    EXPECT_EQ(screen->infoValue("Toplam Bina"), "2");
+    EXPECT_EQ(screen->infoValue("Toplam Asansör"), "5");
+    EXPECT_EQ(screen->infoValue("Hesap Durumu"), "Aktif");
+    EXPECT_EQ(screen->infoColor("Hesap Durumu"), AppColors::success);
+    EXPECT_TRUE(screen->smsSwitch()->isChecked());
+}
+
+TEST_F(CustomerProfileTest, WhileTheProfileLoadsNothingCanBePressed)
+{
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
+    server.faults().delayAction("customer-operations", "getCustomerBuildings", 400ms);
+    screen = new CustomerProfileScreen(auth, services());
+    showPage(screen, {420, 860});
+    ASSERT_TRUE(waitUntil([this] { return screen->isBusy(); }));
+    EXPECT_TRUE(showsText(screen, "Profil bilgileri yükleniyor..."));
+    EXPECT_FALSE(screen->emailButton()->isEnabled());
+    EXPECT_FALSE(screen->passwordButton()->isEnabled());
+    EXPECT_FALSE(screen->smsSwitch()->isEnabled());
+    EXPECT_FALSE(screen->emailSwitch()->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return screen->customer().has_value() && !screen->isBusy(); }, 15000));
+    EXPECT_TRUE(screen->smsSwitch()->isEnabled());
+}
+
+TEST_F(CustomerProfileTest, EmailChangeMovesTheProfileAndTheSignInAddressTogether)
+{
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
+    openProfile();
+    screen->emailField()->setText("ayse@site.test");
+    press(screen->emailButton());
+    EXPECT_EQ(snackText(screen), "E-posta adresi güncellendi");
+    EXPECT_EQ(profileRow(customer.id)["email"].toString(), "ayse@site.test");
+    EXPECT_EQ(signInEmail(customer.id), "ayse@site.test");
+    EXPECT_EQ(screen->infoValue("E-posta"), "ayse@site.test");
+    EXPECT_EQ(screen->emailField()->text(), "");
+}
+
+TEST_F(CustomerProfileTest, RefusedSignInAddressIsReportedAndTheProfileKeepsItsAddress)
+{
+    server.createUser("technician", "alinmis@site.test");
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
+    const QString before = profileRow(customer.id)["email"].toString();
+    openProfile();
+    screen->emailField()->setText("alinmis@site.test"); // another account signs in with it
+    press(screen->emailButton());
+    EXPECT_EQ(snackText(screen), "E-posta adresi güncellenirken bir hata oluştu");
+    EXPECT_EQ(snackKind(screen), SnackKind::error);
+    EXPECT_EQ(profileRow(customer.id)["email"].toString(), before);
+    EXPECT_EQ(signInEmail(customer.id), customer.email);
+    EXPECT_EQ(screen->emailField()->text(), "alinmis@site.test");
+}
+
+TEST_F(CustomerProfileTest, RefusedProfileWritePutsTheSignInAddressBack)
+{
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
+    openProfile();
+    server.faults().failAction("customer-operations", "updateProfile");
+    server.sql("REVOKE UPDATE ON public.profiles FROM authenticated");
+    screen->emailField()->setText("ayse@site.test");
+    press(screen->emailButton());
+    EXPECT_EQ(snackText(screen), "E-posta adresi güncellenirken bir hata oluştu");
+    EXPECT_EQ(signInEmail(customer.id), customer.email);
+    EXPECT_NE(profileRow(customer.id)["email"].toString(), "ayse@site.test");
+    EXPECT_TRUE(passwordWorks(customer.email, "Musteri-Sifre-1"));
+}
+
+TEST_F(CustomerProfileTest, NotificationSwitchesStoreTheirValue)
+{
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın",
+                        QJsonObject{{"sms_notification", true}, {"email_notification", false}});
+    openProfile();
+    ASSERT_TRUE(screen->smsSwitch()->isChecked());
+    ASSERT_FALSE(screen->emailSwitch()->isChecked());
+
+    press(screen->smsSwitch());
+    EXPECT_EQ(snackText(screen), "SMS bildirimleri kapatıldı");
+    EXPECT_FALSE(profileRow(customer.id)["sms_notification"].toBool());
+    ASSERT_TRUE(waitUntil([this] { return screen->hasSettings(); }));
+    EXPECT_FALSE(screen->smsSwitch()->isChecked());
+
+    press(screen->emailSwitch());
+    EXPECT_EQ(snackText(screen), "E-posta bildirimleri açıldı");
+    EXPECT_TRUE(profileRow(customer.id)["email_notification"].toBool());
+
+    // refused: the switch goes back to the stored value
+    server.faults().failAction("customer-operations", "updateProfile");
+    server.sql("REVOKE UPDATE ON public.profiles FROM authenticated");
+    press(screen->smsSwitch());
+    EXPECT_EQ(snackText(screen), "SMS bildirim ayarı güncellenirken bir hata oluştu");
+    ASSERT_TRUE(waitUntil([this] { return !screen->smsSwitch()->isChecked(); }));
+    EXPECT_FALSE(profileRow(customer.id)["sms_notification"].toBool());
+}
+
+TEST_F(CustomerProfileTest, SignOutLeavesOnlyTheSignInPage)
+{
+    PageRoutes::shared().add(QString::fromLatin1(PageRoutes::login), [] {
+        auto* page = new QLabel(QStringLiteral("sign-in page"));
+        page->setObjectName(QStringLiteral("signInPage"));
+        return page;
+    });
+    customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
+    showPage(new QLabel(QStringLiteral("building manager home")), {420, 860});
+    auto* chooser = new ProfileScreen(auth, services());
+    pages->push(chooser);
+    ASSERT_NE(chooser->customerProfile(), nullptr);
+    screen = chooser->customerProfile();
+    ASSERT_TRUE(waitUntil([this] { return screen->customer().has_value(); }));
+    click(buttonWithTip(screen, "Çıkış Yap"));
+    EXPECT_EQ(pages->depth(), 1);
+    EXPECT_EQ(pages->top()->objectName(), "signInPage");
+    ASSERT_TRUE(waitUntil([this] { return !auth.currentUser().has_value(); }));
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    PageRoutes::shared().remove(QString::fromLatin1(PageRoutes::login));
+}
+
+TEST_F(CustomerProfileTest, ChooserWithoutASignedInUser)
+{
+    auto* chooser = new ProfileScreen(auth, services());
+    showPage(chooser, {420, 860});
+    EXPECT_TRUE(showsText(chooser, "Kullanıcı bilgisi bulunamadı"));
+    EXPECT_EQ(chooser->customerProfile(), nullptr);
+}
+
+} // namespace

@@ -36,8 +36,6 @@ TEST(ForgotPasswordRules, MobileNumbersOnly)
 
 class ForgotPasswordTest : public BackendScreensTest {
 protected:
-    SupabaseAuthService authService{*client, edge, cache};
-    AuthProvider auth{authService};
     QPointer<ForgotPasswordScreen> screen;
 
     void SetUp() override

@@ -61,8 +61,6 @@ TEST(LoginRules, FormMessages)
 
 class LoginScreenTest : public BackendScreensTest {
 protected:
-    SupabaseAuthService authService{*client, edge, cache};
-    AuthProvider auth{authService};
     QPointer<LoginScreen> screen;
 
     void SetUp() override
@@ -77,7 +75,6 @@ protected:
     void TearDown() override
     {
         PageRoutes::shared().remove(QString::fromLatin1(PageRoutes::managerHome));
-        waitUntil([this] { return authService.pendingProfileFetches() == 0; });
         BackendScreensTest::TearDown();
     }
 
@@ -204,51 +201,61 @@ TEST_F(LoginScreenTest, TechnicianOnTheDesktopIsShownTheAccessDeniedDialogAndSig
 
 TEST_F(LoginScreenTest, SavedAccountPanelSignsInWithOneTapOrIsForgotten)
 {
-    phoneUser("manager", "05321000001", "Qorin-Demo-7", "");
-    auth.setSaved(SavedSessionInfo{"05321000001", "phone", ""}, "Qorin-Demo-7");
+    // without a name the panel shows the masked number
+    const TestUser nameless = phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    server.sql("UPDATE public.profiles SET name = '' WHERE id = $1::uuid", {nameless.id.toUtf8()});
+    rememberAccount("05321000001", "Qorin-Demo-7");
     openLogin();
-    EXPECT_TRUE(screen->showsSavedAccount());
+    ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
     EXPECT_TRUE(showsText(screen, "Hoş geldiniz"));
     EXPECT_TRUE(showsText(screen, "Kayıtlı hesabınız giriş yapmaya hazır. (053***01) İnternet bağlantınız olduğunda "
                                   "tek dokunuşla giriş yapabilirsiniz."));
 
     // a name to greet
-    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "Qorin-Demo-7");
+    phoneUser("manager", "05321000002", "Qorin-Demo-8", "Murat Yılmaz");
+    rememberAccount("05321000002", "Qorin-Demo-8");
     delete screen.data();
     openLogin();
-    EXPECT_TRUE(showsText(screen, "Hoş geldiniz, Murat Yılmaz"));
+    ASSERT_TRUE(waitUntil([this] { return showsText(screen, "Hoş geldiniz, Murat Yılmaz"); }));
     EXPECT_TRUE(showsText(screen, "Kayıtlı hesabınız giriş yapmaya hazır. İnternet bağlantınız olduğunda tek "
                                   "dokunuşla giriş yapabilirsiniz."));
 
-    // "not you": the form comes back, unticked and empty
+    // "not you": the form comes back, unticked and empty, and the device forgets the account
     screen->rememberMeBox()->setChecked(true);
-    screen->phoneField()->setText("05321000001");
+    screen->phoneField()->setText("05321000002");
     click(screen->clearSavedButton());
     ASSERT_TRUE(waitUntil([this] { return !screen->showsSavedAccount(); }));
     EXPECT_FALSE(screen->rememberMe());
     EXPECT_EQ(screen->phoneField()->text(), "");
     EXPECT_EQ(screen->passwordField()->text(), "");
     EXPECT_FALSE(auth.savedSessionInfo().has_value());
+    EXPECT_FALSE(world.preferences->contains(QStringLiteral("auth_session_data_encrypted")));
 
-    // one tap with the remembered account
-    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "Qorin-Demo-7");
-    emit auth.changed();
+    // one tap with a remembered account
+    rememberAccount("05321000002", "Qorin-Demo-8");
+    test::waitFor(auth.loadSavedSessionInfo());
     ASSERT_TRUE(screen->showsSavedAccount());
     click(screen->savedSignInButton());
     EXPECT_FALSE(screen->clearSavedButton()->isEnabled());
     ASSERT_TRUE(waitUntil([this] { return onManagerHome(); }));
+    ASSERT_TRUE(auth.currentUser().has_value());
+    EXPECT_EQ(auth.currentUser()->name, "Murat Yılmaz");
 }
 
-TEST_F(LoginScreenTest, RememberedAccountThatNoLongerSignsInStaysOffered)
+TEST_F(LoginScreenTest, RememberedAccountThatCannotSignInNowStaysOffered)
 {
     phoneUser("manager", "05321000001", "Qorin-Demo-7");
-    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "eski-sifre");
+    rememberAccount("05321000001", "Qorin-Demo-7");
     openLogin();
+    ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
+    cutNetwork(true);
     click(screen->savedSignInButton());
-    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }, 20000));
+    cutNetwork(false);
     EXPECT_EQ(snackText(screen), "Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin.");
     EXPECT_TRUE(screen->showsSavedAccount());
     EXPECT_TRUE(screen->savedSignInButton()->isEnabled());
+    EXPECT_FALSE(auth.currentUser().has_value());
 }
 
 TEST_F(LoginScreenTest, VersionLineAndTheBarsWayToContactAndPasswordReset)

@@ -31,17 +31,10 @@ TEST(ProfileRules, CreationDateHasNoLeadingZeros)
 
 class ProfileTest : public BackendScreensTest {
 protected:
-    SupabaseAuthService authService{*client, edge, cache};
-    AuthProvider auth{authService};
     SupabaseCustomerService customerBackend{*client, edge, cache};
     CustomerService customers{customerBackend, edge, cache};
     UserSettingsService settings{customers};
 
-    void TearDown() override
-    {
-        waitUntil([this] { return authService.pendingProfileFetches() == 0; });
-        BackendScreensTest::TearDown();
-    }
 
     TestUser signedIn(const QString& role, const QString& phone, const QString& password, const QString& name,
                       QJsonObject profile = {})

@@ -9,6 +9,7 @@
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
+#include "providers/auth_provider.h"
 #include "services/cache/data_cache_service.h"
 #include "services/contact_service.h"
 #include "services/core/auth_client.h"
@@ -19,6 +20,7 @@
 #include "theme/app_theme.h"
 #include "utils/logger.h"
 
+#include "startup/startup_fixture.h"
 #include "support/backend_testing.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -170,17 +173,47 @@ private:
     QFont m_font;
 };
 
-// A backend, the program's client signed in as whoever the test says, and a
-// window holding a page stack.
+// A backend with the service registry as start-up fills it (the program's
+// client, the authentication service and its holder), signed in as whoever
+// the test says, and a window holding a page stack.
+struct ScreensWorld : startup_test::StartupBackend {
+    ScreensWorld()
+    {
+        registerQuickAuthService();
+        setup();
+    }
+};
+
 class BackendScreensTest : public ThemedTest {
 protected:
-    TestBackend server;
-    std::shared_ptr<MemorySessionStorage> storage = std::make_shared<MemorySessionStorage>();
-    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
-        server.baseUrl(), QString::fromLatin1(server.anonKey()), BackendClientOptions{false, true}, storage);
-    EdgeFunctionService edge{*client};
-    DataCacheService cache;
+    ScreensWorld world;
+    TestBackend& server = world.server;
+    BackendClient* client = world.client;
+    std::shared_ptr<MemorySessionStorage> storage = world.sessions;
+    EdgeFunctionService& edge = world.registry.get<EdgeFunctionService>();
+    DataCacheService& cache = world.cache();
     ContactService contacts{*client, edge};
+    IAuthService& authService = world.registry.get<IAuthService>();
+    AuthProvider auth{world.registry, world.authOptions()};
+
+    // A session of the phone account remembered on this device by an earlier
+    // run of a program that has started before; nobody is signed in now.
+    void rememberAccount(const QString& phone, const QString& password)
+    {
+        world.startedBefore();
+        {
+            AuthProvider earlier(world.registry, world.authOptions());
+            EXPECT_TRUE(test::waitFor(earlier.loginWithPhone(phone, password, true)));
+            world.settle();
+        }
+        client->auth().forgetSession();
+        cache.clearAll();
+    }
+    void cutNetwork(bool cut)
+    {
+        client->network().setProxy(cut ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 1)
+                                       : QNetworkProxy(QNetworkProxy::NoProxy));
+    }
 
     void signIn(const TestUser& user) { test::waitFor(client->auth().signInWithPassword(user.email, user.password)); }
 
@@ -206,6 +239,7 @@ protected:
 
     void TearDown() override
     {
+        world.settle();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ThemedTest::TearDown();

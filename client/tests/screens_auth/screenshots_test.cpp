@@ -68,8 +68,6 @@ TEST_F(ScreenPictures, ContactEditorBothForms)
 
 TEST_F(ScreenPictures, SignInPageBothWidthsAndTheResetPage)
 {
-    SupabaseAuthService authService(*client, edge, cache);
-    AuthProvider auth(authService);
     for (const auto& [size, name] : {std::pair{QSize(1600, 900), QStringLiteral("login_desktop.png")},
                                      std::pair{QSize(420, 860), QStringLiteral("login_small.png")}}) {
         auto* screen = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
@@ -77,11 +75,13 @@ TEST_F(ScreenPictures, SignInPageBothWidthsAndTheResetPage)
         save(name);
     }
     // the remembered account and the form's messages
-    auth.setSaved(SavedSessionInfo{"05321000001", "phone", "Murat Yılmaz"}, "x");
+    server.createUser("manager", PhoneAuthHelper::phoneToAuthEmail("05321000001"), "Qorin-Demo-7", "Murat Yılmaz");
+    rememberAccount("05321000001", "Qorin-Demo-7");
     auto* saved = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
     showPage(saved, {1600, 900});
+    ASSERT_TRUE(waitUntil([saved] { return saved->showsSavedAccount(); }));
     save("login_saved_account.png");
-    auth.setSaved(std::nullopt, {});
+    auth.clearRememberedSession();
     auto* invalid = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
     showPage(invalid, {420, 860});
     click(invalid->signInButton());
@@ -97,8 +97,6 @@ TEST_F(ScreenPictures, SignInPageBothWidthsAndTheResetPage)
 
 TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
 {
-    SupabaseAuthService authService(*client, edge, cache);
-    AuthProvider auth(authService);
     SupabaseCustomerService customerBackend(*client, edge, cache);
     CustomerService customers(customerBackend, edge, cache);
     UserSettingsService settings(customers);
@@ -111,9 +109,8 @@ TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
     ASSERT_TRUE(waitUntil([manager] { return manager->hasSettings(); }));
     save("manager_profile_desktop.png");
 
-    MemoryPreferences preferences;
     SessionManagerService sessions(*client);
-    showPage(new SessionDebugScreen(auth, sessions, preferences), {420, 860});
+    showPage(new SessionDebugScreen(auth, sessions, *world.preferences), {420, 860});
     save("session_debug_small.png");
     test::waitFor(auth.logout());
 
@@ -129,7 +126,7 @@ TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
     ASSERT_TRUE(waitUntil([profile] { return profile->customer().has_value() && profile->hasSettings(); }));
     save("customer_profile_small.png");
 
-    showPage(new OnboardingScreen(preferences), {420, 860});
+    showPage(new OnboardingScreen(*world.preferences), {420, 860});
     save("onboarding_small.png");
 }
 

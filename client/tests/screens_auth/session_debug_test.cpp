@@ -25,19 +25,12 @@ QString rowValue(const Rows& rows, const QString& label)
 
 class SessionDebugTest : public BackendScreensTest {
 protected:
-    SupabaseAuthService authService{*client, edge, cache};
-    AuthProvider auth{authService};
-    MemoryPreferences preferences;
+    Preferences& preferences = *world.preferences;
     // the monitor's clock can be moved to see an expired token
     QDateTime now = QDateTime::currentDateTimeUtc();
     SessionManagerService sessions{*client, [this] { return now; }};
     QPointer<SessionDebugScreen> screen;
 
-    void TearDown() override
-    {
-        waitUntil([this] { return authService.pendingProfileFetches() == 0; });
-        BackendScreensTest::TearDown();
-    }
     void openDebug()
     {
         screen = new SessionDebugScreen(auth, sessions, preferences);
@@ -46,6 +39,7 @@ protected:
     }
     void signInManager()
     {
+        world.startedBefore();
         server.createUser("manager", PhoneAuthHelper::phoneToAuthEmail("05321000001"), "Qorin-Demo-7", "Murat",
                           QJsonObject{{"phone", "05321000001"}});
         ASSERT_TRUE(test::waitFor(auth.loginWithPhone("05321000001", "Qorin-Demo-7", true)));
@@ -99,7 +93,6 @@ TEST_F(SessionDebugTest, SignedInRowsFollowTheMonitorsOrderAndAnExpiredTokenRead
 TEST_F(SessionDebugTest, ClearAllSessionsSignsOutAndRemovesTheDeviceData)
 {
     signInManager();
-    preferences.setText("auth_session_data_encrypted", "gizli");
     preferences.setText("auth_session_data", "eski");
     openDebug();
     EXPECT_TRUE(screen->savedSessionText().startsWith("Encrypted Session: ✅ Found"));
@@ -126,7 +119,6 @@ TEST_F(SessionDebugTest, LogoutKeepingTheSessionLeavesTheDeviceDataAndRestoresTh
 {
     signInManager();
     const QString userId = auth.currentUser()->id;
-    preferences.setText("auth_session_data_encrypted", "gizli");
     openDebug();
     click(screen->actionButton("Logout (Keep Saved Session)"));
     ASSERT_TRUE(waitUntil([this] { return !auth.currentUser().has_value(); }));

@@ -209,12 +209,12 @@ void LoginScreen::showSavedSession(const std::optional<SavedSessionInfo>& info)
         m_form->show();
         return;
     }
-    const QString name = info->displayName.trimmed();
-    if (!name.isEmpty()) {
-        m_savedHeading->setText(QStringLiteral("Hoş geldiniz, ") + info->displayName);
+    const QString name = info->displayName.value_or(QString());
+    if (!name.trimmed().isEmpty()) {
+        m_savedHeading->setText(QStringLiteral("Hoş geldiniz, ") + name);
         m_savedText->setText(QStringLiteral("Kayıtlı hesabınız giriş yapmaya hazır.") + kOneTap);
     } else {
-        const bool phone = info->loginType == QLatin1String("phone");
+        const bool phone = info->isPhoneLogin();
         m_savedHeading->setText(QStringLiteral("Hoş geldiniz"));
         m_savedText->setText(QStringLiteral("Kayıtlı hesabınız giriş yapmaya hazır. (") +
                              maskIdentifier(info->identifier, phone) + QStringLiteral(")") + kOneTap);
@@ -403,7 +403,7 @@ QCoro::Task<void> LoginScreen::handleClearSavedSession()
 {
     QPointer<LoginScreen> self(this);
     try {
-        co_await m_auth.clearRememberedSession();
+        m_auth.clearRememberedSession();
         if (!self)
             co_return;
         m_remember->setChecked(false);

@@ -5,7 +5,9 @@
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/issue_service.h"
 #include "services/maintenance_history_service.h"
+#include "services/maintenance_service.h"
 #include "services/manager_notification_service.h"
+#include "services/manager_service.h"
 #include "services/media_upload_service.h"
 #include "services/notification_helper_service.h"
 #include "services/notification_service.h"
@@ -29,6 +31,7 @@
 #include "services/contract_change_service.h"
 #include "services/contract_expiry_service.h"
 #include "services/contract_service.h"
+#include "services/customer_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/realtime_change_channels.h"
 #include "services/core/realtime_client.h"
@@ -53,6 +56,7 @@
 #include "services/supabase/supabase_system_configuration_service.h"
 #include "services/supabase/supabase_user_service.h"
 #include "services/user_service.h"
+#include "services/user_settings_service.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 
@@ -325,6 +329,29 @@ void registerFacades(RegistryRows& rows)
     });
     rows.quiet<TechnicianNoteService>(
         [&r = r] { return std::make_shared<TechnicianNoteService>(r.get<ITechnicianNoteService>()); });
+    rows.lazy<UserSettingsService>(QStringLiteral("UserSettingsService"), {}, [&r = r] {
+        // The settings keep a customer facade of their own; the entry owns both.
+        struct Held {
+            Held(ICustomerService& c, EdgeFunctionService& f, DataCacheService& d) : customers(c, f, d) {}
+            Held(const Held&) = delete;
+            CustomerService customers;
+            UserSettingsService settings{customers};
+        };
+        auto held = std::make_shared<Held>(r.get<ICustomerService>(), r.get<EdgeFunctionService>(), r.get<DataCacheService>());
+        return std::shared_ptr<UserSettingsService>(held, &held->settings);
+    });
+    rows.lazy<MaintenanceService>(QStringLiteral("MaintenanceService"), {}, [&r = r] {
+        return std::make_shared<MaintenanceService>(r.get<IMaintenanceService>(), r.get<IElevatorService>(),
+                                                    r.get<EdgeFunctionService>(), r.get<BackendClient>(),
+                                                    r.tryGet<ISystemIntegrationHooks>());
+    });
+    rows.lazy<ManagerService>(QStringLiteral("ManagerService"), {}, [&r = r] {
+        return std::make_shared<ManagerService>(ManagerServiceSources{
+            r.get<IElevatorService>(), r.get<ICustomerService>(), r.get<IIssueService>(), r.get<MaintenanceService>(),
+            r.get<BuildingService>(), r.get<IContractService>(), r.get<IPeriodicMaintenanceService>(),
+            r.get<IEntityStatusService>(), r.get<IUserService>(), r.get<EdgeFunctionService>(),
+            r.get<DataCacheService>(), r.get<BackendClient>()});
+    });
 }
 
 // The critical services in the order they are checked, with the names the

@@ -10,6 +10,17 @@
 #include "services/interfaces/i_user_service.h"
 #include "services/supabase/supabase_auth_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "services/block_service.h"
+#include "services/building_service.h"
+#include "services/contact_service.h"
+#include "services/contract_change_service.h"
+#include "services/contract_expiry_service.h"
+#include "services/contract_service.h"
+#include "services/elevator_photo_service.h"
+#include "services/maintenance_service.h"
+#include "services/manager_service.h"
+#include "services/user_service.h"
+#include "services/user_settings_service.h"
 #include "services/supabase/supabase_issue_service.h"
 #include "utils/app_exception.h"
 
@@ -192,6 +203,42 @@ TEST(ServiceRegistry, SetupRegistersOnceKeepsEarlierEntriesAndCreatesOnDemand)
     }
     EXPECT_TRUE(log.contains("Critical services verified"));
     EXPECT_EQ(log.lines().last(), "[INFO] All services registered successfully in service locator");
+}
+
+TEST(ServiceRegistry, SharedFacadesAreOneInstanceEachAndWorkOverTheRegistrysServices)
+{
+    StartupBackend b;
+    b.setup();
+    ServiceLocator& r = b.registry;
+    // Each shared facade is made at its first request and handed out again after.
+    const std::pair<const char*, std::function<const void*()>> shared[] = {
+        {"UserService", [&] { return &r.get<UserService>(); }},
+        {"UserSettingsService", [&] { return &r.get<UserSettingsService>(); }},
+        {"BlockService", [&] { return &r.get<BlockService>(); }},
+        {"BuildingService", [&] { return &r.get<BuildingService>(); }},
+        {"ContactService", [&] { return &r.get<ContactService>(); }},
+        {"ElevatorPhotoService", [&] { return &r.get<ElevatorPhotoService>(); }},
+        {"ContractService", [&] { return &r.get<ContractService>(); }},
+        {"ContractChangeService", [&] { return &r.get<ContractChangeService>(); }},
+        {"ContractExpiryService", [&] { return &r.get<ContractExpiryService>(); }},
+        {"MaintenanceService", [&] { return &r.get<MaintenanceService>(); }},
+        {"ManagerService", [&] { return &r.get<ManagerService>(); }},
+    };
+    for (const auto& [name, get] : shared) {
+        SCOPED_TRACE(name);
+        const void* first = get();
+        EXPECT_EQ(get(), first);
+    }
+
+    // The settings read through the customer facade the entry keeps for them.
+    const TestUser customer = b.server.createUser(
+        "buildingManager", "musteri@test.local", {}, "Ayşe Müşteri",
+        {{"phone", "05321112233"}, {"sms_notification", false}, {"email_notification", true}});
+    test::waitFor(b.client->auth().signInWithPassword(customer.email, customer.password));
+    const UserSettings settings = test::waitFor(r.get<UserSettingsService>().getUserSettings(customer.id));
+    EXPECT_EQ(settings.phoneNumber, "05321112233");
+    EXPECT_FALSE(settings.smsNotificationsEnabled);
+    EXPECT_TRUE(settings.emailNotificationsEnabled);
 }
 
 TEST(ServiceRegistry, AFailureEndsTheSetupWithItsCauseInside)

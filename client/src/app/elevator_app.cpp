@@ -4,6 +4,7 @@
 #include "app/deep_link_source.h"
 #include "components/realtime_error_presenter.h"
 #include "navigation/page_routes.h"
+#include "screens/home/home_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/update/app_update_helper.h"
@@ -192,6 +193,7 @@ void ElevatorApp::registerStartPages()
     });
     // The login, home and diagnostics screens add their builders with
     // setPageFactory as they come.
+    registerHomePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -162,6 +162,12 @@ QSize ElidedLabel::sizeHint() const
     return {std::min(metrics.horizontalAdvance(m_text), 400), metrics.lineSpacing()};
 }
 
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -170,7 +176,7 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     const int spacing = QFontMetrics(font()).lineSpacing();
     int y = 0;
     for (const QString& line : linesFor(width())) {
-        painter.drawText(QRect(0, y, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRect(0, y, width(), spacing), m_alignment | Qt::AlignVCenter, line);
         y += spacing;
     }
 }

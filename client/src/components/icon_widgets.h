@@ -77,6 +77,8 @@ public:
     ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
     void setText(const QString& text);
     const QString& text() const { return m_text; }
+    // Left unless set (the lines of centred tiles).
+    void setAlignment(Qt::Alignment alignment);
     // The lines as drawn at the current width.
     QStringList shownLines() const;
     bool hasHeightForWidth() const override { return true; }
@@ -90,4 +92,5 @@ private:
     QStringList linesFor(int width) const;
     QString m_text;
     int m_maxLines;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };

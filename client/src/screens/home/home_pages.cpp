@@ -1,0 +1,98 @@
+#include "screens/home/home_pages.h"
+
+#include "app/elevator_app.h"
+#include "layouts/screen_builders.h"
+#include "screens/home/manager_home_screen.h"
+#include "screens/home/module_launchers.h"
+#include "screens/home/recent_activities_screen.h"
+#include "services/background_dashboard_service.h"
+#include "services/building_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/service_locator.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_contract_service.h"
+#include "services/interfaces/i_customer_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_entity_status_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/interfaces/i_periodic_maintenance_service.h"
+#include "services/interfaces/i_system_integration_hooks.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/maintenance_service.h"
+#include "services/manager_notification_service.h"
+#include "services/manager_service.h"
+#include "services/technician_report_service.h"
+
+ManagerService& homeManagerService(ServiceLocator& r)
+{
+    if (!r.isRegistered<MaintenanceService>())
+        r.registerLazySingleton<MaintenanceService>([&r] {
+            return std::make_shared<MaintenanceService>(r.get<IMaintenanceService>(), r.get<IElevatorService>(),
+                                                        r.get<EdgeFunctionService>(), r.get<BackendClient>(),
+                                                        r.tryGet<ISystemIntegrationHooks>());
+        });
+    if (!r.isRegistered<ManagerService>())
+        r.registerLazySingleton<ManagerService>([&r] {
+            return std::make_shared<ManagerService>(ManagerServiceSources{
+                r.get<IElevatorService>(), r.get<ICustomerService>(), r.get<IIssueService>(), r.get<MaintenanceService>(),
+                r.get<BuildingService>(), r.get<IContractService>(), r.get<IPeriodicMaintenanceService>(),
+                r.get<IEntityStatusService>(), r.get<IUserService>(), r.get<EdgeFunctionService>(),
+                r.get<DataCacheService>(), r.get<BackendClient>()});
+        });
+    return r.get<ManagerService>();
+}
+
+BackgroundDashboardService& homeDashboardRefresher(ServiceLocator& r)
+{
+    if (!r.isRegistered<BackgroundDashboardService>())
+        r.registerLazySingleton<BackgroundDashboardService>([&r] {
+            return std::make_shared<BackgroundDashboardService>(
+                DashboardSources::of(homeManagerService(r), r.get<ManagerNotificationService>()));
+        });
+    return r.get<BackgroundDashboardService>();
+}
+
+std::shared_ptr<ScreenBuilders> homeDesktopScreens(ServiceLocator& registry)
+{
+    auto builders = std::make_shared<ScreenBuilders>(ScreenBuilders::desktop());
+    ServiceLocator* r = &registry;
+    builders->add(QStringLiteral("RecentActivitiesScreen"), [r](const ScreenBuild& b) -> QWidget* {
+        return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), b.context);
+    });
+    builders->add(QStringLiteral("AllModulesScreen"),
+                  [](const ScreenBuild& b) -> QWidget* { return new AllModulesScreen(b.context); });
+    return builders;
+}
+
+void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    ElevatorApp* root = &app;
+    std::shared_ptr<ScreenBuilders> desktop = homeDesktopScreens(registry);
+    const auto loginPage = [root] { return root->createPage(QStringLiteral("LoginScreen")); };
+
+    app.setPageFactory(QStringLiteral("ManagerHomeScreen"), [r, root, desktop, loginPage](const QVariantMap&) -> QWidget* {
+        ManagerHomeDeps deps;
+        ManagerService* manager = &homeManagerService(*r);
+        deps.stats = [manager] { return manager->getDashboardStatsLightweight(); };
+        deps.feed = &r->get<ManagerNotificationService>();
+        deps.refresher = &homeDashboardRefresher(*r);
+        deps.reports = &r->get<TechnicianReportService>();
+        deps.auth = &root->authProvider();
+        deps.routes = &root->routeProvider();
+        deps.loginPage = loginPage;
+        deps.builders = desktop.get();
+        return new ManagerHomeScreen(std::move(deps));
+    });
+    app.setPageFactory(QStringLiteral("RecentActivitiesScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), ScreenContext::page());
+    });
+    app.setPageFactory(QStringLiteral("TechnicianModulesScreen"), [root](const QVariantMap&) -> QWidget* {
+        TechnicianModulesScreen::Deps deps;
+        deps.auth = &root->authProvider();
+        deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
+        return new TechnicianModulesScreen(std::move(deps));
+    });
+}

@@ -1,0 +1,234 @@
+#include "screens/home/manager_home_screen.h"
+
+#include "layouts/master_desktop_layout.h"
+#include "layouts/page_navigator.h"
+#include "providers/auth_provider.h"
+#include "providers/route_provider.h"
+#include "screens/home/home_dialogs.h"
+#include "screens/home/manager_dashboard_view.h"
+#include "services/background_dashboard_service.h"
+#include "services/manager_notification_service.h"
+#include "services/technician_report_service.h"
+#include "utils/logger.h"
+
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<ManagerActivityItem> managerHomeWithoutBlocks(const QList<ManagerActivityItem>& items)
+{
+    QList<ManagerActivityItem> kept;
+    for (const ManagerActivityItem& item : items)
+        if (item.entityType != QLatin1String("block"))
+            kept.append(item);
+    return kept;
+}
+
+// A whole number of the generation record, none when the key is missing;
+// a value of another kind is a fault of the record.
+std::optional<int> managerHomeRecordNumber(const QJsonObject& record, const QString& key)
+{
+    const QJsonValue value = record.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!value.isDouble() || number != static_cast<double>(static_cast<int>(number)))
+        throw std::runtime_error(("The generation record's " + key + " is no whole number").toStdString());
+    return static_cast<int>(number);
+}
+
+} // namespace
+
+ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
+    : Screen(ScreenContext::page(), parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("managerHome"));
+    if (!m_deps.clock)
+        m_deps.clock = systemClock();
+    m_dashboard = new ManagerDashboardView(m_deps.routes, m_deps.clock);
+
+    MasterDesktopLayout::Options frame;
+    if (m_deps.auth && m_deps.auth->currentUser()) {
+        frame.userName = m_deps.auth->currentUser()->name;
+        frame.userEmail = m_deps.auth->currentUser()->email;
+    }
+    QPointer<ManagerHomeScreen> self(this);
+    frame.logout = [self] {
+        if (self)
+            QCoro::connect(self->handleLogout(), self.data(), [] {});
+    };
+    frame.refresh = [self] {
+        if (self)
+            QCoro::connect(self->refreshDashboard(), self.data(), [] {});
+    };
+    AuthProvider* auth = m_deps.auth;
+    frame.bodyInputs.signedInUserId = [auth]() -> QString {
+        return auth && auth->currentUser() ? auth->currentUser()->id : QString();
+    };
+    frame.bodyInputs.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    frame.builders = m_deps.builders;
+    m_frame = new MasterDesktopLayout(m_deps.routes, m_dashboard, std::move(frame));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+
+    if (m_deps.refresher)
+        connect(m_deps.refresher, &BackgroundDashboardService::changed, this,
+                &ManagerHomeScreen::onBackgroundDataUpdated);
+    if (m_deps.auth)
+        connect(m_deps.auth, &AuthProvider::changed, this, &ManagerHomeScreen::redraw);
+    redraw();
+}
+
+ManagerHomeScreen::~ManagerHomeScreen()
+{
+    // The refresher keeps its data for the next opening.
+    if (m_deps.refresher) {
+        disconnect(m_deps.refresher, nullptr, this, nullptr);
+        m_deps.refresher->stopBackgroundUpdates();
+    }
+}
+
+void ManagerHomeScreen::onFirstFrame()
+{
+    QCoro::connect(loadStatsInBackground(), this, [] {});
+    QCoro::connect(loadActivitiesInBackground(), this, [] {});
+    if (m_deps.refresher)
+        m_deps.refresher->startBackgroundUpdates();
+    QCoro::connect(checkAndGenerateMonthlySnapshot(), this, [] {});
+}
+
+QCoro::Task<void> ManagerHomeScreen::loadStatsInBackground()
+{
+    QPointer<ManagerHomeScreen> self(this);
+    try {
+        const QJsonObject stats = co_await m_deps.stats();
+        if (!self)
+            co_return;
+        m_dashboardStats = stats;
+        redraw();
+    } catch (...) {
+        Logger::error(QStringLiteral("Background stats loading failed"), std::current_exception());
+    }
+}
+
+QCoro::Task<void> ManagerHomeScreen::loadActivitiesInBackground()
+{
+    QPointer<ManagerHomeScreen> self(this);
+    try {
+        m_deps.feed->clearCache();
+        const QList<ManagerActivityItem> items = co_await m_deps.feed->getFilteredActivities(kActivityRows, 0, {});
+        if (!self)
+            co_return;
+        m_recentActivities = managerHomeWithoutBlocks(items);
+        redraw();
+    } catch (...) {
+        Logger::error(QStringLiteral("Activities yüklenirken hata"), std::current_exception());
+    }
+}
+
+void ManagerHomeScreen::onBackgroundDataUpdated()
+{
+    if (hasLeft() || !m_deps.refresher)
+        return;
+    const QJsonObject stats = m_deps.refresher->currentStats();
+    const QList<ManagerActivityItem> activities = m_deps.refresher->currentActivities();
+    const bool tookStats = !stats.isEmpty();
+    if (tookStats)
+        m_dashboardStats = stats;
+    if (!activities.isEmpty()) {
+        // The refresher keeps 5 at most, so the table stays the home's own.
+        const QList<ManagerActivityItem> kept = managerHomeWithoutBlocks(activities);
+        if (kept.size() >= kActivityRows)
+            m_recentActivities = kept;
+        redraw();
+    } else if (tookStats) {
+        redraw();
+    }
+}
+
+void ManagerHomeScreen::redraw()
+{
+    m_dashboard->setStats(m_dashboardStats);
+    m_dashboard->setActivities(m_recentActivities.mid(0, kActivityRows));
+    m_dashboard->setUpdating(m_deps.refresher &&
+                             (m_deps.refresher->isUpdatingStats() || m_deps.refresher->isUpdatingActivities()));
+    emit redrawn();
+}
+
+QCoro::Task<void> ManagerHomeScreen::refreshDashboard()
+{
+    if (hasLeft() || m_isRefreshing)
+        co_return;
+    QPointer<ManagerHomeScreen> self(this);
+    m_isRefreshing = true;
+    redraw();
+    bool failed = false;
+    try {
+        // Both run at once.
+        QCoro::Task<void> refresh = m_deps.refresher->manualRefresh();
+        std::optional<QCoro::Task<void>> elevators;
+        if (m_deps.loadElevators)
+            elevators.emplace(m_deps.loadElevators());
+        co_await std::move(refresh);
+        if (elevators)
+            co_await std::move(*elevators);
+    } catch (...) {
+        Logger::error(QStringLiteral("Dashboard yenilenirken hata"), std::current_exception());
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    m_isRefreshing = false;
+    redraw();
+    if (failed)
+        showError(QStringLiteral("Veriler güncellenirken bir hata oluştu"));
+}
+
+QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
+{
+    try {
+        const std::optional<QJsonObject> record = co_await m_deps.reports->getLastReportGenerationInfo();
+        const QDate today = m_deps.clock().date();
+        const QDate previousMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+        bool generate = false;
+        if (!record) {
+            Logger::info(QStringLiteral(
+                "ManagerHomeScreen - No previous snapshot generation found, generating for previous month"));
+            generate = true;
+        } else {
+            const std::optional<int> year = managerHomeRecordNumber(*record, QStringLiteral("year"));
+            const std::optional<int> month = managerHomeRecordNumber(*record, QStringLiteral("month"));
+            if (!year || !month) {
+                Logger::warning(QStringLiteral("ManagerHomeScreen - Invalid last generation info, generating snapshot"));
+                generate = true;
+            } else if (QDate(*year, *month, 1) < previousMonth) {
+                Logger::info(QStringLiteral("ManagerHomeScreen - Last snapshot is old (%1-%2), generating for previous month")
+                                 .arg(*year)
+                                 .arg(*month));
+                generate = true;
+            }
+        }
+        if (generate && co_await m_deps.reports->generatePreviousMonthReports())
+            Logger::info(QStringLiteral("ManagerHomeScreen - Monthly snapshot generated successfully"));
+    } catch (...) {
+        Logger::error(QStringLiteral("ManagerHomeScreen - Error checking monthly snapshot"), std::current_exception());
+    }
+}
+
+QCoro::Task<void> ManagerHomeScreen::handleLogout()
+{
+    QPointer<ManagerHomeScreen> self(this);
+    const bool yes = co_await askHomeQuestion(this, {.title = QStringLiteral("Çıkış Yap"),
+                                                     .text = QStringLiteral("Çıkış yapmak istediğinize emin misiniz?"),
+                                                     .yes = QStringLiteral("Çıkış Yap")});
+    if (!yes || !self)
+        co_return;
+    co_await m_deps.auth->logout();
+    if (!self)
+        co_return;
+    if (PageNavigator* navigator = pages(); navigator && m_deps.loginPage)
+        navigator->replace(m_deps.loginPage());
+}

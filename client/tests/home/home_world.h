@@ -1,0 +1,100 @@
+#pragma once
+
+// The demo firm on a real local backend, the registry as start-up fills it,
+// a signed-in account of the role a test asks for, and the theme installed
+// for screenshots.
+
+#include "startup/startup_fixture.h"
+
+#include "components/app_dialog.h"
+#include "db/pg.h"
+#include "providers/route_provider.h"
+#include "seed/demo_seed.h"
+#include "theme/app_theme.h"
+#include "ui/ui_test_helpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+namespace home_test {
+
+using backend::seed::DemoAccount;
+
+struct HomeWorld {
+    startup_test::StartupBackend b;
+    QList<DemoAccount> accounts;
+    std::unique_ptr<AuthProvider> auth;
+    RouteProvider routes;
+
+    HomeWorld()
+    {
+        b.registerQuickAuthService();
+        b.setup();
+        backend::PgConnection db(b.server.server().config().database);
+        accounts = backend::seed::seedDemoFirm(db, b.server.server().users()).value();
+        auth = std::make_unique<AuthProvider>(b.registry, b.authOptions());
+        AppTheme::install(*qApp, QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets/fonts");
+    }
+    ~HomeWorld()
+    {
+        b.settle();
+        auth.reset();
+    }
+
+    const DemoAccount& account(const QString& role, int index = 0) const
+    {
+        int seen = 0;
+        for (const DemoAccount& a : accounts)
+            if (a.role == role && seen++ == index)
+                return a;
+        throw std::runtime_error("no such demo account");
+    }
+    const DemoAccount& signIn(const QString& role, int index = 0)
+    {
+        const DemoAccount& a = account(role, index);
+        EXPECT_TRUE(test::waitFor(auth->loginWithPhone(a.phone, a.password, false))) << a.phone.toStdString();
+        b.settle();
+        return a;
+    }
+
+    // One number the database owner reads.
+    qint64 count(const QByteArray& sql) { return b.server.sql(sql).text(0, 0).toLongLong(); }
+};
+
+using uitest::waitUntil;
+
+// The open dialog of the homes' questions, once it is shown.
+inline AppDialog* openDialog(int timeoutMs = 3000)
+{
+    AppDialog* found = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<AppDialog*>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+inline void answer(AppDialog* dialog, const QString& button)
+{
+    ASSERT_TRUE(dialog);
+    QPushButton* action = dialog->action(button);
+    ASSERT_TRUE(action) << button.toStdString();
+    action->click();
+}
+
+inline QString shotPath(const QString& name)
+{
+    const QString dir = QString::fromLocal8Bit(qgetenv("QORIN_BUILD_DIR")) + "/screenshots";
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
+} // namespace home_test

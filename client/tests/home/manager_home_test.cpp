@@ -1,0 +1,227 @@
+// The manager home over the demo firm: the dashboard's figures against the
+// database, the table of the newest activities, the refresher's takeover,
+// the manual refresh, the monthly report check and the sign-out.
+#include "home_world.h"
+
+#include "components/dashboard_card.h"
+#include "layouts/master_desktop_layout.h"
+#include "layouts/page_navigator.h"
+#include "screens/home/home_pages.h"
+#include "screens/home/manager_dashboard_view.h"
+#include "screens/home/manager_home_screen.h"
+#include "services/background_dashboard_service.h"
+#include "services/manager_notification_service.h"
+#include "services/manager_service.h"
+#include "services/technician_report_service.h"
+
+#include <QLabel>
+
+using namespace home_test;
+
+namespace {
+
+struct ManagerHomeWorld : HomeWorld {
+    ManagerHomeDeps deps(ClockFn clock = {})
+    {
+        ManagerHomeDeps d;
+        ManagerService* manager = &homeManagerService(b.registry);
+        d.stats = [manager] { return manager->getDashboardStatsLightweight(); };
+        d.feed = &b.registry.get<ManagerNotificationService>();
+        d.refresher = &homeDashboardRefresher(b.registry);
+        d.reports = &b.registry.get<TechnicianReportService>();
+        d.auth = auth.get();
+        d.routes = &routes;
+        d.loginPage = [] {
+            auto* login = new QLabel(QStringLiteral("login"));
+            login->setObjectName(QStringLiteral("loginPage"));
+            return login;
+        };
+        d.clock = std::move(clock);
+        return d;
+    }
+};
+
+bool figuresShown(ManagerHomeScreen& home)
+{
+    return !home.dashboardStats().isEmpty() && !home.recentActivities().isEmpty();
+}
+
+} // namespace
+
+TEST(ManagerHome, TheDashboardShowsWhatTheDatabaseHolds)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    ManagerHomeScreen home(w.deps());
+    home.resize(1600, 1000);
+    home.show();
+    ASSERT_TRUE(waitUntil([&] { return figuresShown(home); }));
+
+    // Each card's figure, and the pending maintenances of the summary,
+    // counted by the database itself.
+    // Active elevators: in service and under maintenance.
+    const QByteArray activeElevator = "is_active AND status <> 'outOfService' AND include_in_maintenance";
+    const qint64 redOrYellow = w.count("SELECT count(*) FROM public.elevators WHERE " + activeElevator +
+                                       " AND label_color IN ('red', 'yellow')");
+    const qint64 periodicDue = w.count("SELECT count(*) FROM public.periodic_maintenance_configs WHERE is_active");
+    const qint64 periodicDone =
+        w.count("SELECT count(*) FROM public.periodic_maintenance_configs WHERE is_active "
+                "AND last_completed_month = extract(month FROM now())::int "
+                "AND last_completed_year = extract(year FROM now())::int");
+    const struct {
+        int card; // -1: the summary line
+        const char* title;
+        qint64 expected;
+    } figures[] = {
+        {0, "Aktif Yapılar", w.count("SELECT count(*) FROM public.buildings WHERE is_active")},
+        {1, "Müşteriler", w.count("SELECT count(*) FROM public.profiles WHERE role = 'buildingManager' AND is_active")},
+        {2, "Asansörler", w.count("SELECT count(*) FROM public.elevators WHERE " + activeElevator)},
+        {3, "Teknisyenler", w.count("SELECT count(*) FROM public.profiles WHERE role = 'technician' AND is_active")},
+        {4, "Bekleyen Bakımlar", periodicDue - redOrYellow - periodicDone},
+        {5, "Arızalı Asansörler",
+         w.count("SELECT count(*) FROM public.issues WHERE NOT is_archived AND status NOT IN ('resolved', 'closed')")},
+        {-1, "Bekleyen Bakım", w.count("SELECT count(*) FROM public.maintenances "
+                                  "WHERE lower(status) IN ('pending', 'scheduled', 'assigned')")},
+    };
+    ManagerDashboardView* dashboard = home.dashboard();
+    for (const auto& f : figures) {
+        SCOPED_TRACE(f.title);
+        if (f.card >= 0) {
+            EXPECT_EQ(dashboard->cards()[f.card]->findChild<QLabel*>(QStringLiteral("cardTitle"))->text(),
+                      QString::fromUtf8(f.title));
+            EXPECT_EQ(dashboard->cardValue(f.card), QString::number(f.expected));
+        } else {
+            EXPECT_EQ(dashboard->summaryValue(QString::fromUtf8(f.title)), QString::number(f.expected));
+        }
+    }
+    EXPECT_GT(dashboard->cardValue(2).toInt(), 0) << "the demo firm has elevators";
+
+    // The ten newest activities without block entries, newest first.
+    const qint64 nonBlock = w.count("SELECT count(*) FROM (SELECT entity_type FROM internal.activity_log "
+                                    "ORDER BY created_at DESC, id LIMIT 10) a WHERE entity_type IS DISTINCT FROM 'block'");
+    EXPECT_EQ(home.recentActivities().size(), nonBlock);
+    EXPECT_EQ(dashboard->activityModel()->rowCount(), nonBlock);
+    for (int i = 1; i < home.recentActivities().size(); ++i)
+        EXPECT_GE(home.recentActivities()[i - 1].createdAt, home.recentActivities()[i].createdAt);
+
+    ASSERT_TRUE(waitUntil([&] { return !w.b.registry.get<BackgroundDashboardService>().isUpdatingStats() &&
+                                      !w.b.registry.get<BackgroundDashboardService>().isUpdatingActivities(); }));
+    QTest::qWait(50);
+    ASSERT_TRUE(home.grab().save(shotPath("manager_dashboard.png")));
+}
+
+TEST(ManagerHome, TheRefresherTakesOverFiguresButNeverTheTableAndTheManualRefreshGuardsItself)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    BackgroundDashboardService& refresher = homeDashboardRefresher(w.b.registry);
+    {
+        ManagerHomeScreen home(w.deps());
+        home.resize(1400, 900);
+        home.show();
+        ASSERT_TRUE(waitUntil([&] { return figuresShown(home) && !refresher.isUpdatingStats() &&
+                                          !refresher.isUpdatingActivities(); }));
+        EXPECT_TRUE(refresher.isRunning());
+        EXPECT_FALSE(refresher.hasTimers()) << "no manual refresh yet";
+        const QList<ManagerActivityItem> table = home.recentActivities();
+        ASSERT_EQ(refresher.currentActivities().size(), BackgroundDashboardService::kKeptActivities);
+        EXPECT_EQ(home.dashboardStats(), refresher.currentStats());
+        EXPECT_EQ(home.recentActivities().size(), table.size()) << "five rows never replace the table";
+
+        // A second request while one runs does nothing (the figures are
+        // read afresh, so the first one waits for the backend).
+        w.b.cache().clearAll();
+        QCoro::Task<void> first = home.refreshDashboard();
+        EXPECT_TRUE(home.isRefreshing());
+        EXPECT_TRUE(home.dashboard()->isUpdatingBadgeShown() || refresher.isUpdatingStats());
+        test::waitFor(home.refreshDashboard());
+        EXPECT_TRUE(home.isRefreshing());
+        test::waitFor(std::move(first));
+        EXPECT_FALSE(home.isRefreshing());
+        EXPECT_TRUE(refresher.hasManualRefresh());
+        EXPECT_FALSE(refresher.hasTimers()) << "a refresh on a running refresher makes no timers";
+    }
+    // Closing stopped it; opening again after the manual refresh brings the timers.
+    EXPECT_FALSE(refresher.isRunning());
+    ManagerHomeScreen again(w.deps());
+    again.show();
+    ASSERT_TRUE(waitUntil([&] { return refresher.isRunning(); }));
+    EXPECT_TRUE(refresher.hasTimers());
+}
+
+TEST(ManagerHome, TheMonthlyReportCheckGeneratesOnlyWhenThePreviousMonthIsMissing)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    const struct {
+        const char* name;
+        QDate today;
+        const char* record; // none: no record
+        bool generates;
+        const char* logLine;
+    } cases[] = {
+        {"no record", {2026, 3, 10}, nullptr, true, "No previous snapshot generation found"},
+        {"previous month", {2026, 3, 10}, R"({"year": 2026, "month": 2})", false, nullptr},
+        {"two months ago", {2026, 3, 10}, R"({"year": 2026, "month": 1})", true, "Last snapshot is old (2026-1)"},
+        {"without month", {2026, 3, 10}, R"({"year": 2026})", true, "Invalid last generation info"},
+        {"January, November before", {2026, 1, 5}, R"({"year": 2025, "month": 11})", true, "Last snapshot is old"},
+        {"January, December before", {2026, 1, 5}, R"({"year": 2025, "month": 12})", false, nullptr},
+        {"month as text", {2026, 3, 10}, R"({"year": 2026, "month": "2"})", false, "Error checking monthly snapshot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.b.server.sql("DELETE FROM public.system_configurations WHERE key = 'last_monthly_report_generation'");
+        w.b.server.sql("DELETE FROM public.technician_monthly_reports");
+        if (c.record)
+            w.b.server.sql("INSERT INTO public.system_configurations (key, value) "
+                           "VALUES ('last_monthly_report_generation', $1::jsonb)",
+                           {QByteArray(c.record)});
+        LogCapture log;
+        const QDateTime now(c.today, QTime(12, 0));
+        ManagerHomeScreen home(w.deps([now] { return now; }));
+        test::waitFor(home.checkAndGenerateMonthlySnapshot());
+        const bool generated = log.contains("ManagerHomeScreen - Monthly snapshot generated successfully");
+        EXPECT_EQ(generated, c.generates);
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine))) << log.lines().join('\n').toStdString();
+        }
+        if (c.generates) {
+            EXPECT_GT(w.count("SELECT count(*) FROM public.system_configurations "
+                              "WHERE key = 'last_monthly_report_generation'"),
+                      0);
+        }
+    }
+}
+
+TEST(ManagerHome, SigningOutAsksFirstAndEndsOnTheLoginPage)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    PageNavigator navigator;
+    auto* home = new ManagerHomeScreen(w.deps());
+    navigator.push(home);
+    navigator.resize(1400, 900);
+    navigator.QWidget::show();
+
+    for (const char* way : {"İptal", "dismiss"}) {
+        SCOPED_TRACE(way);
+        QCoro::Task<void> asking = home->handleLogout();
+        AppDialog* dialog = openDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title(), "Çıkış Yap");
+        if (QString::fromUtf8(way) == "dismiss")
+            dialog->reject();
+        else
+            answer(dialog, QString::fromUtf8(way));
+        test::waitFor(std::move(asking));
+        EXPECT_TRUE(w.auth->isSignedIn());
+        EXPECT_EQ(navigator.top(), home);
+    }
+    QCoro::Task<void> asking = home->handleLogout();
+    answer(openDialog(), QStringLiteral("Çıkış Yap"));
+    test::waitFor(std::move(asking));
+    EXPECT_FALSE(w.auth->isSignedIn());
+    ASSERT_TRUE(navigator.top());
+    EXPECT_EQ(navigator.top()->objectName(), "loginPage");
+    EXPECT_EQ(navigator.depth(), 1);
+}

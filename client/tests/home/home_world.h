@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QTest>
 
+// Readable texts in the failures of these tests.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace home_test {
 
 using backend::seed::DemoAccount;

@@ -1,0 +1,200 @@
+// The full activity feed over the demo firm and one older month of work:
+// pages of 20 as the list reaches its end, the type, entity and date
+// filters, and the desktop's saved state after leaving and coming back.
+#include "home_world.h"
+
+#include "layouts/master_desktop_layout.h"
+#include "screens/home/activity_filter_dialog.h"
+#include "screens/home/home_pages.h"
+#include "screens/home/recent_activities_screen.h"
+#include "services/manager_notification_service.h"
+
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace home_test;
+
+namespace {
+
+struct FeedWorld : HomeWorld {
+    FeedWorld()
+    {
+        // A month of older work, three of it about blocks, which the feed leaves out.
+        b.server.sql("INSERT INTO internal.activity_log (notification_type, entity_type, entity_name, title, message, "
+                     "created_at) SELECT CASE WHEN g % 3 = 0 THEN 'issueResolved' ELSE 'maintenanceCompleted' END, "
+                     "CASE WHEN g IN (5, 17, 29) THEN 'block' WHEN g % 2 = 0 THEN 'elevator' ELSE 'building' END, "
+                     "'Kayıt ' || g, 'Eski işlem ' || g, 'Geçen ayın işi ' || g, "
+                     "now() - interval '45 days' - g * interval '1 hour' FROM generate_series(1, 45) g");
+        signIn("manager");
+    }
+    ManagerNotificationService& feed() { return b.registry.get<ManagerNotificationService>(); }
+    QList<int> requestedOffsets() const
+    {
+        QList<int> offsets;
+        for (const QJsonObject& call : b.server.functionCalls("manager-operations", "getFilteredActivities"))
+            offsets.append(call.value("data").toObject().value("offset").toInt());
+        return offsets;
+    }
+    // The ids the database holds for the feed, newest first, without blocks.
+    QStringList feedIds(const QByteArray& where = "true")
+    {
+        const backend::PgResult r =
+            b.server.sql("SELECT id::text FROM internal.activity_log WHERE entity_type <> 'block' AND " + where +
+                         " ORDER BY created_at DESC, id");
+        QStringList ids;
+        for (int i = 0; i < r.rows(); ++i)
+            ids.append(r.text(i, 0));
+        return ids;
+    }
+};
+
+QStringList shownIds(const RecentActivitiesScreen& screen)
+{
+    QStringList ids;
+    for (const ManagerActivityItem& item : screen.activities())
+        ids.append(item.id);
+    return ids;
+}
+
+bool loaded(const RecentActivitiesScreen& screen) { return !screen.isLoading(); }
+
+} // namespace
+
+TEST(ActivityFeed, PagesTwentyRowsAtATimeAsTheListReachesItsEnd)
+{
+    FeedWorld w;
+    const QStringList all = w.feedIds();
+    const qint64 total = w.count("SELECT count(*) FROM internal.activity_log");
+    ASSERT_GT(total, 40);
+    RecentActivitiesScreen screen(w.feed(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::recentActivities));
+    screen.resize(1400, 700);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded(screen); }));
+    EXPECT_EQ(screen.offset(), 20);
+    EXPECT_TRUE(screen.hasMore());
+    EXPECT_EQ(shownIds(screen), all.mid(0, screen.activities().size()));
+
+    // Each time the table stands at its very end, one more page.
+    int pages = 1;
+    while (screen.hasMore()) {
+        QScrollBar* bar = screen.scrollBar();
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "20 rows are taller than the table";
+        const int before = screen.offset();
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(waitUntil([&] { return screen.offset() != before && loaded(screen); })) << before;
+        ++pages;
+        ASSERT_LE(pages, 10);
+    }
+    EXPECT_EQ(screen.offset(), total);
+    EXPECT_EQ(shownIds(screen), all) << "every row but the block ones, newest first";
+    QList<int> expectedOffsets;
+    for (int i = 0; i < pages; ++i)
+        expectedOffsets.append(i * 20);
+    EXPECT_EQ(w.requestedOffsets(), expectedOffsets);
+
+    // At the end nothing more is asked for.
+    screen.scrollBar()->setValue(0);
+    screen.scrollBar()->setValue(screen.scrollBar()->maximum());
+    QTest::qWait(50);
+    EXPECT_EQ(w.requestedOffsets().size(), pages);
+}
+
+TEST(ActivityFeed, NarrowsByTypeEntityAndDateRange)
+{
+    FeedWorld w;
+    RecentActivitiesScreen desktop(w.feed(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::recentActivities));
+    desktop.resize(1400, 900);
+    desktop.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded(desktop); }));
+
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        QByteArray where;
+    } steps[] = {
+        {"category issue, type issueResolved",
+         [&] {
+             desktop.chooseCategory(QStringLiteral("issue"));
+             desktop.chooseNotificationType(QStringLiteral("issueResolved"));
+         },
+         "notification_type = 'issueResolved'"},
+        {"and the entity building",
+         [&] { desktop.chooseEntityType(QStringLiteral("building")); },
+         "notification_type = 'issueResolved' AND entity_type = 'building'"},
+        {"the category maintenance drops the issue type",
+         [&] { desktop.chooseCategory(QStringLiteral("maintenance")); },
+         "entity_type = 'building'"},
+        {"all entity types", [&] { desktop.chooseEntityType(std::nullopt); }, "true"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.choose();
+        ASSERT_TRUE(waitUntil([&] { return loaded(desktop); }));
+        const QStringList expected = w.feedIds(step.where);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(shownIds(desktop), expected.mid(0, 20));
+    }
+    EXPECT_EQ(desktop.selectedCategory(), QStringLiteral("maintenance"));
+    EXPECT_FALSE(desktop.currentFilter().notificationType);
+
+    // The small screen's dialog: the last 30 days leave the older month out.
+    RecentActivitiesScreen page(w.feed(), ScreenContext::page());
+    page.resize(412, 880);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded(page); }));
+    page.showFilterDialog();
+    auto* dialog = qobject_cast<ActivityFilterDialog*>(openDialog());
+    ASSERT_TRUE(dialog);
+    dialog->setDateRange(ActivityFilterDialog::QuickRange::last30Days);
+    const int building = dialog->entityBox()->findData(QStringLiteral("building"));
+    dialog->entityBox()->setCurrentIndex(building);
+    emit dialog->entityBox()->activated(building);
+    dialog->apply();
+    ASSERT_TRUE(waitUntil([&] { return page.currentFilter().startDate.has_value() && loaded(page); }));
+    const QStringList recent = w.feedIds("entity_type = 'building' AND created_at > now() - interval '29 days'");
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(shownIds(page), recent.mid(0, 20));
+    for (const ManagerActivityItem& item : page.activities())
+        EXPECT_EQ(item.entityType, "building");
+    page.grab().save(shotPath("activity_feed_small_screen.png"));
+}
+
+TEST(ActivityFeed, TheDesktopFeedComesBackWithItsSearchAndFilters)
+{
+    FeedWorld w;
+    std::shared_ptr<ScreenBuilders> builders = homeDesktopScreens(w.b.registry);
+    MasterDesktopLayout::Options options;
+    options.builders = builders.get();
+    MasterDesktopLayout frame(&w.routes, new QLabel(QStringLiteral("dashboard")), std::move(options));
+    frame.resize(1500, 900);
+    frame.show();
+
+    const auto shownFeed = [&frame]() { return qobject_cast<RecentActivitiesScreen*>(frame.body()); };
+    w.routes.navigateToRecentActivities();
+    ASSERT_TRUE(waitUntil([&] { return shownFeed() && loaded(*shownFeed()); }));
+    RecentActivitiesScreen* first = shownFeed();
+    first->chooseCategory(QStringLiteral("maintenance"));
+    first->chooseEntityType(QStringLiteral("elevator"));
+    first->searchField()->setText(QStringLiteral("Eski"));
+    ASSERT_TRUE(waitUntil([&] { return first->currentFilter().searchTerm == QStringLiteral("Eski") && loaded(*first); }));
+    const QStringList before = shownIds(*first);
+    ASSERT_FALSE(before.isEmpty());
+
+    // Away to the buildings and back by the sidebar's way.
+    w.routes.navigateTo(ManagerRoute::buildings);
+    ASSERT_TRUE(waitUntil([&] { return !shownFeed(); }));
+    w.routes.navigateToRecentActivities();
+    ASSERT_TRUE(waitUntil([&] { return shownFeed() && loaded(*shownFeed()); }));
+    RecentActivitiesScreen* again = shownFeed();
+    EXPECT_EQ(again->searchField()->text(), "Eski");
+    EXPECT_EQ(again->currentFilter().entityType, QStringLiteral("elevator"));
+    EXPECT_EQ(again->currentFilter().searchTerm, QStringLiteral("Eski"));
+    EXPECT_FALSE(again->currentFilter().notificationType);
+    EXPECT_EQ(shownIds(*again), before);
+    EXPECT_EQ(shownIds(*again),
+              w.feedIds("entity_type = 'elevator' AND strpos(lower(title || ' ' || message), 'eski') > 0").mid(0, 20));
+}

@@ -22,6 +22,7 @@
 #include "services/supabase/supabase_technician_report_service.h"
 #include "services/technician_note_service.h"
 #include "services/technician_report_service.h"
+#include "services/background_dashboard_service.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/cache_manager_service.h"
@@ -271,6 +272,15 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
     rows.immediate<CacheManagerService>(
         [&r = r] { return std::make_shared<CacheManagerService>(r.get<DataCacheService>(), &r.get<DataPreloaderService>()); },
         QStringLiteral("Registered CacheManagerService in service locator"));
+    // Made at its first use rather than here: the figures it reads build the
+    // maintenance facade, whose list is loaded once at creation, and open the
+    // issue and maintenance streams, which before a sign-in only fail.
+    rows.lazy<BackgroundDashboardService>(
+        QStringLiteral("BackgroundDashboardService"), QStringLiteral("Registered BackgroundDashboardService in service locator"),
+        [&r = r] {
+            return std::make_shared<BackgroundDashboardService>(
+                DashboardSources::of(r.get<ManagerService>(), r.get<ManagerNotificationService>()));
+        });
     if (!r.isRegistered<EncryptionService>()) {
         // Loads or makes the key of remembered sessions; never fails.
         co_await EncryptionService::instance().initializeAsync();

@@ -10,6 +10,7 @@
 #include "services/interfaces/i_user_service.h"
 #include "services/supabase/supabase_auth_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "services/background_dashboard_service.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/contact_service.h"
@@ -161,6 +162,7 @@ TEST(ServiceRegistry, SetupRegistersOnceKeepsEarlierEntriesAndCreatesOnDemand)
         "[INFO] Registered EdgeFunctionService in service locator",
         "[INFO] PeriodicControlService registered",
         "[INFO] Registered CacheManagerService in service locator",
+        "[INFO] Registered BackgroundDashboardService in service locator",
         "[INFO] Registered AppUpdateService in service locator",
         "[INFO] Registered SessionManagerService in service locator",
         "[INFO] Registered ContractExpiryService in service locator",
@@ -188,7 +190,10 @@ TEST(ServiceRegistry, SetupRegistersOnceKeepsEarlierEntriesAndCreatesOnDemand)
     EXPECT_EQ(b.registry.get<QString>(QStringLiteral("supabaseUrl")), b.server.baseUrl());
     EXPECT_NE(dynamic_cast<SupabaseAuthService*>(&b.registry.get<IAuthService>()), nullptr);
 
-    // Only what the set-up needs is built; the rest at its first request.
+    // Only what the set-up needs is built; the rest at its first request. The
+    // dashboard figures wait too: built before a sign-in, their streams fail.
+    EXPECT_FALSE(b.registry.isCreated<BackgroundDashboardService>());
+    EXPECT_FALSE(b.registry.isCreated<MaintenanceService>());
     EXPECT_FALSE(b.registry.isCreated<IIssueService>());
     log.clear();
     EXPECT_NE(dynamic_cast<SupabaseIssueService*>(&b.registry.get<IIssueService>()), nullptr);
@@ -223,6 +228,7 @@ TEST(ServiceRegistry, SharedFacadesAreOneInstanceEachAndWorkOverTheRegistrysServ
         {"ContractExpiryService", [&] { return &r.get<ContractExpiryService>(); }},
         {"MaintenanceService", [&] { return &r.get<MaintenanceService>(); }},
         {"ManagerService", [&] { return &r.get<ManagerService>(); }},
+        {"BackgroundDashboardService", [&] { return &r.get<BackgroundDashboardService>(); }},
     };
     for (const auto& [name, get] : shared) {
         SCOPED_TRACE(name);

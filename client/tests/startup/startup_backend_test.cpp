@@ -138,6 +138,7 @@ TEST(StartupOnBackend, LogsTheChecklistProbesSixFunctionsAndShowsTheSplash)
             "[INFO] Registered DataCacheService in service locator",
             "[INFO] Registered DataPreloaderService in service locator",
             "[INFO] Registered CacheManagerService in service locator",
+            "[INFO] Registered BackgroundDashboardService in service locator",
             "[INFO] Registered AppUpdateService in service locator",
             "[INFO] Registered SessionManagerService in service locator",
             "[INFO] Registered ContractExpiryService in service locator",

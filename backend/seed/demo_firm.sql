@@ -536,6 +536,12 @@ INSERT INTO public.system_configurations (key, value, description) VALUES
     ('email_sending_enabled', 'false', 'E-posta gönderimi')
 ON CONFLICT (key) DO NOTHING;
 
+-- the published release is the program's own version, so the update check at
+-- start finds it up to date instead of failing on a missing release
+INSERT INTO internal.releases (repository, tag_name, name, body, published_at)
+VALUES ('qorin/Qorin-Release', 'v1.0.0', 'Qorin Asansör 1.0.0', 'İlk sürüm', now() - interval '30 days')
+ON CONFLICT (repository, tag_name) DO NOTHING;
+
 -- the technicians' last positions, for the map
 INSERT INTO public.technician_locations (technician_id, latitude, longitude, accuracy, heading, speed, "timestamp")
 VALUES

@@ -11,7 +11,11 @@
 #include "models/technician_note.h"
 #include "models/user.h"
 #include "enums/notification_type.h"
+#include "platform/core/app_version.h"
 #include "seed/demo_seed.h"
+#include "services/app_update_service.h"
+#include "services/core/backend_client.h"
+#include "support/wait_for.h"
 #include "support/backend_testing.h"
 #include "utils/phone_auth_helper.h"
 
@@ -194,4 +198,25 @@ TEST(DemoData, SeededOnceWithTheAccountsInAnOwnerOnlyFile)
     const QJsonArray profile = firm.rows(session, "profiles?select=email&id=eq." + session.userId);
     ASSERT_EQ(profile.size(), 1);
     EXPECT_EQ(profile.at(0)["email"].toString(), "mudur@qorin-demo.local");
+}
+
+TEST(DemoData, TheRunningBuildIsThePublishedRelease)
+{
+    // without a published release the update check at every start would fail
+    SeededFirm firm;
+    const std::optional<AppVersionInfo> running = AppVersion::read();
+    ASSERT_TRUE(running.has_value());
+    const auto release = firm.backend.request("GET", "/repos/qorin/Qorin-Release/releases/latest", {}, {});
+    ASSERT_EQ(release.status, 200) << release.body.toStdString();
+    EXPECT_FALSE(AppUpdateService::isNewerVersion(running->version,
+                                                  release.json()["tag_name"].toString().remove(QLatin1Char('v'))));
+
+    BackendClient client(firm.backend.baseUrl(), QString::fromLatin1(firm.backend.anonKey()),
+                         BackendClientOptions{false, false});
+    AppUpdateServiceOptions options;
+    options.releaseUrl = firm.backend.baseUrl() + QStringLiteral("/repos/qorin/Qorin-Release/releases/latest");
+    AppUpdateService service(client, options);
+    const UpdateCheckResult result = test::waitFor(service.checkForUpdatesReportingFailure());
+    EXPECT_FALSE(result.failed);
+    EXPECT_FALSE(result.update.has_value());
 }

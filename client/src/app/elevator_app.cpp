@@ -6,6 +6,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "platform/core/preferences.h"
+#include "screens/auth/auth_pages.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/update/app_update_helper.h"
 #include "screens/update/update_dialog.h"
@@ -191,8 +192,7 @@ void ElevatorApp::registerStartPages()
     setPageFactory(QString::fromLatin1(SplashScreen::onboardingScreen), [this](const QVariantMap&) -> QWidget* {
         return new OnboardingScreen(m_options.preferences ? *m_options.preferences : Preferences::instance());
     });
-    // The login, home and diagnostics screens add their builders with
-    // setPageFactory as they come.
+    registerAuthPages(*this, m_registry, m_options.preferences ? *m_options.preferences : Preferences::instance());
     registerHomePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.

@@ -79,6 +79,7 @@ public:
     static QString screenForRoute(const QString& route);
 
     AuthProvider& authProvider() { return *m_auth; }
+    ServiceLocator& registry() { return m_registry; }
     RouteProvider& routeProvider() { return *m_routes; }
     // The registry's issue service, made at the first request.
     IIssueService& issueService();

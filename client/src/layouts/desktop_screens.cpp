@@ -1,5 +1,7 @@
 #include "layouts/screen_builders.h"
 
+#include "screens/auth/auth_pages.h"
+
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
 // screen, and b.args holds the arguments it names there, for example:
@@ -11,5 +13,5 @@
 // A route whose screen is not listed shows its title over an empty body.
 void registerDesktopScreens(ScreenBuilders& builders)
 {
-    Q_UNUSED(builders);
+    registerAuthDesktopScreens(builders);
 }

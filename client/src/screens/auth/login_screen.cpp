@@ -233,6 +233,15 @@ void LoginScreen::onFirstFrame()
 {
     loadAppVersion();
     QCoro::connect(loadSavedSessionInfo(), this, [] {});
+    if (m_deniedAtOpen) {
+        const std::optional<User>& user = m_auth.currentUser();
+        if (user && user->role != UserRole::manager) {
+            Logger::warning(QStringLiteral("LoginScreen - Non-manager tried to login on desktop/web: ") +
+                            enumName(user->role));
+            setLoading(true);
+            showDesktopAccessDeniedDialog(user->role);
+        }
+    }
 }
 
 void LoginScreen::loadAppVersion()

@@ -43,6 +43,10 @@ public:
 
     LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidget* parent = nullptr);
 
+    // The start routing brought a signed-in user of another role here: the
+    // access-denied dialog opens with the first frame.
+    void openWithAccessDenied() { m_deniedAtOpen = true; }
+
     bool isLoading() const { return m_loading; }
     bool rememberMe() const;
     // The saved-account panel is shown instead of the form.
@@ -85,6 +89,7 @@ private:
     AuthProvider& m_auth;
     LoginScreenServices m_services;
     bool m_loading = false;
+    bool m_deniedAtOpen = false;
     std::optional<QString> m_shownIdentifier;
 
     class AuthBrandPage* m_page = nullptr;

@@ -3,6 +3,7 @@
 #include "components/connectivity_banner.h"
 #include "providers/route_provider.h"
 #include "navigation/page_routes.h"
+#include "screens/auth/login_screen.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
 #include "services/interfaces/i_issue_service.h"
@@ -168,8 +169,7 @@ TEST(RootView, RoutesHoldersThemeAndConnectivity)
     // Pages hand over by name through the program's table.
     EXPECT_TRUE(PageRoutes::shared().has("/manager/home"));
     std::unique_ptr<QWidget> login(app.createRoutePage("/login"));
-    ASSERT_TRUE(qobject_cast<PendingScreen*>(login.get()));
-    EXPECT_EQ(qobject_cast<PendingScreen*>(login.get())->screenName(), "LoginScreen");
+    EXPECT_TRUE(qobject_cast<LoginScreen*>(login.get())) << "the sign-in page exists";
     EXPECT_EQ(&app.issueService(), &w.b.registry.get<IIssueService>());
     EXPECT_EQ(app.routeProvider().currentRoute(), ManagerRoute::dashboard);
 

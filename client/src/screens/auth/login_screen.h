@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/app_dialog.h"
 #include "layouts/screen.h"
 #include "models/user.h"
 
@@ -7,7 +8,6 @@
 
 #include <optional>
 
-class AppDialog;
 class AuthProvider;
 class BusyButton;
 class ContactService;

@@ -33,19 +33,11 @@ CustomerService& profileCustomerService(ServiceLocator& r)
     return r.get<CustomerService>();
 }
 
-UserSettingsService& profileSettingsService(ServiceLocator& r)
-{
-    if (!r.isRegistered<UserSettingsService>())
-        r.registerLazySingleton<UserSettingsService>(
-            [&r] { return std::make_shared<UserSettingsService>(profileCustomerService(r)); });
-    return r.get<UserSettingsService>();
-}
-
 namespace {
 
 CustomerProfileScreen::Services customerProfileServices(ServiceLocator& r)
 {
-    return {profileSettingsService(r), profileCustomerService(r), r.get<IAuthService>()};
+    return {r.get<UserSettingsService>(), profileCustomerService(r), r.get<IAuthService>()};
 }
 
 } // namespace
@@ -88,7 +80,7 @@ void registerAuthDesktopScreens(ScreenBuilders& builders)
         if (!root)
             return nullptr;
         ServiceLocator& r = root->registry();
-        return new ManagerProfileScreen(root->authProvider(), profileSettingsService(r), r.get<IAuthService>(),
+        return new ManagerProfileScreen(root->authProvider(), r.get<UserSettingsService>(), r.get<IAuthService>(),
                                         b.context);
     });
     builders.add(QStringLiteral("ContactInfoScreen"), [](const ScreenBuild& b) -> QWidget* {

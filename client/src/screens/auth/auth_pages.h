@@ -5,11 +5,9 @@ class ElevatorApp;
 class Preferences;
 class ScreenBuilders;
 class ServiceLocator;
-class UserSettingsService;
 
-// The registry's user settings and the customer facade of the profile pages;
-// the entries are added when start-up has not made them.
-UserSettingsService& profileSettingsService(ServiceLocator& registry);
+// The customer facade of the profile pages, one for the registry; the entry
+// is added at the first use when start-up has not made it.
 CustomerService& profileCustomerService(ServiceLocator& registry);
 
 // The sign-in, diagnostics, profile and contact pages in the root view's page

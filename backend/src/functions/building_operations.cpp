@@ -152,6 +152,19 @@ QJsonObject getActiveBuildingsByTechnician(FunctionCall& call)
                                     {textParam(technicianId)})}});
 }
 
+// How many active buildings the technician serves; a technician asks of himself only.
+QJsonObject getTechnicianBuildingStatistics(FunctionCall& call)
+{
+    const QString technicianId = requiredUuid(call.data, "technicianId");
+    if (call.identity.appRole == QLatin1String("technician") && technicianId != call.identity.userId)
+        refuse(QStringLiteral("A technician reads only his own figures"));
+    const PgResult r = callerExec(call,
+                                  "SELECT count(*) FROM public.buildings b WHERE b.is_active AND b.status = 'active' "
+                                  "AND b.id IN " + kTechnicianBuildingIds,
+                                  {textParam(technicianId)});
+    return success({{"buildingsCount", r.scalar().toLongLong()}});
+}
+
 QJsonObject getBuildingDetails(FunctionCall& call)
 {
     const QJsonValue building = visibleBuilding(call, requiredUuid(call.data, "buildingId"));
@@ -368,6 +381,7 @@ void registerBuildingOperations(FunctionRegistry& registry)
     function.action("getActiveBuildings", makeAction(getActiveBuildings))
         .action("getActiveBuildingsByCustomer", makeAction(getActiveBuildingsByCustomer))
         .action("getActiveBuildingsByTechnician", makeAction(getActiveBuildingsByTechnician))
+        .action("getTechnicianBuildingStatistics", makeAction(getTechnicianBuildingStatistics, kStaff))
         .action("getBuildingDetails", makeAction(getBuildingDetails))
         .action("getBuildingsByIds", makeAction(getBuildingsByIds))
         .action("getBuildingManager", makeAction(getBuildingManager))

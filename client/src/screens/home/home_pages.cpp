@@ -5,6 +5,11 @@
 #include "screens/home/manager_home_screen.h"
 #include "screens/home/module_launchers.h"
 #include "screens/home/recent_activities_screen.h"
+#include "screens/home/technician_home_screen.h"
+#include "layouts/page_navigator.h"
+#include "providers/qr_session_control.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_technician_note_service.h"
 #include "services/background_dashboard_service.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
@@ -24,6 +29,18 @@
 #include "services/manager_notification_service.h"
 #include "services/manager_service.h"
 #include "services/technician_report_service.h"
+
+namespace {
+
+// The scanner's page; the scan flow of the QR session comes with it.
+QCoro::Task<void> homeOpenScanner(ElevatorApp* root, QWidget* context)
+{
+    if (PageNavigator* navigator = PageNavigator::of(context))
+        navigator->push(root->createPage(QStringLiteral("QRScannerScreen")));
+    co_return;
+}
+
+} // namespace
 
 ManagerService& homeManagerService(ServiceLocator& r)
 {
@@ -88,6 +105,33 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
     });
     app.setPageFactory(QStringLiteral("RecentActivitiesScreen"), [r](const QVariantMap&) -> QWidget* {
         return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), ScreenContext::page());
+    });
+    app.setPageFactory(QStringLiteral("TechnicianHomeScreen"), [r, root, loginPage](const QVariantMap&) -> QWidget* {
+        TechnicianHomeDeps deps;
+        TechnicianHomeSources& s = deps.sources;
+        s.maintenances = &r->get<IMaintenanceService>();
+        s.issues = &r->get<IIssueService>();
+        s.elevators = &r->get<IElevatorService>();
+        s.buildings = &r->get<IBuildingService>();
+        s.notes = &r->get<ITechnicianNoteService>();
+        s.feed = &r->get<ManagerNotificationService>();
+        s.functions = &r->get<EdgeFunctionService>();
+        s.client = &r->get<BackendClient>();
+        s.auth = &root->authProvider();
+        // The QR session holder tells only whether a session runs.
+        if (IQrSessionControl* qr = r->tryGet<IQrSessionControl>()) {
+            deps.qrSession = [qr] {
+                TechnicianQrSession session;
+                if (qr->isSessionActive())
+                    session.state = TechnicianQrSession::State::validated;
+                return session;
+            };
+            deps.endQrSession = [qr] { return qr->endSession(); };
+        }
+        deps.scanQr = [root](QWidget* context) { return homeOpenScanner(root, context); };
+        deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
+        deps.loginPage = loginPage;
+        return new TechnicianHomeScreen(std::move(deps));
     });
     app.setPageFactory(QStringLiteral("TechnicianModulesScreen"), [root](const QVariantMap&) -> QWidget* {
         TechnicianModulesScreen::Deps deps;

@@ -119,7 +119,8 @@ QCoro::Task<void> ManagerHomeScreen::loadActivitiesInBackground()
     QPointer<ManagerHomeScreen> self(this);
     try {
         m_deps.feed->clearCache();
-        const QList<ManagerActivityItem> items = co_await m_deps.feed->getFilteredActivities(kActivityRows, 0, {});
+        const ActivityFilter none;
+        const QList<ManagerActivityItem> items = co_await m_deps.feed->getFilteredActivities(kActivityRows, 0, none);
         if (!self)
             co_return;
         m_recentActivities = managerHomeWithoutBlocks(items);
@@ -221,9 +222,10 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
 QCoro::Task<void> ManagerHomeScreen::handleLogout()
 {
     QPointer<ManagerHomeScreen> self(this);
-    const bool yes = co_await askHomeQuestion(this, {.title = QStringLiteral("Çıkış Yap"),
-                                                     .text = QStringLiteral("Çıkış yapmak istediğinize emin misiniz?"),
-                                                     .yes = QStringLiteral("Çıkış Yap")});
+    const HomeQuestion question{.title = QStringLiteral("Çıkış Yap"),
+                                .text = QStringLiteral("Çıkış yapmak istediğinize emin misiniz?"),
+                                .yes = QStringLiteral("Çıkış Yap")};
+    const bool yes = co_await askHomeQuestion(this, question);
     if (!yes || !self)
         co_return;
     co_await m_deps.auth->logout();

@@ -1,0 +1,140 @@
+#include "screens/home/home_cards.h"
+
+#include "components/icon_widgets.h"
+#include "layouts/page_navigator.h"
+#include "theme/app_colors.h"
+#include "theme/app_spacing.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor homeCardTint(const QColor& color, double alpha)
+{
+    QColor c = color;
+    c.setAlphaF(alpha);
+    return c;
+}
+
+} // namespace
+
+namespace HomeCards {
+
+Section section(const QString& title, const QString& buttonText, std::function<void()> onButton)
+{
+    auto* card = new QFrame;
+    card->setProperty("card", true);
+    AppTheme::applyShadow(card, 1);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    head->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(title), 1);
+    if (!buttonText.isEmpty()) {
+        auto* button = new QPushButton(buttonText);
+        button->setProperty("variant", QStringLiteral("text"));
+        button->setCursor(Qt::PointingHandCursor);
+        QObject::connect(button, &QPushButton::clicked, button, [onButton] {
+            if (onButton)
+                onButton();
+        });
+        head->addWidget(button);
+    }
+    column->addLayout(head);
+    auto* body = new QVBoxLayout;
+    body->setSpacing(0);
+    column->addLayout(body);
+    return {card, body};
+}
+
+ClickableFrame* actionTile(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap)
+{
+    auto* tile = new ClickableFrame;
+    tile->setProperty("card", true);
+    tile->setCursor(Qt::PointingHandCursor);
+    AppTheme::applyShadow(tile, 1);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 14, 12, 14);
+    column->setSpacing(6);
+    column->addWidget(new IconBox(icon, AppColors::primary, homeCardTint(AppColors::primary, 0.10), 48, 26, 24), 0,
+                      Qt::AlignHCenter);
+    QLabel* titleLabel = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(title);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(titleLabel);
+    QLabel* subtitleLabel = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(subtitle);
+    subtitleLabel->setAlignment(Qt::AlignCenter);
+    subtitleLabel->setWordWrap(true);
+    column->addWidget(subtitleLabel);
+    QObject::connect(tile, &ClickableFrame::clicked, tile, [onTap] {
+        if (onTap)
+            onTap();
+    });
+    return tile;
+}
+
+ClickableFrame* activityRow(const ManagerActivityItem& item, std::function<void()> onTap)
+{
+    auto* row = new ClickableFrame;
+    row->setObjectName(QStringLiteral("homeActivityRow"));
+    row->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(12);
+    const QColor color = QColor::fromRgba(item.getColor());
+    line->addWidget(new IconBox(item.getIcon(), color, homeCardTint(color, 0.20), 40, 22, 20));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new ElidedLabel(item.title, 1);
+    title->setFont(AppTypography::bodyMedium().withWeight(600).font());
+    texts->addWidget(title);
+    auto* message = new ElidedLabel(item.message, 1);
+    message->setFont(AppTypography::bodySmall().font());
+    message->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+    texts->addWidget(message);
+    line->addLayout(texts, 1);
+    line->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(item.getRelativeTime()));
+    QObject::connect(row, &ClickableFrame::clicked, row, [onTap] {
+        if (onTap)
+            onTap();
+    });
+    return row;
+}
+
+QWidget* divider()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::border.name()));
+    return line;
+}
+
+QWidget* emptyText(const QString& text)
+{
+    QLabel* label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(0, 16, 0, 16);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace HomeCards
+
+QCoro::Task<QVariant> pushAndWait(PageNavigator* navigator, QWidget* page)
+{
+    auto* result = new HomePageResult(navigator);
+    QPointer<HomePageResult> guard(result);
+    navigator->push(page, [guard](const QVariant& value) {
+        if (guard)
+            emit guard->done(value);
+    });
+    const QVariant value = co_await qCoro(result, &HomePageResult::done);
+    result->deleteLater();
+    co_return value;
+}

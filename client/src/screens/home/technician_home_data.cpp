@@ -1,0 +1,452 @@
+#include "screens/home/technician_home_data.h"
+
+#include "models/building.h"
+#include "models/elevator.h"
+#include "models/issue.h"
+#include "platform/core/app_version.h"
+#include "providers/auth_provider.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/interfaces/i_technician_note_service.h"
+#include "services/manager_notification_service.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTechHome = QStringLiteral("TechnicianHomeScreen - ");
+
+// The building figures, or a map with the single key "error" when the call fails.
+QCoro::Task<QJsonObject> techHomeBuildingStats(EdgeFunctionService* functions, QString technicianId)
+{
+    try {
+        const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
+        const QJsonObject body{{QStringLiteral("action"), QStringLiteral("getTechnicianBuildingStatistics")},
+                               {QStringLiteral("data"), data}};
+        co_return co_await functions->callFunction(QStringLiteral("building-operations"), body);
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error getting building statistics: ") + Logger::errorText(e));
+        QJsonObject failed;
+        failed.insert(QStringLiteral("error"), Logger::errorText(e));
+        co_return failed;
+    }
+}
+
+// "completed_maintenances" read as the text of a whole number; 0 otherwise.
+int techHomeCompletedOfReport(const QJsonObject& reportData)
+{
+    const QJsonValue value = reportData.value(QStringLiteral("completed_maintenances"));
+    QString text = QStringLiteral("0");
+    if (value.isString())
+        text = value.toString();
+    else if (value.isDouble())
+        text = QString::number(value.toDouble(), 'g', 17);
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+QDateTime techHomeTimeOr1900(const std::optional<QDateTime>& time)
+{
+    return time.value_or(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+}
+
+} // namespace
+
+TechnicianHomeData::TechnicianHomeData(TechnicianHomeSources sources, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+    if (!m_sources.clock)
+        m_sources.clock = systemClock();
+    monthName = QLocale(QLocale::Turkish, QLocale::Turkey).toString(now().date(), QStringLiteral("MMMM"));
+}
+
+std::optional<QString> TechnicianHomeData::signedInUserId() const
+{
+    if (!m_sources.auth || !m_sources.auth->currentUser())
+        return std::nullopt;
+    return m_sources.auth->currentUser()->id;
+}
+
+void TechnicianHomeData::loadAppVersion()
+{
+    try {
+        const std::optional<AppVersionInfo> info = AppVersion::read();
+        if (!info)
+            throw AppException(QStringLiteral("no version"));
+        versionText = info->version + QLatin1Char('+') + info->buildNumber;
+        emit changed();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading app version"), e);
+    }
+}
+
+QCoro::Task<void> TechnicianHomeData::loadAll(int activityLimit, bool firstLoad)
+{
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        QCoro::Task<void> issues = loadIssues(false);
+        QCoro::Task<void> activities = loadRecentActivities(activityLimit, false);
+        QCoro::Task<void> statistics = loadStatistics();
+        QCoro::Task<void> notes = loadNoteData(false);
+        QCoro::Task<void> lastOperation = loadLastCompletedOperation();
+        QCoro::Task<void> unread = loadUnreadMessages();
+        co_await std::move(issues);
+        co_await std::move(activities);
+        co_await std::move(statistics);
+        co_await std::move(notes);
+        co_await std::move(lastOperation);
+        co_await std::move(unread);
+        if (self)
+            emit changed();
+    } catch (const std::exception& e) {
+        Logger::error(firstLoad ? QStringLiteral("Background data loading failed")
+                                : kTechHome + QStringLiteral("Error loading data"),
+                      e);
+        if (self)
+            emit loadFailed(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<void> TechnicianHomeData::loadStatistics()
+{
+    const std::optional<QString> userId = signedInUserId();
+    if (!userId) {
+        Logger::error(kTechHome + QStringLiteral("Current user not found"));
+        co_return;
+    }
+    if (statisticsTime && statisticsTime->secsTo(now()) < kStatisticsReuse.count() &&
+        (completedPeriodic > 0 || duePeriodic > 0 || activeBuildingCount > 0))
+        co_return;
+    Logger::info(kTechHome + QStringLiteral("Current user: %1 (%2)").arg(*userId, m_sources.auth->currentUser()->name));
+    Logger::info(kTechHome + QStringLiteral("Loading maintenances for technician: ") + *userId);
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        co_await computeStatistics(*userId);
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading statistics"), e);
+        if (!self)
+            co_return;
+        completedPeriodic = 0;
+        duePeriodic = 0;
+        activeBuildingCount = 0;
+    }
+    if (self)
+        emit changed();
+}
+
+QCoro::Task<void> TechnicianHomeData::computeStatistics(QString userId)
+{
+    QPointer<TechnicianHomeData> self(this);
+    // Both requests at once.
+    QCoro::Task<QList<Elevator>> elevatorsRead = m_sources.elevators->getElevatorsByTechnician(userId);
+    QCoro::Task<QJsonObject> buildingRead = techHomeBuildingStats(m_sources.functions, userId);
+    const QList<Elevator> elevators = co_await std::move(elevatorsRead);
+    const QJsonObject buildingStats = co_await std::move(buildingRead);
+    if (!self)
+        co_return;
+
+    const QDate today = now().date();
+    const int year = today.year();
+    const int month = today.month();
+    // Red and yellow elevators count neither as due nor toward completed.
+    QSet<QString> counted;
+    QHash<QString, bool> dueThisMonth;
+    int due = 0;
+    for (const Elevator& elevator : elevators) {
+        if (elevator.labelColor == LabelColor::red || elevator.labelColor == LabelColor::yellow)
+            continue;
+        counted.insert(elevator.id);
+        const bool monthDue = elevator.isMaintenanceMonth(month);
+        dueThisMonth.insert(elevator.id, monthDue);
+        if (elevator.includeInMaintenance && monthDue)
+            ++due;
+    }
+
+    std::optional<int> completed;
+    try {
+        const std::optional<QJsonObject> row = co_await m_sources.client->from(QStringLiteral("technician_monthly_reports"))
+                                                   .select(QStringLiteral("report_data"))
+                                                   .eq(QStringLiteral("technician_id"), userId)
+                                                   .eq(QStringLiteral("report_year"), year)
+                                                   .eq(QStringLiteral("report_month"), month)
+                                                   .maybeSingle();
+        if (row && row->value(QStringLiteral("report_data")).isObject())
+            completed = techHomeCompletedOfReport(row->value(QStringLiteral("report_data")).toObject());
+    } catch (const std::exception&) {
+        completed.reset();
+    }
+    if (!self)
+        co_return;
+    if (!completed) {
+        Logger::warning(kTechHome + QStringLiteral("Could not get monthly report, falling back to edge function data"));
+        const QList<Maintenance> all = co_await m_sources.maintenances->getMaintenances();
+        if (!self)
+            co_return;
+        cachedMaintenances = all;
+        int done = 0;
+        for (const Maintenance& m : all) {
+            const QDate day = m.date.toLocalTime().date();
+            if (m.isPeriodic && m.status == MaintenanceStatus::COMPLETED && day.year() == year && day.month() == month &&
+                counted.contains(m.elevatorId) && dueThisMonth.value(m.elevatorId))
+                ++done;
+        }
+        completed = done;
+    }
+    completedPeriodic = *completed;
+    duePeriodic = due;
+
+    const QList<Maintenance> forCount = co_await maintenancesForCount();
+    if (!self)
+        co_return;
+    const int extra = extraMaintenances(forCount, userId);
+    maintenanceCount = duePeriodic - completedPeriodic + extra;
+    logMaintenanceCount(extra);
+
+    int buildingsCount = 0;
+    if (buildingStats.contains(QStringLiteral("error"))) {
+        Logger::error(kTechHome + QStringLiteral("Building stats error, falling back to legacy method"));
+        try {
+            const QList<Building> buildings = co_await m_sources.buildings->getBuildingsByTechnician(userId);
+            for (const Building& building : buildings)
+                buildingsCount += building.isActive ? 1 : 0;
+        } catch (const std::exception& e) {
+            Logger::error(kTechHome + QStringLiteral("Fallback also failed: ") + Logger::errorText(e));
+            buildingsCount = 0;
+        }
+        if (!self)
+            co_return;
+    } else if (buildingStats.value(QStringLiteral("success")) == QJsonValue(true)) {
+        const QJsonValue value = buildingStats.value(QStringLiteral("buildingsCount"));
+        if (!value.isUndefined() && !value.isNull()) {
+            if (!value.isDouble() || value.toDouble() != double(qint64(value.toDouble())))
+                throw AppException(QStringLiteral("buildingsCount is no whole number"));
+            buildingsCount = int(value.toDouble());
+        }
+    } else {
+        Logger::warning(kTechHome + QStringLiteral("Invalid building stats response, defaulting to 0"));
+    }
+    activeBuildingCount = buildingsCount;
+    Logger::info(kTechHome + QStringLiteral("Final statistics: Buildings: %1, Total Elevators: %2, Completed Periodic: %3")
+                                 .arg(activeBuildingCount)
+                                 .arg(duePeriodic)
+                                 .arg(completedPeriodic));
+    statisticsTime = now();
+}
+
+QCoro::Task<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
+{
+    if (cachedMaintenances)
+        co_return QList<Maintenance>(*cachedMaintenances);
+    QPointer<TechnicianHomeData> self(this);
+    const QList<Maintenance> all = co_await m_sources.maintenances->getMaintenances();
+    if (self)
+        cachedMaintenances = all;
+    co_return all;
+}
+
+int TechnicianHomeData::extraMaintenances(const QList<Maintenance>& all, const QString& userId) const
+{
+    int extra = 0;
+    for (const Maintenance& m : all)
+        if (m.technicianId == userId &&
+            (m.status == MaintenanceStatus::ASSIGNED || m.status == MaintenanceStatus::IN_PROGRESS) && !m.isPeriodic)
+            ++extra;
+    return extra;
+}
+
+void TechnicianHomeData::logMaintenanceCount(int extra) const
+{
+    Logger::info(kTechHome + QStringLiteral("Maintenance count: %1 remaining periodic + %2 extra = %3 total")
+                                 .arg(duePeriodic - completedPeriodic)
+                                 .arg(extra)
+                                 .arg(maintenanceCount));
+}
+
+QCoro::Task<void> TechnicianHomeData::loadMaintenances()
+{
+    const std::optional<QString> userId = signedInUserId();
+    if (!userId)
+        co_return;
+    Logger::info(kTechHome + QStringLiteral("Current user: %1 (%2)").arg(*userId, m_sources.auth->currentUser()->name));
+    Logger::info(kTechHome + QStringLiteral("Loading maintenances for technician: ") + *userId);
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        const QList<Maintenance> all = co_await m_sources.maintenances->getMaintenances();
+        if (!self)
+            co_return;
+        const int extra = extraMaintenances(all, *userId);
+        maintenanceCount = duePeriodic - completedPeriodic + extra;
+        logMaintenanceCount(extra);
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading maintenances"), e);
+        if (!self)
+            co_return;
+        maintenanceCount = 0;
+    }
+    emit changed();
+}
+
+QCoro::Task<void> TechnicianHomeData::loadIssues(bool redraw)
+{
+    const std::optional<QString> userId = signedInUserId();
+    if (redraw && userId) {
+        Logger::info(kTechHome + QStringLiteral("Current user: %1 (%2)").arg(*userId, m_sources.auth->currentUser()->name));
+        Logger::info(kTechHome + QStringLiteral("Loading issues for technician: ") + *userId);
+    }
+    if (!userId) {
+        if (redraw)
+            Logger::error(kTechHome + QStringLiteral("Current user not found for issues"));
+        co_return;
+    }
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        const QList<Issue> issues = co_await m_sources.issues->getTechnicianIssues(*userId);
+        if (!self)
+            co_return;
+        int active = 0;
+        for (const Issue& issue : issues)
+            active += (issue.status == IssueStatus::faulty || issue.status == IssueStatus::inProgress) ? 1 : 0;
+        Logger::info(kTechHome + QStringLiteral("Loaded %1 active issues").arg(active));
+        activeIssueCount = active;
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading issues"), e);
+        if (!self)
+            co_return;
+        activeIssueCount = 0;
+    }
+    if (redraw)
+        emit changed();
+}
+
+QCoro::Task<void> TechnicianHomeData::loadNoteData(bool redraw)
+{
+    const std::optional<QString> userId = signedInUserId();
+    if (!userId) {
+        if (redraw)
+            Logger::error(kTechHome + QStringLiteral("Current user not found for notes"));
+        co_return;
+    }
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        const QList<TechnicianNote> notes = co_await m_sources.notes->getTechnicianNotes(*userId);
+        if (!self)
+            co_return;
+        const QDateTime todayStart(now().date(), QTime(0, 0));
+        const QDateTime tomorrowStart = todayStart.addSecs(86'400);
+        QList<TechnicianNote> pending;
+        QList<TechnicianNote> today;
+        int overdue = 0;
+        for (const TechnicianNote& note : notes) {
+            if (note.isCompleted)
+                continue;
+            pending.append(note);
+            if (note.dueDate && *note.dueDate < tomorrowStart)
+                today.append(note);
+            if (note.dueDate && *note.dueDate < todayStart)
+                ++overdue;
+        }
+        pendingNotes = pending;
+        todayNotes = today;
+        overdueNoteCount = overdue;
+        pendingNoteCount = int(pending.size());
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading note data"), e);
+        if (!self)
+            co_return;
+    }
+    if (redraw)
+        emit changed();
+}
+
+QCoro::Task<void> TechnicianHomeData::loadLastCompletedOperation()
+{
+    const std::optional<QString> userId = signedInUserId();
+    if (!userId)
+        co_return;
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        QList<Maintenance> maintenances;
+        if (cachedMaintenances)
+            maintenances = *cachedMaintenances;
+        else
+            maintenances = co_await m_sources.maintenances->getMaintenances();
+        if (!self)
+            co_return;
+        QList<Maintenance> done;
+        for (const Maintenance& m : maintenances)
+            if (m.technicianId == *userId && m.status == MaintenanceStatus::COMPLETED && m.endTime)
+                done.append(m);
+        std::stable_sort(done.begin(), done.end(), [](const Maintenance& a, const Maintenance& b) {
+            return techHomeTimeOr1900(a.endTime) > techHomeTimeOr1900(b.endTime);
+        });
+        const QList<Issue> issues = co_await m_sources.issues->getTechnicianIssues(*userId);
+        if (!self)
+            co_return;
+        QList<Issue> resolved;
+        for (const Issue& issue : issues)
+            if (issue.status == IssueStatus::resolved && issue.resolvedTime)
+                resolved.append(issue);
+        std::stable_sort(resolved.begin(), resolved.end(), [](const Issue& a, const Issue& b) {
+            return techHomeTimeOr1900(a.resolvedTime) > techHomeTimeOr1900(b.resolvedTime);
+        });
+        // Equal times choose the issue.
+        if (!done.isEmpty() &&
+            (resolved.isEmpty() || techHomeTimeOr1900(done.first().endTime) > techHomeTimeOr1900(resolved.first().resolvedTime))) {
+            lastOperationId = done.first().id;
+            lastOperationKind = QStringLiteral("maintenance");
+            lastOperationCaption = done.first().elevatorId;
+        } else if (!resolved.isEmpty()) {
+            lastOperationId = resolved.first().id;
+            lastOperationKind = QStringLiteral("issue");
+            lastOperationCaption = resolved.first().elevatorId;
+        }
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading last operation"), e);
+    }
+}
+
+QCoro::Task<void> TechnicianHomeData::loadRecentActivities(int limit, bool redraw)
+{
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        const ActivityFilter none;
+        const QList<ManagerActivityItem> items = co_await m_sources.feed->getFilteredActivities(limit, 0, none);
+        if (!self)
+            co_return;
+        recentActivities = items;
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading activities"), e);
+        if (!self)
+            co_return;
+        recentActivities.clear();
+    }
+    if (redraw)
+        emit changed();
+}
+
+QCoro::Task<void> TechnicianHomeData::loadUnreadMessages()
+{
+    if (!m_sources.unreadMessages)
+        co_return;
+    QPointer<TechnicianHomeData> self(this);
+    try {
+        const int unread = co_await m_sources.unreadMessages();
+        if (self)
+            unreadMessageCount = unread;
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error loading unread messages"), e);
+        if (self)
+            unreadMessageCount = 0;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "models/maintenance.h"
+#include "models/manager_activity_item.h"
+#include "models/technician_note.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class AuthProvider;
+class BackendClient;
+class EdgeFunctionService;
+class IBuildingService;
+class IElevatorService;
+class IIssueService;
+class IMaintenanceService;
+class ITechnicianNoteService;
+class ManagerNotificationService;
+
+// Where the technician home reads.
+struct TechnicianHomeSources {
+    IMaintenanceService* maintenances = nullptr;
+    IIssueService* issues = nullptr;
+    IElevatorService* elevators = nullptr;
+    IBuildingService* buildings = nullptr;
+    ITechnicianNoteService* notes = nullptr;
+    ManagerNotificationService* feed = nullptr;
+    EdgeFunctionService* functions = nullptr;
+    BackendClient* client = nullptr;
+    AuthProvider* auth = nullptr;
+    // The unread chat messages of the signed-in user; empty: none counted.
+    std::function<QCoro::Task<int>()> unreadMessages;
+    ClockFn clock;
+};
+
+// What the technician home shows and how each figure is loaded: the month's
+// periodic maintenances, the buildings, the open maintenances and issues,
+// the notes, the last completed operation, the newest activities and the
+// unread messages. Each loader catches its own failures; changed() asks the
+// screen to redraw.
+class TechnicianHomeData : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kStatisticsReuse{300};
+
+    explicit TechnicianHomeData(TechnicianHomeSources sources, QObject* parent = nullptr);
+
+    // Figures.
+    int maintenanceCount = 0;
+    int activeIssueCount = 0;
+    QList<ManagerActivityItem> recentActivities;
+    QString versionText = QStringLiteral("1.0.0");
+    int unreadMessageCount = 0;
+    QList<TechnicianNote> pendingNotes;
+    QList<TechnicianNote> todayNotes;
+    int overdueNoteCount = 0;
+    int pendingNoteCount = 0;
+    int completedPeriodic = 0;
+    int duePeriodic = 0;
+    int activeBuildingCount = 0;
+    QString monthName;
+    std::optional<QDateTime> statisticsTime;
+    std::optional<QList<Maintenance>> cachedMaintenances;
+    std::optional<QString> lastOperationId;
+    QString lastOperationKind = QStringLiteral("none");
+    QString lastOperationCaption = QStringLiteral("Henüz işlem yok");
+
+    // The full load: the six loaders at once, one redraw at the end.
+    // `activityLimit`: 5 on a screen wider than 600, else 3.
+    QCoro::Task<void> loadAll(int activityLimit, bool firstLoad);
+
+    QCoro::Task<void> loadStatistics();
+    QCoro::Task<void> loadIssues(bool redraw);
+    QCoro::Task<void> loadMaintenances();
+    QCoro::Task<void> loadNoteData(bool redraw);
+    QCoro::Task<void> loadLastCompletedOperation();
+    QCoro::Task<void> loadRecentActivities(int limit, bool redraw);
+    QCoro::Task<void> loadUnreadMessages();
+    void loadAppVersion();
+
+signals:
+    void changed();
+    // A failure of the full load that no loader caught.
+    void loadFailed(const QString& message);
+
+private:
+    QCoro::Task<void> computeStatistics(QString userId);
+    QCoro::Task<QList<Maintenance>> maintenancesForCount();
+    int extraMaintenances(const QList<Maintenance>& all, const QString& userId) const;
+    void logMaintenanceCount(int extra) const;
+    std::optional<QString> signedInUserId() const;
+    QDateTime now() const { return m_sources.clock(); }
+
+    TechnicianHomeSources m_sources;
+};

@@ -1,0 +1,737 @@
+#include "screens/home/technician_home_screen.h"
+
+#include "components/common_header.h"
+#include "components/icon_widgets.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "models/elevator.h"
+#include "providers/auth_provider.h"
+#include "screens/home/home_cards.h"
+#include "screens/home/home_dialogs.h"
+#include "screens/home/notification_detail_dialog.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+#include "widgets/app_navigation_drawer.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTechWideFrom = 600; // wider than this: the wide layout
+constexpr int kTechContentMax = 1200;
+const QString kNoTechnician = QStringLiteral("Teknisyen bilgisi alınamadı!");
+
+std::optional<QString> techBadge(int count)
+{
+    return count >= 1 ? std::optional<QString>(QString::number(count)) : std::nullopt;
+}
+
+QFrame* techCard()
+{
+    auto* card = new QFrame;
+    card->setProperty("card", true);
+    AppTheme::applyShadow(card, 1);
+    return card;
+}
+
+QColor techTint(const QColor& color, double alpha)
+{
+    QColor c = color;
+    c.setAlphaF(alpha);
+    return c;
+}
+
+QWidget* techStatItem(const QString& icon, const QString& value, const QString& label, int valueLines = 1)
+{
+    auto* item = new QWidget;
+    auto* column = new QVBoxLayout(item);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addWidget(new IconBox(icon, AppColors::primary, techTint(AppColors::primary, 0.10), 44, 24, 22), 0,
+                      Qt::AlignHCenter);
+    QLabel* valueLabel = AppTypography::headlineSmall().withWeight(700).withColor(AppColors::textPrimary).label(value);
+    valueLabel->setObjectName(QStringLiteral("statValue"));
+    valueLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(valueLabel);
+    auto* labelText = new ElidedLabel(label, valueLines);
+    labelText->setObjectName(QStringLiteral("statLabel"));
+    labelText->setAlignment(Qt::AlignHCenter);
+    labelText->setFont(AppTypography::bodySmall().font());
+    labelText->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::textSecondary.name()));
+    column->addWidget(labelText);
+    return item;
+}
+
+} // namespace
+
+TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* parent)
+    : Screen(ScreenContext::page(), parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("technicianHome"));
+    m_data = new TechnicianHomeData(m_deps.sources, this);
+    connect(m_data, &TechnicianHomeData::changed, this, &TechnicianHomeScreen::redraw);
+    connect(m_data, &TechnicianHomeData::loadFailed, this, [this](const QString& message) { showError(message); });
+
+    QPointer<TechnicianHomeScreen> self(this);
+    auto* bar = new AppBarWithActions(
+        {.title = QStringLiteral("Teknisyen Paneli"),
+         .menuItems = AppBarHelper::buildCommonMenuItems({.showRefresh = true, .showLogout = true}),
+         .onMenuItemSelected =
+             [self](const QString& key) {
+                 if (!self)
+                     return;
+                 if (key == QLatin1String("refresh"))
+                     QCoro::connect(self->loadData(), self.data(), [] {});
+                 else if (key == QLatin1String("logout"))
+                     QCoro::connect(self->handleLogout(), self.data(), [] {});
+             },
+         .backgroundColor = AppColors::primary,
+         .leadingIcon = QStringLiteral("engineering"),
+         .showDrawerButton = true});
+
+    // A band of the brand colour behind the top of the content column.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("technicianHomeBody"));
+    body->setStyleSheet(QStringLiteral("#technicianHomeBody { background: %1; }").arg(AppColors::background.name()));
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("technicianHomePage"));
+    page->setStyleSheet(QStringLiteral("#technicianHomePage { background: %1; }").arg(AppColors::background.name()));
+    auto* band = new QWidget(page);
+    band->setObjectName(QStringLiteral("brandBand"));
+    band->setStyleSheet(QStringLiteral("#brandBand { background: %1; }").arg(AppColors::primary.name()));
+    band->setGeometry(0, 0, 4000, 200);
+    band->lower();
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("technicianHomeContent"));
+    m_content->setMaximumWidth(kTechContentMax);
+    pageLayout->addWidget(m_content);
+    // The column follows the page's width, whatever its texts would like.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_scroll->setWidget(page);
+    bodyLayout->addWidget(m_scroll);
+
+    auto* drawerHolder = new QWidget;
+    drawerHolder->setObjectName(QStringLiteral("drawerHolder"));
+    auto* drawerLayout = new QVBoxLayout(drawerHolder);
+    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    m_scaffold = new PageScaffold(bar, body, drawerHolder);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scaffold);
+
+    if (m_deps.sources.auth)
+        connect(m_deps.sources.auth, &AuthProvider::changed, this, &TechnicianHomeScreen::redraw);
+    redraw();
+    m_data->loadAppVersion();
+}
+
+TechnicianHomeScreen::~TechnicianHomeScreen() = default;
+
+void TechnicianHomeScreen::onFirstFrame()
+{
+    QCoro::connect(m_data->loadAll(window()->width() > kTechWideFrom ? 5 : 3, true), this, [] {});
+}
+
+QCoro::Task<void> TechnicianHomeScreen::loadData()
+{
+    co_await m_data->loadAll(window()->width() > kTechWideFrom ? 5 : 3, false);
+}
+
+bool TechnicianHomeScreen::isWide() const { return m_content->width() > kTechWideFrom; }
+
+void TechnicianHomeScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    if (isWide() != m_lastWide)
+        redraw();
+}
+
+TechnicianQrSession TechnicianHomeScreen::session() const
+{
+    return m_deps.qrSession ? m_deps.qrSession() : TechnicianQrSession{};
+}
+
+std::optional<QString> TechnicianHomeScreen::userId() const
+{
+    const AuthProvider* auth = m_deps.sources.auth;
+    return auth && auth->currentUser() ? std::optional<QString>(auth->currentUser()->id) : std::nullopt;
+}
+
+// ------------------------------------------------------------------ views
+
+void TechnicianHomeScreen::redraw()
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (QLayout* old = m_content->layout()) {
+        while (QLayoutItem* item = old->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        delete old;
+    }
+    m_lastWide = isWide();
+    const bool wide = m_lastWide;
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+    column->addWidget(buildHeader());
+    column->addWidget(buildStatisticsCard(wide));
+    column->addWidget(buildQuickActions());
+    if (wide) {
+        auto* side = new QWidget;
+        auto* row = new QHBoxLayout(side);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(buildNotesCard(true), 1);
+        row->addWidget(buildActivitiesCard(true), 1);
+        column->addWidget(side);
+        column->addWidget(buildModuleGrid());
+    } else {
+        column->addWidget(buildNotesCard(false));
+        column->addWidget(buildModuleGrid());
+        column->addWidget(buildActivitiesCard(false));
+    }
+    column->addStretch(1);
+    rebuildDrawer();
+    QPointer<QScrollBar> bar(m_scroll->verticalScrollBar());
+    QMetaObject::invokeMethod(this, [bar, scrolled] { if (bar) bar->setValue(scrolled); }, Qt::QueuedConnection);
+}
+
+void TechnicianHomeScreen::rebuildDrawer()
+{
+    QWidget* holder = m_scaffold->drawer();
+    if (m_drawer)
+        m_drawer->deleteLater();
+    const std::optional<User>& user = m_deps.sources.auth ? m_deps.sources.auth->currentUser() : std::nullopt;
+    const TechnicianHomeData& d = *m_data;
+    QPointer<TechnicianHomeScreen> self(this);
+    const auto entry = [self](const QString& title) {
+        return [self, title] {
+            if (self)
+                self->openEntry(title);
+        };
+    };
+    m_drawer = new AppNavigationDrawer(
+        {.appName = QStringLiteral("Q&orin"),
+         .version = d.versionText,
+         .items = {{.title = QStringLiteral("Dashboard"), .icon = QStringLiteral("dashboard"), .isSelected = true},
+                   {.title = QStringLiteral("Bakım İşlemleri"), .icon = QStringLiteral("build"),
+                    .onTap = entry(QStringLiteral("Bakım İşlemleri")), .badge = techBadge(d.maintenanceCount),
+                    .showDividerBefore = true, .sectionTitle = QStringLiteral("İŞLEMLER")},
+                   {.title = QStringLiteral("Arıza İşlemleri"), .icon = QStringLiteral("warning"),
+                    .onTap = entry(QStringLiteral("Arıza İşlemleri")), .badge = techBadge(d.activeIssueCount)},
+                   {.title = QStringLiteral("Notlarım"), .icon = QStringLiteral("note_alt"),
+                    .onTap = entry(QStringLiteral("Notlarım")), .badge = techBadge(d.pendingNoteCount),
+                    .showDividerBefore = true, .sectionTitle = QStringLiteral("KİŞİSEL")},
+                   {.title = QStringLiteral("Ajanda"), .icon = QStringLiteral("event"),
+                    .onTap = entry(QStringLiteral("Ajanda"))},
+                   {.title = QStringLiteral("Sözleşmeler"), .icon = QStringLiteral("description"),
+                    .onTap = entry(QStringLiteral("Sözleşmeler")), .showDividerBefore = true,
+                    .sectionTitle = QStringLiteral("SÖZLEŞME İŞLEMLERİ")},
+                   {.title = QStringLiteral("Mesajlaşma"), .icon = QStringLiteral("chat"),
+                    .onTap = entry(QStringLiteral("Mesajlaşma")), .badge = techBadge(d.unreadMessageCount),
+                    .showDividerBefore = true, .sectionTitle = QStringLiteral("İLETİŞİM")},
+                   {.title = QStringLiteral("QR Tarayıcı"), .icon = QStringLiteral("qr_code_scanner"),
+                    .onTap = entry(QStringLiteral("QR Tarayıcı")), .showDividerBefore = true,
+                    .sectionTitle = QStringLiteral("ARAÇLAR")}},
+         .onProfileTap = [self] { if (self) self->push(QStringLiteral("TechnicianProfileScreen")); },
+         .userName = user ? std::optional<QString>(user->name) : std::nullopt,
+         .userSubtitle = user ? std::optional<QString>(user->email) : std::nullopt});
+    holder->layout()->addWidget(m_drawer);
+}
+
+QWidget* TechnicianHomeScreen::buildHeader()
+{
+    const std::optional<User>& user = m_deps.sources.auth ? m_deps.sources.auth->currentUser() : std::nullopt;
+    const TechnicianQrSession qr = session();
+    QWidget* buttons = nullptr;
+    if (qr.state != TechnicianQrSession::State::inactive && !qr.elevatorId.isEmpty()) {
+        buttons = new QWidget;
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 8, 0, 0);
+        auto* active = new QPushButton(AppIcons::icon(QStringLiteral("elevator"), AppColors::white, 18),
+                                       QStringLiteral("Aktif Oturum"));
+        active->setObjectName(QStringLiteral("activeSessionButton"));
+        connect(active, &QPushButton::clicked, this, &TechnicianHomeScreen::navigateToElevatorActions);
+        row->addWidget(active);
+        if (qr.state == TechnicianQrSession::State::maintenanceActive && qr.activeMaintenanceId) {
+            auto* report = new QPushButton(AppIcons::icon(QStringLiteral("report_problem"), AppColors::white, 18),
+                                           QStringLiteral("Arıza Bildir"));
+            report->setObjectName(QStringLiteral("reportIssueButton"));
+            connect(report, &QPushButton::clicked, this,
+                    [this] { QCoro::connect(reportIssueFromActiveMaintenance(), this, [] {}); });
+            row->addWidget(report);
+        }
+        row->addStretch(1);
+    }
+    QPointer<TechnicianHomeScreen> self(this);
+    m_header = new CommonHeader({.userName = user ? std::optional<QString>(user->name) : std::nullopt,
+                                 .email = user ? std::optional<QString>(user->email) : std::nullopt,
+                                 .icon = QStringLiteral("engineering"),
+                                 .roleTitle = QStringLiteral("Teknisyen"),
+                                 .bottomRow = buttons,
+                                 .onMessagesPressed = [self] { if (self) self->openEntry(QStringLiteral("Mesajlaşma")); },
+                                 .unreadMessageCount = m_data->unreadMessageCount});
+    return m_header;
+}
+
+QWidget* TechnicianHomeScreen::buildStatisticsCard(bool wide)
+{
+    QFrame* card = techCard();
+    card->setObjectName(QStringLiteral("statisticsCard"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    QLabel* title = AppTypography::titleMedium()
+                        .withWeight(600)
+                        .withColor(AppColors::textPrimary)
+                        .label(m_data->monthName + QStringLiteral(" İstatistikleri"));
+    title->setObjectName(QStringLiteral("statisticsTitle"));
+    column->addWidget(title);
+    auto* row = new QHBoxLayout;
+    row->addWidget(techStatItem(QStringLiteral("elevator"),
+                                QStringLiteral("%1/%2").arg(m_data->completedPeriodic).arg(m_data->duePeriodic),
+                                QStringLiteral("Periyodik Bakım.")),
+                   1);
+    row->addWidget(techStatItem(QStringLiteral("note_alt"), QString::number(m_data->pendingNoteCount),
+                                QStringLiteral("Bekleyen Notlar")),
+                   1);
+    row->addWidget(techStatItem(QStringLiteral("business"), QString::number(m_data->activeBuildingCount),
+                                QStringLiteral("Aktif Yapı")),
+                   1);
+    // The card makes the width test on its own inner width.
+    const int inner = m_content->width() - 32 - 32;
+    if (wide && inner > kTechWideFrom) {
+        const QString kind = m_data->lastOperationKind;
+        const QString icon = kind == QLatin1String("maintenance") ? QStringLiteral("build")
+                             : kind == QLatin1String("issue")     ? QStringLiteral("warning")
+                                                                  : QStringLiteral("info");
+        auto* last = new ClickableFrame;
+        last->setObjectName(QStringLiteral("lastOperationItem"));
+        last->setCursor(Qt::PointingHandCursor);
+        auto* lastLayout = new QVBoxLayout(last);
+        lastLayout->setContentsMargins(0, 0, 0, 0);
+        lastLayout->addWidget(techStatItem(icon, QStringLiteral("Son İşlem"), m_data->lastOperationCaption, 2));
+        connect(last, &ClickableFrame::clicked, this, [this] { QCoro::connect(navigateToLastOperation(), this, [] {}); });
+        row->addWidget(last, 1);
+    }
+    column->addLayout(row);
+    return card;
+}
+
+QWidget* TechnicianHomeScreen::buildQuickActions()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    QPointer<TechnicianHomeScreen> self(this);
+    row->addWidget(HomeCards::actionTile(QStringLiteral("qr_code_scanner"), QStringLiteral("QR Kod Tarayıcı"),
+                                         QStringLiteral("Asansör tara"),
+                                         [self] { if (self) self->openEntry(QStringLiteral("QR Tarayıcı")); }),
+                   1);
+    row->addWidget(HomeCards::actionTile(QStringLiteral("map"), QStringLiteral("Yapı Haritası"),
+                                         QStringLiteral("Haritayı görüntüle"),
+                                         [self] { if (self) self->push(QStringLiteral("ElevatorMapScreenMobile")); }),
+                   1);
+    return box;
+}
+
+QWidget* TechnicianHomeScreen::buildNotesCard(bool wide)
+{
+    QPointer<TechnicianHomeScreen> self(this);
+    HomeCards::Section section = HomeCards::section(QStringLiteral("Bekleyen Notlarım"), QStringLiteral("Tümü"), [self] {
+        if (self && self->userId())
+            self->pushForUser(QStringLiteral("TechnicianNotesScreen"), QStringLiteral("technicianId"), [self] {
+                if (self)
+                    QCoro::connect(self->m_data->loadNoteData(true), self.data(), [] {});
+            });
+    });
+    section.card->setObjectName(QStringLiteral("notesCard"));
+    const int limit = wide ? 5 : 3;
+    const TechnicianHomeData& d = *m_data;
+    auto* list = new QWidget;
+    auto* entries = new QVBoxLayout(list);
+    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setSpacing(0);
+    const QDateTime now = m_deps.sources.clock ? m_deps.sources.clock() : QDateTime::currentDateTime();
+    const auto noteRow = [&](const TechnicianNote& note, bool today) {
+        auto* row = new ClickableFrame;
+        row->setObjectName(today ? QStringLiteral("todayNote") : QStringLiteral("pendingNote"));
+        row->setCursor(Qt::PointingHandCursor);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 8, 0, 8);
+        const bool late = today && note.dueDate && *note.dueDate < now;
+        const QColor tone = late ? AppColors::error : AppColors::primary;
+        line->addWidget(new IconView(QStringLiteral("note_alt"), tone, 22));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new ElidedLabel(note.title, 2);
+        title->setFont(AppTypography::bodyMedium().withWeight(600).font());
+        if (late)
+            title->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::error.name()));
+        texts->addWidget(title);
+        auto* content = new ElidedLabel(note.content.value_or(QString()), 1);
+        content->setFont(AppTypography::bodySmall().font());
+        texts->addWidget(content);
+        line->addLayout(texts, 1);
+        QString when;
+        if (today)
+            when = note.dueDate ? note.dueDate->toString(QStringLiteral("HH:mm")) : QString();
+        else
+            when = note.dueDate ? note.dueDate->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Süresiz");
+        QLabel* time = AppTypography::bodySmall().withWeight(late ? 700 : 400)
+                           .withColor(late ? AppColors::error : AppColors::textSecondary)
+                           .label(when);
+        time->setObjectName(QStringLiteral("noteTime"));
+        line->addWidget(time);
+        const TechnicianNote copy = note;
+        connect(row, &ClickableFrame::clicked, this, [this, copy] { openNote(copy); });
+        if (entries->count() > 0)
+            entries->addWidget(HomeCards::divider());
+        entries->addWidget(row);
+    };
+    if (!d.todayNotes.isEmpty()) {
+        QLabel* heading = AppTypography::bodyMedium().withWeight(600).withColor(AppColors::primary)
+                              .label(QStringLiteral("Bugün Yapılacaklar (%1)").arg(d.todayNotes.size()));
+        heading->setObjectName(QStringLiteral("todayHeading"));
+        entries->addWidget(heading);
+        for (const TechnicianNote& note : d.todayNotes.mid(0, limit))
+            noteRow(note, true);
+        if (!d.pendingNotes.isEmpty())
+            entries->addSpacing(12);
+    }
+    if (d.todayNotes.isEmpty() && d.pendingNotes.isEmpty())
+        entries->addWidget(HomeCards::emptyText(QStringLiteral("Bekleyen notunuz bulunmamaktadır.")));
+    else
+        for (const TechnicianNote& note : d.pendingNotes.mid(0, limit))
+            noteRow(note, false);
+    if (d.overdueNoteCount > 0) {
+        QLabel* late = AppTypography::bodySmall().withColor(AppColors::error)
+                           .label(QStringLiteral("%1 gecikmiş notunuz var.").arg(d.overdueNoteCount));
+        late->setObjectName(QStringLiteral("overdueLine"));
+        entries->addWidget(late);
+    }
+    if (wide) {
+        // A box of its own height that scrolls by itself.
+        auto* box = new QScrollArea;
+        box->setWidgetResizable(true);
+        box->setFrameShape(QFrame::NoFrame);
+        box->setFixedHeight(320);
+        box->setWidget(list);
+        section.body->addWidget(box);
+    } else {
+        section.body->addWidget(list);
+    }
+    return section.card;
+}
+
+QWidget* TechnicianHomeScreen::buildActivitiesCard(bool wide)
+{
+    QPointer<TechnicianHomeScreen> self(this);
+    HomeCards::Section section = HomeCards::section(QStringLiteral("Son İşlemler"), QStringLiteral("Tümü"), [self] {
+        if (self)
+            self->push(QStringLiteral("RecentActivitiesScreen"), {}, [self] {
+                if (self)
+                    QCoro::connect(self->m_data->loadRecentActivities(self->window()->width() > kTechWideFrom ? 5 : 3, true),
+                                   self.data(), [] {});
+            });
+    });
+    section.card->setObjectName(QStringLiteral("activitiesCard"));
+    auto* list = new QWidget;
+    auto* entries = new QVBoxLayout(list);
+    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setSpacing(0);
+    if (m_data->recentActivities.isEmpty())
+        entries->addWidget(HomeCards::emptyText(QStringLiteral("Henüz bildirim bulunmamaktadır.")));
+    for (const ManagerActivityItem& item : m_data->recentActivities.mid(0, wide ? 5 : 3)) {
+        if (entries->count() > 0)
+            entries->addWidget(HomeCards::divider());
+        entries->addWidget(HomeCards::activityRow(item, [self, item] { if (self) self->openActivity(item); }));
+    }
+    if (wide) {
+        auto* box = new QScrollArea;
+        box->setWidgetResizable(true);
+        box->setFrameShape(QFrame::NoFrame);
+        box->setFixedHeight(320);
+        box->setWidget(list);
+        section.body->addWidget(box);
+    } else {
+        section.body->addWidget(list);
+    }
+    return section.card;
+}
+
+QWidget* TechnicianHomeScreen::buildModuleGrid()
+{
+    auto* grid = new QWidget;
+    grid->setObjectName(QStringLiteral("moduleGrid"));
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    QPointer<TechnicianHomeScreen> self(this);
+    const auto tap = [self](const QString& entry) {
+        return [self, entry] {
+            if (self)
+                self->openEntry(entry);
+        };
+    };
+    layout->addWidget(HomeCards::actionTile(QStringLiteral("assignment"), QStringLiteral("Bakım"),
+                                            QStringLiteral("%1 bakım bekliyor").arg(m_data->maintenanceCount),
+                                            tap(QStringLiteral("Bakım İşlemleri"))),
+                      0, 0);
+    layout->addWidget(HomeCards::actionTile(QStringLiteral("warning"), QStringLiteral("Arıza"),
+                                            QStringLiteral("%1 arıza bildirildi").arg(m_data->activeIssueCount),
+                                            tap(QStringLiteral("Arıza İşlemleri"))),
+                      0, 1);
+    layout->addWidget(HomeCards::actionTile(QStringLiteral("description"), QStringLiteral("Sözleşme"),
+                                            QStringLiteral("Sözleşme işlemleri"), tap(QStringLiteral("Sözleşmeler"))),
+                      1, 0);
+    layout->addWidget(HomeCards::actionTile(QStringLiteral("dashboard"), QStringLiteral("Tüm Modüller"),
+                                            QStringLiteral("Tüm özellikler"), tap(QStringLiteral("Tüm Modüller"))),
+                      1, 1);
+    return grid;
+}
+
+// ------------------------------------------------------------- navigation
+
+void TechnicianHomeScreen::push(const QString& screen, const QVariantMap& args, std::function<void()> afterClose)
+{
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.page)
+        return;
+    navigator->push(m_deps.page(screen, args), [afterClose](const QVariant&) {
+        if (afterClose)
+            afterClose();
+    });
+}
+
+bool TechnicianHomeScreen::pushForUser(const QString& screen, const QString& key, std::function<void()> afterClose)
+{
+    const std::optional<QString> id = userId();
+    if (!id) {
+        showError(kNoTechnician);
+        return false;
+    }
+    push(screen, {{key, *id}}, std::move(afterClose));
+    return true;
+}
+
+void TechnicianHomeScreen::openEntry(const QString& title)
+{
+    QPointer<TechnicianHomeScreen> self(this);
+    const auto reloadCounts = [self] {
+        if (!self)
+            return;
+        QCoro::connect(self->m_data->loadMaintenances(), self.data(), [] {});
+        QCoro::connect(self->m_data->loadIssues(true), self.data(), [] {});
+    };
+    if (title == QLatin1String("Bakım İşlemleri"))
+        push(QStringLiteral("MaintenanceSelectionScreen"), {}, reloadCounts);
+    else if (title == QLatin1String("Arıza İşlemleri"))
+        push(QStringLiteral("AssignedIssuesScreen"));
+    else if (title == QLatin1String("Notlarım"))
+        pushForUser(QStringLiteral("TechnicianNotesScreen"), QStringLiteral("technicianId"));
+    else if (title == QLatin1String("Ajanda"))
+        pushForUser(QStringLiteral("TechnicianAgendaScreen"), QStringLiteral("technicianId"));
+    else if (title == QLatin1String("Sözleşmeler"))
+        pushForUser(QStringLiteral("ContractsScreen"), QStringLiteral("technicianId"));
+    else if (title == QLatin1String("Mesajlaşma"))
+        push(QStringLiteral("ChatListScreen"), {{QStringLiteral("isDesktop"), false}});
+    else if (title == QLatin1String("QR Tarayıcı"))
+        QCoro::connect(scanQRCode(), this, [] {});
+    else if (title == QLatin1String("Tüm Modüller"))
+        push(QStringLiteral("TechnicianModulesScreen"));
+}
+
+void TechnicianHomeScreen::openNote(const TechnicianNote& note)
+{
+    const std::optional<QString> id = userId();
+    if (!id)
+        return;
+    QPointer<TechnicianHomeScreen> self(this);
+    push(QStringLiteral("NoteDetailScreen"), {{QStringLiteral("noteId"), note.id}, {QStringLiteral("technicianId"), *id}},
+         [self] {
+             if (self)
+                 QCoro::connect(self->m_data->loadNoteData(true), self.data(), [] {});
+         });
+}
+
+void TechnicianHomeScreen::openActivity(const ManagerActivityItem& item)
+{
+    // No view here follows the route provider: the feed's detail dialog.
+    auto* dialog = new NotificationDetailDialog(item.id, nullptr, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QCoro::Task<void> TechnicianHomeScreen::navigateToLastOperation()
+{
+    QPointer<TechnicianHomeScreen> self(this);
+    if (!m_data->lastOperationId) {
+        showError(QStringLiteral("Henüz tamamlanmış işlem bulunmamaktadır"));
+        co_return;
+    }
+    try {
+        PageNavigator* navigator = pages();
+        if (!navigator || !m_deps.page)
+            co_return;
+        const bool maintenance = m_data->lastOperationKind == QLatin1String("maintenance");
+        QVariantMap args;
+        args.insert(maintenance ? QStringLiteral("maintenanceId") : QStringLiteral("issueId"), *m_data->lastOperationId);
+        args.insert(QStringLiteral("isDesktop"), false);
+        if (!maintenance)
+            args.insert(QStringLiteral("isManager"), false);
+        QWidget* page = m_deps.page(maintenance ? QStringLiteral("MaintenanceDetailScreen") : QStringLiteral("IssueDetailScreen"),
+                                    args);
+        co_await pushAndWait(navigator, page);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("TechnicianHomeScreen - Error navigating to last operation"), e);
+        if (self)
+            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+}
+
+// ------------------------------------------------------- QR and sign-out
+
+QCoro::Task<void> TechnicianHomeScreen::scanQRCode()
+{
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    QPointer<TechnicianHomeScreen> self(this);
+    try {
+        const std::optional<User> user = m_deps.sources.auth ? m_deps.sources.auth->currentUser() : std::nullopt;
+        const TechnicianQrSession qr = session();
+        if (!user) {
+            showError(QStringLiteral("Oturum hatası"));
+            m_busy = false;
+            co_return;
+        }
+        if (qr.state != TechnicianQrSession::State::inactive) {
+            const HomeQuestion question{
+                .title = QStringLiteral("Aktif Oturum"),
+                .text = QStringLiteral("Zaten aktif bir bakım oturumunuz var. Yeni bir QR tarama işlemi mevcut "
+                                       "oturumu sonlandıracaktır. Devam etmek istiyor musunuz?"),
+                .yes = QStringLiteral("Devam Et")};
+            const bool yes = co_await askHomeQuestion(this, question);
+            if (!self)
+                co_return;
+            if (!yes) {
+                m_busy = false;
+                co_return;
+            }
+            if (m_deps.endQrSession)
+                co_await m_deps.endQrSession();
+            if (!self)
+                co_return;
+        }
+        if (m_deps.scanQr)
+            co_await m_deps.scanQr(this);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("TechnicianHomeScreen - QR scan failed"), e);
+    }
+    if (self)
+        m_busy = false;
+}
+
+void TechnicianHomeScreen::navigateToElevatorActions()
+{
+    const TechnicianQrSession qr = session();
+    push(QStringLiteral("ElevatorActionsScreen"), {{QStringLiteral("elevatorId"), qr.elevatorId},
+                                                    {QStringLiteral("buildingName"), qr.buildingName},
+                                                    {QStringLiteral("canPerformMaintenance"), qr.maintenancePermission}});
+}
+
+QCoro::Task<void> TechnicianHomeScreen::reportIssueFromActiveMaintenance()
+{
+    const TechnicianQrSession qr = session();
+    if (qr.state != TechnicianQrSession::State::maintenanceActive || !qr.activeMaintenanceId || qr.elevatorId.isEmpty()) {
+        showError(QStringLiteral("Aktif bakım oturumu bulunamadı"));
+        co_return;
+    }
+    QPointer<TechnicianHomeScreen> self(this);
+    m_busy = true;
+    try {
+        const Elevator elevator = co_await m_deps.sources.elevators->getElevatorById(qr.elevatorId);
+        if (!self)
+            co_return;
+        m_busy = false;
+        PageNavigator* navigator = pages();
+        if (!navigator || !m_deps.page)
+            co_return;
+        QWidget* page = m_deps.page(QStringLiteral("MaintenanceIssueReportScreen"),
+                                    {{QStringLiteral("maintenanceId"), *qr.activeMaintenanceId},
+                                     {QStringLiteral("elevatorId"), elevator.id},
+                                     {QStringLiteral("elevatorName"), elevator.name},
+                                     {QStringLiteral("buildingName"), elevator.buildingName}});
+        const QVariant result = co_await pushAndWait(navigator, page);
+        if (self && result.typeId() == QMetaType::Bool && result.toBool())
+            showSuccess(QStringLiteral("Arıza başarıyla bildirildi"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error reporting issue from active maintenance"), e);
+        if (self) {
+            m_busy = false;
+            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+        }
+    }
+}
+
+QCoro::Task<void> TechnicianHomeScreen::handleLogout()
+{
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    QPointer<TechnicianHomeScreen> self(this);
+    try {
+        const HomeQuestion question{.title = QStringLiteral("Çıkış"),
+                                    .text = QStringLiteral("Oturumu kapatmak istiyor musunuz?"),
+                                    .yes = QStringLiteral("Çıkış Yap"),
+                                    .titleColor = AppColors::primary};
+        const bool yes = co_await askHomeQuestion(this, question);
+        if (!self)
+            co_return;
+        if (yes && m_deps.sources.auth) {
+            co_await m_deps.sources.auth->logout();
+            if (!self)
+                co_return;
+            if (PageNavigator* navigator = pages(); navigator && m_deps.loginPage) {
+                m_busy = false;
+                navigator->pushAndRemoveAll(m_deps.loginPage());
+                co_return;
+            }
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("TechnicianHomeScreen - Sign-out failed"), e);
+    }
+    if (self)
+        m_busy = false;
+}
+
+bool TechnicianHomeScreen::onBackRequested()
+{
+    // The home never closes by going back: it offers the sign-out.
+    if (!m_busy)
+        QCoro::connect(handleLogout(), this, [] {});
+    return true;
+}

@@ -1,0 +1,235 @@
+// The technician home over the demo firm: how the month's figures are read
+// and reused, the notes' lists, the sign-out on the back action, the QR
+// session's question, and a picture of the home.
+#include "home_world.h"
+
+#include "components/common_header.h"
+#include "layouts/page_navigator.h"
+#include "screens/home/technician_home_screen.h"
+#include "services/core/backend_client.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/interfaces/i_technician_note_service.h"
+#include "services/manager_notification_service.h"
+#include "widgets/app_navigation_drawer.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace home_test;
+
+namespace {
+
+struct TechnicianWorld : HomeWorld {
+    QString technicianId;
+    TechnicianQrSession qr;
+    int scans = 0;
+    int endedSessions = 0;
+
+    TechnicianWorld() { technicianId = b.server.sql("SELECT id::text FROM public.profiles WHERE phone = $1",
+                                                    {signIn("technician").phone.toUtf8()})
+                                           .text(0, 0); }
+
+    TechnicianHomeDeps deps()
+    {
+        TechnicianHomeDeps d;
+        TechnicianHomeSources& s = d.sources;
+        ServiceLocator& r = b.registry;
+        s.maintenances = &r.get<IMaintenanceService>();
+        s.issues = &r.get<IIssueService>();
+        s.elevators = &r.get<IElevatorService>();
+        s.buildings = &r.get<IBuildingService>();
+        s.notes = &r.get<ITechnicianNoteService>();
+        s.feed = &r.get<ManagerNotificationService>();
+        s.functions = &r.get<EdgeFunctionService>();
+        s.client = &r.get<BackendClient>();
+        s.auth = auth.get();
+        s.clock = b.clock.fn();
+        d.qrSession = [this] { return qr; };
+        d.endQrSession = [this]() -> QCoro::Task<void> { return endSession(); };
+        d.scanQr = [this](QWidget*) -> QCoro::Task<void> { return scan(); };
+        d.page = [](const QString& screen, const QVariantMap&) {
+            auto* page = new QLabel(screen);
+            page->setObjectName(screen);
+            return page;
+        };
+        d.loginPage = [] {
+            auto* login = new QLabel(QStringLiteral("login"));
+            login->setObjectName(QStringLiteral("LoginScreen"));
+            return login;
+        };
+        return d;
+    }
+    QCoro::Task<void> endSession()
+    {
+        ++endedSessions;
+        qr = {};
+        co_return;
+    }
+    QCoro::Task<void> scan()
+    {
+        ++scans;
+        co_return;
+    }
+    void setReport(const char* reportData)
+    {
+        b.server.sql("DELETE FROM public.technician_monthly_reports WHERE technician_id = $1::uuid",
+                     {technicianId.toUtf8()});
+        if (reportData)
+            b.server.sql("INSERT INTO public.technician_monthly_reports (technician_id, report_year, report_month, "
+                         "report_data) VALUES ($1::uuid, extract(year FROM now())::int, extract(month FROM now())::int, "
+                         "$2::jsonb)",
+                         {technicianId.toUtf8(), QByteArray(reportData)});
+    }
+    int buildingCalls() const { return b.calls("building-operations", "getTechnicianBuildingStatistics"); }
+};
+
+} // namespace
+
+TEST(TechnicianHome, TheMonthsCompletedFiguresComeFromTheReportOrFromCountingTheMaintenances)
+{
+    TechnicianWorld w;
+    const struct {
+        const char* name;
+        const char* report; // none: no row
+        std::optional<int> completed; // none: counted from the maintenances
+    } cases[] = {
+        {"a report with a count", R"({"completed_maintenances": "7"})", 7},
+        {"a count that is no number", R"({"completed_maintenances": "yedi"})", 0},
+        {"a report without the key", R"({"other": 1})", 0},
+        {"no report", nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.setReport(c.report);
+        TechnicianHomeData data(w.deps().sources);
+        LogCapture log;
+        test::waitFor(data.loadStatistics());
+        EXPECT_EQ(log.contains("Could not get monthly report, falling back"), !c.completed.has_value());
+        if (c.completed) {
+            EXPECT_EQ(data.completedPeriodic, *c.completed);
+        } else {
+            EXPECT_TRUE(data.cachedMaintenances) << "the counted list is kept for the other figures";
+        }
+        EXPECT_TRUE(data.statisticsTime);
+        EXPECT_GT(data.duePeriodic, 0) << "the demo technician has elevators due this month";
+        EXPECT_GT(data.activeBuildingCount, 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("Final statistics: Buildings: %1,").arg(data.activeBuildingCount)));
+    }
+}
+
+TEST(TechnicianHome, TheFiguresAreReusedForFiveMinutesUnlessAllAreZero)
+{
+    TechnicianWorld w;
+    w.setReport(R"({"completed_maintenances": "1"})");
+    TechnicianHomeData data(w.deps().sources);
+    test::waitFor(data.loadStatistics());
+    const int calls = w.buildingCalls();
+    ASSERT_EQ(calls, 1);
+    w.b.clock.advance(299);
+    test::waitFor(data.loadStatistics());
+    EXPECT_EQ(w.buildingCalls(), calls) << "reused";
+    w.b.clock.advance(2);
+    test::waitFor(data.loadStatistics());
+    EXPECT_EQ(w.buildingCalls(), calls + 1) << "older than 300 s";
+    // Figures that are all zero are never reused.
+    data.completedPeriodic = data.duePeriodic = data.activeBuildingCount = 0;
+    test::waitFor(data.loadStatistics());
+    EXPECT_EQ(w.buildingCalls(), calls + 2);
+}
+
+TEST(TechnicianHome, NotesOfTodayIncludeTheOverdueOnesAndCompletedNotesCountNowhere)
+{
+    TechnicianWorld w;
+    w.b.server.sql("DELETE FROM public.technician_notes WHERE technician_id = $1::uuid", {w.technicianId.toUtf8()});
+    // The test's clock: today 15:00; the times lie hours away from midnight,
+    // whichever way the stored times are read.
+    *w.b.clock.now = QDateTime(QDate::currentDate(), QTime(15, 0));
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const struct {
+        const char* title;
+        std::optional<QDateTime> due;
+        bool completed;
+    } notes[] = {
+        {"dün", today.addSecs(-12 * 3600), false},
+        {"bu sabah", today.addSecs(9 * 3600), false},
+        {"yarın", today.addDays(1).addSecs(12 * 3600), false},
+        {"süresiz", std::nullopt, false},
+        {"bitmiş", today.addDays(-3), true},
+    };
+    for (const auto& n : notes)
+        w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, content, due_date, is_completed) "
+                       "VALUES ($1::uuid, $2, 'not', NULLIF($3, '')::timestamptz, $4::boolean)",
+                       {w.technicianId.toUtf8(), QByteArray(n.title),
+                        n.due ? n.due->toUTC().toString(Qt::ISODate).toUtf8() : QByteArray(),
+                        n.completed ? "true" : "false"});
+    TechnicianHomeData data(w.deps().sources);
+    test::waitFor(data.loadNoteData(true));
+    QStringList todayTitles;
+    for (const TechnicianNote& n : data.todayNotes)
+        todayTitles.append(n.title);
+    todayTitles.sort();
+    EXPECT_EQ(todayTitles, (QStringList{"bu sabah", "dün"}));
+    EXPECT_EQ(data.overdueNoteCount, 1) << "only what was due before today's midnight";
+    EXPECT_EQ(data.pendingNoteCount, 4);
+    EXPECT_EQ(data.pendingNotes.size(), 4);
+}
+
+TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
+{
+    TechnicianWorld w;
+    PageNavigator navigator;
+    auto* home = new TechnicianHomeScreen(w.deps());
+    navigator.push(home);
+    navigator.resize(412, 880);
+    navigator.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return home->data().statisticsTime.has_value(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_FALSE(home->isWide());
+    const QString figures = QStringLiteral("%1/%2").arg(home->data().completedPeriodic).arg(home->data().duePeriodic);
+    bool shown = false;
+    for (QLabel* value : home->content()->findChildren<QLabel*>(QStringLiteral("statValue")))
+        shown = shown || value->text() == figures;
+    EXPECT_TRUE(shown) << figures.toStdString();
+    EXPECT_FALSE(home->content()->findChild<QWidget*>(QStringLiteral("lastOperationItem"))) << "wide layout only";
+    ASSERT_TRUE(home->grab().save(shotPath("technician_home.png")));
+
+    // Back never leaves the home: it asks to sign out; "İptal" keeps everything.
+    EXPECT_FALSE(navigator.maybePop());
+    AppDialog* leaveQuestion = openDialog();
+    ASSERT_TRUE(leaveQuestion);
+    answer(leaveQuestion, QStringLiteral("İptal"));
+
+    ASSERT_TRUE(waitUntil([&] { return !home->isBusy(); }));
+    EXPECT_TRUE(w.auth->isSignedIn());
+
+    // A running session: the question first; dismissed, nothing is scanned.
+    w.qr = {.state = TechnicianQrSession::State::maintenanceActive, .elevatorId = "E-1", .activeMaintenanceId = "m-1"};
+    home->redraw();
+    EXPECT_TRUE(home->content()->findChild<QPushButton*>(QStringLiteral("reportIssueButton")));
+    QCoro::Task<void> scanning = home->scanQRCode();
+    AppDialog* question = openDialog();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title(), "Aktif Oturum");
+    question->reject();
+    test::waitFor(std::move(scanning));
+    EXPECT_EQ(w.scans, 0);
+    EXPECT_EQ(w.endedSessions, 0);
+    scanning = home->scanQRCode();
+    answer(openDialog(), QStringLiteral("Devam Et"));
+    test::waitFor(std::move(scanning));
+    EXPECT_EQ(w.endedSessions, 1);
+    EXPECT_EQ(w.scans, 1);
+    EXPECT_FALSE(home->isBusy());
+
+    // Confirmed: signed out, the login page alone.
+    QCoro::Task<void> leaving = home->handleLogout();
+    answer(openDialog(), QStringLiteral("Çıkış Yap"));
+    test::waitFor(std::move(leaving));
+    EXPECT_FALSE(w.auth->isSignedIn());
+    EXPECT_EQ(navigator.depth(), 1);
+    EXPECT_EQ(navigator.top()->objectName(), "LoginScreen");
+}

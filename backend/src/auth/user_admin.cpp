@@ -36,14 +36,36 @@ ApiError emailTaken()
 }
 } // namespace
 
+std::optional<QString> UserAdmin::phoneSignInAddress(const QString& phone) const
+{
+    QString digits = phone;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (digits.size() == 12 && digits.startsWith(QLatin1String("90")))
+        digits = QLatin1Char('0') + digits.mid(2);
+    else if (digits.size() == 10 && digits.startsWith(QLatin1Char('5')))
+        digits = QLatin1Char('0') + digits;
+    static const QRegularExpression mobile(QStringLiteral("^05[0-9]{9}$"));
+    if (m_phoneSignInDomain.isEmpty() || !mobile.match(digits).hasMatch())
+        return std::nullopt;
+    return digits + QLatin1Char('@') + m_phoneSignInDomain.toLower();
+}
+
+bool UserAdmin::isPhoneSignInAddress(const QString& email) const
+{
+    return !m_phoneSignInDomain.isEmpty() &&
+           email.toLower().endsWith(QLatin1Char('@') + m_phoneSignInDomain.toLower());
+}
+
 QString UserAdmin::createUser(PgConnection& db, const NewUser& user) const
 {
-    const QString email = normalisedEmail(user.email);
+    const QString given = normalisedEmail(user.email);
     checkPassword(user.password);
     const QByteArray hash = password::hash(user.password.toUtf8(), m_cost);
+    // the program's sign-in page takes phone numbers only
+    const QString email = phoneSignInAddress(user.phone).value_or(given);
 
     QJsonObject profile = user.profile;
-    profile.insert("email", email);
+    profile.insert("email", given);
     if (!user.role.isEmpty())
         profile.insert("role", user.role);
     if (!user.name.isEmpty())

@@ -14,7 +14,12 @@ namespace backend {
 // endpoint. Throws ApiError (422 for a taken e-mail or a weak password).
 class UserAdmin {
 public:
-    explicit UserAdmin(int bcryptCost) : m_cost(bcryptCost) {}
+    // phoneSignInDomain: the domain of the addresses under which the program
+    // signs phone users in (its PHONE_AUTH_EMAIL_DOMAIN).
+    UserAdmin(int bcryptCost, QString phoneSignInDomain)
+        : m_cost(bcryptCost), m_phoneSignInDomain(std::move(phoneSignInDomain))
+    {
+    }
 
     struct NewUser {
         QString email;
@@ -25,8 +30,15 @@ public:
         QJsonObject profile;   // further profiles columns (snake_case)
     };
 
-    // Returns the new user's id.
+    // Returns the new user's id. An account with a mobile number signs in by
+    // phone: its sign-in address is the number's (phoneSignInAddress) and its
+    // profile keeps the e-mail it was given.
     QString createUser(PgConnection& db, const NewUser& user) const;
+    // The digits of the national mobile number ("05" and nine more; a leading
+    // "+90" or a missing "0" is mended), "@" and the phone sign-in domain;
+    // none for a number that is not a mobile one.
+    std::optional<QString> phoneSignInAddress(const QString& phone) const;
+    bool isPhoneSignInAddress(const QString& email) const;
     // Changes e-mail and/or password of an account (the profile is left alone).
     void updateUser(PgConnection& db, const QString& userId, const std::optional<QString>& email,
                     const std::optional<QString>& password) const;
@@ -38,6 +50,7 @@ public:
 
 private:
     int m_cost;
+    QString m_phoneSignInDomain;
 };
 
 } // namespace backend

@@ -161,10 +161,15 @@ QByteArray jsonBytes(const QJsonObject& object)
 }
 
 // Keeps the sign-in e-mail of an account with its profile's.
-void updateSignInEmail(PgConnection& db, const QString& userId, const QString& email)
+// An account that signs in by phone keeps its sign-in address: the e-mail
+// changes in the profile only.
+void updateSignInEmail(FunctionCall& call, const QString& userId, const QString& email)
 {
+    const PgResult current = call.db.exec("SELECT email FROM auth.users WHERE id = $1::uuid", {userId.toUtf8()});
+    if (current.rows() == 1 && call.users.isPhoneSignInAddress(current.text(0, 0)))
+        return;
     try {
-        db.exec(
+        call.db.exec(
             "UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid AND email IS DISTINCT FROM $2",
             {userId.toUtf8(), email.toUtf8()});
     } catch (const DbError& e) {
@@ -330,7 +335,7 @@ QJsonObject updateUser(FunctionCall& call)
 
     PgTransaction tx(call.db);
     if (columns.value("email").isString())
-        updateSignInEmail(call.db, id, columns.value("email").toString());
+        updateSignInEmail(call, id, columns.value("email").toString());
     QJsonValue row;
     try {
         row = parsedJson(call.db.exec(profileUpdateSql(columns), {id.toUtf8(), jsonBytes(columns)}).scalar());
@@ -366,7 +371,7 @@ QJsonObject upsertProfile(FunctionCall& call)
     record.insert("id", id);
     PgTransaction tx(call.db);
     if (columns.value("email").isString() && !columns.value("email").toString().isEmpty())
-        updateSignInEmail(call.db, id, columns.value("email").toString());
+        updateSignInEmail(call, id, columns.value("email").toString());
     QJsonValue row;
     try {
         row = parsedJson(call.db

@@ -23,6 +23,9 @@ struct ServerConfig {
     // session's current token instead of revoking the session (parallel refreshes).
     int refreshReuseSeconds = 10;
     int bcryptCost = 10;
+    // Phone users sign in under "<mobile digits>@" this domain, as the program's
+    // PHONE_AUTH_EMAIL_DOMAIN says.
+    QString phoneSignInDomain = QStringLiteral("telefon.qorinasansor.app");
     bool applyMigrations = true;
     // A realtime socket that sends nothing for this long is closed.
     int realtimeHeartbeatTimeoutMs = 60000;

@@ -24,7 +24,7 @@ namespace backend {
 
 Server::Server(ServerConfig config, Secrets secrets, QObject* parent)
     : QAbstractHttpServer(parent), m_config(std::move(config)), m_secrets(std::move(secrets)),
-      m_identities(m_secrets.jwtSecret), m_users(m_config.bcryptCost),
+      m_identities(m_secrets.jwtSecret), m_users(m_config.bcryptCost, m_config.phoneSignInDomain),
       m_auth{m_secrets.jwtSecret, m_config.accessTokenSeconds, m_config.refreshReuseSeconds},
       m_storage(m_config.dataDir.isEmpty() ? QString() : m_config.dataDir + QStringLiteral("/storage"), m_secrets.jwtSecret),
       m_functions(FunctionRegistry::standard())

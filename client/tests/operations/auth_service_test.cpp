@@ -246,7 +246,9 @@ TEST_F(AuthServiceTest, CreateUserBindsToAnExistingAccountOnlyOfTheSameRole)
         "yeni.musteri@test.local", "Yeni Müşteri", "gecici-sifre", "05321112233", UserRole::buildingManager));
     ASSERT_TRUE(created);
     EXPECT_EQ(profileRow(*created).value("role").toString(), "buildingManager");
-    EXPECT_TRUE(passwordWorks("yeni.musteri@test.local", "gecici-sifre"));
+    EXPECT_EQ(profileRow(*created).value("email").toString(), "yeni.musteri@test.local");
+    EXPECT_TRUE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail("05321112233"), "gecici-sifre"))
+        << "an account with a mobile number signs in by phone";
 
     EXPECT_EQ(test::waitFor(service().createUser(customer.email, "Ad", "baska-sifre", "", UserRole::buildingManager)),
               customer.id);

@@ -1,6 +1,7 @@
 #include "operations_fixture.h"
 
 #include "services/supabase/supabase_user_service.h"
+#include "utils/phone_auth_helper.h"
 
 using namespace ops_test;
 
@@ -219,7 +220,9 @@ TEST_F(UserServiceTest, NewAccountsStartWithTheFirstPasswordThatIsThere)
         }
         test::waitFor(users.addUser(user));
         EXPECT_EQ(calls.paths().size(), 1) << c.name << ": a created account needs no further call";
-        EXPECT_TRUE(passwordWorks(user.email, c.expected)) << c.name;
+        // an account with a mobile number signs in by phone
+        const QString signInAddress = user.phone.isEmpty() ? user.email : PhoneAuthHelper::phoneToAuthEmail(user.phone);
+        EXPECT_TRUE(passwordWorks(signInAddress, c.expected)) << c.name;
     }
 }
 

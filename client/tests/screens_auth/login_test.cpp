@@ -7,10 +7,13 @@
 #include "screens/auth/forgot_password_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/contact/contact_screen.h"
+#include "services/interfaces/i_customer_service.h"
+#include "services/interfaces/i_user_service.h"
 #include "services/supabase/supabase_auth_service.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 
 using namespace screens_test;
 
@@ -256,6 +259,69 @@ TEST_F(LoginScreenTest, RememberedAccountThatCannotSignInNowStaysOffered)
     EXPECT_TRUE(screen->showsSavedAccount());
     EXPECT_TRUE(screen->savedSignInButton()->isEnabled());
     EXPECT_FALSE(auth.currentUser().has_value());
+}
+
+TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)
+{
+    // a manager opens accounts with addresses of their own through the program's services
+    signIn(server.createUser("manager"));
+    const auto account = [](const QString& name, const QString& email, const QString& phone, UserRole role) {
+        User user;
+        user.name = name;
+        user.email = email;
+        user.phone = phone;
+        user.role = role;
+        user.password = QStringLiteral("Ilk-Sifre-1");
+        return user;
+    };
+    IUserService& users = world.registry.get<IUserService>();
+    test::waitFor(users.addUser(account("Yeni Yönetici", "yeni.yonetici@firma.test", "0532 200 00 01", UserRole::manager)));
+    test::waitFor(users.addUser(account("Yeni Teknisyen", "teknik@firma.test", "05332000002", UserRole::technician)));
+    Customer customer;
+    customer.fullName = QStringLiteral("Yeni Müşteri");
+    customer.email = QStringLiteral("musteri@firma.test");
+    customer.phone = QStringLiteral("05422000003");
+    test::waitFor(world.registry.get<ICustomerService>().createCustomer(customer));
+    // a later change of the technician's address leaves the sign-in by phone alone
+    const QString technicianId = sqlText("SELECT id FROM public.profiles WHERE email = 'teknik@firma.test'");
+    const QJsonObject change{{"action", "updateUser"},
+                             {"data", QJsonObject{{"id", technicianId}, {"email", "teknik.yeni@firma.test"}}}};
+    test::waitFor(edge.callFunction(QStringLiteral("customer-operations"), change));
+    test::waitFor(client->auth().signOut());
+    for (const QString& email : {"yeni.yonetici@firma.test", "teknik.yeni@firma.test", "musteri@firma.test"})
+        EXPECT_EQ(sqlText("SELECT count(*) FROM public.profiles WHERE email = $1", {email.toUtf8()}), "1")
+            << email.toStdString() << " stays the profile's address";
+
+    // the customer was told no password: the reset by phone sends one
+    ASSERT_TRUE(test::waitFor(auth.resetPasswordWithPhone("05422000003")));
+    const QString sms = sqlText("SELECT body FROM internal.outbox WHERE channel = 'sms' AND recipient = '05422000003'");
+    const QString customerPassword = QRegularExpression(QStringLiteral("Yeni şifreniz (\\S+)\\.")).match(sms).captured(1);
+    ASSERT_FALSE(customerPassword.isEmpty()) << sms.toStdString();
+
+    const struct {
+        const char* name;
+        QString phone;
+        QString password;
+        QString deniedRole; // empty: the manager home opens
+    } cases[] = {
+        {"new manager", "0532 200 00 01", "Ilk-Sifre-1", {}},
+        {"new technician", "05332000002", "Ilk-Sifre-1", "Teknisyen"},
+        {"new customer", "05422000003", customerPassword, "Bina Yöneticisi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openLogin();
+        signInWith(c.phone, c.password);
+        if (c.deniedRole.isEmpty()) {
+            ASSERT_TRUE(waitUntil([this] { return onManagerHome(); })) << snackText(screen).toStdString();
+            test::waitFor(auth.logout());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([this] { return openDialog(screen) != nullptr; })) << snackText(screen).toStdString();
+        EXPECT_TRUE(showsText(openDialog(screen), "Giriş yapan: " + c.deniedRole));
+        click(openDialog(screen)->action("Tamam"));
+        ASSERT_TRUE(waitUntil([this] { return !auth.currentUser().has_value(); }));
+    }
 }
 
 TEST_F(LoginScreenTest, VersionLineAndTheBarsWayToContactAndPasswordReset)

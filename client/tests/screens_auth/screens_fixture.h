@@ -205,8 +205,9 @@ protected:
             AuthProvider earlier(world.registry, world.authOptions());
             EXPECT_TRUE(test::waitFor(earlier.loginWithPhone(phone, password, true)));
             world.settle();
+            // that run ends here; the session stays remembered
+            test::waitFor(earlier.performLogout(true));
         }
-        client->auth().forgetSession();
         cache.clearAll();
     }
     void cutNetwork(bool cut)

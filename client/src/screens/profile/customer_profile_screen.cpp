@@ -41,16 +41,18 @@ InfoItem::InfoItem(const QString& icon, const QString& label, const QString& val
     row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(label + QLatin1Char(':')), 1);
     TextStyle style = AppTypography::bodyMedium().withWeight(700);
     style = style.withColor(valueColor.isValid() ? valueColor : AppColors::textPrimary);
-    m_value = style.label(value);
+    // a long address must not widen the page: it wraps after its "@" and dots
+    QString shown = value;
+    shown.replace(QLatin1Char('@'), QStringLiteral("@\u200B")).replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
+    m_value = style.label(shown);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setWordWrap(true);
-    // a long address must not widen the page: it is cut, and the tooltip tells it whole
     m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_value->setToolTip(value);
     row->addWidget(m_value, 2);
 }
 
-QString InfoItem::value() const { return m_value->text(); }
+QString InfoItem::value() const { return m_value->toolTip(); }
 
 CustomerProfileScreen::CustomerProfileScreen(AuthProvider& auth, Services services, QWidget* parent)
     : ProfileScreenBase({auth, services.settings, services.authService, QStringLiteral("CustomerProfileScreen")},

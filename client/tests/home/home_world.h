@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -69,6 +70,14 @@ struct HomeWorld {
 };
 
 using uitest::waitUntil;
+
+// A page that stands for another screen: a label named after it.
+inline QWidget* stubPage(const QString& screen)
+{
+    auto* page = new QLabel(screen);
+    page->setObjectName(screen);
+    return page;
+}
 
 // The open dialog of the homes' questions, once it is shown.
 inline AppDialog* openDialog(int timeoutMs = 3000)

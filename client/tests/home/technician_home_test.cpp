@@ -28,6 +28,7 @@ struct TechnicianWorld : HomeWorld {
     TechnicianQrSession qr;
     int scans = 0;
     int endedSessions = 0;
+    QStringList pushed;
 
     TechnicianWorld() { technicianId = b.server.sql("SELECT id::text FROM public.profiles WHERE phone = $1",
                                                     {signIn("technician").phone.toUtf8()})
@@ -51,16 +52,11 @@ struct TechnicianWorld : HomeWorld {
         d.qrSession = [this] { return qr; };
         d.endQrSession = [this]() -> QCoro::Task<void> { return endSession(); };
         d.scanQr = [this](QWidget*) -> QCoro::Task<void> { return scan(); };
-        d.page = [](const QString& screen, const QVariantMap&) {
-            auto* page = new QLabel(screen);
-            page->setObjectName(screen);
-            return page;
+        d.page = [this](const QString& screen, const QVariantMap& args) {
+            pushed.append(screen + QLatin1Char(' ') + args.value(QStringLiteral("technicianId")).toString());
+            return stubPage(screen);
         };
-        d.loginPage = [] {
-            auto* login = new QLabel(QStringLiteral("login"));
-            login->setObjectName(QStringLiteral("LoginScreen"));
-            return login;
-        };
+        d.loginPage = [] { return stubPage(QStringLiteral("LoginScreen")); };
         return d;
     }
     QCoro::Task<void> endSession()
@@ -196,6 +192,28 @@ TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
     EXPECT_TRUE(shown) << figures.toStdString();
     EXPECT_FALSE(home->content()->findChild<QWidget*>(QStringLiteral("lastOperationItem"))) << "wide layout only";
     ASSERT_TRUE(home->grab().save(shotPath("technician_home.png")));
+
+    // Each entry pushes its page, those of the technician's own with his id.
+    const struct {
+        const char* entry;
+        const char* page;
+        bool withId;
+    } entries[] = {
+        {"Bakım İşlemleri", "MaintenanceSelectionScreen", false}, {"Arıza İşlemleri", "AssignedIssuesScreen", false},
+        {"Notlarım", "TechnicianNotesScreen", true},              {"Ajanda", "TechnicianAgendaScreen", true},
+        {"Sözleşmeler", "ContractsScreen", true},                 {"Mesajlaşma", "ChatListScreen", false},
+        {"Tüm Modüller", "TechnicianModulesScreen", false},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.entry);
+        home->openEntry(QString::fromUtf8(e.entry));
+        ASSERT_FALSE(w.pushed.isEmpty());
+        EXPECT_EQ(w.pushed.takeLast(), QString::fromUtf8(e.page) + ' ' + (e.withId ? w.technicianId : QString()));
+        navigator.pop();
+    }
+    home->openEntry(QStringLiteral("QR Tarayıcı"));
+    EXPECT_EQ(w.scans, 1);
+    w.scans = 0;
 
     // Back never leaves the home: it asks to sign out; "İptal" keeps everything.
     EXPECT_FALSE(navigator.maybePop());

@@ -6,12 +6,14 @@
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "widgets/app_bars.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,7 +56,8 @@ Section section(const QString& title, const QString& buttonText, std::function<v
     return {card, body};
 }
 
-ClickableFrame* actionTile(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap)
+ClickableFrame* actionTile(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap,
+                           bool brandTitle)
 {
     auto* tile = new ClickableFrame;
     tile->setProperty("card", true);
@@ -65,7 +68,10 @@ ClickableFrame* actionTile(const QString& icon, const QString& title, const QStr
     column->setSpacing(6);
     column->addWidget(new IconBox(icon, AppColors::primary, homeCardTint(AppColors::primary, 0.10), 48, 26, 24), 0,
                       Qt::AlignHCenter);
-    QLabel* titleLabel = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(title);
+    QLabel* titleLabel = AppTypography::titleSmall()
+                             .withWeight(600)
+                             .withColor(brandTitle ? AppColors::primary : AppColors::textPrimary)
+                             .label(title);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
     QLabel* subtitleLabel = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(subtitle);
@@ -122,6 +128,52 @@ QWidget* emptyText(const QString& text)
     label->setContentsMargins(0, 16, 0, 16);
     label->setWordWrap(true);
     return label;
+}
+
+AppBarWithActions* appBar(const QString& title, const std::optional<QString>& leadingIcon, std::function<void()> onRefresh,
+                          std::function<void()> onLogout)
+{
+    return new AppBarWithActions({.title = title,
+                                  .menuItems = AppBarHelper::buildCommonMenuItems({.showRefresh = true, .showLogout = true}),
+                                  .onMenuItemSelected =
+                                      [onRefresh, onLogout](const QString& key) {
+                                          if (key == QLatin1String("refresh") && onRefresh)
+                                              onRefresh();
+                                          else if (key == QLatin1String("logout") && onLogout)
+                                              onLogout();
+                                      },
+                                  .backgroundColor = AppColors::primary,
+                                  .leadingIcon = leadingIcon,
+                                  .showDrawerButton = true});
+}
+
+QScrollArea* centredColumn(QWidget* page, QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column follows the page's width, whatever its texts would like.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* centred = new QHBoxLayout(page);
+    centred->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(1200);
+    centred->addWidget(content);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+void clearContent(QWidget* widget)
+{
+    QLayout* old = widget->layout();
+    if (!old)
+        return;
+    while (QLayoutItem* item = old->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    delete old;
 }
 
 } // namespace HomeCards

@@ -9,9 +9,12 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
+class AppBarWithActions;
 class ClickableFrame;
 class PageNavigator;
+class QScrollArea;
 class QVBoxLayout;
 
 // Pieces the small-screen homes share.
@@ -26,7 +29,8 @@ Section section(const QString& title, const QString& buttonText = {}, std::funct
 
 // The tile of the quick actions and the module grids: icon in a tinted
 // circle, title and subtitle below; the whole tile can be tapped.
-ClickableFrame* actionTile(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap);
+ClickableFrame* actionTile(const QString& icon, const QString& title, const QString& subtitle, std::function<void()> onTap,
+                           bool brandTitle = false);
 
 // One activity: its type's icon on a tinted circle, title and message on a
 // line each, the age at the right.
@@ -37,6 +41,17 @@ QWidget* divider();
 
 // A centred grey text for an empty card.
 QWidget* emptyText(const QString& text);
+
+// The homes' bar in the brand colour with the drawer button and the menu
+// entries "refresh" and "logout".
+AppBarWithActions* appBar(const QString& title, const std::optional<QString>& leadingIcon, std::function<void()> onRefresh,
+                          std::function<void()> onLogout);
+
+// A scrolling page whose column, at most 1200 wide and centred, is `content`.
+QScrollArea* centredColumn(QWidget* page, QWidget* content);
+
+// Takes the widget's layout and its children away (before a redraw).
+void clearContent(QWidget* widget);
 
 } // namespace HomeCards
 

@@ -2,7 +2,9 @@
 
 #include "app/elevator_app.h"
 #include "layouts/screen_builders.h"
+#include "screens/home/building_admin_home_screen.h"
 #include "screens/home/manager_home_screen.h"
+#include "services/notification_service.h"
 #include "screens/home/module_launchers.h"
 #include "screens/home/recent_activities_screen.h"
 #include "screens/home/technician_home_screen.h"
@@ -132,6 +134,15 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
         deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
         deps.loginPage = loginPage;
         return new TechnicianHomeScreen(std::move(deps));
+    });
+    app.setPageFactory(QStringLiteral("BuildingAdminHomeScreen"), [r, root, loginPage](const QVariantMap&) -> QWidget* {
+        BuildingAdminHomeDeps deps;
+        deps.notifications = &r->get<NotificationService>();
+        deps.feed = &r->get<ManagerNotificationService>();
+        deps.auth = &root->authProvider();
+        deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
+        deps.loginPage = loginPage;
+        return new BuildingAdminHomeScreen(std::move(deps));
     });
     app.setPageFactory(QStringLiteral("TechnicianModulesScreen"), [root](const QVariantMap&) -> QWidget* {
         TechnicianModulesScreen::Deps deps;

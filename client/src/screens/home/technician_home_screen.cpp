@@ -85,21 +85,10 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     connect(m_data, &TechnicianHomeData::loadFailed, this, [this](const QString& message) { showError(message); });
 
     QPointer<TechnicianHomeScreen> self(this);
-    auto* bar = new AppBarWithActions(
-        {.title = QStringLiteral("Teknisyen Paneli"),
-         .menuItems = AppBarHelper::buildCommonMenuItems({.showRefresh = true, .showLogout = true}),
-         .onMenuItemSelected =
-             [self](const QString& key) {
-                 if (!self)
-                     return;
-                 if (key == QLatin1String("refresh"))
-                     QCoro::connect(self->loadData(), self.data(), [] {});
-                 else if (key == QLatin1String("logout"))
-                     QCoro::connect(self->handleLogout(), self.data(), [] {});
-             },
-         .backgroundColor = AppColors::primary,
-         .leadingIcon = QStringLiteral("engineering"),
-         .showDrawerButton = true});
+    auto* bar = HomeCards::appBar(
+        QStringLiteral("Teknisyen Paneli"), QStringLiteral("engineering"),
+        [self] { if (self) QCoro::connect(self->loadData(), self.data(), [] {}); },
+        [self] { if (self) QCoro::connect(self->handleLogout(), self.data(), [] {}); });
 
     // A band of the brand colour behind the top of the content column.
     auto* body = new QWidget;
@@ -107,10 +96,6 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     body->setStyleSheet(QStringLiteral("#technicianHomeBody { background: %1; }").arg(AppColors::background.name()));
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("technicianHomePage"));
     page->setStyleSheet(QStringLiteral("#technicianHomePage { background: %1; }").arg(AppColors::background.name()));
@@ -119,15 +104,9 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     band->setStyleSheet(QStringLiteral("#brandBand { background: %1; }").arg(AppColors::primary.name()));
     band->setGeometry(0, 0, 4000, 200);
     band->lower();
-    auto* pageLayout = new QHBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("technicianHomeContent"));
-    m_content->setMaximumWidth(kTechContentMax);
-    pageLayout->addWidget(m_content);
-    // The column follows the page's width, whatever its texts would like.
-    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_scroll->setWidget(page);
+    m_scroll = HomeCards::centredColumn(page, m_content);
     bodyLayout->addWidget(m_scroll);
 
     auto* drawerHolder = new QWidget;
@@ -182,14 +161,7 @@ std::optional<QString> TechnicianHomeScreen::userId() const
 void TechnicianHomeScreen::redraw()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    if (QLayout* old = m_content->layout()) {
-        while (QLayoutItem* item = old->takeAt(0)) {
-            if (QWidget* w = item->widget())
-                w->deleteLater();
-            delete item;
-        }
-        delete old;
-    }
+    HomeCards::clearContent(m_content);
     m_lastWide = isWide();
     const bool wide = m_lastWide;
     auto* column = new QVBoxLayout(m_content);
@@ -546,21 +518,21 @@ void TechnicianHomeScreen::openEntry(const QString& title)
         QCoro::connect(self->m_data->loadMaintenances(), self.data(), [] {});
         QCoro::connect(self->m_data->loadIssues(true), self.data(), [] {});
     };
-    if (title == QLatin1String("Bakım İşlemleri"))
+    if (title == QStringLiteral("Bakım İşlemleri"))
         push(QStringLiteral("MaintenanceSelectionScreen"), {}, reloadCounts);
-    else if (title == QLatin1String("Arıza İşlemleri"))
+    else if (title == QStringLiteral("Arıza İşlemleri"))
         push(QStringLiteral("AssignedIssuesScreen"));
-    else if (title == QLatin1String("Notlarım"))
+    else if (title == QStringLiteral("Notlarım"))
         pushForUser(QStringLiteral("TechnicianNotesScreen"), QStringLiteral("technicianId"));
     else if (title == QLatin1String("Ajanda"))
         pushForUser(QStringLiteral("TechnicianAgendaScreen"), QStringLiteral("technicianId"));
-    else if (title == QLatin1String("Sözleşmeler"))
+    else if (title == QStringLiteral("Sözleşmeler"))
         pushForUser(QStringLiteral("ContractsScreen"), QStringLiteral("technicianId"));
-    else if (title == QLatin1String("Mesajlaşma"))
+    else if (title == QStringLiteral("Mesajlaşma"))
         push(QStringLiteral("ChatListScreen"), {{QStringLiteral("isDesktop"), false}});
-    else if (title == QLatin1String("QR Tarayıcı"))
+    else if (title == QStringLiteral("QR Tarayıcı"))
         QCoro::connect(scanQRCode(), this, [] {});
-    else if (title == QLatin1String("Tüm Modüller"))
+    else if (title == QStringLiteral("Tüm Modüller"))
         push(QStringLiteral("TechnicianModulesScreen"));
 }
 

@@ -1,0 +1,285 @@
+// Process start to a usable manager dashboard with the demo data, beside the
+// time a bare Qt window takes to show on the same machine.
+//
+// Each iteration starts a fresh process of this program and times it from
+// the start until the process reports, through its standard output, that
+// the dashboard's figures (or the bare window) have been painted. The
+// dashboard process is the program's own start-up (registry, root view,
+// splash, the remembered manager session, the manager home) against the
+// local backend; a first process signs the demo manager in and remembers
+// the session, as an earlier run of the program would have.
+//
+// Run: bench/dashboard_start.sh (builds with -DQORIN_BUILD_BENCH=ON, starts
+//      the local backend with its demo data, runs this program, stops it).
+#include "app/elevator_app.h"
+#include "app/program_window.h"
+#include "app/startup_sequence.h"
+#include "layouts/app_form.h"
+#include "platform/core/preferences.h"
+#include "platform/ui/desktop_platform.h"
+#include "providers/auth_provider.h"
+#include "screens/home/manager_dashboard_view.h"
+#include "screens/home/manager_home_screen.h"
+#include "services/core/backend_client.h"
+#include "services/core/service_locator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr const char* kShown = "shown";
+
+// ------------------------------------------------------------ the children
+
+class FirstPaint : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_done) {
+            m_done = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("%s\n", kShown);
+                std::fflush(stdout);
+                qApp->quit();
+            });
+        }
+    }
+
+private:
+    bool m_done = false;
+};
+
+int bareWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    FirstPaint window;
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}
+
+// The program as main starts it, with its environment file in `folder`.
+struct RunningProgram {
+    std::unique_ptr<ProgramWindow> window;
+    std::unique_ptr<StartupSequence> startup;
+
+    explicit RunningProgram(const QString& folder)
+    {
+        installDesktopPlatform();
+        window = std::make_unique<ProgramWindow>();
+        StartupOptions options = StartupOptions::defaults();
+        options.programFolder = folder;
+        options.workingFolder = folder;
+        options.makeRootView = [](ServiceLocator& registry) -> QWidget* {
+            ElevatorAppOptions root;
+            root.form = AppForm::desktop;
+            root.updateChecks = false;
+            return new ElevatorApp(registry, std::move(root));
+        };
+        startup = std::make_unique<StartupSequence>(*window, options);
+        [[maybe_unused]] auto running = startup->run();
+    }
+    ~RunningProgram()
+    {
+        window.reset();
+        ServiceLocator::instance().reset();
+        BackendClient::resetShared();
+    }
+};
+
+ManagerHomeScreen* shownHome()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* home = top->findChild<ManagerHomeScreen*>(); home && home->isVisible())
+            return home;
+    return nullptr;
+}
+
+int dashboard(int argc, char** argv, const QString& folder)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Qorin"));
+    QApplication::setApplicationName(QStringLiteral("qorin-asansor"));
+    AppForms::setCurrent(AppForm::desktop);
+    RunningProgram program(folder);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&poll] {
+        ManagerHomeScreen* home = shownHome();
+        if (!home || home->dashboardStats().isEmpty())
+            return;
+        poll.stop();
+        home->dashboard()->repaint();
+        std::printf("%s %s\n", kShown, qPrintable(home->dashboard()->cardValue(2)));
+        std::fflush(stdout);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
+    poll.start(1);
+    return app.exec();
+}
+
+// Signs the manager in once and remembers the session on this "device".
+int prepare(int argc, char** argv, const QString& folder, const QString& phone, const QString& password)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Qorin"));
+    QApplication::setApplicationName(QStringLiteral("qorin-asansor"));
+    Preferences::instance().setBool(QStringLiteral("has_seen_onboarding"), true);
+    Preferences::instance().setBool(QStringLiteral("is_app_installed"), false);
+    RunningProgram program(folder);
+    int code = 1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        ElevatorApp* root = ElevatorApp::instance();
+        if (!root)
+            return;
+        poll.stop();
+        QCoro::connect(root->authProvider().loginWithPhone(phone, password, true), &app, [&code](bool ok) {
+            code = ok ? 0 : 1;
+            QTimer::singleShot(2000, qApp, &QCoreApplication::quit);
+        });
+    });
+    poll.start(10);
+    app.exec();
+    return code;
+}
+
+// ------------------------------------------------------------- the driver
+
+struct BenchSetup {
+    QString self;
+    QString folder;   // assets/.env of the local backend
+    QString phone;
+    QString password;
+    std::unique_ptr<QTemporaryDir> home; // the device's preferences
+};
+
+BenchSetup& setup()
+{
+    static BenchSetup s;
+    return s;
+}
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), setup().home->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), setup().home->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("HOME"), setup().home->path());
+    return env;
+}
+
+// Milliseconds from starting the child to its line "shown".
+double timeChild(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessEnvironment(childEnvironment());
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    child.start(setup().self, arguments);
+    double shownAt = -1;
+    QByteArray out;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        child.waitForReadyRead(20);
+        out += child.readAllStandardOutput();
+        if (shownAt < 0 && out.contains(kShown))
+            shownAt = double(clock.nsecsElapsed()) / 1e6;
+        if (child.state() == QProcess::NotRunning && child.bytesAvailable() == 0)
+            break;
+    }
+    child.waitForFinished(30000);
+    if (shownAt < 0)
+        throw std::runtime_error("the child never showed: " + out.toStdString());
+    return shownAt;
+}
+
+void BM_BareQtWindowShown(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(timeChild({QStringLiteral("--child-bare")}) / 1000.0);
+}
+BENCHMARK(BM_BareQtWindowShown)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessStartToDashboardFigures(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(timeChild({QStringLiteral("--child-dashboard"), setup().folder}) / 1000.0);
+}
+BENCHMARK(BM_ProcessStartToDashboardFigures)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The demo manager's phone and password from the backend's accounts file.
+bool readManager(const QString& accountsFile)
+{
+    QFile file(accountsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QStringList parts = QString::fromUtf8(raw).simplified().split(QLatin1Char(' '));
+        if (parts.size() == 4 && parts[0] == QLatin1String("manager")) {
+            setup().phone = parts[2];
+            setup().password = parts[3];
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QStringList args = [&] {
+        QStringList list;
+        for (int i = 0; i < argc; ++i)
+            list.append(QString::fromLocal8Bit(argv[i]));
+        return list;
+    }();
+    if (args.value(1) == QLatin1String("--child-bare"))
+        return bareWindow(argc, argv);
+    if (args.value(1) == QLatin1String("--child-dashboard"))
+        return dashboard(1, argv, args.value(2));
+    if (args.value(1) == QLatin1String("--prepare"))
+        return prepare(1, argv, args.value(2), args.value(3), args.value(4));
+
+    // Driver: BENCH_ENV_FILE (the backend's program environment) and
+    // BENCH_ACCOUNTS (its demo accounts file).
+    QCoreApplication core(argc, argv);
+    BenchSetup& s = setup();
+    s.self = QCoreApplication::applicationFilePath();
+    s.home = std::make_unique<QTemporaryDir>();
+    const QString envFile = qEnvironmentVariable("BENCH_ENV_FILE");
+    if (envFile.isEmpty() || !readManager(qEnvironmentVariable("BENCH_ACCOUNTS"))) {
+        std::cerr << "set BENCH_ENV_FILE and BENCH_ACCOUNTS (bench/dashboard_start.sh does)\n";
+        return 2;
+    }
+    s.folder = s.home->filePath(QStringLiteral("program"));
+    QDir().mkpath(s.folder + QStringLiteral("/assets"));
+    QFile::copy(envFile, s.folder + QStringLiteral("/assets/.env"));
+    QProcess first;
+    first.setProcessEnvironment(childEnvironment());
+    first.setStandardErrorFile(QProcess::nullDevice());
+    first.start(s.self, {QStringLiteral("--prepare"), s.folder, s.phone, s.password});
+    if (!first.waitForFinished(60000) || first.exitCode() != 0) {
+        std::cerr << "the demo manager could not sign in\n";
+        return 3;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

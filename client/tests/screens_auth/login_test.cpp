@@ -207,6 +207,9 @@ TEST_F(LoginScreenTest, SavedAccountPanelSignsInWithOneTapOrIsForgotten)
     // without a name the panel shows the masked number
     const TestUser nameless = phoneUser("manager", "05321000001", "Qorin-Demo-7");
     server.sql("UPDATE public.profiles SET name = '' WHERE id = $1::uuid", {nameless.id.toUtf8()});
+    // both accounts exist before anyone signs in: a change of the profiles
+    // after a sign-out starts reads of the earlier user's lists
+    phoneUser("manager", "05321000002", "Qorin-Demo-8", "Murat Yılmaz");
     rememberAccount("05321000001", "Qorin-Demo-7");
     openLogin();
     ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
@@ -215,7 +218,6 @@ TEST_F(LoginScreenTest, SavedAccountPanelSignsInWithOneTapOrIsForgotten)
                                   "tek dokunuşla giriş yapabilirsiniz."));
 
     // a name to greet
-    phoneUser("manager", "05321000002", "Qorin-Demo-8", "Murat Yılmaz");
     rememberAccount("05321000002", "Qorin-Demo-8");
     delete screen.data();
     openLogin();

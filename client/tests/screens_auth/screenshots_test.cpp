@@ -40,7 +40,7 @@ protected:
     }
     void save(const QString& name)
     {
-        pause(900); // entrance animations
+        pause(1300); // entrance animations
         EXPECT_TRUE(window->grab().save(shotPath(name)));
     }
 };

@@ -11,9 +11,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QVariantAnimation>
 #include <QScrollArea>
-#include <QTimer>
 
 AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* parent)
     : QWidget(parent), m_options(std::move(options))
@@ -54,7 +52,7 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
     // the card fades in sliding upwards
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 30, 0, 0);
+    holderLayout->setContentsMargins(0, 15, 0, 15);
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("authCard"));
     m_card->setStyleSheet(
@@ -65,16 +63,7 @@ AuthBrandPage::AuthBrandPage(Options options, QWidget* cardContent, QWidget* par
     cardLayout->addWidget(cardContent);
     holderLayout->addWidget(m_card);
     m_card->installEventFilter(this);
-    Entrance::fadeIn(holder, 200, 700);
-    auto* slide = new QVariantAnimation(holder);
-    slide->setDuration(700);
-    slide->setStartValue(30);
-    slide->setEndValue(0);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(slide, &QVariantAnimation::valueChanged, holder, [holderLayout](const QVariant& value) {
-        holderLayout->setContentsMargins(0, 15 + value.toInt() / 2, 0, 15 - value.toInt() / 2);
-    });
-    QTimer::singleShot(200, slide, [slide] { slide->start(); });
+    Entrance::riseIn(holder, 200, 700, 0.1);
 
     m_arrangement->addStretch(1);
     m_arrangement->addWidget(logoColumn, 0, Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/busy_button.h"
+#include "components/entrance.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
@@ -87,6 +88,7 @@ QWidget* ForgotPasswordScreen::buildFormContainer()
 
     m_reset = new BusyButton(QStringLiteral("Şifremi Sıfırla"));
     m_reset->setFixedHeight(44);
+    Entrance::scaleIn(m_reset, 400, 600);
     connect(m_reset, &QPushButton::clicked, this, [this] { QCoro::connect(handleResetPassword(), this, [] {}); });
     column->addWidget(m_reset);
 

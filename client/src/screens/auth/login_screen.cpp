@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/busy_button.h"
+#include "components/entrance.h"
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -169,6 +170,7 @@ QWidget* LoginScreen::buildSignInForm()
 
     m_signIn = new BusyButton(QStringLiteral("Giriş Yap"));
     m_signIn->setFixedHeight(44);
+    Entrance::scaleIn(m_signIn, 400, 600);
     connect(m_signIn, &QPushButton::clicked, this, [this] { QCoro::connect(handleLogin(), this, [] {}); });
     column->addWidget(m_signIn);
     return form;

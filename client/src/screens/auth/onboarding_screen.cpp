@@ -134,9 +134,10 @@ QWidget* OnboardingScreen::buildPage(QWidget* picture, const QString& title, int
     column->addStretch(1);
     m_textBlocks.append(block);
 
-    Entrance::fadeIn(picture, 300, 800);
-    Entrance::fadeIn(heading, 500, 600);
-    Entrance::fadeIn(body, 700, 600);
+    Entrance::fadeIn(picture, 0, 800);
+    Entrance::scaleIn(picture, 300, 800);
+    Entrance::riseIn(heading, 500, 600, 0.3);
+    Entrance::riseIn(body, 700, 600, 0.3);
     return page;
 }
 

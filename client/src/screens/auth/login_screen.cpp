@@ -126,10 +126,8 @@ LoginScreen::LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidg
     m_overlay->hide();
 
     connect(&m_auth, &AuthProvider::changed, this, [this] {
-        const std::optional<SavedSessionInfo> info = m_auth.savedSessionInfo();
-        const std::optional<QString> identifier = info ? std::optional<QString>(info->identifier) : std::nullopt;
-        if (identifier != m_shownIdentifier)
-            showSavedSession(info);
+        if (m_auth.savedSessionInfo() != m_shownSession)
+            showSavedSession(m_auth.savedSessionInfo());
     });
     showSavedSession(m_auth.savedSessionInfo());
 }
@@ -205,7 +203,7 @@ QWidget* LoginScreen::buildSavedSessionContent()
 
 void LoginScreen::showSavedSession(const std::optional<SavedSessionInfo>& info)
 {
-    m_shownIdentifier = info ? std::optional<QString>(info->identifier) : std::nullopt;
+    m_shownSession = info;
     if (!info) {
         m_savedPanel->hide();
         m_form->show();

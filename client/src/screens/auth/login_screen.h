@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "layouts/screen.h"
 #include "models/user.h"
+#include "providers/saved_session_info.h"
 
 #include <QCoroTask>
 
@@ -17,7 +18,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class SimplifiedDeviceTokenService;
-struct SavedSessionInfo;
 
 // What the sign-in page needs besides the authentication holder.
 struct LoginScreenServices {
@@ -90,7 +90,7 @@ private:
     LoginScreenServices m_services;
     bool m_loading = false;
     bool m_deniedAtOpen = false;
-    std::optional<QString> m_shownIdentifier;
+    std::optional<SavedSessionInfo> m_shownSession;
 
     class AuthBrandPage* m_page = nullptr;
     QWidget* m_form = nullptr;

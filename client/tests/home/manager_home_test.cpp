@@ -24,10 +24,10 @@ struct ManagerHomeWorld : HomeWorld {
     ManagerHomeDeps deps(ClockFn clock = {})
     {
         ManagerHomeDeps d;
-        ManagerService* manager = &homeManagerService(b.registry);
+        ManagerService* manager = &b.registry.get<ManagerService>();
         d.stats = [manager] { return manager->getDashboardStatsLightweight(); };
         d.feed = &b.registry.get<ManagerNotificationService>();
-        d.refresher = &homeDashboardRefresher(b.registry);
+        d.refresher = &b.registry.get<BackgroundDashboardService>();
         d.reports = &b.registry.get<TechnicianReportService>();
         d.auth = auth.get();
         d.routes = &routes;
@@ -114,7 +114,7 @@ TEST(ManagerHome, TheRefresherTakesOverFiguresButNeverTheTableAndTheManualRefres
 {
     ManagerHomeWorld w;
     w.signIn("manager");
-    BackgroundDashboardService& refresher = homeDashboardRefresher(w.b.registry);
+    BackgroundDashboardService& refresher = w.b.registry.get<BackgroundDashboardService>();
     {
         ManagerHomeScreen home(w.deps());
         home.resize(1400, 900);

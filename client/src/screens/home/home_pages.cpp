@@ -13,21 +13,12 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/background_dashboard_service.h"
-#include "services/building_service.h"
-#include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
 #include "services/edge_function_service.h"
-#include "services/interfaces/i_contract_service.h"
-#include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
-#include "services/interfaces/i_entity_status_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/interfaces/i_maintenance_service.h"
-#include "services/interfaces/i_periodic_maintenance_service.h"
-#include "services/interfaces/i_system_integration_hooks.h"
-#include "services/interfaces/i_user_service.h"
-#include "services/maintenance_service.h"
 #include "services/manager_notification_service.h"
 #include "services/manager_service.h"
 #include "services/technician_report_service.h"
@@ -43,35 +34,6 @@ QCoro::Task<void> homeOpenScanner(ElevatorApp* root, QWidget* context)
 }
 
 } // namespace
-
-ManagerService& homeManagerService(ServiceLocator& r)
-{
-    if (!r.isRegistered<MaintenanceService>())
-        r.registerLazySingleton<MaintenanceService>([&r] {
-            return std::make_shared<MaintenanceService>(r.get<IMaintenanceService>(), r.get<IElevatorService>(),
-                                                        r.get<EdgeFunctionService>(), r.get<BackendClient>(),
-                                                        r.tryGet<ISystemIntegrationHooks>());
-        });
-    if (!r.isRegistered<ManagerService>())
-        r.registerLazySingleton<ManagerService>([&r] {
-            return std::make_shared<ManagerService>(ManagerServiceSources{
-                r.get<IElevatorService>(), r.get<ICustomerService>(), r.get<IIssueService>(), r.get<MaintenanceService>(),
-                r.get<BuildingService>(), r.get<IContractService>(), r.get<IPeriodicMaintenanceService>(),
-                r.get<IEntityStatusService>(), r.get<IUserService>(), r.get<EdgeFunctionService>(),
-                r.get<DataCacheService>(), r.get<BackendClient>()});
-        });
-    return r.get<ManagerService>();
-}
-
-BackgroundDashboardService& homeDashboardRefresher(ServiceLocator& r)
-{
-    if (!r.isRegistered<BackgroundDashboardService>())
-        r.registerLazySingleton<BackgroundDashboardService>([&r] {
-            return std::make_shared<BackgroundDashboardService>(
-                DashboardSources::of(homeManagerService(r), r.get<ManagerNotificationService>()));
-        });
-    return r.get<BackgroundDashboardService>();
-}
 
 std::shared_ptr<ScreenBuilders> homeDesktopScreens(ServiceLocator& registry)
 {
@@ -94,10 +56,10 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
 
     app.setPageFactory(QStringLiteral("ManagerHomeScreen"), [r, root, desktop, loginPage](const QVariantMap&) -> QWidget* {
         ManagerHomeDeps deps;
-        ManagerService* manager = &homeManagerService(*r);
+        ManagerService* manager = &r->get<ManagerService>();
         deps.stats = [manager] { return manager->getDashboardStatsLightweight(); };
         deps.feed = &r->get<ManagerNotificationService>();
-        deps.refresher = &homeDashboardRefresher(*r);
+        deps.refresher = &r->get<BackgroundDashboardService>();
         deps.reports = &r->get<TechnicianReportService>();
         deps.auth = &root->authProvider();
         deps.routes = &root->routeProvider();

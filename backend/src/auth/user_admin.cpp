@@ -61,8 +61,12 @@ QString UserAdmin::createUser(PgConnection& db, const NewUser& user) const
     const QString given = normalisedEmail(user.email);
     checkPassword(user.password);
     const QByteArray hash = password::hash(user.password.toUtf8(), m_cost);
-    // the program's sign-in page takes phone numbers only
-    const QString email = phoneSignInAddress(user.phone).value_or(given);
+    // the program's sign-in page takes phone numbers only; a number that
+    // already signs another account in leaves this one its e-mail
+    QString email = given;
+    if (const std::optional<QString> byPhone = phoneSignInAddress(user.phone);
+        byPhone && db.exec("SELECT 1 FROM auth.users WHERE email = $1", {byPhone->toUtf8()}).rows() == 0)
+        email = *byPhone;
 
     QJsonObject profile = user.profile;
     profile.insert("email", given);

@@ -31,8 +31,9 @@ public:
     };
 
     // Returns the new user's id. An account with a mobile number signs in by
-    // phone: its sign-in address is the number's (phoneSignInAddress) and its
-    // profile keeps the e-mail it was given.
+    // phone: its sign-in address is the number's (phoneSignInAddress), unless
+    // another account has that already, and its profile keeps the e-mail it
+    // was given.
     QString createUser(PgConnection& db, const NewUser& user) const;
     // The digits of the national mobile number ("05" and nine more; a leading
     // "+90" or a missing "0" is mended), "@" and the phone sign-in domain;

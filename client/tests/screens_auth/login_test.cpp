@@ -279,6 +279,11 @@ TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)
     IUserService& users = world.registry.get<IUserService>();
     test::waitFor(users.addUser(account("Yeni Yönetici", "yeni.yonetici@firma.test", "0532 200 00 01", UserRole::manager)));
     test::waitFor(users.addUser(account("Yeni Teknisyen", "teknik@firma.test", "05332000002", UserRole::technician)));
+    // a number that already signs someone in leaves a second account its e-mail
+    test::waitFor(users.addUser(account("İkinci Teknisyen", "ikinci@firma.test", "05332000002", UserRole::technician)));
+    EXPECT_EQ(sqlText("SELECT u.email FROM auth.users u JOIN public.profiles p ON p.id = u.id "
+                      "WHERE p.email = 'ikinci@firma.test'"),
+              "ikinci@firma.test");
     Customer customer;
     customer.fullName = QStringLiteral("Yeni Müşteri");
     customer.email = QStringLiteral("musteri@firma.test");

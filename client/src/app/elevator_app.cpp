@@ -220,7 +220,10 @@ QWidget* ElevatorApp::createRoutePage(const QString& route, const QVariantMap& a
 
 void ElevatorApp::openStartTarget(const StartTarget& target)
 {
-    m_navigator->replace(createPage(target.screen, target.args));
+    QWidget* page = createPage(target.screen, target.args);
+    m_navigator->replace(page);
+    if (target.slideIn)
+        m_navigator->slideIn(page);
 }
 
 ConnectivityBanner* ElevatorApp::connectivityBanner(QWidget* child)

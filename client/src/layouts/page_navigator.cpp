@@ -2,6 +2,8 @@
 
 #include "layouts/screen.h"
 
+#include <QPropertyAnimation>
+
 PageNavigator::PageNavigator(QWidget* parent)
     : QStackedWidget(parent)
 {
@@ -89,6 +91,19 @@ void PageNavigator::replace(QWidget* page, const QVariant& result, ResultHandler
     if (old.onResult)
         old.onResult(result);
     emit pagesChanged();
+}
+
+void PageNavigator::slideIn(QWidget* page)
+{
+    if (!page || page != currentWidget())
+        return;
+    auto* slide = new QPropertyAnimation(page, "pos", page);
+    slide->setDuration(500);
+    slide->setStartValue(QPoint(width(), 0));
+    slide->setEndValue(QPoint(0, 0));
+    slide->setEasingCurve(QEasingCurve::InOutCubic);
+    page->move(width(), 0);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void PageNavigator::pushAndRemoveAll(QWidget* page)

@@ -19,7 +19,7 @@ QWidget* PageRoutes::build(const QString& name) const
     return (*found)();
 }
 
-bool PageRoutes::replaceWith(QWidget* from, const QString& name) const
+bool PageRoutes::replaceWith(QWidget* from, const QString& name, bool slideIn) const
 {
     PageNavigator* pages = PageNavigator::of(from);
     if (!pages)
@@ -28,6 +28,8 @@ bool PageRoutes::replaceWith(QWidget* from, const QString& name) const
     if (!page)
         return false;
     pages->replace(page);
+    if (slideIn)
+        pages->slideIn(page);
     return true;
 }
 

@@ -31,8 +31,9 @@ public:
     QWidget* build(const QString& name) const;
 
     // The named page takes the place of the page that holds `from` (start
-    // pages replace each other); false when the name or the page stack is missing.
-    bool replaceWith(QWidget* from, const QString& name) const;
+    // pages replace each other), sliding in from the right with slideIn;
+    // false when the name or the page stack is missing.
+    bool replaceWith(QWidget* from, const QString& name, bool slideIn = false) const;
     // The named page becomes the only page (sign-out back to the sign-in page).
     bool resetTo(QWidget* from, const QString& name) const;
 

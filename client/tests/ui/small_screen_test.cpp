@@ -87,6 +87,26 @@ TEST(PageNavigator, ReplaceAndRemoveAll)
     EXPECT_TRUE(detail.isNull());
 }
 
+TEST(PageNavigator, AHomeSlidesInFromTheRightEdge)
+{
+    PageNavigator pages;
+    pages.resize(420, 800);
+    pages.QWidget::show();
+    pages.push(new QLabel("login"));
+    auto* home = new QLabel("home");
+    pages.replace(home);
+    pages.slideIn(home);
+    EXPECT_EQ(home->pos(), QPoint(420, 0)) << "it starts beyond the right edge";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->pos() == QPoint(0, 0); }, 3000));
+
+    // a page that is not the shown one does not move
+    auto* hidden = new QLabel("under");
+    pages.push(hidden);
+    pages.push(new QLabel("top"));
+    pages.slideIn(hidden);
+    EXPECT_EQ(hidden->pos().x(), 0);
+}
+
 TEST(AppBars, LeadingAreaAndMenus)
 {
     struct Case {

@@ -324,7 +324,7 @@ QCoro::Task<void> LoginScreen::navigateToHome(User user)
     if (!self)
         co_return;
     // the loading cover stays until the home has taken the page's place
-    if (!PageRoutes::shared().replaceWith(this, QString::fromLatin1(PageRoutes::managerHome)))
+    if (!PageRoutes::shared().replaceWith(this, QString::fromLatin1(PageRoutes::managerHome), true))
         Logger::error(QStringLiteral("LoginScreen - The manager home could not be opened"));
 }
 

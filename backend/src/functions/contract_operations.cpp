@@ -87,22 +87,22 @@ QJsonObject getContract(FunctionCall& call)
     return success({{"contract", contractOf(call, requiredUuid(call.data, "id"))}});
 }
 
-// Elevator specifications ---------------------------------------------------
+// Elevators a contract covers -------------------------------------------------
 
-QJsonValue specValue(const QJsonObject& spec, const char* snake, const char* camel)
+QJsonValue elevatorField(const QJsonObject& elevator, const char* snake, const char* camel)
 {
-    const QJsonValue value = spec.value(QLatin1String(snake));
-    return value.isUndefined() || value.isNull() ? spec.value(QLatin1String(camel)) : value;
+    const QJsonValue value = elevator.value(QLatin1String(snake));
+    return value.isUndefined() || value.isNull() ? elevator.value(QLatin1String(camel)) : value;
 }
 
-bool specHasWarranty(const QJsonObject& spec)
+bool elevatorHasWarranty(const QJsonObject& elevator)
 {
-    return specValue(spec, "has_warranty", "hasWarranty").toBool();
+    return elevatorField(elevator, "has_warranty", "hasWarranty").toBool();
 }
 
-std::optional<QDateTime> specWarrantyEnd(const QJsonObject& spec)
+std::optional<QDateTime> elevatorWarrantyEnd(const QJsonObject& elevator)
 {
-    const QJsonValue value = specValue(spec, "warranty_end_date", "warrantyEndDate");
+    const QJsonValue value = elevatorField(elevator, "warranty_end_date", "warrantyEndDate");
     if (!value.isString() || value.toString().trimmed().isEmpty())
         return std::nullopt;
     QDateTime end = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
@@ -113,18 +113,18 @@ std::optional<QDateTime> specWarrantyEnd(const QJsonObject& spec)
     return end;
 }
 
-// The specifications the contract holds; a contract without them (an older or
+// The elevators the contract itself describes; a contract without them (an older or
 // imported one) is described by the elevators linked to it.
-QJsonArray contractSpecs(FunctionCall& call, const QString& contractId)
+QJsonArray contractElevators(FunctionCall& call, const QString& contractId)
 {
     const QJsonObject contract = contractOf(call, contractId);
     const QJsonArray held = contract.value("contract_details").toObject().value("elevators").toArray();
-    QJsonArray specs;
-    for (const QJsonValue& spec : held)
-        if (spec.isObject())
-            specs.append(spec);
-    if (!specs.isEmpty())
-        return specs;
+    QJsonArray elevators;
+    for (const QJsonValue& elevator : held)
+        if (elevator.isObject())
+            elevators.append(elevator);
+    if (!elevators.isEmpty())
+        return elevators;
     const QJsonValue linked = jsonAsCaller(
         call,
         "SELECT coalesce(jsonb_agg(jsonb_build_object("
@@ -143,7 +143,7 @@ QJsonArray contractSpecs(FunctionCall& call, const QString& contractId)
 
 QJsonObject getContractElevatorSpecs(FunctionCall& call)
 {
-    return success({{"elevators", contractSpecs(call, requiredUuid(call.data, "contractId"))}});
+    return success({{"elevators", contractElevators(call, requiredUuid(call.data, "contractId"))}});
 }
 
 QString isoText(const QDateTime& time)
@@ -153,25 +153,25 @@ QString isoText(const QDateTime& time)
 
 QJsonObject getContractWarrantySummary(FunctionCall& call)
 {
-    const QJsonArray specs = contractSpecs(call, requiredUuid(call.data, "contractId"));
+    const QJsonArray elevators = contractElevators(call, requiredUuid(call.data, "contractId"));
     QJsonArray with;
     QJsonArray without;
     QList<QDateTime> ends;
-    for (const QJsonValue& value : specs) {
-        const QJsonObject spec = value.toObject();
-        if (specHasWarranty(spec)) {
-            with.append(spec);
-            if (const auto end = specWarrantyEnd(spec))
+    for (const QJsonValue& value : elevators) {
+        const QJsonObject elevator = value.toObject();
+        if (elevatorHasWarranty(elevator)) {
+            with.append(elevator);
+            if (const auto end = elevatorWarrantyEnd(elevator))
                 ends.append(*end);
         } else {
-            without.append(spec);
+            without.append(elevator);
         }
     }
     std::sort(ends.begin(), ends.end());
     QJsonArray endTexts;
     for (const QDateTime& end : ends)
         endTexts.append(isoText(end));
-    const QJsonObject stats{{"totalElevators", int(specs.size())},
+    const QJsonObject stats{{"totalElevators", int(elevators.size())},
                             {"elevatorsWithWarranty", int(with.size())},
                             {"elevatorsWithoutWarranty", int(without.size())},
                             {"hasAnyWarranty", !with.isEmpty()},

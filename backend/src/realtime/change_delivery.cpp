@@ -22,6 +22,7 @@ struct ReadPolicy {
 struct TableAccess {
     QByteArray qualifiedName;  // "schema"."table", quoted
     QByteArray alias;          // the table's own name, quoted
+    QByteArray readSource;     // where its rows are read from: its reader in logic, else the table
     bool rowSecurity = false;
     QList<ReadPolicy> policies;
     QJsonArray columns;        // [{name, type}]
@@ -42,7 +43,10 @@ std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& sche
         "     FROM pg_policy p WHERE p.polrelid = c.oid AND p.polcmd IN ('r', '*'))::text, "
         "  (SELECT coalesce(json_agg(a.attname ORDER BY array_position(i.indkey::int2[], a.attnum)), '[]') "
         "     FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
-        "     WHERE i.indrelid = c.oid AND i.indisprimary)::text "
+        "     WHERE i.indrelid = c.oid AND i.indisprimary)::text, "
+        "  EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "
+        "     WHERE pn.nspname = 'logic' AND n.nspname = 'public' AND p.proname = c.relname AND p.proretset "
+        "       AND p.pronargs = 0 AND p.prorettype = c.reltype) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')";
     const PgResult r = db.exec(sql, {schema.toUtf8(), table.toUtf8()});
@@ -51,6 +55,7 @@ std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& sche
     TableAccess access;
     access.qualifiedName = quoteIdentifier(schema) + "." + quoteIdentifier(table);
     access.alias = quoteIdentifier(table);
+    access.readSource = r.value(0, 4) == "t" ? "logic." + quoteIdentifier(table) + "()" : access.qualifiedName;
     access.rowSecurity = r.value(0, 0) == "t";
     access.columns = QJsonDocument::fromJson(r.value(0, 1)).array();
     for (const QJsonValue& p : QJsonDocument::fromJson(r.value(0, 2)).array()) {
@@ -115,7 +120,7 @@ std::optional<QJsonObject> readBack(PgConnection& db, const TableAccess& access,
     QList<QByteArray> keyColumns;
     for (const QString& column : access.primaryKey)
         keyColumns.append("k." + quoteIdentifier(column));
-    const QByteArray sql = "SELECT to_jsonb(" + access.alias + ")::text FROM " + access.qualifiedName + " AS " +
+    const QByteArray sql = "SELECT to_jsonb(" + access.alias + ")::text FROM " + access.readSource + " AS " +
                            access.alias + " WHERE (" + columns.join(", ") + ") = (SELECT " + keyColumns.join(", ") +
                            " FROM jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS k)";
     const auto results =
@@ -159,7 +164,8 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
             const QByteArray who = callerKey(target.identity);
             if (seen.contains(who))
                 continue;
-            if (byKey && type != QLatin1String("DELETE"))
+            // a table with a reader is read back through it, so its hidden columns stay hidden
+            if ((byKey || access->readSource != access->qualifiedName) && type != QLatin1String("DELETE"))
                 seen.insert(who, readBack(db, *access, change.value("key").toObject(), target.identity));
             else
                 seen.insert(who, mayRead(db, *access, changed, target.identity) ? std::optional<QJsonObject>(changed)

@@ -25,7 +25,7 @@ constexpr double kRightLineGap = 2;
 
 const QString kProgramLine = QStringLiteral("QORIN Asansör Bakım ve Takip Uygulaması");
 
-QString& contactEmailSetting()
+QString& contactEmailValue()
 {
     static QString email = PdfExport::defaultContactEmail();
     return email;
@@ -121,11 +121,11 @@ PdfExport::Fonts PdfExport::loadFonts()
 
 QString PdfExport::defaultContactEmail() { return QStringLiteral("iletisim@qorinasansor.com.tr"); }
 
-QString PdfExport::contactEmail() { return contactEmailSetting(); }
+QString PdfExport::contactEmail() { return contactEmailValue(); }
 
 void PdfExport::setContactEmail(const QString& email)
 {
-    contactEmailSetting() = email.trimmed().isEmpty() ? defaultContactEmail() : email.trimmed();
+    contactEmailValue() = email.trimmed().isEmpty() ? defaultContactEmail() : email.trimmed();
 }
 
 QString PdfExport::sanitizeFileName(const QString& name) { return export_files::sanitizeFileName(name); }

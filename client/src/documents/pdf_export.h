@@ -35,7 +35,8 @@ public:
     static QString loadFontBold();
     static Fonts loadFonts();
 
-    // The firm's contact e-mail of the footer (configuration).
+    // The firm's contact e-mail of the footer (configuration: the environment key below).
+    static constexpr const char* contactEmailSetting = "COMPANY_CONTACT_EMAIL";
     static QString contactEmail();
     static void setContactEmail(const QString& email); // empty restores the default
     static QString defaultContactEmail();

@@ -563,7 +563,32 @@ CompanyIdentity CompanyIdentity::defaults()
     c.branchAddress = QStringLiteral("Caferağa Mah. Moda Cad. No: 45 Kadıköy / İstanbul");
     c.branchPhones = QStringLiteral("Kadıköy: 0216 000 00 03 - Üsküdar: 0216 000 00 04");
     c.emailAndWeb = QStringLiteral("iletisim@qorinasansor.com.tr - www.qorinasansor.com.tr");
-    c.hiddenEmailDomains = {QStringLiteral("qorinasansor"), PhoneAuthHelper::defaultDisplayDomain()};
+    c.hiddenEmailDomains = {QStringLiteral("qorinasansor")};
+    return c;
+}
+
+CompanyIdentity CompanyIdentity::fromEnvironment(const QHash<QString, QString>& environment)
+{
+    CompanyIdentity c = defaults();
+    const auto take = [&environment](const char* key, QString& field) {
+        const QString value = environment.value(QString::fromLatin1(key)).trimmed();
+        if (!value.isEmpty())
+            field = value;
+    };
+    take("COMPANY_NAME", c.name);
+    take("COMPANY_HEAD_OFFICE_ADDRESS", c.headOfficeAddress);
+    take("COMPANY_HEAD_OFFICE_PHONES", c.headOfficePhones);
+    take("COMPANY_BRANCH_NAME", c.branchName);
+    take("COMPANY_BRANCH_ADDRESS", c.branchAddress);
+    take("COMPANY_BRANCH_PHONES", c.branchPhones);
+    take("COMPANY_EMAIL_AND_WEB", c.emailAndWeb);
+    const QString hidden = environment.value(QStringLiteral("COMPANY_HIDDEN_EMAIL_DOMAINS")).trimmed();
+    if (!hidden.isEmpty()) {
+        c.hiddenEmailDomains.clear();
+        for (const QString& domain : hidden.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!domain.trimmed().isEmpty())
+                c.hiddenEmailDomains.append(domain.trimmed());
+    }
     return c;
 }
 
@@ -637,7 +662,9 @@ bool ServiceFormFrame::isPrintableEmail(const QString& email, const CompanyIdent
     const QString lower = email.trimmed().toLower();
     if (lower.isEmpty())
         return false;
-    for (const QString& domain : company.hiddenEmailDomains)
+    QStringList hidden = company.hiddenEmailDomains;
+    hidden.append(PhoneAuthHelper::displayDomain());
+    for (const QString& domain : hidden)
         if (!domain.isEmpty() && lower.contains(QLatin1Char('@') + domain.toLower()))
             return false;
     return true;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -20,8 +21,10 @@
 
 class PhotoFetcher;
 
-// The firm's identity in the service-form header and the e-mail domains of
-// its own addresses, which are never printed for a customer (configuration).
+// The firm's identity in the service-form header and the e-mail domain of
+// its own addresses, which is never printed for a customer (configuration:
+// the environment keys below, empty ones keep the defaults). The display
+// domain of the customers' phone-made addresses is hidden as well.
 struct CompanyIdentity {
     QString name;
     QString headOfficeAddress;
@@ -30,9 +33,13 @@ struct CompanyIdentity {
     QString branchAddress;
     QString branchPhones;
     QString emailAndWeb;
-    QStringList hiddenEmailDomains;
+    QStringList hiddenEmailDomains; // besides the phone display domain
 
     static CompanyIdentity defaults();
+    // COMPANY_NAME, COMPANY_HEAD_OFFICE_ADDRESS, COMPANY_HEAD_OFFICE_PHONES,
+    // COMPANY_BRANCH_NAME, COMPANY_BRANCH_ADDRESS, COMPANY_BRANCH_PHONES,
+    // COMPANY_EMAIL_AND_WEB, COMPANY_HIDDEN_EMAIL_DOMAINS (comma separated).
+    static CompanyIdentity fromEnvironment(const QHash<QString, QString>& environment);
     static const CompanyIdentity& current();
     static void setCurrent(const CompanyIdentity& identity);
 };

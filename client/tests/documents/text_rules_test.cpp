@@ -1,6 +1,7 @@
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
 #include "documents/service_form_frame.h"
+#include "utils/phone_auth_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,31 @@ TEST(ServiceFormEmail, AddressesOfTheFirmsOwnDomainsAreNotPrinted)
     EXPECT_FALSE(ServiceFormFrame::isPrintableEmail(QStringLiteral("05321234567@MUSTERI.qorinasansor.app"), company));
     EXPECT_TRUE(ServiceFormFrame::isPrintableEmail(QStringLiteral("qorinasansor@example.com"), company));
     EXPECT_FALSE(ServiceFormFrame::isPrintableEmail(QStringLiteral("  "), company));
+
+    // the display domain in use is hidden, whatever the configured list says
+    PhoneAuthHelper::setDisplayDomain(QStringLiteral("ozel.alan.app"));
+    EXPECT_FALSE(ServiceFormFrame::isPrintableEmail(QStringLiteral("05321234567@ozel.alan.app"), CompanyIdentity()));
+    PhoneAuthHelper::setDisplayDomain(QString());
+    EXPECT_TRUE(ServiceFormFrame::isPrintableEmail(QStringLiteral("05321234567@ozel.alan.app"), CompanyIdentity()));
+}
+
+TEST(CompanyIdentityConfiguration, EnvironmentValuesReplaceTheDefaultsAndEmptyOnesKeepThem)
+{
+    const CompanyIdentity c = CompanyIdentity::fromEnvironment(
+        {{QStringLiteral("COMPANY_NAME"), QStringLiteral("Yıldız Asansör")},
+         {QStringLiteral("COMPANY_BRANCH_NAME"), QStringLiteral("Bornova")},
+         {QStringLiteral("COMPANY_BRANCH_PHONES"), QStringLiteral("   ")},
+         {QStringLiteral("COMPANY_HIDDEN_EMAIL_DOMAINS"), QStringLiteral("yildizasansor, ,yildiz.app")}});
+    const CompanyIdentity d = CompanyIdentity::defaults();
+    EXPECT_EQ(c.name, QStringLiteral("Yıldız Asansör"));
+    EXPECT_EQ(c.branchName, QStringLiteral("Bornova"));
+    EXPECT_EQ(c.branchPhones, d.branchPhones);
+    EXPECT_EQ(c.headOfficeAddress, d.headOfficeAddress);
+    EXPECT_EQ(c.hiddenEmailDomains, (QStringList{QStringLiteral("yildizasansor"), QStringLiteral("yildiz.app")}));
+    PdfExport::setContactEmail(QStringLiteral(" bilgi@yildiz.com.tr "));
+    EXPECT_EQ(PdfExport::contactEmail(), QStringLiteral("bilgi@yildiz.com.tr"));
+    PdfExport::setContactEmail(QString());
+    EXPECT_EQ(PdfExport::contactEmail(), PdfExport::defaultContactEmail());
 }
 
 } // namespace

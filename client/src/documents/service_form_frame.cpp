@@ -675,6 +675,15 @@ ServiceFormStyle ServiceFormFrame::loadFonts()
     ServiceFormStyle style;
     style.regular = DocumentFonts::load(QStringLiteral("assets/fonts/arial.ttf"));
     style.bold = style.regular;
+    // Bold texts take the family's bold cut when it is there, so that a form
+    // looks the same whether or not a list export ran before it (the font
+    // database would pick the cut up then anyway).
+    try {
+        DocumentFonts::load(QStringLiteral("assets/fonts/Roboto-Bold.ttf"));
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("Bold face not found, bold texts use the regular one: ") +
+                        export_files::errorMessage(e));
+    }
     return style;
 }
 

@@ -105,7 +105,8 @@ public:
     static constexpr double kMargin = 24;
     static constexpr int kMaxMediaItems = 6;
 
-    // "assets/fonts/arial.ttf" for both faces; throws when unreadable.
+    // "assets/fonts/arial.ttf" for both faces (its bold cut, Roboto-Bold.ttf, when
+    // present); throws when arial.ttf is unreadable.
     static ServiceFormStyle loadFonts();
     // "assets/images/qorin_pdf.png"; none (logged under the service's name) when it cannot be read.
     static std::optional<QImage> loadLogo(const QString& serviceName);

@@ -83,8 +83,9 @@ void run(TestBackend& b, const std::vector<Attempt>& attempts)
                                      b.headersFor(*a.who) + Headers{{"X-User-Role", "manager"}});
         if (a.allowed) {
             EXPECT_TRUE(r.status >= 200 && r.status < 300) << r.status << " " << r.body.toStdString();
-            if (r.json().isObject())
+            if (r.json().isObject()) {
                 EXPECT_NE(r.json()["success"], QJsonValue(false)) << r.body.toStdString();
+            }
         }
         EXPECT_EQ(b.sql(a.check).scalar(), a.expected) << r.status << " " << r.body.toStdString();
     }

@@ -1,5 +1,6 @@
 #include "screens/home/manager_home_screen.h"
 
+#include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
 #include "providers/auth_provider.h"
@@ -77,8 +78,14 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     if (m_deps.refresher)
         connect(m_deps.refresher, &BackgroundDashboardService::changed, this,
                 &ManagerHomeScreen::onBackgroundDataUpdated);
-    if (m_deps.auth)
+    if (m_deps.auth) {
         connect(m_deps.auth, &AuthProvider::changed, this, &ManagerHomeScreen::redraw);
+        // the sidebar's user section follows the profile (a name or e-mail changed on the profile page)
+        connect(m_deps.auth, &AuthProvider::changed, this, [this] {
+            if (const std::optional<User>& user = m_deps.auth->currentUser())
+                m_frame->sidebar()->setUser(user->name, user->email);
+        });
+    }
     redraw();
 }
 
@@ -190,8 +197,13 @@ QCoro::Task<void> ManagerHomeScreen::refreshDashboard()
 
 QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
 {
+    QPointer<ManagerHomeScreen> self(this);
+    TechnicianReportService* reports = m_deps.reports;
     try {
-        const std::optional<QJsonObject> record = co_await m_deps.reports->getLastReportGenerationInfo();
+        const std::optional<QJsonObject> record = co_await reports->getLastReportGenerationInfo();
+        // the home closed meanwhile (a sign-out, the program ending)
+        if (!self)
+            co_return;
         const QDate today = m_deps.clock().date();
         const QDate previousMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
         bool generate = false;
@@ -212,7 +224,7 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
                 generate = true;
             }
         }
-        if (generate && co_await m_deps.reports->generatePreviousMonthReports())
+        if (generate && co_await reports->generatePreviousMonthReports())
             Logger::info(QStringLiteral("ManagerHomeScreen - Monthly snapshot generated successfully"));
     } catch (...) {
         Logger::error(QStringLiteral("ManagerHomeScreen - Error checking monthly snapshot"), std::current_exception());

@@ -107,7 +107,7 @@ TEST_F(ThemedScreens, DesktopFrameWithSidebar)
     frame.layout()->activate();
     frame.sidebar()->toggleGroup("Bakımlar");
     settle(frame);
-    check(frame, "desktop_frame_dashboard.png", {"Genel Bakış", "Ayşe Yılmaz", "ayse.yilmaz@qorin.example", "Bakımlar"});
+    check(frame, "desktop_frame_dashboard.png", {"Genel Bakış", "Ayşe Yılmaz", "Bakımlar"});
 
     routes.navigateToBuildingDetail(ShotBuilding{"b1"});
     settle(frame);

@@ -5,7 +5,7 @@
 #include "layouts/page_navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
-#include "screens/home/home_dialogs.h"
+#include "components/question_dialog.h"
 #include "screens/home/manager_dashboard_view.h"
 #include "services/background_dashboard_service.h"
 #include "services/manager_notification_service.h"
@@ -234,10 +234,10 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
 QCoro::Task<void> ManagerHomeScreen::handleLogout()
 {
     QPointer<ManagerHomeScreen> self(this);
-    const HomeQuestion question{.title = QStringLiteral("Çıkış Yap"),
+    const Question question{.title = QStringLiteral("Çıkış Yap"),
                                 .text = QStringLiteral("Çıkış yapmak istediğinize emin misiniz?"),
                                 .yes = QStringLiteral("Çıkış Yap")};
-    const bool yes = co_await askHomeQuestion(this, question);
+    const bool yes = co_await askQuestion(this, question);
     if (!yes || !self)
         co_return;
     co_await m_deps.auth->logout();

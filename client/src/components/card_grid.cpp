@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
@@ -134,9 +137,27 @@ CardGridView::CardGridView(Options options, QAbstractItemModel* model, QWidget* 
     connect(model, &QAbstractItemModel::modelReset, this, &CardGridView::layoutCards);
 }
 
+int CardGridView::layoutWidth() const
+{
+    int width = viewport()->width();
+    if (viewMode() != QListView::IconMode || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+        return width;
+    // A wrapping view lays its cells out in the area left after the style's
+    // scroll bar extent, whether or not the bar shows; a themed bar's extent
+    // counts its margins and can exceed the bar's real width.
+    int frame = 0;
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+        QStyleOption option;
+        option.initFrom(this);
+        frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    }
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return std::min(width, maximumViewportSize().width() - extent - frame);
+}
+
 int CardGridView::cardWidth() const
 {
-    const int width = viewport()->width();
+    const int width = layoutWidth();
     if (columns() <= 1)
         return std::max(120, width);
     // A cell a pixel short of the exact share: the view wraps a row whose

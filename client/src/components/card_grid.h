@@ -113,6 +113,8 @@ protected:
 
 private:
     void layoutCards();
+    // The width the wrapping layout fills.
+    int layoutWidth() const;
 
     Options m_options;
 };

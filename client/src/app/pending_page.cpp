@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 PendingPage::PendingPage(const QString& screen, const QVariantMap& args, QWidget* parent)
-    : PendingScreen(screen, PageTitles::of(screen), args, parent)
+    : PendingScreen(screen, PageTitles::of(screen), args, {}, parent)
 {
     setObjectName(QStringLiteral("pendingPage"));
     // the bar carries the title; it spans the page's width

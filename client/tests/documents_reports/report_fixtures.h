@@ -1,0 +1,31 @@
+#pragma once
+
+// Reports of a technician and month built from report_data as the backend stores it.
+
+#include "models/technician_monthly_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace reports_test {
+
+inline TechnicianMonthlyReport report(const QString& technicianId, const QString& name, int year, int month,
+                                      QJsonObject data)
+{
+    return TechnicianMonthlyReport::fromJson(QJsonObject{{"id", technicianId + QString::number(year * 100 + month)},
+                                                         {"technician_id", technicianId},
+                                                         {"technician_name", name},
+                                                         {"report_year", year},
+                                                         {"report_month", month},
+                                                         {"report_data", data},
+                                                         {"created_at", "2026-12-01T00:00:00Z"},
+                                                         {"updated_at", "2026-12-01T00:00:00Z"}});
+}
+
+inline QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+} // namespace reports_test

@@ -477,8 +477,10 @@ QString doGenerate(const ContractFormInput& in, const QDate& today)
         int suffix = 0;
         const std::string name = resources.getUniqueResourceName("/Fx", suffix);
         xobjects.replaceKey(name, xobject);
-        const std::string place =
-            "q\n" + page.placeFormXObject(xobject, name, page.getMediaBox().getArrayAsRectangle()) + "\nQ\n";
+        // the overlay page has the form page's size: placed as it is, at the origin
+        // the form page's own content may leave its transformation set: wrap it
+        page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+        const std::string place = "Q\nq\n" + name + " Do\nQ\n";
         page.addPageContents(QPDFObjectHandle::newStream(&pdf, place), false);
         page.getObjectHandle().removeKey("/Annots");
     }

@@ -1,6 +1,7 @@
 #include "documents/contract_form_pdf.h"
 
-#include "documents/interim_shared.h"
+#include "documents/document_assets.h"
+#include "documents/number_to_text_converter.h"
 #include "documents/report_helpers.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
@@ -25,11 +26,23 @@
 
 #include <cmath>
 
-using InterimShared::asciiForm;
-
 namespace ContractFormPdf {
 
 namespace {
+
+// The form's fields take ASCII only: the twelve Turkish letters lose their marks.
+QString asciiForm(const QString& text)
+{
+    static const QString from = QStringLiteral("çÇğĞıİöÖşŞüÜ");
+    static const QString to = QStringLiteral("cCgGiIoOsSuU");
+    QString out = text;
+    for (QChar& c : out) {
+        const qsizetype i = from.indexOf(c);
+        if (i >= 0)
+            c = to[i];
+    }
+    return out;
+}
 
 const QStringList kSlotPrefixes{"blok-alan-",          "asansor-id-alan-",     "asansor-marka-alan-",
                                 "asansor-cins-alan-",  "asansor-kapasite-alan-", "asansor-hiz-alan-",
@@ -191,14 +204,7 @@ double daFontSize(const std::string& da)
 
 QString valueFont()
 {
-    static QString family;
-    if (family.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFont(InterimShared::assetFile("assets/fonts/Poppins-Regular.ttf"));
-        if (id < 0)
-            throw AppException(QStringLiteral("Yazı tipi okunamadı: assets/fonts/Poppins-Regular.ttf"));
-        family = QFontDatabase::applicationFontFamilies(id).value(0);
-    }
-    return family;
+    return DocumentFonts::load(QStringLiteral("assets/fonts/Poppins-Regular.ttf"));
 }
 
 std::optional<QImage> decodeSignature(const std::optional<QString>& base64, const QString& who, const QString& failure)
@@ -267,7 +273,7 @@ QByteArray drawOverlay(const QList<PagePlan>& plans, const QList<TemplatePage>& 
 QString doGenerate(const ContractFormInput& in, const QDate& today)
 {
     Logger::info(QStringLiteral("Bakım sözleşmesi oluşturuluyor..."));
-    QFile file(InterimShared::assetFile(QStringLiteral("assets/pdf_templates/sozlesme_form.pdf")));
+    QFile file(DocumentAssets::path(QStringLiteral("assets/pdf_templates/sozlesme_form.pdf")));
     if (!file.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("Sözleşme şablonu okunamadı: ") + file.errorString());
     const QByteArray bytes = file.readAll();
@@ -495,7 +501,7 @@ QString doGenerate(const ContractFormInput& in, const QDate& today)
     const std::optional<QString> folder = WellKnownFolders::shared().temporary();
     if (!folder)
         throw AppException(QStringLiteral("Geçici klasör bulunamadı"));
-    const QString path = *folder + '/' + InterimShared::sanitizeFileName(asciiForm(in.customerName))
+    const QString path = *folder + '/' + export_files::sanitizeFileName(asciiForm(in.customerName))
                          + QStringLiteral(" - Bakım Sözleşmesi.pdf");
     QFile target(path);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)
@@ -557,7 +563,7 @@ QHash<QString, QString> fieldValues(const ContractFormInput& in, const QDate& to
     } else {
         v["ucret-sayi"] = numberText(*fee);
         try {
-            v["tl-text"] = asciiForm(InterimShared::amountInWords(*fee));
+            v["tl-text"] = asciiForm(NumberToTextConverter::convertToText(*fee));
         } catch (const std::exception& e) {
             Logger::error(QStringLiteral("Toplam ücret metni oluşturulurken hata: "), e);
             v["tl-text"] = asciiForm(QStringLiteral("Sıfır Lira"));

@@ -1,6 +1,6 @@
 #include "documents/service_form_content.h"
 
-#include "documents/interim_shared.h"
+#include "documents/document_assets.h"
 #include "documents/report_helpers.h"
 
 #include <QJsonArray>
@@ -15,7 +15,7 @@ QString formNumber(const std::optional<QString>& id)
 
 QString fileName(const QString& prefix, const QString& number, const QDateTime& now)
 {
-    return InterimShared::sanitizeFileName(prefix + number + '_' + now.toString(QStringLiteral("dd_MM_yyyy_HH_mm"))
+    return export_files::sanitizeFileName(prefix + number + '_' + now.toString(QStringLiteral("dd_MM_yyyy_HH_mm"))
                                            + QStringLiteral(".pdf"));
 }
 

@@ -1,6 +1,8 @@
 #include "documents/technician_report_pdf.h"
 
-#include "documents/interim_shared.h"
+#include "documents/document_assets.h"
+#include "documents/excel_export.h"
+#include "documents/pdf_export.h"
 #include "documents/report_helpers.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
@@ -449,11 +451,11 @@ QList<ReportFlow::ItemPtr> landscapeTable(const Table& t, const Fonts& f)
     s.bodyPaddingY = 4;
     QList<Column> columns = t.columns;
     for (Column& c : columns)
-        c.title = InterimShared::normalizeText(c.title);
+        c.title = ExcelExport::normalizeTextForExcel(c.title);
     QList<QStringList> rows;
     for (QStringList row : t.rows) {
         for (QString& cell : row)
-            cell = InterimShared::normalizeText(cell);
+            cell = ExcelExport::normalizeTextForExcel(cell);
         rows.append(row);
     }
     if (rows.isEmpty())
@@ -520,9 +522,9 @@ QList<ReportFlow::ItemPtr> summaryBlock(const QList<SummaryLine>& lines, const F
 QByteArray build(const QString& periodText, bool yearly, const QList<TechnicianMonthlyReport>& reports,
                  const QString& title, const ReportsByTechnician& byTechnician, const QDateTime& now)
 {
-    const Fonts fonts{InterimShared::fontFamily(QStringLiteral("assets/fonts/Roboto-Regular.ttf")),
-                      InterimShared::fontFamily(QStringLiteral("assets/fonts/Roboto-Bold.ttf"))};
-    QImage logo(InterimShared::assetFile(QStringLiteral("assets/images/logo-bgsiz.png")));
+    const Fonts fonts{DocumentFonts::load(QStringLiteral("assets/fonts/Roboto-Regular.ttf")),
+                      DocumentFonts::load(QStringLiteral("assets/fonts/Roboto-Bold.ttf"))};
+    QImage logo(DocumentAssets::path(QStringLiteral("assets/images/logo-bgsiz.png")));
     if (logo.isNull())
         Logger::error(QStringLiteral("Error loading logo"), QStringLiteral("assets/images/logo-bgsiz.png okunamadı"));
     const QString kind = yearly ? QStringLiteral("Yıllık Teknisyen Performans Raporu")
@@ -579,7 +581,7 @@ QByteArray build(const QString& periodText, bool yearly, const QList<TechnicianM
         p.drawText(QRectF(r.left(), r.top(), r.width(), h), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("QORIN Asansör Bakım ve Takip Uygulaması"));
         p.drawText(QRectF(r.left(), r.top() + h + 2, r.width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                   InterimShared::firmContactEmail());
+                   PdfExport::contactEmail());
     };
 
     const qint64 year = reports.isEmpty() ? now.date().year() : reports.first().reportYear;
@@ -613,7 +615,7 @@ QCoro::Task<QString> exportTechnicianReports(QString periodText, bool yearly, QL
 {
     const QDateTime now = clock();
     const QByteArray bytes = build(periodText, yearly, reports, title, byTechnician, now);
-    const QString name = InterimShared::sanitizeFileName(fileName(title, now.date()));
+    const QString name = export_files::sanitizeFileName(fileName(title, now.date()));
     const QStringList extensions{QStringLiteral("pdf")};
     std::optional<QString> path =
         co_await SaveFileDialog::shared().chooseSavePath(QStringLiteral("Dosyayı kaydet"), name, extensions);

@@ -1,6 +1,6 @@
 #include "documents/technician_report_workbook.h"
 
-#include "documents/interim_shared.h"
+#include "documents/document_assets.h"
 #include "documents/report_helpers.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
@@ -551,7 +551,7 @@ QString fileName(const QString& title, const QDate& today)
 {
     QString t = title;
     t.replace(' ', '_');
-    return InterimShared::sanitizeFileName(t + '_' + today.toString(QStringLiteral("dd_MM_yyyy")) + ".xlsx");
+    return export_files::sanitizeFileName(t + '_' + today.toString(QStringLiteral("dd_MM_yyyy")) + ".xlsx");
 }
 
 QByteArray build(bool yearly, const QList<TechnicianMonthlyReport>& reports, const ReportsByTechnician& yearlyMap)

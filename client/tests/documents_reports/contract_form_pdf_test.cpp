@@ -1,6 +1,6 @@
 #include "documents/contract_form_pdf.h"
 #include "documents/contract_template.h"
-#include "documents/interim_shared.h"
+#include "documents/document_assets.h"
 #include "document_reading.h"
 #include "platform/core/file_facilities.h"
 #include "support/wait_for.h"
@@ -50,14 +50,14 @@ protected:
 
     void SetUp() override
     {
-        InterimShared::setAssetRoot(sourceClient());
+        DocumentAssets::setRoot(sourceClient());
         QDir().mkpath(dir.filePath("tmp"));
         WellKnownFolders::setShared(&folders);
     }
     void TearDown() override
     {
         WellKnownFolders::setShared(nullptr);
-        InterimShared::setAssetRoot({});
+        DocumentAssets::setRoot({});
     }
 
     static ContractFormInput base()
@@ -328,7 +328,7 @@ TEST_F(ContractFormTest, LegacyBlocksContinueAndBadInputsAreHandled)
     EXPECT_FALSE(QFile::exists(path));
 
     // a missing template is an error the caller sees
-    InterimShared::setAssetRoot(dir.path());
+    DocumentAssets::setRoot(dir.path());
     in.totalMonthlyFee = "10";
     EXPECT_THROW(ContractFormPdf::generate(in, QDate(2026, 12, 15)), AppException);
 }

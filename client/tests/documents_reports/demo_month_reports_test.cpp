@@ -5,6 +5,7 @@
 #include "documents/technician_report_pdf.h"
 #include "documents/technician_report_workbook.h"
 #include "document_reading.h"
+#include "report_fixtures.h"
 #include "seed/demo_seed.h"
 #include "support/backend_testing.h"
 #include "xlsx_reader.h"
@@ -21,6 +22,7 @@ using namespace documents_test;
 
 TEST(DemoMonthReports, AMonthOfDemoWorkReadsBackFromTheWorkbookAndThePdf)
 {
+    const reports_test::SourceAssets assets;
     TestBackend backend;
     backend::PgConnection db(backend.server().config().database);
     const QList<backend::seed::DemoAccount> accounts = backend::seed::seedDemoFirm(db, backend.server().users()).value();

@@ -2,6 +2,7 @@
 
 // Reports of a technician and month built from report_data as the backend stores it.
 
+#include "documents/document_assets.h"
 #include "models/technician_monthly_report.h"
 
 #include <QJsonArray>
@@ -9,6 +10,14 @@
 #include <QJsonObject>
 
 namespace reports_test {
+
+// The documents read their fonts and images from the source tree while it lives.
+struct SourceAssets {
+    SourceAssets() { DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client"); }
+    ~SourceAssets() { DocumentAssets::setRoot(QString()); }
+    SourceAssets(const SourceAssets&) = delete;
+    SourceAssets& operator=(const SourceAssets&) = delete;
+};
 
 inline TechnicianMonthlyReport report(const QString& technicianId, const QString& name, int year, int month,
                                       QJsonObject data)

@@ -1,4 +1,3 @@
-#include "documents/interim_shared.h"
 #include "documents/technician_report_pdf.h"
 #include "document_reading.h"
 #include "platform/core/file_facilities.h"
@@ -219,6 +218,7 @@ TEST(TechnicianReportSummary, PeriodTotalsAndParagraphs)
 
 TEST(TechnicianReportDocument, MonthlyAndYearlyDocumentsHaveTheirSectionsAndPageNumbers)
 {
+    const reports_test::SourceAssets assets;
     const TechnicianMonthlyReport oya = report("t1", "Oya Teknisyen", 2026, 11, json(R"J({"contracts_count": 1,
         "current_monthly_fee": 12500, "completed_maintenances": 3, "total_maintenances": 4,
         "active_buildings": [{"building_id": "B1", "building_name": "Şişli Çağrı Apt.", "elevator_count": 2,
@@ -285,6 +285,7 @@ TEST(TechnicianReportDocument, MonthlyAndYearlyDocumentsHaveTheirSectionsAndPage
 
 TEST(TechnicianReportDocument, LongTablesFlowOverPagesAndACancelledSaveGoesToDownloads)
 {
+    const reports_test::SourceAssets assets;
     QJsonArray buildings;
     for (int i = 0; i < 150; ++i)
         buildings.append(QJsonObject{{"building_id", QString("B%1").arg(i)},

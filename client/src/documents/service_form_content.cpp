@@ -2,6 +2,7 @@
 
 #include "documents/document_assets.h"
 #include "documents/report_helpers.h"
+#include "enums/maintenance_status.h"
 
 #include <QJsonArray>
 
@@ -124,21 +125,7 @@ std::optional<QString> issueNotes(const Issue& issue)
 
 QString maintenanceStatusLabel(MaintenanceStatus status)
 {
-    switch (status) {
-    case MaintenanceStatus::PENDING:
-        return QStringLiteral("Beklemede");
-    case MaintenanceStatus::ASSIGNED:
-        return QStringLiteral("Atandı");
-    case MaintenanceStatus::IN_PROGRESS:
-        return QStringLiteral("Devam Ediyor");
-    case MaintenanceStatus::PAUSED:
-        return QStringLiteral("Duraklatıldı");
-    case MaintenanceStatus::COMPLETED:
-        return QStringLiteral("Tamamlandı");
-    case MaintenanceStatus::CANCELLED:
-        return QStringLiteral("İptal Edildi");
-    }
-    return {};
+    return displayName(status);
 }
 
 QList<InfoRow> maintenanceSummaryRows(const Maintenance& m, const std::optional<User>& technician)

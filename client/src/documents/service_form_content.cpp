@@ -14,12 +14,6 @@ QString formNumber(const std::optional<QString>& id)
     return text.size() > 8 ? text.left(8) : text;
 }
 
-QString fileName(const QString& prefix, const QString& number, const QDateTime& now)
-{
-    return export_files::sanitizeFileName(prefix + number + '_' + now.toString(QStringLiteral("dd_MM_yyyy_HH_mm"))
-                                           + QStringLiteral(".pdf"));
-}
-
 QString moneyText(double amount)
 {
     return ReportHelpers::amount2(amount) + QStringLiteral(" ₺");

@@ -4,6 +4,7 @@
 // the rows, labels, colours and texts, apart from the drawing of the form's
 // frame (page, header, footer, section boxes), which draws them.
 
+#include "documents/service_form_frame.h"
 #include "models/issue.h"
 #include "models/maintenance.h"
 #include "models/user.h"
@@ -17,18 +18,7 @@
 
 namespace ServiceFormContent {
 
-namespace Colours {
-const QColor brand(0x80, 0x00, 0x20);
-const QColor labelGrey(0x61, 0x61, 0x61);
-const QColor smallPrint(0x75, 0x75, 0x75);
-const QColor placeholder(0x9E, 0x9E, 0x9E);
-const QColor red(0xF4, 0x43, 0x36);
-const QColor blue(0x21, 0x96, 0xF3);
-const QColor orange(0xFF, 0x98, 0x00);
-const QColor deepOrange(0xEF, 0x6C, 0x00);
-const QColor purple(0x9C, 0x27, 0xB0);
-const QColor green(0x4C, 0xAF, 0x50);
-} // namespace Colours
+using Colours = ServiceFormStyle;
 
 struct InfoRow {
     QString label;
@@ -39,8 +29,6 @@ struct InfoRow {
 
 // The form number: the id, its first eight characters when longer; "unknown" without one.
 QString formNumber(const std::optional<QString>& id);
-// "<prefix><number>_<dd_MM_yyyy_HH_mm>.pdf"
-QString fileName(const QString& prefix, const QString& number, const QDateTime& now);
 // Two decimals, a point, no grouping, then " ₺".
 QString moneyText(double amount);
 

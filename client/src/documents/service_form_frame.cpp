@@ -50,18 +50,26 @@ private:
 
 class Paragraph : public FormBlock {
 public:
-    Paragraph(QString text, double size, QColor color, bool bold, Qt::Alignment alignment)
-        : m_text(std::move(text)), m_size(size), m_color(color), m_bold(bold), m_alignment(alignment)
+    Paragraph(QString text, double size, QColor color, bool bold, Qt::Alignment alignment, int maxLines)
+        : m_text(std::move(text)), m_size(size), m_color(color), m_bold(bold), m_alignment(alignment),
+          m_maxLines(maxLines)
     {
+    }
+    WrappedText lines(PdfCanvas& canvas, const Style& style, double width) const
+    {
+        WrappedText wrapped = canvas.wrap(style.font(m_size, m_bold), m_text, width);
+        if (m_maxLines > 0 && wrapped.lines.size() > m_maxLines)
+            wrapped.lines = wrapped.lines.mid(0, m_maxLines);
+        return wrapped;
     }
     double height(PdfCanvas& canvas, const Style& style, double width) const override
     {
-        return canvas.wrap(style.font(m_size, m_bold), m_text, width).height();
+        return lines(canvas, style, width).height();
     }
     void draw(PdfCanvas& canvas, const Style& style, const QRectF& area) const override
     {
-        const QFont font = style.font(m_size, m_bold);
-        canvas.drawLines(area, int(m_alignment), font, m_color, canvas.wrap(font, m_text, area.width()));
+        canvas.drawLines(area, int(m_alignment), style.font(m_size, m_bold), m_color,
+                         lines(canvas, style, area.width()));
     }
 
 private:
@@ -70,6 +78,22 @@ private:
     QColor m_color;
     bool m_bold;
     Qt::Alignment m_alignment;
+    int m_maxLines;
+};
+
+class Rule : public FormBlock {
+public:
+    Rule(QColor color, double thickness, double around) : m_color(color), m_thickness(thickness), m_around(around) {}
+    double height(PdfCanvas&, const Style&, double) const override { return 2 * m_around + m_thickness; }
+    void draw(PdfCanvas& canvas, const Style&, const QRectF& area) const override
+    {
+        const double y = area.top() + m_around + m_thickness / 2;
+        canvas.drawLine(QPointF(area.left(), y), QPointF(area.right(), y), m_color, m_thickness);
+    }
+
+private:
+    QColor m_color;
+    double m_thickness, m_around;
 };
 
 class InfoRow : public FormBlock {
@@ -129,6 +153,87 @@ public:
     }
 };
 
+class RowBlock : public FormBlock {
+public:
+    RowBlock(QList<form_blocks::RowCell> cells, double gap, double below)
+        : m_cells(std::move(cells)), m_gap(gap), m_below(below)
+    {
+    }
+    QList<double> widths(PdfCanvas& canvas, const Style& style, double width) const
+    {
+        QList<double> out;
+        double fixed = 0;
+        int flexible = 0;
+        for (const auto& c : m_cells) {
+            const double w = c.width < 0 ? canvas.textWidth(style.font(c.points, c.bold), c.text) + 1 : c.width;
+            out.append(w);
+            fixed += w;
+            flexible += c.width == 0;
+        }
+        const double free = std::max(1.0, width - fixed - m_gap * std::max<qsizetype>(0, m_cells.size() - 1));
+        for (int i = 0; i < out.size(); ++i) {
+            if (m_cells.at(i).width == 0)
+                out[i] = free / flexible;
+            else if (flexible == 0 && out[i] > width) // a lone fitted cell never runs off the row
+                out[i] = width;
+        }
+        return out;
+    }
+    double height(PdfCanvas& canvas, const Style& style, double width) const override
+    {
+        const QList<double> w = widths(canvas, style, width);
+        double h = 0;
+        for (int i = 0; i < m_cells.size(); ++i) {
+            const auto& c = m_cells.at(i);
+            h = std::max(h, canvas.wrap(style.font(c.points, c.bold), c.text, std::max(1.0, w.at(i))).height());
+        }
+        return h + m_below;
+    }
+    void draw(PdfCanvas& canvas, const Style& style, const QRectF& area) const override
+    {
+        const QList<double> w = widths(canvas, style, area.width());
+        // fixed cells stand against the right edge, the free ones take the rest from the left
+        double total = 0;
+        for (double x : w)
+            total += x;
+        total += m_gap * std::max<qsizetype>(0, m_cells.size() - 1);
+        double x = area.left() + std::max(0.0, area.width() - total);
+        bool anyFree = false;
+        for (const auto& c : m_cells)
+            anyFree |= c.width == 0;
+        if (anyFree)
+            x = area.left();
+        for (int i = 0; i < m_cells.size(); ++i) {
+            const auto& c = m_cells.at(i);
+            const QFont font = style.font(c.points, c.bold);
+            const WrappedText text = canvas.wrap(font, c.text, std::max(1.0, w.at(i)));
+            canvas.drawLines(QRectF(x, area.top(), w.at(i), text.height()), int(c.alignment), font, c.color, text);
+            x += w.at(i) + m_gap;
+        }
+    }
+
+private:
+    QList<form_blocks::RowCell> m_cells;
+    double m_gap, m_below;
+};
+
+class StackBlock : public FormBlock {
+public:
+    StackBlock(QList<FormBlockPtr> blocks, double minHeight) : m_blocks(std::move(blocks)), m_min(minHeight) {}
+    double height(PdfCanvas& canvas, const Style& style, double width) const override
+    {
+        return std::max(m_min, Stack::height(m_blocks, canvas, style, width));
+    }
+    void draw(PdfCanvas& canvas, const Style& style, const QRectF& area) const override
+    {
+        Stack::draw(m_blocks, canvas, style, area);
+    }
+
+private:
+    QList<FormBlockPtr> m_blocks;
+    double m_min;
+};
+
 class Section : public FormBlock {
 public:
     Section(QString title, QList<FormBlockPtr> children, double minHeight, double padding = 8, double radius = 4,
@@ -165,8 +270,8 @@ private:
 
 class Columns : public FormBlock {
 public:
-    Columns(QList<FormBlockPtr> blocks, double gap, double minHeight)
-        : m_blocks(std::move(blocks)), m_gap(gap), m_min(minHeight)
+    Columns(QList<FormBlockPtr> blocks, double gap, double minHeight, bool stretch)
+        : m_blocks(std::move(blocks)), m_gap(gap), m_min(minHeight), m_stretch(stretch)
     {
     }
     double columnWidth(double width) const
@@ -186,7 +291,8 @@ public:
         const double w = columnWidth(area.width());
         double x = area.left();
         for (const FormBlockPtr& b : m_blocks) {
-            b->draw(canvas, style, QRectF(x, area.top(), w, area.height()));
+            const double h = m_stretch ? area.height() : std::max(m_min, b->height(canvas, style, w));
+            b->draw(canvas, style, QRectF(x, area.top(), w, h));
             x += w + m_gap;
         }
     }
@@ -194,6 +300,7 @@ public:
 private:
     QList<FormBlockPtr> m_blocks;
     double m_gap, m_min;
+    bool m_stretch;
 };
 
 struct Badge {
@@ -600,9 +707,25 @@ namespace form_blocks {
 
 FormBlockPtr spacer(double points) { return std::make_shared<Spacer>(points); }
 
-FormBlockPtr text(const QString& text, double points, const QColor& color, bool bold, Qt::Alignment alignment)
+FormBlockPtr text(const QString& text, double points, const QColor& color, bool bold, Qt::Alignment alignment,
+                  int maxLines)
 {
-    return std::make_shared<Paragraph>(text, points, color, bold, alignment);
+    return std::make_shared<Paragraph>(text, points, color, bold, alignment, maxLines);
+}
+
+FormBlockPtr rule(const QColor& color, double thickness, double spaceAround)
+{
+    return std::make_shared<Rule>(color, thickness, spaceAround);
+}
+
+FormBlockPtr row(QList<RowCell> cells, double gap, double below)
+{
+    return std::make_shared<RowBlock>(std::move(cells), gap, below);
+}
+
+FormBlockPtr stack(QList<FormBlockPtr> blocks, double minHeight)
+{
+    return std::make_shared<StackBlock>(std::move(blocks), minHeight);
 }
 
 FormBlockPtr infoRow(const QString& label, const QString& value, const QColor& valueColor)
@@ -615,9 +738,9 @@ FormBlockPtr section(const QString& title, QList<FormBlockPtr> children, double 
     return std::make_shared<Section>(title, std::move(children), minHeight);
 }
 
-FormBlockPtr columns(QList<FormBlockPtr> blocks, double gap, double minHeight)
+FormBlockPtr columns(QList<FormBlockPtr> blocks, double gap, double minHeight, bool stretch)
 {
-    return std::make_shared<Columns>(std::move(blocks), gap, minHeight);
+    return std::make_shared<Columns>(std::move(blocks), gap, minHeight, stretch);
 }
 
 FormBlockPtr elevatorInfoSection(const Elevator& e)
@@ -656,6 +779,31 @@ FormBlockPtr photosSection(const QList<QImage>& photos) { return std::make_share
 } // namespace form_blocks
 
 QString ServiceFormFrame::elevatorTypeText(ElevatorType type) { return displayName(type); }
+
+QCoro::Task<std::optional<QString>> ServiceFormFrame::generate(ServiceFormJob job, ExportEnvironment env,
+                                                               PhotoFetcher* fetcher)
+{
+    try {
+        const ServiceFormStyle style = loadFonts();
+        const std::optional<QImage> logo = loadLogo(job.serviceName);
+        const QList<QImage> photos = co_await loadPhotos(job.media, fetcher);
+        const QDateTime now = env.now();
+        const QByteArray bytes = render(job.header, job.body, photos, style, logo, now);
+        const QString name = fileName(job.filePrefix, job.header.number, now);
+        const ExportOutcome outcome = co_await downloadFile(bytes, name, env);
+        if (outcome.failed())
+            throw AppException(outcome.error);
+        if (outcome.cancelled()) {
+            Logger::info(job.cancelledLine);
+            co_return std::nullopt;
+        }
+        Logger::info(job.successPrefix + name + QStringLiteral(" at ") + outcome.path);
+        co_return outcome.path;
+    } catch (const std::exception& e) {
+        Logger::error(job.errorPrefix + export_files::errorMessage(e));
+        throw;
+    }
+}
 
 bool ServiceFormFrame::isPrintableEmail(const QString& email, const CompanyIdentity& company)
 {

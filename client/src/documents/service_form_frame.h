@@ -67,15 +67,31 @@ using FormBlockPtr = std::shared_ptr<const FormBlock>;
 namespace form_blocks {
 
 FormBlockPtr spacer(double points);
-// A wrapped paragraph.
+// A wrapped paragraph; maxLines > 0 cuts it after that many lines.
 FormBlockPtr text(const QString& text, double points, const QColor& color, bool bold = false,
-                  Qt::Alignment alignment = Qt::AlignLeft);
+                  Qt::Alignment alignment = Qt::AlignLeft, int maxLines = 0);
+// A rule across the width with space above and below.
+FormBlockPtr rule(const QColor& color, double thickness, double spaceAround);
+// Blocks top to bottom, at least minHeight tall.
+FormBlockPtr stack(QList<FormBlockPtr> blocks, double minHeight = 0);
 // Label grey 8 on the left, value bold 8 right-aligned in the rest, 3 points below.
 FormBlockPtr infoRow(const QString& label, const QString& value, const QColor& valueColor = Qt::black);
+// One line of cells left to right: a cell of width 0 takes the free width,
+// one of width < 0 is as wide as its text; texts wrap inside their cells.
+struct RowCell {
+    QString text;
+    double width = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QColor color = Qt::black;
+    bool bold = false;
+    double points = 8;
+};
+FormBlockPtr row(QList<RowCell> cells, double gap, double below);
 // A section box: background, 0.5-point brand border, radius 4, padding 8, the title and 6 points.
 FormBlockPtr section(const QString& title, QList<FormBlockPtr> children, double minHeight = 0);
-// Blocks side by side in equal widths, all as tall as the tallest.
-FormBlockPtr columns(QList<FormBlockPtr> blocks, double gap, double minHeight = 0);
+// Blocks side by side in equal widths, all as tall as the tallest (stretch)
+// or each as tall as its own content.
+FormBlockPtr columns(QList<FormBlockPtr> blocks, double gap, double minHeight = 0, bool stretch = true);
 // "Asansör Bilgileri"
 FormBlockPtr elevatorInfoSection(const Elevator& elevator);
 // "Kontrol Listesi (n)" with its badges and two columns of items.
@@ -94,6 +110,18 @@ struct ServiceFormHeader {
     QString customerName;
     QString customerPhone;
     QString customerEmail;
+};
+
+// One form to make: what it shows, how its file is named and the words of its log lines.
+struct ServiceFormJob {
+    QString serviceName; // in the logo's warning
+    ServiceFormHeader header;
+    QList<FormBlockPtr> body;
+    QList<MaintenanceMedia> media;
+    QString filePrefix; // "Ariza_Raporu_"
+    QString cancelledLine;
+    QString successPrefix; // + file name + " at " + path
+    QString errorPrefix;   // + the error
 };
 
 // The frame both service forms share: A4 portrait with 24-point margins, the
@@ -122,6 +150,11 @@ public:
     static QString fileName(const QString& prefix, const QString& numberPart, const QDateTime& now);
     // Through "PDF'yi kaydet"; cancelled: nothing written; a failing dialog: <documents>/Downloads.
     static QCoro::Task<ExportOutcome> downloadFile(QByteArray bytes, QString fileName, ExportEnvironment env = {});
+
+    // The whole generation: fonts, logo, photos, the document, its name and the
+    // save. None when the dialog was cancelled; throws (logged) on failure.
+    static QCoro::Task<std::optional<QString>> generate(ServiceFormJob job, ExportEnvironment env = {},
+                                                        PhotoFetcher* fetcher = nullptr);
 
     static bool isPrintableEmail(const QString& email, const CompanyIdentity& company = CompanyIdentity::current());
     static QString elevatorTypeText(ElevatorType type);

@@ -1,4 +1,5 @@
 #include "documents/export_fixture.h"
+#include "documents/service_form_fixtures.h"
 #include "documents/service_form_frame.h"
 #include "utils/app_exception.h"
 
@@ -25,19 +26,6 @@ Elevator demoElevator()
     e.hasMotor = std::nullopt;
     e.ropeSize = QString();
     return e;
-}
-
-ChecklistItem item(const QString& title, bool suitable, bool unsuitable, bool solved,
-                   const QString& description = {})
-{
-    ChecklistItem i;
-    i.title = title;
-    i.isSuitable = suitable;
-    i.isUnsuitable = unsuitable;
-    i.isSolved = solved;
-    if (!description.isEmpty())
-        i.description = description;
-    return i;
 }
 
 ServiceFormHeader header(const QString& email)
@@ -70,11 +58,11 @@ protected:
 TEST_F(ServiceForm, HeaderFooterSectionsAndPhotoPages)
 {
     const QList<ChecklistItem> checklist{
-        item(QStringLiteral("Kabin aydınlatması"), true, false, false),
-        item(QStringLiteral("Halat gerginliği"), false, true, true, QStringLiteral("Halat değiştirildi, gerginlik ayarlandı")),
-        item(QStringLiteral("Kapı kilitleri"), false, true, false),
-        item(QStringLiteral("Acil durum butonu"), false, false, false),
-        item(QStringLiteral("Regülatör"), true, false, false),
+        checklistItem(QStringLiteral("Kabin aydınlatması"), true, false, false),
+        checklistItem(QStringLiteral("Halat gerginliği"), false, true, true, QStringLiteral("Halat değiştirildi, gerginlik ayarlandı")),
+        checklistItem(QStringLiteral("Kapı kilitleri"), false, true, false),
+        checklistItem(QStringLiteral("Acil durum butonu"), false, false, false),
+        checklistItem(QStringLiteral("Regülatör"), true, false, false),
     };
     const QList<FormBlockPtr> body{
         fb::columns({fb::elevatorInfoSection(demoElevator()),

@@ -11,7 +11,7 @@ TEST(ServiceFormContent, NumbersNamesAndMoney)
     EXPECT_EQ(formNumber(std::nullopt), "unknown");
     EXPECT_EQ(formNumber(QString("12345678")), "12345678");
     EXPECT_EQ(formNumber(QString("a1b2c3d4-e5f6")), "a1b2c3d4");
-    EXPECT_EQ(fileName("Ariza_Raporu_", "ab:cd/ef", QDateTime(QDate(2026, 12, 15), QTime(14, 5))),
+    EXPECT_EQ(ServiceFormFrame::fileName("Ariza_Raporu_", "ab:cd/ef", QDateTime(QDate(2026, 12, 15), QTime(14, 5))),
               "Ariza_Raporu_ab_cd_ef_15_12_2026_14_05.pdf");
     EXPECT_EQ(moneyText(12.5), "12.50 ₺");
     EXPECT_EQ(moneyText(0), "0.00 ₺");

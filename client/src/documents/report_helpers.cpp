@@ -181,4 +181,34 @@ double dataFee(const TechnicianMonthlyReport& report, const char* key)
     return v.isDouble() ? v.toDouble() : 0.0;
 }
 
+qint64 partsUsed(const TechnicianMonthlyReport& r)
+{
+    const std::optional<MonthlyPartsSummary> p = r.monthlyPartsSummary();
+    return p ? p->totalPartsUsed : 0;
+}
+
+double partsCost(const TechnicianMonthlyReport& r)
+{
+    const std::optional<MonthlyPartsSummary> p = r.monthlyPartsSummary();
+    return p ? p->totalPartsCost : 0.0;
+}
+
+void ReportTotals::add(const TechnicianMonthlyReport& r)
+{
+    contracts += r.contractsCount();
+    imports += r.importContractsCount();
+    newFees += r.newContractsFee() + r.renewalContractsFee() + r.importContractsFee();
+    periodFee += r.currentMonthlyFee();
+    buildingsAdded += r.buildingsAdded();
+    elevatorsAdded += r.elevatorsAdded();
+    buildingsRemoved += r.buildingsRemoved();
+    elevatorsRemoved += r.elevatorsRemoved();
+    cancelled += r.cancelledMaintenanceFee();
+    resolved += r.resolvedIssuesCount();
+    parts += partsUsed(r);
+    partsCost += ReportHelpers::partsCost(r);
+    completed += dataCount(r, "completed_maintenances");
+    total += dataCount(r, "total_maintenances");
+}
+
 } // namespace ReportHelpers

@@ -60,4 +60,18 @@ QString shortestNumber(double value);
 qint64 dataCount(const TechnicianMonthlyReport& report, const char* key);
 double dataFee(const TechnicianMonthlyReport& report, const char* key);
 
+// The monthly parts summary's part count and cost; 0 without a summary.
+qint64 partsUsed(const TechnicianMonthlyReport& report);
+double partsCost(const TechnicianMonthlyReport& report);
+
+// A technician's figures summed over reports (the yearly rows and TOPLAM rows).
+struct ReportTotals {
+    qint64 contracts = 0, imports = 0, buildingsAdded = 0, elevatorsAdded = 0, buildingsRemoved = 0,
+           elevatorsRemoved = 0, resolved = 0, parts = 0, completed = 0, total = 0;
+    // new + renewal + import contract fees; the period's monthly fees; cancelled fees; parts cost
+    double newFees = 0, periodFee = 0, cancelled = 0, partsCost = 0;
+
+    void add(const TechnicianMonthlyReport& report);
+};
+
 } // namespace ReportHelpers

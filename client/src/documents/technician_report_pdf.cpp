@@ -41,18 +41,6 @@ QString ratio(qint64 completed, qint64 total, bool withPercent)
     return text;
 }
 
-qint64 partsUsed(const TechnicianMonthlyReport& r)
-{
-    const auto p = r.monthlyPartsSummary();
-    return p ? p->totalPartsUsed : 0;
-}
-
-double partsCost(const TechnicianMonthlyReport& r)
-{
-    const auto p = r.monthlyPartsSummary();
-    return p ? p->totalPartsCost : 0.0;
-}
-
 const QList<Column> kSummaryColumns{
     col("Teknisyen", 1.5, Qt::AlignLeft), col("Yeni", 0.6),        col("Import", 0.7, Qt::AlignRight),
     col("Y. Ücret", 1.0, Qt::AlignRight), col("D.T.Ü", 1.0),        col("E. Yapı", 0.7),
@@ -103,31 +91,17 @@ Table yearlySummaryTable(const ReportsByTechnician& byTechnician)
     Table t{kSummaryColumns, {}, {}};
     for (const auto& [name, list] : byTechnician) {
         const QList<TechnicianMonthlyReport> ordered = sortedByPeriod(list);
-        qint64 contracts = 0, imports = 0, bAdded = 0, eAdded = 0, bRemoved = 0, eRemoved = 0, resolved = 0;
-        qint64 parts = 0, completed = 0, total = 0;
-        double fees = 0, period = 0, cancelled = 0, cost = 0;
-        for (const TechnicianMonthlyReport& r : list) {
-            contracts += r.contractsCount();
-            imports += r.importContractsCount();
-            fees += r.newContractsFee() + r.renewalContractsFee() + r.importContractsFee();
-            period += r.currentMonthlyFee();
-            bAdded += r.buildingsAdded();
-            eAdded += r.elevatorsAdded();
-            bRemoved += r.buildingsRemoved();
-            eRemoved += r.elevatorsRemoved();
-            cancelled += r.cancelledMaintenanceFee();
-            resolved += r.resolvedIssuesCount();
-            parts += partsUsed(r);
-            cost += partsCost(r);
-            completed += dataCount(r, "completed_maintenances");
-            total += dataCount(r, "total_maintenances");
-        }
+        ReportTotals s;
+        for (const TechnicianMonthlyReport& r : list)
+            s.add(r);
         const TechnicianMonthlyReport* latest = ordered.isEmpty() ? nullptr : &ordered.last();
-        t.rows.append({name, count(contracts), count(imports), money(fees), money(period), count(bAdded),
-                       count(eAdded), count(bRemoved), count(eRemoved), money(cancelled), ratio(completed, total, true),
+        t.rows.append({name, count(s.contracts), count(s.imports), money(s.newFees), money(s.periodFee),
+                       count(s.buildingsAdded), count(s.elevatorsAdded), count(s.buildingsRemoved),
+                       count(s.elevatorsRemoved), money(s.cancelled), ratio(s.completed, s.total, true),
                        count(latest ? latest->blueElevatorsCount() : 0), count(latest ? latest->greenElevatorsCount() : 0),
                        count(latest ? latest->yellowElevatorsCount() : 0), count(latest ? latest->redElevatorsCount() : 0),
-                       count(resolved), count(parts), money(cost), count(latest ? latest->currentTotalBuildings() : 0),
+                       count(s.resolved), count(s.parts), money(s.partsCost),
+                       count(latest ? latest->currentTotalBuildings() : 0),
                        count(latest ? latest->currentTotalElevators() : 0),
                        money(latest ? latest->currentTotalMonthlyFee() : 0.0)});
     }
@@ -432,7 +406,9 @@ struct Fonts {
     {
         QFont f(isBold ? bold : regular);
         f.setPointSizeF(size);
-        // every face is embedded once: bold text is the bold file, not a synthesised weight
+        // both files share one family name: the weight picks the bold file,
+        // so bold text is the bold face and never a synthesised one
+        f.setBold(isBold);
         f.setStyleStrategy(QFont::NoFontMerging);
         return f;
     }

@@ -211,18 +211,6 @@ Style framedData(int dataRow, Align align)
 
 const QList<double> kSummaryWidths{25, 15, 18, 18, 18, 20, 20, 18, 15, 15, 12, 12, 12, 12, 15, 20, 18, 15, 15, 20};
 
-double partsUsed(const TechnicianMonthlyReport& r)
-{
-    const std::optional<MonthlyPartsSummary> p = r.monthlyPartsSummary();
-    return p ? p->totalPartsUsed : 0;
-}
-
-double reportPartsCost(const TechnicianMonthlyReport& r)
-{
-    const std::optional<MonthlyPartsSummary> p = r.monthlyPartsSummary();
-    return p ? p->totalPartsCost : 0;
-}
-
 QString yearlyMaintenanceText(qint64 completed, qint64 total)
 {
     if (total < 1)
@@ -232,30 +220,6 @@ QString yearlyMaintenanceText(qint64 completed, qint64 total)
 }
 
 // ---- yearly ---------------------------------------------------------------
-
-struct Sums {
-    qint64 contracts = 0, imports = 0, bAdded = 0, eAdded = 0, bRemoved = 0, eRemoved = 0, resolved = 0;
-    qint64 completed = 0, total = 0;
-    double newFees = 0, periodFee = 0, cancelled = 0, parts = 0, partsCost = 0;
-
-    void add(const TechnicianMonthlyReport& r)
-    {
-        contracts += r.contractsCount();
-        imports += r.importContractsCount();
-        newFees += r.newContractsFee() + r.renewalContractsFee() + r.importContractsFee();
-        periodFee += r.currentMonthlyFee();
-        bAdded += r.buildingsAdded();
-        eAdded += r.elevatorsAdded();
-        bRemoved += r.buildingsRemoved();
-        eRemoved += r.elevatorsRemoved();
-        cancelled += r.cancelledMaintenanceFee();
-        resolved += r.resolvedIssuesCount();
-        parts += partsUsed(r);
-        partsCost += reportPartsCost(r);
-        completed += dataCount(r, "completed_maintenances");
-        total += dataCount(r, "total_maintenances");
-    }
-};
 
 const QStringList kTechnicianHeaders{
     "Ay", "Yeni Sözleşme", "Import Sözleşme", "Yeni Bakım Ücret", "Dönem Toplam Ücret", "Bakıma Eklenen Yapı",
@@ -302,13 +266,13 @@ void writeYearly(Book& book, const ReportsByTechnician& yearlyMap)
     int row = 1;
     for (const auto& [name, list] : yearlyMap) {
         const QList<TechnicianMonthlyReport> ordered = sortedByPeriod(list);
-        Sums s;
+        ReportTotals s;
         for (const TechnicianMonthlyReport& r : ordered)
             s.add(r);
         const TechnicianMonthlyReport* latest = ordered.isEmpty() ? nullptr : &ordered.last();
         putRow(book, summary, row++,
-               {name, s.contracts, s.imports, money(s.newFees), money(s.periodFee), s.bAdded, s.eAdded, s.bRemoved,
-                s.eRemoved, money(s.cancelled), yearlyMaintenanceText(s.completed, s.total),
+               {name, s.contracts, s.imports, money(s.newFees), money(s.periodFee), s.buildingsAdded, s.elevatorsAdded,
+                s.buildingsRemoved, s.elevatorsRemoved, money(s.cancelled), yearlyMaintenanceText(s.completed, s.total),
                 latest ? latest->blueElevatorsCount() : 0, latest ? latest->greenElevatorsCount() : 0,
                 latest ? latest->yellowElevatorsCount() : 0, latest ? latest->redElevatorsCount() : 0, s.resolved,
                 s.parts, money(s.partsCost), latest ? latest->totalBuildings() : 0,
@@ -320,7 +284,7 @@ void writeYearly(Book& book, const ReportsByTechnician& yearlyMap)
         lxw_worksheet* sheet = book.sheet(uniqueSheetName(book, name));
         putRow(book, sheet, 0, headerRow(kTechnicianHeaders), [](int) { return greyHeader(); });
         const QList<TechnicianMonthlyReport> ordered = sortedByMonth(list);
-        Sums s;
+        ReportTotals s;
         int r = 1;
         for (const TechnicianMonthlyReport& rep : ordered) {
             s.add(rep);
@@ -330,13 +294,13 @@ void writeYearly(Book& book, const ReportsByTechnician& yearlyMap)
                     money(rep.currentMonthlyFee()), rep.buildingsAdded(), rep.elevatorsAdded(), rep.buildingsRemoved(),
                     rep.elevatorsRemoved(), money(rep.cancelledMaintenanceFee()), rep.periodicMaintenanceStatus(),
                     rep.blueElevatorsCount(), rep.greenElevatorsCount(), rep.yellowElevatorsCount(),
-                    rep.redElevatorsCount(), rep.resolvedIssuesCount(), partsUsed(rep), money(reportPartsCost(rep))},
+                    rep.redElevatorsCount(), rep.resolvedIssuesCount(), partsUsed(rep), money(partsCost(rep))},
                    plainData);
         }
         ++r; // one empty row before the totals
         putRow(book, sheet, r,
-               {"TOPLAM", s.contracts, s.imports, money(s.newFees), money(s.periodFee), s.bAdded, s.eAdded, s.bRemoved,
-                s.eRemoved, money(s.cancelled), "", "", "", "", "", s.resolved, s.parts, money(s.partsCost)},
+               {"TOPLAM", s.contracts, s.imports, money(s.newFees), money(s.periodFee), s.buildingsAdded, s.elevatorsAdded,
+                s.buildingsRemoved, s.elevatorsRemoved, money(s.cancelled), "", "", "", "", "", s.resolved, s.parts, money(s.partsCost)},
                totalRow);
         setWidths(sheet, {12, 15, 18, 18, 18, 18, 20, 20, 18, 15, 12, 12, 12, 12, 15, 20, 18, kDefault});
     }
@@ -450,7 +414,7 @@ void writeMonthly(Book& book, const QList<TechnicianMonthlyReport>& reports)
                 money(r.currentMonthlyFee()), r.buildingsAdded(), r.elevatorsAdded(), r.buildingsRemoved(),
                 r.elevatorsRemoved(), money(r.cancelledMaintenanceFee()), r.periodicMaintenanceStatus(),
                 r.blueElevatorsCount(), r.greenElevatorsCount(), r.yellowElevatorsCount(), r.redElevatorsCount(),
-                r.resolvedIssuesCount(), partsUsed(r), money(reportPartsCost(r)), r.totalBuildings(), r.totalElevators(),
+                r.resolvedIssuesCount(), partsUsed(r), money(partsCost(r)), r.totalBuildings(), r.totalElevators(),
                 money(r.totalMonthlyFee())},
                [dataRow](int col) { return framedData(dataRow, col == 0 ? Align::Left : Align::Centre); });
         ++row;

@@ -264,6 +264,14 @@ TEST(TechnicianReportDocument, MonthlyAndYearlyDocumentsHaveTheirSectionsAndPage
     // the cover is burgundy
     const QImage coverImage = pageImage(monthly, 1, "technician_report_monthly_cover");
     EXPECT_EQ(coverImage.pixelColor(5, 5).name(), "#800020");
+    // the white logo stands above the title, in the upper part of the page
+    int white = 0;
+    for (int y = 0; y < coverImage.height() * 45 / 100; ++y)
+        for (int x = 0; x < coverImage.width(); ++x)
+            white += coverImage.pixelColor(x, y).lightness() > 240;
+    EXPECT_GT(white, 2000);
+    // bold texts are set in the bold face
+    EXPECT_TRUE(run("pdffonts", {monthly}).contains("-Bold"));
 
     const QString yearly = writePdf(P::build("01.01.2026 - 15.12.2026", true, {oya, tolga}, "2026 Yılı Teknisyen Raporu",
                                              {{"Oya Teknisyen", {oya}}, {"Tolga Teknisyen", {tolga}}, {"Boş", {}}}, now),

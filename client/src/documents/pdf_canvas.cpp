@@ -39,6 +39,15 @@ PdfCanvas::~PdfCanvas() { finish(); }
 
 void PdfCanvas::newPage() { m_writer.newPage(); }
 
+void PdfCanvas::newPage(QPageLayout::Orientation orientation)
+{
+    m_writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
+    m_writer.newPage();
+    const QSizeF mm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    const double w = mm.width() / 25.4 * 72, h = mm.height() / 25.4 * 72;
+    m_pageSize = orientation == QPageLayout::Landscape ? QSizeF(h, w) : QSizeF(w, h);
+}
+
 void PdfCanvas::finish()
 {
     if (m_painter.isActive())

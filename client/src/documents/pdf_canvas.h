@@ -35,6 +35,8 @@ public:
 
     QSizeF pageSize() const { return m_pageSize; } // points
     void newPage();
+    // A new page in the other orientation (the page size follows).
+    void newPage(QPageLayout::Orientation orientation);
     // Ends the document (the painter is done).
     void finish();
 

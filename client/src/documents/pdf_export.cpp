@@ -13,12 +13,7 @@
 
 namespace {
 
-const QColor kGrid(158, 158, 158);
-const QColor kHeaderFill(224, 224, 224);
 constexpr double kGridWidth = 0.5;
-constexpr double kPadX = 4;
-constexpr double kHeaderPadY = 6;
-constexpr double kCellPadY = 4;
 constexpr double kFooterGap = 5;
 constexpr double kFooterSplit = 8; // between the footer's two parts
 constexpr double kRightLineGap = 2;
@@ -266,11 +261,14 @@ QCoro::Task<ExportOutcome> PdfExport::exportLandscapeBatch(Rows rows, QString fi
 LandscapeTable::LandscapeTable(PdfCanvas& canvas, const PdfExport::Fonts& fonts, const QStringList& headers,
                                const PdfExport::Rows& rows,
                                const std::optional<PdfExport::ColumnWidths>& customColumnWidths,
-                               const PdfExport::Alignments& customAlignments, double width)
+                               const PdfExport::Alignments& customAlignments, double width,
+                               const LandscapeTableStyle& style)
     : m_canvas(canvas),
-      m_headerFont(PdfCanvas::font(fonts.bold, 8, true)),
-      m_cellFont(PdfCanvas::font(fonts.regular, 7))
+      m_style(style),
+      m_headerFont(PdfCanvas::font(fonts.bold, style.headerPoints, true)),
+      m_cellFont(PdfCanvas::font(fonts.regular, style.cellPoints))
 {
+    const double padX = m_style.padX;
     const int columns = int(headers.size());
     QStringList headerTexts;
     for (const QString& h : headers)
@@ -302,10 +300,10 @@ LandscapeTable::LandscapeTable(PdfCanvas& canvas, const PdfExport::Fonts& fonts,
         double w = m_canvas.textWidth(m_headerFont, headerTexts.at(c));
         for (const QStringList& row : cellTexts)
             w = std::max(w, m_canvas.textWidth(m_cellFont, row.at(c)));
-        m_widths[c] = w + 2 * kPadX + 0.5;
+        m_widths[c] = w + 2 * padX + 0.5;
         natural += m_widths[c];
     }
-    const double minimum = 2 * kPadX + 8;
+    const double minimum = 2 * padX + 8;
     if (factorSum > 0) {
         double rest = width - natural;
         const int factorColumns = int(std::count_if(m_widths.cbegin(), m_widths.cend(), [](double w) { return w == 0; }));
@@ -334,22 +332,33 @@ LandscapeTable::LandscapeTable(PdfCanvas& canvas, const PdfExport::Fonts& fonts,
         double lines = 0;
         row.cells.reserve(columns);
         for (int c = 0; c < columns; ++c) {
-            row.cells.append(m_canvas.wrap(font, texts.at(c), std::max(1.0, m_widths.at(c) - 2 * kPadX)));
+            double inner = m_widths.at(c) - 2 * padX;
+            if (header) {
+                // a title word wider than the cell eats into the padding rather than being broken
+                double widestWord = 0;
+                for (const QString& word : texts.at(c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    widestWord = std::max(widestWord, m_canvas.textWidth(font, word));
+                if (widestWord > inner)
+                    inner = std::min(m_widths.at(c) - 1, widestWord + 0.5);
+            }
+            row.cells.append(m_canvas.wrap(font, texts.at(c), std::max(1.0, inner)));
+            if (!header && m_style.cellMaxLines > 0 && row.cells.last().lines.size() > m_style.cellMaxLines)
+                row.cells.last().lines = row.cells.last().lines.mid(0, m_style.cellMaxLines);
             lines = std::max(lines, row.cells.last().height());
         }
         row.height = lines + 2 * padY;
         return row;
     };
-    m_header = layRow(headerTexts, m_headerFont, kHeaderPadY, true);
+    m_header = layRow(headerTexts, m_headerFont, m_style.headerPadY, true);
     m_rows.reserve(cellTexts.size());
     for (const QStringList& texts : cellTexts)
-        m_rows.append(layRow(texts, m_cellFont, kCellPadY, false));
+        m_rows.append(layRow(texts, m_cellFont, m_style.cellPadY, false));
 }
 
 double LandscapeTable::splitPoint(const Row& row, double from, double limit) const
 {
     // the lowest line top among lines that would cross the limit
-    const double padY = row.header ? kHeaderPadY : kCellPadY;
+    const double padY = row.header ? m_style.headerPadY : m_style.cellPadY;
     double split = limit;
     for (const WrappedText& cell : row.cells) {
         for (int i = 0; i < cell.lines.size(); ++i) {
@@ -416,9 +425,10 @@ void LandscapeTable::drawPage(const Page& page, QPointF topLeft)
     for (const Piece& piece : page) {
         const Row& row = rowAt(piece.row);
         const double h = piece.to - piece.from;
-        const double padY = row.header ? kHeaderPadY : kCellPadY;
+        const double padY = row.header ? m_style.headerPadY : m_style.cellPadY;
+        const double padX = m_style.padX;
         if (row.header)
-            m_canvas.fillRect(QRectF(topLeft.x(), y, tableWidth, h), kHeaderFill);
+            m_canvas.fillRect(QRectF(topLeft.x(), y, tableWidth, h), m_style.headerFill);
         double x = topLeft.x();
         for (int c = 0; c < row.cells.size(); ++c) {
             const WrappedText& cell = row.cells.at(c);
@@ -433,21 +443,223 @@ void LandscapeTable::drawPage(const Page& page, QPointF topLeft)
             }
             if (first >= 0) {
                 const double top = y + padY + first * cell.lineHeight - piece.from;
-                m_canvas.drawLines(QRectF(x + kPadX, top, m_widths.at(c) - 2 * kPadX, (last - first) * cell.lineHeight),
-                                   int(m_alignments.at(c)), row.header ? m_headerFont : m_cellFont, Qt::black, cell,
-                                   first, last);
+                m_canvas.drawLines(QRectF(x + padX, top, m_widths.at(c) - 2 * padX, (last - first) * cell.lineHeight),
+                                   row.header ? int(Qt::AlignHCenter) : int(m_alignments.at(c)),
+                                   row.header ? m_headerFont : m_cellFont,
+                                   row.header ? m_style.headerText : QColor(Qt::black), cell, first, last);
             }
             x += m_widths.at(c);
         }
         // grid: the piece's top and bottom and the column lines
-        m_canvas.drawLine(QPointF(topLeft.x(), y), QPointF(topLeft.x() + tableWidth, y), kGrid, kGridWidth);
-        m_canvas.drawLine(QPointF(topLeft.x(), y + h), QPointF(topLeft.x() + tableWidth, y + h), kGrid, kGridWidth);
+        const QColor grid = m_style.grid;
+        m_canvas.drawLine(QPointF(topLeft.x(), y), QPointF(topLeft.x() + tableWidth, y), grid, kGridWidth);
+        m_canvas.drawLine(QPointF(topLeft.x(), y + h), QPointF(topLeft.x() + tableWidth, y + h), grid, kGridWidth);
         double cx = topLeft.x();
-        m_canvas.drawLine(QPointF(cx, y), QPointF(cx, y + h), kGrid, kGridWidth);
+        m_canvas.drawLine(QPointF(cx, y), QPointF(cx, y + h), grid, kGridWidth);
         for (double w : m_widths) {
             cx += w;
-            m_canvas.drawLine(QPointF(cx, y), QPointF(cx, y + h), kGrid, kGridWidth);
+            m_canvas.drawLine(QPointF(cx, y), QPointF(cx, y + h), grid, kGridWidth);
         }
         y += h;
     }
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class TextItem : public LandscapeDocument::Item {
+public:
+    TextItem(QString text, QFont font, QColor color) : m_text(std::move(text)), m_font(font), m_color(color) {}
+    double height(PdfCanvas& canvas, double width) const override { return canvas.wrap(m_font, m_text, width).height(); }
+    void draw(PdfCanvas& canvas, const QRectF& area) const override
+    {
+        canvas.drawLines(area, Qt::AlignLeft, m_font, m_color, canvas.wrap(m_font, m_text, area.width()));
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+};
+
+class GapItem : public LandscapeDocument::Item {
+public:
+    explicit GapItem(double h) : m_h(h) {}
+    double height(PdfCanvas&, double) const override { return m_h; }
+    void draw(PdfCanvas&, const QRectF&) const override {}
+
+private:
+    double m_h;
+};
+
+class RuleItem : public LandscapeDocument::Item {
+public:
+    RuleItem(QColor color, double thickness) : m_color(color), m_thickness(thickness) {}
+    double height(PdfCanvas&, double) const override { return m_thickness + 2; }
+    void draw(PdfCanvas& canvas, const QRectF& area) const override
+    {
+        canvas.fillRect(QRectF(area.left(), area.top() + 1, area.width(), m_thickness), m_color);
+    }
+
+private:
+    QColor m_color;
+    double m_thickness;
+};
+
+class BoxItem : public LandscapeDocument::Item {
+public:
+    BoxItem(QString text, QFont font, QColor background, double radius, double padding)
+        : m_text(std::move(text)), m_font(font), m_background(background), m_radius(radius), m_padding(padding)
+    {
+    }
+    double height(PdfCanvas& canvas, double width) const override
+    {
+        return canvas.wrap(m_font, m_text, std::max(1.0, width - 2 * m_padding)).height() + 2 * m_padding;
+    }
+    void draw(PdfCanvas& canvas, const QRectF& area) const override
+    {
+        canvas.drawRoundedRect(area, m_radius, m_background, QColor(), 0);
+        const QRectF inner = area.adjusted(m_padding, m_padding, -m_padding, -m_padding);
+        canvas.drawLines(inner, Qt::AlignLeft, m_font, Qt::black, canvas.wrap(m_font, m_text, inner.width()));
+    }
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_background;
+    double m_radius, m_padding;
+};
+
+// Laid out by the document itself, which cuts it between pages.
+class TableItem : public LandscapeDocument::Item {
+public:
+    QStringList headers;
+    PdfExport::Rows rows;
+    PdfExport::ColumnWidths widths;
+    PdfExport::Alignments alignments;
+    LandscapeTableStyle style;
+
+    double height(PdfCanvas&, double) const override { return 0; }
+    void draw(PdfCanvas&, const QRectF&) const override {}
+};
+
+struct Placed {
+    LandscapeDocument::ItemPtr item;
+    QRectF area;
+    std::shared_ptr<LandscapeTable> table; // a table's piece instead of an item
+    LandscapeTable::Page piece;
+};
+
+struct SectionPage {
+    const LandscapeDocument::Section* section = nullptr; // none: the cover
+    QList<Placed> placed;
+};
+
+} // namespace
+
+LandscapeDocument::ItemPtr LandscapeDocument::text(const QString& text, const QFont& font, const QColor& color)
+{
+    return std::make_shared<TextItem>(text, font, color);
+}
+
+LandscapeDocument::ItemPtr LandscapeDocument::gap(double points) { return std::make_shared<GapItem>(points); }
+
+LandscapeDocument::ItemPtr LandscapeDocument::rule(const QColor& color, double thickness)
+{
+    return std::make_shared<RuleItem>(color, thickness);
+}
+
+LandscapeDocument::ItemPtr LandscapeDocument::messageBox(const QString& text, const QFont& font,
+                                                         const QColor& background, double radius, double padding)
+{
+    return std::make_shared<BoxItem>(text, font, background, radius, padding);
+}
+
+LandscapeDocument::ItemPtr LandscapeDocument::table(QStringList headers, PdfExport::Rows rows,
+                                                    PdfExport::ColumnWidths widths, PdfExport::Alignments alignments,
+                                                    LandscapeTableStyle style)
+{
+    auto item = std::make_shared<TableItem>();
+    item->headers = std::move(headers);
+    item->rows = std::move(rows);
+    item->widths = std::move(widths);
+    item->alignments = std::move(alignments);
+    item->style = style;
+    return item;
+}
+
+QByteArray LandscapeDocument::render(const QString& title) const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        PdfCanvas canvas(&buffer, cover ? QPageLayout::Portrait : QPageLayout::Landscape, title);
+        const QSizeF page(841.89, 595.28);
+        const QRectF content(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin);
+        const double footerH = PdfExport::footerHeight(canvas, fonts, footerLines, content.width());
+        const double footerGap = 5;
+
+        // page breaks first, then the pages with their count known
+        QList<SectionPage> pages;
+        if (cover)
+            pages.append(SectionPage{});
+        for (const Section& section : sections) {
+            const double headerH = PdfExport::headerHeight(canvas, fonts, section.header, content.width());
+            const double top = content.top() + headerH;
+            const double bottom = content.bottom() - footerH - footerGap;
+            pages.append(SectionPage{&section, {}});
+            double y = top;
+            for (const ItemPtr& item : section.items) {
+                if (const auto* t = dynamic_cast<const TableItem*>(item.get())) {
+                    auto table = std::make_shared<LandscapeTable>(canvas, fonts, t->headers, t->rows, t->widths,
+                                                                  t->alignments, content.width(), t->style);
+                    const QList<LandscapeTable::Page> pieces = table->paginate(bottom - y, bottom - top);
+                    for (int i = 0; i < pieces.size(); ++i) {
+                        if (i > 0) {
+                            pages.append(SectionPage{&section, {}});
+                            y = top;
+                        }
+                        double h = 0;
+                        for (const LandscapeTable::Piece& piece : pieces.at(i))
+                            h += piece.to - piece.from;
+                        if (!pieces.at(i).isEmpty())
+                            pages.last().placed.append({item, QRectF(content.left(), y, content.width(), h), table,
+                                                        pieces.at(i)});
+                        y += h;
+                    }
+                    continue;
+                }
+                const double h = item->height(canvas, content.width());
+                if (y + h > bottom + 1e-6 && y > top + 1e-6) {
+                    pages.append(SectionPage{&section, {}});
+                    y = top;
+                }
+                pages.last().placed.append({item, QRectF(content.left(), y, content.width(), h), nullptr, {}});
+                y += h;
+            }
+        }
+
+        const int count = int(pages.size());
+        for (int i = 0; i < count; ++i) {
+            const SectionPage& p = pages.at(i);
+            if (i > 0)
+                canvas.newPage(p.section ? QPageLayout::Landscape : QPageLayout::Portrait);
+            if (!p.section) {
+                cover(canvas);
+                continue;
+            }
+            PdfExport::drawHeader(canvas, fonts, p.section->header, content);
+            for (const Placed& placed : p.placed) {
+                if (placed.table)
+                    placed.table->drawPage(placed.piece, placed.area.topLeft());
+                else
+                    placed.item->draw(canvas, placed.area);
+            }
+            PdfExport::drawFooter(canvas, fonts, i + 1, count, footerLines, content);
+        }
+        canvas.finish();
+    }
+    return bytes;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The landscape A4 list PDF of the list screens: a title on every page, one
@@ -78,8 +80,22 @@ public:
                            const QRectF& area);
 };
 
+// How a landscape table looks; the defaults are the list PDFs' table.
+struct LandscapeTableStyle {
+    double headerPoints = 8;
+    double cellPoints = 7;
+    QColor headerText = Qt::black;
+    QColor headerFill = QColor(224, 224, 224);
+    QColor grid = QColor(158, 158, 158);
+    double padX = 4;
+    double headerPadY = 6;
+    double cellPadY = 4;
+    int cellMaxLines = 0; // 0: every line; else a longer cell text is cut
+};
+
 // The list table laid out for a width, cut into page pieces between rows
 // (a row taller than a whole page continues on the next at a line boundary).
+// Header titles are centred; cells are aligned per column.
 class LandscapeTable {
 public:
     struct Piece {
@@ -91,7 +107,8 @@ public:
 
     LandscapeTable(PdfCanvas& canvas, const PdfExport::Fonts& fonts, const QStringList& headers,
                    const PdfExport::Rows& rows, const std::optional<PdfExport::ColumnWidths>& customColumnWidths,
-                   const PdfExport::Alignments& customAlignments, double width);
+                   const PdfExport::Alignments& customAlignments, double width,
+                   const LandscapeTableStyle& style = {});
 
     // Pages of pieces: the first page offers firstHeight points, each further one pageHeight.
     QList<Page> paginate(double firstHeight, double pageHeight) const;
@@ -109,10 +126,50 @@ private:
     double splitPoint(const Row& row, double from, double limit) const;
 
     PdfCanvas& m_canvas;
+    LandscapeTableStyle m_style;
     QFont m_headerFont;
     QFont m_cellFont;
     QList<double> m_widths;
     QList<Qt::Alignment> m_alignments;
     Row m_header;
     QList<Row> m_rows;
+};
+
+// A landscape document of sections: each section starts on a new page and
+// flows its items down the pages, with the page header (the section's text)
+// and the footer ("… | PDF (n/N)", N over the whole file) on every section
+// page; an optional portrait cover page comes first.
+class LandscapeDocument {
+public:
+    class Item {
+    public:
+        virtual ~Item() = default;
+        virtual double height(PdfCanvas& canvas, double width) const = 0;
+        virtual void draw(PdfCanvas& canvas, const QRectF& area) const = 0;
+    };
+    using ItemPtr = std::shared_ptr<const Item>;
+
+    // A wrapped paragraph.
+    static ItemPtr text(const QString& text, const QFont& font, const QColor& color = Qt::black);
+    static ItemPtr gap(double points);
+    static ItemPtr rule(const QColor& color, double thickness);
+    // A text in a box with a background and rounded corners.
+    static ItemPtr messageBox(const QString& text, const QFont& font, const QColor& background, double radius,
+                              double padding);
+    // A table that continues on the next pages between its rows.
+    static ItemPtr table(QStringList headers, PdfExport::Rows rows, PdfExport::ColumnWidths widths,
+                         PdfExport::Alignments alignments, LandscapeTableStyle style = {});
+
+    struct Section {
+        QString header;
+        QList<ItemPtr> items;
+    };
+
+    PdfExport::Fonts fonts;
+    double margin = 20;
+    QStringList footerLines;
+    std::function<void(PdfCanvas&)> cover; // drawn on an A4 portrait page; none: no cover
+    QList<Section> sections;
+
+    QByteArray render(const QString& title) const;
 };

@@ -18,7 +18,6 @@
 #include <cmath>
 
 using namespace ReportHelpers;
-using ReportFlow::Column;
 
 namespace TechnicianReportPdf {
 
@@ -399,98 +398,121 @@ QString fileName(const QString& title, const QDate& today)
 
 namespace {
 
-struct Fonts {
-    QString regular;
-    QString bold;
-    QFont font(bool isBold, double size) const
-    {
-        QFont f(isBold ? bold : regular);
-        f.setPointSizeF(size);
-        // both files share one family name: the weight picks the bold file,
-        // so bold text is the bold face and never a synthesised one
-        f.setBold(isBold);
-        f.setStyleStrategy(QFont::NoFontMerging);
-        return f;
-    }
-};
+using Doc = LandscapeDocument;
 
-QList<ReportFlow::ItemPtr> landscapeTable(const Table& t, const Fonts& f)
+QFont face(const PdfExport::Fonts& f, bool bold, double points) { return PdfCanvas::font(bold ? f.bold : f.regular, points, bold); }
+
+// Relative widths and alignments by column index, as the landscape table takes them.
+Doc::ItemPtr tableItem(QList<Column> columns, const QList<QStringList>& rows, const LandscapeTableStyle& style)
 {
-    ReportFlow::TableStyle s;
-    s.headerFont = f.font(true, 8);
-    s.bodyFont = f.font(false, 7);
-    s.headerBackground = QColor(0xE0, 0xE0, 0xE0);
-    s.grid = QColor(0x9E, 0x9E, 0x9E);
-    s.headerPaddingX = 4;
-    s.headerPaddingY = 6;
-    s.bodyPaddingX = 4;
-    s.bodyPaddingY = 4;
-    QList<Column> columns = t.columns;
-    for (Column& c : columns)
-        c.title = ExcelExport::normalizeTextForExcel(c.title);
-    QList<QStringList> rows;
-    for (QStringList row : t.rows) {
-        for (QString& cell : row)
-            cell = ExcelExport::normalizeTextForExcel(cell);
-        rows.append(row);
+    QStringList headers;
+    PdfExport::ColumnWidths widths;
+    PdfExport::Alignments alignments;
+    for (int c = 0; c < columns.size(); ++c) {
+        headers.append(columns[c].title);
+        if (columns[c].width)
+            widths.insert(c, *columns[c].width);
+        alignments.insert(c, columns[c].alignment);
     }
-    if (rows.isEmpty())
-        rows.append(QStringList(columns.size(), QStringLiteral("Veri bulunamadı")));
-    return ReportFlow::table(columns, rows, s);
+    return Doc::table(headers, rows, widths, alignments, style);
 }
 
-QList<ReportFlow::ItemPtr> compactTable(const Table& t, const Fonts& f)
+// The summary and breakdown tables: the list PDFs' own table.
+Doc::ItemPtr landscapeTable(const Table& t) { return tableItem(t.columns, t.rows, LandscapeTableStyle{}); }
+
+QList<Doc::ItemPtr> compactTable(const Table& t, const PdfExport::Fonts& f)
 {
     if (t.rows.isEmpty())
-        return {ReportFlow::messageBox(t.emptyMessage, f.font(false, 9), QColor(0xF5, 0xF5, 0xF5), 4, 12)};
-    ReportFlow::TableStyle s;
-    s.headerFont = f.font(true, 7);
-    s.bodyFont = f.font(false, 6);
+        return {Doc::messageBox(t.emptyMessage, face(f, false, 9), QColor(0xF5, 0xF5, 0xF5), 4, 12)};
+    LandscapeTableStyle s;
+    s.headerPoints = 7;
+    s.cellPoints = 6;
     s.headerText = kBurgundy;
-    s.headerBackground = QColor(0xF5, 0xE6, 0xE9);
+    s.headerFill = QColor(0xF5, 0xE6, 0xE9);
     s.grid = QColor(0xBD, 0xBD, 0xBD);
-    s.headerPaddingX = s.headerPaddingY = 4;
-    s.bodyPaddingX = s.bodyPaddingY = 3;
-    s.bodyMaxLines = 2;
-    s.bodyAlignment = Qt::AlignLeft;
+    s.padX = 4;
+    s.headerPadY = 4;
+    s.cellPadY = 3;
+    s.cellMaxLines = 2;
     QList<Column> columns = t.columns;
     columns.prepend(Column{QStringLiteral("No"), 0.4, Qt::AlignLeft});
+    for (Column& c : columns)
+        c.alignment = Qt::AlignLeft;
     QList<QStringList> rows;
     for (int i = 0; i < t.rows.size(); ++i)
         rows.append(QStringList{QString::number(i + 1)} + t.rows[i]);
-    return ReportFlow::table(columns, rows, s);
+    return {tableItem(columns, rows, s)};
 }
 
-QList<ReportFlow::ItemPtr> sectionHeader(const QString& text, const Fonts& f)
+QList<Doc::ItemPtr> sectionHeader(const QString& text, const PdfExport::Fonts& f)
 {
-    return {ReportFlow::gap(16), ReportFlow::text(text, f.font(true, 11)), ReportFlow::gap(8)};
+    return {Doc::gap(16), Doc::text(text, face(f, true, 11)), Doc::gap(8)};
 }
 
-QList<ReportFlow::ItemPtr> summaryBlock(const QList<SummaryLine>& lines, const Fonts& f)
+QList<Doc::ItemPtr> summaryBlock(const QList<SummaryLine>& lines, const PdfExport::Fonts& f)
 {
-    QList<ReportFlow::ItemPtr> items;
+    QList<Doc::ItemPtr> items;
     for (const SummaryLine& l : lines) {
         if (l.gapBefore > 0)
-            items.append(ReportFlow::gap(l.gapBefore));
+            items.append(Doc::gap(l.gapBefore));
         switch (l.kind) {
         case SummaryLine::Title:
-            items.append(ReportFlow::text(l.text, f.font(true, 14)));
+            items.append(Doc::text(l.text, face(f, true, 14)));
             break;
         case SummaryLine::Period:
-            items.append(ReportFlow::text(l.text, f.font(true, 9)));
+            items.append(Doc::text(l.text, face(f, true, 9)));
             break;
         case SummaryLine::Paragraph:
-            items.append(ReportFlow::text(l.text, f.font(false, 9)));
+            items.append(Doc::text(l.text, face(f, false, 9)));
             break;
         case SummaryLine::Rule:
-            items.append(ReportFlow::rule());
+            items.append(Doc::rule(QColor(0xBD, 0xBD, 0xBD), 0.5));
             break;
         case SummaryLine::Note: // italic is drawn in the regular face: only two faces are embedded
-            items.append(ReportFlow::text(l.text, f.font(false, 8), QColor(97, 97, 97)));
+            items.append(Doc::text(l.text, face(f, false, 8), QColor(97, 97, 97)));
             break;
         }
     }
     return items;
+}
+
+void drawCover(PdfCanvas& canvas, const PdfExport::Fonts& fonts, const QImage& logo, const QString& title,
+               const QString& kind, const QString& periodText, const QString& created)
+{
+    const QSizeF size = canvas.pageSize();
+    canvas.fillRect(QRectF(QPointF(0, 0), size), kBurgundy);
+    QFont big = face(fonts, true, 28);
+    big.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    struct Line {
+        QString text;
+        QFont font;
+        double gapBefore;
+    };
+    const QList<Line> lines{{title.toUpper(), big, logo.isNull() ? 0.0 : 60.0},
+                            {kind, face(fonts, false, 16), 20 + 2 + 20},
+                            {QStringLiteral("Rapor Dönemi: ") + periodText, face(fonts, false, 14), 40},
+                            {QStringLiteral("Oluşturulma Tarihi: ") + created, face(fonts, false, 12), 10},
+                            {QStringLiteral("QORIN Asansör Bakım ve Takip Sistemi"), face(fonts, false, 10), 80}};
+    QSizeF logoSize;
+    if (!logo.isNull())
+        logoSize = QSizeF(logo.size()).scaled(500, 250, Qt::KeepAspectRatio);
+    double height = logoSize.height();
+    for (const Line& l : lines)
+        height += l.gapBefore + canvas.lineHeight(l.font);
+    double y = (size.height() - height) / 2;
+    if (!logo.isNull()) {
+        canvas.drawImageFit(QRectF((size.width() - logoSize.width()) / 2, y, logoSize.width(), logoSize.height()), logo);
+        y += logoSize.height();
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        y += lines[i].gapBefore;
+        if (i == 1) // the white rule between the title and the kind
+            canvas.fillRect(QRectF((size.width() - 300) / 2, y - 22, 300, 2), Qt::white);
+        const double h = canvas.lineHeight(lines[i].font);
+        canvas.drawText(QRectF(0, y, size.width(), h), Qt::AlignHCenter | Qt::AlignVCenter, lines[i].font, Qt::white,
+                        lines[i].text);
+        y += h;
+    }
 }
 
 } // namespace
@@ -498,73 +520,24 @@ QList<ReportFlow::ItemPtr> summaryBlock(const QList<SummaryLine>& lines, const F
 QByteArray build(const QString& periodText, bool yearly, const QList<TechnicianMonthlyReport>& reports,
                  const QString& title, const ReportsByTechnician& byTechnician, const QDateTime& now)
 {
-    const Fonts fonts{DocumentFonts::load(QStringLiteral("assets/fonts/Roboto-Regular.ttf")),
-                      DocumentFonts::load(QStringLiteral("assets/fonts/Roboto-Bold.ttf"))};
+    const PdfExport::Fonts fonts = PdfExport::loadFonts();
     QImage logo(DocumentAssets::path(QStringLiteral("assets/images/logo-bgsiz.png")));
     if (logo.isNull())
         Logger::error(QStringLiteral("Error loading logo"), QStringLiteral("assets/images/logo-bgsiz.png okunamadı"));
     const QString kind = yearly ? QStringLiteral("Yıllık Teknisyen Performans Raporu")
                                 : QStringLiteral("Aylık Teknisyen Performans Raporu");
     const QString created = now.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    const QStringList footerLines{QStringLiteral("Rapor Dönemi: ") + periodText,
-                                  QStringLiteral("Oluşturulma Tarihi: ") + created};
 
-    ReportFlow::Document doc;
-    doc.headerFont = fonts.font(true, 14);
-    doc.cover = [&](QPainter& p, const QSizeF& size) {
-        p.fillRect(QRectF(QPointF(0, 0), size), kBurgundy);
-        p.setPen(Qt::white);
-        QFont big = fonts.font(true, 28);
-        big.setLetterSpacing(QFont::AbsoluteSpacing, 2);
-        struct Line {
-            QString text;
-            QFont font;
-            double gapBefore;
-        };
-        const QList<Line> lines{{title.toUpper(), big, logo.isNull() ? 0.0 : 60.0},
-                                {kind, fonts.font(false, 16), 20 + 2 + 20},
-                                {QStringLiteral("Rapor Dönemi: ") + periodText, fonts.font(false, 14), 40},
-                                {QStringLiteral("Oluşturulma Tarihi: ") + created, fonts.font(false, 12), 10},
-                                {QStringLiteral("QORIN Asansör Bakım ve Takip Sistemi"), fonts.font(false, 10), 80}};
-        QSizeF logoSize;
-        if (!logo.isNull())
-            logoSize = QSizeF(logo.size()).scaled(500, 250, Qt::KeepAspectRatio);
-        double height = logoSize.height();
-        for (const Line& l : lines)
-            height += l.gapBefore + QFontMetricsF(l.font, p.device()).height();
-        double y = (size.height() - height) / 2;
-        if (!logo.isNull()) {
-            p.drawImage(QRectF((size.width() - logoSize.width()) / 2, y, logoSize.width(), logoSize.height()), logo);
-            y += logoSize.height();
-        }
-        for (int i = 0; i < lines.size(); ++i) {
-            y += lines[i].gapBefore;
-            if (i == 1) // the white rule between the title and the kind
-                p.fillRect(QRectF((size.width() - 300) / 2, y - 22, 300, 2), Qt::white);
-            const double h = QFontMetricsF(lines[i].font, p.device()).height();
-            p.setFont(lines[i].font);
-            p.drawText(QRectF(0, y, size.width(), h), Qt::AlignHCenter | Qt::AlignVCenter, lines[i].text);
-            y += h;
-        }
-    };
-    const QFont small = fonts.font(false, 7);
-    doc.footer = [footerLines, small](QPainter& p, const QRectF& r, int page, int pages) {
-        p.setFont(small);
-        p.setPen(Qt::black);
-        const double h = QFontMetricsF(small, p.device()).height();
-        p.drawText(QRectF(r.left(), r.top(), r.width() * 0.7, h), Qt::AlignLeft | Qt::AlignVCenter,
-                   (footerLines + QStringList{QStringLiteral("PDF (%1/%2)").arg(page).arg(pages)}).join(" | "));
-        p.drawText(QRectF(r.left(), r.top(), r.width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("QORIN Asansör Bakım ve Takip Uygulaması"));
-        p.drawText(QRectF(r.left(), r.top() + h + 2, r.width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                   PdfExport::contactEmail());
-    };
+    Doc doc;
+    doc.fonts = fonts;
+    doc.margin = 20;
+    doc.footerLines = {QStringLiteral("Rapor Dönemi: ") + periodText, QStringLiteral("Oluşturulma Tarihi: ") + created};
+    doc.cover = [&](PdfCanvas& canvas) { drawCover(canvas, fonts, logo, title, kind, periodText, created); };
 
     const qint64 year = reports.isEmpty() ? now.date().year() : reports.first().reportYear;
     const qint64 month = reports.isEmpty() ? now.date().month() : reports.first().reportMonth;
-    QList<ReportFlow::ItemPtr> summary =
-        landscapeTable(yearly ? yearlySummaryTable(byTechnician) : monthlySummaryTable(reports), fonts);
-    summary.append(ReportFlow::gap(20));
+    QList<Doc::ItemPtr> summary{landscapeTable(yearly ? yearlySummaryTable(byTechnician) : monthlySummaryTable(reports)),
+                                Doc::gap(20)};
     summary += summaryBlock(reportSummaryText(yearly, year, reports, yearly ? std::nullopt : std::optional(month),
                                               now.date()),
                             fonts);
@@ -582,7 +555,7 @@ QByteArray build(const QString& periodText, bool yearly, const QList<TechnicianM
         for (const auto& [name, list] : byTechnician)
             doc.sections.append({name + QStringLiteral(" - Aylık Detay"),
                                  sectionHeader(name + QStringLiteral(" - AYLIK DETAY"), fonts)
-                                     + landscapeTable(technicianMonthlyBreakdown(list), fonts)});
+                                     + QList<Doc::ItemPtr>{landscapeTable(technicianMonthlyBreakdown(list))}});
     return doc.render(title);
 }
 
@@ -591,22 +564,12 @@ QCoro::Task<QString> exportTechnicianReports(QString periodText, bool yearly, QL
 {
     const QDateTime now = clock();
     const QByteArray bytes = build(periodText, yearly, reports, title, byTechnician, now);
-    const QString name = export_files::sanitizeFileName(fileName(title, now.date()));
-    const QStringList extensions{QStringLiteral("pdf")};
-    std::optional<QString> path =
-        co_await SaveFileDialog::shared().chooseSavePath(QStringLiteral("Dosyayı kaydet"), name, extensions);
-    if (!path) {
-        const std::optional<QString> documents = WellKnownFolders::shared().documents();
-        if (!documents)
-            throw AppException(QStringLiteral("Belgeler klasörü bulunamadı"));
-        const QString folder = *documents + QStringLiteral("/Downloads");
-        QDir().mkpath(folder);
-        path = folder + '/' + name;
-    }
-    QFile file(*path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw AppException(QStringLiteral("PDF dosyası yazılamadı: ") + file.errorString());
-    co_return *path;
+    ExportEnvironment env;
+    env.clock = clock;
+    const ExportOutcome outcome = co_await PdfExport::downloadFile(bytes, fileName(title, now.date()), env);
+    if (outcome.failed())
+        throw AppException(outcome.error);
+    co_return outcome.path;
 }
 
 } // namespace TechnicianReportPdf

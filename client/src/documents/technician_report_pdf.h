@@ -1,6 +1,5 @@
 #pragma once
 
-#include "documents/report_pdf_flow.h"
 #include "documents/technician_report_workbook.h"
 #include "models/technician_monthly_report.h"
 #include "utils/clock.h"
@@ -18,8 +17,14 @@
 // section per technician.
 namespace TechnicianReportPdf {
 
+struct Column {
+    QString title;
+    std::optional<double> width; // relative; none: as wide as its widest cell
+    Qt::Alignment alignment = Qt::AlignHCenter;
+};
+
 struct Table {
-    QList<ReportFlow::Column> columns;
+    QList<Column> columns;
     QList<QStringList> rows;
     QString emptyMessage; // detail tables: shown instead of a table without rows
 };

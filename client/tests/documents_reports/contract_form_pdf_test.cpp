@@ -27,6 +27,26 @@ QString sourceClient()
     return qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client";
 }
 
+// How many pixels of the page have the colour, and how many of them lie inside the rectangle (points).
+std::pair<int, int> colourPixels(const QImage& image, const QRectF& points, const std::function<bool(QColor)>& is,
+                                 int dpi = 60)
+{
+    const double k = dpi / 72.0;
+    const QRectF r(points.x() * k, points.y() * k, points.width() * k, points.height() * k);
+    int all = 0, inside = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (is(image.pixelColor(x, y))) {
+                ++all;
+                inside += r.contains(QPointF(x + 0.5, y + 0.5));
+            }
+    return {all, inside};
+}
+
+bool bluish(QColor c) { return c.blue() > 150 && c.red() < 90 && c.green() < 90; }
+bool greenish(QColor c) { return c.green() > 70 && c.red() < 60 && c.blue() < 60; }
+bool reddish(QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }
+
 QString signature(Qt::GlobalColor colour)
 {
     QImage image(300, 120, QImage::Format_ARGB32);
@@ -251,12 +271,15 @@ TEST_F(ContractFormTest, TwentyElevatorsContinueOnASecondSlotPageWithTurkishText
     EXPECT_EQ(path, dir.filePath("tmp") + "/ABC Ltd._Sti. - Bakım Sözleşmesi.pdf");
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(pageCount(path), 4) << "form, slotPage 1-15, slotPage 16-20, terms and signatures";
+    QFile::remove(artifactDir() + "/contract_20.pdf");
+    QFile::copy(path, artifactDir() + "/contract_20.pdf"); // kept for a person to look at
 
     const QString first = pageText(path, 1);
     for (const char* t : {"ASANSÖR PERİYODİK BAKIM VE ONARIM SÖZLEŞMESİ", "ABC Ltd./Sti.", "BS-2026-0042",
                           "1500.5", "Bin Bes Yuz Lira Elli Kurus", "Caferaga Mah. Moda Cad. No:112, Kadikoy/Istanbul",
-                          "Yıllık", "Müşteri T.C. Kimlik No", "ASR-YTR-123"})
-    const QString slotPage = pageText(path, 2);
+                          "Sözleşme Süresi (Yıl)", "Yillik bakim Subat ayinda yapilir", "Müşteri T.C. Kimlik No",
+                          "ASR-YTR-123"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(t))) << t << "\n" << first.toStdString();
     const QString slotPage = pageText(path, 2);
     const QString more = pageText(path, 3);
     for (int i = 1; i <= 20; ++i) {
@@ -283,6 +306,17 @@ TEST_F(ContractFormTest, TwentyElevatorsContinueOnASecondSlotPageWithTurkishText
     ASSERT_FALSE(sign.isNull());
     const double top = 70 + 6 * 34 + 10 + 40 + 18; // the signature boxes of the form
     EXPECT_LT(inkIn(sign, QRectF(404, top + 4, 150, 70)), 0.01) << "no creator's signature from the technician";
+    // each signature lands inside its own box: customer, technician, creator from the left
+    const QRectF customerBox(44, top, 160, 80), technicianBox(222, top, 160, 80), creatorBox(400, top, 160, 80);
+    const auto [blue, blueInside] = colourPixels(sign, customerBox, bluish);
+    const auto [green, greenInside] = colourPixels(sign, technicianBox, greenish);
+    EXPECT_GT(blue, 150);
+    EXPECT_EQ(blueInside, blue) << "the customer's signature stays inside the customer's box";
+    EXPECT_GT(green, 150);
+    EXPECT_EQ(greenInside, green) << "the technician's signature stays inside the technician's box";
+    // the contract date stands on its own line, above the boxes
+    const QString terms = pageText(path, 4, true);
+    EXPECT_TRUE(terms.contains(QRegularExpression("Sözleşme Tarihi\\s+15\\s+/\\s+12\\s+/\\s+2026"))) << terms.toStdString();
     const QImage slotsImage = pageImage(path, 2, "contract_20_slots_1");
     pageImage(path, 3, "contract_20_slots_2");
     pageImage(path, 1, "contract_20_page1");
@@ -292,6 +326,10 @@ TEST_F(ContractFormTest, TwentyElevatorsContinueOnASecondSlotPageWithTurkishText
     // with the creator's own signature it is printed in the creator's box
     in.contractCreatorSignature = signature(Qt::red);
     const QString again = ContractFormPdf::generate(in, QDate(2026, 12, 15));
+    const QImage withCreator = pageImage(again, 4, "contract_20_signatures_creator");
+    const auto [red, redInside] = colourPixels(withCreator, creatorBox, reddish);
+    EXPECT_GT(red, 150);
+    EXPECT_EQ(redInside, red) << "the creator's signature stays inside the creator's box";
 }
 
 TEST_F(ContractFormTest, LegacyBlocksContinueAndBadInputsAreHandled)

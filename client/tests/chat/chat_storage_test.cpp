@@ -81,6 +81,28 @@ TEST(ChatFileValidator, KindsLimitsAndFormats)
     EXPECT_FALSE(ChatFileValidator::getMimeTypeFromExtension("a.exe").has_value());
 }
 
+TEST(ChatFileValidator, DownloadsAreNamedByTheirContentTypeAndCleanedId)
+{
+    const struct {
+        const char* id;
+        const char* mime;
+        const char* expected; // "" for a file that is not opened
+    } cases[] = {
+        {"3f2c-11", "application/pdf", "chat_3f2c-11.pdf"},
+        {"abc", "video/quicktime", "chat_abc.mov"},
+        {"abc", "Audio/MPEG; charset=binary", "chat_abc.mp3"},
+        {"../../x", "image/png", "chat_x.png"},
+        {"a\\b:c", "image/jpeg", "chat_abc.jpg"},
+        {"abc", "application/x-msdownload", ""},
+        {"abc", "text/html", ""},
+        {"abc", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(ChatFileValidator::downloadFileName(c.id, c.mime).value_or(QString()), QString::fromUtf8(c.expected));
+    }
+}
+
 namespace {
 class ChatStorageTest : public ChatTest {};
 } // namespace

@@ -165,6 +165,27 @@ ChatFileType ChatFileValidator::uploadKind(const QString& fileName)
     return ChatFileType::file;
 }
 
+std::optional<QString> ChatFileValidator::downloadFileName(const QString& messageId, const QString& mimeType)
+{
+    static const QHash<QString, QString> extensions{
+        {"image/jpeg", "jpg"}, {"image/jpg", "jpg"},   {"image/png", "png"},     {"image/gif", "gif"},
+        {"image/webp", "webp"}, {"video/mp4", "mp4"},  {"video/mov", "mov"},     {"video/quicktime", "mov"},
+        {"video/webm", "webm"}, {"application/pdf", "pdf"}, {"audio/mp4", "m4a"}, {"audio/m4a", "m4a"},
+        {"audio/mpeg", "mp3"}, {"audio/aac", "aac"},
+    };
+    const QString type = mimeType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    const auto found = extensions.find(type);
+    if (found == extensions.end())
+        return std::nullopt;
+    QString id;
+    for (const QChar c : messageId)
+        if ((c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            id.append(c);
+    if (id.isEmpty())
+        id = QString::fromUtf8("dosya");
+    return QString::fromUtf8("chat_") + id + QLatin1Char('.') + *found;
+}
+
 // --- uploads ---------------------------------------------------------------
 
 namespace {

@@ -38,6 +38,12 @@ public:
     // The kind an upload is sent as, from its name: image, video, audio, else file.
     static ChatFileType uploadKind(const QString& fileName);
 
+    // The name a downloaded chat file is saved under before it is opened:
+    // "chat_", the message id cleaned to letters, digits, "-" and "_", and
+    // the extension of its content type. None for a type that is not one of
+    // the chat's documents and media: such a file is never opened.
+    static std::optional<QString> downloadFileName(const QString& messageId, const QString& mimeType);
+
 private:
     static std::optional<QString> checkSize(qint64 size, ChatFileType kind);
 };

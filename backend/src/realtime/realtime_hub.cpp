@@ -1,5 +1,7 @@
 #include "realtime/realtime_hub.h"
 
+#include "realtime/presence_identity.h"
+
 #include "auth/jwt.h"
 #include "realtime/change_listener.h"
 
@@ -297,7 +299,11 @@ void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& 
     const QJsonObject broadcastConfig = config.value("broadcast").toObject();
     channel->broadcastSelf = broadcastConfig.value("self").toBool();
     channel->broadcastAck = broadcastConfig.value("ack").toBool();
-    channel->presenceKey = config.value("presence").toObject().value("key").toString();
+    const std::optional<QString> presenceKey =
+        presenceKeyFor(topic, identity, config.value("presence").toObject().value("key").toString());
+    if (!presenceKey)
+        return refuse(QStringLiteral("Sign in to join this channel"));
+    channel->presenceKey = *presenceKey;
     if (channel->presenceKey.isEmpty())
         channel->presenceKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     channel->expiry.setSingleShot(true);
@@ -409,7 +415,7 @@ void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const Q
     const QString event = payload.value("event").toString();
     const QString key = channel->presenceKey;
     if (event == QLatin1String("track")) {
-        QJsonObject meta = payload.value("payload").toObject();
+        QJsonObject meta = trackedPayload(channel->topic, channel->identity, payload.value("payload").toObject());
         const QString presenceRef = newPresenceRef();
         meta.insert("phx_ref", presenceRef);
         QJsonObject leaves;

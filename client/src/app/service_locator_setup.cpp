@@ -26,6 +26,9 @@
 #include "services/technician_report_service.h"
 #include "services/background_dashboard_service.h"
 #include "services/block_service.h"
+#include "services/chat/chat_service.h"
+#include "services/chat/chat_storage_service.h"
+#include "services/chat/presence_service.h"
 #include "services/building_service.h"
 #include "services/cache/cache_manager_service.h"
 #include "services/cache/data_cache_service.h"
@@ -62,6 +65,8 @@
 #include "services/user_settings_service.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
+
+#include <QFileDialog>
 
 #include <functional>
 
@@ -333,6 +338,43 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
                                    QStringLiteral("Registered StorageService in service locator"));
 }
 
+// The chat's PDF choice: one file of the given extensions.
+QCoro::Task<std::optional<QString>> pickChatFile(QStringList extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Dosya Seçin"), QString(),
+                                                      QStringLiteral("PDF (%1)").arg(patterns.join(QLatin1Char(' '))));
+    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+void registerChat(RegistryRows& rows)
+{
+    ServiceLocator& r = rows.r;
+    rows.lazy<ChatService>(QStringLiteral("ChatService"), QStringLiteral("Registered ChatService in service locator"),
+                           [&r = r] {
+                               ChatServiceOptions options;
+                               options.streams = r.tryGet<IRealtimeTableStreams>();
+                               options.supervisor = r.tryGet<IRealtimeChannelSupervisor>();
+                               return std::make_shared<ChatService>(r.get<BackendClient>(), r.get<EdgeFunctionService>(),
+                                                                    options);
+                           });
+    rows.lazy<ChatStorageService>(QStringLiteral("ChatStorageService"),
+                                  QStringLiteral("Registered ChatStorageService in service locator"), [&r = r] {
+                                      ChatFilePickers pickers;
+                                      pickers.pickFile = pickChatFile;
+                                      return std::make_shared<ChatStorageService>(r.get<EdgeFunctionService>(), pickers);
+                                  });
+    rows.lazy<PresenceService>(QStringLiteral("PresenceService"),
+                               QStringLiteral("Registered PresenceService in service locator"), [&r = r] {
+                                   PresenceServiceOptions options;
+                                   options.supervisor = r.tryGet<IRealtimeChannelSupervisor>();
+                                   return std::make_shared<PresenceService>(r.get<BackendClient>(),
+                                                                            r.get<EdgeFunctionService>(), options);
+                               });
+}
+
 // The shared facades, created on first use.
 void registerFacades(RegistryRows& rows)
 {
@@ -485,6 +527,7 @@ QCoro::Task<void> registryFill(ServiceLocator& r, bool initializedSupabase, QStr
     registerBackendInterfaces(rows);
     co_await registerFurtherServices(rows);
     registerFacades(rows);
+    registerChat(rows);
 
     verifyServiceRegistration(r);
     if (r.isRegistered<SimplifiedDeviceTokenService>())

@@ -6,6 +6,7 @@
 #include "components/common_header.h"
 #include "layouts/page_navigator.h"
 #include "screens/home/technician_home_screen.h"
+#include "services/chat/chat_service.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_building_service.h"
@@ -252,4 +253,45 @@ TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
     EXPECT_FALSE(w.auth->isSignedIn());
     EXPECT_EQ(navigator.depth(), 1);
     EXPECT_EQ(navigator.top()->objectName(), "LoginScreen");
+}
+
+TEST(TechnicianHome, TheUnreadChatCountComesFromTheConversationsAndFollowsNewMessages)
+{
+    TechnicianWorld w;
+    const QByteArray manager = w.b.server.sql("SELECT id::text FROM public.profiles WHERE role = 'manager' LIMIT 1").scalar();
+    const QByteArray conversation =
+        w.b.server.sql("INSERT INTO public.chat_conversations (created_by) VALUES ($1::uuid) RETURNING id::text", {manager})
+            .scalar();
+    w.b.server.sql("INSERT INTO public.chat_conversation_participants (conversation_id, user_id) "
+                   "VALUES ($1::uuid, $2::uuid), ($1::uuid, $3::uuid)",
+                   {conversation, manager, w.technicianId.toUtf8()});
+    const auto say = [&](const char* text) {
+        w.b.server.sql("INSERT INTO public.chat_messages (conversation_id, sender_id, content) VALUES ($1::uuid, $2::uuid, $3)",
+                       {conversation, manager, QByteArray(text)});
+    };
+    say("Günaydın");
+    say("Bugün Kadıköy'e gider misin?");
+    // the demo firm's own conversations count as well
+    const int unread = w.b.server.sql("SELECT coalesce(sum(unread_count), 0)::int FROM public.chat_conversation_participants "
+                                      "WHERE user_id = $1::uuid",
+                                      {w.technicianId.toUtf8()})
+                           .text(0, 0)
+                           .toInt();
+    ASSERT_GE(unread, 2);
+
+    TechnicianHomeDeps deps = w.deps();
+    deps.sources.chat = &w.b.registry.get<ChatService>();
+    TechnicianHomeData data(deps.sources);
+    test::waitFor(data.loadUnreadMessages());
+    EXPECT_EQ(data.unreadMessageCount, unread);
+
+    // the subscription keeps it current; a new message raises it
+    data.unreadMessageCount = 0;
+    int redraws = 0;
+    QObject::connect(&data, &TechnicianHomeData::changed, [&] { ++redraws; });
+    data.subscribeToConversations();
+    ASSERT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread; }, 10000));
+    say("Acil!");
+    EXPECT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread + 1; }, 10000));
+    EXPECT_GE(redraws, 2);
 }

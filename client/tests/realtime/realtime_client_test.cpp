@@ -132,8 +132,8 @@ TEST(RealtimeChannel, BroadcastReachesTheOtherMembersAndPresenceFollowsThem)
     ayseConfig.broadcastAck = true;
     RealtimeChannelConfig mehmetConfig;
     mehmetConfig.presenceKey = QStringLiteral("mehmet");
-    const auto first = ayse.realtime->channel(QStringLiteral("chat_presence"), ayseConfig);
-    const auto second = mehmet.realtime->channel(QStringLiteral("chat_presence"), mehmetConfig);
+    const auto first = ayse.realtime->channel(QStringLiteral("team_presence"), ayseConfig);
+    const auto second = mehmet.realtime->channel(QStringLiteral("team_presence"), mehmetConfig);
 
     QStringList heardByAyse;
     QStringList heardByMehmet;

@@ -1,5 +1,7 @@
 #include "screens/home/home_pages.h"
 
+#include "services/chat/chat_service.h"
+
 #include "app/elevator_app.h"
 #include "layouts/screen_builders.h"
 #include "screens/home/building_admin_home_screen.h"
@@ -84,6 +86,7 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
         s.functions = &r->get<EdgeFunctionService>();
         s.client = &r->get<BackendClient>();
         s.auth = &root->authProvider();
+        s.chat = r->tryGet<ChatService>();
         // The QR session holder tells only whether a session runs.
         if (IQrSessionControl* qr = r->tryGet<IQrSessionControl>()) {
             deps.qrSession = [qr] {

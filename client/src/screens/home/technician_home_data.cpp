@@ -5,6 +5,7 @@
 #include "models/issue.h"
 #include "platform/core/app_version.h"
 #include "providers/auth_provider.h"
+#include "services/chat/chat_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
@@ -435,13 +436,51 @@ QCoro::Task<void> TechnicianHomeData::loadRecentActivities(int limit, bool redra
         emit changed();
 }
 
+namespace {
+
+int unreadSum(const QList<ChatConversation>& conversations)
+{
+    qint64 sum = 0;
+    for (const ChatConversation& conversation : conversations)
+        sum += conversation.unreadCount();
+    return int(sum);
+}
+
+QCoro::Task<int> chatUnread(ChatService* chat)
+{
+    co_return unreadSum(co_await chat->getConversations());
+}
+
+} // namespace
+
+void TechnicianHomeData::subscribeToConversations()
+{
+    if (!m_sources.chat)
+        return;
+    try {
+        m_sources.chat->getConversationsStream().listen(this, [this](const QList<ChatConversation>& conversations) {
+            const int unread = unreadSum(conversations);
+            if (unread == unreadMessageCount)
+                return;
+            unreadMessageCount = unread;
+            emit changed();
+        });
+    } catch (const std::exception& e) {
+        Logger::error(kTechHome + QStringLiteral("Error subscribing to conversations"), e);
+    }
+}
+
 QCoro::Task<void> TechnicianHomeData::loadUnreadMessages()
 {
-    if (!m_sources.unreadMessages)
+    if (!m_sources.unreadMessages && !m_sources.chat)
         co_return;
     QPointer<TechnicianHomeData> self(this);
     try {
-        const int unread = co_await m_sources.unreadMessages();
+        int unread = 0;
+        if (m_sources.unreadMessages)
+            unread = co_await m_sources.unreadMessages();
+        else
+            unread = co_await chatUnread(m_sources.chat);
         if (self)
             unreadMessageCount = unread;
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 
 class AuthProvider;
 class BackendClient;
+class ChatService;
 class EdgeFunctionService;
 class IBuildingService;
 class IElevatorService;
@@ -35,7 +36,9 @@ struct TechnicianHomeSources {
     EdgeFunctionService* functions = nullptr;
     BackendClient* client = nullptr;
     AuthProvider* auth = nullptr;
-    // The unread chat messages of the signed-in user; empty: none counted.
+    // The conversations whose unread messages the home counts; none: 0.
+    ChatService* chat = nullptr;
+    // Replaces the chat service's count when given.
     std::function<QCoro::Task<int>()> unreadMessages;
     ClockFn clock;
 };
@@ -83,6 +86,9 @@ public:
     QCoro::Task<void> loadLastCompletedOperation();
     QCoro::Task<void> loadRecentActivities(int limit, bool redraw);
     QCoro::Task<void> loadUnreadMessages();
+    // Keeps the unread count current from the chat service's conversation
+    // lists until this object goes.
+    void subscribeToConversations();
     void loadAppVersion();
 
 signals:

@@ -120,6 +120,7 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
 
     if (m_deps.sources.auth)
         connect(m_deps.sources.auth, &AuthProvider::changed, this, &TechnicianHomeScreen::redraw);
+    m_data->subscribeToConversations();
     redraw();
     m_data->loadAppVersion();
 }

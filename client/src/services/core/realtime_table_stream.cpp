@@ -15,6 +15,8 @@ RealtimeTableStream::RealtimeTableStream(RealtimeClient& client, const QString& 
     m_channel = m_client.channel(channelName);
     PostgresChangesFilter changes;
     changes.table = m_query.table;
+    if (!m_query.filterColumn.isEmpty())
+        changes.filter = m_query.filterColumn + QStringLiteral("=eq.") + m_query.filterValue;
     m_channel->onPostgresChanges(changes, [this](const QJsonObject& change) { onChange(change); });
     m_channel->subscribe([this](RealtimeSubscribeStatus status, const std::optional<RealtimeSubscribeException>& error) {
         onStatus(status, error);
@@ -49,6 +51,8 @@ QCoro::Task<void> RealtimeTableStream::load(quint64 generation)
     QueryBuilder query = m_client.backend().from(m_query.table).select();
     if (!m_query.orderColumn.isEmpty())
         query.order(m_query.orderColumn, m_query.ascending);
+    if (!m_query.filterColumn.isEmpty())
+        query.eq(m_query.filterColumn, m_query.filterValue);
     QJsonArray rows;
     QString failure;
     try {
@@ -98,6 +102,13 @@ void RealtimeTableStream::apply(const QJsonObject& change)
     const QString type = change.value("eventType").toString();
     const QJsonObject record = change.value("new").toObject();
     const QString key = keyOf(type == QLatin1String("DELETE") ? change.value("old").toObject() : record);
+    if (type != QLatin1String("DELETE") && !m_query.filterColumn.isEmpty() &&
+        record.value(m_query.filterColumn).toVariant().toString() != m_query.filterValue) {
+        // a row that left the filter leaves the set
+        m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [&](const QJsonObject& row) { return keyOf(row) == key; }),
+                     m_rows.end());
+        return;
+    }
     const auto found =
         std::find_if(m_rows.begin(), m_rows.end(), [&](const QJsonObject& row) { return keyOf(row) == key; });
     if (type == QLatin1String("DELETE")) {

@@ -15,6 +15,9 @@ struct TableStreamQuery {
     QStringList primaryKey{QStringLiteral("id")};
     QString orderColumn; // empty: the rows in no particular order
     bool ascending = false;
+    // Only the rows whose column equals the value (empty column: every row).
+    QString filterColumn;
+    QString filterValue;
 };
 
 // One open table stream. It hands out the table's whole current row set, as

@@ -1,0 +1,208 @@
+#include "services/chat/chat_offline_queue.h"
+
+#include "platform/core/preferences.h"
+#include "services/chat/chat_service.h"
+#include "services/connectivity_service.h"
+#include "utils/app_exception.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QJsonValue queueOrNull(const std::optional<QString>& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// Local time without a zone, to the microsecond (the millisecond when the
+// microseconds are zero: the clock gives no finer time here).
+QString queueTimestamp(const QDateTime& now)
+{
+    return now.toString(QString::fromUtf8("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// Two entries stand for the same queued message.
+bool sameQueueItem(const QJsonObject& a, const QJsonObject& b)
+{
+    return a.value(QString::fromUtf8("id")) == b.value(QString::fromUtf8("id")) &&
+           a.value(QString::fromUtf8("clientMessageId")) == b.value(QString::fromUtf8("clientMessageId")) &&
+           a.value(QString::fromUtf8("conversationId")) == b.value(QString::fromUtf8("conversationId"));
+}
+
+bool usableForChat(const QList<ConnectionKind>& kinds)
+{
+    for (ConnectionKind kind : kinds)
+        if (kind != ConnectionKind::None && kind != ConnectionKind::Bluetooth)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ChatOfflineQueue::ChatOfflineQueue(ChatService& chat, ConnectivityPlatform& platform, QString lookupHost,
+                                   Preferences& preferences, QObject* parent)
+    : QObject(parent), m_chat(chat), m_preferences(preferences),
+      m_connectivity(std::make_unique<ConnectivityService>(platform, std::move(lookupHost)))
+{
+    connect(m_connectivity.get(), &ConnectivityService::connectivityChanged, this,
+            [this](const QList<ConnectionKind>& kinds) {
+                if (!usableForChat(kinds))
+                    return;
+                logInfo(QString::fromUtf8("Network connectivity restored, processing offline queue"));
+                [[maybe_unused]] auto flushing = processQueue();
+            });
+}
+
+ChatOfflineQueue::~ChatOfflineQueue() = default;
+
+QJsonArray ChatOfflineQueue::storedItems() const
+{
+    const std::optional<QString> text = m_preferences.getText(kQueueKey);
+    if (!text)
+        return {};
+    return QJsonDocument::fromJson(text->toUtf8()).array();
+}
+
+void ChatOfflineQueue::writeItems(const QJsonArray& items)
+{
+    if (!m_preferences.setText(kQueueKey, QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))))
+        throw AppException(QString::fromUtf8("the offline queue could not be stored"));
+}
+
+QCoro::Task<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
+{
+    QPointer<ChatOfflineQueue> self(this);
+    try {
+        const QDateTime now = QDateTime::currentDateTime();
+        QJsonArray items = storedItems();
+        items.append(QJsonObject{
+            {QString::fromUtf8("id"), QString::number(now.toMSecsSinceEpoch())},
+            {QString::fromUtf8("conversationId"), message.conversationId},
+            {QString::fromUtf8("content"), message.content},
+            {QString::fromUtf8("fileUrl"), queueOrNull(message.fileUrl)},
+            {QString::fromUtf8("fileName"), queueOrNull(message.fileName)},
+            {QString::fromUtf8("fileSize"), message.fileSize ? QJsonValue(double(*message.fileSize)) : QJsonValue(QJsonValue::Null)},
+            {QString::fromUtf8("fileMimeType"), queueOrNull(message.fileMimeType)},
+            {QString::fromUtf8("thumbnailUrl"), queueOrNull(message.thumbnailUrl)},
+            {QString::fromUtf8("messageType"), message.messageType},
+            {QString::fromUtf8("timestamp"), queueTimestamp(now)},
+            {QString::fromUtf8("senderId"), message.senderId},
+            {QString::fromUtf8("clientMessageId"), message.clientMessageId},
+        });
+        writeItems(items);
+        logDebug(QString::fromUtf8("Queued message for conversation: ") + message.conversationId);
+        const bool online = co_await m_connectivity->hasInternetConnection();
+        if (self && online)
+            co_await self->flush();
+    } catch (const std::exception& e) {
+        if (self)
+            logError(QString::fromUtf8("Error queueing message"), e);
+    }
+}
+
+QCoro::Task<void> ChatOfflineQueue::processQueue()
+{
+    co_await flush();
+}
+
+QCoro::Task<void> ChatOfflineQueue::flush()
+{
+    if (m_processing) {
+        logDebug(QString::fromUtf8("Queue processing already in progress"));
+        co_return;
+    }
+    QPointer<ChatOfflineQueue> self(this);
+    m_processing = true;
+    try {
+        const bool online = co_await m_connectivity->hasInternetConnection();
+        if (!self)
+            co_return;
+        if (!online) {
+            logDebug(QString::fromUtf8("Still offline, skipping queue processing"));
+            m_processing = false;
+            co_return;
+        }
+        const QJsonArray items = storedItems();
+        if (items.isEmpty()) {
+            m_processing = false;
+            co_return;
+        }
+        logInfo(QString::fromUtf8("Processing %1 queued messages").arg(items.size()));
+        const QString user = m_chat.signedInUserId().value_or(QString());
+        QList<QJsonObject> sent;
+        int kept = 0;
+        for (const QJsonValue& value : items) {
+            const QJsonObject item = value.toObject();
+            // another user's message waits for its sender's own session
+            if (user.isEmpty() || item.value(QString::fromUtf8("senderId")).toString() != user) {
+                ++kept;
+                continue;
+            }
+            try {
+                co_await sendItem(item);
+                if (!self)
+                    co_return;
+                sent.append(item);
+                logDebug(QString::fromUtf8("Successfully sent queued message: ") + item.value(QString::fromUtf8("id")).toString());
+            } catch (const std::exception& e) {
+                if (!self)
+                    co_return;
+                logError(QString::fromUtf8("Error sending queued message"), e);
+                ++kept;
+            }
+        }
+        // what was queued meanwhile stays: only the sent entries go
+        QJsonArray remaining;
+        for (const QJsonValue& value : storedItems()) {
+            const QJsonObject item = value.toObject();
+            if (std::none_of(sent.begin(), sent.end(), [&](const QJsonObject& s) { return sameQueueItem(s, item); }))
+                remaining.append(item);
+        }
+        writeItems(remaining);
+        if (kept > 0)
+            logWarning(QString::fromUtf8("%1 messages failed to send, will retry later").arg(kept));
+        else
+            logInfo(QString::fromUtf8("All queued messages sent successfully"));
+    } catch (const std::exception& e) {
+        if (self)
+            logError(QString::fromUtf8("Error processing queue"), e);
+    }
+    if (self)
+        m_processing = false;
+}
+
+QCoro::Task<void> ChatOfflineQueue::sendItem(QJsonObject item)
+{
+    const QJsonValue conversation = item.value(QString::fromUtf8("conversationId"));
+    if (!conversation.isString())
+        throw AppException(QString::fromUtf8("conversationId of a queued message is not a text"));
+    const QString clientId = item.value(QString::fromUtf8("clientMessageId")).toString();
+    const QJsonValue fileUrl = item.value(QString::fromUtf8("fileUrl"));
+    if (fileUrl.isString()) {
+        const QJsonValue name = item.value(QString::fromUtf8("fileName"));
+        const QJsonValue mime = item.value(QString::fromUtf8("fileMimeType"));
+        const QJsonValue size = item.value(QString::fromUtf8("fileSize"));
+        if (!name.isString() || !mime.isString() || !size.isDouble() || size.toDouble() != double(qint64(size.toDouble())))
+            throw AppException(QString::fromUtf8("a queued file message has values of the wrong kind"));
+        ChatFileMessage message;
+        message.conversationId = conversation.toString();
+        message.fileUrl = fileUrl.toString();
+        message.fileName = name.toString();
+        message.fileSize = qint64(size.toDouble());
+        message.fileMimeType = mime.toString();
+        const QJsonValue type = item.value(QString::fromUtf8("messageType"));
+        message.messageType = type.isString() ? type.toString() : QString::fromUtf8("text");
+        const QJsonValue thumbnail = item.value(QString::fromUtf8("thumbnailUrl"));
+        if (thumbnail.isString())
+            message.thumbnailUrl = thumbnail.toString();
+        co_await m_chat.sendQueuedFile(std::move(message), clientId);
+        co_return;
+    }
+    const QJsonValue content = item.value(QString::fromUtf8("content"));
+    if (content.isString())
+        co_await m_chat.sendQueuedText(content.toString(), conversation.toString(), clientId);
+}

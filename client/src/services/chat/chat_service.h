@@ -1,0 +1,163 @@
+#pragma once
+
+#include "models/chat_conversation.h"
+#include "models/chat_message.h"
+#include "services/core/base_service.h"
+#include "services/core/realtime_table_streams.h"
+#include "utils/broadcast_channel.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BackendClient;
+class ChatOfflineQueue;
+class ConnectivityPlatform;
+class ConnectivityService;
+class EdgeFunctionService;
+class Preferences;
+enum class AuthChangeEvent;
+
+// The id of the client's signed-in user, read afresh; none without a session.
+std::optional<QString> sessionUserIdOf(BackendClient& client);
+
+// What the chat service runs on besides the backend client; every facility
+// left out is the program's shared one (tests hand in their own).
+struct ChatServiceOptions {
+    ConnectivityPlatform* connectivity = nullptr;
+    QString lookupHost;                          // the configured host when empty
+    Preferences* preferences = nullptr;
+    IRealtimeTableStreams* streams = nullptr;    // none: no live updates
+    IRealtimeChannelSupervisor* supervisor = nullptr;
+};
+
+// A file message as it is sent: the uploaded file's address and facts.
+struct ChatFileMessage {
+    QString conversationId;
+    QString fileUrl;
+    QString fileName;
+    qint64 fileSize = 0;
+    QString fileMimeType;
+    QString messageType;                 // image, video, file, audio
+    std::optional<QString> thumbnailUrl;
+};
+
+// The chat's one road to the backend (edge function chat-operations) and its
+// live lists: the signed-in user's conversations and the messages of each
+// open conversation, with the last known messages of each conversation kept
+// on the device for the user who read them (gone when he signs out).
+// Failures reach callers as exceptions carrying the message to show.
+class ChatService : public QObject, public BaseService {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 50;
+    static inline const QString kFunction = QStringLiteral("chat-operations");
+    static inline const QString kCacheKey = QStringLiteral("chat_messages_cache");
+    static inline const QString kConversationsChannel = QStringLiteral("chat_conversations_stream");
+    static inline const QString kQueuedText = QStringLiteral("Offline - Message queued for later");
+
+    ChatService(BackendClient& client, EdgeFunctionService& functions, ChatServiceOptions options = {},
+                QObject* parent = nullptr);
+    ~ChatService() override;
+
+    QCoro::Task<QList<ChatConversation>> getConversations();
+    // Starts a fetch (not awaited) and gives the stream every list goes out on.
+    BroadcastChannel<QList<ChatConversation>>& getConversationsStream();
+
+    // Fresh from the backend; the cached list when the backend cannot answer.
+    QCoro::Task<QList<ChatMessage>> getMessages(QString conversationId);
+    // Starts getMessages (not awaited) and hands the listener each list of
+    // that conversation's messages; lists without any of them are skipped.
+    // The id is for cancelMessagesListener.
+    quint64 getMessagesStream(const QString& conversationId, QObject* context,
+                              std::function<void(const QList<ChatMessage>&)> onMessages);
+    void cancelMessagesListener(quint64 id) { m_messages.cancel(id); }
+    // Every emission of every conversation.
+    BroadcastChannel<QList<ChatMessage>>& messageStream() { return m_messages; }
+    void unsubscribeFromMessages(const QString& conversationId);
+    bool isSubscribedToMessages(const QString& conversationId) const { return m_messageStreams.contains(conversationId); }
+
+    QCoro::Task<ChatMessage> sendMessage(QString content, QString conversationId);
+    QCoro::Task<ChatMessage> sendFileMessage(ChatFileMessage message);
+    QCoro::Task<void> markAsRead(QString conversationId);
+    QCoro::Task<ChatConversation> createOrGetOneToOneConversation(QString otherUserId);
+    QCoro::Task<ChatConversation> createGroup(QString name, QStringList participantIds,
+                                              std::optional<QString> description = std::nullopt);
+    // conversation (map), participants (list), currentUserRole, currentUserMuted
+    QCoro::Task<QVariantMap> getGroupInfo(QString conversationId);
+    QCoro::Task<void> deleteConversation(QString conversationId);
+    QCoro::Task<void> leaveGroup(QString conversationId);
+    QCoro::Task<bool> muteConversation(QString conversationId, bool mute);
+
+    // The queue's sends: never queued again; the message keeps the id it was
+    // queued with, so a resend after a lost reply stores nothing twice.
+    QCoro::Task<ChatMessage> sendQueuedText(QString content, QString conversationId, QString clientMessageId);
+    QCoro::Task<ChatMessage> sendQueuedFile(ChatFileMessage message, QString clientMessageId);
+
+    // The offline queue, made on first need.
+    ChatOfflineQueue& offlineQueue();
+    // The device cache of the signed-in user's conversation (empty without one).
+    QList<ChatMessage> cachedMessages(const QString& conversationId) const;
+    // The preference holding a user's message cache.
+    static QString cacheKeyFor(const QString& userId) { return kCacheKey + QLatin1Char('_') + userId; }
+    std::optional<QString> signedInUserId() const;
+
+private:
+    struct Outgoing {
+        QJsonObject data;
+        bool file = false;
+        bool fromQueue = false;
+        std::optional<ChatFileMessage> fileMessage;
+        QString content;
+    };
+
+    void openConversationStreams();
+    void reinitializeConversationStreams();
+    void onConversationRows(const QJsonArray& rows);
+    void subscribeToMessages(const QString& conversationId);
+    void onMessageRows(const QString& conversationId, const QJsonArray& rows);
+    void writeCache(const QString& conversationId, const QList<ChatMessage>& messages);
+    void onAuthChanged(AuthChangeEvent event);
+    QCoro::Task<ChatMessage> send(Outgoing outgoing);
+    QCoro::Task<void> queue(Outgoing outgoing);
+    QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
+    QCoro::Task<void> conversationAction(QString action, QString conversationId, QString failure, QString done);
+    QCoro::Task<void> flushWhenOnline();
+    static QCoro::Task<void> refreshQuietly(QPointer<ChatService> self);
+
+    BackendClient& m_client;
+    EdgeFunctionService& m_functions;
+    ChatServiceOptions m_options;
+    Preferences& m_preferences;
+    std::unique_ptr<ConnectivityService> m_connectivity;
+    std::unique_ptr<ChatOfflineQueue> m_queue;
+    BroadcastChannel<QList<ChatConversation>> m_conversations;
+    BroadcastChannel<QList<ChatMessage>> m_messages;
+    QHash<QString, std::shared_ptr<TableStreamSubscription>> m_messageStreams;
+    std::unique_ptr<TableStreamSubscription> m_conversationStream;
+    std::unique_ptr<TableStreamSubscription> m_participantStream;
+    std::optional<QString> m_userId; // whose conversations the streams follow
+    // The last full records, for what a plain conversation row lacks.
+    QHash<QString, ChatConversation> m_known;
+};
+
+// The set of conversations a conversation screen has open.
+class ChatNotificationService {
+public:
+    void setConversationActive(const QString& conversationId) { m_active.insert(conversationId); }
+    void setConversationInactive(const QString& conversationId) { m_active.remove(conversationId); }
+    bool isConversationActive(const QString& conversationId) const { return m_active.contains(conversationId); }
+    void dispose() { m_active.clear(); }
+
+private:
+    QSet<QString> m_active;
+};

@@ -1,0 +1,164 @@
+// The chat service against the real backend: conversation and message lists
+// with their live updates, the per-user message cache, sending with its
+// offline and network fall-backs, and the conversation actions.
+#include "chat_fixture.h"
+
+#include "utils/logger.h"
+
+using namespace chat_test;
+
+namespace {
+
+class ChatServiceTest : public ChatTest {};
+
+} // namespace
+
+TEST_F(ChatServiceTest, ConversationsAndMessagesArriveAndFollowNewMessages)
+{
+    signIn(technician);
+    managerSays("Merhaba");
+    ChatService& service = makeChat();
+
+    const QList<ChatConversation> conversations = test::waitFor(service.getConversations());
+    ASSERT_EQ(conversations.size(), 1);
+    EXPECT_EQ(conversations[0].unreadCount(), 1);
+    EXPECT_EQ(conversations[0].lastMessage->content, "Merhaba");
+
+    QObject screen;
+    QList<QStringList> seen;
+    service.getMessagesStream(conversation, &screen, [&](const QList<ChatMessage>& m) { seen.append(contents(m)); });
+    ASSERT_TRUE(spinUntil([&] { return seen.contains(QStringList{"Merhaba"}); }));
+    EXPECT_TRUE(service.isSubscribedToMessages(conversation));
+
+    managerSays("Nasılsın?");
+    ASSERT_TRUE(spinUntil([&] { return seen.contains(QStringList({"Merhaba", "Nasılsın?"})); }));
+    // the newest list is on the device for the next opening
+    EXPECT_EQ(contents(service.cachedMessages(conversation)), QStringList({"Merhaba", "Nasılsın?"}));
+
+    // the unread count follows through the participant stream
+    QList<qint64> unread;
+    service.getConversationsStream().listen(&screen, [&](const QList<ChatConversation>& list) {
+        if (!list.isEmpty())
+            unread.append(list[0].unreadCount());
+    });
+    ASSERT_TRUE(spinUntil([&] { return unread.contains(2); }));
+    test::waitFor(service.markAsRead(conversation));
+    EXPECT_TRUE(spinUntil([&] { return !unread.isEmpty() && unread.last() == 0; }));
+
+    service.unsubscribeFromMessages(conversation);
+    EXPECT_FALSE(service.isSubscribedToMessages(conversation));
+}
+
+TEST_F(ChatServiceTest, MessagesFallBackToTheCacheOfTheSignedInUserOnly)
+{
+    signIn(technician);
+    managerSays("Kayıtlı");
+    ChatService& service = makeChat(false);
+    EXPECT_EQ(contents(test::waitFor(service.getMessages(conversation))), QStringList{"Kayıtlı"});
+
+    failFirstCalls("chat-operations", "getMessages", 100, "veritabanı yok");
+    // the cached list first, then the same list as the answer; no stream is opened
+    QObject screen;
+    QList<QStringList> seen;
+    service.getMessagesStream(conversation, &screen, [&](const QList<ChatMessage>& m) { seen.append(contents(m)); });
+    EXPECT_EQ(seen, (QList<QStringList>{{"Kayıtlı"}}));
+    EXPECT_EQ(contents(test::waitFor(service.getMessages(conversation))), QStringList{"Kayıtlı"});
+
+    // signing out takes the cache with it; another user finds nothing
+    const QString key = ChatService::cacheKeyFor(technician.id);
+    EXPECT_TRUE(preferences.contains(key));
+    test::waitFor(client->auth().signOut());
+    EXPECT_FALSE(preferences.contains(key));
+    TestUser other = createUser("technician");
+    signIn(other);
+    EXPECT_TRUE(test::waitFor(service.getMessages(conversation)).isEmpty());
+}
+
+TEST_F(ChatServiceTest, SendingFallsBackToTheQueueOnlyWhenOfflineOrOnNetworkErrors)
+{
+    signIn(technician);
+    ChatService& service = makeChat(false);
+    struct Case {
+        const char* name;
+        bool offline;
+        QString backendError; // empty: the real action
+        QString raised;
+        int queued;
+    };
+    const Case cases[] = {
+        {"sent", false, {}, {}, 0},
+        {"offline", true, {}, "Offline - Message queued for later", 1},
+        {"a network error", false, "network unreachable", "network unreachable", 1},
+        {"a connection error", false, "connection reset", "connection reset", 1},
+        {"the words capitalised", false, "Network Connection lost", "Network Connection lost", 0},
+        {"a refusal", false, "Bu konuşmaya erişim yetkiniz yok", "Bu konuşmaya erişim yetkiniz yok", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.remove(ChatOfflineQueue::kQueueKey);
+        server.restoreFunction("chat-operations");
+        if (!c.backendError.isEmpty())
+            refuseAction("sendMessage", c.backendError);
+        if (c.offline)
+            goOffline();
+        else
+            goOnline();
+        QString failure = QStringLiteral("<no failure>");
+        std::optional<ChatMessage> sent;
+        try {
+            sent = test::waitFor(service.sendMessage(QStringLiteral("Selam"), conversation));
+        } catch (const std::exception& e) {
+            failure = Logger::errorText(e);
+        }
+        if (c.raised.isEmpty()) {
+            ASSERT_TRUE(sent) << failure.toStdString();
+            EXPECT_EQ(sent->senderId, technician.id);
+            EXPECT_EQ(sent->content, "Selam");
+        } else {
+            EXPECT_EQ(failure, "Exception: " + c.raised);
+        }
+        EXPECT_EQ(service.offlineQueue().storedItems().size(), c.queued);
+    }
+    server.restoreFunction("chat-operations");
+    EXPECT_EQ(messageCount(), "1");
+}
+
+TEST_F(ChatServiceTest, ConversationActionsReadTheirRepliesWithTheirDefaults)
+{
+    signIn(technician);
+    ChatService& service = makeChat(false);
+
+    // a real group with the technician as a member
+    const QString group = act(managerSession, "createGroup",
+                              {{"name", "Ekip"}, {"participantIds", QJsonArray{technician.id}}})
+                              .value("conversation").toObject().value("id").toString();
+    const QVariantMap info = test::waitFor(service.getGroupInfo(group));
+    EXPECT_EQ(info.value("currentUserRole").toString(), "member");
+    EXPECT_EQ(info.value("participants").toList().size(), 2);
+    EXPECT_TRUE(test::waitFor(service.muteConversation(group, true)));
+    test::waitFor(service.leaveGroup(group));
+    EXPECT_EQ(test::waitFor(service.getConversations()).size(), 1);
+
+    server.answerAction("chat-operations", "getGroupInfo", {{"conversation", QJsonObject{{"id", group}}}});
+    const QVariantMap bare = test::waitFor(service.getGroupInfo(group));
+    EXPECT_TRUE(bare.value("participants").toList().isEmpty());
+    EXPECT_EQ(bare.value("currentUserRole").toString(), "member");
+    EXPECT_EQ(bare.value("currentUserMuted").toBool(), false);
+    EXPECT_EQ(bare.value("conversation").toMap().value("id").toString(), group);
+
+    server.answerAction("chat-operations", "muteConversation", {{"success", true}});
+    EXPECT_FALSE(test::waitFor(service.muteConversation(conversation, false)));
+    EXPECT_TRUE(test::waitFor(service.muteConversation(conversation, true)));
+
+    // the conversation exists, yet the failing refresh is what the caller hears
+    server.restoreFunction("chat-operations");
+    TestUser colleague = createUser("technician");
+    refuseAction("getConversations", "liste okunamadı", 1);
+    EXPECT_EQ(errorOf([&] { test::waitFor(service.createOrGetOneToOneConversation(colleague.id)); }),
+              "Exception: liste okunamadı");
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.chat_conversations WHERE type = 'one_to_one'"), "2");
+
+    server.answerAction("chat-operations", "createGroup", {{"success", true}});
+    EXPECT_EQ(errorOf([&] { test::waitFor(service.createGroup("G", {colleague.id})); }),
+              "Exception: Failed to create group");
+}

@@ -1,0 +1,138 @@
+// The offline queue: what it keeps, when it flushes, that a message goes out
+// once however often it is retried, and only in its own sender's session.
+#include "chat_fixture.h"
+
+using namespace chat_test;
+
+namespace {
+
+class OfflineQueueTest : public ChatTest {
+protected:
+    QueuedChatMessage text(const QString& content, const QString& sender)
+    {
+        QueuedChatMessage m;
+        m.content = content;
+        m.conversationId = conversation;
+        m.senderId = sender;
+        m.clientMessageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        return m;
+    }
+    QStringList storedContents(ChatOfflineQueue& queue)
+    {
+        QStringList out;
+        for (const QJsonValue& item : queue.storedItems())
+            out.append(item.toObject().value("content").toString());
+        return out;
+    }
+    QString contentsInDatabase()
+    {
+        return sqlText("SELECT coalesce(string_agg(content, ',' ORDER BY created_at, content), '') FROM public.chat_messages");
+    }
+};
+
+} // namespace
+
+TEST_F(OfflineQueueTest, QueuedWhileOfflineGoesOutWhenAUsableNetworkReturns)
+{
+    signIn(technician);
+    goOffline();
+    ChatService& service = makeChat(false);
+    EXPECT_EQ(errorOf([&] { test::waitFor(service.sendMessage("Çevrimdışı", conversation)); }),
+              "Exception: Offline - Message queued for later");
+    ChatOfflineQueue& queue = service.offlineQueue();
+    ASSERT_EQ(queue.storedItems().size(), 1);
+    const QJsonObject item = queue.storedItems()[0].toObject();
+    EXPECT_EQ(item.value("senderId").toString(), technician.id);
+    EXPECT_EQ(item.value("messageType").toString(), "text");
+    EXPECT_TRUE(item.value("fileUrl").isNull());
+    EXPECT_FALSE(item.value("clientMessageId").toString().isEmpty());
+
+    goOnline();
+    connectivity.report({ConnectionKind::Bluetooth});
+    spinFor(300);
+    EXPECT_EQ(messageCount(), "0");
+    connectivity.report({ConnectionKind::Wifi});
+    ASSERT_TRUE(spinUntil([&] { return messageCount() == "1"; }));
+    EXPECT_TRUE(spinUntil([&] { return queue.storedItems().isEmpty(); }));
+    EXPECT_EQ(contentsInDatabase(), "Çevrimdışı");
+}
+
+TEST_F(OfflineQueueTest, AMessageWhoseAnswerWasLostIsStoredOnce)
+{
+    signIn(technician);
+    ChatService& service = makeChat(false);
+    // the backend stores the message, the answer never arrives
+    refuseAction("sendMessage", "connection reset by peer", 1, true);
+    EXPECT_EQ(errorOf([&] { test::waitFor(service.sendMessage("Bir kez", conversation)); }),
+              "Exception: connection reset by peer");
+    // queueing while online flushed at once, with the same message id
+    EXPECT_TRUE(spinUntil([&] { return service.offlineQueue().storedItems().isEmpty(); }));
+    EXPECT_EQ(contentsInDatabase(), "Bir kez");
+}
+
+TEST_F(OfflineQueueTest, AFailedItemKeepsItsPlaceAndOtherSendersWaitForTheirOwnSession)
+{
+    signIn(technician);
+    goOffline();
+    ChatService& service = makeChat(false);
+    ChatOfflineQueue& queue = service.offlineQueue();
+    TestUser colleague = createUser("technician");
+    test::waitFor(queue.queueMessage(text("bir", technician.id)));
+    test::waitFor(queue.queueMessage(text("başkasının", colleague.id)));
+    test::waitFor(queue.queueMessage(text("iki", technician.id)));
+    test::waitFor(queue.queueMessage(text("üç", technician.id)));
+    EXPECT_EQ(messageCount(), "0");
+
+    goOnline();
+    refuseAction("sendMessage", "geçici hata", 1); // the first sent item fails
+    LogCapture log;
+    test::waitFor(queue.processQueue());
+    EXPECT_EQ(contentsInDatabase(), "iki,üç");
+    EXPECT_EQ(storedContents(queue), QStringList({"bir", "başkasının"}));
+    EXPECT_TRUE(log.contains("2 messages failed to send, will retry later"));
+
+    // the colleague's message goes out in his session, never in this one
+    test::waitFor(queue.processQueue());
+    EXPECT_EQ(storedContents(queue), QStringList{"başkasının"});
+    test::waitFor(client->auth().signOut());
+    signIn(colleague);
+    server.sql("INSERT INTO public.chat_conversation_participants (conversation_id, user_id) VALUES ($1::uuid, $2::uuid)",
+               {conversation.toUtf8(), colleague.id.toUtf8()});
+    test::waitFor(queue.processQueue());
+    EXPECT_TRUE(queue.storedItems().isEmpty());
+    EXPECT_EQ(sqlText("SELECT sender_id::text FROM public.chat_messages WHERE content = 'başkasının'"), colleague.id);
+}
+
+TEST_F(OfflineQueueTest, FileItemsAreSentWithTheirFieldsAndBadItemsStay)
+{
+    signIn(technician);
+    ChatService& service = makeChat(false);
+    ChatOfflineQueue& queue = service.offlineQueue();
+    const auto asked = recordData("chat-operations", "sendMessage");
+    goOffline();
+    QueuedChatMessage file = text({}, technician.id);
+    file.messageType = QStringLiteral("image");
+    file.fileUrl = QStringLiteral("http://127.0.0.1/storage/v1/object/sign/chat-files/x.png?token=t");
+    file.fileName = QStringLiteral("x.png");
+    file.fileSize = 12;
+    file.fileMimeType = QStringLiteral("image/png");
+    test::waitFor(queue.queueMessage(file));
+    // written by hand: a file entry whose size is a text, and an entry with nothing to send
+    QJsonArray items = queue.storedItems();
+    QJsonObject bad = items[0].toObject();
+    bad.insert("fileSize", "12");
+    bad.insert("id", "2");
+    items.append(bad);
+    items.append(QJsonObject{{"id", "3"}, {"conversationId", conversation}, {"senderId", technician.id}});
+    preferences.setText(ChatOfflineQueue::kQueueKey, QString::fromUtf8(QJsonDocument(items).toJson()));
+
+    goOnline();
+    test::waitFor(queue.processQueue());
+    ASSERT_EQ(asked->size(), 1);
+    EXPECT_EQ(asked->at(0).value("messageType").toString(), "image");
+    EXPECT_EQ(asked->at(0).value("fileName").toString(), "x.png");
+    EXPECT_EQ(asked->at(0).value("fileSize").toInt(), 12);
+    EXPECT_EQ(sqlText("SELECT message_type || ' ' || file_name FROM public.chat_messages"), "image x.png");
+    ASSERT_EQ(queue.storedItems().size(), 1);
+    EXPECT_EQ(queue.storedItems()[0].toObject().value("id").toString(), "2");
+}

@@ -4,7 +4,14 @@
 
 #include "services/chat/chat_storage_service.h"
 
+#include "platform/core/media_picker.h"
+
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -134,6 +141,68 @@ TEST_F(ChatStorageTest, UploadsLandInTheConversationsFolderAndAreReadBack)
         {conversation, voice.fileUrl, voice.fileName, voice.fileSize, voice.fileMimeType, "audio", std::nullopt}));
     EXPECT_EQ(sent.messageType, ChatMessageType::audio);
     EXPECT_EQ(sent.fileSize, 300);
+}
+
+namespace {
+// The platform picker of a desktop: hands over the chosen file as it is.
+class OneFilePicker : public MediaPicker {
+public:
+    QString path;
+    QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override { co_return PickedMedia{path, false}; }
+    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override { co_return std::nullopt; }
+};
+} // namespace
+
+TEST_F(ChatStorageTest, PickedPhotosAreSentWithinTheAskedSize)
+{
+    signIn(technician);
+    QTemporaryDir dir;
+    OneFilePicker picker;
+    MediaPicker::setShared(&picker);
+    struct Restore {
+        ~Restore() { MediaPicker::setShared(nullptr); }
+    } restore;
+    ChatStorageService storage(edge);
+    const QString copies = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/qorin-chat-photos";
+
+    struct Case {
+        const char* name;
+        QSize size;
+        const char* format;
+        QSize sent;
+    };
+    const Case cases[] = {
+        {"genis.jpg", {4000, 1000}, "JPEG", {1920, 480}},
+        {"uzun.png", {900, 2160}, "PNG", {450, 1080}},
+        {"kucuk.png", {800, 600}, "PNG", {800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.size, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 200));
+        picker.path = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(image.save(picker.path, c.format, 95));
+        QFile original(picker.path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray originalBytes = original.readAll();
+
+        const ChatFile file = test::waitFor(storage.uploadPhoto(conversation, ChatFilePickers::ImageSource::gallery));
+        EXPECT_EQ(file.fileName, QString::fromUtf8(c.name));
+        const QUrl url(file.fileUrl);
+        const auto download = server.request("GET", url.path(QUrl::FullyEncoded) + "?" + url.query(QUrl::FullyEncoded));
+        ASSERT_EQ(download.status, 200);
+        QBuffer buffer;
+        buffer.setData(download.body);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format(), QByteArray(c.format).toLower());
+        EXPECT_EQ(reader.size(), c.sent);
+        if (c.sent == c.size) {
+            EXPECT_EQ(download.body, originalBytes); // a photo within the size goes as it is
+        }
+        EXPECT_TRUE(QFile::exists(picker.path)); // the user's own file stays
+        EXPECT_TRUE(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()); // the copy is gone
+    }
 }
 
 TEST_F(ChatStorageTest, FailuresReachTheCallerWithTheirTexts)

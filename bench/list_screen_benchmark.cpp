@@ -4,15 +4,10 @@
 // filter and sort in the same run. Goal: under 50 ms for the kit.
 // Run: cmake -B build-bench -DCMAKE_BUILD_TYPE=Release -DQORIN_BUILD_BENCH=ON && cmake --build build-bench --target bench_list_screen
 //      QT_QPA_PLATFORM=offscreen build-bench/bench/bench_list_screen
-#include "components/data_table.h"
 #include "components/list_screen.h"
-#include "theme/app_colors.h"
-#include "utils/display_utils.h"
-
-#include <benchmark/benchmark.h>
+#include "list_bench_support.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -22,43 +17,17 @@
 
 namespace {
 
-struct Row {
-    QString id;
-    QString name;
-    QString building;
-    QString district;
-    QString status;
-    double fee;
-};
-
-const QStringList kDistricts{"Bornova", "Karşıyaka", "Konak", "Buca", "Çiğli", "Bayraklı", "Gaziemir", "Narlıdere"};
-const QStringList kQueries{"şişli", "bornova", "asansör 01", "yapı 12"};
-
-QList<Row> rows10k()
-{
-    QList<Row> rows;
-    rows.reserve(10000);
-    for (int i = 0; i < 10000; ++i)
-        rows.append({QString::number(i), QStringLiteral("Asansör %1").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0')),
-                     QStringLiteral("Yapı %1 Şişli Apt.").arg(i / 3), kDistricts[i % kDistricts.size()],
-                     i % 5 == 0 ? QStringLiteral("Arızalı") : QStringLiteral("Çalışıyor"), 750.0 + (i % 40) * 25.5});
-    return rows;
-}
-
-bool matches(const Row& r, const QString& query)
-{
-    return StringUtils::containsTurkish(r.name, query) || StringUtils::containsTurkish(r.building, query) ||
-           StringUtils::containsTurkish(r.district, query);
-}
+using bench::ElevatorRow;
+using Row = ElevatorRow;
 
 // The kit: the screen's scaffold, its table model and view.
 void BM_KitListScreenFilterSortFirstPaint10k(benchmark::State& state)
 {
-    const QList<Row> rows = rows10k();
+    const QList<Row> rows = bench::elevatorRows(10000);
     QImage frame(1500, 900, QImage::Format_ARGB32_Premultiplied);
     int i = 0;
     for (auto _ : state) {
-        const QString query = kQueries[i % kQueries.size()];
+        const QString query = bench::queries()[i % bench::queries().size()];
         const bool ascending = (i++ % 2) == 0;
         ListScreenView::Options options;
         options.searchHint = QStringLiteral("Asansör ara (İsim, Kimlik No, Bina Adı)...");
@@ -69,19 +38,10 @@ void BM_KitListScreenFilterSortFirstPaint10k(benchmark::State& state)
         for (const char* caption : {"İlçe", "Teknisyen", "Etiket", "Durum", "Garanti", "Periyodik Bakım", "Sıralama"})
             filters.append({QStringLiteral("label"), QString::fromUtf8(caption), new QComboBox});
         screen.setFilters(filters);
-        auto* model = new RowTableModel<Row>(
-            {{{"name", "Asansör", 3}, [](const Row& r) { return TableCell::plain(r.name, QColor(), true); }},
-             {{"building", "Yapı", 3}, [](const Row& r) { return TableCell::plain(r.building); }},
-             {{"district", "İlçe", 2}, [](const Row& r) { return TableCell::dot(r.district, AppColors::info); }},
-             {{"status", "Durum", 2},
-              [](const Row& r) {
-                  return TableCell::status(r.status, r.status == "Arızalı" ? AppColors::statusPending : AppColors::statusCompleted);
-              }},
-             {{"fee", "Ücret", 2}, [](const Row& r) { return TableCell::plain(DisplayUtils::formatMonthlyFee(r.fee)); }}},
-            &screen);
+        auto* model = bench::elevatorModel(&screen);
         model->setShowRowNumbers(true);
         model->setRows(rows);
-        model->setFilter([query](const Row& r) { return matches(r, query); });
+        model->setFilter([query](const Row& r) { return bench::matches(r, query); });
         model->setSort([ascending](const Row& a, const Row& b) { return ascending ? a.name < b.name : b.name < a.name; });
         screen.setTable(new DataTableView(model));
         ListScreenView::State s;
@@ -131,7 +91,10 @@ public:
     const BareModel* rows = nullptr;
 
 protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override { return matches(rows->row(sourceRow), query); }
+    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override
+    {
+        return bench::matches(rows->row(sourceRow), query);
+    }
     bool lessThan(const QModelIndex& a, const QModelIndex& b) const override
     {
         return rows->row(a.row()).name < rows->row(b.row()).name;
@@ -141,11 +104,11 @@ protected:
 // The same rows, filter and sort in a bare QTableView.
 void BM_BareTableViewFilterSortFirstPaint10k(benchmark::State& state)
 {
-    const QList<Row> rows = rows10k();
+    const QList<Row> rows = bench::elevatorRows(10000);
     QImage frame(1500, 900, QImage::Format_ARGB32_Premultiplied);
     int i = 0;
     for (auto _ : state) {
-        const QString query = kQueries[i % kQueries.size()];
+        const QString query = bench::queries()[i % bench::queries().size()];
         const bool ascending = (i++ % 2) == 0;
         BareModel model(rows);
         BareFilter proxy;
@@ -171,11 +134,5 @@ BENCHMARK(BM_BareTableViewFilterSortFirstPaint10k)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

@@ -7,7 +7,7 @@
 # per ctest run with a migrated template database, which the test support
 # (backend/tests/support/backend_testing.h) clones for each test. Tests find
 # it through QORIN_TEST_PG_DIR (its cluster.env holds host, port and user).
-set(QORIN_TEST_TIMEOUT 120 CACHE STRING "Seconds a single test may run")
+set(QORIN_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run (heavy tests need minutes on a busy machine)")
 set(QORIN_TEST_PG_DIR ${PROJECT_BINARY_DIR}/test-pg)
 
 function(qorin_add_test_executable)

@@ -134,8 +134,8 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
 
 ElevatorApp::~ElevatorApp()
 {
-    if (m_options.deepLinks)
-        disconnect(m_options.deepLinks, nullptr, this, nullptr);
+    if (m_deepLinks)
+        disconnect(m_deepLinks, nullptr, this, nullptr);
     for (const QString& route : routes())
         m_pageRoutes->remove(route);
     for (const auto& [route, screen] : homePages())
@@ -317,6 +317,7 @@ void ElevatorApp::initializeDeepLinks()
     DeepLinkSource* source = m_options.deepLinks;
     if (!source)
         return;
+    m_deepLinks = source;
     try {
         connect(source, &DeepLinkSource::linkReceived, this, [this](const QString& link) {
             Logger::info(QStringLiteral("Deep link received: ") + link);

@@ -122,6 +122,8 @@ private:
     PageNavigator* m_navigator = nullptr;
     QHash<QString, PageFactory> m_pages;
     QPointer<QWidget> m_overlayContext;
+    // The link source may end before the program does.
+    QPointer<DeepLinkSource> m_deepLinks;
     std::shared_ptr<RealtimeErrorOverlayPresenter> m_overlayPresenter;
     PageRoutes* m_pageRoutes = nullptr;
 };

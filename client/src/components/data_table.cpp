@@ -153,11 +153,19 @@ QVariantMap DataTableModel::columnVisibility() const
 void DataTableModel::rebuildOrder()
 {
     const int count = sourceCount();
-    m_order.clear();
-    m_order.reserve(static_cast<std::size_t>(count));
+    m_filtered.clear();
+    m_filtered.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         if (accepts(i))
-            m_order.push_back(i);
+            m_filtered.push_back(i);
+    sortFiltered();
+}
+
+void DataTableModel::sortFiltered()
+{
+    // From the source order each time, so equal rows keep their source order
+    // whatever the sort before was.
+    m_order = m_filtered;
     if (hasSort())
         std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessThan(a, b); });
 }
@@ -172,6 +180,13 @@ void DataTableModel::refresh()
 {
     beginRowsReset();
     rebuildOrder();
+    endRowsReset();
+}
+
+void DataTableModel::refreshSort()
+{
+    beginRowsReset();
+    sortFiltered();
     endRowsReset();
 }
 

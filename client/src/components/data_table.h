@@ -106,6 +106,8 @@ public:
 
     // Filter and sort again (after the filter or sort inputs changed).
     void refresh();
+    // Sort again, the filter's outcome kept (after only the sort changed).
+    void refreshSort();
 
 signals:
     void shownCountChanged(int shown, int filtered);
@@ -118,12 +120,15 @@ protected:
     virtual bool lessThan(int, int) const { return false; }
     // Rebuilds the order after the rows were replaced (inside a model reset).
     void rebuildOrder();
+    // The order from the rows that passed the filter (inside a model reset).
+    void sortFiltered();
     void beginRowsReset() { beginResetModel(); }
     void endRowsReset();
 
 private:
     QList<TableColumn> m_columns;
     QList<int> m_visible; // indexes into m_columns
+    std::vector<int> m_filtered; // source rows passing the filter, in source order
     std::vector<int> m_order;
     int m_limit = defaultPageSize;
     int m_pageSize = defaultPageSize;
@@ -167,7 +172,7 @@ public:
     void setSort(Less less)
     {
         m_less = std::move(less);
-        refresh();
+        refreshSort();
     }
 
 protected:

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -29,14 +30,28 @@
 
 namespace {
 
+// A white card with round corners, painted rather than styled: a style sheet
+// on the card would restyle everything it holds (the filters, the table).
+class WhiteCard : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()), AppSpacing::borderRadiusM, AppSpacing::borderRadiusM);
+    }
+};
+
 QFrame* whiteCard(const char* name)
 {
-    auto* card = new QFrame;
+    auto* card = new WhiteCard;
     card->setObjectName(QString::fromLatin1(name));
-    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: %2px; }")
-                            .arg(QString::fromLatin1(name))
-                            .arg(AppSpacing::borderRadiusM));
-    AppTheme::applyShadow(card);
+    // the screen paints the card's shadow (paintEvent)
     return card;
 }
 
@@ -191,6 +206,7 @@ void ListScreenView::buildDesktop()
     column->addWidget(card);
 
     QFrame* panel = whiteCard("listResultsPanel");
+    m_resultsPanel = panel;
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(16, 14, 16, 12);
     panelColumn->setSpacing(10);
@@ -295,6 +311,17 @@ void ListScreenView::resizeEvent(QResizeEvent* event)
         m_wide = wide;
         placeFilters();
     }
+}
+
+void ListScreenView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_options.desktop)
+        return;
+    QPainter painter(this);
+    for (QWidget* card : {m_filterCard, m_resultsPanel})
+        if (card && card->isVisible())
+            AppTheme::paintShadow(painter, card->geometry(), AppSpacing::borderRadiusM, 2);
 }
 
 void ListScreenView::setTable(DataTableView* table)

@@ -207,6 +207,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildDesktop();
@@ -224,6 +225,7 @@ private:
     bool m_clearing = false;
     // Desktop.
     QWidget* m_filterCard = nullptr;
+    QWidget* m_resultsPanel = nullptr;
     QLineEdit* m_searchField = nullptr;
     QAction* m_clearSearch = nullptr;
     QWidget* m_filterHost = nullptr;

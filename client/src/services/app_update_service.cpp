@@ -121,13 +121,12 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-constexpr int kConnectAndSendMs = 30'000;
 constexpr const char* kConnectTimedOut = "qorinConnectTimedOut";
 
-// The connect and send time-outs: a request not sent within 30 s (the
+// The connect and send time-outs: a request not sent within the limit (the
 // connection is not made, or the request does not leave) is aborted. The
 // receive time-out is the manager's transfer time-out.
-void limitConnectAndSend(QNetworkReply* reply)
+void limitConnectAndSend(QNetworkReply* reply, std::chrono::milliseconds limitTime)
 {
     auto* limit = new QTimer(reply);
     limit->setSingleShot(true);
@@ -135,11 +134,12 @@ void limitConnectAndSend(QNetworkReply* reply)
         reply->setProperty(kConnectTimedOut, true);
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, limit, [limit] { limit->start(kConnectAndSendMs); });
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, limit,
+                     [limit, limitTime] { limit->start(limitTime); });
     QObject::connect(reply, &QNetworkReply::requestSent, limit, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, limit, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::finished, limit, &QTimer::stop);
-    limit->start(kConnectAndSendMs);
+    limit->start(limitTime);
 }
 
 bool connectTimedOut(const QNetworkReply* reply) { return reply->property(kConnectTimedOut).toBool(); }
@@ -337,11 +337,12 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdateService::checkViaGitHub(QString 
     request.setRawHeader("Accept", "application/vnd.github.v3+json");
     request.setRawHeader("User-Agent", "QorinApp-UpdateChecker");
     std::unique_ptr<QNetworkReply> reply(m_http.get(request));
-    limitConnectAndSend(reply.get());
+    limitConnectAndSend(reply.get(), m_options.connectAndSendLimit);
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (connectTimedOut(reply.get()))
-        throw AppException(QStringLiteral("The release interface could not be reached within %1 s").arg(kConnectAndSendMs / 1000));
+        throw AppException(QStringLiteral("The release interface could not be reached within %1 s")
+                               .arg(double(m_options.connectAndSendLimit.count()) / 1000.0));
     if (status < 200 || status > 299)
         throw AppException(status ? QStringLiteral("The release interface answered with status %1").arg(status)
                                   : reply->errorString());
@@ -426,7 +427,7 @@ QCoro::Task<bool> AppUpdateService::downloadAndInstall(UpdateInfo info, Progress
         QNetworkRequest request{QUrl(info.downloadUrl)};
         std::unique_ptr<QNetworkReply> reply(m_http.get(request));
         QNetworkReply* raw = reply.get();
-        limitConnectAndSend(raw);
+        limitConnectAndSend(raw, m_options.connectAndSendLimit);
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file] { file->write(raw->readAll()); });
         QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [this, raw, onProgress](qint64 received, qint64 total) {
             // no announced length, no progress (the last report names the received total as one)

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,8 @@ struct AppUpdateServiceOptions {
     InstallerPlatform* installer = nullptr;
     UrlOpener* urlOpener = nullptr;
     int exitDelayMs = 500;                   // after the installer started
+    // A request not connected and sent within this time is given up.
+    std::chrono::milliseconds connectAndSendLimit{30'000};
 };
 
 // Whether a newer build of the Windows program exists (configuration rows of

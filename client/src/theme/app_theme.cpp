@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -137,6 +138,21 @@ void applyShadow(QWidget* widget, int elevation)
     shadow->setOffset(0, elevation);
     shadow->setColor(AppColors::withOpacity(AppColors::black, 12));
     widget->setGraphicsEffect(shadow);
+}
+
+void paintShadow(QPainter& painter, const QRect& card, int radius, int elevation)
+{
+    // Stacked rings out to the blur radius, shifted down by the elevation:
+    // the shade falls off evenly from about 9 % black at the card's edge.
+    const int spread = qMax(1, 3 * elevation);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, qMax(1, 24 / spread)));
+    const QRectF base = QRectF(card).translated(0, elevation);
+    for (int ring = spread; ring >= 1; --ring)
+        painter.drawRoundedRect(base.adjusted(-ring, -ring, ring, ring), radius + ring, radius + ring);
+    painter.restore();
 }
 
 void repolish(QWidget* widget)

@@ -22,6 +22,9 @@ struct AppThemeData {
     QString styleSheet;
 };
 
+class QPainter;
+class QRect;
+
 namespace AppTheme {
 
 // A new value on each call.
@@ -33,6 +36,11 @@ void install(QApplication& app, const QString& fontFolder = QString());
 
 // Soft shadow of cards and panels (elevation 2 as the cards have it).
 void applyShadow(QWidget* widget, int elevation = 2);
+
+// The same shadow painted by the card's parent around the card's rectangle:
+// no off-screen copy and blur of the card and all it holds, for large
+// panels painted often (a list's filter card and results).
+void paintShadow(QPainter& painter, const QRect& card, int radius, int elevation = 1);
 
 // Re-applies the style sheet after a dynamic property changed.
 void repolish(QWidget* widget);

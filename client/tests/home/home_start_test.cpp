@@ -43,7 +43,7 @@ TEST(HomeStart, ARememberedUserOfEachRoleReachesTheHomeOfTheRole)
         app.resize(c.form == AppForm::desktop ? QSize(1400, 900) : QSize(412, 880));
         app.show();
         ASSERT_TRUE(w.waitForStartPage());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return c.isHome(app.navigator()->top()); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.isHome(app.navigator()->top()); }, test::kPatienceMs))
             << app.navigator()->top()->metaObject()->className() << " signed in: " << app.authProvider().isSignedIn();
     }
 }
@@ -61,7 +61,7 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
     app.resize(412, 880);
     app.show();
     ASSERT_TRUE(w.waitForStartPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top()); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top()); }, test::kPatienceMs));
     auto* home = qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top());
 
     const struct {
@@ -90,7 +90,7 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
         for (QLabel* label : page->findChildren<QLabel*>())
             EXPECT_FALSE(label->isVisible() && label->text().contains(QLatin1String("Screen"))) << label->text().toStdString();
         c.back(page);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
         EXPECT_EQ(app.navigator()->depth(), 1);
     }
     // on the first page Escape does nothing: the home stays and asks nothing

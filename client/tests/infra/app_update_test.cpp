@@ -5,8 +5,53 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace infra_test;
+
+namespace {
+
+// A port on 127.0.0.1 whose connections are never taken: its listen queue is
+// full, so the kernel drops a further connection's handshake and the
+// connection attempt hangs.
+class HangingPort {
+public:
+    HangingPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port);
+        if (!m_filler.waitForConnected(test::kPatienceMs))
+            m_port = 0;
+    }
+    ~HangingPort()
+    {
+        m_filler.abort();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    quint16 port() const { return m_port; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+};
+
+} // namespace
 
 TEST(AppUpdateVersions, NumbersNotTextsAndOnlyThreeOfThemCount)
 {
@@ -280,4 +325,49 @@ TEST(AppUpdateInstall, TheBrowserOpensOnlyAddresses)
     LogCapture log;
     EXPECT_FALSE(test::waitFor(f.service->openDownloadUrlInBrowser("https://example.com/setup.exe")));
     EXPECT_TRUE(log.contains("[ERROR] AppUpdateService - Failed to launch browser URL"));
+}
+
+TEST(AppUpdateTimeOuts, AConnectionThatIsNotMadeInTimeIsGivenUpAndASlowAnswerIsNot)
+{
+    const std::chrono::milliseconds limit(300);
+    HangingPort hanging;
+    ASSERT_NE(hanging.port(), 0);
+    CannedHttpServer slow;
+    slow.reply(404, "application/json", R"({"message":"Not Found"})");
+    slow.setReplyDelay(1500);
+
+    struct Case {
+        const char* name;
+        QString releaseUrl;
+        const char* failure; // the look-up's failure in the log
+    };
+    const Case cases[] = {
+        {"the connection hangs: given up at the limit", hanging.url("/releases/latest"),
+         "The release interface could not be reached within 0.3 s"},
+        {"sent in time, answered after the limit: the answer counts", slow.url() + "/releases/latest",
+         "The release interface answered with status 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFixture f;
+        f.remake(limit, c.releaseUrl);
+        LogCapture log;
+        const UpdateCheckResult result = test::waitFor(f.service->checkForUpdatesReportingFailure());
+        EXPECT_TRUE(result.failed);
+        EXPECT_TRUE(log.contains(c.failure)) << log.lines().join('\n').toStdString();
+    }
+
+    // The installer's download: a connection not made in time counts as a blocked download.
+    UpdateFixture f;
+    f.remake(limit, f.options.releaseUrl);
+    UpdateInfo info{"2.0.0", hanging.url("/setup.exe"), true, "windows", sha256Of(f.installerBytes)};
+    LogCapture log;
+    try {
+        test::waitFor(f.service->downloadAndInstall(info, {}));
+        ADD_FAILURE() << "no blocked download";
+    } catch (const DownloadBlockedException& e) {
+        EXPECT_EQ(e.message(), "İndirme Windows Defender veya SmartScreen tarafından engellenmiş olabilir.");
+    }
+    EXPECT_TRUE(log.contains("[INFO] AppUpdateService - Download error: connectionTimeout")) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(f.installer.started.isEmpty());
 }

@@ -60,12 +60,12 @@ struct UpdateFixture {
     ScriptedInstaller installer;
     RecordingUrlOpener opener;
     QByteArray installerBytes = QByteArray("MZ installer of 2.0.0 ").repeated(4000);
+    AppUpdateServiceOptions options;
     std::unique_ptr<AppUpdateService> service;
 
     explicit UpdateFixture(AppVersionInfo running = {QStringLiteral("1.2.3"), QStringLiteral("12")},
                            bool releaseAddress = true)
     {
-        AppUpdateServiceOptions options;
         if (releaseAddress)
             options.releaseUrl = server.baseUrl() + QStringLiteral("/repos/qorin/Qorin-Release/releases/latest");
         options.version = running;
@@ -73,6 +73,14 @@ struct UpdateFixture {
         options.installer = &installer;
         options.urlOpener = &opener;
         options.exitDelayMs = 10;
+        service = std::make_unique<AppUpdateService>(client, options);
+    }
+
+    // The service again, with another connect and send limit and release address.
+    void remake(std::chrono::milliseconds connectAndSendLimit, const QString& releaseUrl)
+    {
+        options.connectAndSendLimit = connectAndSendLimit;
+        options.releaseUrl = releaseUrl;
         service = std::make_unique<AppUpdateService>(client, options);
     }
 

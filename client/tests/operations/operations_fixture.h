@@ -61,7 +61,7 @@ private:
 };
 
 // Runs the event loop until done() holds or the time is up.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = test::kPatienceMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -228,23 +228,29 @@ TEST(RealtimeChannel, RefusedSubscriptionsReportTheServersReason)
 
 TEST(RealtimeChannel, ANewTokenKeepsTheChannelPastTheOldTokensExpiry)
 {
-    TestBackend server(backendOptions(4));
+    // Tokens last 8 s. The schedule follows the tokens' own times, not the
+    // test's: the renewal comes a few whole seconds after the first token's
+    // issue (so the new one runs out later), the change after the first token
+    // ran out.
+    const qint64 lifetime = 8;
+    TestBackend server(backendOptions(int(lifetime)));
     Program program(server);
     program.signIn(server.createUser("manager"));
-    QElapsedTimer sinceSignIn;
-    sinceSignIn.start();
+    const qint64 oldExpiry = program.client->auth().currentSession()->expiresAt.value();
 
     const auto stream = program.realtime->openTableStream(buildingsByName());
     StreamLog log(*stream);
     ASSERT_TRUE(log.waitForCount(1));
-    spinFor(2000 - int(sinceSignIn.elapsed()));
+    auto now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    ASSERT_TRUE(spinUntil([&] { return now() >= (oldExpiry - lifetime + 3) * 1000; }, test::kPatienceMs));
     const QString oldToken = program.client->auth().currentSession()->accessToken;
     test::waitFor(program.client->auth().refreshSession());
     ASSERT_NE(program.client->auth().currentSession()->accessToken, oldToken);
+    EXPECT_GE(program.client->auth().currentSession()->expiresAt.value(), oldExpiry + 3);
 
-    spinFor(4800 - int(sinceSignIn.elapsed()));  // the first token has run out by now
+    ASSERT_TRUE(spinUntil([&] { return now() >= oldExpiry * 1000 + 300; }, test::kPatienceMs));
     addBuilding(server, "Yasemin");
-    EXPECT_TRUE(log.waitFor("Yasemin", 15000));
+    EXPECT_TRUE(log.waitFor("Yasemin", test::kPatienceMs));
     EXPECT_TRUE(log.failures.isEmpty()) << log.failures.join("\n").toStdString();
 }
 

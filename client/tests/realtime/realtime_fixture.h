@@ -56,11 +56,11 @@ struct StreamLog {
                          [this](const QString& error) { failures.append(error); });
     }
     // Waits for a delivery equal to expected; true when it came.
-    bool waitFor(const QString& expected, int timeoutMs = 10000)
+    bool waitFor(const QString& expected, int timeoutMs = test::kPatienceMs)
     {
         return spinUntil([&] { return deliveries.contains(expected); }, timeoutMs);
     }
-    bool waitForCount(int count, int timeoutMs = 10000)
+    bool waitForCount(int count, int timeoutMs = test::kPatienceMs)
     {
         return spinUntil([&] { return deliveries.size() >= count; }, timeoutMs);
     }

@@ -62,11 +62,11 @@ AppDialog* openDialogOf(QWidget* page)
 // nothing is remembered and the sign-in page stays.
 void expectDeniedAndForgotten(RootWorld& w, LoginScreen* login)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialogOf(login) != nullptr; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialogOf(login) != nullptr; }, test::kPatienceMs));
     AppDialog* dialog = openDialogOf(login);
     EXPECT_EQ(dialog->title(), "Erişim Kısıtlı");
     QTest::mouseClick(dialog->action(QStringLiteral("Tamam")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isLoading(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isLoading(); }, test::kPatienceMs));
     w.settle();
     EXPECT_FALSE(w.app->authProvider().currentUser());
     EXPECT_FALSE(w.b.preferences->contains(QStringLiteral("auth_session_data_encrypted")));
@@ -87,7 +87,7 @@ TEST(AuthPages, ADemoManagerSignsInByPhoneOntoTheManagerHomeRoute)
         LoginScreen* login = loginPage(w);
         ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
         signInOn(login, manager.phone, manager.password);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == QLatin1String("ManagerHomeScreen"); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == QLatin1String("ManagerHomeScreen"); }, test::kPatienceMs));
         EXPECT_EQ(w.app->navigator()->depth(), 1) << "the sign-in page is replaced, not kept under the home";
         ASSERT_TRUE(w.app->authProvider().currentUser());
         EXPECT_EQ(w.app->authProvider().currentUser()->phone, manager.phone);
@@ -107,7 +107,7 @@ TEST(AuthPages, TheOnboardingHandsOverToTheSignInPage)
             skip = button;
     ASSERT_NE(skip, nullptr);
     QTest::mouseClick(skip, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage(w) != nullptr; }, 5000)) << w.startPageName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage(w) != nullptr; }, test::kPatienceMs)) << w.startPageName().toStdString();
     EXPECT_EQ(w.app->navigator()->depth(), 1);
 }
 
@@ -186,7 +186,7 @@ TEST(AuthPages, EveryDemoRoleSignsInOnTheSmallScreenAndOnlyManagersOnTheDesktop)
             ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
             login->rememberMeBox()->setChecked(remember);
             signInOn(login, account.phone, account.password);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == QLatin1String(r.home); }, 15000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == QLatin1String(r.home); }, test::kPatienceMs))
                 << w.startPageName().toStdString();
             EXPECT_EQ(w.app->navigator()->depth(), 1);
             ASSERT_TRUE(w.app->authProvider().currentUser());
@@ -201,7 +201,7 @@ TEST(AuthPages, EveryDemoRoleSignsInOnTheSmallScreenAndOnlyManagersOnTheDesktop)
             w.start(w.options(AppForm::smallScreen)).show();
             ASSERT_TRUE(w.waitForStartPage());
             const QString expected = remember ? QString::fromLatin1(r.home) : QStringLiteral("LoginScreen");
-            EXPECT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == expected; }, 15000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == expected; }, test::kPatienceMs))
                 << w.startPageName().toStdString();
         }
     }

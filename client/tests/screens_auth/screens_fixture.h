@@ -46,7 +46,7 @@ using backend::testing::TestBackend;
 using backend::testing::TestUser;
 
 // Runs the event loop until the condition holds; false after the time limit.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = test::kPatienceMs)
 {
     QElapsedTimer clock;
     clock.start();

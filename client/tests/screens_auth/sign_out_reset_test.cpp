@@ -43,14 +43,13 @@ AppDialog* shownDialog()
 
 bool signInOnTheLoginPage(RootWorld& w, const backend::seed::DemoAccount& account)
 {
-    if (!QTest::qWaitFor([&] { return qobject_cast<LoginScreen*>(w.app->navigator()->top()) != nullptr; }, 15000))
+    if (!QTest::qWaitFor([&] { return qobject_cast<LoginScreen*>(w.app->navigator()->top()) != nullptr; }, test::kPatienceMs))
         return false;
     auto* login = qobject_cast<LoginScreen*>(w.app->navigator()->top());
     login->phoneField()->setText(account.phone);
     login->passwordField()->setText(account.password);
     QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-    return QTest::qWaitFor([&] { return qobject_cast<ManagerHomeScreen*>(w.app->navigator()->top()) != nullptr; },
-                           15000);
+    return QTest::qWaitFor([&] { return qobject_cast<ManagerHomeScreen*>(w.app->navigator()->top()) != nullptr; }, test::kPatienceMs);
 }
 
 RecentActivitiesScreen* shownFeed(RootWorld& w)
@@ -75,23 +74,22 @@ TEST(SignOutReset, TheNextManagerFindsTheDefaultRouteAndFilters)
     // The first manager leaves the feed with a search and an entity filter.
     routes.navigateTo(ManagerRoute::buildings);
     routes.navigateToRecentActivities();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFeed(w) && !shownFeed(w)->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFeed(w) && !shownFeed(w)->isLoading(); }, test::kPatienceMs));
     shownFeed(w)->chooseEntityType(QStringLiteral("elevator"));
     shownFeed(w)->searchField()->setText(QStringLiteral("Eski"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const std::optional<QVariantMap> saved = routes.getStateForRoute(ManagerRoute::recentActivities);
             return saved && saved->value(QStringLiteral("search_text")).toString() == QLatin1String("Eski");
-        },
-        15000))
+        }, test::kPatienceMs))
         << "the feed saves its search into its entry";
     ASSERT_GE(routes.stack().entries().size(), 3);
 
     auto* home = qobject_cast<ManagerHomeScreen*>(w.app->navigator()->top());
     QCoro::connect(home->handleLogout(), home, [] {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownDialog() != nullptr; }, test::kPatienceMs));
     QTest::mouseClick(shownDialog()->action(QStringLiteral("Çıkış Yap")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.app->authProvider().currentUser(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.app->authProvider().currentUser(); }, test::kPatienceMs));
 
     // Nothing of the first manager's way is left before anyone signs in again.
     EXPECT_EQ(routes.currentRoute(), ManagerRoute::dashboard);
@@ -105,7 +103,7 @@ TEST(SignOutReset, TheNextManagerFindsTheDefaultRouteAndFilters)
     EXPECT_EQ(shownFeed(w), nullptr) << "the dashboard, not a screen of the previous user";
 
     routes.navigateToRecentActivities();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFeed(w) && !shownFeed(w)->isLoading(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFeed(w) && !shownFeed(w)->isLoading(); }, test::kPatienceMs));
     EXPECT_EQ(shownFeed(w)->searchField()->text(), QString());
     EXPECT_EQ(shownFeed(w)->currentFilter().searchTerm.value_or(QString()), QString());
     EXPECT_FALSE(shownFeed(w)->currentFilter().entityType);

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 // An HTTP peer on 127.0.0.1 that answers every request with one fixed reply:
 // it stands in for a hosted backend whose replies our own server never gives
@@ -30,6 +31,8 @@ public:
     }
     // false: the body ends with the connection, its length unannounced.
     void setSendLength(bool send) { m_sendLength = send; }
+    // The answer leaves this long after the request has arrived.
+    void setReplyDelay(int ms) { m_replyDelayMs = ms; }
 
 private:
     void serve(QTcpSocket* socket)
@@ -51,8 +54,11 @@ private:
             if (m_sendLength)
                 out += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n" + m_body;
-            socket->write(out);
-            socket->disconnectFromHost();
+            buffer.clear();
+            QTimer::singleShot(m_replyDelayMs, socket, [socket, out] {
+                socket->write(out);
+                socket->disconnectFromHost();
+            });
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -62,4 +68,5 @@ private:
     QByteArray m_contentType;
     QByteArray m_body;
     bool m_sendLength = true;
+    int m_replyDelayMs = 0;
 };

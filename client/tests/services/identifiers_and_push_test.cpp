@@ -187,16 +187,25 @@ TEST_F(BackendServicesTest, RateLimitedPushesAreRetriedTwiceAfterTwoAndFourSecon
     SimplifiedDeviceTokenService push(client, edge);
     struct Case {
         const char* name;
-        int clearFaultAfterMs; // 0: the limit stays
+        bool limitEndsAfterTwoRefusals; // false: the limit stays
         bool sent;
     };
-    const Case cases[] = {{"two refusals, then a success", 3000, true}, {"three refusals", 0, false}};
+    const Case cases[] = {{"two refusals, then a success", true, true}, {"three refusals", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.faults().failAction("send-push-notifications", "*", "Push rate limit exceeded", 429);
-        if (c.clearFaultAfterMs)
-            QTimer::singleShot(c.clearFaultAfterMs, [this] { server.faults().clearAll(); });
         LogCapture log;
+        // The limit ends during the 4 s pause after the second refusal, however
+        // slow the machine is.
+        QTimer lifter;
+        QObject::connect(&lifter, &QTimer::timeout, [&] {
+            if (log.contains("retrying in 4000ms")) {
+                server.faults().clearAll();
+                lifter.stop();
+            }
+        });
+        if (c.limitEndsAfterTwoRefusals)
+            lifter.start(10);
         EXPECT_EQ(test::waitFor(push.sendPushNotification(technician.id, "Başlık", "Metin", QJsonObject())), c.sent);
         QStringList warnings;
         for (const QString& line : log.lines())

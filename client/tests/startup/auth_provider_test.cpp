@@ -321,7 +321,7 @@ TEST(AuthProvider, TheMinuteCheckRenewsRestoresOrEndsTheSession)
     w.auth = std::make_unique<AuthProvider>(w.b.registry, options);
     ASSERT_TRUE(w.signIn());
     LogCapture log;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Token refreshed successfully"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Token refreshed successfully"); }, test::kPatienceMs));
 }
 
 TEST(AuthProvider, PausingRenewsTheRememberedSessionAndResumingRestoresIt)
@@ -347,7 +347,7 @@ TEST(AuthProvider, PausingRenewsTheRememberedSessionAndResumingRestoresIt)
     EXPECT_FALSE(w.auth->isSignedIn()) << "focus changes restore nothing";
     w.b.lifecycle.report(AppLifecycleState::hidden);
     w.b.lifecycle.report(AppLifecycleState::resumed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.auth->isSignedIn(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.auth->isSignedIn(); }, test::kPatienceMs));
     w.settle();
 
     // Without a remembered session a pause writes nothing.

@@ -33,8 +33,7 @@ TEST(ContractExpiryAtStart, ASignedOutStartChecksOnceAManagerSignsIn)
     ElevatorApp& app = w.start(w.options());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return log.contains("[INFO] ContractExpiryService - Service initialized but automatic checks disabled "
-                                  "(no managers or contracts)"); },
-        15000));
+                                  "(no managers or contracts)"); }, test::kPatienceMs));
     EXPECT_EQ(w.b.server.sql("SELECT status FROM public.contracts WHERE id = $1::uuid", {kCankaya}).scalar(), "active");
     EXPECT_FALSE(w.b.registry.get<ContractExpiryService>().isRunning());
 
@@ -43,7 +42,7 @@ TEST(ContractExpiryAtStart, ASignedOutStartChecksOnceAManagerSignsIn)
     ASSERT_NE(manager, accounts.end());
     ASSERT_TRUE(test::waitFor(app.authProvider().loginWithPhone(manager->phone, manager->password, false)));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return log.contains("[INFO] ContractExpiryService - Daily check completed successfully: "); }, 15000))
+        [&] { return log.contains("[INFO] ContractExpiryService - Daily check completed successfully: "); }, test::kPatienceMs))
         << log.lines().filter("ContractExpiryService").join("\n").toStdString();
     EXPECT_EQ(w.b.server.sql("SELECT status FROM public.contracts WHERE id = $1::uuid", {kCankaya}).scalar(), "expired");
     EXPECT_TRUE(w.b.registry.get<ContractExpiryService>().isRunning());

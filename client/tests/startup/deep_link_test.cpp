@@ -60,7 +60,7 @@ TEST(DeepLinks, ALinkOfALaterStartReachesTheRunningProgram)
     std::atomic<int> delivered{-1};
     // The later start blocks on its socket while the running program's loop turns.
     std::thread later([&] { delivered = DeepLinkSource::sendToRunningInstance(name, link) ? 1 : 0; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered >= 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered >= 0; }, test::kPatienceMs));
     later.join();
     EXPECT_EQ(delivered.load(), 1);
     ASSERT_EQ(received.size(), 1);
@@ -103,14 +103,14 @@ TEST(DeepLinks, WhatArrivesOtherwiseIsRefused)
         QSignalSpy refused(&running, &DeepLinkSource::linkError);
         QLocalSocket sender;
         sender.connectToServer(running.serverName());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sender.state() == QLocalSocket::ConnectedState; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sender.state() == QLocalSocket::ConnectedState; }, test::kPatienceMs));
         if (!c.bytes.isEmpty())
             sender.write(c.bytes);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !refused.isEmpty(); }, test::kPatienceMs));
         EXPECT_TRUE(received.isEmpty());
         ASSERT_FALSE(refused.isEmpty());
         EXPECT_TRUE(refused.first().first().toString().endsWith(c.reason)) << refused.first().first().toString().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sender.state() == QLocalSocket::UnconnectedState; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sender.state() == QLocalSocket::UnconnectedState; }, test::kPatienceMs));
     }
 }
 
@@ -136,11 +136,12 @@ TEST(DeepLinks, QrLinksAreCheckedBeforeAnythingOpens)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QStringList opened;
         RootWorld w;
+        // Ends before the program, as the program must allow.
         DeepLinkSource links(deepLinkTestServerName());
         ElevatorAppOptions options = w.options(AppForm::smallScreen);
         options.deepLinks = &links;
-        QStringList opened;
         options.openQrLink = [&opened](QString qrLink, QString elevatorId) { opened << qrLink << elevatorId; };
         ElevatorApp& app = w.start(options);
         if (c.signedIn) {
@@ -151,11 +152,11 @@ TEST(DeepLinks, QrLinksAreCheckedBeforeAnythingOpens)
         emit links.linkReceived(c.link);
         EXPECT_TRUE(log.lines().contains("[INFO] Deep link received: " + c.link));
         if (!c.logLine.isEmpty()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains(c.logLine); }, 10000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains(c.logLine); }, test::kPatienceMs))
                 << log.lines().join('\n').toStdString();
         }
         if (c.opens)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, test::kPatienceMs));
         QTest::qWait(100); // room for anything further that must not come
         if (c.opens) {
             EXPECT_EQ(opened, QStringList({"https://qr.qorinasansor.app/asansor-qr?id=E-17&verify=c0ffee", "E-17"}));
@@ -177,6 +178,6 @@ TEST(DeepLinks, TheLinkThatStartedTheProgramIsHandledToo)
     options.deepLinks = &links;
     LogCapture log;
     w.start(options);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("QR deep link missing required parameters"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("QR deep link missing required parameters"); }, test::kPatienceMs));
     EXPECT_TRUE(log.lines().contains("[INFO] App opened via deep link: qorin://app/asansor-qr?id=E-9"));
 }

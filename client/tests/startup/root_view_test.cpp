@@ -136,7 +136,7 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
         };
         LogCapture log;
         ElevatorApp& app = w.start(options);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("SplashScreen - Update dialog shown, stopping navigation"); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("SplashScreen - Update dialog shown, stopping navigation"); }, test::kPatienceMs));
         QTest::qWait(100);
         EXPECT_EQ(checks, 1);
         EXPECT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash stays";
@@ -159,7 +159,7 @@ TEST(Splash, ASlowSessionCheckEndsOnTheLoginPageAndTheSignInStillLands)
     EXPECT_TRUE(log.contains("[WARNING] SplashScreen - Session check timed out after 1s"));
     EXPECT_FALSE(app.authProvider().isSignedIn());
     // The sign-in that was started goes on and lands after the limit.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.authProvider().isSignedIn(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.authProvider().isSignedIn(); }, test::kPatienceMs));
     w.b.server.faults().clearAll();
 }
 
@@ -190,25 +190,27 @@ TEST(RootView, RoutesHoldersThemeAndConnectivity)
     EXPECT_EQ(&app.issueService(), &w.b.registry.get<IIssueService>());
     EXPECT_EQ(app.routeProvider().currentRoute(), ManagerRoute::dashboard);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("ConnectivityHelperService initialized"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("ConnectivityHelperService initialized"); }, test::kPatienceMs));
     EXPECT_TRUE(log.lines().contains("[INFO] Web or desktop platform detected, skipping Firebase Messaging initialization"));
-    EXPECT_TRUE(log.lines().contains("[INFO] ContractExpiryService initialized"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Cache manager connected to RealtimeConnectionManager"); }));
-    EXPECT_TRUE(log.lines().contains("[INFO] RealtimeConnectionManager initialized"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains("[INFO] ContractExpiryService initialized"); },
+                                test::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Cache manager connected to RealtimeConnectionManager"); }, test::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains("[INFO] RealtimeConnectionManager initialized"); },
+                                test::kPatienceMs));
 
     // The overlay goes over the page now shown.
     ASSERT_TRUE(w.waitForStartPage());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.overlayContext() == app.navigator()->top(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.overlayContext() == app.navigator()->top(); }, test::kPatienceMs));
 
     // A banner made by the root view follows the program's connected flag.
     auto* content = new QLabel(QStringLiteral("Bakım"));
     std::unique_ptr<ConnectivityBanner> banner(app.connectivityBanner(content));
     EXPECT_TRUE(banner->isConnected());
     w.connectivity.set(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isConnected(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !banner->isConnected(); }, test::kPatienceMs));
     EXPECT_EQ(banner->state(), ConnectivityBanner::State::offline);
     w.connectivity.set(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isConnected(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return banner->isConnected(); }, test::kPatienceMs));
 
     // Every notification of the holder with an error is reported once.
     log.clear();

@@ -61,6 +61,9 @@ struct RootWorld {
         o.preferences = b.preferences.get();
         o.auth = b.authOptions();
         o.splashWait = std::chrono::milliseconds(10);
+        // A remembered session is checked however slow the machine; the limit
+        // itself is a case of its own.
+        o.splashSessionLimit = std::chrono::seconds(60);
         o.updateChecks = false;
         o.deepLinkDelay = std::chrono::milliseconds(10);
         o.fontFolder = QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + QStringLiteral("/client/assets/fonts");
@@ -106,7 +109,7 @@ struct RootWorld {
         return QString::fromLatin1(top->metaObject()->className());
     }
     // Waits until the splash has handed over.
-    bool waitForStartPage(int timeoutMs = 15000)
+    bool waitForStartPage(int timeoutMs = test::kPatienceMs)
     {
         return QTest::qWaitFor([&] { return !startPageName().isEmpty() && startPageName() != "SplashScreen"; },
                                timeoutMs);

@@ -123,7 +123,7 @@ TEST(StartupOnBackend, LogsTheChecklistProbesSixFunctionsAndShowsTheSplash)
         }
 
         const QString rule(41, QLatin1Char('='));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log.lines().contains("[INFO] " + rule); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.lines().contains("[INFO] " + rule); }, test::kPatienceMs))
             << log.lines().join('\n').toStdString();
         const QStringList lines = log.lines();
         const QStringList checklist{
@@ -183,7 +183,7 @@ TEST(StartupOnBackend, LogsTheChecklistProbesSixFunctionsAndShowsTheSplash)
             EXPECT_EQ(body, (QJsonObject{{"action", "ping"}, {"data", QJsonObject()}}));
 
         // A first start goes on to the onboarding, after the update check found nothing newer.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OnboardingScreen*>(p.root()->navigator()->top()); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return qobject_cast<OnboardingScreen*>(p.root()->navigator()->top()); }, test::kPatienceMs));
         EXPECT_TRUE(log.contains("AppUpdateHelper - ✅ No updates available - App ready to use"))
             << log.lines().join('\n').toStdString();
     }

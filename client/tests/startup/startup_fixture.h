@@ -120,7 +120,7 @@ public:
         auto& service = dynamic_cast<SupabaseAuthService&>(registry.get<IAuthService>());
         EXPECT_TRUE(QTest::qWaitFor([&] {
             return !registry.get<DataPreloaderService>().isPreloading() && service.pendingProfileFetches() == 0;
-        }));
+        }, test::kPatienceMs));
     }
 
     AuthProviderOptions authOptions()

@@ -13,6 +13,10 @@
 // throws after suspending.) Gives up after timeoutMs with a runtime_error.
 namespace test {
 
+// How long a test waits for something that must happen: long enough for a
+// very busy machine, as only a failing test waits it out.
+inline constexpr int kPatienceMs = 30000;
+
 namespace detail {
 template <typename T>
 QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* failure, bool* done,
@@ -51,7 +55,7 @@ inline void runLoop(QEventLoop& loop, bool& done, int timeoutMs)
 } // namespace detail
 
 template <typename T>
-T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
+T waitFor(QCoro::Task<T> task, int timeoutMs = kPatienceMs)
 {
     QEventLoop loop;
     std::optional<T> result;
@@ -66,7 +70,7 @@ T waitFor(QCoro::Task<T> task, int timeoutMs = 30000)
     return std::move(*result);
 }
 
-inline void waitFor(QCoro::Task<void> task, int timeoutMs = 30000)
+inline void waitFor(QCoro::Task<void> task, int timeoutMs = kPatienceMs)
 {
     QEventLoop loop;
     std::exception_ptr failure;

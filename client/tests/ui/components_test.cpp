@@ -251,12 +251,22 @@ TEST(DataTable, FilterSortPagingAndColumns)
     EXPECT_TRUE(model->showMore());
     EXPECT_EQ(model->rowCount(), 100);
 
-    model->setFilter([](const TableRow& r) { return r.district == "Buca"; });
+    int filterCalls = 0;
+    model->setFilter([&filterCalls](const TableRow& r) {
+        ++filterCalls;
+        return r.district == "Buca";
+    });
     EXPECT_EQ(model->filteredCount(), 115);
     EXPECT_EQ(model->rowCount(), 100); // the shown limit stays
     model->setSort([](const TableRow& a, const TableRow& b) { return a.id > b.id; });
     EXPECT_EQ(model->row(0).id, 228);
     EXPECT_EQ(model->index(0, 0).data().toString(), "Asansör 00228");
+    EXPECT_EQ(filterCalls, 230) << "a new sort keeps the filter's outcome";
+    // Rows equal under a sort keep their source order, whatever the sort before.
+    model->setSort([](const TableRow& a, const TableRow& b) { return a.district < b.district; });
+    EXPECT_EQ(model->row(0).id, 0);
+    EXPECT_EQ(model->row(114).id, 228);
+    model->setSort([](const TableRow& a, const TableRow& b) { return a.id > b.id; });
     model->setShownLimit(500);
     EXPECT_EQ(model->rowCount(), 115);
     EXPECT_FALSE(model->showMore());

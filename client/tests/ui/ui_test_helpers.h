@@ -4,12 +4,14 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "support/wait_for.h"
+
 #include <functional>
 
 namespace uitest {
 
 // Runs the event loop until the condition holds; false after the time limit.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = test::kPatienceMs)
 {
     QElapsedTimer clock;
     clock.start();

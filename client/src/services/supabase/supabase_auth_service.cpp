@@ -16,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -130,6 +131,9 @@ QCoro::Task<User> SupabaseAuthService::loginWithPhone(QString phone, QString pas
 
 QCoro::Task<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
 {
+    // A prefetch may outlive the service (a sign-out of a closing program):
+    // after each wait nothing of the service is touched once it is gone.
+    QPointer<SupabaseAuthService> self(this);
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
@@ -140,12 +144,16 @@ QCoro::Task<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            std::rethrow_exception(failure);
         logWarning(QStringLiteral("Profile fetch attempt %1 failed: %2").arg(attempt).arg(Logger::errorText(failure)));
         if (attempt >= kProfileFetchAttempts) {
             logError(QStringLiteral("All profile fetch attempts failed after %1 attempts").arg(kProfileFetchAttempts));
             std::rethrow_exception(failure);
         }
         co_await Async::sleep(m_options.profileRetryDelay);
+        if (!self)
+            std::rethrow_exception(failure);
     }
 }
 
@@ -159,9 +167,12 @@ QCoro::Task<User> SupabaseAuthService::fetchUserProfile(QString userId)
         co_return profileToUser(*cached, userId, authUser->email);
     }
 
+    QPointer<SupabaseAuthService> self(this);
     std::exception_ptr failure;
     try {
         const QJsonObject reply = co_await requestProfile(userId);
+        if (!self)
+            throw AppException(QStringLiteral("The authentication service was closed"));
         if ((EdgeReply::succeeded(reply) && reply.value(QStringLiteral("user")).isObject())) {
             const QJsonObject profile = reply.value(QStringLiteral("user")).toObject();
             m_cache.set(key, profile, kProfileCacheLifetime);
@@ -175,12 +186,15 @@ QCoro::Task<User> SupabaseAuthService::fetchUserProfile(QString userId)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        std::rethrow_exception(failure);
     logError(QStringLiteral("Error fetching user profile"), failure);
     throw AppException(QStringLiteral("Failed to fetch user profile: ") + Logger::errorText(failure));
 }
 
 QCoro::Task<void> SupabaseAuthService::prefetchProfile(QString userId)
 {
+    QPointer<SupabaseAuthService> self(this);
     ++m_pendingFetches;
     std::exception_ptr failure;
     try {
@@ -188,6 +202,8 @@ QCoro::Task<void> SupabaseAuthService::prefetchProfile(QString userId)
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     if (failure)
         logError(QStringLiteral("Error fetching user profile"), failure);
     --m_pendingFetches;

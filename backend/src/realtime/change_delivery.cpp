@@ -187,11 +187,8 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
                 // as the hosted service sends it for tables with row rules: the key only
                 data.insert("old_record", keyOf(type == QLatin1String("DELETE") ? *row : change.value("old_record").toObject(),
                                                 access->primaryKey));
-            const QJsonObject message{{"topic", target.topic},
-                                      {"event", "postgres_changes"},
-                                      {"payload", QJsonObject{{"data", data}, {"ids", ids}}},
-                                      {"ref", QJsonValue::Null}};
-            out.append({target.channel, QJsonDocument(message).toJson(QJsonDocument::Compact)});
+            out.append({target.channel,
+                        QJsonDocument(QJsonObject{{"data", data}, {"ids", ids}}).toJson(QJsonDocument::Compact)});
         }
     } catch (const std::exception& e) {
         db.resetTransaction();

@@ -1,9 +1,21 @@
 # Sourced by the backend load scripts: a private cluster in $2/pg, the
 # backend of build $1 on a free loopback port, 2,000 buildings and 10,000
 # elevators, and a manager signed in. Sets url, anon, token and backend_pid
-# (the caller's EXIT trap stops both). Extra backend flags: BACKEND_FLAGS.
+# (stop_loaded_backend, run by the EXIT trap set here, stops both and the
+# process in extra_pid). Extra backend flags: BACKEND_FLAGS.
+backend_pid=""
+extra_pid=""
+stop_loaded_backend() {
+  [ -n "$extra_pid" ] && kill "$extra_pid" 2>/dev/null || true
+  [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null || true
+  scripts/pg stop "$fixture_work/pg" >/dev/null 2>&1 || true
+  rm -rf "$fixture_work"
+}
+
 start_loaded_backend() {
   local build=$1 work=$2
+  fixture_work=$work
+  trap stop_loaded_backend EXIT
   scripts/pg start "$work/pg" >/dev/null
   set -a; . "$work/pg/cluster.env"; set +a
   createdb qorin_bench

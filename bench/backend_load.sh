@@ -31,14 +31,6 @@ cmake --build "$build" --target qorin-backend >/dev/null
 
 work=$(mktemp -d /tmp/qorin-load.XXXXXX)
 chmod 755 "$work"
-backend_pid=""
-cleanup() {
-  [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null || true
-  scripts/pg stop "$work/pg" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . bench/backend_fixture.sh
 start_loaded_backend "$build" "$work"
 

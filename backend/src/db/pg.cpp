@@ -89,6 +89,7 @@ void PgConnection::ensureConnected()
 }
 
 void PgConnection::forgetPreparedStatements() { ++preparedGeneration; }
+quint64 PgConnection::preparedGenerationNow() { return preparedGeneration.load(); }
 
 QByteArray PgConnection::preparedName(const QByteArray& sql) const
 {

@@ -90,6 +90,8 @@ public:
     // Makes every connection of the process drop its prepared statements
     // before its next statement (after the schema changed).
     static void forgetPreparedStatements();
+    // Changes whenever forgetPreparedStatements() is called (for caches of catalogue facts).
+    static quint64 preparedGenerationNow();
     int preparedCount() const { return int(m_prepared.size()); }
 
 private:

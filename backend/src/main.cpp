@@ -1,3 +1,4 @@
+#include "schedule/contract_expiry_schedule.h"
 #include "seed/demo_seed.h"
 #include "server/config.h"
 #include "server/secrets.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv)
         }
         if (!config->envFile.isEmpty())
             server.writeEnvFile(config->envFile);
+        // contracts expire and are announced even when no program is open
+        backend::ContractExpirySchedule contractExpiry(config->database);
+        contractExpiry.start();
+
         out << "qorin-backend listening on " << server.baseUrl() << " (port " << port << ")\n";
         out.flush();
         std::signal(SIGINT, stopOnSignal);

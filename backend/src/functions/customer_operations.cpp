@@ -86,12 +86,12 @@ bool isManager(const FunctionCall& call)
     return call.identity.isService() || call.identity.appRole == kManager;
 }
 
-const char* kProfileJson = "SELECT to_jsonb(p)::text FROM public.profiles p WHERE p.id = $1::uuid";
+const char* kProfileJson = "SELECT to_jsonb(p)::text FROM logic.profiles() p WHERE p.id = $1::uuid";
 
 QByteArray profileListSql(const QByteArray& where)
 {
     return "SELECT coalesce(jsonb_agg(to_jsonb(p) ORDER BY p.name NULLS LAST), '[]'::jsonb)::text "
-           "FROM public.profiles p" +
+           "FROM logic.profiles() p" +
         (where.isEmpty() ? QByteArray() : " WHERE " + where);
 }
 

@@ -142,6 +142,12 @@ PgParam numberParam(const std::optional<qint64>& number)
     return number ? PgParam(QByteArray::number(*number)) : PgParam();
 }
 
+// The name the program composes for an elevator of a named block whose label
+// is plain (its reader's rule), from the row as it stands before the update.
+const QByteArray kComposedName =
+    "(SELECT coalesce(k.name, elevators.block_name) FROM (SELECT 1) AS one "
+    "LEFT JOIN public.blocks k ON k.id = elevators.block_id) || ' Asansör ' || coalesce(elevators.serial_number, '')";
+
 QJsonObject updateElevator(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
@@ -195,8 +201,13 @@ QJsonObject updateElevator(FunctionCall& call)
 
     jsonAsService(call,
                   "UPDATE public.elevators SET building_id = coalesce($2::uuid, building_id), serial_number = $3, "
-                  "manufacturer = $4, model = $5, custom_label = coalesce(nullif($6, ''), custom_label), "
-                  "name = coalesce(nullif($6, ''), name), elevator_type = coalesce($7, elevator_type), "
+                  "manufacturer = $4, model = $5, "
+                  // the program sends the name it shows: "<block> Asansör <serial>" is composed for
+                  // display and never replaces the elevator's own label
+                  "custom_label = CASE WHEN nullif($6, '') IS NULL OR $6 = " + kComposedName + " THEN custom_label "
+                  "  ELSE $6 END, "
+                  "name = CASE WHEN nullif($6, '') IS NULL OR $6 = " + kComposedName + " THEN name ELSE $6 END, "
+                  "elevator_type = coalesce($7, elevator_type), "
                   "label_color = coalesce($8, label_color), capacity_kg = $9::integer, floors_served = $10::integer, "
                   "monthly_maintenance_fee = coalesce($11::numeric, monthly_maintenance_fee), "
                   "last_maintenance_date = $12::timestamptz, last_inspection_date = $13::timestamptz, "

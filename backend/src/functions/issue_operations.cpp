@@ -148,21 +148,19 @@ QJsonObject resumeIssue(FunctionCall& call)
     return success({{"issue", issue}});
 }
 
-// An open issue of the same elevator with the same title is the same fault
-// reported again: nothing is stored, and the reply names the existing one.
+// The same report sent again (a retry after a lost reply carries the id it
+// was given) is a duplicate: nothing is stored, and the reply names the
+// stored one. A second fault of the elevator is a new issue, whatever its
+// title.
 QJsonObject createIssue(FunctionCall& call)
 {
     const QJsonObject row = call.data;
-    const QString elevator = requiredText(row, "elevator_id");
+    requiredText(row, "elevator_id");
     const std::optional<QString> id = optionalText(row, "id");
     if (id && QUuid::fromString(*id).isNull())
         refuse(QStringLiteral("id is not a valid id"));
-    const std::optional<QJsonObject> existing = callerRow(
-        call,
-        "SELECT i.id FROM public.issues i WHERE (i.id::text = $3) OR (i.elevator_id = $1 AND NOT i.is_archived "
-        "AND i.status NOT IN ('resolved', 'closed') AND lower(btrim(coalesce(i.title, ''))) = lower(btrim($2))) "
-        "ORDER BY (i.id::text = $3) DESC, i.reported_at DESC LIMIT 1",
-        {elevator.toUtf8(), optionalText(row, "title").value_or(QString()).toUtf8(), textParam(id)});
+    const std::optional<QJsonObject> existing =
+        id ? callerRow(call, "SELECT i.id FROM public.issues i WHERE i.id = $1::uuid", {id->toUtf8()}) : std::nullopt;
     if (existing) {
         const QString existingId = existing->value("id").toString();
         return QJsonObject{{"success", false},

@@ -27,6 +27,7 @@ struct TableAccess {
     QList<ReadPolicy> policies;
     QJsonArray columns;        // [{name, type}]
     QStringList primaryKey;
+    QByteArray readSource;     // where its rows are read from: its reader in logic, else the table
 };
 
 std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& schema, const QString& table)
@@ -43,7 +44,10 @@ std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& sche
         "     FROM pg_policy p WHERE p.polrelid = c.oid AND p.polcmd IN ('r', '*'))::text, "
         "  (SELECT coalesce(json_agg(a.attname ORDER BY array_position(i.indkey::int2[], a.attnum)), '[]') "
         "     FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
-        "     WHERE i.indrelid = c.oid AND i.indisprimary)::text "
+        "     WHERE i.indrelid = c.oid AND i.indisprimary)::text, "
+        "  EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "
+        "     WHERE pn.nspname = 'logic' AND n.nspname = 'public' AND p.proname = c.relname AND p.proretset "
+        "       AND p.pronargs = 0 AND p.prorettype = c.reltype) "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')";
     const PgResult r = db.exec(sql, {schema.toUtf8(), table.toUtf8()});
@@ -52,6 +56,7 @@ std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& sche
     TableAccess access;
     access.qualifiedName = quoteIdentifier(schema) + "." + quoteIdentifier(table);
     access.alias = quoteIdentifier(table);
+    access.readSource = r.value(0, 4) == "t" ? "logic." + quoteIdentifier(table) + "()" : access.qualifiedName;
     access.rowSecurity = r.value(0, 0) == "t";
     access.columns = QJsonDocument::fromJson(r.value(0, 1)).array();
     for (const QJsonValue& p : QJsonDocument::fromJson(r.value(0, 2)).array()) {
@@ -109,7 +114,7 @@ PgStatement readBack(const TableAccess& access, const QJsonObject& key)
     QList<QByteArray> keyColumns;
     for (const QString& column : access.primaryKey)
         keyColumns.append("k." + quoteIdentifier(column));
-    return {"SELECT to_jsonb(" + access.alias + ")::text FROM " + access.qualifiedName + " AS " + access.alias +
+    return {"SELECT to_jsonb(" + access.alias + ")::text FROM " + access.readSource + " AS " + access.alias +
                 " WHERE (" + columns.join(", ") + ") = (SELECT " + keyColumns.join(", ") +
                 " FROM jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS k)",
             {QJsonDocument(key).toJson(QJsonDocument::Compact)}};
@@ -164,6 +169,11 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
             return out;
         const QJsonObject changed = type == QLatin1String("DELETE") ? change.value("old_record").toObject()
                                                                      : change.value("record").toObject();
+        // a table with a reader is read back through it, so its hidden columns stay hidden
+        const bool viaReader = access->readSource != access->qualifiedName && type != QLatin1String("DELETE") &&
+                               !access->primaryKey.isEmpty();
+        const bool readsBack = byKey || viaReader;
+        const QJsonObject key = byKey ? change.value("key").toObject() : keyOf(changed, access->primaryKey);
         // per caller: the row they may see (read back for rows sent by key), or none;
         // all callers are checked in one round trip
         QHash<QByteArray, std::optional<QJsonObject>> seen;
@@ -173,22 +183,22 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
             const QByteArray who = callerKey(target.identity);
             if (seen.contains(who))
                 continue;
-            if (target.identity.isService() && !byKey) {
+            if (target.identity.isService() && !readsBack) {
                 seen.insert(who, changed);
                 continue;
             }
             seen.insert(who, std::nullopt);
-            checks.push_back({&target.identity, {byKey ? readBack(*access, change.value("key").toObject())
-                                                       : readCheck(*access, changed, target.identity)}});
+            checks.push_back({&target.identity, {readsBack ? readBack(*access, key)
+                                                           : readCheck(*access, changed, target.identity)}});
             checked.append(who);
         }
         if (!checks.empty()) {
             const auto results = runAsCallers(db, "GET", "/realtime/v1", checks);
             for (qsizetype i = 0; i < checked.size(); ++i) {
                 const PgResult& r = results[size_t(i)].front();
-                if (byKey && r.rows() > 0)
+                if (readsBack && r.rows() > 0)
                     seen[checked[i]] = QJsonDocument::fromJson(r.scalar()).object();
-                else if (!byKey && r.scalar() == "t")
+                else if (!readsBack && r.scalar() == "t")
                     seen[checked[i]] = changed;
             }
         }

@@ -44,9 +44,15 @@ funcs AS (
     FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace JOIN pg_type rt ON rt.oid = p.prorettype
     WHERE n.nspname = 'public' AND p.prokind = 'f' AND p.prorettype <> 'trigger'::regtype
       AND p.prorettype <> 'event_trigger'::regtype
+),
+readers AS (
+    SELECT t.relname FROM tabs t JOIN pg_class c ON c.oid = t.oid
+    JOIN pg_proc p ON p.proname = t.relname AND p.prorettype = c.reltype AND p.proretset AND p.pronargs = 0
+    JOIN pg_namespace pn ON pn.oid = p.pronamespace AND pn.nspname = 'logic'
 )
 SELECT json_build_object(
     'tables', (SELECT coalesce(json_agg(relname), '[]') FROM tabs),
+    'readers', (SELECT coalesce(json_agg(relname), '[]') FROM readers),
     'columns', (SELECT coalesce(json_agg(c ORDER BY c.table, c.attnum), '[]') FROM cols c),
     'constraints', (SELECT coalesce(json_agg(k), '[]') FROM cons k),
     'functions', (SELECT coalesce(json_agg(f), '[]') FROM funcs f))::text
@@ -80,6 +86,11 @@ std::shared_ptr<const SchemaCache> SchemaCache::load(PgConnection& connection)
         TableInfo info;
         info.name = name.toString();
         cache->m_tables.insert(info.name, info);
+    }
+    for (const QJsonValue& name : root.value("readers").toArray()) {
+        auto it = cache->m_tables.find(name.toString());
+        if (it != cache->m_tables.end())
+            it->reader = it->name;
     }
     for (const QJsonValue& v : root.value("columns").toArray()) {
         const QJsonObject c = v.toObject();

@@ -35,6 +35,9 @@ struct TableInfo {
     QList<QStringList> uniqueKeys;    // primary key included
     QList<ForeignKey> outgoing;       // this table references others
     QList<ForeignKey> incoming;       // others reference this table
+    // Reads go through logic.<name>() when that function returns the table's
+    // rows (a reader that hides columns row rules cannot); empty: the table.
+    QString reader;
 
     bool hasColumn(const QString& column) const { return columnIndex.contains(column); }
     bool isUnique(const QStringList& columns) const;

@@ -6,6 +6,11 @@ namespace {
 
 QByteArray q(const QString& name) { return quoteIdentifier(name); }
 QByteArray tableRef(const TableInfo& t) { return "\"public\"." + q(t.name); }
+// Where reads take the table's rows from: its reader when it has one.
+QByteArray readRef(const TableInfo& t)
+{
+    return t.reader.isEmpty() ? tableRef(t) : "\"logic\"." + q(t.reader) + "()";
+}
 
 class Builder {
 public:
@@ -185,10 +190,10 @@ public:
             const QByteArray c = alias('t');
             QList<QByteArray> where = join(c) + conditions(child.options.filters, c);
             return "LEFT JOIN LATERAL (SELECT json_build_array(json_build_object('count', count(*))) AS j FROM " +
-                   tableRef(*child.table) + " AS " + c + " WHERE " + where.join(" AND ") + ") AS " + e + " ON true";
+                   readRef(*child.table) + " AS " + c + " WHERE " + where.join(" AND ") + ") AS " + e + " ON true";
         }
         const QByteArray s = alias('s');
-        const QByteArray inner = rows(child, tableRef(*child.table), join, {});
+        const QByteArray inner = rows(child, readRef(*child.table), join, {});
         if (child.toMany)
             return "LEFT JOIN LATERAL (SELECT json_agg(" + s + ") AS j FROM (" + inner + ") AS " + s + ") AS " + e +
                    " ON true";
@@ -215,20 +220,20 @@ BuiltQuery buildRead(const PlanNode& root, bool single)
     if (root.countOnly) {
         QList<QByteArray> where = b.conditions(root.options.filters, "t0");
         QByteArray sql = "SELECT json_build_array(json_build_object('count', count(*)))::text, 1 FROM " +
-                         tableRef(*root.table) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
+                         readRef(*root.table) + " AS t0" + (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
         if (single)
-            sql = "SELECT json_build_object('count', count(*))::text, 1 FROM " + tableRef(*root.table) + " AS t0" +
+            sql = "SELECT json_build_object('count', count(*))::text, 1 FROM " + readRef(*root.table) + " AS t0" +
                   (where.isEmpty() ? QByteArray() : " WHERE " + where.join(" AND "));
         return {sql, b.params};
     }
-    const QByteArray rows = b.rows(root, tableRef(*root.table), nullptr, {});
+    const QByteArray rows = b.rows(root, readRef(*root.table), nullptr, {});
     return {wrap(rows, single), b.params};
 }
 
 BuiltQuery buildCount(const PlanNode& root)
 {
     Builder b;
-    const QByteArray rows = b.rows(root, tableRef(*root.table), nullptr, {true, false});
+    const QByteArray rows = b.rows(root, readRef(*root.table), nullptr, {true, false});
     return {"SELECT count(*) FROM (" + rows + ") AS _c", b.params};
 }
 

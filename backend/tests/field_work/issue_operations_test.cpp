@@ -120,7 +120,7 @@ TEST(IssueOperations, WhoMayCallWhichAction)
     }
 }
 
-TEST(IssueOperations, CreationStoresTheRowAndRefusesTheSameOpenFaultTwice)
+TEST(IssueOperations, CreationStoresTheRowAndRefusesOnlyTheSameReportSentAgain)
 {
     TestBackend backend;
     FieldFirm firm(backend);
@@ -143,9 +143,11 @@ TEST(IssueOperations, CreationStoresTheRowAndRefusesTheSameOpenFaultTwice)
         QJsonObject row;
         bool duplicate;
     } cases[] = {
-        {"same title, other case and spaces", {{"elevator_id", "E-A"}, {"title", " KABIN titriyor "}}, true},
-        {"same title", {{"elevator_id", "E-A"}, {"title", "Kabin titriyor"}}, true},
-        {"same id", {{"id", id}, {"elevator_id", "E-B"}, {"title", "Başka"}}, true},
+        // a second genuine fault with a common title is a new issue
+        {"same title, other case and spaces", {{"elevator_id", "E-A"}, {"title", " KABIN titriyor "}}, false},
+        {"same title", {{"elevator_id", "E-A"}, {"title", "Kabin titriyor"}}, false},
+        {"same id sent again", {{"id", id}, {"elevator_id", "E-A"}, {"title", "Kabin titriyor"}}, true},
+        {"same id, other row", {{"id", id}, {"elevator_id", "E-B"}, {"title", "Başka"}}, true},
         {"other elevator", {{"elevator_id", "E-B"}, {"title", "Kabin titriyor"}}, false},
     };
     for (const auto& c : cases) {
@@ -163,12 +165,8 @@ TEST(IssueOperations, CreationStoresTheRowAndRefusesTheSameOpenFaultTwice)
             EXPECT_EQ(r.json()["success"], true);
         }
     }
-    // a resolved fault may be reported again
-    backend.sql("UPDATE issues SET status = 'resolved' WHERE id = $1", {id.toUtf8()});
-    EXPECT_EQ(callAction(backend, firm.techSession, kIssueOps, "createIssue",
-                         {{"elevator_id", "E-A"}, {"title", "Kabin titriyor"}})
-                  .json()["success"],
-              true);
+    EXPECT_EQ(firm.value("SELECT count(*) FROM issues WHERE elevator_id = 'E-A' AND lower(btrim(title)) = 'kabin titriyor'"),
+              "3");
     // bad rows get a clear error and store nothing
     for (const QJsonObject& bad : {QJsonObject{{"title", "asansörsüz"}},
                                    QJsonObject{{"elevator_id", "E-A"}, {"title", "x"}, {"status", "teleported"}},

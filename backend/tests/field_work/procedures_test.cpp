@@ -50,10 +50,15 @@ TEST(IssueProcedures, OnlyManagersSetTheApprovalFlag)
                                            backend.headersFor(c.session) + Headers{{"Prefer", "return=representation"}});
         EXPECT_EQ(r.status, c.status) << r.body.toStdString();
     }
-    // other columns stay open to technicians
-    const Response work = backend.request("PATCH", "/rest/v1/issues?id=eq." + issue, R"({"current_notes": "not"})",
+    // the work columns of an open issue stay open to technicians; a resolved one is the managers'
+    const QString open = firm.issue("E-A", "Motor");
+    const Response work = backend.request("PATCH", "/rest/v1/issues?id=eq." + open, R"({"current_notes": "not"})",
                                           backend.headersFor(firm.techSession));
     EXPECT_EQ(work.status, 204) << work.body.toStdString();
+    EXPECT_EQ(firm.value("SELECT current_notes FROM issues WHERE id = $1", {open.toUtf8()}), "not");
+    const Response late = backend.request("PATCH", "/rest/v1/issues?id=eq." + issue, R"({"current_notes": "not"})",
+                                          backend.headersFor(firm.techSession));
+    EXPECT_EQ(late.status, 403) << late.body.toStdString();
 }
 
 TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
@@ -63,11 +68,12 @@ TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
     const QString issue = firm.issue("E-A", "Kapı");
     const QString maintenance = firm.value("INSERT INTO maintenances (elevator_id) VALUES ('E-A') RETURNING id");
 
+    // resolving is the managers'
     EXPECT_EQ(callRpc(backend, firm.techSession, "force_update_issue_status", {{"issue_id", issue}, {"new_status", "resolved"}})
                   .status,
-              204);
+              403);
     EXPECT_EQ(firm.value("SELECT status || ' ' || (resolved_at IS NOT NULL) FROM issues WHERE id = $1", {issue.toUtf8()}),
-              "resolved true");
+              "reported false");
     EXPECT_EQ(callRpc(backend, firm.techSession, "direct_update_issue_status",
                       {{"issue_id", issue},
                        {"new_status", "inProgress"},
@@ -127,6 +133,12 @@ TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
                       {{"p_issue_id", issue}, {"p_checklist_items", "{kırık"}})
                   .status,
               400);
+    EXPECT_EQ(callRpc(backend, firm.managerSession, "force_update_issue_status",
+                      {{"issue_id", issue}, {"new_status", "resolved"}})
+                  .status,
+              204);
+    EXPECT_EQ(firm.value("SELECT status || ' ' || (resolved_at IS NOT NULL) FROM issues WHERE id = $1", {issue.toUtf8()}),
+              "resolved true");
 }
 
 TEST(NotificationProcedures, MarkingAllReadTouchesOnlyTheCallersOwn)

@@ -241,3 +241,31 @@ TEST(AssetOperations, ProcedureAddsForStaffOnly)
                   .text(0, 0),
               "t");
 }
+
+// The program sends the name it shows; "<block> Asansör <serial>" is composed
+// for display and must not become the elevator's own label.
+TEST(AssetOperations, AnUpdateKeepsTheElevatorsOwnLabel)
+{
+    AssetFirm f;
+    f.backend.sql("UPDATE public.elevators SET custom_label = 'Ana Asansör', name = 'Ana Asansör', block_id = $2::uuid, "
+                  "serial_number = '7001' WHERE id = $1",
+                  {f.elevator.toUtf8(), f.block.toUtf8()});
+    const struct {
+        const char* name;
+        QJsonValue sent;
+        const char* label;
+    } cases[] = {
+        {"the composed display name", "A Asansör 7001", "Ana Asansör"},
+        {"no name", QJsonValue(), "Ana Asansör"},
+        {"an empty name", "", "Ana Asansör"},
+        {"a new name of its own", "Yük Asansörü", "Yük Asansörü"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject reply = callAction(f.backend, f.manager, "elevator-operations", "updateElevator",
+                                             {{"id", f.elevator}, {"name", c.sent}, {"serialNumber", "7001"}});
+        EXPECT_NE(reply.value("success"), false) << QJsonDocument(reply).toJson().toStdString();
+        EXPECT_EQ(f.backend.sql("SELECT custom_label FROM public.elevators WHERE id = $1", {f.elevator.toUtf8()}).scalar(),
+                  c.label);
+    }
+}

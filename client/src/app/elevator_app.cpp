@@ -1,5 +1,7 @@
 #include "app/elevator_app.h"
 
+#include "app/pending_page.h"
+
 #include "app/connectivity_binding.h"
 #include "app/deep_link_source.h"
 #include "components/realtime_error_presenter.h"
@@ -40,7 +42,7 @@ namespace {
 QCoro::Task<bool> rootSilentUpdateCheck(QWidget* view, AppUpdateService* service)
 {
     QPointer<QWidget> context(view);
-    if (!co_await UpdateFlow::checkForUpdatesOnStartup(view, *service))
+    if (!co_await AppUpdateHelper::checkForUpdatesOnStartup(view, *service))
         co_return false;
     int quietLooks = 0;
     while (context && quietLooks < 2) {
@@ -71,6 +73,17 @@ bool qrLinkValueAcceptable(const QString& value)
         if (c.category() == QChar::Other_Control)
             return false;
     return true;
+}
+
+// The small-screen homes the sign-in page opens by name.
+const QList<std::pair<QString, QString>>& homePages()
+{
+    static const QList<std::pair<QString, QString>> pages{
+        {QString::fromLatin1(PageRoutes::technicianHome), QString::fromLatin1(SplashScreen::technicianHomeScreen)},
+        {QString::fromLatin1(PageRoutes::buildingManagerHome),
+         QString::fromLatin1(SplashScreen::buildingManagerHomeScreen)},
+    };
+    return pages;
 }
 
 } // namespace
@@ -125,6 +138,8 @@ ElevatorApp::~ElevatorApp()
         disconnect(m_options.deepLinks, nullptr, this, nullptr);
     for (const QString& route : routes())
         m_pageRoutes->remove(route);
+    for (const auto& [route, screen] : homePages())
+        m_pageRoutes->remove(route);
     if (m_overlayPresenter)
         RealtimeConnectionManager::instance().setViewContext(nullptr);
     // The pages go before the holders they read.
@@ -172,7 +187,7 @@ void ElevatorApp::chooseUpdateChecks()
         };
     if (!m_options.visibleUpdateCheck)
         m_options.visibleUpdateCheck = [this](QWidget* view) {
-            [[maybe_unused]] auto check = UpdateFlow::runVisibleCheck(view, m_registry.get<AppUpdateService>());
+            [[maybe_unused]] auto check = AppUpdateHelper::runVisibleCheck(view, m_registry.get<AppUpdateService>());
         };
 }
 
@@ -199,6 +214,8 @@ void ElevatorApp::registerStartPages()
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();
     for (const QString& route : routes())
         m_pageRoutes->add(route, [this, route] { return createRoutePage(route); });
+    for (const auto& [route, screen] : homePages())
+        m_pageRoutes->add(route, [this, screen] { return createPage(screen); });
 }
 
 void ElevatorApp::setPageFactory(const QString& screen, PageFactory factory)
@@ -210,6 +227,8 @@ QWidget* ElevatorApp::createPage(const QString& screen, const QVariantMap& args)
 {
     if (const auto it = m_pages.constFind(screen); it != m_pages.constEnd())
         return it.value()(args);
+    if (m_options.form == AppForm::smallScreen)
+        return new PendingPage(screen, args);
     return new PendingScreen(screen, screen, args);
 }
 
@@ -255,6 +274,13 @@ void ElevatorApp::onAuthChanged()
 {
     if (const std::optional<QString>& error = m_auth->errorMessage())
         Logger::warning(QStringLiteral("Main - Auth error: ") + *error);
+    // A sign-out leaves nothing of this user's navigation to the next one
+    // (a shared computer): the next home starts on its dashboard with the
+    // screens' default filters.
+    const bool signedIn = m_auth->currentUser().has_value();
+    if (m_wasSignedIn && !signedIn && m_routes)
+        m_routes->resetForNextUser();
+    m_wasSignedIn = signedIn;
 }
 
 QCoro::Task<void> ElevatorApp::initializeServices()

@@ -117,6 +117,8 @@ private:
     Options m_options;
     RouteProvider* m_routes = nullptr;
     std::unique_ptr<AuthProvider> m_auth;
+    // Someone was signed in at the holder's last notification.
+    bool m_wasSignedIn = false;
     PageNavigator* m_navigator = nullptr;
     QHash<QString, PageFactory> m_pages;
     QPointer<QWidget> m_overlayContext;

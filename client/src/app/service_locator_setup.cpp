@@ -9,6 +9,8 @@
 #include "services/manager_notification_service.h"
 #include "services/manager_service.h"
 #include "services/media_upload_service.h"
+#include "services/photo_upload_service.h"
+#include "services/sms_services.h"
 #include "services/notification_helper_service.h"
 #include "services/notification_service.h"
 #include "services/periodic_maintenance_service.h"
@@ -228,8 +230,28 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
     rows.lazy<PeriodicMaintenanceService>(QStringLiteral("PeriodicMaintenanceService"), {}, [&r = r] {
         return std::make_shared<PeriodicMaintenanceService>(r.get<IPeriodicMaintenanceService>());
     });
+    rows.lazy<PhotoUploadService>(QStringLiteral("PhotoUploadService"), {}, [&r = r] {
+        return std::make_shared<PhotoUploadService>(r.get<BackendClient>(), r.get<MaintenanceHistoryService>());
+    });
     rows.lazy<MediaUploadService>(QStringLiteral("MediaUploadService"), {}, [&r = r] {
         return std::make_shared<MediaUploadService>(r.get<EdgeFunctionService>());
+    });
+    rows.lazy<MediaStoreService>(QStringLiteral("MediaStoreService"),
+                                 QStringLiteral("Registered MediaStoreService in service locator"),
+                                 [] { return ServiceLocator::notOwned(MediaStoreService::instance()); });
+    // never fails: without the gateway the program gets the mock, which sends nothing
+    rows.quiet<ISmsService>([&r = r]() -> std::shared_ptr<ISmsService> {
+        try {
+            Logger::info(QStringLiteral("Creating EdgeFunctionSmsService - secure SMS gateway"));
+            r.get<EdgeFunctionService>();
+            auto sms = std::make_shared<EdgeFunctionSmsService>(r.get<ISystemConfigurationService>());
+            Logger::info(QStringLiteral("EdgeFunctionSmsService created successfully"));
+            return sms;
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error while creating EdgeFunctionSmsService, falling back to mock"), e);
+            Logger::info(QStringLiteral("Using MockSmsService - SMS will be disabled"));
+            return std::make_shared<MockSmsService>();
+        }
     });
     rows.lazy<NotificationHelperService>(QStringLiteral("NotificationHelperService"), {}, [&r = r] {
         PushSenderAccess push;

@@ -6,6 +6,8 @@
 #include "app/error_app.h"
 #include "app/program_window.h"
 #include "app/service_locator_setup.h"
+#include "documents/pdf_export.h"
+#include "documents/service_form_frame.h"
 #include "layouts/app_form.h"
 #include "firebase/firebase_init.h"
 #include "navigation/screen_state_registry.h"
@@ -154,6 +156,8 @@ QCoro::Task<StartupState> StartupSequence::prepareBackend()
         state.environment.value(QString::fromLatin1(PhoneAuthHelper::displayDomainSetting)));
     SupabaseUserService::setFallbackInitialPassword(
         state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));
+    PdfExport::setContactEmail(state.environment.value(QString::fromLatin1(PdfExport::contactEmailSetting)));
+    CompanyIdentity::setCurrent(CompanyIdentity::fromEnvironment(state.environment));
 
     const bool pushReady = m_options.initializePush ? co_await m_options.initializePush() : false;
     Logger::info(QStringLiteral("Firebase initialization attempted: ") +

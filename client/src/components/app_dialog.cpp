@@ -88,6 +88,13 @@ QPushButton* AppDialog::addAction(const QString& text, ActionStyle style, std::f
     return button;
 }
 
+void AppDialog::setTitle(const QString& title)
+{
+    if (m_title)
+        m_title->setText(title);
+    setWindowTitle(title);
+}
+
 QString AppDialog::title() const { return m_title->text(); }
 
 QPushButton* AppDialog::action(const QString& text) const

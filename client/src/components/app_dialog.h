@@ -43,6 +43,7 @@ public:
     QPushButton* addAction(const QString& text, ActionStyle style, std::function<void()> handler);
 
     QString title() const;
+    void setTitle(const QString& title);
     QWidget* content() const { return m_content; }
     QList<QPushButton*> actions() const { return m_actions; }
     // The action with that text, or none.

@@ -33,6 +33,13 @@ void BusyButton::setBusy(bool busy)
     placeSpinner();
 }
 
+void BusyButton::setLabel(const QString& text)
+{
+    m_label = text;
+    if (!m_busy || m_mode == Spinner::replacesIcon)
+        setText(text);
+}
+
 void BusyButton::setSpinnerColor(const QColor& color) { m_spinner->setColor(color); }
 
 void BusyButton::resizeEvent(QResizeEvent* event)

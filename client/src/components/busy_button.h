@@ -19,6 +19,8 @@ public:
     bool isBusy() const { return m_busy; }
     // The text the button shows when it is not busy.
     const QString& label() const { return m_label; }
+    // Changes the text shown when not busy.
+    void setLabel(const QString& text);
     void setButtonIcon(const QIcon& icon);
     // The spinner's colour (white on filled buttons).
     void setSpinnerColor(const QColor& color);

@@ -76,6 +76,9 @@ public:
     // A leading "#" column of 40 px numbering the shown rows.
     void setShowRowNumbers(bool show);
     bool showsRowNumbers() const { return m_rowNumbers; }
+    // The "#" of the first row is offset + 1 (numbers running on across groups).
+    void setRowNumberOffset(int offset) { m_numberOffset = offset; }
+    int rowNumberOffset() const { return m_numberOffset; }
 
     const QList<TableColumn>& allColumns() const { return m_columns; }
     // Columns shown, in order; a key missing from the map is shown.
@@ -125,6 +128,7 @@ private:
     int m_limit = defaultPageSize;
     int m_pageSize = defaultPageSize;
     bool m_rowNumbers = false;
+    int m_numberOffset = 0;
 };
 
 template <typename Row>

@@ -1,17 +1,20 @@
 #include "layouts/screen_builders.h"
 
 #include "screens/auth/auth_pages.h"
+#include "screens/home/home_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
 // screen, and b.args holds the arguments it names there, for example:
 //
 //   builders.add("ElevatorDetailScreen", [](const ScreenBuild& b) -> QWidget* {
-//       return new ElevatorDetailScreen(*b.args.record<Elevator>("elevator"), b.context);
+//       return new ElevatorDetailScreen(b.args.requireRecord<Elevator>("elevator"),
+//                                       b.context.service<ElevatorService>(), b.context);
 //   });
 //
 // A route whose screen is not listed shows its title over an empty body.
 void registerDesktopScreens(ScreenBuilders& builders)
 {
     registerAuthDesktopScreens(builders);
+    registerHomeDesktopScreens(builders);
 }

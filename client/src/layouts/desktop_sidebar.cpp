@@ -192,6 +192,19 @@ void DesktopSidebar::addGroup(QVBoxLayout* layout, const QString& label, const Q
     layout->addWidget(row.children);
 }
 
+void DesktopSidebar::setUser(const std::optional<QString>& userName, const std::optional<QString>& userEmail)
+{
+    const QString name = userName && !userName->isEmpty() ? *userName : QStringLiteral("Yönetici");
+    m_userName->setText(m_userName->fontMetrics().elidedText(name, Qt::ElideRight, fixedWidth - 100));
+    m_userName->setToolTip(name);
+    // without an e-mail the second line is left out
+    const bool hasEmail = userEmail && !userEmail->isEmpty();
+    m_userEmail->setVisible(hasEmail);
+    m_userEmail->setText(hasEmail ? m_userEmail->fontMetrics().elidedText(*userEmail, Qt::ElideRight, fixedWidth - 100)
+                                  : QString());
+    m_userEmail->setToolTip(hasEmail ? *userEmail : QString());
+}
+
 QWidget* DesktopSidebar::buildUser(const std::optional<QString>& userName, const std::optional<QString>& userEmail)
 {
     auto* section = new QFrame(this);
@@ -208,19 +221,13 @@ QWidget* DesktopSidebar::buildUser(const std::optional<QString>& userName, const
                                   AppColors::withOpacity(AppColors::primary, 10), 40, 22, 20, section));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    const QString name = userName && !userName->isEmpty() ? *userName : QStringLiteral("Yönetici");
-    auto* nameLabel = AppTypography::titleMedium().withColor(AppColors::textPrimary).label(QString(), section);
-    nameLabel->setObjectName(QStringLiteral("sidebarUserName"));
-    nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, fixedWidth - 100));
-    nameLabel->setToolTip(name);
-    texts->addWidget(nameLabel);
-    if (userEmail && !userEmail->isEmpty()) {
-        auto* mail = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString(), section);
-        mail->setObjectName(QStringLiteral("sidebarUserEmail"));
-        mail->setText(mail->fontMetrics().elidedText(*userEmail, Qt::ElideRight, fixedWidth - 100));
-        mail->setToolTip(*userEmail);
-        texts->addWidget(mail);
-    }
+    m_userName = AppTypography::titleMedium().withColor(AppColors::textPrimary).label(QString(), section);
+    m_userName->setObjectName(QStringLiteral("sidebarUserName"));
+    texts->addWidget(m_userName);
+    m_userEmail = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString(), section);
+    m_userEmail->setObjectName(QStringLiteral("sidebarUserEmail"));
+    texts->addWidget(m_userEmail);
+    setUser(userName, userEmail);
     person->addLayout(texts, 1);
     layout->addLayout(person);
 

@@ -30,6 +30,8 @@ public:
                    RouteProvider* routes, QWidget* parent = nullptr);
 
     void setCurrentPath(const QString& path);
+    // The user section follows the signed-in user's profile.
+    void setUser(const std::optional<QString>& userName, const std::optional<QString>& userEmail);
     const QString& currentPath() const { return m_currentPath; }
 
     // By label ("Asansörler", "Bakımlar", "Bekleyen Bakımlar"); for tests and tools.
@@ -71,4 +73,6 @@ private:
     RouteChoice m_routeChoice;
     QPointer<RouteProvider> m_routes;
     QList<Row> m_rows;
+    QLabel* m_userName = nullptr;
+    QLabel* m_userEmail = nullptr;
 };

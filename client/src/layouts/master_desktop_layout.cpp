@@ -8,6 +8,9 @@
 #include "layouts/screen.h"
 #include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/issue_service.h"
+#include "utils/logger.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 
@@ -35,10 +38,12 @@ QVariantMap argumentIdentity(const QVariantMap& args)
 
 } // namespace
 
-PendingScreen::PendingScreen(const QString& screen, const QString& title, const QVariantMap& args, QWidget* parent)
+PendingScreen::PendingScreen(const QString& screen, const QString& title, const QVariantMap& args,
+                             const QString& error, QWidget* parent)
     : QWidget(parent)
     , m_screen(screen)
     , m_args(args)
+    , m_error(error)
 {
     setObjectName(QStringLiteral("pendingScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -46,6 +51,12 @@ PendingScreen::PendingScreen(const QString& screen, const QString& title, const 
     QLabel* heading = AppTypography::headlineSmall().withColor(AppColors::textPrimary).label(title, this);
     heading->setObjectName(QStringLiteral("pendingScreenTitle"));
     layout->addWidget(heading);
+    if (!error.isEmpty()) {
+        QLabel* reason = AppTypography::bodyMedium().withColor(AppColors::error).label(error, this);
+        reason->setObjectName(QStringLiteral("pendingScreenError"));
+        reason->setWordWrap(true);
+        layout->addWidget(reason);
+    }
     layout->addStretch(1);
 }
 
@@ -176,17 +187,41 @@ void MasterDesktopLayout::removeScreen()
         screen->leave();
     m_bodyStack->removeWidget(old);
     old->hide();
+    // The facade goes with the screen that holds it.
+    connect(old, &QObject::destroyed, this, [issues = std::move(m_screenIssues)]() mutable { issues.reset(); });
+    m_screenIssues.reset();
     old->deleteLater();
 }
 
 QWidget* MasterDesktopLayout::makeScreen(const DesktopBody& request)
 {
     const ManagerRoute route = m_routes->currentRoute();
-    ScreenBuild build{StateReader(request.args), ScreenContext::desktopScreen(m_routes, route),
+    ServiceLocator* services = m_options.services ? m_options.services : m_options.builders->services();
+    ScreenBuild build{StateReader(request.args), ScreenContext::desktopScreen(m_routes, route, services),
                       m_routes->stack().currentEntry()};
-    if (QWidget* screen = m_options.builders->build(request.screen, build))
-        return screen;
-    return new PendingScreen(request.screen, ManagerRoutes::title(route), request.args);
+    // The issue screens get a facade of their own at every build.
+    if (request.withIssueService && services)
+        if (IIssueService* backend = services->tryGet<IIssueService>())
+            build.issues = std::make_shared<IssueService>(*backend);
+    std::unique_ptr<QObject> form;
+    if (request.withContractFormProvider && m_options.makeContractForm) {
+        form.reset(m_options.makeContractForm());
+        build.contractForm = form.get();
+    }
+    QString error;
+    try {
+        if (QWidget* screen = m_options.builders->build(request.screen, build)) {
+            m_screenIssues = build.issues;
+            if (form)
+                form.release()->setParent(screen);
+            return screen;
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Ekran oluşturulamadı: ") + request.screen, e);
+        error = Logger::errorText(e);
+    }
+    m_screenIssues.reset();
+    return new PendingScreen(request.screen, ManagerRoutes::title(route), request.args, error);
 }
 
 void MasterDesktopLayout::updateBody()

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DesktopPageHeader;
+class IssueService;
 class DesktopSidebar;
 class QStackedLayout;
 class RouteProvider;
@@ -32,6 +34,11 @@ public:
         DesktopBodyInputs bodyInputs;
         // Null: ScreenBuilders::desktop().
         const ScreenBuilders* builders = nullptr;
+        // The registry handed to the screens; null: the builders' own.
+        ServiceLocator* services = nullptr;
+        // The contract form state of the import stepper, made anew for each
+        // build of it and owned by the screen; none: the screen gets none.
+        std::function<QObject*()> makeContractForm;
     };
 
     // The layout keeps the dashboard content for the dashboard route.
@@ -62,6 +69,8 @@ private:
     QWidget* m_dashboard = nullptr;
     QWidget* m_fallback = nullptr;
     QPointer<QWidget> m_screen;
+    // The issue facade of the shown screen's build, when it asked for one.
+    std::shared_ptr<IssueService> m_screenIssues;
     DesktopBody m_request;
     DesktopBody m_screenRequest;
     bool m_fallbackPending = false;
@@ -69,15 +78,19 @@ private:
     bool m_rebuildAgain = false;
 };
 
-// What a route shows until its screen exists: the route's title over an empty body.
+// What a route shows until its screen exists: the route's title over an
+// empty body; with an error, the reason its screen could not be built.
 class PendingScreen : public QWidget {
     Q_OBJECT
 public:
-    PendingScreen(const QString& screen, const QString& title, const QVariantMap& args, QWidget* parent = nullptr);
+    PendingScreen(const QString& screen, const QString& title, const QVariantMap& args, const QString& error = {},
+                  QWidget* parent = nullptr);
     const QString& screenName() const { return m_screen; }
+    const QString& error() const { return m_error; }
     const QVariantMap& args() const { return m_args; }
 
 private:
     QString m_screen;
     QVariantMap m_args;
+    QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 
 PageNavigator::PageNavigator(QWidget* parent)
@@ -70,6 +71,18 @@ bool PageNavigator::maybePop()
         if (screen->handleBack())
             return false;
     return pop();
+}
+
+void PageNavigator::keyPressEvent(QKeyEvent* event)
+{
+    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (back && canPop()) {
+        maybePop();
+        event->accept();
+        return;
+    }
+    QStackedWidget::keyPressEvent(event);
 }
 
 void PageNavigator::replace(QWidget* page, const QVariant& result, ResultHandler onResult)

@@ -49,6 +49,11 @@ public:
 signals:
     void pagesChanged();
 
+protected:
+    // Escape and Alt+Left (and the back key) go back on a pushed page, as
+    // its back button does; the first page stays.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct Page {
         QPointer<QWidget> page;

@@ -18,20 +18,30 @@
 //            QVariantMap viewState() const override; // keys this screen saves
 //        };
 //
-// 2. Plug it into the desktop builder table: add one line to
-//    layouts/desktop_screens.cpp under the screen's class name, the name the
-//    frame's body table (layouts/desktop_body.cpp) already uses for it:
+// 2. Plug it into the desktop builder table: one line in the register
+//    function of the screen's area (called from layouts/desktop_screens.cpp),
+//    under the screen's class name, the name the frame's body table
+//    (layouts/desktop_body.cpp) already uses for it:
 //
 //        builders.add("ElevatorDetailScreen", [](const ScreenBuild& b) -> QWidget* {
-//            return new ElevatorDetailScreen(*b.args.record<Elevator>("elevator"), b.context);
+//            return new ElevatorDetailScreen(b.args.requireRecord<Elevator>("elevator"),
+//                                            b.context.service<ElevatorService>(), b.context);
 //        });
 //
 //    b.args holds the arguments the body table names for that screen (see the
-//    table's comments); b.context has desktop = true, the RouteProvider and
-//    the screen's route. Until a screen is added, the frame shows the route's
-//    title over an empty body. The frame keeps a screen while a rebuild yields
-//    the same screen with the same identity ("elevator_detail_<id>") and calls
-//    onArgumentsChanged; another identity starts a fresh screen.
+//    table's comments); requireRecord gives a clear ScreenArgumentError for a
+//    missing or mistyped record, which the frame shows in the screen's place.
+//    b.context has desktop = true, the RouteProvider, the screen's route and
+//    the service registry (context.service<T>()); b.issues is the issue
+//    facade of this build for the issue screens, b.contractForm the import
+//    stepper's form state. Until a screen is added, the frame shows the
+//    route's title over an empty body. The frame keeps a screen while a
+//    rebuild yields the same screen with the same identity
+//    ("elevator_detail_<id>") and calls onArgumentsChanged; another identity
+//    starts a fresh screen.
+//
+//    List screens, forms and wizards stand on the screen kit: see
+//    components/SCREEN_KIT.md.
 //
 // 3. Move between screens. Desktop: only through context.routes
 //    (RouteProvider: navigateToElevatorDetail(elevator), navigateBack(), ...).
@@ -39,17 +49,20 @@
 //    itself with pages()->pop(result). Check isDesktop() to choose.
 //
 // 4. Save and restore the view state (desktop only; both calls do nothing on
-//    a pushed page):
-//      - override viewState() to return every key you save
-//        ({"searchQuery": ..., "sortBy": ..., "scrollOffset": ...});
+//    a pushed page). Declare the keys once in a ViewStateBinding
+//    (layouts/view_state_binding.h):
+//      - override viewState() to return every key you save (binding.save():
+//        {"searchQuery": ..., "sortBy": ..., "scrollOffset": ...});
 //      - list screens call viewStateChanged() after each change of search,
 //        filter, sort, view mode, column choice or shown count;
 //      - on opening read restoredViewState() (the current entry's state, else
-//        the newest entry of your route) and take each key you know with its
+//        the newest entry of your route) into the binding
+//        (binding.restore(restoredViewState())), or take each key with its
 //        typed getter: state.text("searchQuery"), state.real("scrollOffset");
 //      - the frame saves viewState() once more, into the newest entry of your
 //        route, when it takes the screen away; you write nothing for that.
-//    Restore a scroll offset in onFirstFrame(), when the content exists.
+//    Restore a scroll offset in onFirstFrame(), when the content exists
+//    (binding.applyScroll()).
 //
 // 5. Show every message with the one snack bar: showError(text),
 //    showSuccess(text), showWarning(text), showInfo(text) (components/
@@ -66,12 +79,13 @@
 //
 // Theme: colours theme/app_colors.h, text styles theme/app_typography.h
 // (AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(..)),
-// icons theme/app_icons.h, common views in components/ and widgets/, the list
-// table components/data_table.h.
+// icons theme/app_icons.h, common views in components/ and widgets/, the
+// screen kit components/SCREEN_KIT.md.
 // ============================================================================
 
 #include "models/manager_route.h"
 #include "navigation/state_reader.h"
+#include "services/core/service_locator.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -89,9 +103,24 @@ struct ScreenContext {
     RouteProvider* routes = nullptr;
     // The route the screen belongs to (desktop).
     std::optional<ManagerRoute> route;
+    // The service registry the screen takes its services from.
+    ServiceLocator* services = nullptr;
 
-    static ScreenContext page() { return {}; }
-    static ScreenContext desktopScreen(RouteProvider* routes, ManagerRoute route) { return {true, routes, route}; }
+    static ScreenContext page(ServiceLocator* services = nullptr) { return {false, nullptr, std::nullopt, services}; }
+    static ScreenContext desktopScreen(RouteProvider* routes, ManagerRoute route, ServiceLocator* services = nullptr)
+    {
+        return {true, routes, route, services};
+    }
+
+    // The registered service; a context without a registry, or a service not
+    // registered, is a ServiceNotRegistered failure naming the type.
+    template <typename T>
+    T& service() const
+    {
+        if (!services)
+            throw ServiceNotRegistered(QStringLiteral("Ekranın servis kaydı yok: ") + QString::fromLatin1(typeid(T).name()));
+        return services->get<T>();
+    }
 };
 
 class Screen : public QWidget {

@@ -15,3 +15,10 @@ QWidget* ScreenBuilders::build(const QString& screen, const ScreenBuild& build) 
     const auto found = m_factories.constFind(screen);
     return found == m_factories.constEnd() ? nullptr : (*found)(build);
 }
+
+std::shared_ptr<ScreenBuilders> ScreenBuilders::withServices(ServiceLocator& services)
+{
+    auto builders = std::make_shared<ScreenBuilders>(desktop());
+    builders->setServices(&services);
+    return builders;
+}

@@ -8,19 +8,33 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class IssueService;
+class QObject;
 class QWidget;
 
 // What a builder gets: the screen's arguments as the body table names them,
-// the context to hand the screen, and the entry it was built for.
+// the context to hand the screen (with the service registry), and the entry
+// it was built for. Read a record argument with args.requireRecord<R>(key):
+// a missing or mistyped one fails with a clear message, never undefined
+// behaviour.
 struct ScreenBuild {
     StateReader args;
     ScreenContext context;
     const NavigationEntry* entry = nullptr;
+    // The issue facade made for this build (the body table's issue screens);
+    // the frame keeps it as long as the screen.
+    std::shared_ptr<IssueService> issues;
+    // The contract form state made for this build (the import stepper),
+    // owned by the built screen.
+    QObject* contractForm = nullptr;
 };
 
-// Screen class name -> factory. The desktop table is filled in
-// layouts/desktop_screens.cpp; tests make their own tables.
+// Screen class name -> factory. The one table of the program's desktop
+// screens is filled in layouts/desktop_screens.cpp (each area adds its own
+// register function there); tests make their own tables or take a copy of the
+// program's bound to their registry (withServices).
 class ScreenBuilders {
 public:
     using Factory = std::function<QWidget*(const ScreenBuild& build)>;
@@ -28,13 +42,20 @@ public:
     // The program's desktop screens (registerDesktopScreens, on first use).
     static ScreenBuilders& desktop();
 
+    // A copy of the program's table whose screens take their services from
+    // `services` (the frame hands it on in every ScreenContext).
+    static std::shared_ptr<ScreenBuilders> withServices(ServiceLocator& services);
+
     void add(const QString& screen, Factory factory) { m_factories.insert(screen, std::move(factory)); }
+    ServiceLocator* services() const { return m_services; }
+    void setServices(ServiceLocator* services) { m_services = services; }
     bool has(const QString& screen) const { return m_factories.contains(screen); }
     // None when the screen has no builder yet.
     QWidget* build(const QString& screen, const ScreenBuild& build) const;
 
 private:
     QHash<QString, Factory> m_factories;
+    ServiceLocator* m_services = nullptr;
 };
 
 // Adds every desktop screen that exists to the table.

@@ -12,6 +12,23 @@ bool isPresent(const QVariant& value) { return value.isValid() && !value.isNull(
 
 bool isText(const QVariant& value) { return value.metaType().id() == QMetaType::QString; }
 
+bool isNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isMap(const QVariant& value)
 {
     const int type = value.metaType().id();

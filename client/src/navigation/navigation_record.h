@@ -78,6 +78,8 @@ QString idOf(const QVariant& value);
 bool isPresent(const QVariant& value);
 // Held as text.
 bool isText(const QVariant& value);
+// Held as a number (integer or real).
+bool isNumber(const QVariant& value);
 // Present and neither text nor a map: a record.
 bool isRecord(const QVariant& value);
 // A QVariantMap or QJsonObject.

@@ -128,3 +128,10 @@ QString NavigationStackManager::getStackSummary() const
     }
     return text;
 }
+
+void NavigationStackManager::reset(ManagerRoute route, const QVariantMap& state)
+{
+    m_entries.clear();
+    m_currentIndex = -1;
+    push(route, state);
+}

@@ -9,7 +9,8 @@
 
 // The browser-like stack of the manager desktop: every opened screen is one
 // entry, back steps along it, and each entry carries the screen's saved view
-// state. At most 50 entries; nothing ever clears it. Every change emits
+// state. At most 50 entries; only a sign-out clears it (reset), so the next
+// user never meets the previous one's screens or filters. Every change emits
 // changed() synchronously, after the change.
 class NavigationStackManager : public QObject {
     Q_OBJECT
@@ -39,6 +40,8 @@ public:
     void updateCurrentState(const QVariantMap& state);
     void updateStateForRoute(ManagerRoute route, const QVariantMap& state);
     QString getStackSummary() const;
+    // Every entry goes; the stack starts again with the given one.
+    void reset(ManagerRoute route, const QVariantMap& state);
 
 signals:
     void changed();

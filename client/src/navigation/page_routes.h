@@ -19,6 +19,9 @@ public:
     static constexpr const char* login = "/login";
     static constexpr const char* onboarding = "/onboarding";
     static constexpr const char* managerHome = "/manager/home";
+    // The small-screen homes the sign-in page opens for the other roles.
+    static constexpr const char* technicianHome = "/technician/home";
+    static constexpr const char* buildingManagerHome = "/building-manager/home";
     static constexpr const char* sessionDebug = "/admin/session-debug";
 
     // The program's table.

@@ -4,24 +4,7 @@
 
 #include <cmath>
 
-namespace {
-bool isNumber(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
+using NavigationRecords::isNumber;
 
 std::optional<QString> StateReader::text(const QString& key) const
 {

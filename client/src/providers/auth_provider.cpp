@@ -12,6 +12,8 @@
 #include "services/security/encryption_service.h"
 #include "services/session_manager_service.h"
 #include "utils/logger.h"
+#include "utils/role_utils.h"
+#include "enums/enum_names.h"
 
 #include <QDateTime>
 
@@ -52,6 +54,14 @@ AuthProvider::AuthProvider(ServiceLocator& registry, Options options, QObject* p
 
     AppLifecycleSource& lifecycle = m_options.lifecycle ? *m_options.lifecycle : AppLifecycleSource::shared();
     connect(&lifecycle, &AppLifecycleSource::stateChanged, this, &AuthProvider::didChangeAppLifecycleState);
+
+    // Role checks answer from the user this holder keeps; once it is gone they
+    // answer as for nobody signed in.
+    RoleUtils::setSignedInRoleSource([holder = QPointer<AuthProvider>(this)]() -> std::optional<QString> {
+        if (!holder || !holder->m_currentUser)
+            return std::nullopt;
+        return enumName(holder->m_currentUser->role);
+    });
 
     // The session monitor signs out through this holder.
     if (SessionManagerService* sessions = registry.tryGet<SessionManagerService>())
@@ -499,13 +509,8 @@ QCoro::Task<bool> AuthProvider::resetPasswordWithPhone(QString phone)
 
 void AuthProvider::didChangeAppLifecycleState(AppLifecycleState state)
 {
-    // A desktop window reports "resumed" at every return of the focus; only a
-    // return from the background (hidden or paused) counts as coming back.
-    const AppLifecycleState previous = m_lifecycleState;
-    m_lifecycleState = state;
-    if (state == AppLifecycleState::resumed && previous != AppLifecycleState::paused &&
-        previous != AppLifecycleState::hidden)
-        return;
+    // The source passes "resumed" on only after a real stay in the
+    // background, never for a mere return of the window's focus.
     switch (state) {
     case AppLifecycleState::paused:
         if (m_currentUser)

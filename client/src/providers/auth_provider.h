@@ -148,5 +148,4 @@ private:
     std::optional<SavedSessionInfo> m_savedSessionInfo;
     bool m_isRestoringSession = false;
     QPointer<QTimer> m_sessionCheckTimer;
-    AppLifecycleState m_lifecycleState = AppLifecycleState::resumed;
 };

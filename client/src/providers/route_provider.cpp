@@ -69,6 +69,17 @@ void RouteProvider::syncWithNavigationStack()
     emit changed();
 }
 
+void RouteProvider::resetForNextUser()
+{
+    m_stack.reset(ManagerRoute::dashboard, QVariantMap());
+    m_currentRoute = ManagerRoute::dashboard;
+    m_issuePdfExport = nullptr;
+    m_maintenancePdfExport = nullptr;
+    m_chatPhoneCall = nullptr;
+    Logger::debug(QStringLiteral("RouteProvider: navigation reset for the next user"));
+    emit changed();
+}
+
 std::optional<QVariantMap> RouteProvider::getCurrentNavigationState() const
 {
     const NavigationEntry* entry = m_stack.currentEntry();

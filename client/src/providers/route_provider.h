@@ -34,6 +34,9 @@ public:
                     const QVariantMap& screenData = {}, bool clearSelection = false);
     bool navigateBack();
     void syncWithNavigationStack();
+    // After a sign-out: the stack holds only the dashboard again, the saved
+    // view states and the page-header actions are gone.
+    void resetForNextUser();
 
     // Saved view state (see Screen in layouts/screen.h for the protocol).
     std::optional<QVariantMap> getCurrentNavigationState() const;

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -120,6 +121,29 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+constexpr int kConnectAndSendMs = 30'000;
+constexpr const char* kConnectTimedOut = "qorinConnectTimedOut";
+
+// The connect and send time-outs: a request not sent within 30 s (the
+// connection is not made, or the request does not leave) is aborted. The
+// receive time-out is the manager's transfer time-out.
+void limitConnectAndSend(QNetworkReply* reply)
+{
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(kConnectTimedOut, true);
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, limit, [limit] { limit->start(kConnectAndSendMs); });
+    QObject::connect(reply, &QNetworkReply::requestSent, limit, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, limit, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::finished, limit, &QTimer::stop);
+    limit->start(kConnectAndSendMs);
+}
+
+bool connectTimedOut(const QNetworkReply* reply) { return reply->property(kConnectTimedOut).toBool(); }
+
 struct ReleaseLookup {
     std::optional<UpdateInfo> update;
     bool failed = false;
@@ -208,11 +232,16 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::checkForUpdatesReportingFailure
             co_return result;
         }
         ReleaseLookup lookup;
-        try {
-            lookup.update = co_await checkViaGitHub(current);
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Qorin-Release GitHub check failed"), e);
-            lookup.failed = true;
+        if (m_options.releaseUrl.isEmpty()) {
+            // a set-up without a release repository decides by its version settings alone
+            logInfo(QStringLiteral("No release address configured, the version settings decide"));
+        } else {
+            try {
+                lookup.update = co_await checkViaGitHub(current);
+            } catch (const std::exception& e) {
+                logError(QStringLiteral("Qorin-Release GitHub check failed"), e);
+                lookup.failed = true;
+            }
         }
         if (lookup.update) {
             logInfo(QStringLiteral("Update found via Qorin-Release GitHub: ") + lookup.update->version);
@@ -308,8 +337,11 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdateService::checkViaGitHub(QString 
     request.setRawHeader("Accept", "application/vnd.github.v3+json");
     request.setRawHeader("User-Agent", "QorinApp-UpdateChecker");
     std::unique_ptr<QNetworkReply> reply(m_http.get(request));
+    limitConnectAndSend(reply.get());
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (connectTimedOut(reply.get()))
+        throw AppException(QStringLiteral("The release interface could not be reached within %1 s").arg(kConnectAndSendMs / 1000));
     if (status < 200 || status > 299)
         throw AppException(status ? QStringLiteral("The release interface answered with status %1").arg(status)
                                   : reply->errorString());
@@ -346,14 +378,16 @@ namespace {
 // How a transfer failure counts: the signs of a blocked download (time-outs,
 // connections that fail or break, transport errors without a kind) or an
 // ordinary failure (an HTTP error status, a certificate, a cancelled request).
-std::optional<QString> blockedKind(QNetworkReply::NetworkError error, bool hadStatus)
+std::optional<QString> blockedKind(QNetworkReply::NetworkError error, bool hadStatus, bool connectTimeout)
 {
     if (hadStatus)
         return std::nullopt;
+    if (connectTimeout)
+        return QStringLiteral("connectionTimeout");
     switch (error) {
     case QNetworkReply::TimeoutError:
         return QStringLiteral("connectionTimeout");
-    case QNetworkReply::OperationCanceledError: // the transfer time-out ends a reply this way; we cancel none
+    case QNetworkReply::OperationCanceledError: // the transfer time-out ends a reply this way
         return QStringLiteral("receiveTimeout");
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
@@ -392,6 +426,7 @@ QCoro::Task<bool> AppUpdateService::downloadAndInstall(UpdateInfo info, Progress
         QNetworkRequest request{QUrl(info.downloadUrl)};
         std::unique_ptr<QNetworkReply> reply(m_http.get(request));
         QNetworkReply* raw = reply.get();
+        limitConnectAndSend(raw);
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file] { file->write(raw->readAll()); });
         QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [this, raw, onProgress](qint64 received, qint64 total) {
             // no announced length, no progress (the last report names the received total as one)
@@ -408,7 +443,7 @@ QCoro::Task<bool> AppUpdateService::downloadAndInstall(UpdateInfo info, Progress
 
         const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (raw->error() != QNetworkReply::NoError) {
-            if (const std::optional<QString> kind = blockedKind(raw->error(), status.isValid())) {
+            if (const std::optional<QString> kind = blockedKind(raw->error(), status.isValid(), connectTimedOut(raw))) {
                 logInfo(QStringLiteral("Download error: %1 - %2").arg(*kind, raw->errorString()));
                 logWarning(QStringLiteral("Download may be blocked by Windows Defender/SmartScreen"));
                 throw DownloadBlockedException(

@@ -1,5 +1,6 @@
 #include "services/contract_expiry_service.h"
 
+#include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "utils/app_exception.h"
@@ -11,6 +12,18 @@
 ContractExpiryService::ContractExpiryService(BackendClient& client, std::chrono::milliseconds interval, QObject* parent)
     : QObject(parent), m_client(client), m_interval(interval)
 {
+    // the managers and contracts are visible only to a signed-in user
+    connect(&client.auth(), &AuthClient::authStateChanged, this, [this](AuthChangeEvent event) {
+        if (event == AuthChangeEvent::SignedIn && !m_timer && !m_deciding)
+            decideAfterSignIn();
+    });
+}
+
+QCoro::Task<void> ContractExpiryService::decideAfterSignIn()
+{
+    m_deciding = true;
+    co_await initialize();
+    m_deciding = false;
 }
 
 QCoro::Task<void> ContractExpiryService::initialize()

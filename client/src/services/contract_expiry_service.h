@@ -15,6 +15,7 @@ class BackendClient;
 
 // Has the backend run its contract-expiry procedure once at start and then
 // every 24 hours while the program runs, when there is anything to check.
+// What a signed-out start cannot see is decided again after each sign-in.
 // One shared instance, held by the service registry. Outcomes go to the log.
 class ContractExpiryService : public QObject, public BaseService {
     Q_OBJECT
@@ -37,8 +38,10 @@ public:
 
 private:
     QCoro::Task<std::optional<QJsonObject>> performDailyCheck();
+    QCoro::Task<void> decideAfterSignIn();
 
     BackendClient& m_client;
     std::chrono::milliseconds m_interval;
     std::unique_ptr<QTimer> m_timer;
+    bool m_deciding = false;
 };

@@ -203,8 +203,7 @@ QCoro::Task<void> CustomerService::transferBuilding(QString buildingId, QString 
 
 QCoro::Task<int> CustomerService::transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId)
 {
-    Q_UNUSED(buildingId);
-    co_return co_await withFailureMessage(m_customers.transferContracts(fromCustomerId, toCustomerId),
+    co_return co_await withFailureMessage(m_customers.transferContracts(buildingId, fromCustomerId, toCustomerId),
                                           QStringLiteral("CustomerService - Error transferring contracts"),
                                           QStringLiteral("Sözleşmeler aktarılırken bir hata oluştu"));
 }

@@ -43,7 +43,7 @@ public:
     QCoro::Task<void> updateCustomer(Customer customer) override;
     QCoro::Task<void> deactivateCustomer(QString customerId);
     QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId);
-    // The number of contracts moved: always 0 (contracts stay with their signer).
+    // The number of the building's contracts handed from the giving to the receiving customer.
     QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId);
     QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId);
 

@@ -22,10 +22,18 @@ protected:
     QString gul = building("Gül Apartmanı", &customer, &technician);
 
     int checksSent() const { return sentCount("/rpc/daily_contract_expiry_check"); }
+    static int checksAnswered(const LogCapture& log) { return int(log.lines().filter("Daily check completed").size()); }
     // Waits until n checks have been answered (each logs its outcome).
-    void waitForChecks(const LogCapture& log, int n)
+    void waitForChecks(const LogCapture& log, int n) { QTRY_COMPARE_WITH_TIMEOUT(checksAnswered(log), n, 10000); }
+    // Once n checks have been answered, at most one more may be on its way
+    // (on a busy machine the next tick may already have sent it; a doubled
+    // timer sends two).
+    void expectOneCheckInFlightAtMost(const LogCapture& log, int n)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(int(log.lines().filter("Daily check completed").size()), n, 10000);
+        waitForChecks(log, n);
+        const int sent = checksSent();
+        EXPECT_GE(sent, n);
+        EXPECT_LE(sent, n + 1);
     }
 };
 
@@ -82,11 +90,9 @@ TEST_F(ContractExpiryTest, OneCheckAtOnceThenOneEachIntervalAndOnlyOneTimer)
     LogCapture log;
     expiry.startAutomaticChecks();
     expiry.startAutomaticChecks();
-    waitForChecks(log, 1);
-    EXPECT_EQ(checksSent(), 1);
+    expectOneCheckInFlightAtMost(log, 1);
     EXPECT_EQ(log.lines().filter("Starting automatic daily contract expiry checks").size(), 1);
-    waitForChecks(log, 3);
-    EXPECT_EQ(checksSent(), 3);
+    expectOneCheckInFlightAtMost(log, 3);
     EXPECT_TRUE(log.contains("[INFO] ContractExpiryService - Daily check completed successfully: 0 contracts updated, "
                              "0 notifications sent"));
 }

@@ -368,7 +368,9 @@ TEST_F(CustomersTest, UpdatesFallBackToTheTableWithinTheRowRules)
         std::function<void(Customer&)> change;
         bool written;
     } cases[] = {
-        {"a technician changes a customer", &technician, &customer, [](Customer& c) { c.phone = "05550000000"; }, true},
+        {"a manager changes a customer", &manager, &customer, [](Customer& c) { c.phone = "05550000000"; }, true},
+        {"a technician may not change a customer", &technician, &customer,
+         [](Customer& c) { c.phone = "05551110000"; }, false},
         {"a customer changes their own e-mail flag", &customer, &customer,
          [](Customer& c) { c.emailNotification = !c.emailNotification; }, true},
         {"a customer may not deactivate themselves", &customer, &customer, [](Customer& c) { c.isActive = false; }, false},
@@ -400,7 +402,12 @@ TEST_F(CustomersTest, UpdatesFallBackToTheTableWithinTheRowRules)
 
 TEST_F(CustomersTest, DeactivationAndTheBuildingListAreDirectWrites)
 {
+    // a technician changes no other user's profile
     signIn(technician);
+    EXPECT_TRUE(failureOf(service.clearBuildingIdsForCustomer(customer.id)).contains("the profile was not changed"));
+    EXPECT_TRUE(failureOf(service.deactivateCustomer(customer.id)).contains("the profile was not changed"));
+    EXPECT_EQ(profile(customer).value("is_active"), true);
+    signIn(manager);
     test::waitFor(service.clearBuildingIdsForCustomer(customer.id));
     EXPECT_EQ(profile(customer).value("building_ids"), QJsonArray());
     test::waitFor(service.deactivateCustomer(customer.id));
@@ -412,23 +419,60 @@ TEST_F(CustomersTest, DeactivationAndTheBuildingListAreDirectWrites)
     EXPECT_TRUE(failureOf(facade.deactivateCustomer(customer.id)) == "Müşteri devre dışı bırakılırken bir hata oluştu");
 }
 
-TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsStay)
+TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsFollow)
 {
     const QString contractId = contract(gul);
+    const QString otherBuilding = building("Lale Apartmanı", &customer, &technician);
+    const QString staying = contract(otherBuilding);
     signIn(manager);
     // the same customer on both sides: no call
     test::waitFor(service.transferBuilding(gul, customer.id, customer.id));
     EXPECT_EQ(sentCount("/rpc/transfer_building_atomic"), 0);
+    EXPECT_EQ(test::waitFor(service.transferContracts(gul, customer.id, customer.id)), 0);
+    EXPECT_EQ(sentCount("/rpc/transfer_building_contracts"), 0);
 
     test::waitFor(facade.transferBuilding(gul, customer.id, former.id));
     EXPECT_EQ(sqlText("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {gul.toUtf8()}), former.id);
     EXPECT_EQ(profile(customer).value("building_ids"), QJsonArray());
     EXPECT_EQ(profile(former).value("building_ids"), QJsonArray{gul});
     EXPECT_EQ(sqlText("SELECT manager_name FROM public.elevators WHERE id = 'E-1'"), "Mehmet Demir");
-    // nothing moves the contracts, and the program is told so
-    EXPECT_EQ(test::waitFor(facade.transferContracts(gul, customer.id, former.id)), 0);
+    // the building's contracts go with it; those of the giver's other buildings stay
+    EXPECT_EQ(test::waitFor(facade.transferContracts(gul, customer.id, former.id)), 1);
     EXPECT_EQ(sqlText("SELECT customer_id::text FROM public.contracts WHERE id = $1::uuid", {contractId.toUtf8()}),
+              former.id);
+    EXPECT_EQ(sqlText("SELECT customer_name FROM public.contracts WHERE id = $1::uuid", {contractId.toUtf8()}),
+              "Mehmet Demir");
+    EXPECT_EQ(sqlText("SELECT customer_id::text FROM public.contracts WHERE id = $1::uuid", {staying.toUtf8()}),
               customer.id);
+    EXPECT_EQ(test::waitFor(facade.transferContracts(gul, customer.id, former.id)), 0) << "nothing left to move";
+
+    const TestUser stranger = server.createUser("buildingManager", {}, {}, "Yabancı Müşteri");
+    const struct {
+        const char* name;
+        const TestUser* user;
+        QString from;
+        QString to;
+        const char* failure;
+    } contractCases[] = {
+        {"the giver is no customer", &manager, manager.id, former.id,
+         "Exception: Contract transfer failed: The giving account is not a customer"},
+        {"the receiver is no customer", &manager, former.id, technician.id,
+         "Exception: Contract transfer failed: The receiving account is not a customer"},
+        {"the building is neither's", &manager, stranger.id, customer.id,
+         "Exception: Contract transfer failed: The building belongs to neither customer"},
+        {"a technician may not", &technician, former.id, customer.id,
+         "Exception: Contract transfer failed: Only managers may transfer contracts"},
+        {"a building manager may not", &former, former.id, customer.id,
+         "Exception: Contract transfer failed: Only managers may transfer contracts"},
+    };
+    for (const auto& c : contractCases) {
+        SCOPED_TRACE(c.name);
+        signIn(*c.user);
+        EXPECT_EQ(failureOf(service.transferContracts(gul, c.from, c.to)), c.failure);
+    }
+    EXPECT_EQ(failureOf(facade.transferContracts(gul, manager.id, former.id)), "Sözleşmeler aktarılırken bir hata oluştu");
+    EXPECT_EQ(sqlText("SELECT customer_id::text FROM public.contracts WHERE id = $1::uuid", {contractId.toUtf8()}),
+              former.id);
 
     struct Case {
         const char* name;
@@ -439,10 +483,12 @@ TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsStay)
     } cases[] = {
         {"the giver no longer has it", &manager, customer.id, former.id,
          "Exception: Transfer failed: The building does not belong to the giving customer"},
-        {"to an account that is no customer", &technician, former.id, manager.id,
+        {"to an account that is no customer", &manager, former.id, manager.id,
          "Exception: Transfer failed: The receiving account is not a customer"},
+        {"a technician may not", &technician, former.id, customer.id,
+         "Exception: Transfer failed: Only managers may transfer buildings"},
         {"a building manager may not", &former, former.id, customer.id,
-         "Exception: Transfer failed: Only staff may transfer buildings"},
+         "Exception: Transfer failed: Only managers may transfer buildings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,10 @@
 #include "screens/home/building_admin_home_screen.h"
 #include "screens/home/manager_home_screen.h"
 #include "screens/home/technician_home_screen.h"
+#include "components/app_dialog.h"
+#include "widgets/app_bars.h"
+
+#include <QLabel>
 
 using startup_test::RootWorld;
 
@@ -42,4 +46,55 @@ TEST(HomeStart, ARememberedUserOfEachRoleReachesTheHomeOfTheRole)
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.isHome(app.navigator()->top()); }, 10000))
             << app.navigator()->top()->metaObject()->className() << " signed in: " << app.authProvider().isSignedIn();
     }
+}
+
+// A page of the small-screen form whose screen is not built yet still leads
+// back: the bar shows the entry's Turkish title and a back button, and Escape
+// and Alt+Left go back as that button does.
+TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
+{
+    RootWorld w;
+    w.b.startedBefore();
+    w.account(QStringLiteral("buildingManager"), QStringLiteral("05321110003"));
+    w.remember(QStringLiteral("05321110003"));
+    ElevatorApp& app = w.start(w.options(AppForm::smallScreen));
+    app.resize(412, 880);
+    app.show();
+    ASSERT_TRUE(w.waitForStartPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top()); }, 15000));
+    auto* home = qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top());
+
+    const struct {
+        const char* entry;
+        const char* screen;
+        std::function<void(QWidget*)> back;
+    } cases[] = {
+        {"Asansör Listesi", "ElevatorListScreen", [](QWidget* page) { QTest::keyClick(page, Qt::Key_Escape); }},
+        {"Bakım Geçmişi", "CustomerMaintenanceHistoryScreen",
+         [](QWidget* page) { QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier); }},
+        {"Arıza Geçmişi", "CustomerIssueHistoryScreen",
+         [](QWidget* page) {
+             QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        home->openEntry(QString::fromUtf8(c.entry));
+        auto* page = qobject_cast<PendingScreen*>(app.navigator()->top());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->screenName(), QLatin1String(c.screen));
+        auto* bar = page->findChild<AppBarBase*>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->title(), QString::fromUtf8(c.entry));
+        ASSERT_NE(page->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
+        for (QLabel* label : page->findChildren<QLabel*>())
+            EXPECT_FALSE(label->isVisible() && label->text().contains(QLatin1String("Screen"))) << label->text().toStdString();
+        c.back(page);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, 5000));
+        EXPECT_EQ(app.navigator()->depth(), 1);
+    }
+    // on the first page Escape does nothing: the home stays and asks nothing
+    QTest::keyClick(home, Qt::Key_Escape);
+    EXPECT_EQ(app.navigator()->top(), home);
+    EXPECT_TRUE(home->findChildren<AppDialog*>().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "home_world.h"
 
 #include "components/dashboard_card.h"
+#include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
 #include "screens/home/home_pages.h"
@@ -224,4 +225,20 @@ TEST(ManagerHome, SigningOutAsksFirstAndEndsOnTheLoginPage)
     ASSERT_TRUE(navigator.top());
     EXPECT_EQ(navigator.top()->objectName(), "loginPage");
     EXPECT_EQ(navigator.depth(), 1);
+}
+
+TEST(ManagerHome, TheSidebarsUserSectionFollowsTheProfile)
+{
+    ManagerHomeWorld w;
+    const DemoAccount& manager = w.signIn("manager");
+    ManagerHomeScreen home(w.deps());
+    auto name = [&] { return home.frame()->sidebar()->findChild<QLabel*>(QStringLiteral("sidebarUserName"))->toolTip(); };
+    EXPECT_EQ(name(), w.auth->currentUser()->name);
+
+    // the name changes in the profile; the holder reads it again
+    w.b.server.sql("UPDATE public.profiles SET name = 'Yeni Ad Soyad' WHERE id = $1::uuid",
+                   {w.auth->currentUser()->id.toUtf8()});
+    ASSERT_TRUE(test::waitFor(w.auth->refreshUser())) << manager.phone.toStdString();
+    EXPECT_EQ(w.auth->currentUser()->name, "Yeni Ad Soyad");
+    EXPECT_EQ(name(), "Yeni Ad Soyad");
 }

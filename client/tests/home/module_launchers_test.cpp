@@ -39,13 +39,11 @@ TEST(ModuleLaunchers, TheOverviewMovesTheRouteAndHasFiveColumnsFrom1400)
     HoverableModuleCard* card = screen.cards().first();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(card, &enter);
-    QTest::qWait(HoverableModuleCard::kHoverMs + 60);
     EXPECT_TRUE(card->isHovered());
-    EXPECT_DOUBLE_EQ(card->scale(), 1.02);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.02; }, 10000)) << card->scale();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(card, &leave);
-    QTest::qWait(HoverableModuleCard::kHoverMs + 60);
-    EXPECT_DOUBLE_EQ(card->scale(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0; }, 10000)) << card->scale();
     EXPECT_EQ(card->borderColor(), AppColors::border);
 }
 

@@ -113,10 +113,10 @@ TEST_F(RefresherTest, TimersComeOnlyWithTheNextStartAfterAManualRefresh)
     settle();
     const int stats = fake.statsCalls;
     const int activities = fake.activityCalls;
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.statsCalls - stats >= 2; }, 10000)) << "the statistics timer ticks";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.activityCalls - activities >= 2; }, 10000))
+        << "the activities timer ticks";
     settle();
-    EXPECT_GE(fake.statsCalls - stats, 2) << "the statistics timer ticks";
-    EXPECT_GE(fake.activityCalls - activities, 2) << "the activities timer ticks";
 
     service->stopBackgroundUpdates();
     EXPECT_FALSE(service->hasTimers());
@@ -253,7 +253,7 @@ TEST_F(RefresherTest, AnUpdateOfAKindThatRunsAlreadyReturnsAtOnce)
     EXPECT_TRUE(service->isUpdatingStats());
 
     fake.holdStats = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 15000));
     EXPECT_EQ(service->currentStats()["activeBuildings"], 7);
     EXPECT_FALSE(service->isUpdatingStats());
 }

@@ -183,13 +183,15 @@ TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
     navigator.resize(412, 880);
     navigator.QWidget::show();
     ASSERT_TRUE(waitUntil([&] { return home->data().statisticsTime.has_value(); }, 10000));
-    QTest::qWait(100);
     EXPECT_FALSE(home->isWide());
     const QString figures = QStringLiteral("%1/%2").arg(home->data().completedPeriodic).arg(home->data().duePeriodic);
-    bool shown = false;
-    for (QLabel* value : home->content()->findChildren<QLabel*>(QStringLiteral("statValue")))
-        shown = shown || value->text() == figures;
-    EXPECT_TRUE(shown) << figures.toStdString();
+    const auto figuresShown = [&] {
+        for (QLabel* value : home->content()->findChildren<QLabel*>(QStringLiteral("statValue")))
+            if (value->text() == figures)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(figuresShown, 10000)) << figures.toStdString();
     EXPECT_FALSE(home->content()->findChild<QWidget*>(QStringLiteral("lastOperationItem"))) << "wide layout only";
     ASSERT_TRUE(home->grab().save(shotPath("technician_home.png")));
 

@@ -133,6 +133,23 @@ TEST(AppUpdateCheck, ALookupThatCannotAskIsReportedAsFailed)
     EXPECT_FALSE(test::waitFor(f.service->checkForUpdates()).has_value()); // the plain check never fails
 }
 
+TEST(AppUpdateCheck, WithoutAReleaseAddressOnlyTheVersionSettingsDecide)
+{
+    UpdateFixture f({QStringLiteral("1.2.3"), QStringLiteral("12")}, false);
+    LogCapture log;
+    const UpdateCheckResult none = test::waitFor(f.service->checkForUpdatesReportingFailure());
+    EXPECT_FALSE(none.update.has_value());
+    EXPECT_FALSE(none.failed) << "nothing to look up is no failed look-up";
+    EXPECT_FALSE(log.contains("Qorin-Release GitHub check failed"));
+
+    f.setting("app_latest_version_windows",
+              QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", "http://x/s.exe"}}).toJson());
+    const UpdateCheckResult found = test::waitFor(f.service->checkForUpdatesReportingFailure());
+    ASSERT_TRUE(found.update.has_value());
+    EXPECT_EQ(found.update->version, "1.3.0");
+    EXPECT_FALSE(found.update->isMandatory);
+}
+
 TEST(AppUpdateInstall, OnlyAnInstallerMatchingItsPublishedDigestIsStarted)
 {
     const struct Case {

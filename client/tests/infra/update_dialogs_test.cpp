@@ -49,13 +49,13 @@ void press(UpdateDialog* dialog, const QString& label)
 
 struct DialogFixture : UpdateFixture {
     QWidget view;
-    DialogFixture()
+    explicit DialogFixture(bool releaseAddress = true) : UpdateFixture({QStringLiteral("1.2.3"), QStringLiteral("12")}, releaseAddress)
     {
         view.resize(900, 700);
         view.show();
-        UpdateFlow::setUpToDateCloseMs(300);
+        AppUpdateHelper::setUpToDateCloseMs(300);
     }
-    ~DialogFixture() { UpdateFlow::setUpToDateCloseMs(3000); }
+    ~DialogFixture() { AppUpdateHelper::setUpToDateCloseMs(3000); }
 };
 
 } // namespace
@@ -65,13 +65,13 @@ TEST(UpdateDialogs, TheSilentCheckShowsNothingWithoutAnUpdate)
     DialogFixture f;
     f.release("v1.2.3", QJsonArray{f.asset("QorinAsansorSetup.exe", "http://x/s.exe")});
     LogCapture log;
-    EXPECT_FALSE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+    EXPECT_FALSE(test::waitFor(AppUpdateHelper::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
     EXPECT_TRUE(log.contains("[INFO] AppUpdateHelper - ✅ No updates available - App ready to use"));
     spinFor(100);
     EXPECT_TRUE(f.view.findChildren<UpdateDialog*>().isEmpty());
 
     QWidget hidden; // a view no longer shown
-    EXPECT_FALSE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&hidden, *f.service, &f.installer)));
+    EXPECT_FALSE(test::waitFor(AppUpdateHelper::checkForUpdatesOnStartup(&hidden, *f.service, &f.installer)));
     EXPECT_TRUE(log.contains("[WARNING] Context not ready for update dialog"));
 }
 
@@ -80,7 +80,7 @@ TEST(UpdateDialogs, AnOptionalUpdateMayBePutOff)
     DialogFixture f;
     f.setting("app_latest_version_windows",
               QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", "http://x/s.exe"}}).toJson());
-    const bool shown = test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer));
+    const bool shown = test::waitFor(AppUpdateHelper::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer));
     EXPECT_TRUE(shown); // before the answer
     UpdateDialog* prompt = shownDialog("updatePrompt");
     ASSERT_NE(prompt, nullptr);
@@ -98,7 +98,7 @@ TEST(UpdateDialogs, AMandatoryReleaseCannotBeDeclinedAndInstallsOnceVerified)
     DialogFixture f;
     f.installer.registry.insert("HKCU", ScriptedInstaller::found());
     f.publishRelease();
-    ASSERT_TRUE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+    ASSERT_TRUE(test::waitFor(AppUpdateHelper::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
     UpdateDialog* prompt = shownDialog("updatePrompt");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->texts(),
@@ -128,30 +128,35 @@ TEST(UpdateDialogs, TheVisibleCheckSaysUpToDateOnlyWhenItCouldAsk)
 {
     const struct Case {
         const char* name;
+        bool releaseAddress; // a release address is configured
         bool release;        // a release of the running version is served
         const char* dialog;  // the dialog after the check
         const char* title;
     } cases[] = {
-        {"the release is the running version", true, "updateUpToDate", "✅ Uygulama Güncel"},
-        {"the release could not be looked up", false, "updateCheckFailed", "⚠️ Güncelleme Kontrolü Başarısız"},
+        {"the release is the running version", true, true, "updateUpToDate", "✅ Uygulama Güncel"},
+        {"the release could not be looked up", true, false, "updateCheckFailed", "⚠️ Güncelleme Kontrolü Başarısız"},
+        {"no release address: the version settings decide", false, false, "updateUpToDate", "✅ Uygulama Güncel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DialogFixture f;
+        DialogFixture f(c.releaseAddress);
         if (c.release)
             f.release("v1.2.3", QJsonArray{f.asset("QorinAsansorSetup.exe", "http://x/s.exe")});
-        auto check = UpdateFlow::runVisibleCheck(&f.view, *f.service, &f.installer);
-        UpdateDialog* checking = shownDialog("updateChecking", 2000);
-        if (checking) // the check may already be over
-            EXPECT_EQ(checking->texts(), (QStringList{"🔍 Güncellemeler Kontrol Ediliyor...",
-                                                      "Qorin Asansör Bakım Sistemi güncellemeleri kontrol ediliyor...",
-                                                      "Lütfen bekleyin..."}));
+        auto check = AppUpdateHelper::runVisibleCheck(&f.view, *f.service, &f.installer);
+        // the checking dialog is up while the check waits for its answers
+        UpdateDialog* checking = shownDialog("updateChecking", 0);
+        ASSERT_NE(checking, nullptr);
+        EXPECT_EQ(checking->texts(), (QStringList{"🔍 Güncellemeler Kontrol Ediliyor...",
+                                                  "Qorin Asansör Bakım Sistemi güncellemeleri kontrol ediliyor...",
+                                                  "Lütfen bekleyin..."}));
+        const bool upToDate = QString::fromLatin1(c.dialog) == QLatin1String("updateUpToDate");
         UpdateDialog* after = shownDialog(c.dialog);
         ASSERT_NE(after, nullptr);
         EXPECT_EQ(after->texts().first(), QString::fromUtf8(c.title));
         EXPECT_FALSE(anyDialogShown("updateChecking"));
-        EXPECT_EQ(anyDialogShown("updateUpToDate"), c.release); // a failed check never claims to be up to date
-        if (c.release) // it closes itself
+        EXPECT_EQ(anyDialogShown("updateUpToDate"), upToDate); // a failed check never claims to be up to date
+        EXPECT_EQ(anyDialogShown("updateCheckFailed"), !upToDate);
+        if (upToDate) // it closes itself
             EXPECT_TRUE(spinUntil([] { return !anyDialogShown("updateUpToDate"); }, 2000));
         else
             press(after, "Tamam");
@@ -168,7 +173,7 @@ TEST(UpdateDialogs, AnInstallerThatFailsItsDigestIsRefusedWithTheReason)
                                         {"download_url", url},
                                         {"sha256", sha256Of("the file that was published")}})
                   .toJson());
-    auto check = UpdateFlow::runVisibleCheck(&f.view, *f.service, &f.installer);
+    auto check = AppUpdateHelper::runVisibleCheck(&f.view, *f.service, &f.installer);
     UpdateDialog* prompt = shownDialog("updatePrompt");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->texts(), (QStringList{"🔄 Güncelleme Mevcut", "Yeni güncelleme mevcut: 1.3.0",
@@ -198,7 +203,7 @@ TEST(UpdateDialogs, ABlockedDownloadOffersTheBrowser)
     f.setting("app_latest_version_windows",
               QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", url}, {"sha256", QString(64, 'a')}})
                   .toJson());
-    ASSERT_TRUE(test::waitFor(UpdateFlow::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
+    ASSERT_TRUE(test::waitFor(AppUpdateHelper::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer)));
     press(shownDialog("updatePrompt"), "İndir ve Güncelle");
     UpdateDialog* blocked = shownDialog("updateBlocked");
     ASSERT_NE(blocked, nullptr);
@@ -219,7 +224,7 @@ TEST(UpdateDialogs, TheMandatoryPromptOfTheRootViewEndsTheProgramWhenRefused)
     DialogFixture f;
     f.setting("app_minimum_version_windows",
               QJsonDocument(QJsonObject{{"version", "1.5.0"}, {"download_url", "http://x/s.exe"}}).toJson());
-    auto check = UpdateFlow::runVisibleCheck(&f.view, *f.service, &f.installer);
+    auto check = AppUpdateHelper::runVisibleCheck(&f.view, *f.service, &f.installer);
     UpdateDialog* prompt = shownDialog("updatePrompt");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->texts().first(), "🔄 Zorunlu Güncelleme");

@@ -62,10 +62,12 @@ struct UpdateFixture {
     QByteArray installerBytes = QByteArray("MZ installer of 2.0.0 ").repeated(4000);
     std::unique_ptr<AppUpdateService> service;
 
-    explicit UpdateFixture(AppVersionInfo running = {QStringLiteral("1.2.3"), QStringLiteral("12")})
+    explicit UpdateFixture(AppVersionInfo running = {QStringLiteral("1.2.3"), QStringLiteral("12")},
+                           bool releaseAddress = true)
     {
         AppUpdateServiceOptions options;
-        options.releaseUrl = server.baseUrl() + QStringLiteral("/repos/qorin/Qorin-Release/releases/latest");
+        if (releaseAddress)
+            options.releaseUrl = server.baseUrl() + QStringLiteral("/repos/qorin/Qorin-Release/releases/latest");
         options.version = running;
         options.folders = &folders.folders;
         options.installer = &installer;

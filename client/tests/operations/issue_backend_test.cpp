@@ -265,13 +265,16 @@ TEST_F(IssueBackendTest, StandardUpdatesRenameAndKeepWhatTheChangeDoesNotName)
     updated = test::waitFor(service->updateIssue(id, {{"technician_id", QJsonValue()}}));
     EXPECT_EQ(updated.technicianId, std::nullopt) << "a change naming the technician as null removes it";
 
-    // a resolution the procedures refuse (a technician) ends in the standard update
+    // a resolution the procedures refuse (a technician) ends in the standard update, which refuses it too
     switchTo(technician);
     LogCapture log;
-    updated = test::waitFor(service->updateIssue(id, {{"status", "resolved"}, {"current_notes", "x"}}));
+    const QString refused =
+        errorOf([&] { test::waitFor(service->updateIssue(id, {{"status", "resolved"}, {"current_notes", "x"}})); });
     EXPECT_TRUE(log.contains("SupabaseIssueService - Direct SQL approach failed, falling back to standard update"));
-    EXPECT_EQ(updated.status, IssueStatus::resolved);
-    EXPECT_EQ(updated.currentNotes, "x");
+    EXPECT_EQ(refused, "Arıza getirilirken veya güncellenirken bir veritabanı hatası oluştu: only managers set an "
+                       "issue resolved");
+    EXPECT_EQ(rowOf("issues", id)["status"], "reported");
+    EXPECT_EQ(rowOf("issues", id)["current_notes"], QJsonValue(QJsonValue::Null));
 
     const QString error =
         errorOf([&] { test::waitFor(service->updateIssue("6f1c2d4e-8a9b-4c3d-9e2f-1a2b3c4d5e6f", {{"title", "x"}})); });
@@ -324,9 +327,13 @@ TEST_F(IssueBackendTest, AddingAnIssueGivesItAnIdAndRefusesADuplicate)
     EXPECT_TRUE(Uuid::standardForm(id)) << id.toStdString();
     EXPECT_EQ(rowOf("issues", id)["title"], "Kapı");
 
-    const QString error = errorOf([&] { test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Kapı"})); });
+    // the same report sent again is refused; a second fault with the same title is not
+    const QString error =
+        errorOf([&] { test::waitFor(service->addIssue(Issue{.id = id, .elevatorId = "E-A", .title = "Kapı"})); });
     EXPECT_EQ(error, "Exception: Bu ariza zaten bildirilmis. Issue ID: " + id);
     EXPECT_EQ(sqlText("SELECT count(*) FROM public.issues"), "1");
+    test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Kapı"}));
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.issues WHERE title = 'Kapı'"), "2");
     answerWith(kBackendIssueOps, "createIssue", {{"success", false}, {"isDuplicate", true}});
     EXPECT_EQ(errorOf([&] { test::waitFor(service->addIssue(Issue{.elevatorId = "E-A", .title = "Yeni"})); }),
               "Exception: Bu ariza zaten bildirilmis. Issue ID: bilinmiyor");

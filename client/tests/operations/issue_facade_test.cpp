@@ -126,8 +126,9 @@ TEST_F(IssueFacadeTest, CreationsKeepTheirIdsAndRunTheirHooks)
     test::waitFor(facade->createIssue(Issue{.elevatorId = "E-A", .title = "Sahipsiz"}));
     EXPECT_TRUE(hooks.calls.isEmpty());
 
-    // a duplicate reaches the caller with both texts
-    const QString error = errorOf([&] { test::waitFor(facade->createIssue(Issue{.elevatorId = "E-A", .title = "Sahipsiz"})); });
+    // the same report sent again reaches the caller as a duplicate with both texts
+    const Issue again{.id = "2b4f6c8e-1a3d-4e5f-8a9b-0c1d2e3f4a5b", .elevatorId = "E-A", .title = "own id"};
+    const QString error = errorOf([&] { test::waitFor(facade->createIssue(again)); });
     EXPECT_TRUE(error.startsWith("Arıza oluşturulurken bir hata oluştu: Exception: Bu ariza zaten bildirilmis. Issue ID: "))
         << error.toStdString();
 }

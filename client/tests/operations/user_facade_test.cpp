@@ -133,6 +133,41 @@ TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
     EXPECT_TRUE(passwordWorks(customer.email, customer.password)) << "the sign-in e-mail stays";
 }
 
+// A manager's profile screen saves through the same customer path; when the
+// function call fails on the way, the direct write keeps him a manager and
+// puts no customer fields into his profile.
+TEST_F(UserSettingsTest, AManagersSaveThroughTheTableKeepsHimAManager)
+{
+    const TestUser manager = createUser("manager", {{"phone", "05324445566"}}, "yonetici@test.local", {}, "Merve");
+    signIn(manager);
+    const QJsonObject before = profileRow(manager.id);
+    server.faults().failAction("customer-operations", "updateProfile", "upstream timeout", 502);
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<void>()> change;
+        const char* column;
+        QJsonValue value;
+    } cases[] = {
+        {"SMS switch", [&] { return settings.updateSmsNotifications(manager.id, false); }, "sms_notification", false},
+        {"e-mail switch", [&] { return settings.updateEmailNotifications(manager.id, true); }, "email_notification",
+         true},
+        {"phone", [&] { return settings.updatePhoneNumber(manager.id, "05327778899"); }, "phone", "05327778899"},
+    };
+    QStringList changed{"updated_at"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::waitFor(c.change());
+        const QJsonObject after = profileRow(manager.id);
+        EXPECT_EQ(after.value(c.column), c.value);
+        changed.append(QLatin1String(c.column));
+        for (auto it = before.begin(); it != before.end(); ++it)
+            if (!changed.contains(it.key()))
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(profileRow(manager.id).value("role"), "manager");
+    EXPECT_GE(server.functionCalls("customer-operations", "updateProfile").size(), 3);
+}
+
 TEST_F(UserSettingsTest, AFailedWriteFailsTheChangeWithTheFacadesMessage)
 {
     test::waitFor(customers.getCustomer(customer.id));

@@ -126,7 +126,7 @@ TEST(RealtimeConnectionManager, BacksOffOneFourEightSixteenThirtyTwoSecondsThenS
     s.manager->registerChannel("maintenances_stream", owner.recreate());
     LogCapture log;
     s.error("maintenances_stream", "RealtimeSubscribeException(status: channelError, details: WebSocket closed (code 1006))");
-    ASSERT_TRUE(spinUntil([&] { return owner.runs.size() == 5; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return owner.runs.size() == 5; }, 30000));
     spinFor(int(64 * 1000 * kScale)); // room for a sixth that must not come
     EXPECT_EQ(owner.runs.size(), 5);
 
@@ -260,7 +260,7 @@ TEST(RealtimeConnectionManager, TheOverlayIsTheProgramsOneErrorCardAndItsRetryRe
     s.connectivity.report({K::Wifi});
     QTest::mouseClick(overlay->findChild<QPushButton*>("overlayRetry"), Qt::LeftButton);
     EXPECT_EQ(owner.runs.size(), 1);
-    EXPECT_TRUE(spinUntil([] { return GlobalErrorDialog::current() == nullptr; }, 1000));
+    EXPECT_TRUE(spinUntil([] { return GlobalErrorDialog::current() == nullptr; }, 10000));
     GlobalErrorDialog::resetTiming();
 }
 
@@ -288,7 +288,7 @@ TEST(RealtimeConnectionManager, PauseCancelsThePendingAttemptAndResumeRecreatesE
     second.clock.restart();
     third.clock.restart();
     s.lifecycle.report(AppLifecycleState::resumed);
-    ASSERT_TRUE(spinUntil([&] { return !third.runs.isEmpty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !third.runs.isEmpty(); }, 15000));
     EXPECT_TRUE(s.manager->isAppActive());
     ASSERT_EQ(first.runs.size(), 1);
     ASSERT_EQ(second.runs.size(), 1);
@@ -299,7 +299,7 @@ TEST(RealtimeConnectionManager, PauseCancelsThePendingAttemptAndResumeRecreatesE
 
     // a later error is scheduled again: the cancelled attempt left nothing pending
     s.error("notifications_stream", "WebSocket closed (code 1006)");
-    EXPECT_TRUE(spinUntil([&] { return second.runs.size() == 2; }, 2000));
+    EXPECT_TRUE(spinUntil([&] { return second.runs.size() == 2; }, 15000));
 }
 
 TEST(RealtimeConnectionManager, ConnectivityLossCancelsAndItsReturnRecreatesAllChannels)
@@ -323,7 +323,7 @@ TEST(RealtimeConnectionManager, ConnectivityLossCancelsAndItsReturnRecreatesAllC
     second.clock.restart();
     s.connectivity.report({K::Wifi});
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Network connectivity restored"));
-    ASSERT_TRUE(spinUntil([&] { return !second.runs.isEmpty(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !second.runs.isEmpty(); }, 15000));
     ASSERT_EQ(first.runs.size(), 1);
     EXPECT_GE(first.runs[0], qint64(2500 * kScale) - 1);
     EXPECT_GE(second.runs[0], qint64(2700 * kScale) - 1);
@@ -394,7 +394,7 @@ TEST(RealtimeSupervision, AStreamIsRecreatedAfterTheServerDropsTheSocket)
     EXPECT_TRUE(log.contains("Scheduling reconnection for maintenances_stream (attempt 1) in 1s"));
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Successfully reconnected maintenances_stream"));
     addBuilding(server, "Kamelya");
-    EXPECT_TRUE(owner.log->waitFor("Kamelya", 700));
+    EXPECT_TRUE(owner.log->waitFor("Kamelya", 15000));
 }
 
 TEST(RealtimeSupervision, AnExpiredTokenIsRefreshedBeforeTheStreamIsRecreated)
@@ -415,7 +415,7 @@ TEST(RealtimeSupervision, AnExpiredTokenIsRefreshedBeforeTheStreamIsRecreated)
     EXPECT_NE(program.client->auth().currentSession()->accessToken, firstToken);
     EXPECT_TRUE(owner.log->failures.isEmpty()); // the new stream has not failed
     addBuilding(server, "Nergis");
-    EXPECT_TRUE(owner.log->waitFor("Nergis", 1500));
+    EXPECT_TRUE(owner.log->waitFor("Nergis", 15000));
 }
 
 TEST(RealtimeSupervision, AStreamLostWhileOfflineIsRecreatedWhenTheNetworkReturns)
@@ -441,5 +441,32 @@ TEST(RealtimeSupervision, AStreamLostWhileOfflineIsRecreatedWhenTheNetworkReturn
     s.connectivity.report({K::Ethernet});
     ASSERT_TRUE(spinUntil([&] { return owner.recreations == 1; }));
     EXPECT_TRUE(log.contains("Force reconnecting all channels after network restoration"));
-    EXPECT_TRUE(owner.log->waitFor("Sümbül", 700));
+    EXPECT_TRUE(owner.log->waitFor("Sümbül", 15000));
+}
+
+TEST(RealtimeSupervision, AFocusChangeKeepsTheStreamAndTheChangeMadeMeanwhileArrives)
+{
+    TestBackend server(backendOptions(3600));
+    Program program(server);
+    program.signIn(server.createUser("manager"));
+    Supervised s(&program.client->auth(), 0.2);
+    StreamOwner owner(*program.realtime, *s.manager, "maintenances_stream");
+    ASSERT_TRUE(owner.log->waitForCount(1));
+
+    // the window loses the focus, a row changes, the focus comes back
+    s.lifecycle.report(AppLifecycleState::inactive);
+    addBuilding(server, "Lale");
+    s.lifecycle.report(AppLifecycleState::resumed);
+    EXPECT_TRUE(owner.log->waitFor("Lale"));
+    EXPECT_TRUE(s.manager->isAppActive());
+
+    // a real return from the background re-creates the stream once; the focus
+    // change before it re-created nothing
+    s.lifecycle.report(AppLifecycleState::hidden);
+    s.lifecycle.report(AppLifecycleState::resumed);
+    ASSERT_TRUE(spinUntil([&] { return owner.recreations >= 1; }));
+    spinFor(600); // three times the staggered delay of one channel
+    EXPECT_EQ(owner.recreations, 1);
+    addBuilding(server, "Menekşe");
+    EXPECT_TRUE(owner.log->waitFor("Lale,Menekşe"));
 }

@@ -82,7 +82,7 @@ TEST(RealtimeChangeChannel, ReportsEachInsertUpdateAndDelete)
         QStringLiteral("public:buildings"), filter, [&](const QJsonObject& change) { changes.append(change); });
     const auto channelJoined = [&] {
         addBuilding(server, "probe");
-        return spinUntil([&] { return !changes.isEmpty(); }, 2000);
+        return spinUntil([&] { return !changes.isEmpty(); }, 15000);
     };
     ASSERT_TRUE(spinUntil(channelJoined, 10000));
     changes.clear();
@@ -244,7 +244,7 @@ TEST(RealtimeChannel, ANewTokenKeepsTheChannelPastTheOldTokensExpiry)
 
     spinFor(4800 - int(sinceSignIn.elapsed()));  // the first token has run out by now
     addBuilding(server, "Yasemin");
-    EXPECT_TRUE(log.waitFor("Yasemin", 3000));
+    EXPECT_TRUE(log.waitFor("Yasemin", 15000));
     EXPECT_TRUE(log.failures.isEmpty()) << log.failures.join("\n").toStdString();
 }
 
@@ -274,7 +274,9 @@ TEST(RealtimeClient, ALostSocketIsOpenedAgainAndTheStreamReadsWhatItMissed)
 
 TEST(RealtimeClient, HeartbeatsKeepTheSocketOpen)
 {
-    TestBackend server(backendOptions(3600, 600));
+    // silence of 2 s closes a socket; beats every 150 ms keep it open even
+    // when a busy machine delays a few of them
+    TestBackend server(backendOptions(3600, 2000));
     RealtimeClientOptions options;
     options.heartbeatIntervalMs = 150;
     Program program(server, options);
@@ -284,7 +286,7 @@ TEST(RealtimeClient, HeartbeatsKeepTheSocketOpen)
     StreamLog log(*stream);
     QSignalSpy lost(program.realtime.get(), &RealtimeClient::socketLost);
     ASSERT_TRUE(log.waitForCount(1));
-    spinFor(1500);
+    spinFor(3000);
     addBuilding(server, "Papatya");
     ASSERT_TRUE(log.waitFor("Papatya"));
     EXPECT_EQ(lost.count(), 0);

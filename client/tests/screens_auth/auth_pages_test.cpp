@@ -17,6 +17,7 @@
 #include "screens/profile/profile_screen.h"
 #include "seed/demo_seed.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -55,6 +56,21 @@ AppDialog* openDialogOf(QWidget* page)
         if (dialog->isVisible())
             return dialog;
     return nullptr;
+}
+
+// The desktop's access-denied dialog opens; after "Tamam" nobody is signed in,
+// nothing is remembered and the sign-in page stays.
+void expectDeniedAndForgotten(RootWorld& w, LoginScreen* login)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialogOf(login) != nullptr; }, 15000));
+    AppDialog* dialog = openDialogOf(login);
+    EXPECT_EQ(dialog->title(), "Erişim Kısıtlı");
+    QTest::mouseClick(dialog->action(QStringLiteral("Tamam")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isLoading(); }, 10000));
+    w.settle();
+    EXPECT_FALSE(w.app->authProvider().currentUser());
+    EXPECT_FALSE(w.b.preferences->contains(QStringLiteral("auth_session_data_encrypted")));
+    EXPECT_EQ(w.app->navigator()->top(), login);
 }
 
 } // namespace
@@ -105,15 +121,7 @@ TEST(AuthPages, ARememberedTechnicianOnTheDesktopMeetsTheAccessDeniedDialogAndIs
     ASSERT_TRUE(w.waitForStartPage());
     LoginScreen* login = loginPage(w);
     ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialogOf(login) != nullptr; }, 5000));
-    AppDialog* dialog = openDialogOf(login);
-    EXPECT_EQ(dialog->title(), "Erişim Kısıtlı");
-    QTest::mouseClick(dialog->action(QStringLiteral("Tamam")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isLoading(); }, 5000));
-    w.settle();
-    EXPECT_FALSE(w.app->authProvider().currentUser());
-    EXPECT_FALSE(w.b.preferences->contains(QStringLiteral("auth_session_data_encrypted")));
-    EXPECT_EQ(w.app->navigator()->top(), login);
+    expectDeniedAndForgotten(w, login);
 }
 
 TEST(AuthPages, PagesByNameAndTheDesktopFramesBuilders)
@@ -150,5 +158,65 @@ TEST(AuthPages, PagesByNameAndTheDesktopFramesBuilders)
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(QString::fromLatin1(body->metaObject()->className()), screen);
         EXPECT_TRUE(static_cast<Screen*>(body.get())->isDesktop());
+    }
+}
+
+// The small-screen form is the field form: every role signs in on it and lands
+// on its own home, and a remembered session opens that home at the next start.
+// The desktop form keeps the managers-only rule and remembers no one it refused.
+TEST(AuthPages, EveryDemoRoleSignsInOnTheSmallScreenAndOnlyManagersOnTheDesktop)
+{
+    const struct {
+        const char* role;
+        const char* home;
+    } roles[] = {
+        {"manager", "ManagerHomeScreen"},
+        {"technician", "TechnicianHomeScreen"},
+        {"buildingManager", "BuildingAdminHomeScreen"},
+    };
+    for (const auto& r : roles) {
+        for (const bool remember : {false, true}) {
+            SCOPED_TRACE(std::string(r.role) + (remember ? " remembered" : " not remembered"));
+            RootWorld w;
+            const backend::seed::DemoAccount account = seededAccount(w, QString::fromUtf8(r.role));
+            w.b.startedBefore();
+            w.start(w.options(AppForm::smallScreen)).show();
+            ASSERT_TRUE(w.waitForStartPage());
+            LoginScreen* login = loginPage(w);
+            ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
+            login->rememberMeBox()->setChecked(remember);
+            signInOn(login, account.phone, account.password);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == QLatin1String(r.home); }, 15000))
+                << w.startPageName().toStdString();
+            EXPECT_EQ(w.app->navigator()->depth(), 1);
+            ASSERT_TRUE(w.app->authProvider().currentUser());
+            EXPECT_EQ(w.app->authProvider().currentUser()->phone, account.phone);
+            EXPECT_EQ(w.b.preferences->contains(QStringLiteral("auth_session_data_encrypted")), remember);
+
+            // the next start of the program on this device
+            w.settle();
+            w.app.reset();
+            w.b.client->auth().forgetSession();
+            w.b.cache().clearAll();
+            w.start(w.options(AppForm::smallScreen)).show();
+            ASSERT_TRUE(w.waitForStartPage());
+            const QString expected = remember ? QString::fromLatin1(r.home) : QStringLiteral("LoginScreen");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w.startPageName() == expected; }, 15000))
+                << w.startPageName().toStdString();
+        }
+    }
+
+    for (const char* role : {"technician", "buildingManager"}) {
+        SCOPED_TRACE(std::string(role) + " on the desktop");
+        RootWorld w;
+        const backend::seed::DemoAccount account = seededAccount(w, QString::fromUtf8(role));
+        w.b.startedBefore();
+        w.start(w.options(AppForm::desktop)).show();
+        ASSERT_TRUE(w.waitForStartPage());
+        LoginScreen* login = loginPage(w);
+        ASSERT_NE(login, nullptr) << w.startPageName().toStdString();
+        login->rememberMeBox()->setChecked(true);
+        signInOn(login, account.phone, account.password);
+        expectDeniedAndForgotten(w, login);
     }
 }

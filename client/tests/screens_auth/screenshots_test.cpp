@@ -1,6 +1,7 @@
 // Pictures of the screens into the build folder's "screenshots", to look at
-// against their layouts.
+// against their layouts; each picture must show the texts a user needs.
 #include "screens_fixture.h"
+#include "support/picture_checks.h"
 
 #include "platform/core/app_version.h"
 #include "providers/auth_provider.h"
@@ -38,10 +39,13 @@ protected:
                    "bank_accounts = '[{\"bank_name\": \"Ziraat Bankası\", \"iban\": \"TR12 0001 0000 0000 1111 2222 33\"},"
                    "{\"bank_name\": \"Garanti BBVA\", \"iban\": \"TR45 0006 2000 0000 3333 4444 55\"}]'");
     }
-    void save(const QString& name)
+    void save(const QString& name, const QStringList& mustShow)
     {
         pause(1300); // entrance animations
-        EXPECT_TRUE(window->grab().save(shotPath(name)));
+        const QImage picture = window->grab().toImage();
+        EXPECT_TRUE(picture::notBlank(picture)) << name.toStdString();
+        EXPECT_TRUE(picture::shows(window.get(), mustShow)) << name.toStdString();
+        EXPECT_TRUE(picture.save(shotPath(name)));
     }
 };
 
@@ -50,7 +54,7 @@ TEST_F(ScreenPictures, ContactPage)
     auto* screen = new ContactScreen(contacts);
     showPage(screen, {420, 860});
     ASSERT_TRUE(waitUntil([screen] { return !screen->isLoading(); }));
-    save("contact_small.png");
+    save("contact_small.png", {"0216 555 12 34", "bilgi@qorin-demo.local"});
 }
 
 TEST_F(ScreenPictures, ContactEditorBothForms)
@@ -62,7 +66,7 @@ TEST_F(ScreenPictures, ContactEditorBothForms)
         auto* editor = new ContactInfoScreen(contacts, context);
         showPage(editor, desktop ? QSize(1340, 860) : QSize(420, 860));
         ASSERT_TRUE(waitUntil([editor] { return !editor->isBusy(); }));
-        save(desktop ? "contact_editor_desktop.png" : "contact_editor_small.png");
+        save(desktop ? "contact_editor_desktop.png" : "contact_editor_small.png", {"Ziraat Bankası", "Garanti BBVA"});
     }
 }
 
@@ -72,7 +76,7 @@ TEST_F(ScreenPictures, SignInPageBothWidthsAndTheResetPage)
                                      std::pair{QSize(420, 860), QStringLiteral("login_small.png")}}) {
         auto* screen = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
         showPage(screen, size);
-        save(name);
+        save(name, {"Hoş Geldiniz", "Telefon Numarası", "Şifre", "Giriş Yap", "Şifremi Unuttum"});
     }
     // the remembered account and the form's messages
     server.createUser("manager", PhoneAuthHelper::phoneToAuthEmail("05321000001"), "Qorin-Demo-7", "Murat Yılmaz");
@@ -80,19 +84,19 @@ TEST_F(ScreenPictures, SignInPageBothWidthsAndTheResetPage)
     auto* saved = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
     showPage(saved, {1600, 900});
     ASSERT_TRUE(waitUntil([saved] { return saved->showsSavedAccount(); }));
-    save("login_saved_account.png");
+    save("login_saved_account.png", {"Murat Yılmaz"});
     auth.clearRememberedSession();
     auto* invalid = new LoginScreen(auth, LoginScreenServices{&contacts, nullptr, nullptr});
     showPage(invalid, {420, 860});
     click(invalid->signInButton());
-    save("login_small_invalid.png");
+    save("login_small_invalid.png", {"Telefon numarası gerekli", "Şifre gerekli"});
 
     auto* reset = new ForgotPasswordScreen(auth);
     showPage(reset, {420, 860});
-    save("forgot_password_small.png");
+    save("forgot_password_small.png", {"Şifremi Unuttum", "Şifremi Sıfırla", "Giriş Ekranına Dön"});
     reset->phoneField()->setText("0212 444 00 00");
     click(reset->resetButton());
-    save("forgot_password_landline.png");
+    save("forgot_password_landline.png", {"Sabit hatlara SMS gönderilemez."});
 }
 
 TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
@@ -107,11 +111,11 @@ TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
     auto* manager = new ManagerProfileScreen(auth, settings, authService, ScreenContext{true, nullptr, std::nullopt});
     showPage(manager, {1340, 900});
     ASSERT_TRUE(waitUntil([manager] { return manager->hasSettings(); }));
-    save("manager_profile_desktop.png");
+    save("manager_profile_desktop.png", {"Murat Yılmaz"});
 
     SessionManagerService sessions(*client);
     showPage(new SessionDebugScreen(auth, sessions, *world.preferences), {420, 860});
-    save("session_debug_small.png");
+    save("session_debug_small.png", {"Authentication Status", "Session Status"});
     test::waitFor(auth.logout());
 
     const TestUser customer =
@@ -124,10 +128,10 @@ TEST_F(ScreenPictures, ProfilesDiagnosticsAndOnboarding)
     auto* profile = new CustomerProfileScreen(auth, {settings, customers, authService});
     showPage(profile, {420, 1400});
     ASSERT_TRUE(waitUntil([profile] { return profile->customer().has_value() && profile->hasSettings(); }));
-    save("customer_profile_small.png");
+    save("customer_profile_small.png", {"Ayşe Aydın"});
 
     showPage(new OnboardingScreen(*world.preferences), {420, 860});
-    save("onboarding_small.png");
+    save("onboarding_small.png", {"Kolay Bakım Takibi"});
 }
 
 } // namespace

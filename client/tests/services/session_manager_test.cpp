@@ -168,7 +168,16 @@ TEST(SessionManagerTest, RefreshesBelowTenMinutesLeft)
         if (!c.firstLine) {
             LogCapture log;
             monitor.startSessionMonitoring();
-            QTest::qWait(200);
+            // a check has run (the timer did fire) and counted as a success:
+            // the last success moves to the clock's new time
+            const QJsonValue atStart = monitor.getSessionStatus()["lastSuccessfulCheck"];
+            clock = kNow.addSecs(-60); // a minute more left, still no refresh
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QJsonValue last = monitor.getSessionStatus()["lastSuccessfulCheck"];
+                    return last.isString() && last != atStart;
+                },
+                10000));
             monitor.stopSessionMonitoring();
             EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
             continue;

@@ -5,6 +5,7 @@
 #include "services/session_manager_service.h"
 #include "services/supabase/supabase_auth_service.h"
 #include "utils/phone_auth_helper.h"
+#include "utils/role_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,31 @@ TEST(AuthProvider, SignInWithoutRememberMeForgetsAndOneCheckRuns)
     test::waitFor(w.auth->logout());
     EXPECT_FALSE(w.auth->isSessionCheckRunning());
     EXPECT_TRUE(w.auth->findChildren<QTimer*>().isEmpty());
+}
+
+TEST(AuthProvider, RoleChecksAnswerForTheUserTheHolderKeeps)
+{
+    AuthWorld w;
+    EXPECT_FALSE(RoleUtils::hasRole("technician")) << "nobody signed in";
+    ASSERT_TRUE(w.signIn(false));
+    EXPECT_TRUE(RoleUtils::hasRole("technician"));
+    EXPECT_TRUE(RoleUtils::hasRole("Technician"));
+    EXPECT_FALSE(RoleUtils::hasRole("manager"));
+    EXPECT_FALSE(RoleUtils::hasRoleContaining("manager"));
+
+    test::waitFor(w.auth->logout());
+    EXPECT_FALSE(RoleUtils::hasRole("technician"));
+
+    // a building manager's role contains "manager", his exact role does not equal it
+    const TestUser admin = w.b.server.createUser("buildingManager", PhoneAuthHelper::phoneToAuthEmail("05329876543"),
+                                                 kAuthPassword, QStringLiteral("Yönetici Ayşe"));
+    ASSERT_TRUE(test::waitFor(w.auth->loginWithPhone("05329876543", kAuthPassword, false)));
+    EXPECT_TRUE(RoleUtils::hasRole("buildingManager"));
+    EXPECT_TRUE(RoleUtils::hasRoleContaining("manager"));
+    EXPECT_FALSE(RoleUtils::hasRole("manager"));
+    w.settle();
+    w.auth.reset();
+    EXPECT_FALSE(RoleUtils::hasRole("buildingManager")) << "the holder is gone";
 }
 
 TEST(AuthProvider, TheSessionMonitorSignsOutThroughTheHolder)

@@ -149,11 +149,14 @@ TEST(DeepLinks, QrLinksAreCheckedBeforeAnythingOpens)
         }
         LogCapture log;
         emit links.linkReceived(c.link);
-        QTest::qWait(100);
         EXPECT_TRUE(log.lines().contains("[INFO] Deep link received: " + c.link));
         if (!c.logLine.isEmpty()) {
-            EXPECT_TRUE(log.lines().contains(c.logLine)) << log.lines().join('\n').toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains(c.logLine); }, 10000))
+                << log.lines().join('\n').toStdString();
         }
+        if (c.opens)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 10000));
+        QTest::qWait(100); // room for anything further that must not come
         if (c.opens) {
             EXPECT_EQ(opened, QStringList({"https://qr.qorinasansor.app/asansor-qr?id=E-17&verify=c0ffee", "E-17"}));
         } else {

@@ -7,6 +7,7 @@
 #include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
 #include "services/interfaces/i_issue_service.h"
+#include "utils/async_sleep.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,18 @@
 #include <QLocale>
 
 using startup_test::RootWorld;
+
+namespace {
+
+// A silent update check that finds nothing, once the app holds a user.
+QCoro::Task<bool> untilSignedIn(ElevatorApp** app)
+{
+    for (int i = 0; i < 3000 && !(*app && (*app)->authProvider().isSignedIn()); ++i)
+        co_await Async::sleep(std::chrono::milliseconds(10));
+    co_return false;
+}
+
+} // namespace
 
 TEST(Splash, HomeOfEachRoleInEachForm)
 {
@@ -102,8 +115,12 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
         w.b.startedBefore();
         w.account("manager", "05329876543");
         ElevatorAppOptions options = w.options();
-        options.splashWait = std::chrono::milliseconds(300);
+        // The splash decides only once the sign-in made meanwhile has landed,
+        // however slow the machine.
+        ElevatorApp* started = nullptr;
+        options.silentUpdateCheck = [&started](QWidget*) { return untilSignedIn(&started); };
         ElevatorApp& app = w.start(options);
+        started = &app;
         ASSERT_TRUE(test::waitFor(app.authProvider().loginWithPhone("05329876543", "Gizli-Sifre-1", false)));
         ASSERT_TRUE(w.waitForStartPage());
         EXPECT_EQ(w.startPageName(), "ManagerHomeScreen");

@@ -18,7 +18,11 @@
 #include "services/contract_expiry_service.h"
 #include "services/contract_service.h"
 #include "services/elevator_photo_service.h"
+#include "services/maintenance_history_service.h"
 #include "services/maintenance_service.h"
+#include "services/photo_upload_service.h"
+#include "services/sms_services.h"
+#include "services/edge_function_service.h"
 #include "services/manager_service.h"
 #include "services/user_service.h"
 #include "services/user_settings_service.h"
@@ -160,6 +164,7 @@ TEST(ServiceRegistry, SetupRegistersOnceKeepsEarlierEntriesAndCreatesOnDemand)
         "[INFO] Registered Supabase URL in service locator",
         "[INFO] Registered Supabase Anon Key in service locator",
         "[INFO] Registered EdgeFunctionService in service locator",
+        "[INFO] Registered MediaStoreService in service locator",
         "[INFO] PeriodicControlService registered",
         "[INFO] Registered CacheManagerService in service locator",
         "[INFO] Registered BackgroundDashboardService in service locator",
@@ -245,6 +250,45 @@ TEST(ServiceRegistry, SharedFacadesAreOneInstanceEachAndWorkOverTheRegistrysServ
     EXPECT_EQ(settings.phoneNumber, "05321112233");
     EXPECT_FALSE(settings.smsNotificationsEnabled);
     EXPECT_TRUE(settings.emailNotificationsEnabled);
+}
+
+TEST(ServiceRegistry, TheMediaRowsAndTheSmsRowWithItsFallBack)
+{
+    {
+        StartupBackend b;
+        b.setup();
+        ServiceLocator& r = b.registry;
+        EXPECT_FALSE(r.isCreated<PhotoUploadService>());
+        PhotoUploadService& photos = r.get<PhotoUploadService>();
+        EXPECT_EQ(&photos.client(), &r.get<BackendClient>());
+        EXPECT_EQ(&photos.history(), &r.get<MaintenanceHistoryService>());
+        EXPECT_EQ(&r.get<PhotoUploadService>(), &photos);
+        EXPECT_EQ(&r.get<MediaStoreService>(), &MediaStoreService::instance());
+
+        LogCapture log;
+        ISmsService& sms = r.get<ISmsService>();
+        auto* gateway = dynamic_cast<EdgeFunctionSmsService*>(&sms);
+        ASSERT_NE(gateway, nullptr);
+        EXPECT_TRUE(sms.sends());
+        EXPECT_EQ(&gateway->configuration(), &r.get<ISystemConfigurationService>());
+        EXPECT_EQ(log.lines(), (QStringList{"[INFO] Creating EdgeFunctionSmsService - secure SMS gateway",
+                                            "[INFO] EdgeFunctionSmsService created successfully"}));
+        EXPECT_EQ(&r.get<ISmsService>(), &sms);
+    }
+    {
+        // without the edge-function client the entry degrades to the mock
+        // (the set-up's check then fails, after every row is in place)
+        StartupBackend b;
+        registryUnbuildable<EdgeFunctionService>(b.registry);
+        const QString failure = registryFailureOf([&] { b.setup(); });
+        EXPECT_TRUE(failure.contains("Failed to setup service locator: ")) << failure.toStdString();
+        LogCapture log;
+        ISmsService& sms = b.registry.get<ISmsService>();
+        EXPECT_NE(dynamic_cast<MockSmsService*>(&sms), nullptr);
+        EXPECT_FALSE(sms.sends());
+        EXPECT_TRUE(log.contains("[ERROR] Error while creating EdgeFunctionSmsService, falling back to mock"));
+        EXPECT_TRUE(log.contains("[INFO] Using MockSmsService - SMS will be disabled"));
+    }
 }
 
 TEST(ServiceRegistry, AFailureEndsTheSetupWithItsCauseInside)

@@ -8,6 +8,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 
+#include "ui/ui_test_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -102,7 +104,7 @@ TEST(CustomSearchBar, ReportsEveryChangeOrOnceAfterTheDebounce)
     slow.show();
     QTest::keyClicks(slow.field(), "asan");
     EXPECT_TRUE(debounced.isEmpty());
-    QTest::qWait(200);
+    ASSERT_TRUE(uitest::waitUntil([&] { return !debounced.isEmpty(); }, 10000));
     EXPECT_EQ(debounced, QStringList{"asan"});
     slow.setText("restored"); // restoring a saved search reports nothing
     QTest::qWait(100);
@@ -193,14 +195,12 @@ TEST(DashboardCard, HoverScaleAndTap)
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QCoreApplication::sendEvent(&card, &enter);
     EXPECT_TRUE(card.isHovered());
-    QTest::qWait(60);
-    const qreal midway = card.scale();
-    EXPECT_GT(midway, 1.0);
+    // the card grows to its hover size and shrinks back after the pointer leaves
+    EXPECT_TRUE(uitest::waitUntil([&] { return qFuzzyCompare(card.scale(), 1.02); }, 10000)) << card.scale();
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&card, &leave);
     EXPECT_FALSE(card.isHovered());
-    QTest::qWait(250);
-    EXPECT_DOUBLE_EQ(card.scale(), 1.0);
+    EXPECT_TRUE(uitest::waitUntil([&] { return card.scale() == 1.0; }, 10000)) << card.scale();
 }
 
 TEST(SimpleViews, LoaderOverlayCoversWhileLoading)

@@ -369,10 +369,19 @@ TEST(DesktopSidebar, UserSection)
 {
     DesktopSidebar anonymous("/manager_home", std::nullopt, std::nullopt, {}, {}, nullptr);
     EXPECT_EQ(anonymous.findChild<QLabel*>("sidebarUserName")->text(), "Yönetici");
-    EXPECT_EQ(anonymous.findChild<QLabel*>("sidebarUserEmail"), nullptr);
+    EXPECT_TRUE(anonymous.findChild<QLabel*>("sidebarUserEmail")->isHidden()) << "no second line without an e-mail";
     DesktopSidebar named("/manager_home", QString("Ayşe"), QString("ayse@example.com"), {}, {}, nullptr);
     EXPECT_EQ(named.findChild<QLabel*>("sidebarUserName")->text(), "Ayşe");
     EXPECT_EQ(named.findChild<QLabel*>("sidebarUserEmail")->text(), "ayse@example.com");
+    EXPECT_FALSE(named.findChild<QLabel*>("sidebarUserEmail")->isHidden());
+
+    // a changed profile shows at once; an e-mail taken away takes its line along
+    named.setUser(QString("Ayşe Kaya"), QString("ayse.kaya@example.com"));
+    EXPECT_EQ(named.findChild<QLabel*>("sidebarUserName")->text(), "Ayşe Kaya");
+    EXPECT_EQ(named.findChild<QLabel*>("sidebarUserEmail")->text(), "ayse.kaya@example.com");
+    named.setUser(QString(), std::nullopt);
+    EXPECT_EQ(named.findChild<QLabel*>("sidebarUserName")->text(), "Yönetici");
+    EXPECT_TRUE(named.findChild<QLabel*>("sidebarUserEmail")->isHidden());
 }
 
 } // namespace

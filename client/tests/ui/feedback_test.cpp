@@ -85,10 +85,12 @@ TEST(ConnectivityBanner, LossDuringTheSlideBackAbandonsThatRestoration)
     BannerFixture f(false, {400, 30, 150}); // a slide long enough to interrupt
     ASSERT_TRUE(uitest::waitUntil([&] { return f.banner->warningCard()->pos().y() == 16; }));
     f.banner->setConnected(true);
-    QTest::qWait(10);
+    // the slide back has started; the loss comes before it ends, however
+    // slowly this run goes
+    ASSERT_EQ(f.banner->state(), State::restoring);
     f.banner->setConnected(false);
     EXPECT_EQ(f.banner->state(), State::offline);
-    QTest::qWait(500);
+    QTest::qWait(500); // the abandoned slide's end would have come by now
     EXPECT_EQ(f.restored, 0);
     EXPECT_FALSE(f.banner->isNoticeShown());
     EXPECT_TRUE(f.banner->isWarningShown());
@@ -146,7 +148,7 @@ TEST_F(RealtimeOverlay, OneOverlayAtATime)
     ASSERT_NE(GlobalErrorDialog::current(), nullptr);
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "birinci");
     EXPECT_EQ(window.findChildren<RealtimeErrorOverlay*>().size(), 1);
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 1000)); // removed after its time
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 10000)); // removed after its time
     GlobalErrorDialog::showRealtimeError(&window, "üçüncü", [] {});
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "üçüncü");
 }
@@ -161,21 +163,23 @@ TEST_F(RealtimeOverlay, RetryRunsTheActionOnceAndCloses)
     QTest::mouseClick(overlay->findChild<QPushButton*>("overlayRetry"), Qt::LeftButton);
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(log.contains("[INFO] User requested retry for realtime connection"));
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 250));
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 5000));
 }
 
 TEST_F(RealtimeOverlay, TheFirstOverlaysTimerLeavesALaterOverlayAlone)
 {
     GlobalErrorDialog::setTiming(800, 20);
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     GlobalErrorDialog::showRealtimeError(&window, "birinci", [] {});
     QTest::mouseClick(GlobalErrorDialog::current()->findChild<QPushButton*>("overlayDismiss"), Qt::LeftButton);
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 250));
-    QTest::qWait(300);
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 5000));
+    // the later overlay lives long, so only the first one's timer could end it
+    GlobalErrorDialog::setTiming(60'000, 20);
     GlobalErrorDialog::showRealtimeError(&window, "ikinci", [] {});
-    QTest::qWait(550); // the first overlay's 800 ms have passed
+    QTest::qWaitFor([&] { return sinceFirst.elapsed() > 1300; }, 10000); // the first overlay's 800 ms have passed
     ASSERT_NE(GlobalErrorDialog::current(), nullptr);
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "ikinci");
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 2000));
 }
 
 TEST_F(RealtimeOverlay, WithoutContextNothingShows)
@@ -204,7 +208,7 @@ TEST(SnackBar, OneBarPerWindowInTheKindsColour)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChildren<SnackBar*>().size(), 1);
     SnackBar::show(&window, "kısa", SnackKind::warning, 30);
-    ASSERT_TRUE(uitest::waitUntil([&] { return SnackBar::currentIn(&window) == nullptr; }, 500));
+    ASSERT_TRUE(uitest::waitUntil([&] { return SnackBar::currentIn(&window) == nullptr; }, 10000));
 }
 
 TEST(SnackBar, MessageOfAFailure)

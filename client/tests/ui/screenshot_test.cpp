@@ -20,6 +20,8 @@
 #include "widgets/app_bars.h"
 #include "widgets/app_navigation_drawer.h"
 
+#include "support/picture_checks.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -56,6 +58,14 @@ protected:
         const QString dir = QString::fromLocal8Bit(qgetenv("QORIN_BUILD_DIR")) + "/screenshots";
         QDir().mkpath(dir);
         return dir + "/" + name;
+    }
+    // The picture is saved once it shows something and the texts a user must see.
+    static void check(QWidget& widget, const QString& name, const QStringList& mustShow)
+    {
+        const QImage picture = widget.grab().toImage();
+        EXPECT_TRUE(picture::notBlank(picture)) << name.toStdString();
+        EXPECT_TRUE(picture::shows(&widget, mustShow)) << name.toStdString();
+        ASSERT_TRUE(picture.save(shotPath(name)));
     }
     static void settle(QWidget& widget)
     {
@@ -97,11 +107,12 @@ TEST_F(ThemedScreens, DesktopFrameWithSidebar)
     frame.layout()->activate();
     frame.sidebar()->toggleGroup("Bakımlar");
     settle(frame);
-    ASSERT_TRUE(frame.grab().save(shotPath("desktop_frame_dashboard.png")));
+    check(frame, "desktop_frame_dashboard.png", {"Genel Bakış", "Ayşe Yılmaz", "Bakımlar"});
 
     routes.navigateToBuildingDetail(ShotBuilding{"b1"});
     settle(frame);
-    ASSERT_TRUE(frame.grab().save(shotPath("desktop_frame_detail.png")));
+    check(frame, "desktop_frame_detail.png", {"Ayşe Yılmaz"});
+    EXPECT_NE(frame.body(), nullptr);
 }
 
 TEST_F(ThemedScreens, SmallScreenDrawer)
@@ -132,10 +143,10 @@ TEST_F(ThemedScreens, SmallScreenDrawer)
     PageScaffold page(bar, body, drawer);
     page.resize(412, 880);
     settle(page);
-    ASSERT_TRUE(page.grab().save(shotPath("small_screen_home.png")));
+    check(page, "small_screen_home.png", {"Teknisyen Paneli", "Hoş geldiniz"});
     page.openDrawer();
     settle(page);
-    ASSERT_TRUE(page.grab().save(shotPath("small_screen_drawer.png")));
+    check(page, "small_screen_drawer.png", {"Mehmet Çelik", "Bakım İşlemleri", "Arıza İşlemleri", "QR Tarayıcı"});
 }
 
 struct GalleryRow {
@@ -313,7 +324,10 @@ TEST_F(ThemedScreens, ComponentGallery)
     QTest::mouseMove(table->viewport(), table->visualRect(model->index(1, 1)).center());
     for (int i = 0; i < 30; ++i)
         QTest::qWait(20); // images load, animations end
-    ASSERT_TRUE(page.grab().save(shotPath("component_gallery.png")));
+    check(page, "component_gallery.png",
+          {"Mehmet Çelik", "99+", "Kaydet", "Pasif Buton", "Henüz yapı bulunmuyor", "Profil Bilgileri", "Aktif Asansörler",
+           "₺48.250,00", "Bağlantı problemi yaşanıyor", "Hata: Bina getirilirken bir hata oluştu"});
+    EXPECT_EQ(table->hoverRow(), 1) << "the pointer tints the second row";
     GlobalErrorDialog::current()->removeNow();
     GlobalErrorDialog::resetTiming();
 }

@@ -17,6 +17,25 @@ QString appLifecycleStateName(AppLifecycleState state)
     return {};
 }
 
+void AppLifecycleSource::report(AppLifecycleState state)
+{
+    switch (state) {
+    case AppLifecycleState::resumed:
+        if (!m_inBackground)
+            return; // the focus came back; the program never left
+        m_inBackground = false;
+        break;
+    case AppLifecycleState::hidden:
+    case AppLifecycleState::paused:
+        m_inBackground = true;
+        break;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::detached:
+        break;
+    }
+    emit stateChanged(state);
+}
+
 AppLifecycleSource& AppLifecycleSource::shared()
 {
     static AppLifecycleSource source;

@@ -2,6 +2,7 @@
 
 #include "components/media_source_dialog.h"
 #include "platform/ui/application_lifecycle.h"
+#include "platform/ui/desktop_print_dialog.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -91,7 +92,9 @@ void installDesktopPlatform()
     static DesktopUrlOpener opener;
     static DesktopSaveFileDialog saveDialog;
     static DesktopMediaPicker picker;
+    static DesktopPrintDialog printDialog;
     UrlOpener::setShared(&opener);
+    PrintDialogPlatform::setShared(&printDialog);
     SaveFileDialog::setShared(&saveDialog);
     MediaPicker::setShared(&picker);
     followApplicationLifecycle();

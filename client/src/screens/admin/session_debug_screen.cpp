@@ -1,5 +1,6 @@
 #include "screens/admin/session_debug_screen.h"
 
+#include "components/icon_widgets.h"
 #include "components/snack_bar.h"
 #include "enums/enum_names.h"
 #include "layouts/page_scaffold.h"

@@ -50,7 +50,7 @@ void registerAuthPages(ElevatorApp& app, ServiceLocator& registry, Preferences& 
     app.setPageFactory(QStringLiteral("LoginScreen"), [r, root](const QVariantMap& args) -> QWidget* {
         auto* login = new LoginScreen(root->authProvider(),
                                       LoginScreenServices{&r->get<ContactService>(), r->tryGet<FirebaseMessagingService>(),
-                                                          r->tryGet<SimplifiedDeviceTokenService>()});
+                                                          r->tryGet<SimplifiedDeviceTokenService>(), root->form()});
         if (args.value(QString::fromLatin1(SplashScreen::accessDeniedArgument)).toBool())
             login->openWithAccessDenied();
         return login;

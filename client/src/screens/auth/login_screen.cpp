@@ -304,28 +304,49 @@ QCoro::Task<void> LoginScreen::handleLogin()
 QCoro::Task<void> LoginScreen::navigateToHome(User user)
 {
     QPointer<LoginScreen> self(this);
-    if (user.role != UserRole::manager) {
+    const std::optional<QString> home = homeRouteFor(user.role, m_services.form);
+    if (!home) {
         Logger::warning(QStringLiteral("LoginScreen - Non-manager tried to login on desktop/web: ") + enumName(user.role));
         showDesktopAccessDeniedDialog(user.role);
         co_return;
     }
-    try {
-        if (m_services.messaging) {
-            co_await m_services.messaging->initialize();
-            Logger::info(QStringLiteral("LoginScreen - Firebase messaging service initialized"));
+    // push messaging starts for the managers only
+    if (user.role == UserRole::manager) {
+        try {
+            if (m_services.messaging) {
+                co_await m_services.messaging->initialize();
+                Logger::info(QStringLiteral("LoginScreen - Firebase messaging service initialized"));
+            }
+            if (m_services.deviceTokens) {
+                co_await m_services.deviceTokens->initialize();
+                Logger::info(QStringLiteral("LoginScreen - Simplified token service initialized"));
+            }
+        } catch (const std::exception& e) {
+            Logger::warning(QStringLiteral("LoginScreen - Token service initialization failed: ") + Logger::errorText(e));
         }
-        if (m_services.deviceTokens) {
-            co_await m_services.deviceTokens->initialize();
-            Logger::info(QStringLiteral("LoginScreen - Simplified token service initialized"));
-        }
-    } catch (const std::exception& e) {
-        Logger::warning(QStringLiteral("LoginScreen - Token service initialization failed: ") + Logger::errorText(e));
     }
     if (!self)
         co_return;
     // the loading cover stays until the home has taken the page's place
-    if (!PageRoutes::shared().replaceWith(this, QString::fromLatin1(PageRoutes::managerHome), true))
-        Logger::error(QStringLiteral("LoginScreen - The manager home could not be opened"));
+    if (!PageRoutes::shared().replaceWith(this, *home, true))
+        Logger::error(QStringLiteral("LoginScreen - The home could not be opened: ") + *home);
+}
+
+std::optional<QString> LoginScreen::homeRouteFor(UserRole role, AppForm form)
+{
+    if (role == UserRole::manager)
+        return QString::fromLatin1(PageRoutes::managerHome);
+    if (form == AppForm::desktop)
+        return std::nullopt;
+    switch (role) {
+    case UserRole::technician:
+        return QString::fromLatin1(PageRoutes::technicianHome);
+    case UserRole::buildingManager:
+        return QString::fromLatin1(PageRoutes::buildingManagerHome);
+    case UserRole::manager:
+        break;
+    }
+    return std::nullopt;
 }
 
 void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)

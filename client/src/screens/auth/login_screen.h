@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/app_dialog.h"
+#include "layouts/app_form.h"
 #include "layouts/screen.h"
 #include "models/user.h"
 #include "providers/saved_session_info.h"
@@ -24,11 +25,15 @@ struct LoginScreenServices {
     ContactService* contacts = nullptr; // the contact page pushed from the bar
     FirebaseMessagingService* messaging = nullptr;
     SimplifiedDeviceTokenService* deviceTokens = nullptr;
+    // The desktop form admits managers only; the small-screen form every
+    // role, each to its own home.
+    AppForm form = AppForm::desktop;
 };
 
 // Sign-in by phone number and password (optionally remembered), or with one
-// tap on the account remembered on this device. The desktop program admits
+// tap on the account remembered on this device. The desktop form admits
 // managers only: other roles see the access-denied dialog and are signed out.
+// The small-screen form opens the home of every role.
 class LoginScreen : public Screen {
     Q_OBJECT
 public:
@@ -40,6 +45,9 @@ public:
     static QString validatePassword(const QString& password);
     // Shown when the program's version cannot be read.
     static constexpr const char* fallbackVersion = "v1.1.2+31";
+    // The named page of the role's home in the form, or none when the form
+    // does not admit the role.
+    static std::optional<QString> homeRouteFor(UserRole role, AppForm form);
 
     LoginScreen(AuthProvider& auth, LoginScreenServices services, QWidget* parent = nullptr);
 

@@ -68,68 +68,9 @@ void activityCardSpinner(QPainter* painter, const QPoint& centre, int size)
 
 } // namespace
 
-void ActivityCardModel::setActivities(const QList<ManagerActivityItem>& activities, bool withLoadingRow)
+ActivityCardModel::ActivityCardModel(QObject* parent)
+    : RowCardModel<ManagerActivityItem>([](const ManagerActivityItem& item) { return item.id; }, parent)
 {
-    // A list that grows at its end (the next page) inserts rows, so the view
-    // keeps its place; anything else starts the model afresh.
-    const qsizetype before = m_items.size();
-    bool grows = activities.size() >= before;
-    for (qsizetype i = 0; grows && i < before; ++i)
-        grows = activities[i].id == m_items[i].id;
-    if (!grows) {
-        beginResetModel();
-        m_items = activities;
-        m_loadingRow = withLoadingRow;
-        endResetModel();
-        return;
-    }
-    const int old = static_cast<int>(before);
-    const int now = static_cast<int>(activities.size());
-    if (m_loadingRow && !withLoadingRow) {
-        beginRemoveRows({}, old, old);
-        m_loadingRow = false;
-        endRemoveRows();
-    }
-    for (int i = 0; i < old; ++i)
-        m_items[i] = activities[i];
-    if (old > 0)
-        emit dataChanged(index(0), index(old - 1));
-    if (now > old) {
-        beginInsertRows({}, old, now - 1);
-        m_items = activities;
-        endInsertRows();
-    }
-    if (!m_loadingRow && withLoadingRow) {
-        beginInsertRows({}, now, now);
-        m_loadingRow = true;
-        endInsertRows();
-    }
-}
-
-int ActivityCardModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid())
-        return 0;
-    return static_cast<int>(m_items.size()) + (m_loadingRow ? 1 : 0);
-}
-
-const ManagerActivityItem* ActivityCardModel::item(int row) const
-{
-    return row >= 0 && row < m_items.size() ? &m_items[row] : nullptr;
-}
-
-QVariant ActivityCardModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const ManagerActivityItem* activity = item(index.row());
-    if (role == loadingRole)
-        return activity == nullptr;
-    if (!activity)
-        return role == Qt::DisplayRole ? QVariant(QStringLiteral("Yükleniyor...")) : QVariant();
-    if (role == Qt::DisplayRole)
-        return activity->title;
-    return {};
 }
 
 ActivityCardDelegate::ActivityCardDelegate(ActivityCardStyle style, QObject* parent)
@@ -212,59 +153,22 @@ void ActivityCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
 }
 
+namespace {
+CardGridView::Options activityCardOptions(ActivityCardStyle style)
+{
+    if (style == ActivityCardStyle::grid)
+        return {.cardHeight = ActivityCardDelegate::gridCardHeight, .columns = 2, .wideColumns = 3, .wideAbove = 1200};
+    return {.cardHeight = ActivityCardDelegate::mobileCardHeight, .columns = 1, .wideColumns = 1};
+}
+} // namespace
+
 ActivityCardView::ActivityCardView(ActivityCardStyle style, ActivityCardModel* model, QWidget* parent)
-    : QListView(parent), m_style(style), m_model(model), m_delegate(new ActivityCardDelegate(style, this))
+    : CardGridView(activityCardOptions(style), model, parent)
+    , m_style(style)
+    , m_delegate(new ActivityCardDelegate(style, this))
 {
-    setModel(model);
-    setItemDelegate(m_delegate);
-    setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setUniformItemSizes(true);
-    viewport()->setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    if (style == ActivityCardStyle::grid) {
-        setViewMode(QListView::IconMode);
-        setFlow(QListView::LeftToRight);
-        setWrapping(true);
-        setResizeMode(QListView::Adjust);
-        setMovement(QListView::Static);
-        setSpacing(0);
-    }
-    connect(model, &QAbstractItemModel::modelReset, this, &ActivityCardView::layoutCards);
+    setCardDelegate(m_delegate);
+    connect(this, &CardGridView::cardClicked, this, &ActivityCardView::activityClicked);
 }
 
-int ActivityCardView::columns() const { return m_style == ActivityCardStyle::grid ? columnsFor(viewport()->width()) : 1; }
-
-void ActivityCardView::layoutCards()
-{
-    const int width = viewport()->width();
-    if (m_style == ActivityCardStyle::grid) {
-        const int cardWidth = std::max(120, width / columns());
-        m_delegate->setCardWidth(cardWidth);
-        setGridSize(QSize(cardWidth, ActivityCardDelegate::gridCardHeight));
-    } else {
-        m_delegate->setCardWidth(std::max(120, width));
-    }
-    doItemsLayout();
-}
-
-void ActivityCardView::resizeEvent(QResizeEvent* event)
-{
-    QListView::resizeEvent(event);
-    layoutCards();
-}
-
-void ActivityCardView::mouseReleaseEvent(QMouseEvent* event)
-{
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && !m_model->isLoadingRow(index.row()))
-        emit activityClicked(index.row());
-}
+void ActivityCardView::cardWidthChanged(int width) { m_delegate->setCardWidth(width); }

@@ -2,8 +2,8 @@
 
 #include "models/manager_activity_item.h"
 
-#include <QAbstractListModel>
-#include <QListView>
+#include "components/card_grid.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -11,25 +11,17 @@
 // The activities as cards: the desktop grid and the small-screen list of the
 // feed. One model row per activity and, while more may follow, a last row
 // that stands for the next page.
-class ActivityCardModel : public QAbstractListModel {
+class ActivityCardModel : public RowCardModel<ManagerActivityItem> {
     Q_OBJECT
 public:
-    static constexpr int itemRole = Qt::UserRole + 1;
-    static constexpr int loadingRole = Qt::UserRole + 2;
+    explicit ActivityCardModel(QObject* parent = nullptr);
 
-    using QAbstractListModel::QAbstractListModel;
-
-    void setActivities(const QList<ManagerActivityItem>& activities, bool withLoadingRow);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    bool isLoadingRow(int row) const { return row == m_items.size(); }
-    const ManagerActivityItem* item(int row) const;
-    int activityCount() const { return static_cast<int>(m_items.size()); }
-
-private:
-    QList<ManagerActivityItem> m_items;
-    bool m_loadingRow = false;
+    void setActivities(const QList<ManagerActivityItem>& activities, bool withLoadingRow)
+    {
+        setRows(activities, withLoadingRow);
+    }
+    const ManagerActivityItem* item(int row) const { return rowAt(row); }
+    int activityCount() const { return itemCount(); }
 };
 
 // How a card is drawn.
@@ -54,26 +46,21 @@ private:
 };
 
 // A list of cards on the model; a tap on an activity's card reports its row.
-class ActivityCardView : public QListView {
+class ActivityCardView : public CardGridView {
     Q_OBJECT
 public:
     ActivityCardView(ActivityCardStyle style, ActivityCardModel* model, QWidget* parent = nullptr);
     ActivityCardStyle cardStyle() const { return m_style; }
-    // The grid's columns at the view's width: 3 above 1200, else 2.
-    int columns() const;
+    // The grid's columns at a width: 3 above 1200, else 2.
     static int columnsFor(int width) { return width > 1200 ? 3 : 2; }
 
 signals:
     void activityClicked(int row);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void cardWidthChanged(int width) override;
 
 private:
-    void layoutCards();
-
     ActivityCardStyle m_style;
-    ActivityCardModel* m_model;
     ActivityCardDelegate* m_delegate;
 };

@@ -9,7 +9,7 @@
 #include "platform/core/app_version.h"
 #include "providers/auth_provider.h"
 #include "screens/home/home_cards.h"
-#include "screens/home/home_dialogs.h"
+#include "components/question_dialog.h"
 #include "screens/home/notification_detail_dialog.h"
 #include "services/manager_notification_service.h"
 #include "services/notification_service.h"
@@ -330,10 +330,10 @@ void BuildingAdminHomeScreen::openEntry(const QString& title)
 QCoro::Task<void> BuildingAdminHomeScreen::handleLogout()
 {
     QPointer<BuildingAdminHomeScreen> self(this);
-    const HomeQuestion question{.title = QStringLiteral("Çıkış"),
+    const Question question{.title = QStringLiteral("Çıkış"),
                                 .text = QStringLiteral("Oturumu kapatmak istiyor musunuz?"),
                                 .yes = QStringLiteral("Çıkış Yap")};
-    const bool yes = co_await askHomeQuestion(this, question);
+    const bool yes = co_await askQuestion(this, question);
     if (!yes || !self || !m_deps.auth)
         co_return;
     co_await m_deps.auth->logout();

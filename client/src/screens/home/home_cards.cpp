@@ -177,16 +177,3 @@ void clearContent(QWidget* widget)
 }
 
 } // namespace HomeCards
-
-QCoro::Task<QVariant> pushAndWait(PageNavigator* navigator, QWidget* page)
-{
-    auto* result = new HomePageResult(navigator);
-    QPointer<HomePageResult> guard(result);
-    navigator->push(page, [guard](const QVariant& value) {
-        if (guard)
-            emit guard->done(value);
-    });
-    const QVariant value = co_await qCoro(result, &HomePageResult::done);
-    result->deleteLater();
-    co_return value;
-}

@@ -54,16 +54,3 @@ QScrollArea* centredColumn(QWidget* page, QWidget* content);
 void clearContent(QWidget* widget);
 
 } // namespace HomeCards
-
-// The result of a pushed page, for a coroutine that waits for it.
-class HomePageResult : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-signals:
-    void done(const QVariant& result);
-};
-
-// Pushes the page and completes with its result (invalid when it was closed
-// without one). Never completes when the navigator is gone first.
-QCoro::Task<QVariant> pushAndWait(PageNavigator* navigator, QWidget* page);

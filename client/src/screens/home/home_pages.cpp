@@ -35,16 +35,18 @@ QCoro::Task<void> homeOpenScanner(ElevatorApp* root, QWidget* context)
 
 } // namespace
 
+void registerHomeDesktopScreens(ScreenBuilders& builders)
+{
+    builders.add(QStringLiteral("RecentActivitiesScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new RecentActivitiesScreen(b.context.service<ManagerNotificationService>(), b.context);
+    });
+    builders.add(QStringLiteral("AllModulesScreen"),
+                 [](const ScreenBuild& b) -> QWidget* { return new AllModulesScreen(b.context); });
+}
+
 std::shared_ptr<ScreenBuilders> homeDesktopScreens(ServiceLocator& registry)
 {
-    auto builders = std::make_shared<ScreenBuilders>(ScreenBuilders::desktop());
-    ServiceLocator* r = &registry;
-    builders->add(QStringLiteral("RecentActivitiesScreen"), [r](const ScreenBuild& b) -> QWidget* {
-        return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), b.context);
-    });
-    builders->add(QStringLiteral("AllModulesScreen"),
-                  [](const ScreenBuild& b) -> QWidget* { return new AllModulesScreen(b.context); });
-    return builders;
+    return ScreenBuilders::withServices(registry);
 }
 
 void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
@@ -68,7 +70,7 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
         return new ManagerHomeScreen(std::move(deps));
     });
     app.setPageFactory(QStringLiteral("RecentActivitiesScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), ScreenContext::page());
+        return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), ScreenContext::page(r));
     });
     app.setPageFactory(QStringLiteral("TechnicianHomeScreen"), [r, root, loginPage](const QVariantMap&) -> QWidget* {
         TechnicianHomeDeps deps;

@@ -6,8 +6,10 @@ class ElevatorApp;
 class ScreenBuilders;
 class ServiceLocator;
 
-// The desktop frame's screens with the homes' own: the full feed and the
-// module overview.
+// The homes' desktop screens: the full feed and the module overview.
+void registerHomeDesktopScreens(ScreenBuilders& builders);
+
+// The program's desktop screens, taking their services from `registry`.
 std::shared_ptr<ScreenBuilders> homeDesktopScreens(ServiceLocator& registry);
 
 // The role homes and the pages they push, in the root view's page table.

@@ -1,10 +1,11 @@
 #include "screens/home/manager_home_screen.h"
 
+#include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
-#include "screens/home/home_dialogs.h"
+#include "components/question_dialog.h"
 #include "screens/home/manager_dashboard_view.h"
 #include "services/background_dashboard_service.h"
 #include "services/manager_notification_service.h"
@@ -77,8 +78,14 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     if (m_deps.refresher)
         connect(m_deps.refresher, &BackgroundDashboardService::changed, this,
                 &ManagerHomeScreen::onBackgroundDataUpdated);
-    if (m_deps.auth)
+    if (m_deps.auth) {
         connect(m_deps.auth, &AuthProvider::changed, this, &ManagerHomeScreen::redraw);
+        // the sidebar's user section follows the profile (a name or e-mail changed on the profile page)
+        connect(m_deps.auth, &AuthProvider::changed, this, [this] {
+            if (const std::optional<User>& user = m_deps.auth->currentUser())
+                m_frame->sidebar()->setUser(user->name, user->email);
+        });
+    }
     redraw();
 }
 
@@ -190,8 +197,13 @@ QCoro::Task<void> ManagerHomeScreen::refreshDashboard()
 
 QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
 {
+    QPointer<ManagerHomeScreen> self(this);
+    TechnicianReportService* reports = m_deps.reports;
     try {
-        const std::optional<QJsonObject> record = co_await m_deps.reports->getLastReportGenerationInfo();
+        const std::optional<QJsonObject> record = co_await reports->getLastReportGenerationInfo();
+        // the home closed meanwhile (a sign-out, the program ending)
+        if (!self)
+            co_return;
         const QDate today = m_deps.clock().date();
         const QDate previousMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
         bool generate = false;
@@ -212,7 +224,7 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
                 generate = true;
             }
         }
-        if (generate && co_await m_deps.reports->generatePreviousMonthReports())
+        if (generate && co_await reports->generatePreviousMonthReports())
             Logger::info(QStringLiteral("ManagerHomeScreen - Monthly snapshot generated successfully"));
     } catch (...) {
         Logger::error(QStringLiteral("ManagerHomeScreen - Error checking monthly snapshot"), std::current_exception());
@@ -222,10 +234,10 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
 QCoro::Task<void> ManagerHomeScreen::handleLogout()
 {
     QPointer<ManagerHomeScreen> self(this);
-    const HomeQuestion question{.title = QStringLiteral("Çıkış Yap"),
+    const Question question{.title = QStringLiteral("Çıkış Yap"),
                                 .text = QStringLiteral("Çıkış yapmak istediğinize emin misiniz?"),
                                 .yes = QStringLiteral("Çıkış Yap")};
-    const bool yes = co_await askHomeQuestion(this, question);
+    const bool yes = co_await askQuestion(this, question);
     if (!yes || !self)
         co_return;
     co_await m_deps.auth->logout();

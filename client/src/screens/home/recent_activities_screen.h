@@ -5,6 +5,8 @@
 #include "models/manager_activity_item.h"
 #include "screens/home/activity_labels.h"
 #include "screens/home/activity_table.h"
+#include "layouts/view_state_binding.h"
+#include "components/list_screen.h"
 #include "utils/clock.h"
 
 #include <QCoroTask>
@@ -16,14 +18,12 @@
 class ActivityCardModel;
 class ActivityCardView;
 class CustomSearchBar;
+class ListScreenView;
 class ManagerNotificationService;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
 class QScrollBar;
-class QStackedLayout;
-class QTimer;
 class QToolButton;
 
 // The full feed of the firm's activities, 20 rows a page as the list is
@@ -47,7 +47,7 @@ public:
 
     // State.
     const QList<ManagerActivityItem>& activities() const { return m_activities; }
-    bool isLoading() const { return m_isLoading; }
+    bool isLoading() const { return m_loads.isLoading(); }
     bool hasMore() const { return m_hasMore; }
     int offset() const { return m_offset; }
     const ActivityFilter& currentFilter() const { return m_currentFilter; }
@@ -80,23 +80,26 @@ public:
     void openGridActivity(int index);
 
     // Views (tests and the screen's own wiring).
+    ListScreenView* listView() const { return m_list; }
     QScrollBar* scrollBar() const;
     ActivityTable::Model* tableModel() const { return m_tableModel; }
     DataTableView* tableView() const { return m_tableView; }
-    QWidget* loadingRow() const { return m_loadingRow; }
+    QWidget* loadingRow() const;
     ActivityCardView* gridView() const { return m_gridView; }
     ActivityCardView* cardList() const { return m_cardList; }
-    QWidget* emptyState() const { return m_emptyState; }
+    QWidget* emptyState() const;
     QWidget* shownActivitiesView() const;
     QComboBox* categoryBox() const { return m_categoryBox; }
     QComboBox* typeBox() const { return m_typeBox; }
     QComboBox* entityBox() const { return m_entityBox; }
     QComboBox* sortBox() const { return m_sortBox; }
     QToolButton* directionButton() const { return m_directionButton; }
-    QLineEdit* searchField() const { return m_searchField; }
-    CustomSearchBar* searchBar() const { return m_searchBar; }
+    QLineEdit* searchField() const;
+    CustomSearchBar* searchBar() const;
     QToolButton* filterButton() const { return m_filterButton; }
-    QLabel* countBadge() const { return m_countBadge; }
+    QLabel* countBadge() const;
+    // The small-screen app bar's refresh action.
+    QWidget* refreshAction() const { return m_refreshAction; }
 
     // The saved view state in its keys.
     QVariantMap viewState() const override;
@@ -107,65 +110,45 @@ protected:
 private:
     void buildDesktop();
     void buildSmallScreen();
-    QWidget* buildDesktopFiltersCard();
-    QWidget* buildDesktopActivitiesPanel();
-    QWidget* filterBox(const QString& icon, const QString& label, QWidget* control);
+    void bindViewState();
     void fillTypeChoices();
     void applySorting();
     void redraw();
-    void scrollListener();
-    void startSearchTimer();
-    void saveStateToNavigation(std::optional<ManagerRoute> forceRoute = std::nullopt);
+    void saveStateToNavigation();
     void restoreStateFromNavigation();
     bool keepsRow(const ManagerActivityItem& item) const;
     void showLoadFailure(const QString& action);
     void startLoad();
+    void searchSettled(const QString& text);
 
     ManagerNotificationService& m_feed;
     Options m_options;
 
     QList<ManagerActivityItem> m_activities;
-    bool m_isLoading = false;
+    LoadGate m_loads;
     bool m_hasMore = true;
-    bool m_reloadPending = false;
     ActivityFilter m_currentFilter;
     int m_offset = 0;
     bool m_isListView = true;
     std::optional<QString> m_selectedCategory;
     ActivitySort m_sortBy = ActivitySort::date;
     bool m_sortAscending = false;
-    std::optional<double> m_restoredScroll;
-    bool m_updatingControls = false;
     bool m_restoring = false;
-    QString m_pendingSearch;
+    ViewStateBinding m_state;
 
-    QTimer* m_searchDebounce = nullptr;
-    // Desktop.
-    QLineEdit* m_searchField = nullptr;
-    QAction* m_clearSearch = nullptr;
+    ListScreenView* m_list = nullptr;
     QComboBox* m_categoryBox = nullptr;
     QComboBox* m_typeBox = nullptr;
     QComboBox* m_entityBox = nullptr;
     QComboBox* m_sortBox = nullptr;
     QToolButton* m_directionButton = nullptr;
-    QToolButton* m_gridButton = nullptr;
-    QToolButton* m_listButton = nullptr;
-    QWidget* m_filterControls = nullptr;
-    QLabel* m_countBadge = nullptr;
-    QStackedLayout* m_panelStack = nullptr;
-    QScrollArea* m_tableScroll = nullptr;
     ActivityTable::Model* m_tableModel = nullptr;
     DataTableView* m_tableView = nullptr;
-    QWidget* m_loadingRow = nullptr;
-    QLabel* m_loadingText = nullptr;
     ActivityCardModel* m_gridModel = nullptr;
     ActivityCardView* m_gridView = nullptr;
-    QWidget* m_emptyState = nullptr;
     // Small screen.
-    CustomSearchBar* m_searchBar = nullptr;
     QToolButton* m_filterButton = nullptr;
+    QWidget* m_refreshAction = nullptr;
     ActivityCardModel* m_cardModel = nullptr;
     ActivityCardView* m_cardList = nullptr;
-    QStackedLayout* m_listStack = nullptr;
-    QLabel* m_emptyText = nullptr;
 };

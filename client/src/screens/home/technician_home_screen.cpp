@@ -7,7 +7,7 @@
 #include "models/elevator.h"
 #include "providers/auth_provider.h"
 #include "screens/home/home_cards.h"
-#include "screens/home/home_dialogs.h"
+#include "components/question_dialog.h"
 #include "screens/home/notification_detail_dialog.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "theme/app_colors.h"
@@ -601,12 +601,12 @@ QCoro::Task<void> TechnicianHomeScreen::scanQRCode()
             co_return;
         }
         if (qr.state != TechnicianQrSession::State::inactive) {
-            const HomeQuestion question{
+            const Question question{
                 .title = QStringLiteral("Aktif Oturum"),
                 .text = QStringLiteral("Zaten aktif bir bakım oturumunuz var. Yeni bir QR tarama işlemi mevcut "
                                        "oturumu sonlandıracaktır. Devam etmek istiyor musunuz?"),
                 .yes = QStringLiteral("Devam Et")};
-            const bool yes = co_await askHomeQuestion(this, question);
+            const bool yes = co_await askQuestion(this, question);
             if (!self)
                 co_return;
             if (!yes) {
@@ -676,11 +676,11 @@ QCoro::Task<void> TechnicianHomeScreen::handleLogout()
     m_busy = true;
     QPointer<TechnicianHomeScreen> self(this);
     try {
-        const HomeQuestion question{.title = QStringLiteral("Çıkış"),
+        const Question question{.title = QStringLiteral("Çıkış"),
                                     .text = QStringLiteral("Oturumu kapatmak istiyor musunuz?"),
                                     .yes = QStringLiteral("Çıkış Yap"),
                                     .titleColor = AppColors::primary};
-        const bool yes = co_await askHomeQuestion(this, question);
+        const bool yes = co_await askQuestion(this, question);
         if (!self)
             co_return;
         if (yes && m_deps.sources.auth) {

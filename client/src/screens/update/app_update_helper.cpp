@@ -21,31 +21,31 @@ QString flagText(bool value)
 
 } // namespace
 
-void UpdateFlow::setUpToDateCloseMs(int ms)
+void AppUpdateHelper::setUpToDateCloseMs(int ms)
 {
     upToDateCloseMs() = ms;
 }
 
-UpdateFlow::UpdateFlow(Kind kind, QWidget* view, AppUpdateService& service, InstallerPlatform* exit)
+AppUpdateHelper::AppUpdateHelper(Kind kind, QWidget* view, AppUpdateService& service, InstallerPlatform* exit)
     : QObject(view), m_kind(kind), m_view(view), m_service(service), m_exit(exit ? *exit : InstallerPlatform::shared())
 {
 }
 
-void UpdateFlow::exitProgram(const QString& logLine)
+void AppUpdateHelper::exitProgram(const QString& logLine)
 {
     if (!logLine.isEmpty())
         Logger::info(logLine);
     m_exit.exitProgram(0);
 }
 
-UpdateDialog* UpdateFlow::open(UpdateDialogSpec spec)
+UpdateDialog* AppUpdateHelper::open(UpdateDialogSpec spec)
 {
     auto* dialog = new UpdateDialog(std::move(spec), m_view);
     dialog->open();
     return dialog;
 }
 
-QCoro::Task<UpdateChoice> UpdateFlow::ask(UpdateDialogSpec spec)
+QCoro::Task<UpdateChoice> AppUpdateHelper::ask(UpdateDialogSpec spec)
 {
     if (viewGone())
         co_return UpdateChoice::dismissed;
@@ -59,7 +59,7 @@ QCoro::Task<UpdateChoice> UpdateFlow::ask(UpdateDialogSpec spec)
 
 // The checks ---------------------------------------------------------------------------
 
-QCoro::Task<bool> UpdateFlow::checkForUpdatesOnStartup(QWidget* view, AppUpdateService& service, InstallerPlatform* exit)
+QCoro::Task<bool> AppUpdateHelper::checkForUpdatesOnStartup(QWidget* view, AppUpdateService& service, InstallerPlatform* exit)
 {
     QPointer<QWidget> context(view);
     if (!context || !context->isVisible()) {
@@ -75,7 +75,7 @@ QCoro::Task<bool> UpdateFlow::checkForUpdatesOnStartup(QWidget* view, AppUpdateS
         }
         Logger::info(QStringLiteral("AppUpdateHelper - 🆕 Update available: %1 (Mandatory: %2, Platform: %3)")
                          .arg(update->version, flagText(update->isMandatory), update->platform));
-        auto* flow = new UpdateFlow(Kind::silent, context, service, exit);
+        auto* flow = new AppUpdateHelper(Kind::silent, context, service, exit);
         [[maybe_unused]] auto prompt = flow->showUpdateDialog(*update);
         co_return true;
     } catch (const AppException& e) {
@@ -88,11 +88,11 @@ QCoro::Task<bool> UpdateFlow::checkForUpdatesOnStartup(QWidget* view, AppUpdateS
     co_return false;
 }
 
-QCoro::Task<void> UpdateFlow::runVisibleCheck(QWidget* view, AppUpdateService& service, InstallerPlatform* exit)
+QCoro::Task<void> AppUpdateHelper::runVisibleCheck(QWidget* view, AppUpdateService& service, InstallerPlatform* exit)
 {
     if (!view)
         co_return;
-    QPointer<UpdateFlow> flow = new UpdateFlow(Kind::visible, view, service, exit);
+    QPointer<AppUpdateHelper> flow = new AppUpdateHelper(Kind::visible, view, service, exit);
     QPointer<UpdateDialog> checking;
     if (view->isVisible())
         checking = flow->open(UpdateDialogs::checking());
@@ -138,9 +138,9 @@ QCoro::Task<void> UpdateFlow::runVisibleCheck(QWidget* view, AppUpdateService& s
 
 // The prompt and the download ------------------------------------------------------
 
-QCoro::Task<void> UpdateFlow::showUpdateDialog(UpdateInfo update)
+QCoro::Task<void> AppUpdateHelper::showUpdateDialog(UpdateInfo update)
 {
-    QPointer<UpdateFlow> self(this);
+    QPointer<AppUpdateHelper> self(this);
     // built first: g++ 12 destroys a temporary of a conditional inside a co_await expression twice
     UpdateDialogSpec prompt = m_kind == Kind::silent ? UpdateDialogs::silentPrompt(update) : UpdateDialogs::rootPrompt(update);
     const UpdateChoice choice = co_await ask(std::move(prompt));
@@ -153,9 +153,9 @@ QCoro::Task<void> UpdateFlow::showUpdateDialog(UpdateInfo update)
     }
 }
 
-QCoro::Task<void> UpdateFlow::downloadAndInstallUpdate(UpdateInfo update)
+QCoro::Task<void> AppUpdateHelper::downloadAndInstallUpdate(UpdateInfo update)
 {
-    QPointer<UpdateFlow> self(this);
+    QPointer<AppUpdateHelper> self(this);
     const bool mandatory = update.isMandatory;
     if (viewGone())
         co_return;
@@ -228,16 +228,16 @@ QCoro::Task<void> UpdateFlow::downloadAndInstallUpdate(UpdateInfo update)
     co_await offerRetryOrBrowser(std::move(failed), update, update.downloadUrl, false);
 }
 
-QCoro::Task<void> UpdateFlow::showBlockedDialog(UpdateInfo update, QString message, QString url)
+QCoro::Task<void> AppUpdateHelper::showBlockedDialog(UpdateInfo update, QString message, QString url)
 {
     UpdateDialogSpec blocked = UpdateDialogs::blocked(message, update.isMandatory);
     co_await offerRetryOrBrowser(std::move(blocked), update, url, true);
 }
 
-QCoro::Task<void> UpdateFlow::offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url,
+QCoro::Task<void> AppUpdateHelper::offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url,
                                                   bool reportOutcome)
 {
-    QPointer<UpdateFlow> self(this);
+    QPointer<AppUpdateHelper> self(this);
     const UpdateChoice choice = co_await ask(std::move(dialog));
     if (!self)
         co_return;
@@ -247,9 +247,9 @@ QCoro::Task<void> UpdateFlow::offerRetryOrBrowser(UpdateDialogSpec dialog, Updat
         co_await openInBrowser(url, reportOutcome);
 }
 
-QCoro::Task<void> UpdateFlow::openInBrowser(QString url, bool reportOutcome)
+QCoro::Task<void> AppUpdateHelper::openInBrowser(QString url, bool reportOutcome)
 {
-    QPointer<UpdateFlow> self(this);
+    QPointer<AppUpdateHelper> self(this);
     const bool opened = co_await m_service.openDownloadUrlInBrowser(url);
     if (!self || viewGone())
         co_return;

@@ -14,13 +14,13 @@
 // dialog, then the update prompt, "up to date" or "check failed". Both then
 // run the same download flow. All dialogs go over the view that started the
 // check; once it is gone nothing more is shown.
-class UpdateFlow : public QObject {
+class AppUpdateHelper : public QObject {
     Q_OBJECT
 public:
     enum class Kind { silent, visible };
 
     // exit: how a button that ends the program ends it (the shared platform's when none)
-    UpdateFlow(Kind kind, QWidget* view, AppUpdateService& service, InstallerPlatform* exit = nullptr);
+    AppUpdateHelper(Kind kind, QWidget* view, AppUpdateService& service, InstallerPlatform* exit = nullptr);
 
     // true exactly when the update prompt has been shown (its answer is not
     // waited for); false for no update, a gone view or any failure.

@@ -25,7 +25,8 @@ public:
     virtual QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId) = 0;
     // Nothing happens when both customers are the same.
     virtual QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId) = 0;
-    // The number of contracts moved, which is always 0: contracts stay with
-    // the customer who signed them, so callers must not report them as moved.
-    virtual QCoro::Task<int> transferContracts(QString fromCustomerId, QString toCustomerId) = 0;
+    // Hands the building's contracts of the giving customer to the receiving
+    // one (after or before the building itself moves); the number moved.
+    // Nothing happens when both customers are the same.
+    virtual QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId) = 0;
 };

@@ -305,8 +305,21 @@ QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
     }
     if (done)
         co_return;
+    // Only what differs from the stored row, and never the role: the same
+    // save serves managers' own settings, whose profiles hold no customer
+    // fields and must keep their role.
     QJsonObject values = profileData(customer);
-    values.insert("role", "buildingManager");
+    if (const std::optional<QJsonObject> stored = co_await profileRow(customer.id)) {
+        if (stored->value("role") != QJsonValue(QStringLiteral("buildingManager")))
+            for (const char* customerField : {"identity_number", "is_active", "is_company", "customer_code",
+                                              "building_name", "company_name", "status", "title"})
+                values.remove(QLatin1String(customerField));
+        for (auto it = values.begin(); it != values.end();) {
+            const QJsonValue old = stored->value(it.key());
+            const bool same = it.value() == old || (old.isNull() && it.value() == QJsonValue(QString()));
+            it = same ? values.erase(it) : std::next(it);
+        }
+    }
     values.insert("updated_at", customer_rows::nowLocalIso());
     co_await writeProfile(customer.id, values, QStringLiteral("Failed to update customer"));
 }
@@ -336,9 +349,15 @@ QCoro::Task<void> SupabaseCustomerService::transferBuilding(QString buildingId, 
                            EdgeReply::errorText(result.toObject(), QStringLiteral("null")));
 }
 
-QCoro::Task<int> SupabaseCustomerService::transferContracts(QString fromCustomerId, QString toCustomerId)
+QCoro::Task<int> SupabaseCustomerService::transferContracts(QString buildingId, QString fromCustomerId,
+                                                            QString toCustomerId)
 {
-    Q_UNUSED(fromCustomerId);
-    Q_UNUSED(toCustomerId);
-    co_return 0;
+    if (fromCustomerId == toCustomerId)
+        co_return 0;
+    const QJsonObject params{
+        {"building_id", buildingId}, {"from_customer_id", fromCustomerId}, {"to_customer_id", toCustomerId}};
+    const QJsonObject result = (co_await m_client.rpc(QStringLiteral("transfer_building_contracts"), params)).toObject();
+    if (result.value("success") != QJsonValue(true))
+        throw AppException(QStringLiteral("Contract transfer failed: ") + EdgeReply::errorText(result, QStringLiteral("null")));
+    co_return result.value("transferred_count").toInt();
 }

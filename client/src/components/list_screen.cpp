@@ -1,0 +1,522 @@
+#include "components/list_screen.h"
+
+#include "components/card_grid.h"
+#include "components/filter_widgets.h"
+#include "components/grouped_table.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "layouts/page_scaffold.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_spacing.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* whiteCard(const char* name)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QString::fromLatin1(name));
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: %2px; }")
+                            .arg(QString::fromLatin1(name))
+                            .arg(AppSpacing::borderRadiusM));
+    AppTheme::applyShadow(card);
+    return card;
+}
+
+QToolButton* switchHalf(const QString& icon, const QString& tip, const char* name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(40, 36);
+    button->setProperty("switchIcon", icon);
+    return button;
+}
+
+QWidget* labelledControl(const ListFilterControl& filter)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(6);
+    if (!filter.icon.isEmpty())
+        heading->addWidget(new IconView(filter.icon, AppColors::primary, 16));
+    heading->addWidget(AppTypography::labelMedium().withWeight(600).withColor(AppColors::textPrimary).label(filter.caption));
+    heading->addStretch(1);
+    column->addLayout(heading);
+    column->addWidget(filter.control);
+    return box;
+}
+
+} // namespace
+
+ListScreenView::ListScreenView(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("listScreen"));
+    if (!m_options.countText)
+        m_options.countText = [](int count) { return QString::number(count); };
+    if (!m_options.loadingText)
+        m_options.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 yüklendi").arg(shown).arg(total); };
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(m_options.searchDebounce);
+    connect(m_debounce, &QTimer::timeout, this, [this] { emit searchChanged(searchText()); });
+    if (m_options.desktop)
+        buildDesktop();
+    else
+        buildMobile();
+    setState(m_state);
+}
+
+ListScreenView::~ListScreenView() = default;
+
+// ---------------------------------------------------------------- desktop
+
+void ListScreenView::buildDesktop()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(16);
+
+    QFrame* card = whiteCard("listFiltersCard");
+    m_filterCard = card;
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(20, 16, 20, 18);
+    cardColumn->setSpacing(14);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(10);
+    title->addWidget(new IconView(QStringLiteral("filter_list"), AppColors::primary, 22));
+    title->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.filterTitle));
+    title->addStretch(1);
+    if (m_options.withViewSwitch) {
+        auto* viewSwitch = new QFrame;
+        viewSwitch->setObjectName(QStringLiteral("viewSwitch"));
+        viewSwitch->setStyleSheet(QStringLiteral("#viewSwitch { border: 1px solid %1; border-radius: 8px; }")
+                                      .arg(AppColors::css(AppColors::border)));
+        auto* halves = new QHBoxLayout(viewSwitch);
+        halves->setContentsMargins(0, 0, 0, 0);
+        halves->setSpacing(0);
+        m_gridButton = switchHalf(QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"), "gridViewButton");
+        m_listButton = switchHalf(QStringLiteral("view_list"), QStringLiteral("Liste Görünümü"), "listViewButton");
+        connect(m_gridButton, &QToolButton::clicked, this, [this] { emit modeRequested(Mode::grid); });
+        connect(m_listButton, &QToolButton::clicked, this, [this] { emit modeRequested(Mode::table); });
+        halves->addWidget(m_gridButton);
+        halves->addWidget(m_listButton);
+        title->addWidget(viewSwitch);
+    }
+    for (const ListAction& action : m_options.actions) {
+        auto* button = new QPushButton(action.text);
+        button->setObjectName(QStringLiteral("listAction"));
+        button->setProperty("variant", QStringLiteral("outlined"));
+        button->setProperty("whileLoading", action.whileLoading);
+        if (!action.icon.isEmpty())
+            button->setIcon(AppIcons::icon(action.icon, AppColors::primary, 18));
+        button->setCursor(Qt::PointingHandCursor);
+        const auto run = action.run;
+        connect(button, &QPushButton::clicked, this, [run] {
+            if (run)
+                run();
+        });
+        m_actionButtons.append(button);
+        title->addWidget(button);
+    }
+    if (m_options.withRefresh) {
+        auto* refresh = new IconButton(QStringLiteral("refresh"), AppColors::primary, QStringLiteral("Yenile"));
+        refresh->setObjectName(QStringLiteral("refreshList"));
+        connect(refresh, &IconButton::clicked, this, &ListScreenView::refreshRequested);
+        m_refreshButton = refresh;
+        title->addWidget(refresh);
+    }
+    if (m_options.withReset) {
+        m_resetButton = new QPushButton(QStringLiteral("Filtreleri Temizle"));
+        m_resetButton->setObjectName(QStringLiteral("resetFilters"));
+        m_resetButton->setProperty("variant", QStringLiteral("outlined"));
+        m_resetButton->setIcon(AppIcons::icon(QStringLiteral("clear_all"), AppColors::primary, 18));
+        m_resetButton->setCursor(Qt::PointingHandCursor);
+        connect(m_resetButton, &QPushButton::clicked, this, &ListScreenView::resetRequested);
+        title->addWidget(m_resetButton);
+    }
+    cardColumn->addLayout(title);
+
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("listSearch"));
+    m_searchField->setPlaceholderText(m_options.searchHint);
+    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20),
+                             QLineEdit::LeadingPosition);
+    m_clearSearch = m_searchField->addAction(AppIcons::icon(QStringLiteral("clear"), AppColors::textSecondary, 18),
+                                             QLineEdit::TrailingPosition);
+    m_clearSearch->setToolTip(QStringLiteral("Temizle"));
+    m_clearSearch->setVisible(false);
+    // The clear button applies at once; typing waits for the pause.
+    connect(m_clearSearch, &QAction::triggered, this, [this] {
+        m_clearing = true;
+        m_searchField->clear();
+        m_clearing = false;
+    });
+    connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clearSearch->setVisible(!text.isEmpty());
+        if (!m_settingSearch)
+            searchEdit(text, m_clearing);
+    });
+    cardColumn->addWidget(m_searchField);
+    m_filterHost = new QWidget;
+    m_filterHost->setObjectName(QStringLiteral("listFilterControls"));
+    m_filterGrid = new QGridLayout(m_filterHost);
+    m_filterGrid->setContentsMargins(0, 0, 0, 0);
+    m_filterGrid->setHorizontalSpacing(16);
+    m_filterGrid->setVerticalSpacing(12);
+    m_filterHost->hide();
+    cardColumn->addWidget(m_filterHost);
+    column->addWidget(card);
+
+    QFrame* panel = whiteCard("listResultsPanel");
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(16, 14, 16, 12);
+    panelColumn->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    if (!m_options.icon.isEmpty())
+        heading->addWidget(new IconView(m_options.icon, AppColors::primary, 22));
+    heading->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.title));
+    heading->addStretch(1);
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(4);
+    m_toolRow = tools;
+    heading->addLayout(tools);
+    m_refreshingNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Veriler güncelleniyor..."));
+    m_refreshingNote->setObjectName(QStringLiteral("listRefreshing"));
+    m_refreshingNote->hide();
+    heading->addWidget(m_refreshingNote);
+    m_countBadge = AppTypography::labelMedium().withWeight(600).withColor(AppColors::primary).label(QString());
+    m_countBadge->setObjectName(QStringLiteral("listCount"));
+    m_countBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 12px; }")
+                                    .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 10))));
+    heading->addWidget(m_countBadge);
+    panelColumn->addLayout(heading);
+
+    auto* body = new QWidget;
+    m_panelStack = new QStackedLayout(body);
+    auto* tableContent = new QWidget;
+    tableContent->setObjectName(QStringLiteral("listTableContent"));
+    m_tableColumn = new QVBoxLayout(tableContent);
+    m_tableColumn->setContentsMargins(0, 0, 0, 0);
+    m_tableColumn->setSpacing(0);
+    m_loadingRow = new QWidget;
+    m_loadingRow->setObjectName(QStringLiteral("listLoadingRow"));
+    m_loadingRow->setFixedHeight(56);
+    auto* loadingLine = new QHBoxLayout(m_loadingRow);
+    loadingLine->addStretch(1);
+    loadingLine->addWidget(new CircularProgress(20, AppColors::primary));
+    m_loadingText = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    m_loadingText->setObjectName(QStringLiteral("listLoadingText"));
+    loadingLine->addWidget(m_loadingText);
+    loadingLine->addStretch(1);
+    m_tableColumn->addWidget(m_loadingRow);
+    m_tableColumn->addStretch(1);
+    m_tableScroll = verticalScrollArea(tableContent, body);
+    m_tableScroll->setObjectName(QStringLiteral("listTableScroll"));
+    m_tableScroll->setStyleSheet(QStringLiteral("QScrollArea, #listTableContent { background: white; }"));
+    m_panelStack->addWidget(m_tableScroll);
+    watchScroll(m_tableScroll->verticalScrollBar());
+
+    m_emptyState = new QWidget;
+    m_emptyState->setObjectName(QStringLiteral("listEmptyState"));
+    auto* empty = new QVBoxLayout(m_emptyState);
+    empty->addStretch(1);
+    empty->addWidget(new IconView(m_options.empty.icon, AppColors::withOpacity(AppColors::textSecondary, 50), 72), 0,
+                     Qt::AlignCenter);
+    QLabel* none = AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.empty.title);
+    none->setAlignment(Qt::AlignCenter);
+    empty->addWidget(none);
+    QLabel* hint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_options.empty.hint);
+    hint->setAlignment(Qt::AlignCenter);
+    empty->addWidget(hint);
+    empty->addStretch(1);
+    m_panelStack->addWidget(m_emptyState);
+    panelColumn->addWidget(body, 1);
+    column->addWidget(panel, 1);
+}
+
+void ListScreenView::setFilters(const QList<ListFilterControl>& filters)
+{
+    qDeleteAll(m_filterBoxes);
+    m_filterBoxes.clear();
+    for (const ListFilterControl& filter : filters)
+        m_filterBoxes.append(labelledControl(filter));
+    m_filterHost->setVisible(!m_filterBoxes.isEmpty());
+    placeFilters();
+}
+
+void ListScreenView::placeFilters()
+{
+    if (!m_filterGrid)
+        return;
+    for (QWidget* box : m_filterBoxes)
+        m_filterGrid->removeWidget(box);
+    for (int c = 0; c < m_filterGrid->columnCount(); ++c)
+        m_filterGrid->setColumnStretch(c, 0);
+    const int columns = m_wide ? std::max<int>(1, static_cast<int>(m_filterBoxes.size())) : std::max(1, m_options.narrowColumns);
+    for (int i = 0; i < m_filterBoxes.size(); ++i)
+        m_filterGrid->addWidget(m_filterBoxes[i], i / columns, i % columns);
+    for (int c = 0; c < columns; ++c)
+        m_filterGrid->setColumnStretch(c, 1);
+}
+
+void ListScreenView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_filterCard)
+        return;
+    // The width the card's content has: the screen less its margins and the card's.
+    const int available = event->size().width() - 48 - 40;
+    const bool wide = available > m_options.wideAbove;
+    if (wide != m_wide) {
+        m_wide = wide;
+        placeFilters();
+    }
+}
+
+void ListScreenView::setTable(DataTableView* table)
+{
+    m_table = table;
+    m_tableColumn->insertWidget(0, table);
+    table->setScrollHost(m_tableScroll);
+}
+
+void ListScreenView::setGrid(CardGridView* grid)
+{
+    m_grid = grid;
+    m_panelStack->addWidget(grid);
+    watchScroll(grid->verticalScrollBar());
+}
+
+void ListScreenView::setGrouped(GroupedTableView* grouped)
+{
+    m_grouped = grouped;
+    m_groupedScroll = verticalScrollArea(grouped, nullptr);
+    m_groupedScroll->setObjectName(QStringLiteral("listGroupedScroll"));
+    m_groupedScroll->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    m_panelStack->addWidget(m_groupedScroll);
+}
+
+void ListScreenView::addPanelTool(QWidget* tool)
+{
+    if (m_toolRow)
+        m_toolRow->addWidget(tool);
+}
+
+// ----------------------------------------------------------- small screen
+
+void ListScreenView::buildMobile()
+{
+    setObjectName(QStringLiteral("listPageBody"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#listPageBody { background: %1; }").arg(AppColors::css(AppColors::background)));
+    m_mobileColumn = new QVBoxLayout(this);
+    m_mobileColumn->setContentsMargins(0, 0, 0, 0);
+    m_mobileColumn->setSpacing(0);
+
+    auto* strip = new QFrame;
+    strip->setObjectName(QStringLiteral("listFilterHeader"));
+    strip->setStyleSheet(QStringLiteral("#listFilterHeader { background: %1; border-bottom-left-radius: 12px; "
+                                        "border-bottom-right-radius: 12px; }")
+                             .arg(AppColors::css(AppColors::primary)));
+    m_mobileHeader = strip;
+    auto* stripColumn = new QVBoxLayout(strip);
+    stripColumn->setContentsMargins(16, 8, 16, 14);
+    stripColumn->setSpacing(10);
+    m_mobileSearchRow = new QHBoxLayout;
+    m_mobileSearchRow->setSpacing(10);
+    CustomSearchBar::Options search;
+    search.hintText = m_options.mobileSearchHint;
+    search.onChanged = [this](const QString& text) {
+        if (!m_settingSearch)
+            searchEdit(text, false);
+    };
+    m_searchBar = new CustomSearchBar(search);
+    m_mobileSearchRow->addWidget(m_searchBar, 1);
+    stripColumn->addLayout(m_mobileSearchRow);
+    m_mobileColumn->addWidget(strip);
+
+    auto* stackHost = new QWidget;
+    m_mobileStack = new QStackedLayout(stackHost);
+    m_mobileEmpty = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
+    m_mobileEmpty->setObjectName(QStringLiteral("listEmptyText"));
+    m_mobileEmpty->setAlignment(Qt::AlignCenter);
+    m_mobileStack->addWidget(m_mobileEmpty);
+    m_mobileColumn->addWidget(stackHost, 1);
+}
+
+void ListScreenView::addMobileSearchTool(QWidget* tool)
+{
+    if (m_mobileSearchRow)
+        m_mobileSearchRow->addWidget(tool);
+}
+
+void ListScreenView::setMobileFilters(const QList<QWidget*>& dropdowns)
+{
+    if (!m_mobileHeader)
+        return;
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("listFilterRow"));
+    row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    for (QWidget* dropdown : dropdowns)
+        line->addWidget(dropdown);
+    line->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("listFilterScroll"));
+    scroll->setWidget(row);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(44);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #listFilterRow { background: transparent; }"));
+    delete m_mobileFilterRow;
+    m_mobileFilterRow = scroll;
+    static_cast<QVBoxLayout*>(m_mobileHeader->layout())->addWidget(scroll);
+}
+
+void ListScreenView::setMobileList(CardGridView* list)
+{
+    m_mobileList = list;
+    m_mobileStack->insertWidget(0, list);
+    watchScroll(list->verticalScrollBar());
+}
+
+// ----------------------------------------------------------------- state
+
+void ListScreenView::setState(const State& state)
+{
+    m_state = state;
+    const bool withRows = state.total > 0 || state.shown > 0 || state.loading;
+    if (!m_options.desktop) {
+        m_mobileEmpty->setText(state.filtered && !m_options.mobileEmptyFiltered.isEmpty() ? m_options.mobileEmptyFiltered
+                                                                                          : m_options.mobileEmpty);
+        m_mobileStack->setCurrentWidget(withRows && m_mobileList ? static_cast<QWidget*>(m_mobileList) : m_mobileEmpty);
+        return;
+    }
+    m_countBadge->setText(m_options.countText(state.total));
+    m_refreshingNote->setVisible(state.refreshing);
+    m_loadingRow->setVisible(state.hasMore);
+    m_loadingText->setText(m_options.loadingText(state.shown, state.total));
+    for (QPushButton* button : m_actionButtons)
+        button->setEnabled(!state.loading || button->property("whileLoading").toBool());
+    QWidget* shown = m_emptyState;
+    if (withRows) {
+        switch (state.mode) {
+        case Mode::table:
+            shown = m_tableScroll;
+            break;
+        case Mode::grid:
+            shown = m_grid ? static_cast<QWidget*>(m_grid) : m_tableScroll;
+            break;
+        case Mode::grouped:
+            shown = m_groupedScroll ? static_cast<QWidget*>(m_groupedScroll) : m_tableScroll;
+            break;
+        }
+    }
+    m_panelStack->setCurrentWidget(shown);
+    restyleSwitch();
+}
+
+void ListScreenView::restyleSwitch()
+{
+    if (!m_gridButton)
+        return;
+    const bool list = m_state.mode != Mode::grid;
+    for (QToolButton* half : {m_gridButton, m_listButton}) {
+        const bool current = (half == m_listButton) == list;
+        half->setIcon(AppIcons::icon(half->property("switchIcon").toString(),
+                                     current ? AppColors::white : AppColors::textSecondary, 20));
+        half->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 7px; background: %1; }")
+                                .arg(current ? AppColors::css(AppColors::primary) : QStringLiteral("transparent")));
+        half->setProperty("current", current);
+    }
+}
+
+QString ListScreenView::searchText() const
+{
+    if (m_searchField)
+        return m_searchField->text();
+    return m_searchBar ? m_searchBar->text() : QString();
+}
+
+void ListScreenView::setSearchText(const QString& text)
+{
+    m_settingSearch = true;
+    if (m_searchField)
+        m_searchField->setText(text);
+    if (m_searchBar)
+        m_searchBar->setText(text);
+    m_settingSearch = false;
+}
+
+void ListScreenView::cancelPendingSearch() { m_debounce->stop(); }
+
+void ListScreenView::searchEdit(const QString& text, bool immediate)
+{
+    emit searchEdited(text);
+    if (immediate || m_options.searchDebounce.count() <= 0) {
+        m_debounce->stop();
+        emit searchChanged(text);
+    } else {
+        m_debounce->start();
+    }
+}
+
+QWidget* ListScreenView::shownView() const
+{
+    if (m_panelStack)
+        return m_panelStack->currentWidget();
+    return m_mobileStack ? m_mobileStack->currentWidget() : nullptr;
+}
+
+QScrollBar* ListScreenView::scrollBar() const
+{
+    QWidget* shown = shownView();
+    if (!shown || shown == m_emptyState || shown == m_mobileEmpty)
+        return nullptr;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(shown))
+        return area->verticalScrollBar();
+    return nullptr;
+}
+
+void ListScreenView::watchScroll(QScrollBar* bar)
+{
+    connect(bar, &QScrollBar::valueChanged, this, &ListScreenView::checkEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &ListScreenView::checkEnd);
+}
+
+void ListScreenView::checkEnd()
+{
+    QScrollBar* bar = scrollBar();
+    if (!bar || sender() != bar || !m_state.hasMore || m_state.loading)
+        return;
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum() - m_options.pagingDistance)
+        emit nearEnd();
+}

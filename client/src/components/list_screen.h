@@ -1,0 +1,260 @@
+#pragma once
+
+#include "components/data_table.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class CardGridView;
+class CustomSearchBar;
+class GroupedTableView;
+class QGridLayout;
+class QHBoxLayout;
+class QPushButton;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QScrollBar;
+class QStackedLayout;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+// Drops the results of superseded loads, so the rows on screen always belong
+// to the newest filter: every load takes a ticket, and only the newest
+// ticket's results may be applied.
+//
+//   const LoadGate::Ticket ticket = m_gate.begin();
+//   auto rows = co_await service.load(filter);
+//   if (!self || !m_gate.isCurrent(ticket)) co_return;   // a newer load runs
+//   m_gate.end(ticket);
+class LoadGate {
+public:
+    using Ticket = quint64;
+    Ticket begin() { m_running = true; return ++m_newest; }
+    bool isCurrent(Ticket ticket) const { return ticket == m_newest; }
+    // The newest load ended (results applied or failed).
+    void end(Ticket ticket)
+    {
+        if (isCurrent(ticket))
+            m_running = false;
+    }
+    bool isLoading() const { return m_running; }
+    // Every running load becomes superseded.
+    void cancel()
+    {
+        ++m_newest;
+        m_running = false;
+    }
+
+private:
+    Ticket m_newest = 0;
+    bool m_running = false;
+};
+
+// A labelled control of the desktop filter card: an icon and a caption above
+// the control (a drop-down, a row of a drop-down and a direction button, ...).
+struct ListFilterControl {
+    QString icon;
+    QString caption;
+    QWidget* control = nullptr;
+};
+
+// A button of the filter card's header (exports): disabled while a load runs
+// when `whileLoading` is false.
+struct ListAction {
+    QString text;
+    QString icon;
+    std::function<void()> run;
+    bool whileLoading = false;
+};
+
+// The scaffold every list screen stands on. On the desktop: a filter card
+// (title, table / card switch, export buttons, refresh, "Filtreleri Temizle",
+// a search field with debounce, the labelled filter controls in one row above
+// `wideAbove` pixels and in rows of `narrowColumns` below) over a results
+// panel (icon, title, tools, count badge) that shows the table (inside a page
+// scroll, with the loading row), the card grid, the grouped table or the empty
+// state. On the small screen: a filter header (search above a row of
+// drop-downs) over a lazily built card list, or the empty text.
+//
+// The scaffold holds no rows: the screen keeps its data, filters and sort, and
+// tells the scaffold what to show with setState(). See components/SCREEN_KIT.md.
+class ListScreenView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { table, grid, grouped };
+
+    struct Empty {
+        QString icon = QStringLiteral("inbox");
+        QString title;
+        QString hint;
+    };
+
+    struct Options {
+        bool desktop = true;
+        // Filter card.
+        QString filterTitle = QStringLiteral("Filtreler ve Arama");
+        QString searchHint;
+        std::chrono::milliseconds searchDebounce{500};
+        bool withViewSwitch = true;
+        bool withRefresh = true;
+        bool withReset = true;
+        QList<ListAction> actions;
+        int wideAbove = 1000;
+        int narrowColumns = 2;
+        // Results panel.
+        QString icon;
+        QString title;
+        // The badge of the panel from the filtered count ("12 Asansör").
+        std::function<QString(int count)> countText;
+        // The loading row from the shown and the full count; default "n / total yüklendi".
+        std::function<QString(int shown, int total)> loadingText;
+        Empty empty;
+        // Scrolled to within this distance of the end: nearEnd(). 0: only at the very end.
+        int pagingDistance = DataTableView::pagingDistance;
+        // Small screen.
+        QString mobileSearchHint;
+        int mobileHeaderHeight = 130;
+        // The empty text of the small-screen list, by whether a filter is applied.
+        QString mobileEmpty;
+        QString mobileEmptyFiltered;
+    };
+
+    // What the panel shows now.
+    struct State {
+        int shown = 0;     // rows built
+        int total = 0;     // rows passing the filters
+        bool loading = false;
+        bool hasMore = false;
+        bool refreshing = false; // "Veriler güncelleniyor..." beside the badge
+        bool filtered = false;   // a filter is applied (small-screen empty text)
+        Mode mode = Mode::table;
+    };
+
+    explicit ListScreenView(Options options, QWidget* parent = nullptr);
+    ~ListScreenView() override;
+
+    const Options& options() const { return m_options; }
+    bool isDesktop() const { return m_options.desktop; }
+
+    // Desktop parts.
+    void setFilters(const QList<ListFilterControl>& filters);
+    // A table inside the page scroll; the table takes its content's height.
+    void setTable(DataTableView* table);
+    void setGrid(CardGridView* grid);
+    void setGrouped(GroupedTableView* grouped);
+    // A tool button of the panel heading, before the count badge.
+    void addPanelTool(QWidget* tool);
+    // Small-screen parts.
+    void setMobileFilters(const QList<QWidget*>& dropdowns);
+    void setMobileList(CardGridView* list);
+    // A tool at the right of the small-screen search bar (a filter button).
+    void addMobileSearchTool(QWidget* tool);
+
+    void setState(const State& state);
+    const State& state() const { return m_state; }
+
+    // The search text; setSearchText fills the field without reporting it.
+    QString searchText() const;
+    void setSearchText(const QString& text);
+    // Stops a pending debounce (reset, clear).
+    void cancelPendingSearch();
+
+    // Views (screens and tests).
+    QLineEdit* searchField() const { return m_searchField; }
+    CustomSearchBar* searchBar() const { return m_searchBar; }
+    QWidget* filterCard() const { return m_filterCard; }
+    bool filtersWide() const { return m_wide; }
+    QList<QPushButton*> actionButtons() const { return m_actionButtons; }
+    QToolButton* gridButton() const { return m_gridButton; }
+    QToolButton* listButton() const { return m_listButton; }
+    QWidget* refreshButton() const { return m_refreshButton; }
+    QPushButton* resetButton() const { return m_resetButton; }
+    QLabel* countBadge() const { return m_countBadge; }
+    QLabel* refreshingNote() const { return m_refreshingNote; }
+    QWidget* loadingRow() const { return m_loadingRow; }
+    QLabel* loadingText() const { return m_loadingText; }
+    QWidget* emptyState() const { return m_emptyState; }
+    QLabel* mobileEmptyText() const { return m_mobileEmpty; }
+    QScrollArea* tableScroll() const { return m_tableScroll; }
+    DataTableView* table() const { return m_table; }
+    CardGridView* grid() const { return m_grid; }
+    GroupedTableView* grouped() const { return m_grouped; }
+    CardGridView* mobileList() const { return m_mobileList; }
+    // The view shown in the panel (or the small-screen stack).
+    QWidget* shownView() const;
+    // The scroll bar of the shown rows; none while the empty state shows.
+    QScrollBar* scrollBar() const;
+
+signals:
+    // The search text after the debounce (at once with a debounce of 0).
+    void searchChanged(const QString& text);
+    // Every edit of the search text, before the debounce.
+    void searchEdited(const QString& text);
+    void refreshRequested();
+    void resetRequested();
+    void modeRequested(ListScreenView::Mode mode);
+    // The shown view was scrolled to its end (within pagingDistance).
+    void nearEnd();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildDesktop();
+    void buildMobile();
+    void placeFilters();
+    void watchScroll(QScrollBar* bar);
+    void checkEnd();
+    void searchEdit(const QString& text, bool immediate);
+    void restyleSwitch();
+
+    Options m_options;
+    State m_state;
+    QTimer* m_debounce = nullptr;
+    bool m_settingSearch = false;
+    bool m_clearing = false;
+    // Desktop.
+    QWidget* m_filterCard = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QAction* m_clearSearch = nullptr;
+    QWidget* m_filterHost = nullptr;
+    QGridLayout* m_filterGrid = nullptr;
+    QList<QWidget*> m_filterBoxes;
+    bool m_wide = true;
+    QList<QPushButton*> m_actionButtons;
+    QToolButton* m_gridButton = nullptr;
+    QToolButton* m_listButton = nullptr;
+    QWidget* m_refreshButton = nullptr;
+    QPushButton* m_resetButton = nullptr;
+    QLayout* m_toolRow = nullptr;
+    QLabel* m_countBadge = nullptr;
+    QLabel* m_refreshingNote = nullptr;
+    QStackedLayout* m_panelStack = nullptr;
+    QScrollArea* m_tableScroll = nullptr;
+    QVBoxLayout* m_tableColumn = nullptr;
+    DataTableView* m_table = nullptr;
+    QWidget* m_loadingRow = nullptr;
+    QLabel* m_loadingText = nullptr;
+    CardGridView* m_grid = nullptr;
+    QScrollArea* m_groupedScroll = nullptr;
+    GroupedTableView* m_grouped = nullptr;
+    QWidget* m_emptyState = nullptr;
+    // Small screen.
+    QVBoxLayout* m_mobileColumn = nullptr;
+    CustomSearchBar* m_searchBar = nullptr;
+    QWidget* m_mobileHeader = nullptr;
+    QHBoxLayout* m_mobileSearchRow = nullptr;
+    QWidget* m_mobileFilterRow = nullptr;
+    QStackedLayout* m_mobileStack = nullptr;
+    CardGridView* m_mobileList = nullptr;
+    QLabel* m_mobileEmpty = nullptr;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "components/app_dialog.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QString>
+#include <QVariant>
+
+class PageNavigator;
+class QWidget;
+
+// A yes/no question: the text, the no button ("İptal" unless given) and the
+// yes button. Closing it any other way (Escape, the window's close button)
+// counts as no. Every confirmation of the program goes through it:
+//
+//   if (!co_await askQuestion(this, {.title = "Çıkış", .text = "Çıkış yapmak istediğinize emin misiniz?",
+//                                    .yes = "Çıkış Yap"}))
+//       co_return;
+//
+// After the wait check that the asking screen still exists.
+struct Question {
+    QString title;
+    QString text;
+    QString yes;
+    QString no = QStringLiteral("İptal");
+    QColor titleColor; // invalid: the text colour
+    AppDialog::ActionStyle yesStyle = AppDialog::ActionStyle::filled;
+    // A question with only the yes button ("Tamam"): no is then only Escape.
+    bool withoutNo = false;
+};
+
+QCoro::Task<bool> askQuestion(QWidget* parent, Question question);
+
+// Pushes the page onto the small-screen page stack and completes with the
+// result the page is popped with (an invalid QVariant when it was closed by
+// back or without a result).
+QCoro::Task<QVariant> pushAndWait(PageNavigator* navigator, QWidget* page);

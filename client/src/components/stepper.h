@@ -1,0 +1,103 @@
+#pragma once
+
+#include "components/question_dialog.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class BusyButton;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+// The wizard frame: a header (a thin progress bar filled to the step's share
+// and a row of step markers), the current step's view, and a navigation bar
+// ("Geri" and the main button). Every step's view is built once and kept, so
+// what the user entered on a step stays when going back and forth.
+//
+//   auto* stepper = new StepperView(this);
+//   stepper->addStep({.title = "Müşteri", .icon = "person_outline", .content = customerStep,
+//                     .canContinue = [this] { return m_form.validateCustomerInfo(); },
+//                     .onNext = [this] { return saveCustomerStep(); }});   // QCoro::Task<bool>
+//   ...
+//   stepper->setExitQuestion({.title = "Çıkış", .text = "Sözleşme oluşturmayı iptal etmek istiyor musunuz?",
+//                             .yes = "Evet", .no = "Hayır"});
+//   connect(stepper, &StepperView::finished, this, [this] { ... });
+//   bool onBackRequested() override { QCoro::connect(stepper->requestExit(), this, [this](bool yes) { if (yes) pages()->pop(); }); return true; }
+//
+// A step that refuses to go on shows its own message (its onNext) and stays.
+class StepperView : public QWidget {
+    Q_OBJECT
+public:
+    struct Step {
+        QString title;
+        QString icon;
+        QWidget* content = nullptr;
+        // May the main button be pressed now? None: always.
+        std::function<bool()> canContinue;
+        // Runs when the main button is pressed (validation, saving); false stays on the step.
+        std::function<QCoro::Task<bool>()> onNext;
+        // The step brings its own buttons: no navigation bar under it.
+        bool ownNavigation = false;
+        // The main button's text on this step; empty: "Devam et", or "Tamamla" on the last.
+        QString nextText;
+        // No "Geri" on this step.
+        bool noBack = false;
+    };
+
+    explicit StepperView(QWidget* parent = nullptr);
+
+    int addStep(Step step);
+    int stepCount() const { return static_cast<int>(m_steps.size()); }
+    int currentStep() const { return m_current; }
+    // Shows a step (restoring a saved position); out of range is ignored.
+    void setCurrentStep(int step);
+    const Step& step(int index) const { return m_steps[index]; }
+
+    // Runs the current step's onNext; goes on when it agrees, or emits
+    // finished() after the last step. False when it stayed.
+    QCoro::Task<bool> next();
+    // One step back (not before the first).
+    void back();
+    // Asks the exit question (none set: yes at once).
+    QCoro::Task<bool> requestExit();
+    void setExitQuestion(Question question) { m_exitQuestion = std::move(question); m_hasExitQuestion = true; }
+
+    // Re-reads canContinue (after the step's data changed).
+    void refresh();
+
+    BusyButton* nextButton() const { return m_next; }
+    QPushButton* backButton() const { return m_back; }
+    QProgressBar* progressBar() const { return m_progress; }
+    QLabel* marker(int step) const { return m_markers.value(step); }
+    bool isBusy() const { return m_busy; }
+
+signals:
+    void stepChanged(int step);
+    void finished();
+
+private:
+    void show(int step);
+    void redraw();
+
+    QList<Step> m_steps;
+    int m_current = 0;
+    bool m_busy = false;
+    Question m_exitQuestion;
+    bool m_hasExitQuestion = false;
+    QProgressBar* m_progress;
+    QWidget* m_markerRow;
+    QList<QLabel*> m_markers;
+    QScrollArea* m_scroll;
+    QStackedWidget* m_pages;
+    QWidget* m_nav;
+    QPushButton* m_back;
+    BusyButton* m_next;
+};

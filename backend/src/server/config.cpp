@@ -26,8 +26,8 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
     const QCommandLineOption envFile("write-env", "Write the URL and the anonymous key to this file.", "file");
     const QCommandLineOption workers("db-workers", "Worker threads for edge functions, sign-in and storage, one database "
                                                    "connection each (default: one per core).", "n");
-    const QCommandLineOption listeners("listeners", "Listener threads sharing the port, one database connection each "
-                                                    "(default: two per core).", "n");
+    const QCommandLineOption listeners("listeners", "Listener threads sharing the port, and the most database "
+                                                    "sessions they keep open (default: two per core).", "n");
     const QCommandLineOption maxBody("max-body-mb", "Largest request body in MiB (default 256).", "mib", "256");
     const QCommandLineOption tokenSeconds("jwt-expiry", "Access token lifetime in seconds (default 3600).", "s", "3600");
     const QCommandLineOption noMigrations("no-migrations", "Do not apply migrations at start.");

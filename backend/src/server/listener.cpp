@@ -18,7 +18,7 @@
 
 namespace backend {
 
-Listener::Listener(Server& server, const QByteArray& conninfo) : m_server(server), m_db(conninfo)
+Listener::Listener(Server& server) : m_server(server)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (hasPendingWebSocketConnections()) {
@@ -55,8 +55,7 @@ void Listener::respond(const QHttpServerRequest& request, QTcpSocket* socket, co
     socket->flush();
 }
 
-ListenerThread::ListenerThread(Server& server, QByteArray conninfo, int socketDescriptor)
-    : m_server(server), m_conninfo(std::move(conninfo)), m_socket(socketDescriptor)
+ListenerThread::ListenerThread(Server& server, int socketDescriptor) : m_server(server), m_socket(socketDescriptor)
 {
     setObjectName(QStringLiteral("http-listener"));
 }
@@ -87,7 +86,7 @@ void ListenerThread::run()
 {
     bool ok = false;
     {
-        Listener listener(m_server, m_conninfo);
+        Listener listener(m_server);
         auto* tcp = new QTcpServer(&listener);
         if (tcp->setSocketDescriptor(m_socket)) {
             m_socket = -1;  // the server closes it

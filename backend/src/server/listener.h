@@ -1,6 +1,5 @@
 #pragma once
 
-#include "db/pg.h"
 #include "http/http_types.h"
 
 #include <QAbstractHttpServer>
@@ -14,14 +13,13 @@ namespace backend {
 class Server;
 
 // One of the server's HTTP listeners: its own HTTP server object on a
-// listening socket that shares the port, and its own database connection.
-// Lives and works on its ListenerThread only.
+// listening socket that shares the port. Lives and works on its
+// ListenerThread only.
 class Listener : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    Listener(Server& server, const QByteArray& conninfo);
+    explicit Listener(Server& server);
 
-    PgConnection& db() { return m_db; }
     void respond(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
 
 protected:
@@ -30,13 +28,12 @@ protected:
 
 private:
     Server& m_server;
-    PgConnection m_db;
 };
 
 // A thread running a Listener on an already listening socket.
 class ListenerThread : public QThread {
 public:
-    ListenerThread(Server& server, QByteArray conninfo, int socketDescriptor);
+    ListenerThread(Server& server, int socketDescriptor);
     ~ListenerThread() override;
     // Starts the thread; false when the listener could not take the socket.
     bool startListening();
@@ -47,7 +44,6 @@ protected:
 
 private:
     Server& m_server;
-    QByteArray m_conninfo;
     int m_socket;
     std::promise<bool> m_ready;
 };

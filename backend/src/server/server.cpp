@@ -50,14 +50,18 @@ void Server::stopListeners()
 
 quint16 Server::start()
 {
+    auto first = std::make_unique<PgConnection>(m_config.database);
+    first->ensureConnected();
+    if (m_config.applyMigrations)
+        applyMigrations(*first, bundledMigrations());
     {
-        PgConnection connection(m_config.database);
-        connection.ensureConnected();
-        if (m_config.applyMigrations)
-            applyMigrations(connection, bundledMigrations());
         std::lock_guard lock(m_schemaMutex);
-        m_schema = SchemaCache::load(connection);
+        m_schema = SchemaCache::load(*first);
     }
+    // one session per listener at most (each answers one request at a time);
+    // the first request finds this one open
+    m_sessions = std::make_unique<PgSessionPool>(m_config.database, m_config.listenerCount());
+    m_sessions->adopt(std::move(first));
     m_pool = std::make_unique<DbPool>(m_config.database, m_config.workerCount());
     realtime::HubOptions hub;
     hub.heartbeatTimeoutMs = m_config.realtimeHeartbeatTimeoutMs;
@@ -69,7 +73,7 @@ quint16 Server::start()
     const std::vector<int> sockets =
         openSharedListeningSockets(m_config.listenAddress, m_config.port, m_config.listenerCount(), &port);
     for (int fd : sockets)
-        m_listeners.push_back(std::make_unique<ListenerThread>(*this, m_config.database, fd));
+        m_listeners.push_back(std::make_unique<ListenerThread>(*this, fd));
     for (auto& listener : m_listeners) {
         if (!listener->startListening()) {
             stopListeners();
@@ -302,10 +306,13 @@ void Server::handle(Listener& listener, const QHttpServerRequest& request, QTcpS
             return ApiError(500, QStringLiteral("XX000"), QStringLiteral("Internal server error")).restReply();
         }
     };
-    // The table interface and procedures: here, on this listener's connection.
+    // The table interface and procedures: here, on a shared session.
     if (!copy.path.isEmpty() && copy.path[0] == QLatin1String("rest")) {
-        const HttpReply reply = answer(copy, listener.db());
-        listener.db().resetTransaction();
+        HttpReply reply;
+        {
+            const PgSessionPool::Lease session = m_sessions->acquire();
+            reply = answer(copy, *session);
+        }
         listener.respond(request, socket, reply);
         return;
     }

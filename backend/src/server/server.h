@@ -4,6 +4,7 @@
 #include "auth/identity.h"
 #include "auth/user_admin.h"
 #include "db/db_pool.h"
+#include "db/session_pool.h"
 #include "functions/fault_injection.h"
 #include "functions/function_registry.h"
 #include "rest/schema_cache.h"
@@ -34,8 +35,8 @@ class ListenerThread;
 // The local backend: the table interface, procedures, authentication and the
 // edge-function gateway over HTTP, and WebSocket upgrades, on one port.
 // Several listener threads share the port (SO_REUSEPORT), each with its own
-// HTTP server, event loop and database connection: table reads and writes
-// and procedures are answered on the listener's thread; edge functions,
+// HTTP server and event loop: table reads and writes and procedures are
+// answered on the listener's thread, on a session of the shared pool; edge functions,
 // sign-in and storage (slow, or waiting on purpose) go to the worker pool so
 // they hold up no other request. The realtime hub lives on the thread that
 // made the server.
@@ -58,6 +59,8 @@ public:
     const UserAdmin& users() const { return m_users; }
     FaultInjection& faults() { return m_faults; }
     DbPool& pool() { return *m_pool; }
+    // The sessions the table interface and procedures are answered on.
+    PgSessionPool& sessions() { return *m_sessions; }
     const storage::ObjectStore& storage() const { return m_storage; }
 
     // Adds (or replaces) an edge function; for set-up before requests arrive.
@@ -97,6 +100,7 @@ private:
     FaultInjection m_faults;
     storage::ObjectStore m_storage;
     std::unique_ptr<DbPool> m_pool;
+    std::unique_ptr<PgSessionPool> m_sessions;
     mutable std::mutex m_schemaMutex;  // guards the schema and the hooks below
     std::shared_ptr<const SchemaCache> m_schema;
     std::shared_ptr<const FunctionRegistry> m_functions;

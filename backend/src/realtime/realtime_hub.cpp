@@ -12,6 +12,8 @@
 #include <QUuid>
 #include <QWebSocket>
 
+#include <utility>
+
 namespace backend::realtime {
 
 struct RealtimeHub::Channel {
@@ -214,8 +216,35 @@ void RealtimeHub::drop(Client* client)
     client->socket->deleteLater();
 }
 
+RealtimeHub::HeldFrames::HeldFrames(RealtimeHub& hub, Client* client) : m_hub(hub)
+{
+    m_hub.m_holdingFor = client;
+}
+
+RealtimeHub::HeldFrames::~HeldFrames()
+{
+    Client* client = m_hub.m_holdingFor;
+    m_hub.m_holdingFor = nullptr;
+    if (m_hub.m_held.isEmpty())
+        return;
+    onSocketThread(client->socket, [socket = client->socket, frames = std::exchange(m_hub.m_held, {})] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        for (const auto& [binary, frame] : frames) {
+            if (binary)
+                socket->sendBinaryMessage(frame);
+            else
+                socket->sendTextMessage(QString::fromUtf8(frame));
+        }
+    });
+}
+
 void RealtimeHub::sendText(Client* client, const QByteArray& text)
 {
+    if (client == m_holdingFor) {
+        m_held.append({false, text});
+        return;
+    }
     onSocketThread(client->socket, [socket = client->socket, text] {
         if (socket->state() == QAbstractSocket::ConnectedState)
             socket->sendTextMessage(QString::fromUtf8(text));
@@ -224,6 +253,10 @@ void RealtimeHub::sendText(Client* client, const QByteArray& text)
 
 void RealtimeHub::sendBinary(Client* client, const QByteArray& frame)
 {
+    if (client == m_holdingFor) {
+        m_held.append({true, frame});
+        return;
+    }
     onSocketThread(client->socket, [socket = client->socket, frame] {
         if (socket->state() == QAbstractSocket::ConnectedState)
             socket->sendBinaryMessage(frame);
@@ -328,6 +361,7 @@ void RealtimeHub::onMessage(Client* client, const WireMessage& message)
 void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
                        const QJsonValue& joinRef)
 {
+    const HeldFrames held(*this, client);
     auto refuse = [&](const QString& reason) { reply(client, topic, ref, joinRef, false, {{"reason", reason}}); };
     if (topic.isEmpty())
         return refuse(QStringLiteral("a topic is required"));

@@ -77,6 +77,17 @@ private:
     void shutDown(Channel* channel, const QString& message);
     void drop(Client* client);
 
+    // Holds what is sent to one client until the end of the scope, then
+    // hands it to the socket's thread in one piece (a join's reply and the
+    // messages after it reach the peer together, as from one thread).
+    class HeldFrames {
+    public:
+        HeldFrames(RealtimeHub& hub, Client* client);
+        ~HeldFrames();
+
+    private:
+        RealtimeHub& m_hub;
+    };
     void sendText(Client* client, const QByteArray& text);
     void sendBinary(Client* client, const QByteArray& frame);
     void send(Client* client, const QString& topic, const QString& event, const QByteArray& payloadJson,
@@ -103,6 +114,8 @@ private:
     QHash<quint64, Channel*> m_channels;
     quint64 m_nextChannel = 1;
     int m_nextBinding = 1;
+    Client* m_holdingFor = nullptr;
+    QList<QPair<bool, QByteArray>> m_held;  // binary?, frame
 };
 
 } // namespace backend::realtime

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Load run of the local backend on loopback, beside pgbench -S on the same
-# cluster: a single-row read and a 50-row read with one embedded relation,
-# both as a signed-in manager (row rules apply). Prints requests per second
-# and the ratio to pgbench's select-only transactions per second.
+# cluster in the same run, at 8 and 64 connections. Four requests, all as a
+# signed-in manager (row rules apply):
+#   single  GET one elevator as an object (Accept: vnd.pgrst.object+json)
+#   fifty   GET 50 elevators with their building embedded
+#   rpc     POST /rest/v1/rpc/should_send_notification
+#   edge    POST /functions/v1/elevator-operations {action: getElevator}
+# Prints requests per second and the ratio to pgbench's select-only
+# transactions per second (the mean of a pgbench run before and after the
+# backend's runs at that connection count). Any non-2xx answer fails the run.
 #
-#   bench/backend_load.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
+#   bench/backend_load.sh [BUILD_DIR] [SECONDS] [CONNECTION COUNTS]
 #
-# BUILD_DIR defaults to build-release (configured and built here as Release).
+# BUILD_DIR defaults to build-release (configured and built here as Release);
+# SECONDS per run defaults to 10; CONNECTION COUNTS to "8 64".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build-release}
 seconds=${2:-10}
-connections=${3:-16}
-threads=4
+counts=${3:-8 64}
 
 for tool in wrk pgbench psql curl; do
   command -v "$tool" >/dev/null || { echo "backend_load: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
@@ -25,65 +31,71 @@ cmake --build "$build" --target qorin-backend >/dev/null
 
 work=$(mktemp -d /tmp/qorin-load.XXXXXX)
 chmod 755 "$work"
-backend_pid=""
-cleanup() {
-  [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null || true
-  scripts/pg stop "$work/pg" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-scripts/pg start "$work/pg" >/dev/null
-set -a; . "$work/pg/cluster.env"; set +a
-createdb qorin_bench
-createdb pgbench_bench
-
-"$build/bin/qorin-backend" --port 0 --data-dir "$work/data" --write-env "$work/env" \
-  --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=qorin_bench" >"$work/backend.log" 2>&1 &
-backend_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/env" ] && break; sleep 0.1; done
-[ -s "$work/env" ] || { cat "$work/backend.log" >&2; exit 1; }
-url=$(sed -n 's/^SUPABASE_URL=//p' "$work/env")
-anon=$(sed -n 's/^SUPABASE_ANON_KEY=//p' "$work/env")
-
-# 2,000 buildings and 10,000 elevators; one manager to sign in as
-psql -q -d qorin_bench <<'SQL'
-INSERT INTO auth.users (id, email, encrypted_password)
-VALUES ('00000000-0000-4000-8000-000000000001', 'bench.manager@example.com',
-        internal.crypt('bench-password', internal.gen_salt('bf', 4)));
-INSERT INTO public.profiles (id, email, name, role)
-VALUES ('00000000-0000-4000-8000-000000000001', 'bench.manager@example.com', 'Bench Manager', 'manager');
-INSERT INTO public.buildings (id, name, address, district, province)
-SELECT md5('b' || g)::uuid, 'Bina ' || g, 'Atatürk Cad. No ' || g, 'Kadıköy', 'İstanbul' FROM generate_series(1, 2000) g;
-INSERT INTO public.elevators (id, building_id, serial_number, custom_label, manufacturer, capacity_kg, floors_served)
-SELECT 'E-' || lpad(g::text, 9, '0'), md5('b' || (g % 2000 + 1))::uuid, 'SN' || g, 'A Blok Asansör ' || (g % 4 + 1),
-       'Qorin', 630, 8 FROM generate_series(1, 10000) g;
-ANALYZE;
-SQL
-token=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $anon" -H 'Content-Type: application/json' \
-  -d '{"email":"bench.manager@example.com","password":"bench-password"}' | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
-[ -n "$token" ] || { echo "backend_load: sign-in failed" >&2; exit 1; }
+. bench/backend_fixture.sh
+start_loaded_backend "$build" "$work"
 
 single="$url/rest/v1/elevators?id=eq.E-000004242&select=*"
-fifty="$url/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.(%s)&order=id&limit=50"
 ids=$(psql -tA -d qorin_bench -c "SELECT string_agg(md5('b' || g)::uuid::text, ',') FROM generate_series(1, 10) g")
-fifty=$(printf "$fifty" "$ids")
-# check both answers before loading them
-[ "$(curl -sf "$single" -H "apikey: $anon" -H "Authorization: Bearer $token" | grep -o '"id"' | wc -l)" = 1 ]
-[ "$(curl -sf "$fifty" -H "apikey: $anon" -H "Authorization: Bearer $token" | grep -o '"serial_number"' | wc -l)" = 50 ]
+fifty="$url/rest/v1/elevators?select=*,buildings(name,address)&building_id=in.($ids)&order=id&limit=50"
+rpc="$url/rest/v1/rpc/should_send_notification"
+rpc_body='{"p_user_id":"00000000-0000-4000-8000-000000000001","p_notification_type":"NotificationType.maintenanceReminder"}'
+edge="$url/functions/v1/elevator-operations"
+edge_body='{"action":"getElevator","data":{"id":"E-000004242"}}'
+auth=(-H "apikey: $anon" -H "Authorization: Bearer $token")
 
-rps() { sed -n 's/^Requests\/sec:[[:space:]]*\([0-9.]*\).*/\1/p'; }
-echo "load: $seconds s each, $connections connections, $threads threads, $(nproc) cores"
-single_rps=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" -H "apikey: $anon" -H "Authorization: Bearer $token" \
-  -H 'Accept: application/vnd.pgrst.object+json' "$single" | rps)
-fifty_rps=$(wrk -t"$threads" -c"$connections" -d"${seconds}s" -H "apikey: $anon" -H "Authorization: Bearer $token" \
-  "$fifty" | rps)
+# check every answer before loading it
+[ "$(curl -sf "$single" "${auth[@]}" -H 'Accept: application/vnd.pgrst.object+json' | grep -o '"serial_number"' | wc -l)" = 1 ]
+[ "$(curl -sf "$fifty" "${auth[@]}" | grep -o '"serial_number"' | wc -l)" = 50 ]
+[ "$(curl -sf -X POST "$rpc" "${auth[@]}" -H 'Content-Type: application/json' -d "$rpc_body")" = true ]
+curl -sf -X POST "$edge" "${auth[@]}" -H 'Content-Type: application/json' -d "$edge_body" | grep -q '"success":true'
+
+post_script() {  # file body
+  cat >"$1" <<LUA
+wrk.method = "POST"
+wrk.body = '$2'
+wrk.headers["Content-Type"] = "application/json"
+LUA
+}
+post_script "$work/rpc.lua" "$rpc_body"
+post_script "$work/edge.lua" "$edge_body"
 
 pgbench -q -i -s 10 pgbench_bench >/dev/null 2>&1
-pg_tps=$(pgbench -S -n -c "$connections" -j "$threads" -T "$seconds" pgbench_bench 2>/dev/null |
-  sed -n 's/^tps = \([0-9.]*\).*/\1/p' | tail -1)
 
+threads_for() { [ "$1" -lt 4 ] && echo "$1" || echo 4; }
+# wrk: requests per second; fails on errors or non-2xx answers
+run_wrk() {  # connections url [wrk options...]
+  local c=$1 target=$2; shift 2
+  local out
+  out=$(wrk -t"$(threads_for "$c")" -c"$c" -d"${seconds}s" "${auth[@]}" "$@" "$target")
+  if grep -q "Non-2xx\|Socket errors" <<<"$out"; then
+    echo "backend_load: errors under load:" >&2
+    echo "$out" >&2
+    exit 1
+  fi
+  sed -n 's/^Requests\/sec:[[:space:]]*\([0-9.]*\).*/\1/p' <<<"$out"
+}
+run_pgbench() {  # connections
+  pgbench -S -n -c "$1" -j "$(threads_for "$1")" -T "$seconds" pgbench_bench 2>/dev/null |
+    sed -n 's/^tps = \([0-9.]*\).*/\1/p' | tail -1
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-printf '%-42s %10.0f req/s  (%s of pgbench -S)\n' "single-row read (object)" "$single_rps" "$(ratio "$single_rps" "$pg_tps")"
-printf '%-42s %10.0f req/s  (%s of pgbench -S)\n' "50-row read with one embedded relation" "$fifty_rps" "$(ratio "$fifty_rps" "$pg_tps")"
-printf '%-42s %10.0f tps\n' "pgbench -S (same cluster)" "$pg_tps"
+
+echo "load: $seconds s per run, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
+for c in $counts; do
+  pg_before=$(run_pgbench "$c")
+  single_rps=$(run_wrk "$c" "$single" -H 'Accept: application/vnd.pgrst.object+json')
+  fifty_rps=$(run_wrk "$c" "$fifty")
+  rpc_rps=$(run_wrk "$c" "$rpc" -s "$work/rpc.lua")
+  edge_rps=$(run_wrk "$c" "$edge" -s "$work/edge.lua")
+  pg_after=$(run_pgbench "$c")
+  pg_tps=$(awk -v a="$pg_before" -v b="$pg_after" 'BEGIN { printf "%.0f", (a + b) / 2 }')
+  echo
+  echo "$c connections:"
+  printf '  %-40s %8.0f tps  (runs: %.0f and %.0f)\n' "pgbench -S (same cluster)" "$pg_tps" "$pg_before" "$pg_after"
+  printf '  %-40s %8.0f req/s  %s of pgbench -S  (goal 0.50)\n' "single-row GET (object)" "$single_rps" "$(ratio "$single_rps" "$pg_tps")"
+  printf '  %-40s %8.0f req/s  %s of pgbench -S  (goal 0.30)\n' "50-row GET with one embedded relation" "$fifty_rps" "$(ratio "$fifty_rps" "$pg_tps")"
+  printf '  %-40s %8.0f req/s  %s of pgbench -S\n' "RPC should_send_notification" "$rpc_rps" "$(ratio "$rpc_rps" "$pg_tps")"
+  printf '  %-40s %8.0f req/s  %s of pgbench -S\n' "edge action elevator-operations/getElevator" "$edge_rps" "$(ratio "$edge_rps" "$pg_tps")"
+done
+echo
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"

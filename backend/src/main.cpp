@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <malloc.h>
 
 namespace {
 void stopOnSignal(int) { QCoreApplication::quit(); }
@@ -16,6 +17,11 @@ void stopOnSignal(int) { QCoreApplication::quit(); }
 
 int main(int argc, char** argv)
 {
+    // Replies of tens of kilobytes are made and freed on every listener
+    // thread; with glibc's defaults each one maps and unmaps memory or trims
+    // an arena, and every unmap stops all threads for a TLB flush.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qorin-backend"));
     QTextStream out(stdout);

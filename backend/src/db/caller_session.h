@@ -16,4 +16,14 @@ std::vector<PgResult> runAsCaller(PgConnection& connection, const Identity& iden
                                   const QByteArray& path, const std::vector<PgStatement>& statements,
                                   bool commit = true);
 
+// Several callers' statements in one transaction and one round trip, each
+// caller's settings made just before its statements (for read-only checks).
+// Returns the results per caller; throws DbError (then none are kept).
+struct CallerStatements {
+    const Identity* identity = nullptr;
+    std::vector<PgStatement> statements;
+};
+std::vector<std::vector<PgResult>> runAsCallers(PgConnection& connection, const QByteArray& method,
+                                                const QByteArray& path, const std::vector<CallerStatements>& callers);
+
 } // namespace backend

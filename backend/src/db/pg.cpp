@@ -2,7 +2,15 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
+
 namespace backend {
+
+namespace {
+std::atomic<quint64> preparedGeneration{0};
+// Enough for every shape of request a program sends; past it the cache starts over.
+constexpr int kMaxPrepared = 512;
+} // namespace
 
 DbError::DbError(PgError error)
     : std::runtime_error(error.message.toStdString()), m_error(std::move(error))
@@ -56,6 +64,7 @@ void PgConnection::ensureConnected()
 {
     if (isConnected())
         return;
+    m_prepared.clear();  // a new session knows none of them
     if (m_conn) {
         PQreset(m_conn);
         if (PQstatus(m_conn) == CONNECTION_OK)
@@ -76,6 +85,38 @@ void PgConnection::ensureConnected()
         PQclear(zone);
     if (!zoneSet)
         throwConnectionError("set time zone");
+    m_generation = preparedGeneration.load();
+}
+
+void PgConnection::forgetPreparedStatements() { ++preparedGeneration; }
+quint64 PgConnection::preparedGenerationNow() { return preparedGeneration.load(); }
+
+QByteArray PgConnection::preparedName(const QByteArray& sql) const
+{
+    return m_prepared.value(sql);
+}
+
+QByteArray PgConnection::newStatementName() { return "qorin_" + QByteArray::number(++m_nextName); }
+
+void PgConnection::deallocateAll()
+{
+    m_prepared.clear();
+    PGresult* raw = PQexec(m_conn, "DEALLOCATE ALL");
+    if (raw)
+        PQclear(raw);
+}
+
+void PgConnection::dropPreparedIfStale()
+{
+    const quint64 generation = preparedGeneration.load();
+    if (generation == m_generation && m_prepared.size() < kMaxPrepared)
+        return;
+    // only between transactions: an aborted one would refuse the DEALLOCATE
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    if (!m_prepared.isEmpty())
+        deallocateAll();
+    m_generation = generation;
 }
 
 void PgConnection::throwConnectionError(const char* what)
@@ -129,21 +170,66 @@ bool isSuccess(ExecStatusType status)
 {
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
 }
+
+// Statements worth preparing: queries and data changes. Utility statements
+// (BEGIN, SET, DDL) are cheap to parse or run once.
+bool worthPreparing(const QByteArray& sql)
+{
+    int i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t' || sql[i] == '('))
+        ++i;
+    auto startsWith = [&](const char* word) {
+        const int n = int(qstrlen(word));
+        return sql.size() - i >= n && qstrnicmp(sql.constData() + i, word, n) == 0 &&
+               (sql.size() - i == n || !QChar::isLetterOrNumber(uchar(sql[i + n])));
+    };
+    return startsWith("SELECT") || startsWith("WITH") || startsWith("INSERT") || startsWith("UPDATE") ||
+           startsWith("DELETE");
+}
+
+// A prepared statement whose result columns no longer fit the table (after
+// a schema change) must be prepared again.
+bool isStalePlan(const PgError& error)
+{
+    return error.sqlState == "0A000" && error.message.contains(QLatin1String("cached plan"));
+}
 } // namespace
 
 PgResult PgConnection::exec(const QByteArray& sql, const PgParams& params)
 {
     ensureConnected();
+    dropPreparedIfStale();
     BoundParams bound(params);
-    PGresult* raw = PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, bound.values.data(),
-                                 bound.lengths.data(), bound.formats.data(), 0);
-    if (!raw || !isSuccess(PQresultStatus(raw))) {
+    const bool prepare = worthPreparing(sql);
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = prepare ? preparedName(sql) : QByteArray();
+        if (prepare && name.isEmpty()) {
+            name = newStatementName();
+            PGresult* made = PQprepare(m_conn, name.constData(), sql.constData(), int(params.size()), nullptr);
+            if (!made || PQresultStatus(made) != PGRES_COMMAND_OK) {
+                PgError error = errorOf(made);
+                if (made)
+                    PQclear(made);
+                throw DbError(error);
+            }
+            PQclear(made);
+            m_prepared.insert(sql, name);
+        }
+        PGresult* raw = prepare ? PQexecPrepared(m_conn, name.constData(), int(params.size()), bound.values.data(),
+                                                 bound.lengths.data(), bound.formats.data(), 0)
+                                : PQexecParams(m_conn, sql.constData(), int(params.size()), nullptr, bound.values.data(),
+                                               bound.lengths.data(), bound.formats.data(), 0);
+        if (raw && isSuccess(PQresultStatus(raw)))
+            return PgResult(raw);
         PgError error = errorOf(raw);
         if (raw)
             PQclear(raw);
+        if (prepare && attempt == 0 && isStalePlan(error) && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+            deallocateAll();
+            continue;
+        }
         throw DbError(error);
     }
-    return PgResult(raw);
 }
 
 void PgConnection::execScript(const QByteArray& sql)
@@ -163,32 +249,79 @@ void PgConnection::execScript(const QByteArray& sql)
 std::vector<PgResult> PgConnection::pipeline(const std::vector<PgStatement>& statements)
 {
     ensureConnected();
+    dropPreparedIfStale();
+    try {
+        return runPipeline(statements);
+    } catch (const DbError& e) {
+        // nothing of a failed pipeline outside BEGIN is kept: it can run again
+        if (!isStalePlan(e.error()) || !m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            throw;
+        deallocateAll();
+        return runPipeline(statements);
+    }
+}
+
+std::vector<PgResult> PgConnection::runPipeline(const std::vector<PgStatement>& statements)
+{
     if (!PQenterPipelineMode(m_conn))
         throwConnectionError("pipeline");
-    bool sent = true;
+    // what was sent, in order: a statement, or the preparation of one
+    struct Sent {
+        bool preparation = false;
+        QByteArray sql;
+        QByteArray name;
+    };
+    std::vector<Sent> sent;
+    sent.reserve(statements.size() * 2);
+    QHash<QByteArray, QByteArray> preparing;  // in this pipeline, not yet confirmed
+    bool ok = true;
     for (const auto& statement : statements) {
         BoundParams bound(statement.params);
-        if (!PQsendQueryParams(m_conn, statement.sql.constData(), int(statement.params.size()), nullptr,
-                               bound.values.data(), bound.lengths.data(), bound.formats.data(), 0)) {
-            sent = false;
+        QByteArray name;
+        if (worthPreparing(statement.sql)) {
+            name = preparedName(statement.sql);
+            if (name.isEmpty())
+                name = preparing.value(statement.sql);
+            if (name.isEmpty()) {
+                name = newStatementName();
+                if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), int(statement.params.size()),
+                                   nullptr)) {
+                    ok = false;
+                    break;
+                }
+                preparing.insert(statement.sql, name);
+                sent.push_back({true, statement.sql, name});
+            }
+        }
+        const int sentOk =
+            name.isEmpty()
+                ? PQsendQueryParams(m_conn, statement.sql.constData(), int(statement.params.size()), nullptr,
+                                    bound.values.data(), bound.lengths.data(), bound.formats.data(), 0)
+                : PQsendQueryPrepared(m_conn, name.constData(), int(statement.params.size()), bound.values.data(),
+                                      bound.lengths.data(), bound.formats.data(), 0);
+        if (!sentOk) {
+            ok = false;
             break;
         }
+        sent.push_back({false, {}, {}});
     }
-    if (!sent || !PQpipelineSync(m_conn)) {
+    if (!ok || !PQpipelineSync(m_conn)) {
         PgError error = errorOf(nullptr);
         PQfinish(m_conn);
         m_conn = nullptr;
+        m_prepared.clear();
         throw DbError(error);
     }
 
     std::vector<PgResult> results;
+    results.reserve(statements.size());
     std::optional<PgError> failure;
     size_t index = 0;
-    // Each statement yields its result followed by a null; then comes the sync marker.
+    // Each item yields its result followed by a null; then comes the sync marker.
     while (true) {
         PGresult* raw = PQgetResult(m_conn);
         if (!raw) {
-            if (index < statements.size()) {
+            if (index < sent.size()) {
                 ++index;
                 continue;
             }
@@ -207,6 +340,12 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<PgStatement>& sta
         if (!isSuccess(status)) {
             if (!failure)
                 failure = errorOf(raw);
+            PQclear(raw);
+            continue;
+        }
+        if (index < sent.size() && sent[index].preparation) {
+            // prepared statements outlive a failed transaction: keep the name
+            m_prepared.insert(sent[index].sql, sent[index].name);
             PQclear(raw);
             continue;
         }

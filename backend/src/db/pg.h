@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -61,7 +62,8 @@ struct PgStatement {
 };
 
 // One libpq connection. Values always travel as bound parameters
-// (extended protocol), never spliced into the statement text.
+// (extended protocol), never spliced into the statement text. Queries and
+// data changes are prepared once per connection and run by name afterwards.
 class PgConnection {
 public:
     explicit PgConnection(QByteArray conninfo);
@@ -85,12 +87,28 @@ public:
     // Rolls back a transaction left open (after a failure).
     void resetTransaction();
 
+    // Makes every connection of the process drop its prepared statements
+    // before its next statement (after the schema changed).
+    static void forgetPreparedStatements();
+    // Changes whenever forgetPreparedStatements() is called (for caches of catalogue facts).
+    static quint64 preparedGenerationNow();
+    int preparedCount() const { return int(m_prepared.size()); }
+
 private:
     [[noreturn]] void throwConnectionError(const char* what);
     PgError errorOf(const PGresult* result) const;
+    // The name the statement is prepared under, or empty when it is run unprepared.
+    QByteArray preparedName(const QByteArray& sql) const;
+    QByteArray newStatementName();
+    void dropPreparedIfStale();
+    void deallocateAll();
+    std::vector<PgResult> runPipeline(const std::vector<PgStatement>& statements);
 
     QByteArray m_conninfo;
     PGconn* m_conn = nullptr;
+    QHash<QByteArray, QByteArray> m_prepared;  // statement text -> name
+    quint64 m_nextName = 0;
+    quint64 m_generation = 0;
 };
 
 // BEGIN on construction, ROLLBACK on destruction unless committed.

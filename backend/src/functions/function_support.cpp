@@ -184,15 +184,7 @@ PgParam textParam(const std::optional<QString>& text)
     return text ? PgParam(text->toUtf8()) : PgParam();
 }
 
-PgParam jsonParam(const QJsonValue& value)
-{
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
+PgParam jsonParam(const QJsonValue& value) { return jsonText(value); }
 
 PgParam actorParam(const FunctionCall& call)
 {

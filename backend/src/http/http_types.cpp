@@ -1,5 +1,8 @@
 #include "http/http_types.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 namespace backend {
@@ -27,6 +30,16 @@ HttpReply HttpReply::json(int status, const QByteArray& body)
     reply.body = body;
     reply.header("Content-Type", "application/json; charset=utf-8");
     return reply;
+}
+
+QByteArray jsonText(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
 }
 
 namespace {

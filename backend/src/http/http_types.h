@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QJsonValue>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -38,6 +39,9 @@ struct HttpReply {
     }
     static HttpReply json(int status, const QByteArray& body);
 };
+
+// A JSON value as compact text ("null" for an undefined one).
+QByteArray jsonText(const QJsonValue& value);
 
 // Splits a raw (percent-encoded) query string as form-encoded text: '&'
 // separates items, the first '=' splits key and value, '+' means a space.

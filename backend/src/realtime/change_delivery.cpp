@@ -2,6 +2,7 @@
 
 #include "db/caller_session.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,11 +23,11 @@ struct ReadPolicy {
 struct TableAccess {
     QByteArray qualifiedName;  // "schema"."table", quoted
     QByteArray alias;          // the table's own name, quoted
-    QByteArray readSource;     // where its rows are read from: its reader in logic, else the table
     bool rowSecurity = false;
     QList<ReadPolicy> policies;
     QJsonArray columns;        // [{name, type}]
     QStringList primaryKey;
+    QByteArray readSource;     // where its rows are read from: its reader in logic, else the table
 };
 
 std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& schema, const QString& table)
@@ -93,41 +94,49 @@ QByteArray readCondition(const TableAccess& access, const QByteArray& role)
     return out;
 }
 
-// Whether the caller may read the row as it stood in the change. The
-// conditions come from the catalogue (the migrations' own rules), never
-// from a request.
-bool mayRead(PgConnection& db, const TableAccess& access, const QJsonObject& row, const Identity& caller)
+// Whether the caller may read the row as it stood in the change: one row
+// with true or false. The conditions come from the catalogue (the
+// migrations' own rules), never from a request.
+PgStatement readCheck(const TableAccess& access, const QJsonObject& row, const Identity& caller)
 {
-    if (caller.isService())
-        return true;
-    const QByteArray sql = "SELECT has_table_privilege(current_user, $2::regclass, 'SELECT') AND EXISTS (SELECT 1 FROM "
-                           "jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS " + access.alias +
-                           " WHERE " + readCondition(access, caller.databaseRole()) + ")";
-    const auto results = runAsCaller(db, caller, "GET", "/realtime/v1",
-                                     {{sql, {QJsonDocument(row).toJson(QJsonDocument::Compact), access.qualifiedName}}});
-    return results.front().scalar() == "t";
+    return {"SELECT has_table_privilege(current_user, $2::regclass, 'SELECT') AND EXISTS (SELECT 1 FROM "
+            "jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS " + access.alias +
+                " WHERE " + readCondition(access, caller.databaseRole()) + ")",
+            {QJsonDocument(row).toJson(QJsonDocument::Compact), access.qualifiedName}};
 }
 
-// The current row with that key, as the caller sees it (nothing when they may not).
-std::optional<QJsonObject> readBack(PgConnection& db, const TableAccess& access, const QJsonObject& key,
-                                    const Identity& caller)
+// The current row with that key as the caller sees it: no row when they may not.
+PgStatement readBack(const TableAccess& access, const QJsonObject& key)
 {
-    if (access.primaryKey.isEmpty())
-        return std::nullopt;
     QList<QByteArray> columns;
     for (const QString& column : access.primaryKey)
         columns.append(access.alias + "." + quoteIdentifier(column));
     QList<QByteArray> keyColumns;
     for (const QString& column : access.primaryKey)
         keyColumns.append("k." + quoteIdentifier(column));
-    const QByteArray sql = "SELECT to_jsonb(" + access.alias + ")::text FROM " + access.readSource + " AS " +
-                           access.alias + " WHERE (" + columns.join(", ") + ") = (SELECT " + keyColumns.join(", ") +
-                           " FROM jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS k)";
-    const auto results =
-        runAsCaller(db, caller, "GET", "/realtime/v1", {{sql, {QJsonDocument(key).toJson(QJsonDocument::Compact)}}});
-    if (results.front().rows() == 0)
-        return std::nullopt;
-    return QJsonDocument::fromJson(results.front().scalar()).object();
+    return {"SELECT to_jsonb(" + access.alias + ")::text FROM " + access.readSource + " AS " + access.alias +
+                " WHERE (" + columns.join(", ") + ") = (SELECT " + keyColumns.join(", ") +
+                " FROM jsonb_populate_record(NULL::" + access.qualifiedName + ", $1::jsonb) AS k)",
+            {QJsonDocument(key).toJson(QJsonDocument::Compact)}};
+}
+
+// The table's catalogue facts, read again after a second (rules change only
+// with migrations; a change of them is seen soon) or when the schema was reloaded.
+std::optional<TableAccess> cachedTableAccess(PgConnection& db, const QString& schema, const QString& table)
+{
+    struct Entry {
+        std::optional<TableAccess> access;
+        qint64 readAtMs = 0;
+        quint64 generation = 0;
+    };
+    thread_local QHash<QString, Entry> cache;  // per checking thread
+    const QString key = schema + QLatin1Char('.') + table;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const quint64 generation = PgConnection::preparedGenerationNow();
+    auto it = cache.find(key);
+    if (it == cache.end() || now - it->readAtMs > 1000 || it->generation != generation)
+        it = cache.insert(key, Entry{readTableAccess(db, schema, table), now, generation});
+    return it->access;
 }
 
 QJsonObject keyOf(const QJsonObject& row, const QStringList& primaryKey)
@@ -152,25 +161,48 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
     const QString table = change.value("table").toString();
     const QString type = change.value("type").toString();
     try {
-        const auto access = readTableAccess(db, schema, table);
+        const auto access = cachedTableAccess(db, schema, table);
         if (!access)
             return out;
-        const bool byKey = change.contains("key");
+        const bool byKey = change.contains("key") && type != QLatin1String("DELETE");
+        if (byKey && access->primaryKey.isEmpty())
+            return out;
         const QJsonObject changed = type == QLatin1String("DELETE") ? change.value("old_record").toObject()
                                                                      : change.value("record").toObject();
-        // per caller: the row they may see (read back for rows sent by key), or none
+        // a table with a reader is read back through it, so its hidden columns stay hidden
+        const bool viaReader = access->readSource != access->qualifiedName && type != QLatin1String("DELETE") &&
+                               !access->primaryKey.isEmpty();
+        const bool readsBack = byKey || viaReader;
+        const QJsonObject key = byKey ? change.value("key").toObject() : keyOf(changed, access->primaryKey);
+        // per caller: the row they may see (read back for rows sent by key), or none;
+        // all callers are checked in one round trip
         QHash<QByteArray, std::optional<QJsonObject>> seen;
+        std::vector<CallerStatements> checks;
+        QList<QByteArray> checked;
         for (const ChangeTarget& target : targets) {
             const QByteArray who = callerKey(target.identity);
             if (seen.contains(who))
                 continue;
-            // a table with a reader is read back through it, so its hidden columns stay hidden
-            if ((byKey || access->readSource != access->qualifiedName) && type != QLatin1String("DELETE"))
-                seen.insert(who, readBack(db, *access, change.value("key").toObject(), target.identity));
-            else
-                seen.insert(who, mayRead(db, *access, changed, target.identity) ? std::optional<QJsonObject>(changed)
-                                                                                 : std::nullopt);
+            if (target.identity.isService() && !readsBack) {
+                seen.insert(who, changed);
+                continue;
+            }
+            seen.insert(who, std::nullopt);
+            checks.push_back({&target.identity, {readsBack ? readBack(*access, key)
+                                                           : readCheck(*access, changed, target.identity)}});
+            checked.append(who);
         }
+        if (!checks.empty()) {
+            const auto results = runAsCallers(db, "GET", "/realtime/v1", checks);
+            for (qsizetype i = 0; i < checked.size(); ++i) {
+                const PgResult& r = results[size_t(i)].front();
+                if (readsBack && r.rows() > 0)
+                    seen[checked[i]] = QJsonDocument::fromJson(r.scalar()).object();
+                else if (!readsBack && r.scalar() == "t")
+                    seen[checked[i]] = changed;
+            }
+        }
+        QHash<QByteArray, QByteArray> dataTexts;
         for (const ChangeTarget& target : targets) {
             const std::optional<QJsonObject>& row = seen.value(callerKey(target.identity));
             if (!row)
@@ -181,23 +213,26 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
                     ids.append(binding.id);
             if (ids.isEmpty())
                 continue;
-            QJsonObject data{{"schema", schema},
-                             {"table", table},
-                             {"commit_timestamp", change.value("commit_timestamp")},
-                             {"type", type},
-                             {"columns", access->columns},
-                             {"errors", QJsonValue::Null}};
-            if (type != QLatin1String("DELETE"))
-                data.insert("record", *row);
-            if (type != QLatin1String("INSERT"))
-                // as the hosted service sends it for tables with row rules: the key only
-                data.insert("old_record", keyOf(type == QLatin1String("DELETE") ? *row : change.value("old_record").toObject(),
-                                                access->primaryKey));
-            const QJsonObject message{{"topic", target.topic},
-                                      {"event", "postgres_changes"},
-                                      {"payload", QJsonObject{{"data", data}, {"ids", ids}}},
-                                      {"ref", QJsonValue::Null}};
-            out.append({target.channel, QJsonDocument(message).toJson(QJsonDocument::Compact)});
+            // the data part is the same for every target that sees the same row
+            const QByteArray who = callerKey(target.identity);
+            auto text = dataTexts.find(who);
+            if (text == dataTexts.end()) {
+                QJsonObject data{{"schema", schema},
+                                 {"table", table},
+                                 {"commit_timestamp", change.value("commit_timestamp")},
+                                 {"type", type},
+                                 {"columns", access->columns},
+                                 {"errors", QJsonValue::Null}};
+                if (type != QLatin1String("DELETE"))
+                    data.insert("record", *row);
+                if (type != QLatin1String("INSERT"))
+                    // as the hosted service sends it for tables with row rules: the key only
+                    data.insert("old_record",
+                                keyOf(type == QLatin1String("DELETE") ? *row : change.value("old_record").toObject(),
+                                      access->primaryKey));
+                text = dataTexts.insert(who, QJsonDocument(data).toJson(QJsonDocument::Compact));
+            }
+            out.append({target.channel, "{\"data\":" + text.value() + ",\"ids\":" + jsonText(ids) + "}"});
         }
     } catch (const std::exception& e) {
         db.resetTransaction();

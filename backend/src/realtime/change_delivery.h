@@ -22,7 +22,7 @@ struct ChangeTarget {
 
 struct ChangeDelivery {
     quint64 channel = 0;
-    QByteArray message;   // the postgres_changes message, ready to send
+    QByteArray payload;   // the postgres_changes payload {data, ids} as JSON text
 };
 
 // Turns one notification of the change trigger into the messages its targets

@@ -10,8 +10,11 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <QThread>
 #include <QUuid>
 #include <QWebSocket>
+
+#include <utility>
 
 namespace backend::realtime {
 
@@ -32,9 +35,11 @@ struct RealtimeHub::Channel {
 };
 
 struct RealtimeHub::Client {
-    QWebSocket* socket = nullptr;  // deleted later, when the client is dropped
+    quint64 serial = 0;
+    QWebSocket* socket = nullptr;  // on its listener's thread; deleted later, when the client is dropped
+    Protocol protocol = Protocol::V1;
     QByteArray apiKey;
-    QTimer heartbeat;
+    std::unique_ptr<QTimer> heartbeat;  // made on the hub's thread
     std::map<QString, std::unique_ptr<Channel>> channels;  // by topic
 };
 
@@ -53,6 +58,22 @@ const QString kInvalidNewToken = QStringLiteral("Received an invalid access toke
 QString subTopic(const QString& topic)
 {
     return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
+}
+
+// Runs f on the socket's thread (at once when that is this one).
+template <typename F>
+void onSocketThread(QWebSocket* socket, F f)
+{
+    QMetaObject::invokeMethod(socket, std::move(f), Qt::AutoConnection);
+}
+
+// Closes with a code and reason; a peer that never answers the close is cut off.
+void closeSocket(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& reason)
+{
+    onSocketThread(socket, [socket, code, reason] {
+        socket->close(code, reason);
+        QTimer::singleShot(5000, socket, &QWebSocket::abort);
+    });
 }
 
 QString newPresenceRef()
@@ -77,13 +98,20 @@ RealtimeHub::~RealtimeHub()
     if (m_checks)
         m_checks->shutdown();
     const auto clients = m_clients.values();
+    m_clients.clear();
     for (const auto& client : clients) {
         client->channels.clear();
-        client->socket->disconnect(this);
-        client->socket->abort();
-        delete client->socket;
+        QWebSocket* socket = client->socket;
+        socket->disconnect(this);
+        auto end = [socket] {
+            socket->abort();
+            delete socket;
+        };
+        if (socket->thread() == QThread::currentThread())
+            end();
+        else
+            QMetaObject::invokeMethod(socket, end, Qt::BlockingQueuedConnection);
     }
-    m_clients.clear();
 }
 
 void RealtimeHub::start()
@@ -119,7 +147,8 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
     } catch (const IdentityError&) {
         refusal = apiKey.isEmpty() ? QStringLiteral("No API key found in request") : QStringLiteral("Invalid API key");
     }
-    if (refusal.isEmpty() && !vsn.isEmpty() && vsn != QLatin1String("1.0.0"))
+    const std::optional<Protocol> protocol = protocolOf(vsn);
+    if (refusal.isEmpty() && !protocol)
         refusal = QStringLiteral("Unsupported protocol version ") + vsn;
     if (!refusal.isEmpty()) {
         // closed once the upgrade has settled; a handshake cannot be refused here
@@ -132,25 +161,49 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
     }
 
     auto client = std::make_shared<Client>();
+    client->serial = m_nextClient++;
     client->socket = socket;
+    client->protocol = *protocol;
     client->apiKey = apiKey;
     socket->setMaxAllowedIncomingMessageSize(1 << 20);
-    client->heartbeat.setSingleShot(true);
-    client->heartbeat.setInterval(m_options.heartbeatTimeoutMs);
-    Client* raw = client.get();
-    connect(&client->heartbeat, &QTimer::timeout, this, [socket] {
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
-        QTimer::singleShot(5000, socket, &QWebSocket::abort);  // a silent peer may not answer the close either
+    // Connected here, before the socket reads anything more; the hub takes
+    // the frames on its thread, after the client is adopted (queued first).
+    const quint64 id = client->serial;
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, id](const QString& text) { onFrame(id, text.toUtf8(), false); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, id](const QByteArray& frame) { onFrame(id, frame, true); });
+    connect(socket, &QWebSocket::disconnected, this, [this, id] {
+        if (const auto client = m_clients.value(id))
+            drop(client.get());
     });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onText(raw, text); });
-    connect(socket, &QWebSocket::disconnected, this, [this, raw] { drop(raw); });
-    m_clients.insert(socket, std::move(client));
-    raw->heartbeat.start();
+    QMetaObject::invokeMethod(this, [this, client] { adopt(client); }, Qt::AutoConnection);
+}
+
+void RealtimeHub::adopt(const std::shared_ptr<Client>& client)
+{
+    client->heartbeat = std::make_unique<QTimer>();
+    client->heartbeat->setSingleShot(true);
+    client->heartbeat->setInterval(m_options.heartbeatTimeoutMs);
+    QWebSocket* socket = client->socket;
+    connect(client->heartbeat.get(), &QTimer::timeout, this, [socket] {
+        closeSocket(socket, QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("heartbeat timeout"));
+    });
+    m_clients.insert(client->serial, client);
+    client->heartbeat->start();
+    // gone before it was adopted
+    onSocketThread(socket, [this, socket, id = client->serial] {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            QMetaObject::invokeMethod(this, [this, id] {
+                if (const auto client = m_clients.value(id))
+                    drop(client.get());
+            });
+    });
 }
 
 void RealtimeHub::drop(Client* client)
 {
-    const auto found = m_clients.find(client->socket);
+    const auto found = m_clients.find(client->serial);
     if (found == m_clients.end())
         return;
     const std::shared_ptr<Client> keep = found.value();
@@ -160,32 +213,81 @@ void RealtimeHub::drop(Client* client)
         channels.append(channel.get());
     for (Channel* channel : channels)
         leave(channel, false);
-    client->heartbeat.stop();
+    client->heartbeat->stop();
     client->socket->disconnect(this);
     client->socket->deleteLater();
 }
 
-void RealtimeHub::send(Client* client, const QJsonObject& message)
+RealtimeHub::HeldFrames::HeldFrames(RealtimeHub& hub, Client* client) : m_hub(hub)
 {
-    if (client->socket->state() == QAbstractSocket::ConnectedState)
-        client->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    m_hub.m_holdingFor = client;
+}
+
+RealtimeHub::HeldFrames::~HeldFrames()
+{
+    Client* client = m_hub.m_holdingFor;
+    m_hub.m_holdingFor = nullptr;
+    if (m_hub.m_held.isEmpty())
+        return;
+    onSocketThread(client->socket, [socket = client->socket, frames = std::exchange(m_hub.m_held, {})] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        for (const auto& [binary, frame] : frames) {
+            if (binary)
+                socket->sendBinaryMessage(frame);
+            else
+                socket->sendTextMessage(QString::fromUtf8(frame));
+        }
+    });
+}
+
+void RealtimeHub::sendText(Client* client, const QByteArray& text)
+{
+    if (client == m_holdingFor) {
+        m_held.append({false, text});
+        return;
+    }
+    onSocketThread(client->socket, [socket = client->socket, text] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->sendTextMessage(QString::fromUtf8(text));
+    });
+}
+
+void RealtimeHub::sendBinary(Client* client, const QByteArray& frame)
+{
+    if (client == m_holdingFor) {
+        m_held.append({true, frame});
+        return;
+    }
+    onSocketThread(client->socket, [socket = client->socket, frame] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->sendBinaryMessage(frame);
+    });
+}
+
+void RealtimeHub::send(Client* client, const QString& topic, const QString& event, const QByteArray& payloadJson,
+                       const QJsonValue& ref, const QJsonValue& joinRef)
+{
+    sendText(client, encodeText(client->protocol, topic, event, payloadJson, ref, joinRef));
 }
 
 void RealtimeHub::reply(Client* client, const QString& topic, const QJsonValue& ref, const QJsonValue& joinRef,
                         bool ok, const QJsonObject& response)
 {
-    QJsonObject message{{"topic", topic},
-                        {"event", "phx_reply"},
-                        {"payload", QJsonObject{{"status", ok ? "ok" : "error"}, {"response", response}}},
-                        {"ref", ref}};
-    if (!joinRef.isUndefined() && !joinRef.isNull())
-        message.insert("join_ref", joinRef);
-    send(client, message);
+    send(client, topic, QStringLiteral("phx_reply"),
+         jsonText(QJsonObject{{"status", ok ? "ok" : "error"}, {"response", response}}), ref, joinRef);
 }
 
 void RealtimeHub::push(Channel* channel, const QString& event, const QJsonObject& payload)
 {
-    send(channel->client, QJsonObject{{"topic", channel->topic}, {"event", event}, {"payload", payload}, {"ref", QJsonValue::Null}});
+    push(channel, event, jsonText(payload));
+}
+
+void RealtimeHub::push(Channel* channel, const QString& event, const QByteArray& payloadJson)
+{
+    // 1.0.0 pushes carry no join_ref; 2.0.0 clients check it against their join
+    const QJsonValue joinRef = channel->client->protocol == Protocol::V2 ? channel->joinRef : QJsonValue();
+    send(channel->client, channel->topic, event, payloadJson, QJsonValue::Null, joinRef);
 }
 
 void RealtimeHub::pushSystem(Channel* channel, const QString& extension, bool ok, const QString& message)
@@ -206,18 +308,29 @@ QList<RealtimeHub::Channel*> RealtimeHub::channelsOf(const QString& topic) const
     return out;
 }
 
-void RealtimeHub::onText(Client* client, const QString& text)
+void RealtimeHub::onFrame(quint64 clientId, const QByteArray& frame, bool binary)
 {
-    client->heartbeat.start();
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isObject())
+    const auto client = m_clients.value(clientId);
+    if (!client)
+        return;  // dropped meanwhile
+    client->heartbeat->start();
+    std::optional<WireMessage> message;
+    if (!binary)
+        message = decodeText(client->protocol, frame);
+    else if (client->protocol == Protocol::V2)
+        message = decodeBinary(frame);
+    if (!message)
         return;  // not a message of this protocol
-    const QJsonObject message = doc.object();
-    const QString topic = message.value("topic").toString();
-    const QString event = message.value("event").toString();
-    const QJsonObject payload = message.value("payload").toObject();
-    const QJsonValue ref = message.value("ref");
-    const QJsonValue joinRef = message.value("join_ref");
+    onMessage(client.get(), *message);
+}
+
+void RealtimeHub::onMessage(Client* client, const WireMessage& message)
+{
+    const QString& topic = message.topic;
+    const QString& event = message.event;
+    const QJsonObject payload = message.payload.toObject();
+    const QJsonValue& ref = message.ref;
+    const QJsonValue& joinRef = message.joinRef;
 
     if (topic == QLatin1String("phoenix") && event == QLatin1String("heartbeat")) {
         reply(client, topic, ref, joinRef, true, {});
@@ -239,7 +352,7 @@ void RealtimeHub::onText(Client* client, const QString& text)
     } else if (event == QLatin1String("access_token")) {
         updateToken(channel, payload);
     } else if (event == QLatin1String("broadcast")) {
-        broadcast(channel, payload, ref);
+        broadcast(channel, message);
     } else if (event == QLatin1String("presence")) {
         presence(channel, payload, ref);
     } else {
@@ -250,6 +363,7 @@ void RealtimeHub::onText(Client* client, const QString& text)
 void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
                        const QJsonValue& joinRef)
 {
+    const HeldFrames held(*this, client);
     auto refuse = [&](const QString& reason) { reply(client, topic, ref, joinRef, false, {{"reason", reason}}); };
     if (topic.isEmpty())
         return refuse(QStringLiteral("a topic is required"));
@@ -368,12 +482,8 @@ void RealtimeHub::leave(Channel* channel, bool tellClient)
     const bool tracked = !channel->presenceRef.isEmpty();
     const QString key = channel->presenceKey;
     const QJsonObject meta = channel->presenceMeta;
-    if (tellClient) {
-        QJsonObject close{{"topic", topic}, {"event", "phx_close"}, {"payload", QJsonObject()}, {"ref", channel->joinRef}};
-        if (!channel->joinRef.isNull() && !channel->joinRef.isUndefined())
-            close.insert("join_ref", channel->joinRef);
-        send(client, close);
-    }
+    if (tellClient)
+        send(client, topic, QStringLiteral("phx_close"), "{}", channel->joinRef, channel->joinRef);
     m_channels.remove(channel->serial);
     client->channels.erase(topic);  // destroys the channel
     if (tracked)
@@ -396,18 +506,46 @@ void RealtimeHub::updateToken(Channel* channel, const QJsonObject& payload)
     scheduleExpiry(channel);
 }
 
-void RealtimeHub::broadcast(Channel* channel, const QJsonObject& payload, const QJsonValue& ref)
+void RealtimeHub::broadcast(Channel* channel, const WireMessage& message)
 {
+    const QJsonObject payload = message.payload.toObject();
     if (payload.value("type").toString() != QLatin1String("broadcast") || !payload.value("event").isString()) {
-        reply(channel->client, channel->topic, ref, channel->joinRef, false,
+        reply(channel->client, channel->topic, message.ref, channel->joinRef, false,
               {{"reason", "a broadcast needs type \"broadcast\" and an event"}});
         return;
     }
-    for (Channel* other : channelsOf(channel->topic))
-        if (other != channel || channel->broadcastSelf)
-            push(other, QStringLiteral("broadcast"), payload);
+    // each form is made once, for however many receivers
+    const QString userEvent = payload.value("event").toString();
+    const bool binary = message.binaryPayload.has_value();
+    QByteArray v1Text, v2Text, v2Frame;
+    for (Channel* other : channelsOf(channel->topic)) {
+        if (other == channel && !channel->broadcastSelf)
+            continue;
+        Client* to = other->client;
+        if (to->protocol == Protocol::V2) {
+            if (v2Frame.isEmpty())
+                v2Frame = encodeBroadcastFrame(channel->topic, userEvent,
+                                               binary ? *message.binaryPayload : jsonText(payload.value("payload")),
+                                               !binary);
+            if (!v2Frame.isEmpty()) {
+                sendBinary(to, v2Frame);
+            } else if (!binary) {
+                // names too long for the frame: as text
+                if (v2Text.isEmpty())
+                    v2Text = encodeText(Protocol::V2, channel->topic, QStringLiteral("broadcast"), jsonText(payload),
+                                        QJsonValue::Null, QJsonValue::Null);
+                sendText(to, v2Text);
+            }
+        } else if (!binary) {
+            // 1.0.0 has no form for a binary payload
+            if (v1Text.isEmpty())
+                v1Text = encodeText(Protocol::V1, channel->topic, QStringLiteral("broadcast"), jsonText(payload),
+                                    QJsonValue::Null, QJsonValue());
+            sendText(to, v1Text);
+        }
+    }
     if (channel->broadcastAck)
-        reply(channel->client, channel->topic, ref, channel->joinRef, true, {});
+        reply(channel->client, channel->topic, message.ref, channel->joinRef, true, {});
 }
 
 void RealtimeHub::presence(Channel* channel, const QJsonObject& payload, const QJsonValue& ref)
@@ -483,8 +621,7 @@ void RealtimeHub::onChange(const QByteArray& payload)
         [this](QList<ChangeDelivery> deliveries) {
             for (const ChangeDelivery& delivery : deliveries)
                 if (Channel* channel = m_channels.value(delivery.channel))
-                    if (channel->client->socket->state() == QAbstractSocket::ConnectedState)
-                        channel->client->socket->sendTextMessage(QString::fromUtf8(delivery.message));
+                    push(channel, QStringLiteral("postgres_changes"), delivery.payload);
         });
 }
 

@@ -4,6 +4,7 @@
 #include "db/db_pool.h"
 #include "realtime/change_delivery.h"
 #include "realtime/change_filter.h"
+#include "realtime/phoenix_wire.h"
 #include "rest/schema_cache.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,14 +30,17 @@ struct HubOptions {
     int maxChannelsPerSocket = 100;
 };
 
-// /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0, JSON
-// objects {topic, event, payload, ref, join_ref}) as the hosted realtime
-// service speaks it: phx_join with config.postgres_changes, broadcast and
-// presence; phx_reply, phx_leave, phx_close, heartbeat, access_token;
-// postgres_changes events; system messages. Row changes come from the change
-// trigger through LISTEN; each is checked as each subscriber on a database
-// thread of its own (one, so events keep their order). Broadcast and presence
-// live in memory. Everything else runs on the hub's thread.
+// /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0 and 2.0.0,
+// see phoenix_wire.h) as the hosted realtime service speaks it: phx_join
+// with config.postgres_changes, broadcast and presence; phx_reply,
+// phx_leave, phx_close, heartbeat, access_token; postgres_changes events;
+// system messages. Row changes come from the change trigger through LISTEN;
+// each is checked as each subscriber on a database thread of its own (one,
+// so events keep their order). Broadcast and presence live in memory.
+//
+// Sockets stay on the listener threads that upgraded them; their signals
+// reach the hub queued, and everything sent to them is queued to their
+// thread. All state of the hub is touched on the hub's thread only.
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +52,7 @@ public:
 
     // Starts listening for row changes; throws DbError.
     void start();
-    // Takes a freshly upgraded socket.
+    // Takes a freshly upgraded socket; called on the socket's thread.
     void accept(std::unique_ptr<QWebSocket> socket);
     // Reads again which tables send their changes (after migrations at run time).
     void reloadStreamedTables();
@@ -58,22 +63,39 @@ private:
     struct Channel;
     struct Client;
 
-    void onText(Client* client, const QString& text);
+    void adopt(const std::shared_ptr<Client>& client);
+    void onFrame(quint64 clientId, const QByteArray& frame, bool binary);
+    void onMessage(Client* client, const WireMessage& message);
     void onChange(const QByteArray& payload);
     void join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
               const QJsonValue& joinRef);
     void leave(Channel* channel, bool tellClient);
     void updateToken(Channel* channel, const QJsonObject& payload);
-    void broadcast(Channel* channel, const QJsonObject& payload, const QJsonValue& ref);
+    void broadcast(Channel* channel, const WireMessage& message);
     void presence(Channel* channel, const QJsonObject& payload, const QJsonValue& ref);
     void scheduleExpiry(Channel* channel);
     void shutDown(Channel* channel, const QString& message);
     void drop(Client* client);
 
-    void send(Client* client, const QJsonObject& message);
+    // Holds what is sent to one client until the end of the scope, then
+    // hands it to the socket's thread in one piece (a join's reply and the
+    // messages after it reach the peer together, as from one thread).
+    class HeldFrames {
+    public:
+        HeldFrames(RealtimeHub& hub, Client* client);
+        ~HeldFrames();
+
+    private:
+        RealtimeHub& m_hub;
+    };
+    void sendText(Client* client, const QByteArray& text);
+    void sendBinary(Client* client, const QByteArray& frame);
+    void send(Client* client, const QString& topic, const QString& event, const QByteArray& payloadJson,
+              const QJsonValue& ref, const QJsonValue& joinRef);
     void reply(Client* client, const QString& topic, const QJsonValue& ref, const QJsonValue& joinRef, bool ok,
                const QJsonObject& response);
     void push(Channel* channel, const QString& event, const QJsonObject& payload);
+    void push(Channel* channel, const QString& event, const QByteArray& payloadJson);
     void pushSystem(Channel* channel, const QString& extension, bool ok, const QString& message);
     void presenceDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves);
     QJsonObject presenceState(const QString& topic) const;
@@ -87,10 +109,13 @@ private:
     std::unique_ptr<ChangeListener> m_listener;
     std::unique_ptr<DbPool> m_checks;
     QSet<QString> m_streamedTables;  // "schema.table"
-    QHash<QWebSocket*, std::shared_ptr<Client>> m_clients;
+    QHash<quint64, std::shared_ptr<Client>> m_clients;  // by serial
+    std::atomic<quint64> m_nextClient{1};
     QHash<quint64, Channel*> m_channels;
     quint64 m_nextChannel = 1;
     int m_nextBinding = 1;
+    Client* m_holdingFor = nullptr;
+    QList<QPair<bool, QByteArray>> m_held;  // binary?, frame
 };
 
 } // namespace backend::realtime

@@ -2,7 +2,17 @@
 
 #include <QCommandLineParser>
 
+#include <QThread>
+
 namespace backend {
+
+namespace {
+int cores() { return std::max(1, QThread::idealThreadCount()); }
+} // namespace
+
+int ServerConfig::workerCount() const { return dbWorkers > 0 ? dbWorkers : cores(); }
+// Two per core: a listener waits on the database for part of each request.
+int ServerConfig::listenerCount() const { return listeners > 0 ? listeners : 2 * cores(); }
 
 std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QString* error, QString* help)
 {
@@ -14,13 +24,16 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
     const QCommandLineOption database({"d", "database"}, "PostgreSQL connection string or URL.", "conninfo");
     const QCommandLineOption dataDir("data-dir", "Folder for the backend's secrets and files (required).", "dir");
     const QCommandLineOption envFile("write-env", "Write the URL and the anonymous key to this file.", "file");
-    const QCommandLineOption workers("db-workers", "Database worker threads (default 8).", "n", "8");
+    const QCommandLineOption workers("db-workers", "Worker threads for edge functions, sign-in and storage, one database "
+                                                   "connection each (default: one per core).", "n");
+    const QCommandLineOption listeners("listeners", "Listener threads sharing the port, and the most database "
+                                                    "sessions they keep open (default: two per core).", "n");
     const QCommandLineOption maxBody("max-body-mb", "Largest request body in MiB (default 256).", "mib", "256");
     const QCommandLineOption tokenSeconds("jwt-expiry", "Access token lifetime in seconds (default 3600).", "s", "3600");
     const QCommandLineOption noMigrations("no-migrations", "Do not apply migrations at start.");
     const QCommandLineOption seedDemo("seed-demo", "Seed the demo firm unless done before; write its accounts to this file.",
                                       "file");
-    parser.addOptions({listen, port, database, dataDir, envFile, workers, maxBody, tokenSeconds, noMigrations, seedDemo});
+    parser.addOptions({listen, port, database, dataDir, envFile, workers, listeners, maxBody, tokenSeconds, noMigrations, seedDemo});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -56,10 +69,14 @@ std::optional<ServerConfig> parseServerFlags(const QStringList& arguments, QStri
     config.dataDir = parser.value(dataDir);
     config.envFile = parser.value(envFile);
     config.seedDemoFile = parser.value(seedDemo);
-    config.dbWorkers = parser.value(workers).toInt(&ok);
-    if (!ok || config.dbWorkers < 1 || config.dbWorkers > 256) {
-        *error = QStringLiteral("--db-workers: expected 1..256");
-        return std::nullopt;
+    for (const auto& [option, target] : {std::pair{&workers, &config.dbWorkers}, std::pair{&listeners, &config.listeners}}) {
+        if (!parser.isSet(*option))
+            continue;
+        *target = parser.value(*option).toInt(&ok);
+        if (!ok || *target < 1 || *target > 256) {
+            *error = QStringLiteral("--%1: expected 1..256").arg(option->names().constFirst());
+            return std::nullopt;
+        }
     }
     const qint64 mib = parser.value(maxBody).toLongLong(&ok);
     if (!ok || mib < 1 || mib > 4096) {

@@ -16,7 +16,10 @@ struct ServerConfig {
     QString dataDir;                    // secrets live here (required)
     QString envFile;                    // where to write URL and anonymous key (optional)
     QString seedDemoFile;               // seed the demo firm once; its accounts go here (optional)
-    int dbWorkers = 8;
+    int dbWorkers = 0;                  // 0: one per core
+    int listeners = 0;                  // 0: two per core
+    int workerCount() const;
+    int listenerCount() const;
     qint64 maxBodyBytes = 256LL * 1024 * 1024;
     int accessTokenSeconds = 3600;
     // A rotated refresh token used again within this many seconds returns the

@@ -6,6 +6,7 @@
 #include "rest/planner.h"
 #include "rest/table_api.h"
 #include "rpc/rpc_api.h"
+#include "server/listener.h"
 #include "storage/storage_api.h"
 
 #include <QDateTime>
@@ -23,56 +24,64 @@
 namespace backend {
 
 Server::Server(ServerConfig config, Secrets secrets, QObject* parent)
-    : QAbstractHttpServer(parent), m_config(std::move(config)), m_secrets(std::move(secrets)),
+    : QObject(parent), m_config(std::move(config)), m_secrets(std::move(secrets)),
       m_identities(m_secrets.jwtSecret), m_users(m_config.bcryptCost, m_config.phoneSignInDomain),
       m_auth{m_secrets.jwtSecret, m_config.accessTokenSeconds, m_config.refreshReuseSeconds},
       m_storage(m_config.dataDir.isEmpty() ? QString() : m_config.dataDir + QStringLiteral("/storage"), m_secrets.jwtSecret),
       m_functions(FunctionRegistry::standard())
 {
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (hasPendingWebSocketConnections()) {
-            std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
-            if (!socket)
-                break;
-            if (m_webSocketHandler) {
-                m_webSocketHandler(std::move(socket));
-            } else if (m_realtime) {
-                m_realtime->accept(std::move(socket));
-            } else {
-                socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("realtime is not available"));
-                socket.release()->deleteLater();
-            }
-        }
-    });
 }
 
 Server::~Server()
 {
-    m_realtime.reset();  // closes the sockets while the server still stands
+    // queued work first: its answers go to listeners that still stand
     if (m_pool)
         m_pool->shutdown();
+    m_realtime.reset();  // closes the sockets while their listeners still run
+    stopListeners();
+}
+
+void Server::stopListeners()
+{
+    for (auto& listener : m_listeners)
+        listener->stop();
+    m_listeners.clear();
 }
 
 quint16 Server::start()
 {
+    auto first = std::make_unique<PgConnection>(m_config.database);
+    first->ensureConnected();
+    if (m_config.applyMigrations)
+        applyMigrations(*first, bundledMigrations());
     {
-        PgConnection connection(m_config.database);
-        connection.ensureConnected();
-        if (m_config.applyMigrations)
-            applyMigrations(connection, bundledMigrations());
         std::lock_guard lock(m_schemaMutex);
-        m_schema = SchemaCache::load(connection);
+        m_schema = SchemaCache::load(*first);
     }
-    m_pool = std::make_unique<DbPool>(m_config.database, m_config.dbWorkers);
+    // one session per listener at most (each answers one request at a time);
+    // the first request finds this one open
+    m_sessions = std::make_unique<PgSessionPool>(m_config.database, m_config.listenerCount());
+    m_sessions->adopt(std::move(first));
+    m_pool = std::make_unique<DbPool>(m_config.database, m_config.workerCount());
     realtime::HubOptions hub;
     hub.heartbeatTimeoutMs = m_config.realtimeHeartbeatTimeoutMs;
     m_realtime = std::make_unique<realtime::RealtimeHub>(m_config.database, m_secrets.jwtSecret,
                                                          [this] { return schema(); }, hub);
     m_realtime->start();
-    m_port = listen(m_config.listenAddress, m_config.port);
-    if (m_port == 0)
-        throw std::runtime_error("cannot listen on " + m_config.listenAddress.toString().toStdString() + ":" +
-                                 std::to_string(m_config.port));
+
+    quint16 port = 0;
+    const std::vector<int> sockets =
+        openSharedListeningSockets(m_config.listenAddress, m_config.port, m_config.listenerCount(), &port);
+    for (int fd : sockets)
+        m_listeners.push_back(std::make_unique<ListenerThread>(*this, fd));
+    for (auto& listener : m_listeners) {
+        if (!listener->startListening()) {
+            stopListeners();
+            throw std::runtime_error("cannot listen on " + m_config.listenAddress.toString().toStdString() + ":" +
+                                     std::to_string(port));
+        }
+    }
+    m_port = port;
     return m_port;
 }
 
@@ -88,15 +97,24 @@ QString Server::baseUrl() const
 
 void Server::registerFunction(EdgeFunction function)
 {
+    std::lock_guard lock(m_schemaMutex);
     auto copy = std::make_shared<FunctionRegistry>(*m_functions);
     copy->add(std::move(function));
     m_functions = std::move(copy);
+}
+
+std::shared_ptr<const FunctionRegistry> Server::functions() const
+{
+    std::lock_guard lock(m_schemaMutex);
+    return m_functions;
 }
 
 void Server::reloadSchema()
 {
     PgConnection connection(m_config.database);
     auto fresh = SchemaCache::load(connection);
+    // statements prepared against the old tables are prepared again
+    PgConnection::forgetPreparedStatements();
     {
         std::lock_guard lock(m_schemaMutex);
         m_schema = std::move(fresh);
@@ -113,7 +131,28 @@ std::shared_ptr<const SchemaCache> Server::schema() const
 
 void Server::setWebSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)> handler)
 {
-    m_webSocketHandler = std::move(handler);
+    std::lock_guard lock(m_schemaMutex);
+    m_webSocketHandler = handler ? std::make_shared<std::function<void(std::unique_ptr<QWebSocket>)>>(std::move(handler))
+                                 : nullptr;
+}
+
+void Server::takeWebSocket(std::unique_ptr<QWebSocket> socket)
+{
+    std::shared_ptr<std::function<void(std::unique_ptr<QWebSocket>)>> handler;
+    {
+        std::lock_guard lock(m_schemaMutex);
+        handler = m_webSocketHandler;
+    }
+    if (handler) {
+        QWebSocket* raw = socket.release();
+        QMetaObject::invokeMethod(
+            this, [handler, raw] { (*handler)(std::unique_ptr<QWebSocket>(raw)); }, Qt::QueuedConnection);
+    } else if (m_realtime) {
+        m_realtime->accept(std::move(socket));
+    } else {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("realtime is not available"));
+        socket.release()->deleteLater();
+    }
 }
 
 void Server::writeEnvFile(const QString& path) const
@@ -219,33 +258,33 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
             return e.asFunctionError().functionReply();
         }
         if (p.size() != 3 || request.method != "POST") {
-            if (p.size() == 3 && !m_functions->find(p[2]))
+            if (p.size() == 3 && !functions()->find(p[2]))
                 return HttpReply::json(404, R"({"success":false,"error":"Requested function was not found"})");
             return HttpReply::json(p.size() == 3 ? 405 : 404,
                                    p.size() == 3 ? R"({"success":false,"error":"Functions are called with POST"})"
                                                  : R"({"success":false,"error":"Requested function was not found"})");
         }
-        return m_functions->handle(p[2], identity, request, db, m_faults, m_users, &m_storage);
+        return functions()->handle(p[2], identity, request, db, m_faults, m_users, &m_storage);
     }
     return notFound();
 }
 
 void Server::setRequestObserver(std::function<void(const HttpRequest&)> observer)
 {
+    std::lock_guard lock(m_observerMutex);
     m_requestObserver = std::move(observer);
 }
 
-bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+void Server::handle(Listener& listener, const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    const QString path = request.url().path();
-    if (path == QLatin1String("/realtime/v1/websocket") &&
-        request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;  // stay silent: the socket is upgraded and handed to newWebSocketConnection
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
+        request.url().path() == QLatin1String("/realtime/v1/websocket"))
+        return;  // stay silent: the socket is upgraded and handed to newWebSocketConnection
 
     if (request.body().size() > m_config.maxBodyBytes) {
-        respond(request, socket,
-                HttpReply::json(413, R"({"success":false,"error":"Request body too large","code":"PGRST413","message":"Request body too large"})"));
-        return true;
+        listener.respond(request, socket,
+                         HttpReply::json(413, R"({"success":false,"error":"Request body too large","code":"PGRST413","message":"Request body too large"})"));
+        return;
     }
     // Replies go out in one piece; without this, Nagle's algorithm holds the
     // tail of a large reply until the client's delayed acknowledgement.
@@ -254,40 +293,38 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
         socket->setProperty("qorin_nodelay", true);
     }
     HttpRequest copy = copyRequest(request);
-    if (m_requestObserver)
-        m_requestObserver(copy);
+    {
+        std::lock_guard lock(m_observerMutex);
+        if (m_requestObserver)
+            m_requestObserver(copy);
+    }
+    auto answer = [this](const HttpRequest& r, PgConnection& db) {
+        try {
+            return dispatch(r, db);
+        } catch (const std::exception& e) {
+            qWarning("request failed: %s", e.what());
+            return ApiError(500, QStringLiteral("XX000"), QStringLiteral("Internal server error")).restReply();
+        }
+    };
+    // The table interface and procedures: here, on a shared session.
+    if (!copy.path.isEmpty() && copy.path[0] == QLatin1String("rest")) {
+        HttpReply reply;
+        {
+            const PgSessionPool::Lease session = m_sessions->acquire();
+            reply = answer(copy, *session);
+        }
+        listener.respond(request, socket, reply);
+        return;
+    }
     QPointer<QTcpSocket> guard(socket);
     const QHttpServerRequest* original = &request;  // lives as long as the socket
+    QPointer<Listener> to(&listener);
     m_pool->run<HttpReply>(
-        this,
-        [this, copy = std::move(copy)](PgConnection& db) {
-            try {
-                return dispatch(copy, db);
-            } catch (const std::exception& e) {
-                qWarning("request failed: %s", e.what());
-                return ApiError(500, QStringLiteral("XX000"), QStringLiteral("Internal server error")).restReply();
-            }
-        },
-        [this, guard, original](HttpReply reply) {
-            if (guard)
-                respond(*original, guard.data(), reply);
+        &listener, [answer, copy = std::move(copy)](PgConnection& db) { return answer(copy, db); },
+        [to, guard, original](HttpReply reply) {
+            if (guard && to)
+                to->respond(*original, guard.data(), reply);
         });
-    return true;
-}
-
-void Server::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    respond(request, socket, notFound());
-}
-
-void Server::respond(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    for (const auto& [name, value] : reply.headers)
-        responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
 }
 
 } // namespace backend

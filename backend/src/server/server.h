@@ -4,6 +4,7 @@
 #include "auth/identity.h"
 #include "auth/user_admin.h"
 #include "db/db_pool.h"
+#include "db/session_pool.h"
 #include "functions/fault_injection.h"
 #include "functions/function_registry.h"
 #include "rest/schema_cache.h"
@@ -11,12 +12,15 @@
 #include "server/secrets.h"
 #include "storage/object_store.h"
 
-#include <QAbstractHttpServer>
+#include <QObject>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+class QHttpServerRequest;
+class QTcpSocket;
 class QWebSocket;
 
 namespace backend {
@@ -25,10 +29,18 @@ namespace realtime {
 class RealtimeHub;
 }
 
+class Listener;
+class ListenerThread;
+
 // The local backend: the table interface, procedures, authentication and the
 // edge-function gateway over HTTP, and WebSocket upgrades, on one port.
-// Requests are parsed on the server thread and answered from database threads.
-class Server : public QAbstractHttpServer {
+// Several listener threads share the port (SO_REUSEPORT), each with its own
+// HTTP server and event loop: table reads and writes and procedures are
+// answered on the listener's thread, on a session of the shared pool; edge functions,
+// sign-in and storage (slow, or waiting on purpose) go to the worker pool so
+// they hold up no other request. The realtime hub lives on the thread that
+// made the server.
+class Server : public QObject {
     Q_OBJECT
 
 public:
@@ -40,18 +52,22 @@ public:
     quint16 start();
     quint16 port() const { return m_port; }
     QString baseUrl() const;
+    int listenerCount() const { return int(m_listeners.size()); }
 
     const Secrets& secrets() const { return m_secrets; }
     const ServerConfig& config() const { return m_config; }
     const UserAdmin& users() const { return m_users; }
     FaultInjection& faults() { return m_faults; }
     DbPool& pool() { return *m_pool; }
+    // The sessions the table interface and procedures are answered on.
+    PgSessionPool& sessions() { return *m_sessions; }
     const storage::ObjectStore& storage() const { return m_storage; }
 
     // Adds (or replaces) an edge function; for set-up before requests arrive.
     void registerFunction(EdgeFunction function);
 
-    // Sees every HTTP request on the server thread before it is answered (tests record them).
+    // Sees every HTTP request before it is answered (tests record them); called
+    // on the listener threads, one call at a time.
     void setRequestObserver(std::function<void(const HttpRequest&)> observer);
 
     // Reads the catalogue again (after tables or procedures changed).
@@ -59,19 +75,22 @@ public:
     std::shared_ptr<const SchemaCache> schema() const;
 
     // Receives each WebSocket connection on /realtime/v1/websocket in place
-    // of the realtime service (for tests of the upgrade itself).
+    // of the realtime service (for tests of the upgrade itself), on the
+    // server's thread; the socket stays on its listener's thread.
     void setWebSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)> handler);
 
     // Writes SUPABASE_URL and SUPABASE_ANON_KEY for the program (owner-only file).
     void writeEnvFile(const QString& path) const;
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
 private:
+    friend class Listener;
     HttpReply dispatch(const HttpRequest& request, PgConnection& db) const;
-    void respond(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
+    // On a listener thread: answers the request there or through the pool.
+    void handle(Listener& listener, const QHttpServerRequest& request, QTcpSocket* socket);
+    // On a listener thread: a freshly upgraded socket.
+    void takeWebSocket(std::unique_ptr<QWebSocket> socket);
+    std::shared_ptr<const FunctionRegistry> functions() const;
+    void stopListeners();
 
     ServerConfig m_config;
     Secrets m_secrets;
@@ -80,13 +99,16 @@ private:
     AuthSettings m_auth;
     FaultInjection m_faults;
     storage::ObjectStore m_storage;
-    std::shared_ptr<const FunctionRegistry> m_functions;
     std::unique_ptr<DbPool> m_pool;
-    mutable std::mutex m_schemaMutex;
+    std::unique_ptr<PgSessionPool> m_sessions;
+    mutable std::mutex m_schemaMutex;  // guards the schema and the hooks below
     std::shared_ptr<const SchemaCache> m_schema;
-    std::function<void(std::unique_ptr<QWebSocket>)> m_webSocketHandler;
+    std::shared_ptr<const FunctionRegistry> m_functions;
+    std::shared_ptr<std::function<void(std::unique_ptr<QWebSocket>)>> m_webSocketHandler;
+    std::mutex m_observerMutex;  // held while the observer runs
     std::function<void(const HttpRequest&)> m_requestObserver;
     std::unique_ptr<realtime::RealtimeHub> m_realtime;
+    std::vector<std::unique_ptr<ListenerThread>> m_listeners;
     quint16 m_port = 0;
 };
 

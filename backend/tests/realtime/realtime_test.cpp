@@ -56,9 +56,20 @@ void settle(TestBackend& backend, const Session& manager)
     ASSERT_FALSE(probe.nextEvent("realtime:settle", "postgres_changes").isEmpty());
 }
 
+// Each test runs once per protocol version.
+class Realtime : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { PhoenixClient::defaultVsn = QString::fromLatin1(GetParam()); }
+    void TearDown() override { PhoenixClient::defaultVsn = QStringLiteral("1.0.0"); }
+};
+
 } // namespace
 
-TEST(Realtime, EachRowChangeArrivesOnceWithItsRecord)
+INSTANTIATE_TEST_SUITE_P(Vsn, Realtime, ::testing::Values("1.0.0", "2.0.0"), [](const auto& info) {
+    return std::string(info.param) == "1.0.0" ? std::string("V1") : std::string("V2");
+});
+
+TEST_P(Realtime, EachRowChangeArrivesOnceWithItsRecord)
 {
     TestBackend backend;
     const Session manager = backend.signIn(backend.createUser("manager"));
@@ -122,7 +133,7 @@ TEST(Realtime, EachRowChangeArrivesOnceWithItsRecord)
     EXPECT_TRUE(client.pending(topic, "postgres_changes").isEmpty());
 }
 
-TEST(Realtime, EventKindsAndFiltersNarrowAChannel)
+TEST_P(Realtime, EventKindsAndFiltersNarrowAChannel)
 {
     TestBackend backend;
     const Session manager = backend.signIn(backend.createUser("manager"));
@@ -165,7 +176,7 @@ TEST(Realtime, EventKindsAndFiltersNarrowAChannel)
         EXPECT_TRUE(client.pending(quiet, "postgres_changes").isEmpty()) << quiet;
 }
 
-TEST(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
+TEST_P(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
 {
     TestBackend backend;
     const TestUser customerA = backend.createUser("buildingManager");
@@ -216,7 +227,7 @@ TEST(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
     EXPECT_EQ(dataOf(update)["record"]["name"].toString(), "A Apt 2");
 }
 
-TEST(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
+TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
 {
     TestBackend::Options options;
     options.realtimeHeartbeatTimeoutMs = 400;
@@ -242,7 +253,7 @@ TEST(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
     EXPECT_EQ(silent.socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
 }
 
-TEST(Realtime, LeaveEndsAChannelOnly)
+TEST_P(Realtime, LeaveEndsAChannelOnly)
 {
     TestBackend backend;
     const Session manager = backend.signIn(backend.createUser("manager"));
@@ -260,7 +271,7 @@ TEST(Realtime, LeaveEndsAChannelOnly)
     EXPECT_EQ(reasonOf(refused), "unmatched topic");
 }
 
-TEST(Realtime, PresenceStateAndDiffsBetweenTwoSockets)
+TEST_P(Realtime, PresenceStateAndDiffsBetweenTwoSockets)
 {
     TestBackend backend;
     const Session one = backend.signIn(backend.createUser("technician"));
@@ -317,7 +328,7 @@ TEST(Realtime, PresenceStateAndDiffsBetweenTwoSockets)
     EXPECT_EQ(third.nextEvent(topic, "presence_state")["payload"].toObject(), QJsonObject());
 }
 
-TEST(Realtime, BroadcastReachesTheOtherMembersOfATopic)
+TEST_P(Realtime, BroadcastReachesTheOtherMembersOfATopic)
 {
     TestBackend backend;
     const Session tech = backend.signIn(backend.createUser("technician"));
@@ -343,7 +354,7 @@ TEST(Realtime, BroadcastReachesTheOtherMembersOfATopic)
     EXPECT_TRUE(elsewhere.pending("realtime:other", "broadcast").isEmpty());
 }
 
-TEST(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
+TEST_P(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
 {
     TestBackend backend;
     const TestUser tech = backend.createUser("technician");
@@ -383,7 +394,7 @@ TEST(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
     EXPECT_FALSE(client.nextEvent("realtime:renewed", "phx_close").isEmpty());
 }
 
-TEST(Realtime, RefusedConnectionsJoinsAndMessages)
+TEST_P(Realtime, RefusedConnectionsJoinsAndMessages)
 {
     TestBackend backend;
     const Session manager = backend.signIn(backend.createUser("manager"));
@@ -437,4 +448,110 @@ TEST(Realtime, RefusedConnectionsJoinsAndMessages)
     EXPECT_EQ(reasonOf(unjoined), "unmatched topic");
     // the socket still answers after all of that
     EXPECT_EQ(statusOf(client.replyTo(client.send("phoenix", "heartbeat", {}))), "ok");
+}
+
+namespace {
+QJsonArray arrayOf(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).array(); }
+
+// The last text frame a client received that is an array with that event.
+QJsonArray lastArray(PhoenixClient& client, const QString& event)
+{
+    for (qsizetype i = client.texts().size() - 1; i >= 0; --i) {
+        const QJsonArray a = arrayOf(client.texts()[i]);
+        if (a.size() == 5 && a.at(3).toString() == event)
+            return a;
+    }
+    return {};
+}
+} // namespace
+
+TEST(RealtimeWire, VersionsAcceptedPerSocket)
+{
+    TestBackend backend;
+    const struct {
+        const char* vsn;
+        bool accepted;
+    } cases[] = {{"1.0.0", true}, {"2.0.0", true}, {"3.0.0", false}, {"2.0", false}};
+    for (const auto& c : cases) {
+        PhoenixClient client(backend, {}, QString::fromLatin1(c.vsn));
+        if (c.accepted) {
+            EXPECT_EQ(statusOf(client.replyTo(client.send("phoenix", "heartbeat", {}))), "ok") << c.vsn;
+            continue;
+        }
+        ASSERT_TRUE(client.waitForClose()) << c.vsn;
+        EXPECT_EQ(client.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+        EXPECT_EQ(client.socket().closeReason(), QStringLiteral("Unsupported protocol version ") + c.vsn);
+    }
+}
+
+TEST(RealtimeWire, Version2SendsArraysAndBroadcastsAsBinaryFrames)
+{
+    TestBackend backend;
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    const QString topic = "realtime:wire";
+    PhoenixClient v2(backend, {}, "2.0.0");
+    PhoenixClient v1(backend, {}, "1.0.0");
+    PhoenixClient sender(backend, {}, "2.0.0");
+
+    // replies and pushes are arrays [join_ref, ref, topic, event, payload]
+    const QString beat = v2.send("phoenix", "heartbeat", {});
+    ASSERT_FALSE(v2.replyTo(beat).isEmpty());
+    EXPECT_EQ(lastArray(v2, "phx_reply"),
+              (QJsonArray{QJsonValue::Null, beat, "phoenix", "phx_reply", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}));
+    const QJsonObject joined = v2.join(topic, {}, manager.accessToken);
+    ASSERT_EQ(statusOf(joined), "ok");
+    const QJsonArray joinReply = lastArray(v2, "phx_reply");
+    EXPECT_EQ(joinReply.at(0), joinReply.at(1));  // join_ref is the join's own ref
+    EXPECT_EQ(joinReply.at(2).toString(), topic);
+    ASSERT_FALSE(v2.nextEvent(topic, "presence_state").isEmpty());
+    const QJsonArray state = lastArray(v2, "presence_state");
+    EXPECT_EQ(state.at(0), joinReply.at(0));  // pushes name the join they belong to
+    EXPECT_TRUE(state.at(1).isNull());
+    ASSERT_EQ(statusOf(v1.join(topic, {}, manager.accessToken)), "ok");
+    ASSERT_EQ(statusOf(sender.join(topic, {{"broadcast", QJsonObject{{"ack", true}}}}, manager.accessToken)), "ok");
+
+    // a text broadcast reaches the 2.0.0 socket as one binary frame, the 1.0.0 socket as an object
+    const QByteArray location = R"({"lat":38.42,"note":"Kadıköy"})";
+    v1.send(topic, "broadcast",
+            {{"type", "broadcast"}, {"event", "location"}, {"payload", QJsonDocument::fromJson(location).object()}});
+    ASSERT_FALSE(v2.nextEvent(topic, "broadcast").isEmpty());
+    QByteArray expected;
+    expected += char(4);
+    expected += char(topic.size());
+    expected += char(8);  // "location"
+    expected += char(0);  // no metadata
+    expected += char(1);  // JSON
+    expected += topic.toUtf8() + "location" + location;
+    ASSERT_EQ(v2.frames().size(), 1);
+    EXPECT_EQ(v2.frames().first(), expected);
+
+    // a binary broadcast from a 2.0.0 client: JSON payload to both forms, acknowledged by ref
+    const QString ack = sender.sendBroadcastFrame(topic, "typing", R"({"userId":"u1","on":true})", true);
+    EXPECT_EQ(statusOf(sender.replyTo(ack)), "ok");
+    const QJsonObject asObject = v1.nextEvent(topic, "broadcast");
+    EXPECT_EQ(asObject["payload"].toObject(),
+              (QJsonObject{{"type", "broadcast"}, {"event", "typing"}, {"payload", QJsonObject{{"userId", "u1"}, {"on", true}}}}));
+    const QJsonObject asFrame = v2.nextEvent(topic, "broadcast");
+    EXPECT_TRUE(asFrame["binary"].toBool());
+    EXPECT_EQ(asFrame["payload"]["payload"]["userId"].toString(), "u1");
+
+    // bytes stay bytes for 2.0.0; 1.0.0 has no form for them and gets nothing
+    const QByteArray bytes("\x00\xff\x10z", 4);
+    sender.sendBroadcastFrame(topic, "blob", bytes, false);
+    const QJsonObject blob = v2.nextEvent(topic, "broadcast");
+    EXPECT_EQ(blob["payload"]["event"].toString(), "blob");
+    EXPECT_EQ(QByteArray::fromBase64(blob["bytes"].toString().toLatin1()), bytes);
+    sender.sendBroadcastFrame(topic, "marker", "{}", true);
+    EXPECT_EQ(v1.nextEvent(topic, "broadcast")["payload"]["event"].toString(), "marker");
+    EXPECT_TRUE(v1.pending(topic, "broadcast").isEmpty());
+
+    // a malformed or unknown binary frame is ignored; the socket goes on
+    v2.socket().sendBinaryMessage(QByteArray("\x03\x09", 2));
+    v2.socket().sendBinaryMessage(QByteArray("\x07\x00\x00\x00\x00", 5));
+    EXPECT_EQ(statusOf(v2.replyTo(v2.send("phoenix", "heartbeat", {}))), "ok");
+
+    // leaving answers and closes in the array form too
+    const QString leaveRef = v2.send(topic, "phx_leave", {});
+    EXPECT_EQ(statusOf(v2.replyTo(leaveRef)), "ok");
+    EXPECT_EQ(lastArray(v2, "phx_reply").at(1).toString(), leaveRef);
 }

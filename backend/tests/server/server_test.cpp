@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -111,16 +113,39 @@ TEST(ServerEnvFile, NamesUrlAndAnonymousKeyButNoSecret)
 TEST(ServerWebSocket, UpgradesOnTheSamePort)
 {
     TestBackend backend;
-    std::vector<std::unique_ptr<QWebSocket>> accepted;
-    backend.server().setWebSocketHandler([&](std::unique_ptr<QWebSocket> socket) { accepted.push_back(std::move(socket)); });
+    // The handler runs on a listener thread and the socket lives there: keep what the
+    // test reads under a lock and let the socket be deleted by its own thread.
+    struct Accepted {
+        QMutex lock;
+        std::vector<QWebSocket*> sockets;
+        QStringList paths;
+        ~Accepted()
+        {
+            for (QWebSocket* socket : sockets)
+                socket->deleteLater();
+        }
+        size_t size()
+        {
+            QMutexLocker locked(&lock);
+            return sockets.size();
+        }
+    } accepted;
+    backend.server().setWebSocketHandler([&](std::unique_ptr<QWebSocket> socket) {
+        QMutexLocker locked(&accepted.lock);
+        accepted.paths.append(socket->requestUrl().path());
+        accepted.sockets.push_back(socket.release());
+    });
     QWebSocket client;
     QSignalSpy connected(&client, &QWebSocket::connected);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
                          .arg(backend.server().port())
                          .arg(QString::fromLatin1(backend.anonKey()))));
     ASSERT_TRUE(connected.wait(5000));
-    EXPECT_EQ(accepted.size(), 1u);
-    EXPECT_TRUE(accepted.front()->requestUrl().path() == QLatin1String("/realtime/v1/websocket"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 1u; }, 5000));
+    {
+        QMutexLocker locked(&accepted.lock);
+        EXPECT_EQ(accepted.paths, QStringList{QStringLiteral("/realtime/v1/websocket")});
+    }
     // a plain request to the same path is an ordinary 404
     EXPECT_EQ(backend.request("GET", "/realtime/v1/websocket", {}, backend.anonHeaders()).status, 404);
 }

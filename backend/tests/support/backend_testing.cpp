@@ -110,9 +110,22 @@ void TestBackend::start(const Options& options)
     config.dataDir = m_dataDir->path();
     m_server = std::make_unique<Server>(config, Secrets::generate());
     m_server->setRequestObserver([this](const HttpRequest& request) {
+        const std::lock_guard lock(m_requestsMutex);
         m_requests.append(RecordedRequest{request.method, request.path, request.query, request.body});
     });
     m_server->start();
+}
+
+QList<RecordedRequest> TestBackend::requests() const
+{
+    const std::lock_guard lock(m_requestsMutex);
+    return m_requests;
+}
+
+void TestBackend::clearRequests()
+{
+    const std::lock_guard lock(m_requestsMutex);
+    m_requests.clear();
 }
 
 QJsonObject RecordedRequest::json() const
@@ -131,7 +144,7 @@ QString RecordedRequest::queryValue(const QString& key) const
 QList<QJsonObject> TestBackend::functionCalls(const QString& function, const QString& action) const
 {
     QList<QJsonObject> calls;
-    for (const RecordedRequest& r : m_requests) {
+    for (const RecordedRequest& r : requests()) {
         if (r.path.size() != 3 || r.path[0] != QLatin1String("functions") || r.path[2] != function)
             continue;
         const QJsonObject body = r.json();
@@ -144,7 +157,7 @@ QList<QJsonObject> TestBackend::functionCalls(const QString& function, const QSt
 QList<RecordedRequest> TestBackend::tableRequests(const QString& table, const QByteArray& method) const
 {
     QList<RecordedRequest> found;
-    for (const RecordedRequest& r : m_requests)
+    for (const RecordedRequest& r : requests())
         if (r.method == method && r.path.size() == 3 && r.path[0] == QLatin1String("rest") && r.path[2] == table)
             found.append(r);
     return found;

@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
 
 class QTemporaryDir;
 
@@ -110,8 +111,9 @@ public:
 
     // Every request the server has received, in order (what a program under
     // test asked for: which function and action, which table, how often).
-    const QList<RecordedRequest>& requests() const { return m_requests; }
-    void clearRequests() { m_requests.clear(); }
+    // A copy: the listener threads record while the test reads.
+    QList<RecordedRequest> requests() const;
+    void clearRequests();
     // The bodies of the calls of an edge function, of one action when given.
     QList<QJsonObject> functionCalls(const QString& function, const QString& action = {}) const;
     // The requests of the table interface on a table with that method.
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dataDir;
     std::unique_ptr<Server> m_server;
     int m_userCounter = 0;
+    mutable std::mutex m_requestsMutex;
     QList<RecordedRequest> m_requests;
     QHash<QString, EdgeFunction> m_answered;  // functions with actions answered by answerAction
 };

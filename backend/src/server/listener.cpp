@@ -1,0 +1,173 @@
+#include "server/listener.h"
+
+#include "http/api_error.h"
+#include "server/server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace backend {
+
+Listener::Listener(Server& server) : m_server(server)
+{
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+            if (!socket)
+                break;
+            m_server.takeWebSocket(std::move(socket));
+        }
+    });
+}
+
+bool Listener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    m_server.handle(*this, request, socket);
+    return true;
+}
+
+void Listener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    respond(request, socket, ApiError(404, QStringLiteral("not_found"), QStringLiteral("Not found")).restReply());
+}
+
+void Listener::respond(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply)
+{
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        for (const auto& [name, value] : reply.headers)
+            responder.writeHeader(name, value);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+        responder.writeBody(reply.body);
+    }
+    // out now rather than on the next turn of the event loop
+    socket->flush();
+}
+
+ListenerThread::ListenerThread(Server& server, int socketDescriptor) : m_server(server), m_socket(socketDescriptor)
+{
+    setObjectName(QStringLiteral("http-listener"));
+}
+
+ListenerThread::~ListenerThread()
+{
+    stop();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+bool ListenerThread::startListening()
+{
+    std::future<bool> ready = m_ready.get_future();
+    start();
+    return ready.get();
+}
+
+void ListenerThread::stop()
+{
+    if (!isRunning())
+        return;
+    quit();
+    wait();
+}
+
+void ListenerThread::run()
+{
+    bool ok = false;
+    {
+        Listener listener(m_server);
+        auto* tcp = new QTcpServer(&listener);
+        if (tcp->setSocketDescriptor(m_socket)) {
+            m_socket = -1;  // the server closes it
+            listener.bind(tcp);
+            ok = true;
+        }
+        m_ready.set_value(ok);
+        if (ok)
+            exec();
+    }
+}
+
+namespace {
+
+[[noreturn]] void socketFailure(const char* what, int fd)
+{
+    const std::string message = std::string("cannot listen: ") + what + ": " + std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+    throw std::runtime_error(message);
+}
+
+} // namespace
+
+std::vector<int> openSharedListeningSockets(const QHostAddress& address, quint16 port, int count, quint16* chosenPort)
+{
+    const bool any = address == QHostAddress::Any;
+    const bool v6 = any || address.protocol() == QAbstractSocket::IPv6Protocol;
+    std::vector<int> sockets;
+    try {
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                socketFailure("socket", fd);
+            const int one = 1;
+            const int zero = 0;
+            if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+                ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0)
+                socketFailure("SO_REUSEPORT", fd);
+            if (any && ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero) != 0)
+                socketFailure("IPV6_V6ONLY", fd);
+            sockaddr_storage storage{};
+            socklen_t length = 0;
+            if (v6) {
+                auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+                a->sin6_family = AF_INET6;
+                a->sin6_port = htons(port);
+                if (any) {
+                    a->sin6_addr = in6addr_any;
+                } else {
+                    const Q_IPV6ADDR raw = address.toIPv6Address();
+                    std::memcpy(&a->sin6_addr, raw.c, 16);
+                }
+                length = sizeof(sockaddr_in6);
+            } else {
+                auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+                a->sin_family = AF_INET;
+                a->sin_port = htons(port);
+                a->sin_addr.s_addr = htonl(address.toIPv4Address());
+                length = sizeof(sockaddr_in);
+            }
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0)
+                socketFailure("bind", fd);
+            if (::listen(fd, 1024) != 0)
+                socketFailure("listen", fd);
+            if (port == 0) {
+                // the others join the port the first one got
+                if (::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+                    socketFailure("getsockname", fd);
+                port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                                : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+            }
+            sockets.push_back(fd);
+        }
+    } catch (...) {
+        for (int fd : sockets)
+            ::close(fd);
+        throw;
+    }
+    *chosenPort = port;
+    return sockets;
+}
+
+} // namespace backend

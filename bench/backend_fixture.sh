@@ -1,0 +1,49 @@
+# Sourced by the backend load scripts: a private cluster in $2/pg, the
+# backend of build $1 on a free loopback port, 2,000 buildings and 10,000
+# elevators, and a manager signed in. Sets url, anon, token and backend_pid
+# (stop_loaded_backend, run by the EXIT trap set here, stops both and the
+# process in extra_pid). Extra backend flags: BACKEND_FLAGS.
+backend_pid=""
+extra_pid=""
+stop_loaded_backend() {
+  [ -n "$extra_pid" ] && kill "$extra_pid" 2>/dev/null || true
+  [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null || true
+  scripts/pg stop "$fixture_work/pg" >/dev/null 2>&1 || true
+  rm -rf "$fixture_work"
+}
+
+start_loaded_backend() {
+  local build=$1 work=$2
+  fixture_work=$work
+  trap stop_loaded_backend EXIT
+  scripts/pg start "$work/pg" >/dev/null
+  set -a; . "$work/pg/cluster.env"; set +a
+  createdb qorin_bench
+  createdb pgbench_bench
+
+  # shellcheck disable=SC2086
+  "$build/bin/qorin-backend" --port 0 --data-dir "$work/data" --write-env "$work/env" ${BACKEND_FLAGS:-} \
+    --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=qorin_bench" >"$work/backend.log" 2>&1 &
+  backend_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/env" ] && break; sleep 0.1; done
+  [ -s "$work/env" ] || { cat "$work/backend.log" >&2; exit 1; }
+  url=$(sed -n 's/^SUPABASE_URL=//p' "$work/env")
+  anon=$(sed -n 's/^SUPABASE_ANON_KEY=//p' "$work/env")
+
+  psql -q -d qorin_bench <<'SQL'
+INSERT INTO auth.users (id, email, encrypted_password)
+VALUES ('00000000-0000-4000-8000-000000000001', 'bench.manager@example.com',
+        internal.crypt('bench-password', internal.gen_salt('bf', 4)));
+INSERT INTO public.profiles (id, email, name, role)
+VALUES ('00000000-0000-4000-8000-000000000001', 'bench.manager@example.com', 'Bench Manager', 'manager');
+INSERT INTO public.buildings (id, name, address, district, province)
+SELECT md5('b' || g)::uuid, 'Bina ' || g, 'Atatürk Cad. No ' || g, 'Kadıköy', 'İstanbul' FROM generate_series(1, 2000) g;
+INSERT INTO public.elevators (id, building_id, serial_number, custom_label, manufacturer, capacity_kg, floors_served)
+SELECT 'E-' || lpad(g::text, 9, '0'), md5('b' || (g % 2000 + 1))::uuid, 'SN' || g, 'A Blok Asansör ' || (g % 4 + 1),
+       'Qorin', 630, 8 FROM generate_series(1, 10000) g;
+ANALYZE;
+SQL
+  token=$(curl -sf -X POST "$url/auth/v1/token?grant_type=password" -H "apikey: $anon" -H 'Content-Type: application/json' \
+    -d '{"email":"bench.manager@example.com","password":"bench-password"}' | sed -n 's/.*"access_token":"\([^"]*\)".*/\1/p')
+  [ -n "$token" ] || { echo "backend_load: sign-in failed" >&2; exit 1; }
+}

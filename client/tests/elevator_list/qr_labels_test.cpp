@@ -3,6 +3,7 @@
 #include "home/home_world.h"
 
 #include "documents_reports/document_reading.h"
+#include "documents/document_assets.h"
 #include "documents/qr_label_pdf.h"
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"
@@ -79,6 +80,7 @@ TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
 {
     HomeWorld w;
     w.signIn("manager");
+    DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
     ElevatorListScreen::clearScreenCache();
     TechnicianProvider technicians(w.b.registry.get<IUserService>());
     QTemporaryDir dir;
@@ -117,6 +119,7 @@ TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
     EXPECT_FALSE(screen.isLoading());
     screen.leave();
     ElevatorListScreen::clearScreenCache();
+    DocumentAssets::setRoot(QString());
 }
 
 TEST(QrLabels, NoPayloadAtAllGivesNoFileAndNoFolderQuestion)

@@ -3,6 +3,7 @@
 #include "utils/display_utils.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ElevatorListRules {
 
@@ -173,41 +174,51 @@ bool passes(const Elevator& e, const Filters& f, const SideData& side, const QDa
 QList<Elevator> filterAndSort(const QList<Elevator>& elevators, const Filters& f, const SideData& side,
                               const QDateTime& now)
 {
-    QList<Elevator> kept;
-    kept.reserve(elevators.size());
+    // Sorted as pointers: an elevator record is large, and only the kept ones are copied, once.
+    std::vector<const Elevator*> kept;
+    kept.reserve(static_cast<std::size_t>(elevators.size()));
     for (const Elevator& e : elevators)
         if (passes(e, f, side, now))
-            kept.append(e);
+            kept.push_back(&e);
     const bool asc = f.ascending;
+    using P = const Elevator*;
     switch (f.sortBy) {
     case ElevatorSort::name:
-        std::sort(kept.begin(), kept.end(), [asc](const Elevator& a, const Elevator& b) {
-            const int c = a.name.compare(b.name);
+        std::sort(kept.begin(), kept.end(), [asc](P a, P b) {
+            const int c = a->name.compare(b->name);
             return asc ? c < 0 : c > 0;
         });
         break;
     case ElevatorSort::date:
-        std::sort(kept.begin(), kept.end(), [asc](const Elevator& a, const Elevator& b) {
-            return asc ? a.createdAt < b.createdAt : b.createdAt < a.createdAt;
-        });
+        std::sort(kept.begin(), kept.end(),
+                  [asc](P a, P b) { return asc ? a->createdAt < b->createdAt : b->createdAt < a->createdAt; });
         break;
     case ElevatorSort::lastMaintenance:
         // Never-maintained elevators come last in both directions.
-        std::sort(kept.begin(), kept.end(), [asc](const Elevator& a, const Elevator& b) {
-            if (!a.lastMaintenance || !b.lastMaintenance)
-                return a.lastMaintenance.has_value() && !b.lastMaintenance.has_value();
-            return asc ? *a.lastMaintenance < *b.lastMaintenance : *b.lastMaintenance < *a.lastMaintenance;
+        std::sort(kept.begin(), kept.end(), [asc](P a, P b) {
+            if (!a->lastMaintenance || !b->lastMaintenance)
+                return a->lastMaintenance.has_value() && !b->lastMaintenance.has_value();
+            return asc ? *a->lastMaintenance < *b->lastMaintenance : *b->lastMaintenance < *a->lastMaintenance;
         });
         break;
-    case ElevatorSort::fee:
-        std::sort(kept.begin(), kept.end(), [asc, &side](const Elevator& a, const Elevator& b) {
-            const double fa = feeOf(a, side);
-            const double fb = feeOf(b, side);
-            return asc ? fa < fb : fb < fa;
+    case ElevatorSort::fee: {
+        std::vector<std::pair<double, P>> keyed;
+        keyed.reserve(kept.size());
+        for (P e : kept)
+            keyed.emplace_back(feeOf(*e, side), e);
+        std::sort(keyed.begin(), keyed.end(), [asc](const auto& a, const auto& b) {
+            return asc ? a.first < b.first : b.first < a.first;
         });
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            kept[k] = keyed[k].second;
         break;
     }
-    return kept;
+    }
+    QList<Elevator> result;
+    result.reserve(static_cast<qsizetype>(kept.size()));
+    for (P e : kept)
+        result.append(*e);
+    return result;
 }
 
 QString displayName(const Elevator& e)

@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 namespace R = ElevatorListRules;
@@ -350,7 +351,7 @@ void ElevatorListScreen::updateDistricts()
 {
     QSet<QString> seen;
     m_districts.clear();
-    for (const Elevator& e : m_elevators)
+    for (const Elevator& e : std::as_const(m_elevators))
         if (!seen.contains(e.district)) {
             seen.insert(e.district);
             m_districts.append(e.district);
@@ -569,7 +570,7 @@ QCoro::Task<void> ElevatorListScreen::buildElevatorTechnicianMapping()
     QPointer<ElevatorListScreen> self(this);
     QStringList ids;
     QSet<QString> seen;
-    for (const Elevator& e : m_elevators)
+    for (const Elevator& e : std::as_const(m_elevators))
         if (!seen.contains(e.buildingId)) {
             seen.insert(e.buildingId);
             ids.append(e.buildingId);
@@ -579,7 +580,7 @@ QCoro::Task<void> ElevatorListScreen::buildElevatorTechnicianMapping()
         if (!self)
             co_return;
         QHash<QString, QString> map;
-        for (const Elevator& e : m_elevators) {
+        for (const Elevator& e : std::as_const(m_elevators)) {
             const auto found = std::find_if(buildings.begin(), buildings.end(),
                                             [&e](const Building& b) { return b.id == e.buildingId; });
             if (found == buildings.end()) {

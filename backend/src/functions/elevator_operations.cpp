@@ -3,6 +3,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace backend::functions {
 
@@ -382,6 +385,41 @@ QJsonObject addElevatorOutsideContract(FunctionCall& call)
     return success({{"elevatorId", id}, {"elevator", visibleElevator(call, id.toString())}});
 }
 
+// generateQRCode ----------------------------------------------------------------
+
+// The host of the firm's QR links; the scanner checks only path and query.
+const QString kQrLinkBase = QStringLiteral("https://qr.qorinasansor.app/asansor-qr");
+
+QString newVerificationCode()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The elevator's stored payload, made once: every label and detail of the
+// elevator shows the same code, so a printed label stays valid.
+QJsonObject generateQRCode(FunctionCall& call)
+{
+    const QString id = requiredText(call.data, "elevatorId");
+    if (!visibleElevator(call, id).isObject())
+        refuse(QStringLiteral("Elevator not found"));
+    const QJsonValue stored =
+        jsonAsService(call, "SELECT to_jsonb(qr_code) FROM public.elevators WHERE id = $1", {textParam(id)});
+    if (stored.isString() && !stored.toString().isEmpty())
+        return success({{"qrData", stored}, {"isNew", false}});
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), id);
+    query.addQueryItem(QStringLiteral("verify"), newVerificationCode());
+    const QString payload = kQrLinkBase + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+    // A payload written meanwhile by another call wins.
+    const QJsonValue kept = jsonAsService(call,
+                                          "UPDATE public.elevators SET qr_code = COALESCE(NULLIF(qr_code, ''), $2) "
+                                          "WHERE id = $1 RETURNING to_jsonb(qr_code)",
+                                          {textParam(id), textParam(payload)});
+    return success({{"qrData", kept}, {"isNew", kept.toString() == payload}});
+}
+
 } // namespace elevator_ops
 
 void registerElevatorOperations(FunctionRegistry& registry)
@@ -397,6 +435,8 @@ void registerElevatorOperations(FunctionRegistry& registry)
         .action("getElevatorsByIds", makeAction(getElevatorsByIds))
         .action("getActiveElevatorsByTechnician", makeAction(getElevatorsByTechnician))
         .action("getElevatorsByTechnicianBatch", makeAction(getElevatorsByTechnician))
+        // the stored QR payload of an elevator the caller sees, made on first request
+        .action("generateQRCode", makeAction(generateQRCode))
         // changes
         .action("updateElevator", makeAction(updateElevator, kManagers))
         .action("updateElevatorNotes", makeAction(updateElevatorNotes, kStaff))

@@ -17,7 +17,12 @@
 #include "utils/async_sleep.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
+#include "providers/elevator_provider.h"
 #include "providers/route_provider.h"
+#include "providers/technician_provider.h"
+#include "screens/manager/manager_pages.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_user_service.h"
 #include "services/cache/cache_manager_service.h"
 #include "services/connectivity_helper_service.h"
 #include "services/contract_expiry_service.h"
@@ -177,6 +182,20 @@ IIssueService& ElevatorApp::issueService()
     return m_registry.get<IIssueService>();
 }
 
+ElevatorProvider& ElevatorApp::elevatorProvider()
+{
+    if (!m_elevators)
+        m_elevators = new ElevatorProvider(m_registry.get<IElevatorService>(), true, this);
+    return *m_elevators;
+}
+
+TechnicianProvider& ElevatorApp::technicianProvider()
+{
+    if (!m_technicians)
+        m_technicians = new TechnicianProvider(m_registry.get<IUserService>(), this);
+    return *m_technicians;
+}
+
 void ElevatorApp::chooseUpdateChecks()
 {
     if (!m_options.updateChecks)
@@ -209,6 +228,7 @@ void ElevatorApp::registerStartPages()
     });
     registerAuthPages(*this, m_registry, m_options.preferences ? *m_options.preferences : Preferences::instance());
     registerHomePages(*this, m_registry);
+    registerManagerPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

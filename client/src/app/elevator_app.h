@@ -20,6 +20,8 @@ class ConnectivityBanner;
 class PageRoutes;
 class RealtimeErrorOverlayPresenter;
 class DeepLinkSource;
+class ElevatorProvider;
+class TechnicianProvider;
 class IIssueService;
 class PageNavigator;
 class RouteProvider;
@@ -81,6 +83,10 @@ public:
     AuthProvider& authProvider() { return *m_auth; }
     ServiceLocator& registry() { return m_registry; }
     RouteProvider& routeProvider() { return *m_routes; }
+    // The firm's elevator list and the technician cache, made at the first
+    // request (the elevator list starts a silent load then).
+    ElevatorProvider& elevatorProvider();
+    TechnicianProvider& technicianProvider();
     // The registry's issue service, made at the first request.
     IIssueService& issueService();
     PageNavigator* navigator() const { return m_navigator; }
@@ -117,6 +123,8 @@ private:
     Options m_options;
     RouteProvider* m_routes = nullptr;
     std::unique_ptr<AuthProvider> m_auth;
+    ElevatorProvider* m_elevators = nullptr;
+    TechnicianProvider* m_technicians = nullptr;
     // Someone was signed in at the holder's last notification.
     bool m_wasSignedIn = false;
     PageNavigator* m_navigator = nullptr;

@@ -61,6 +61,7 @@
 #include "services/supabase/supabase_issue_service.h"
 #include "services/supabase/supabase_system_configuration_service.h"
 #include "services/supabase/supabase_user_service.h"
+#include "services/qr_service.h"
 #include "services/user_service.h"
 #include "services/user_settings_service.h"
 #include "utils/app_exception.h"
@@ -392,6 +393,7 @@ void registerFacades(RegistryRows& rows)
     rows.lazy<ContactService>(QStringLiteral("ContactService"), {}, [&r = r] {
         return std::make_shared<ContactService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
     });
+    rows.lazy<QRService>(QStringLiteral("QRService"), {}, [&r = r] { return std::make_shared<QRService>(r.get<BackendClient>()); });
     rows.lazy<ElevatorPhotoService>(QStringLiteral("ElevatorPhotoService"), {}, [&r = r] {
         return std::make_shared<ElevatorPhotoService>(r.get<BackendClient>());
     });

@@ -79,6 +79,21 @@ void CustomSearchBar::restyle(bool focused)
                       .arg(AppColors::css(border)));
 }
 
+void setComboChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& items, const QVariant& current)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const auto& [value, label] : items)
+        box->addItem(label, value);
+    int index = 0;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i) == current) {
+            index = i;
+            break;
+        }
+    box->setCurrentIndex(index);
+}
+
 CommonFilterDropdown::CommonFilterDropdown(Options options, QWidget* parent)
     : QFrame(parent)
     , m_options(std::move(options))
@@ -117,6 +132,21 @@ void CommonFilterDropdown::setValue(const QVariant& value)
 {
     m_value = value;
     m_combo->setCurrentIndex(value.isValid() ? m_combo->findData(value) : -1);
+}
+
+void CommonFilterDropdown::setItems(const QList<FilterChoice>& items)
+{
+    bool same = items.size() == m_options.items.size();
+    for (qsizetype i = 0; same && i < items.size(); ++i)
+        same = items[i].value == m_options.items[i].value && items[i].label == m_options.items[i].label;
+    if (same)
+        return;
+    m_options.items = items;
+    const QSignalBlocker block(m_combo);
+    m_combo->clear();
+    for (const FilterChoice& choice : m_options.items)
+        m_combo->addItem(choice.label, choice.value);
+    setValue(m_value);
 }
 
 QString CommonFilterDropdown::shownText() const

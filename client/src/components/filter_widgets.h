@@ -46,6 +46,10 @@ private:
     QTimer* m_debounce = nullptr;
 };
 
+// Fills a drop-down with (value, label) items without reporting a change and
+// chooses the item holding `current` (the first when none does).
+void setComboChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& items, const QVariant& current);
+
 // One choice of a filter drop-down: a value and its label.
 struct FilterChoice {
     QVariant value;
@@ -77,6 +81,8 @@ public:
 
     void setValue(const QVariant& value);
     QVariant value() const { return m_value; }
+    // New items (districts and technicians arrive after the list); the value stays.
+    void setItems(const QList<FilterChoice>& items);
     QString shownText() const;
     // As if the user chose the item at `index`.
     void choose(int index);

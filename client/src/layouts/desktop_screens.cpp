@@ -2,6 +2,7 @@
 
 #include "screens/auth/auth_pages.h"
 #include "screens/home/home_pages.h"
+#include "screens/manager/manager_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
@@ -17,4 +18,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
 {
     registerAuthDesktopScreens(builders);
     registerHomeDesktopScreens(builders);
+    registerManagerDesktopScreens(builders);
 }

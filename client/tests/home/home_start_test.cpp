@@ -1,5 +1,6 @@
 // The splash leads a remembered user of each role to the real home of the
 // role, and the manager's dashboard then shows the backend's figures.
+#include "screens/manager/elevator_list_screen.h"
 #include "startup/root_world.h"
 
 #include "screens/home/building_admin_home_screen.h"
@@ -69,7 +70,6 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
         const char* screen;
         std::function<void(QWidget*)> back;
     } cases[] = {
-        {"Asansör Listesi", "ElevatorListScreen", [](QWidget* page) { QTest::keyClick(page, Qt::Key_Escape); }},
         {"Bakım Geçmişi", "CustomerMaintenanceHistoryScreen",
          [](QWidget* page) { QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier); }},
         {"Arıza Geçmişi", "CustomerIssueHistoryScreen",
@@ -93,6 +93,13 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
         EXPECT_EQ(app.navigator()->depth(), 1);
     }
+    // the elevator list is built: the entry opens the customer's list page
+    home->openEntry(QStringLiteral("Asansör Listesi"));
+    auto* list = qobject_cast<ElevatorListScreen*>(app.navigator()->top());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, 5000));
     // on the first page Escape does nothing: the home stays and asks nothing
     QTest::keyClick(home, Qt::Key_Escape);
     EXPECT_EQ(app.navigator()->top(), home);

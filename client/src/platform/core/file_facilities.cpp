@@ -70,3 +70,11 @@ QCoro::Task<std::optional<QString>> NoSaveFileDialog::chooseSavePath(QString, QS
 {
     co_return std::nullopt;
 }
+
+FolderDialog& FolderDialog::shared() { return PlatformSlot<FolderDialog, NoFolderDialog>::get(); }
+void FolderDialog::setShared(FolderDialog* dialog) { PlatformSlot<FolderDialog, NoFolderDialog>::set(dialog); }
+
+QCoro::Task<std::optional<QString>> NoFolderDialog::chooseFolder(QString)
+{
+    co_return std::nullopt;
+}

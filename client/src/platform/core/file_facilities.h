@@ -124,3 +124,19 @@ class NoSaveFileDialog : public SaveFileDialog {
 public:
     QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QStringList) override;
 };
+
+// The platform's folder choice: the chosen folder, or none when cancelled.
+class FolderDialog {
+public:
+    virtual ~FolderDialog() = default;
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title) = 0;
+
+    static FolderDialog& shared();
+    static void setShared(FolderDialog* dialog);
+};
+
+// Without a desktop: every choice counts as cancelled.
+class NoFolderDialog : public FolderDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder(QString) override;
+};

@@ -53,6 +53,12 @@ QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::chooseSavePath(QStrin
     co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
 }
 
+QCoro::Task<std::optional<QString>> DesktopFolderDialog::chooseFolder(QString title)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(nullptr, title);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
 QCoro::Task<std::optional<MediaSource>> DesktopMediaPicker::chooseSource(QObject* context)
 {
     // deleted after the answer is read: a dialog gone before that would never answer
@@ -92,6 +98,8 @@ void installDesktopPlatform()
     static DesktopUrlOpener opener;
     static DesktopSaveFileDialog saveDialog;
     static DesktopMediaPicker picker;
+    static DesktopFolderDialog folderDialog;
+    FolderDialog::setShared(&folderDialog);
     static DesktopPrintDialog printDialog;
     UrlOpener::setShared(&opener);
     PrintDialogPlatform::setShared(&printDialog);

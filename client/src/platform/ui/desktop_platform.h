@@ -20,6 +20,11 @@ public:
 
 // A desktop has no camera capture here: both sources pick a file, which stays
 // the user's own (never removed after an upload).
+class DesktopFolderDialog : public FolderDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
+};
+
 class DesktopMediaPicker : public MediaPicker {
 public:
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) override;

@@ -3,6 +3,7 @@
 #include "services/chat/chat_service.h"
 
 #include "app/elevator_app.h"
+#include "providers/elevator_provider.h"
 #include "layouts/screen_builders.h"
 #include "screens/home/building_admin_home_screen.h"
 #include "screens/home/manager_home_screen.h"
@@ -69,6 +70,8 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
         deps.routes = &root->routeProvider();
         deps.loginPage = loginPage;
         deps.builders = desktop.get();
+        // The manual refresh reloads the firm's elevator list as well.
+        deps.loadElevators = [root] { return root->elevatorProvider().loadElevators(false); };
         return new ManagerHomeScreen(std::move(deps));
     });
     app.setPageFactory(QStringLiteral("RecentActivitiesScreen"), [r](const QVariantMap&) -> QWidget* {

@@ -28,22 +28,6 @@ namespace {
 const QString kFeedLoadFailure = QStringLiteral("Bildirimler yüklenirken bir hata oluştu.");
 constexpr int kFeedFailureSnackMs = 3000;
 
-// Fills a box without reporting the change.
-void feedSetChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& items, const QVariant& current)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    for (const auto& [value, label] : items)
-        box->addItem(label, value);
-    int index = 0;
-    for (int i = 0; i < box->count(); ++i)
-        if (box->itemData(i) == current) {
-            index = i;
-            break;
-        }
-    box->setCurrentIndex(index);
-}
-
 std::optional<QString> feedChoiceOf(const QComboBox* box, int index)
 {
     const QVariant value = box->itemData(index);
@@ -523,7 +507,7 @@ void RecentActivitiesScreen::fillTypeChoices()
     QList<std::pair<QVariant, QString>> categories{{QVariant(), QStringLiteral("Tüm kategoriler")}};
     for (const ActivityLabels::Category& c : ActivityLabels::categories())
         categories.append({c.key, c.label});
-    feedSetChoices(m_categoryBox, categories, feedValueOf(m_selectedCategory));
+    setComboChoices(m_categoryBox, categories, feedValueOf(m_selectedCategory));
 
     QList<std::pair<QVariant, QString>> types;
     const ActivityLabels::Category* chosen = m_selectedCategory ? ActivityLabels::category(*m_selectedCategory) : nullptr;
@@ -534,12 +518,12 @@ void RecentActivitiesScreen::fillTypeChoices()
         for (const auto& [key, label] : chosen->types)
             types.append({key, label});
     }
-    feedSetChoices(m_typeBox, types, feedValueOf(m_currentFilter.notificationType));
+    setComboChoices(m_typeBox, types, feedValueOf(m_currentFilter.notificationType));
 
     QList<std::pair<QVariant, QString>> entities{{QVariant(), QStringLiteral("Tüm varlık tipleri")}};
     for (const auto& [key, label] : ActivityLabels::entityTypeChoices())
         entities.append({key, label});
-    feedSetChoices(m_entityBox, entities, feedValueOf(m_currentFilter.entityType));
+    setComboChoices(m_entityBox, entities, feedValueOf(m_currentFilter.entityType));
 }
 
 void RecentActivitiesScreen::redraw()

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "components/list_screen.h"
+#include "documents/document_assets.h"
+#include "layouts/screen.h"
+#include "layouts/view_state_binding.h"
+#include "models/elevator.h"
+#include "screens/manager/elevator_list_rules.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class BuildingService;
+class CardGridView;
+class CommonFilterDropdown;
+class DataCacheService;
+class DataTableView;
+class ElevatorService;
+class FolderDialog;
+class GroupedTableView;
+class IElevatorService;
+class PeriodicMaintenanceService;
+class ProgressDialog;
+class QComboBox;
+class QRService;
+class QToolButton;
+class TechnicianProvider;
+template <typename Row>
+class RowTableModel;
+template <typename Row>
+class RowCardModel;
+
+// What the elevator list reads and writes through.
+struct ElevatorListDeps {
+    IElevatorService* elevators = nullptr;
+    DataCacheService* cache = nullptr;
+    BuildingService* buildings = nullptr;
+    PeriodicMaintenanceService* periodic = nullptr;
+    // None: no technician filter choices and no names.
+    TechnicianProvider* technicians = nullptr;
+    QRService* qr = nullptr;
+    ExportEnvironment exports;
+    FolderDialog* folders = nullptr; // none: the platform's
+    // The detail page a card opens off the desktop frame; none: nothing opens.
+    std::function<QWidget*(const Elevator&)> detailPage;
+    ClockFn clock;
+};
+
+// The managers' list of every elevator of the firm (or of one customer's):
+// the screen cache that shows a returning user the list at once, the silent
+// reload behind it, fees, building names, managers, technicians and this
+// month's periodic status loaded after the elevators, the filters and sorts,
+// the table / card / grouped views with paging by 50, the small-screen card
+// list, the saved view state, and the Excel, PDF and QR-label exports.
+class ElevatorListScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kPage = 50;
+    static constexpr int kCacheSeconds = 1800;
+    static constexpr int kQrConfirmAbove = 50;
+
+    // `desktopLayout`: the filter card and views of the desktop (also when
+    // pushed as a page by the manager's launcher); else the small-screen page.
+    ElevatorListScreen(ElevatorListDeps deps, std::optional<QString> customerId, bool desktopLayout,
+                       const ScreenContext& context, QWidget* parent = nullptr);
+    ~ElevatorListScreen() override;
+
+    // The process-wide copy of the last load (tests start without one).
+    static void clearScreenCache();
+    // Ages the copy as if it were made `seconds` ago (tests).
+    static void ageScreenCache(int seconds);
+    static bool hasScreenCache();
+    // A copy as a finished load at `time` would leave it (the benchmark).
+    static void primeScreenCache(const QList<Elevator>& elevators, const QHash<QString, bool>& periodic,
+                                 const QDateTime& time);
+
+    // State.
+    const QList<Elevator>& elevators() const { return m_elevators; }
+    QList<Elevator> filteredElevators() const;
+    const ElevatorListRules::Filters& filters() const { return m_filters; }
+    const ElevatorListRules::SideData& side() const { return m_side; }
+    const QHash<QString, QString>& buildingNames() const { return m_buildingNames; }
+    const QHash<QString, QString>& managerNames() const { return m_managerNames; }
+    const QHash<QString, QString>& managerPhones() const { return m_managerPhones; }
+    QStringList districts() const { return m_districts; }
+    bool isLoading() const { return m_isLoading; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool isShowingCachedData() const { return m_isShowingCachedData; }
+    bool isSilentRefreshScheduled() const { return m_silentRefreshScheduled; }
+    bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
+    bool isListView() const { return m_isListView; }
+    bool groupByDistrict() const { return m_groupByDistrict; }
+    bool groupByBuilding() const { return m_groupByBuilding; }
+    int displayedCount() const { return m_displayedCount; }
+    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    // Loads that reached the backend (main loads only).
+    int backendLoads() const { return m_backendLoads; }
+
+    // Loading.
+    QCoro::Task<void> loadElevators(bool forceRefresh = false, bool silent = false);
+    QCoro::Task<void> refreshData();
+
+    // The controls' handlers.
+    void setSearch(const QString& text);
+    void chooseDistrict(const std::optional<QString>& district);
+    void chooseTechnician(const std::optional<QString>& technicianId);
+    void chooseLabel(const std::optional<LabelColor>& label);
+    void chooseStatus(ElevatorStatusFilter status);
+    void chooseWarranty(WarrantyFilter warranty);
+    void chooseMaintenance(PeriodicMaintenanceFilter maintenance);
+    void chooseSort(ElevatorSort sort);
+    void toggleSortDirection();
+    void resetFilters();
+    void setListView(bool listView);
+    void toggleGroupByDistrict();
+    void toggleGroupByBuilding();
+    void setColumnVisible(const QString& key, bool visible);
+    void openElevator(const Elevator& elevator);
+    void handleMenuAction(const QString& value);
+    // Dialogs.
+    QDialog* showColumnVisibilityDialog();
+    QDialog* showMaintenanceMonthsDialog(const Elevator& elevator);
+
+    // Exports.
+    QCoro::Task<void> exportToExcel();
+    QCoro::Task<void> exportToPdf();
+    QCoro::Task<void> exportQRCodes();
+    QString filterInfo() const;
+    ProgressDialog* exportProgress() const;
+
+    // Views (tests).
+    ListScreenView* listView() const { return m_list; }
+    DataTableView* tableView() const { return m_tableView; }
+    RowTableModel<Elevator>* tableModel() const { return m_tableModel; }
+    CardGridView* gridView() const { return m_gridView; }
+    RowCardModel<Elevator>* gridModel() const { return m_gridModel; }
+    GroupedTableView* groupedView() const { return m_grouped; }
+    CardGridView* mobileList() const { return m_mobileList; }
+    RowCardModel<Elevator>* mobileModel() const { return m_mobileModel; }
+    QComboBox* filterBox(const QString& name) const;
+    QToolButton* directionButton() const { return m_directionButton; }
+    QToolButton* districtGroupButton() const { return m_districtGroup; }
+    QToolButton* buildingGroupButton() const { return m_buildingGroup; }
+    QToolButton* columnsButton() const { return m_columnsButton; }
+    CommonFilterDropdown* mobileDropdown(const QString& name) const;
+
+    QVariantMap viewState() const override;
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    struct Cache;
+    static Cache& cache();
+
+    QDateTime now() const;
+    void bindViewState();
+    void restoreCachedData();
+    void cacheCurrentData();
+    void maybeScheduleSilentRefresh();
+    void updateDistricts();
+    void runSupplementalLoads(QList<Elevator> elevators);
+    QCoro::Task<void> supplementalLoads(QList<Elevator> elevators);
+    QCoro::Task<void> loadElevatorCache(QList<Elevator> elevators);
+    QCoro::Task<void> loadPeriodicMaintenanceStatuses(QList<Elevator> elevators);
+    QCoro::Task<void> loadTechnicians();
+    QCoro::Task<void> buildElevatorTechnicianMapping();
+    void startLoad(bool forceRefresh, bool silent);
+    void saveState();
+    void redraw();
+    void fillDesktopFilters();
+    void fillMobileFilters();
+    void buildDesktop();
+    void buildSmallScreen();
+    void syncShownCount();
+    QCoro::Task<void> exportList(bool excel);
+    void refreshSideTechnicians();
+
+    ElevatorListDeps m_deps;
+    std::optional<QString> m_customerId;
+    bool m_desktopLayout;
+    std::unique_ptr<ElevatorService> m_service;
+
+    // Data.
+    QList<Elevator> m_elevators;
+    QStringList m_districts;
+    ElevatorListRules::Filters m_filters;
+    ElevatorListRules::SideData m_side;
+    QHash<QString, QString> m_buildingNames;
+    QHash<QString, QString> m_managerNames;
+    QHash<QString, QString> m_managerPhones;
+    std::optional<QDateTime> m_lastPeriodicStatusLoad;
+    bool m_isLoading = true;
+    bool m_isRefreshing = false;
+    bool m_isShowingCachedData = false;
+    bool m_silentRefreshScheduled = false;
+    bool m_isLoadingTechnicians = false;
+    int m_backendLoads = 0;
+
+    // View state.
+    bool m_isListView = true;
+    bool m_groupByDistrict = false;
+    bool m_groupByBuilding = false;
+    int m_displayedCount = kPage;
+    QVariantMap m_columnVisibility;
+    ViewStateBinding m_state;
+    bool m_restoring = false;
+    bool m_exporting = false;
+    QPointer<ProgressDialog> m_exportDialog;
+
+    // Views.
+    ListScreenView* m_list = nullptr;
+    RowTableModel<Elevator>* m_tableModel = nullptr;
+    DataTableView* m_tableView = nullptr;
+    RowCardModel<Elevator>* m_gridModel = nullptr;
+    CardGridView* m_gridView = nullptr;
+    GroupedTableView* m_grouped = nullptr;
+    QList<QList<Elevator>> m_groupRows;
+    QHash<QString, QComboBox*> m_boxes;
+    QToolButton* m_directionButton = nullptr;
+    QToolButton* m_districtGroup = nullptr;
+    QToolButton* m_buildingGroup = nullptr;
+    QToolButton* m_columnsButton = nullptr;
+    RowCardModel<Elevator>* m_mobileModel = nullptr;
+    CardGridView* m_mobileList = nullptr;
+    QHash<QString, CommonFilterDropdown*> m_dropdowns;
+};

@@ -1,0 +1,168 @@
+// The QR labels: the backend's stored payloads, the label PDF the list
+// exports, and the symbols read back from the rendered pages with a decoder.
+#include "home/home_world.h"
+
+#include "documents_reports/document_reading.h"
+#include "documents/document_assets.h"
+#include "documents/qr_label_pdf.h"
+#include "platform/core/file_facilities.h"
+#include "providers/technician_provider.h"
+#include "screens/manager/elevator_list_screen.h"
+#include "screens/manager/manager_pages.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/qr_service.h"
+#include "utils/app_exception.h"
+
+#include <ZXing/ReadBarcode.h>
+
+#include <QTemporaryDir>
+
+using namespace home_test;
+
+namespace {
+
+QString decode(const QImage& page)
+{
+    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? QString::fromStdWString(result.text()) : QString();
+}
+
+// A folder choice that answers with a fixed folder and counts the questions.
+struct FixedFolder : FolderDialog {
+    std::optional<QString> folder;
+    int asked = 0;
+    QCoro::Task<std::optional<QString>> chooseFolder(QString) override
+    {
+        ++asked;
+        co_return folder;
+    }
+};
+
+} // namespace
+
+TEST(QrLabels, TheBackendKeepsOnePayloadPerElevatorAndOnlyForThoseWhoSeeIt)
+{
+    HomeWorld w;
+    w.signIn("manager");
+    QRService qr(w.b.registry.get<BackendClient>());
+    Elevator e;
+    e.id = w.b.server.sql("SELECT id FROM public.elevators WHERE qr_code IS NULL ORDER BY id LIMIT 1").text(0, 0);
+    ASSERT_FALSE(e.id.isEmpty());
+    const QString first = test::waitFor(qr.generateQRData(e));
+    EXPECT_TRUE(first.contains("/asansor-qr?id=" + e.id + "&verify=")) << first.toStdString();
+    EXPECT_EQ(test::waitFor(qr.generateQRData(e)), first);
+    EXPECT_EQ(w.b.server.sql("SELECT qr_code FROM public.elevators WHERE id = $1", {e.id.toUtf8()}).text(0, 0), first);
+
+    // A building manager gets nothing for another customer's elevator.
+    w.auth.reset();
+    w.auth = std::make_unique<AuthProvider>(w.b.registry, w.b.authOptions());
+    w.signIn("buildingManager");
+    const QString own = w.auth->currentUser()->id;
+    Elevator foreign;
+    foreign.id = w.b.server.sql("SELECT e.id FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                                "WHERE b.manager_id IS DISTINCT FROM $1::uuid ORDER BY e.id LIMIT 1",
+                                {own.toUtf8()}).text(0, 0);
+    ASSERT_FALSE(foreign.id.isEmpty());
+    const QString before =
+        w.b.server.sql("SELECT coalesce(qr_code, '') FROM public.elevators WHERE id = $1", {foreign.id.toUtf8()}).text(0, 0);
+    EXPECT_THROW(test::waitFor(qr.generateQRData(foreign)), MessageError);
+    EXPECT_EQ(w.b.server.sql("SELECT coalesce(qr_code, '') FROM public.elevators WHERE id = $1", {foreign.id.toUtf8()})
+                  .text(0, 0),
+              before);
+}
+
+TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
+{
+    HomeWorld w;
+    w.signIn("manager");
+    DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
+    ElevatorListScreen::clearScreenCache();
+    TechnicianProvider technicians(w.b.registry.get<IUserService>());
+    QTemporaryDir dir;
+    FixedFolder folder;
+    folder.folder = dir.path();
+    ElevatorListDeps deps = elevatorListDeps(w.b.registry);
+    deps.technicians = &technicians;
+    deps.folders = &folder;
+    ElevatorListScreen screen(deps, std::nullopt, true, ScreenContext::page(&w.b.registry));
+    screen.resize(1400, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isRefreshing(); }, 20000));
+    // A handful of elevators: one building's.
+    const QString building = screen.filteredElevators().first().buildingName;
+    screen.setSearch(building);
+    const QList<Elevator> shown = screen.filteredElevators();
+    ASSERT_GE(shown.size(), 1);
+    ASSERT_LE(shown.size(), ElevatorListScreen::kQrConfirmAbove);
+
+    test::waitFor(screen.exportQRCodes());
+    EXPECT_EQ(folder.asked, 1);
+    const QStringList files = QDir(dir.path()).entryList({"Asansor_QR_Kodlari_*.pdf"});
+    ASSERT_EQ(files.size(), 1);
+    const QString pdf = dir.path() + "/" + files.first();
+    ASSERT_EQ(documents_test::pageCount(pdf), shown.size());
+    for (int i = 0; i < shown.size(); ++i) {
+        const QString payload =
+            w.b.server.sql("SELECT qr_code FROM public.elevators WHERE id = $1", {shown[i].id.toUtf8()}).text(0, 0);
+        ASSERT_FALSE(payload.isEmpty());
+        const QImage page = documents_test::pageImage(pdf, i + 1, QString("qr_label_%1").arg(i + 1), 100);
+        EXPECT_EQ(decode(page), payload) << "page " << i + 1;
+        const QString text = documents_test::pageText(pdf, i + 1);
+        EXPECT_TRUE(text.contains("Asansör: " + shown[i].name)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Bina: " + shown[i].buildingName));
+    }
+    EXPECT_FALSE(screen.isLoading());
+    screen.leave();
+    ElevatorListScreen::clearScreenCache();
+    DocumentAssets::setRoot(QString());
+}
+
+TEST(QrLabels, NoPayloadAtAllGivesNoFileAndNoFolderQuestion)
+{
+    HomeWorld w;
+    w.signIn("manager");
+    ElevatorListScreen::clearScreenCache();
+    FixedFolder folder;
+    folder.folder = QDir::tempPath();
+    ElevatorListDeps deps = elevatorListDeps(w.b.registry);
+    deps.folders = &folder;
+    ElevatorListScreen screen(deps, std::nullopt, true, ScreenContext::page(&w.b.registry));
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isRefreshing(); }, 20000));
+    screen.setSearch(screen.filteredElevators().first().buildingName);
+    w.b.server.faults().failAction("elevator-operations", "generateQRCode", "down", 500);
+    test::waitFor(screen.exportQRCodes());
+    EXPECT_EQ(folder.asked, 0);
+    SnackBar* bar = SnackBar::currentIn(&screen);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->message(), "Hiçbir QR kod oluşturulamadı");
+    w.b.server.faults().clearAll();
+    screen.leave();
+    ElevatorListScreen::clearScreenCache();
+}
+
+TEST(QrLabels, FailurePagesStandInPlaceOfMissingPayloads)
+{
+    QrLabelPdf::Page ok{.ok = true, .payload = "https://qr.qorinasansor.app/asansor-qr?id=e1&verify=ab",
+                        .name = "A1", .code = "KOD-1", .serialNumber = "Bilinmiyor", .buildingName = "Gül Apt."};
+    QrLabelPdf::Page failed{.ok = false, .name = "A2", .buildingName = "Gül Apt.", .error = "Edge function hatası: 500"};
+    const QByteArray bytes = QrLabelPdf::compose({ok, failed, ok}, QrLabelPdf::loadFonts());
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + "/labels.pdf";
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(documents_test::pageCount(pdf), 3);
+    EXPECT_EQ(decode(documents_test::pageImage(pdf, 1, "qr_label_sample", 100)), ok.payload);
+    const QString failure = documents_test::pageText(pdf, 2);
+    EXPECT_TRUE(failure.contains("QR Kod Oluşturulamadı"));
+    EXPECT_TRUE(failure.contains("Hata: Edge function hatası: 500"));
+    EXPECT_TRUE(decode(documents_test::pageImage(pdf, 2, "qr_label_failure", 100)).isEmpty());
+    EXPECT_TRUE(documents_test::pageText(pdf, 1).contains("Asansör Kodu: KOD-1"));
+}

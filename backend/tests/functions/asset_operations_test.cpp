@@ -118,8 +118,9 @@ TEST(AssetOperations, ChangesCheckTheCallersRole)
             const QJsonObject reply = callAction(f.backend, *session, c.function, c.action, data);
             const bool allowed = c.allowed.contains(role);
             EXPECT_EQ(reply.value("success").toBool(), allowed) << QJsonDocument(reply).toJson().toStdString();
-            if (!allowed)
+            if (!allowed) {
                 EXPECT_FALSE(reply.value("error").toString().isEmpty());
+            }
         }
     }
 }

@@ -127,8 +127,9 @@ TEST_P(Realtime, EachRowChangeArrivesOnceWithItsRecord)
             EXPECT_FALSE(data.contains("record"));
         }
         EXPECT_EQ(data.contains("old_record"), e.oldRecord) << e.type;
-        if (e.oldRecord && QByteArray(e.type) != "INSERT")
+        if (e.oldRecord && QByteArray(e.type) != "INSERT") {
             EXPECT_EQ(data["old_record"].toObject(), (QJsonObject{{"id", QString::fromLatin1(id)}}));
+        }
     }
     EXPECT_TRUE(client.pending(topic, "postgres_changes").isEmpty());
 }

@@ -586,8 +586,9 @@ TEST_F(CustomersTest, TheManagerOfABuilding)
         server.answerAction("building-operations", "getBuildingManager", c.reply);
         const std::optional<Customer> got = test::waitFor(facade.getCustomerByBuildingId(gul));
         EXPECT_EQ(got.has_value(), c.fullName.has_value());
-        if (got && c.fullName)
+        if (got && c.fullName) {
             EXPECT_EQ(got->fullName, *c.fullName);
+        }
     }
 }
 

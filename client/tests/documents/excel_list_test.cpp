@@ -36,7 +36,7 @@ TEST_F(ExcelList, WorkbookHoldsOneSheetOfCentredTextCells)
     EXPECT_FALSE(place.bold);
     EXPECT_EQ(place.horizontal, QStringLiteral("center"));
     // numbers and dates stay texts
-    for (const QString ref : {QStringLiteral("B2"), QStringLiteral("A3")}) {
+    for (const QString& ref : {QStringLiteral("B2"), QStringLiteral("A3")}) {
         const docs_test::XlsxCell cell = book.cells.value(ref);
         EXPECT_TRUE(cell.type == QLatin1String("s") || cell.type == QLatin1String("inlineStr"))
             << ref.toStdString() << " " << cell.type.toStdString();

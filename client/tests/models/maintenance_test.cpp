@@ -234,8 +234,9 @@ TEST(MaintenanceMedia, RowsKeysAndEquality)
     for (const Type& t : types) {
         const auto m = MaintenanceMedia::fromJson(rows::with(full, "media_type", t.value));
         EXPECT_EQ(m.mediaType, t.expected) << t.value;
-        if (t.expected == MediaType::photo)
+        if (t.expected == MediaType::photo) {
             EXPECT_EQ(m.toJson().value("media_type"), "image");
+        }
     }
 
     MaintenanceMedia other = MaintenanceMedia::fromJson(full);

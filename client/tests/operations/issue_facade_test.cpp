@@ -109,8 +109,9 @@ TEST_F(IssueFacadeTest, CreationsKeepTheirIdsAndRunTheirHooks)
         const Issue created = c.byManager ? test::waitFor(facade->createIssueByManager(issue, manager.id))
                                           : test::waitFor(facade->createIssue(issue));
         ASSERT_TRUE(created.id && !created.id->isEmpty());
-        if (c.id && !c.id->isEmpty())
+        if (c.id && !c.id->isEmpty()) {
             EXPECT_EQ(created.id, c.id);
+        }
         const QJsonObject row = rowOf("issues", *created.id);
         EXPECT_EQ(row["title"], c.name);
         EXPECT_TRUE(created.createdAt.has_value());
@@ -164,8 +165,9 @@ TEST_F(IssueFacadeTest, UpdatesChooseTheHookByTheEarlierTechnician)
     EXPECT_EQ(hooks.calls, (QStringList{"updated:Aynı", "assigned:Değişen", "assigned:Bilinmeyen"}));
     EXPECT_EQ(heard->lists.last().size(), 3);
     for (const Issue& i : heard->lists.last())
-        if (i.title == "Aynı")
+        if (i.title == "Aynı") {
             EXPECT_EQ(i.currentNotes, "not") << "the copy holds the update";
+        }
 }
 
 TEST_F(IssueFacadeTest, WorkStepsBringTheIssueIntoTheCopyOrNot)

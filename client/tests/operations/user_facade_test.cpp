@@ -106,7 +106,7 @@ TEST_F(UserSettingsTest, EachChangeReadsTheRowAfreshAndWritesOneField)
     EXPECT_EQ(after.value("phone"), "05321112233") << "the row was read afresh, not taken from the cache";
     EXPECT_TRUE(after.value("sms_notification").toBool());
     EXPECT_NE(after.value("updated_at"), before.value("updated_at"));
-    for (const QString& key : {"sms_notification", "updated_at"}) {
+    for (const char* key : {"sms_notification", "updated_at"}) {
         after.remove(key);
     }
     QJsonObject unchanged = before;
@@ -161,8 +161,9 @@ TEST_F(UserSettingsTest, AManagersSaveThroughTheTableKeepsHimAManager)
         EXPECT_EQ(after.value(c.column), c.value);
         changed.append(QLatin1String(c.column));
         for (auto it = before.begin(); it != before.end(); ++it)
-            if (!changed.contains(it.key()))
+            if (!changed.contains(it.key())) {
                 EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+            }
     }
     EXPECT_EQ(profileRow(manager.id).value("role"), "manager");
     EXPECT_GE(server.functionCalls("customer-operations", "updateProfile").size(), 3);

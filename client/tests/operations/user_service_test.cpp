@@ -48,8 +48,9 @@ TEST_F(UserServiceTest, OneUserAndOneTechnician)
     for (const auto& c : cases) {
         const std::optional<User> user = test::waitFor(users.getUser(c.id));
         EXPECT_EQ(bool(user), c.asUser) << c.name;
-        if (user)
+        if (user) {
             EXPECT_EQ(user->id, c.id) << c.name;
+        }
         EXPECT_EQ(bool(test::waitFor(users.getProfile(c.id))), c.asUser) << c.name;
         EXPECT_EQ(bool(test::waitFor(users.getTechnician(c.id))), c.asTechnician) << c.name;
     }

@@ -295,7 +295,7 @@ TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)
                              {"data", QJsonObject{{"id", technicianId}, {"email", "teknik.yeni@firma.test"}}}};
     test::waitFor(edge.callFunction(QStringLiteral("customer-operations"), change));
     test::waitFor(client->auth().signOut());
-    for (const QString& email : {"yeni.yonetici@firma.test", "teknik.yeni@firma.test", "musteri@firma.test"})
+    for (const QString email : {"yeni.yonetici@firma.test", "teknik.yeni@firma.test", "musteri@firma.test"})
         EXPECT_EQ(sqlText("SELECT count(*) FROM public.profiles WHERE email = $1", {email.toUtf8()}), "1")
             << email.toStdString() << " stays the profile's address";
 

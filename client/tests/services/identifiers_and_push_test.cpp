@@ -213,9 +213,10 @@ TEST_F(BackendServicesTest, RateLimitedPushesAreRetriedTwiceAfterTwoAndFourSecon
                 warnings.append(line);
         EXPECT_EQ(warnings, (QStringList{"[WARNING] SimplifiedDeviceTokenService - Rate limited, retrying in 2000ms",
                                          "[WARNING] SimplifiedDeviceTokenService - Rate limited, retrying in 4000ms"}));
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_TRUE(log.lines().last().startsWith(
                 "[ERROR] SimplifiedDeviceTokenService - Push notification failed: FunctionException(status: 429"));
+        }
         server.faults().clearAll();
     }
     EXPECT_EQ(server.sql("SELECT count(*) FROM internal.outbox").scalar(), "1");

@@ -155,8 +155,9 @@ TEST(DeepLinks, QrLinksAreCheckedBeforeAnythingOpens)
             EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains(c.logLine); }, test::kPatienceMs))
                 << log.lines().join('\n').toStdString();
         }
-        if (c.opens)
+        if (c.opens) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, test::kPatienceMs));
+        }
         QTest::qWait(100); // room for anything further that must not come
         if (c.opens) {
             EXPECT_EQ(opened, QStringList({"https://qr.qorinasansor.app/asansor-qr?id=E-17&verify=c0ffee", "E-17"}));

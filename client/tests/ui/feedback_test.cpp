@@ -177,7 +177,7 @@ TEST_F(RealtimeOverlay, TheFirstOverlaysTimerLeavesALaterOverlayAlone)
     // the later overlay lives long, so only the first one's timer could end it
     GlobalErrorDialog::setTiming(60'000, 20);
     GlobalErrorDialog::showRealtimeError(&window, "ikinci", [] {});
-    QTest::qWaitFor([&] { return sinceFirst.elapsed() > 1300; }, 10000); // the first overlay's 800 ms have passed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() > 1300; }, 10000)); // the first overlay's 800 ms have passed
     ASSERT_NE(GlobalErrorDialog::current(), nullptr);
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "ikinci");
 }

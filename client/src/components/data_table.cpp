@@ -1,11 +1,14 @@
 #include "components/data_table.h"
 
+#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 
-#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -446,34 +449,69 @@ ColumnChooserDialog::ColumnChooserDialog(const QString& title, const QList<Table
     setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(12);
-    column->addWidget(AppTypography::titleLarge().withColor(AppColors::textPrimary).label(title, this));
+    column->setSpacing(16);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("view_column"), AppColors::primary, 24));
+    head->addWidget(icon);
+    head->addWidget(AppTypography::titleLarge().withColor(AppColors::textPrimary).label(title, this), 1);
+    column->addLayout(head);
+
     auto* chips = new QWidget(this);
-    auto* grid = new QGridLayout(chips);
-    grid->setSpacing(8);
-    int i = 0;
+    chips->setFixedWidth(400);
+    auto* flow = new FlowLayout(chips, 8, 8);
     for (const TableColumn& spec : columns) {
-        auto* chip = new QCheckBox(spec.title, chips);
+        auto* chip = new QToolButton(chips);
         chip->setObjectName(spec.key);
-        const QVariant shown = m_visibility.value(spec.key);
-        chip->setChecked(!shown.isValid() || shown.toBool());
+        chip->setText(spec.title);
+        chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        chip->setCursor(Qt::PointingHandCursor);
+        const QVariant value = m_visibility.value(spec.key);
+        paintChip(chip, !value.isValid() || value.toBool());
         const QString key = spec.key;
-        connect(chip, &QCheckBox::toggled, this, [this, key](bool on) {
+        connect(chip, &QToolButton::clicked, this, [this, key, chip] {
+            const bool on = !shown(key);
             m_visibility.insert(key, on);
+            paintChip(chip, on);
             if (m_onChanged)
                 m_onChanged(m_visibility);
         });
-        grid->addWidget(chip, i / 3, i % 3);
-        ++i;
+        flow->addWidget(chip);
     }
     column->addWidget(chips);
-    auto* done = new QPushButton(QStringLiteral("Tamam"), this);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    column->addWidget(done, 0, Qt::AlignRight);
+    auto* close = new QPushButton(QStringLiteral("Kapat"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, this, [this] {
+        if (m_onCloseButton)
+            m_onCloseButton();
+        accept();
+    });
+    column->addWidget(close, 0, Qt::AlignRight);
+}
+
+bool ColumnChooserDialog::shown(const QString& key) const
+{
+    const QVariant value = m_visibility.value(key);
+    return !value.isValid() || value.toBool();
+}
+
+void ColumnChooserDialog::paintChip(QToolButton* chip, bool on)
+{
+    const QColor ink = on ? AppColors::primary : AppColors::textSecondary;
+    chip->setIcon(AppIcons::icon(on ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), ink, 18));
+    chip->setIconSize(QSize(18, 18));
+    chip->setProperty("shown", on);
+    chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; background: %3; border: 1px solid %4;"
+                                       " border-radius: 16px; padding: 5px 12px 5px 8px; }")
+                            .arg(AppColors::css(ink), on ? QStringLiteral("600") : QStringLiteral("400"),
+                                 on ? AppColors::css(AppColors::withOpacity(AppColors::primary, 10))
+                                    : QStringLiteral("transparent"),
+                                 AppColors::css(on ? AppColors::withOpacity(AppColors::primary, 40) : AppColors::border)));
 }
 
 void ColumnChooserDialog::toggle(const QString& key)
 {
-    if (auto* chip = findChild<QCheckBox*>(key))
-        chip->toggle();
+    if (auto* chip = findChild<QToolButton*>(key))
+        chip->click();
 }

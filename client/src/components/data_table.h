@@ -249,16 +249,27 @@ private:
     QPointer<QScrollArea> m_host;
 };
 
-// The column choice: one chip per column, applied as it is toggled.
+class QToolButton;
+
+// The column choice: the column icon and the title, a wrapping set of chips
+// (one per column, in the given order) applied as each is toggled, and
+// "Kapat". A shown column's chip has a ticked box and the name in the brand
+// colour on a tint; a hidden one an empty box and the name in grey.
 class ColumnChooserDialog : public QDialog {
     Q_OBJECT
 public:
     ColumnChooserDialog(const QString& title, const QList<TableColumn>& columns, const QVariantMap& visibility,
                         std::function<void(const QVariantMap&)> onChanged, QWidget* parent = nullptr);
     const QVariantMap& visibility() const { return m_visibility; }
+    bool shown(const QString& key) const;
     void toggle(const QString& key);
+    // Runs when "Kapat" closes the dialog (not when it is closed otherwise).
+    void setOnCloseButton(std::function<void()> onClose) { m_onCloseButton = std::move(onClose); }
 
 private:
+    void paintChip(QToolButton* chip, bool on);
+
     QVariantMap m_visibility;
     std::function<void(const QVariantMap&)> m_onChanged;
+    std::function<void()> m_onCloseButton;
 };

@@ -21,6 +21,7 @@ void GroupedTableView::clear()
 {
     for (QWidget* card : m_cards) {
         m_column->removeWidget(card);
+        card->hide(); // gone at once: a picture taken before the deletion runs must not show it
         card->deleteLater();
     }
     for (DataTableView* table : m_tables)
@@ -71,6 +72,7 @@ void GroupedTableView::addGroup(const Header& header, DataTableModel* model)
     connect(table, &DataTableView::rowClicked, this, [this, group](int viewRow) { emit rowClicked(group, viewRow); });
     column->addWidget(table);
     m_column->insertWidget(m_column->count() - 1, card);
+    card->show(); // now, not on the next pass of the event loop (a layout shows new children late)
     m_cards.append(card);
     m_tables.append(table);
     m_headers.append(header);

@@ -156,13 +156,15 @@ void ListScreenView::buildDesktop()
         m_actionButtons.append(button);
         title->addWidget(button);
     }
-    if (m_options.withRefresh) {
+    const auto makeRefresh = [this] {
         auto* refresh = new IconButton(QStringLiteral("refresh"), AppColors::primary, QStringLiteral("Yenile"));
         refresh->setObjectName(QStringLiteral("refreshList"));
         connect(refresh, &IconButton::clicked, this, &ListScreenView::refreshRequested);
         m_refreshButton = refresh;
-        title->addWidget(refresh);
-    }
+        return refresh;
+    };
+    if (m_options.withRefresh && !m_options.refreshInPanel)
+        title->addWidget(makeRefresh());
     if (m_options.withReset) {
         m_resetButton = new QPushButton(QStringLiteral("Filtreleri Temizle"));
         m_resetButton->setObjectName(QStringLiteral("resetFilters"));
@@ -220,6 +222,12 @@ void ListScreenView::buildDesktop()
     tools->setSpacing(4);
     m_toolRow = tools;
     heading->addLayout(tools);
+    if (m_options.withRefresh && m_options.refreshInPanel)
+        heading->addWidget(makeRefresh());
+    m_refreshingRing = new CircularProgress(16, AppColors::primary);
+    m_refreshingRing->setObjectName(QStringLiteral("listRefreshingRing"));
+    m_refreshingRing->hide();
+    heading->addWidget(m_refreshingRing);
     m_refreshingNote = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Veriler güncelleniyor..."));
     m_refreshingNote->setObjectName(QStringLiteral("listRefreshing"));
     m_refreshingNote->hide();
@@ -449,6 +457,7 @@ void ListScreenView::setState(const State& state)
     }
     m_countBadge->setText(m_options.countText(state.total));
     m_refreshingNote->setVisible(state.refreshing);
+    m_refreshingRing->setVisible(state.refreshing);
     m_loadingRow->setVisible(state.hasMore);
     m_loadingText->setText(m_options.loadingText(state.shown, state.total));
     for (QPushButton* button : m_actionButtons)

@@ -106,6 +106,9 @@ public:
         std::chrono::milliseconds searchDebounce{500};
         bool withViewSwitch = true;
         bool withRefresh = true;
+        // The refresh button in the results panel's heading (after its tools)
+        // instead of the filter card's.
+        bool refreshInPanel = false;
         bool withReset = true;
         QList<ListAction> actions;
         int wideAbove = 1000;
@@ -240,6 +243,7 @@ private:
     QLayout* m_toolRow = nullptr;
     QLabel* m_countBadge = nullptr;
     QLabel* m_refreshingNote = nullptr;
+    QWidget* m_refreshingRing = nullptr;
     QStackedLayout* m_panelStack = nullptr;
     QScrollArea* m_tableScroll = nullptr;
     QVBoxLayout* m_tableColumn = nullptr;

@@ -16,6 +16,7 @@
 #include "services/interfaces/i_user_service.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -59,7 +60,11 @@ struct ListWorld : HomeWorld {
     }
 };
 
-void shot(QWidget* w, const QString& name) { w->grab().save(shotPath(name)); }
+void shot(QWidget* w, const QString& name)
+{
+    QCoreApplication::processEvents(); // pending layouts first
+    w->grab().save(shotPath(name));
+}
 
 } // namespace
 
@@ -126,9 +131,29 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     screen->toggleGroupByDistrict();
     EXPECT_FALSE(screen->groupByBuilding());
     EXPECT_TRUE(screen->groupByDistrict());
+    {
+        // One group per district, titled with it, in text order.
+        QStringList districtsShown, expected;
+        for (int g = 0; g < screen->groupedView()->groupCount(); ++g)
+            districtsShown << screen->groupedView()->groupTitle(g);
+        for (const Elevator& e : screen->filteredElevators())
+            if (!expected.contains(e.district))
+                expected << e.district;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(districtsShown, expected);
+        // The building groups are gone from the picture, not only from the lists.
+        int visibleCards = 0;
+        for (QWidget* card : screen->groupedView()->findChildren<QWidget*>(QStringLiteral("groupCard")))
+            visibleCards += card->isVisibleTo(screen->groupedView());
+        EXPECT_EQ(visibleCards, screen->groupedView()->groupCount());
+    }
     shot(screen.get(), "elevator_list_desktop_by_district.png");
     screen->toggleGroupByDistrict();
     EXPECT_EQ(screen->listView()->shownView(), static_cast<QWidget*>(screen->listView()->tableScroll()));
+
+    // "Yenile" sits in the elevators card's heading.
+    ASSERT_TRUE(screen->listView()->refreshButton());
+    EXPECT_TRUE(screen->findChild<QWidget*>(QStringLiteral("listResultsPanel"))->isAncestorOf(screen->listView()->refreshButton()));
 
     // The column choice changes the table while its dialog is open.
     QDialog* columns = screen->showColumnVisibilityDialog();
@@ -139,6 +164,10 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     chooser->toggle("fee");
     EXPECT_EQ(screen->tableModel()->columnCount(), before - 1);
     EXPECT_EQ(screen->tableModel()->modelColumnOf("fee"), -1);
+    EXPECT_FALSE(chooser->shown("fee"));
+    EXPECT_TRUE(chooser->shown("name"));
+    ASSERT_TRUE(chooser->findChild<QPushButton*>(QStringLiteral("closeButton")));
+    EXPECT_EQ(chooser->findChild<QPushButton*>(QStringLiteral("closeButton"))->text(), "Kapat");
     shot(columns, "elevator_list_column_dialog.png");
     columns->close();
 
@@ -153,6 +182,16 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     EXPECT_FALSE(months->findChild<QLabel*>("month5")->property("chosen").toBool());
     EXPECT_TRUE(months->findChild<QWidget*>("feePolicyPanel"));
     shot(months, "elevator_list_months_dialog.png");
+    {
+        // Every month's chip stands whole inside the dialog: the row wraps, nothing is cut.
+        const QRect inside = months->rect();
+        for (int m = 1; m <= 12; ++m) {
+            auto* chip = months->findChild<QLabel*>(QStringLiteral("month%1").arg(m));
+            const QRect place(chip->mapTo(months, QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(chip->isVisibleTo(months) && inside.contains(place)) << m;
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << m;
+        }
+    }
     months->close();
 }
 

@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/flow_layout.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
@@ -190,6 +191,7 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
     o.mobileEmpty = QStringLiteral("Asansör bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Asansör bulunamadı");
     o.withRefresh = true;
+    o.refreshInPanel = true;
     o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
                  {QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }}};
@@ -1259,8 +1261,9 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
         row->addWidget(AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QStringLiteral("Tüm Aylarda Bakım Yapılır")), 1);
         panelColumn->addLayout(row);
     } else {
-        auto* grid = new QGridLayout;
-        grid->setSpacing(6);
+        // A wrapping row: a fixed grid cut the longer names at this width.
+        auto* months = new QWidget;
+        auto* flow = new FlowLayout(months, 6, 6);
         for (int m = 1; m <= 12; ++m) {
             auto* chip = new QLabel(monthNames[m - 1]);
             chip->setObjectName(QStringLiteral("month%1").arg(m));
@@ -1270,9 +1273,9 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
             chip->setStyleSheet(on ? QStringLiteral("background: %1; color: white; font-weight: bold; border-radius: 12px; padding: 4px 8px;")
                                          .arg(AppColors::css(AppColors::primary))
                                    : QStringLiteral("background: #EEEEEE; color: #757575; border-radius: 12px; padding: 4px 8px;"));
-            grid->addWidget(chip, (m - 1) / 4, (m - 1) % 4);
+            flow->addWidget(chip);
         }
-        panelColumn->addLayout(grid);
+        panelColumn->addWidget(months);
     }
     column->addWidget(panel);
     if (withList) {

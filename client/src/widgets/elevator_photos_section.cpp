@@ -290,11 +290,9 @@ QCoro::Task<void> ElevatorPhotosSection::runUpload()
     QPointer<ElevatorPhotosSection> self(this);
     auto* dialog = new ElevatorPhotoUploadDialog(m_elevatorId, m_service, m_context.service<EdgeFunctionService>(), {},
                                                  window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto stored = std::make_shared<bool>(false);
     connect(dialog, &ElevatorPhotoUploadDialog::uploadSucceeded, this, [stored] { *stored = true; });
-    dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await runDialog(dialog);
     // also when the answer held no photo record: the grid is read again, so the new photo shows
     if (self && *stored)
         loadPhotos();
@@ -308,9 +306,7 @@ QCoro::Task<void> ElevatorPhotosSection::runViewer(ElevatorPhoto photo)
     auto* dialog = new ElevatorPhotoViewerDialog(
         photo, m_service, [self](const ElevatorPhoto&) { if (self) self->loadPhotos(); },
         [self] { if (self) self->loadPhotos(); }, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await runDialog(dialog);
     if (self && result == QDialog::Accepted)
         loadPhotos();
 }

@@ -1,6 +1,7 @@
 #include "widgets/elevator_price_update_dialog.h"
 
 #include "components/busy_button.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "services/elevator_service.h"
 #include "theme/app_colors.h"
@@ -218,7 +219,6 @@ QCoro::Task<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString chan
                                   .width = 440},
                                  this);
     dialog->setObjectName(QStringLiteral("priceConfirmation"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 0, 0);
@@ -242,8 +242,7 @@ QCoro::Task<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString chan
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->addAction(QStringLiteral("Onayla"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     m_confirmation = dialog;
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await runDialog(dialog);
     if (self)
         m_confirmation = nullptr;
     co_return result == QDialog::Accepted;

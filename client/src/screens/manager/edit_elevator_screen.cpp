@@ -24,6 +24,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QLabel>
@@ -484,9 +485,40 @@ void EditElevatorScreen::save()
     QCoro::connect(saveChanges(), this, [] {});
 }
 
+bool EditElevatorScreen::validateFields()
+{
+    // an empty text has its own message per field, the others come from the validators
+    static const QHash<QString, QString> kRequired{
+        {QStringLiteral("name"), QStringLiteral("Asansör Adı zorunludur")},
+        {QStringLiteral("serialNumber"), QStringLiteral("Kimlik Numarası zorunludur")},
+        {QStringLiteral("brand"), QStringLiteral("Marka zorunludur")},
+        {QStringLiteral("model"), QStringLiteral("Model zorunludur")},
+        {QStringLiteral("capacity"), QStringLiteral("Kapasite zorunludur")},
+        {QStringLiteral("numberOfStops"), QStringLiteral("Durak sayısı zorunludur")},
+        {QStringLiteral("speed"), QStringLiteral("Hız zorunludur")},
+        {QStringLiteral("ropeSize"), QStringLiteral("Halat ölçüsü zorunludur")}};
+    bool ok = true;
+    TextInput* first = nullptr;
+    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope}) {
+        bool passed = true;
+        if (f->text().trimmed().isEmpty()) {
+            f->setErrorText(kRequired.value(f->key()));
+            passed = false;
+        } else {
+            passed = f->validate();
+        }
+        if (!passed && !first)
+            first = f;
+        ok = ok && passed;
+    }
+    if (first && first->focusTarget())
+        first->focusTarget()->setFocus();
+    return ok;
+}
+
 QCoro::Task<void> EditElevatorScreen::saveChanges()
 {
-    if (!m_form.validateAll())
+    if (!validateFields())
         co_return;
     QPointer<EditElevatorScreen> self(this);
     m_saving = true;

@@ -47,6 +47,8 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
 
     void save();
+    // Every field's check, each message under its field; true when all pass.
+    bool validateFields();
 
 signals:
     void accessChecked_();

@@ -2,6 +2,7 @@
 
 #include "app/elevator_app.h"
 #include "components/detail_card.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -337,11 +338,7 @@ void ElevatorDetailScreen::restoreStateFromNavigation()
     }
 }
 
-void ElevatorDetailScreen::onFirstFrame()
-{
-    if (m_pendingScroll > 0 && m_scroll && m_scroll->isVisible())
-        m_scroll->verticalScrollBar()->setValue(int(m_pendingScroll));
-}
+void ElevatorDetailScreen::onFirstFrame() {}
 
 void ElevatorDetailScreen::saveStateToNavigation()
 {
@@ -367,7 +364,12 @@ void ElevatorDetailScreen::rebuild()
 {
     QWidget* host = isDesktop() ? this : m_body;
     QLayout* hostLayout = isDesktop() ? static_cast<QLayout*>(m_layout) : m_body->layout();
-    const int keptScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    int keptScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    if (!m_isLoading && m_pendingScroll > 0) {
+        // the saved position, once the content it belongs to is there
+        keptScroll = int(m_pendingScroll);
+        m_pendingScroll = 0;
+    }
     if (m_photos && m_isLoading) {
         // the months save shows the loading page; the content then comes anew with its photos
         m_photos->deleteLater();
@@ -399,10 +401,16 @@ void ElevatorDetailScreen::rebuild()
         m_scroll->setWidget(inner);
         m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #elevatorDetailInner { background: #F5F5F5; }"));
         content = m_scroll;
-        QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), keptScroll] {
-            if (scroll)
-                scroll->verticalScrollBar()->setValue(keptScroll);
-        });
+        if (keptScroll > 0) {
+            // the position comes back once the new content is tall enough again
+            QScrollBar* bar = m_scroll->verticalScrollBar();
+            auto applied = std::make_shared<QMetaObject::Connection>();
+            *applied = connect(bar, &QScrollBar::rangeChanged, bar, [bar, keptScroll, applied](int, int max) {
+                bar->setValue(std::min(keptScroll, max));
+                if (max >= keptScroll)
+                    QObject::disconnect(*applied);
+            });
+        }
     }
     hostLayout->addWidget(content);
     Q_UNUSED(host);
@@ -1037,9 +1045,7 @@ QCoro::Task<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
     QPointer<ElevatorDetailScreen> self(this);
     auto* dialog = new ElevatorMaintenanceToggleDialog(m_elevator, m_elevator.includeInMaintenance,
                                                        context().service<IElevatorService>(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await runDialog(dialog);
     if (!self || result != QDialog::Accepted)
         co_return;
     ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
@@ -1070,9 +1076,7 @@ QCoro::Task<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
         co_return;
     auto* dialog = new BuildingDeactivationFromElevatorDialog(m_elevator, m_elevator.buildingName, customer,
                                                               context().service<IBuildingService>(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await runDialog(dialog);
     if (!self || result != QDialog::Accepted)
         co_return;
     SnackBar::success(this, QStringLiteral("Yapı ve asansör başarıyla deaktif edildi"));
@@ -1114,9 +1118,7 @@ QCoro::Task<void> ElevatorDetailScreen::runMonthsDialog()
                 self->start(self->loadBuildingData());
         },
         this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await runDialog(dialog);
     if (!self)
         co_return;
     if (result == QDialog::Accepted) {
@@ -1148,9 +1150,7 @@ QCoro::Task<void> ElevatorDetailScreen::runPriceDialog()
     try {
         auto* dialog = new ElevatorPriceUpdateDialog(m_elevator, context().service<DataCacheService>(),
                                                      context().service<IElevatorService>(), this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-        const int result = co_await qCoro(dialog, &QDialog::finished);
+        const int result = co_await runDialog(dialog);
         if (self && result == QDialog::Accepted) {
             co_await reloadElevator();
             if (self)

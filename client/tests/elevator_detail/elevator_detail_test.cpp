@@ -102,7 +102,15 @@ QString snackText(QWidget* context)
     return bar ? bar->message() : QString();
 }
 
-void shot(QWidget* w, const QString& name) { w->grab().save(shotPath(name)); }
+void shot(QWidget* w, const QString& name)
+{
+    // the layout of content built a moment ago settles first
+    for (int i = 0; i < 3; ++i) {
+        uitest::settle();
+        QTest::qWait(20);
+    }
+    w->grab().save(shotPath(name));
+}
 
 bool settled(const ElevatorDetailScreen& s)
 {
@@ -574,6 +582,7 @@ TEST(ElevatorDetail, PhotoGalleryUploadsCountsAndDeletes)
     ASSERT_TRUE(waitUntil([&] { return !photos->isLoading() && photos->photos()->size() == 5; }));
     EXPECT_EQ(photos->countText(), "5 / 5 fotoğraf");
     EXPECT_FALSE(photos->addButton()->isVisible());
+    screen->scrollArea()->verticalScrollBar()->setValue(screen->scrollArea()->verticalScrollBar()->maximum());
     shot(screen.get(), "elevator_detail_desktop_photos.png");
 
     // Deleting one asks first, then the grid has four.

@@ -81,7 +81,7 @@ QWidget* ed_formCard(const QString& title, const QString& icon, QVBoxLayout*& ro
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("editCard"));
-    card->setStyleSheet(QStringLiteral("#editCard { background: white; border-radius: 12px; }"));
+    card->setStyleSheet(QStringLiteral("#editCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
     auto* l = new QVBoxLayout(card);
     l->setContentsMargins(16, 16, 16, 16);
     l->setSpacing(10);

@@ -45,8 +45,8 @@ GRANT EXECUTE ON FUNCTION auth.in_my_qr_session(text) TO authenticated, service_
 -- elevators --------------------------------------------------------------------
 -- Managers change any elevator. A technician changes the registry and
 -- technical data of an elevator only inside his own session on it (never its
--- fee, months, fee policy, inclusion, warranty, status or building), and
--- places any elevator in a block. Building managers change none (row rule).
+-- fee, months, fee policy, inclusion, warranty, status or building), places
+-- any elevator in a block and records its last maintenance. Building managers change none (row rule).
 CREATE OR REPLACE FUNCTION internal.guard_elevator_update() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -65,6 +65,10 @@ BEGIN
         RAISE EXCEPTION 'only the firm changes an elevator' USING ERRCODE = '42501';
     END IF;
     IF 'block_id' = ANY (v_changed) AND v_changed <@ ARRAY['block_id', 'block_name', 'custom_label'] THEN
+        RETURN NEW;
+    END IF;
+    -- the field work records when the elevator was last maintained
+    IF v_changed <@ ARRAY['last_maintenance_date', 'last_inspection_date'] THEN
         RETURN NEW;
     END IF;
     IF NOT v_changed <@ ARRAY['custom_label', 'name', 'serial_number', 'manufacturer', 'model', 'capacity_kg',

@@ -164,7 +164,12 @@ QJsonObject updateElevator(FunctionCall& call)
     const QJsonObject& d = call.data;
     const QString id = requiredText(d, "id");
     existingElevator(call, id);
-    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician")) {
+    // the field work's record of the last maintenance needs no session (as on the table)
+    static const QSet<QString> kFieldWorkKeys{"id", "lastMaintenance", "lastPeriodicControl"};
+    bool fieldWorkOnly = true;
+    for (auto it = d.begin(); it != d.end(); ++it)
+        fieldWorkOnly = fieldWorkOnly && kFieldWorkKeys.contains(it.key());
+    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician") && !fieldWorkOnly) {
         for (auto it = d.begin(); it != d.end(); ++it)
             if (!kTechnicianKeys.contains(it.key()))
                 refuse(QStringLiteral("Technicians may not change %1 of an elevator").arg(it.key()));

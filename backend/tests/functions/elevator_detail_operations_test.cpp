@@ -139,6 +139,8 @@ TEST(ElevatorDetailOperations, TheEditRuleHoldsOnTheActionAndOnTheTable)
         {"a building manager", &f.customer, "", {{"brand", "Otis"}}, false},
         {"a building manager changing the months", &f.customer, "", {{"maintenanceMonths", QJsonArray{1}}}, false},
         {"a manager", &f.manager, "", {{"brand", "Otis"}}, true},
+        {"a technician recording the last maintenance", &f.technician, "",
+         {{"lastMaintenance", "2026-12-01T10:00:00Z"}}, true},
     };
     // the table's names of the same changes
     const auto rowOf = [](const QJsonObject& change) {
@@ -149,6 +151,8 @@ TEST(ElevatorDetailOperations, TheEditRuleHoldsOnTheActionAndOnTheTable)
             return QJsonObject{{"has_warranty", change.value(key)}};
         if (key == "monthlyMaintenanceFee")
             return QJsonObject{{"monthly_maintenance_fee", change.value(key)}};
+        if (key == "lastMaintenance")
+            return QJsonObject{{"last_maintenance_date", change.value(key)}};
         return QJsonObject{{"maintenance_months", change.value(key)}};
     };
     for (const auto& c : cases) {
@@ -156,7 +160,7 @@ TEST(ElevatorDetailOperations, TheEditRuleHoldsOnTheActionAndOnTheTable)
             SCOPED_TRACE(std::string(c.name) + (onTable ? " on the table" : " on the action"));
             f.backend.sql("DELETE FROM public.qr_sessions");
             f.backend.sql("UPDATE public.elevators SET manufacturer = 'Kone', has_warranty = false, "
-                          "monthly_maintenance_fee = 1000, maintenance_months = NULL");
+                          "monthly_maintenance_fee = 1000, maintenance_months = NULL, last_maintenance_date = NULL");
             const QByteArray where = c.session;
             if (where == "own" || where == "ended" || where == "lapsed")
                 f.backend.sql("INSERT INTO public.qr_sessions (user_id, elevator_id, status, ended_at, last_activity_at) "
@@ -184,7 +188,8 @@ TEST(ElevatorDetailOperations, TheEditRuleHoldsOnTheActionAndOnTheTable)
             }
             EXPECT_EQ(changed, c.allowed);
             const bool stored = f.column(f.elevator, "manufacturer <> 'Kone' OR has_warranty OR "
-                                                     "monthly_maintenance_fee <> 1000 OR maintenance_months IS NOT NULL") ==
+                                                     "monthly_maintenance_fee <> 1000 OR maintenance_months IS NOT NULL "
+                                                     "OR last_maintenance_date IS NOT NULL") ==
                                 "true";
             EXPECT_EQ(stored, c.allowed);
         }

@@ -62,12 +62,7 @@ BuildingDeactivationFromElevatorDialog::BuildingDeactivationFromElevatorDialog(E
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(m_cancel);
-    m_confirm = new BusyButton(QStringLiteral("Yapı ve Asansörü Deaktif Et"));
-    m_confirm->setSpinnerColor(Qt::white);
-    m_confirm->setMinimumHeight(36);
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                            "padding: 6px 14px; font-weight: 600; }")
-                                 .arg(AppColors::css(AppColors::primary)));
+    m_confirm = filledBusyButton(QStringLiteral("Yapı ve Asansörü Deaktif Et"), AppColors::primary);
     connect(m_confirm, &QPushButton::clicked, this, &BuildingDeactivationFromElevatorDialog::confirm);
     buttons->addWidget(m_confirm);
     cl->addLayout(buttons);

@@ -90,12 +90,7 @@ ElevatorMaintenanceToggleDialog::ElevatorMaintenanceToggleDialog(Elevator elevat
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(m_cancel);
-    m_confirm = new BusyButton(inMaintenance ? QStringLiteral("Bakım Dışı Bırak") : QStringLiteral("Bakıma Al"));
-    m_confirm->setSpinnerColor(Qt::white);
-    m_confirm->setMinimumHeight(36);
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                            "padding: 6px 14px; font-weight: 600; } QPushButton:disabled { opacity: 0.6; }")
-                                 .arg(AppColors::css(inMaintenance ? kTgRed : AppColors::primary)));
+    m_confirm = filledBusyButton(inMaintenance ? QStringLiteral("Bakım Dışı Bırak") : QStringLiteral("Bakıma Al"), inMaintenance ? kTgRed : AppColors::primary);
     connect(m_confirm, &QPushButton::clicked, this, &ElevatorMaintenanceToggleDialog::confirm);
     buttons->addWidget(m_confirm);
     l->addLayout(buttons);

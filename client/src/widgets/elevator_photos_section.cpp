@@ -384,12 +384,7 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
         m_description->setPlainText(m_photo.description.value_or(QString()));
         setEditing(false);
     });
-    m_save = new BusyButton(QStringLiteral("Kaydet"), BusyButton::Spinner::replacesIcon);
-    m_save->setButtonIcon(AppIcons::icon(QStringLiteral("save"), Qt::white, 18));
-    m_save->setSpinnerColor(Qt::white);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                         "padding: 6px 14px; }")
-                              .arg(AppColors::css(AppColors::primary)));
+    m_save = filledBusyButton(QStringLiteral("Kaydet"), AppColors::primary, QStringLiteral("save"));
     connect(m_save, &QPushButton::clicked, this, &ElevatorPhotoViewerDialog::saveDescription);
     buttons->addWidget(m_cancelEdit);
     buttons->addWidget(m_save);
@@ -564,12 +559,7 @@ ElevatorPhotoUploadDialog::ElevatorPhotoUploadDialog(QString elevatorId, Elevato
     m_cancel = new QPushButton(QStringLiteral("İptal"));
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(-1); });
-    m_upload = new BusyButton(QStringLiteral("Yükle"), BusyButton::Spinner::replacesIcon);
-    m_upload->setButtonIcon(AppIcons::icon(QStringLiteral("upload"), Qt::white, 18));
-    m_upload->setSpinnerColor(Qt::white);
-    m_upload->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                           "padding: 6px 14px; } QPushButton:disabled { background: #BDBDBD; }")
-                                .arg(AppColors::css(AppColors::primary)));
+    m_upload = filledBusyButton(QStringLiteral("Yükle"), AppColors::primary, QStringLiteral("upload"));
     connect(m_upload, &QPushButton::clicked, this, &ElevatorPhotoUploadDialog::upload);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_upload);

@@ -138,12 +138,8 @@ ElevatorPriceUpdateDialog::ElevatorPriceUpdateDialog(Elevator elevator, DataCach
     m_cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 6px; background: white; }")
                                 .arg(AppColors::css(AppColors::primary)));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(-1); });
-    m_submit = new BusyButton(QStringLiteral("Güncelle"));
-    m_submit->setSpinnerColor(Qt::white);
+    m_submit = filledBusyButton(QStringLiteral("Güncelle"), AppColors::primary);
     m_submit->setMinimumHeight(40);
-    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                           "font-weight: 600; }")
-                                .arg(AppColors::css(AppColors::primary)));
     connect(m_submit, &QPushButton::clicked, this, &ElevatorPriceUpdateDialog::submit);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);

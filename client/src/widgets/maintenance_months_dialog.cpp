@@ -98,12 +98,7 @@ MaintenanceMonthsDialog::MaintenanceMonthsDialog(Elevator elevator, DataCacheSer
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, [this] { done(-1); });
     buttons->addWidget(cancel);
-    m_save = new BusyButton(QStringLiteral("Kaydet"));
-    m_save->setSpinnerColor(Qt::white);
-    m_save->setMinimumHeight(36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                         "padding: 6px 18px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
-                              .arg(AppColors::css(AppColors::primary)));
+    m_save = filledBusyButton(QStringLiteral("Kaydet"), AppColors::primary);
     connect(m_save, &QPushButton::clicked, this, &MaintenanceMonthsDialog::save);
     buttons->addWidget(m_save);
     l->addLayout(buttons);

@@ -999,15 +999,21 @@ QCoro::Task<void> ElevatorDetailScreen::reloadElevator()
     rebuild();
 }
 
-void ElevatorDetailScreen::toggleElevatorMaintenance()
+bool ElevatorDetailScreen::managerMayAct()
 {
     if (m_deactivated || m_actionRunning)
-        return;
+        return false;
     if (!RoleUtils::hasRole(QStringLiteral("manager"))) {
         showInfo(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
-        return;
+        return false;
     }
-    start(runToggle());
+    return true;
+}
+
+void ElevatorDetailScreen::toggleElevatorMaintenance()
+{
+    if (managerMayAct())
+        start(runToggle());
 }
 
 QCoro::Task<void> ElevatorDetailScreen::runToggle()
@@ -1097,14 +1103,9 @@ QCoro::Task<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
 
 void ElevatorDetailScreen::showMaintenanceMonthsDialog()
 {
-    if (m_deactivated || m_actionRunning)
-        return;
-    // a customer does not set his own billing
-    if (!RoleUtils::hasRole(QStringLiteral("manager"))) {
-        showInfo(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
-        return;
-    }
-    start(runMonthsDialog());
+    // managers only: a customer does not set his own billing
+    if (managerMayAct())
+        start(runMonthsDialog());
 }
 
 QCoro::Task<void> ElevatorDetailScreen::runMonthsDialog()
@@ -1134,13 +1135,8 @@ QCoro::Task<void> ElevatorDetailScreen::runMonthsDialog()
 
 void ElevatorDetailScreen::updateElevatorPrice()
 {
-    if (m_deactivated || m_actionRunning)
-        return;
-    if (!RoleUtils::hasRole(QStringLiteral("manager"))) {
-        showInfo(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
-        return;
-    }
-    start(runPriceDialog());
+    if (managerMayAct())
+        start(runPriceDialog());
 }
 
 QCoro::Task<void> ElevatorDetailScreen::runPriceDialog()

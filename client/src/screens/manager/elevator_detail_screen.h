@@ -105,6 +105,8 @@ private:
     QWidget* buildMobileContractCard();
     QWidget* buildPhotos();
     bool isManager() const;
+    // Not deactivated, no action running, and a manager (else the refusal).
+    bool managerMayAct();
 
     Elevator m_elevator;
     std::optional<Building> m_building;

@@ -113,9 +113,10 @@ EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& c
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("editElevatorInner"));
     auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(24);
-    auto* row = new QHBoxLayout;
+    column->setContentsMargins(isDesktop() ? 24 : 16, isDesktop() ? 24 : 16, isDesktop() ? 24 : 16, 24);
+    column->setSpacing(isDesktop() ? 24 : 16);
+    // two columns on the desktop; one under the other on a phone's width
+    auto* row = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     row->setSpacing(24);
     auto* left = new QVBoxLayout;
     left->setSpacing(24);
@@ -142,6 +143,7 @@ EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& c
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(inner);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #editElevatorInner { background: %1; }")
                                 .arg(isDesktop() ? QStringLiteral("white") : QStringLiteral("#F5F5F5")));
@@ -262,7 +264,7 @@ QWidget* EditElevatorScreen::buildTechnicalInfoCard()
     connect(m_rope, &FormInput::edited, this, [this] { if (m_rope->text() != m_elevator.ropeSize) markChanged(); });
 
     rows->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Mekanik Özellikler")));
-    auto* chips = new QHBoxLayout;
+    auto* chips = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_gear = new ChoiceChips(QStringLiteral("hasGear"), QStringLiteral("Dişli Durumu"), ed_chipChoices());
     m_gear->setValue(ed_flagValue(m_elevator.hasGear));
     m_motor = new ChoiceChips(QStringLiteral("hasMotor"), QStringLiteral("Mot Durumu"), ed_chipChoices());

@@ -473,6 +473,17 @@ QWidget* ElevatorDetailScreen::buildMobileContent()
     return inner;
 }
 
+void ElevatorDetailScreen::addIdentityRows(QVBoxLayout* r) const
+{
+    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), R::elevatorName(m_elevator),
+                             {.valueBold = true}));
+    r->addWidget(new InfoRow(QStringLiteral("numbers"), QStringLiteral("Kimlik No"),
+                             DisplayUtils::getDisplayValue(m_elevator.serialNumber)));
+    r->addWidget(new InfoRow(QStringLiteral("business"), QStringLiteral("Marka/Model"),
+                             DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') +
+                                 DisplayUtils::getDisplayValue(m_elevator.model)));
+}
+
 QWidget* ElevatorDetailScreen::buildInfoGrid()
 {
     auto* card = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
@@ -496,13 +507,7 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
     const QString district = m_building ? m_building->district : m_elevator.district;
     const QString address = m_building ? m_building->address : m_elevator.address;
     auto* r = card->rows();
-    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), R::elevatorName(m_elevator),
-                             {.valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("numbers"), QStringLiteral("Kimlik No"),
-                             DisplayUtils::getDisplayValue(m_elevator.serialNumber)));
-    r->addWidget(new InfoRow(QStringLiteral("business"), QStringLiteral("Marka/Model"),
-                             DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') +
-                                 DisplayUtils::getDisplayValue(m_elevator.model)));
+    addIdentityRows(r);
     r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)));
     r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
                              DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));
@@ -848,13 +853,7 @@ QWidget* ElevatorDetailScreen::buildBasicInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"));
     auto* r = card->rows();
-    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), R::elevatorName(m_elevator),
-                             {.valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("numbers"), QStringLiteral("Kimlik No"),
-                             DisplayUtils::getDisplayValue(m_elevator.serialNumber)));
-    r->addWidget(new InfoRow(QStringLiteral("business"), QStringLiteral("Marka/Model"),
-                             DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') +
-                                 DisplayUtils::getDisplayValue(m_elevator.model)));
+    addIdentityRows(r);
     r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)));
     r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
                              DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));

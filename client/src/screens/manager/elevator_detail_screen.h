@@ -91,6 +91,8 @@ private:
     void rebuild();
     QWidget* buildDesktopContent();
     QWidget* buildMobileContent();
+    // name, identity number, brand and model: the first rows of both information cards
+    void addIdentityRows(QVBoxLayout* rows) const;
     QWidget* buildInfoGrid();
     QWidget* buildTechnicalSpecs(bool desktop);
     QWidget* buildHistoryCard();

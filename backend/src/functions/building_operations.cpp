@@ -286,6 +286,19 @@ QJsonObject deactivateBuilding(FunctionCall& call)
                   "UPDATE public.buildings SET is_active = false, status = 'inactive', deactivation_date = now(), "
                   "deactivation_reason = $2, updated_at = now() WHERE id = $1::uuid",
                   {textParam(id), textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
+    // what the deactivation promises: the building's elevators leave maintenance, and its
+    // customer's account closes when no other active building is left to it
+    jsonAsService(call,
+                  "UPDATE public.elevators SET include_in_maintenance = false, deactivation_reason = $2, "
+                  "deactivation_date = now(), updated_at = now() WHERE building_id = $1::uuid AND include_in_maintenance",
+                  {textParam(id), textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
+    jsonAsService(call,
+                  "UPDATE public.profiles p SET is_active = false, status = 'inactive', updated_at = now() "
+                  "WHERE p.role = 'buildingManager' AND p.is_active "
+                  "AND p.id = (SELECT manager_id FROM public.buildings WHERE id = $1::uuid) "
+                  "AND NOT EXISTS (SELECT 1 FROM public.buildings o WHERE o.manager_id = p.id AND o.is_active "
+                  "  AND o.id <> $1::uuid)",
+                  {textParam(id)});
     recordBuildingStatus(call, before, false, reason);
     transaction.commit();
     return success({{"building", visibleBuilding(call, id)}});

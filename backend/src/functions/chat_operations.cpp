@@ -344,14 +344,6 @@ QString safeFileName(const QString& name)
     return base.isEmpty() ? QStringLiteral("dosya") : base;
 }
 
-QString requestBase(const FunctionCall& call)
-{
-    const QByteArray host = call.request.header("host");
-    const QByteArray scheme = call.request.header("x-forwarded-proto") == "https" ? "https" : "http";
-    return QString::fromLatin1(scheme + "://" + (host.isEmpty() ? QByteArray("127.0.0.1") : host)) +
-           QStringLiteral("/storage/v1");
-}
-
 QJsonObject uploadChatFile(FunctionCall& call)
 {
     const QString conversationId = requiredUuid(call.data, "conversationId");
@@ -382,7 +374,7 @@ QJsonObject uploadChatFile(FunctionCall& call)
     options.upsert = false;
     call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
     const QString url =
-        requestBase(call) + call.storage->signedPath(kBucket, key, kSignedUrlSeconds, QDateTime::currentSecsSinceEpoch());
+        storageBase(call) + call.storage->signedPath(kBucket, key, kSignedUrlSeconds, QDateTime::currentSecsSinceEpoch());
     return success({{"fileUrl", url},
                     {"thumbnailUrl", QJsonValue::Null},
                     {"fileName", fileName},

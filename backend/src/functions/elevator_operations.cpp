@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
@@ -151,103 +152,168 @@ const QByteArray kComposedName =
     "(SELECT coalesce(k.name, elevators.block_name) FROM (SELECT 1) AS one "
     "LEFT JOIN public.blocks k ON k.id = elevators.block_id) || ' Asansör ' || coalesce(elevators.serial_number, '')";
 
+// The keys a technician may send inside his QR session for the elevator.
+const QSet<QString> kTechnicianKeys{"id",        "name",     "serialNumber", "brand",   "model",   "capacity",
+                                    "numberOfStops", "speed", "ropeSize",    "hasGear", "hasMotor", "type",
+                                    "labelColor"};
+
+// Only the keys the request holds change: a screen sends what its user
+// changed, so a copy read earlier never reverts a change made meanwhile.
 QJsonObject updateElevator(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
     const QString id = requiredText(d, "id");
     existingElevator(call, id);
+    // the field work's record of the last maintenance needs no session (as on the table)
+    static const QSet<QString> kFieldWorkKeys{"id", "lastMaintenance", "lastPeriodicControl"};
+    bool fieldWorkOnly = true;
+    for (auto it = d.begin(); it != d.end(); ++it)
+        fieldWorkOnly = fieldWorkOnly && kFieldWorkKeys.contains(it.key());
+    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician") && !fieldWorkOnly) {
+        for (auto it = d.begin(); it != d.end(); ++it)
+            if (!kTechnicianKeys.contains(it.key()))
+                refuse(QStringLiteral("Technicians may not change %1 of an elevator").arg(it.key()));
+        if (!jsonAsService(call,
+                           "SELECT to_jsonb(true) FROM public.qr_sessions s WHERE s.user_id = $1::uuid "
+                           "AND s.elevator_id = $2 AND s.status = 'active' AND s.ended_at IS NULL "
+                           "AND s.last_activity_at > now() - interval '8 hours'",
+                           {actorParam(call), textParam(id)})
+                 .isBool())
+            refuse(QStringLiteral("A technician may change an elevator only inside his QR session for it"));
+    }
 
     static const QStringList kTypes{"passenger", "freight",    "service",   "hospital", "residential",
                                     "panoramic", "dumbwaiter", "hydraulic", "other"};
     static const QStringList kColours{"red", "blue", "green", "yellow"};
     static const QStringList kPolicies{"full", "discount", "none"};
-    const std::optional<QString> type = optionalText(d, "type");
-    if (type && !kTypes.contains(*type))
-        refuse(QStringLiteral("Unknown elevator type: %1").arg(*type));
-    const std::optional<QString> colour = optionalText(d, "labelColor");
-    if (colour && !kColours.contains(*colour))
-        refuse(QStringLiteral("Unknown label colour: %1").arg(*colour));
-    const std::optional<QString> policy = optionalText(d, "offSeasonFeePolicy");
-    if (policy && !kPolicies.contains(*policy))
-        refuse(QStringLiteral("Unknown off-season fee policy: %1").arg(*policy));
-    const std::optional<QString> buildingId = optionalUuid(d, "buildingId");
-    const std::optional<QString> blockId = optionalUuid(d, "blockId");
-    if (buildingId &&
-        !jsonAsService(call, "SELECT to_jsonb(true) FROM public.buildings WHERE id = $1::uuid", {textParam(buildingId)})
-             .isBool())
-        refuse(QStringLiteral("Building not found"));
-    if (blockId &&
-        !jsonAsService(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(blockId)})
-             .isBool())
-        refuse(QStringLiteral("Block not found"));
+    const auto has = [&d](const char* key) { return d.contains(QLatin1String(key)); };
 
-    QJsonValue months = d.value("maintenanceMonths");
-    if (months.isUndefined())
-        months = QJsonValue(QJsonValue::Null);
-    if (!months.isNull()) {
-        if (!months.isArray())
-            refuse(QStringLiteral("maintenanceMonths must be a list of months"));
-        for (const QJsonValue& m : months.toArray())
-            if (!m.isDouble() || m.toDouble() < 0 || m.toDouble() > 12 || m.toDouble() != double(m.toInt()))
-                refuse(QStringLiteral("maintenanceMonths must hold months from 0 to 12"));
+    QByteArrayList sets;
+    PgParams params{textParam(id)};
+    const auto set = [&](const QByteArray& assignment, PgParam value) {
+        params.push_back(std::move(value));
+        sets.append(QByteArray(assignment).replace("$?", "$" + QByteArray::number(params.size())));
+    };
+
+    if (has("type")) {
+        const std::optional<QString> type = optionalText(d, "type");
+        if (type && !kTypes.contains(*type))
+            refuse(QStringLiteral("Unknown elevator type: %1").arg(*type));
+        set("elevator_type = coalesce($?, elevator_type)", textParam(type));
     }
-    // the technical data the record holds; snake_case twins are dropped below
+    if (has("labelColor")) {
+        const std::optional<QString> colour = optionalText(d, "labelColor");
+        if (colour && !kColours.contains(*colour))
+            refuse(QStringLiteral("Unknown label colour: %1").arg(*colour));
+        set("label_color = coalesce($?, label_color)", textParam(colour));
+    }
+    if (has("offSeasonFeePolicy")) {
+        const std::optional<QString> policy = optionalText(d, "offSeasonFeePolicy");
+        if (policy && !kPolicies.contains(*policy))
+            refuse(QStringLiteral("Unknown off-season fee policy: %1").arg(*policy));
+        set("off_season_fee_policy = $?", textParam(policy));
+    }
+    if (has("buildingId")) {
+        const std::optional<QString> buildingId = optionalUuid(d, "buildingId");
+        if (buildingId && !jsonAsService(call, "SELECT to_jsonb(true) FROM public.buildings WHERE id = $1::uuid",
+                                         {textParam(buildingId)})
+                               .isBool())
+            refuse(QStringLiteral("Building not found"));
+        set("building_id = coalesce($?::uuid, building_id)", textParam(buildingId));
+    }
+    if (has("blockId")) {
+        const std::optional<QString> blockId = optionalUuid(d, "blockId");
+        if (blockId &&
+            !jsonAsService(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(blockId)})
+                 .isBool())
+            refuse(QStringLiteral("Block not found"));
+        set("block_id = $?::uuid", textParam(blockId));
+    }
+    if (has("maintenanceMonths")) {
+        const QJsonValue months = d.value("maintenanceMonths");
+        if (!months.isNull()) {
+            if (!months.isArray())
+                refuse(QStringLiteral("maintenanceMonths must be a list of months"));
+            for (const QJsonValue& m : months.toArray())
+                if (!m.isDouble() || m.toDouble() < 0 || m.toDouble() > 12 || m.toDouble() != double(m.toInt()))
+                    refuse(QStringLiteral("maintenanceMonths must hold months from 0 to 12"));
+        }
+        set("maintenance_months = CASE WHEN $?::jsonb = 'null'::jsonb THEN NULL "
+            "ELSE ARRAY(SELECT jsonb_array_elements_text($?::jsonb)::integer) END",
+            jsonParam(months));
+    }
+    const struct {
+        const char* key;
+        QByteArray assignment;
+    } kTexts[] = {{"serialNumber", "serial_number = $?"},
+                  {"brand", "manufacturer = $?"},
+                  {"model", "model = $?"},
+                  {"status", "status = coalesce(nullif($?, ''), status)"},
+                  {"location", "location_in_building = $?"}};
+    for (const auto& t : kTexts)
+        if (has(t.key))
+            set(t.assignment, textParam(optionalText(d, t.key)));
+    if (has("capacity"))
+        set("capacity_kg = $?::integer", numberParam(optionalWholeNumber(d, "capacity")));
+    if (has("numberOfStops"))
+        set("floors_served = $?::integer", numberParam(optionalWholeNumber(d, "numberOfStops")));
+    if (has("monthlyMaintenanceFee"))
+        set("monthly_maintenance_fee = coalesce($?::numeric, monthly_maintenance_fee)",
+            numberParam(optionalAmount(d, "monthlyMaintenanceFee")));
+    if (has("offSeasonDiscountedFee"))
+        set("off_season_discounted_fee = $?::numeric", numberParam(optionalAmount(d, "offSeasonDiscountedFee")));
+    const struct {
+        const char* key;
+        QByteArray assignment;
+    } kTimes[] = {{"lastMaintenance", "last_maintenance_date = $?::timestamptz"},
+                  {"lastPeriodicControl", "last_inspection_date = $?::timestamptz"},
+                  {"warrantyEnd", "warranty_end_date = $?::timestamptz"}};
+    for (const auto& t : kTimes)
+        if (has(t.key))
+            set(t.assignment, textParam(optionalIsoTime(d, t.key)));
+    const struct {
+        const char* key;
+        QByteArray assignment;
+    } kFlags[] = {{"hasWarranty", "has_warranty = coalesce($?::boolean, has_warranty)"},
+                  {"includeInMaintenance", "include_in_maintenance = coalesce($?::boolean, include_in_maintenance)"},
+                  {"includeVAT", "include_vat = coalesce($?::boolean, include_vat)"}};
+    for (const auto& f : kFlags)
+        if (has(f.key))
+            set(f.assignment, flagParam(optionalFlag(d, f.key)));
+
+    // the technical data the record holds; snake_case twins of a sent key are dropped
     QJsonObject specs;
-    if (const std::optional<double> speed = optionalAmount(d, "speed"))
-        specs.insert("speed", *speed);
-    for (const char* key : {"hasGear", "hasMotor"}) {
-        const std::optional<bool> flag = optionalFlag(d, key);
-        specs.insert(QLatin1String(key), flag ? QJsonValue(*flag) : QJsonValue(QJsonValue::Null));
+    QByteArray dropped;
+    if (has("speed")) {
+        const std::optional<double> speed = optionalAmount(d, "speed");
+        specs.insert("speed", speed ? QJsonValue(*speed) : QJsonValue(QJsonValue::Null));
     }
-    specs.insert("ropeSize", optionalText(d, "ropeSize").value_or(QString()));
-    const std::optional<QString> name = optionalText(d, "name");
+    for (const auto& [key, twin] : {std::pair{"hasGear", "has_gear"}, std::pair{"hasMotor", "has_motor"}})
+        if (has(key)) {
+            const std::optional<bool> flag = optionalFlag(d, key);
+            specs.insert(QLatin1String(key), flag ? QJsonValue(*flag) : QJsonValue(QJsonValue::Null));
+            dropped += " - '" + QByteArray(twin) + "'";
+        }
+    if (has("ropeSize")) {
+        specs.insert("ropeSize", optionalText(d, "ropeSize").value_or(QString()));
+        dropped += " - 'rope_size'";
+    }
+    if (!specs.isEmpty())
+        set("technical_specifications = (coalesce(technical_specifications, '{}'::jsonb)" + dropped + ") || $?::jsonb",
+            jsonParam(specs));
+    if (has("name")) {
+        // the program sends the name it shows: "<block> Asansör <serial>" is composed for
+        // display and never replaces the elevator's own label
+        const PgParam name = textParam(optionalText(d, "name"));
+        set("custom_label = CASE WHEN nullif($?, '') IS NULL OR $? = " + kComposedName + " THEN custom_label ELSE $? END",
+            name);
+        set("name = CASE WHEN nullif($?, '') IS NULL OR $? = " + kComposedName + " THEN name ELSE $? END", name);
+    }
 
-    jsonAsService(call,
-                  "UPDATE public.elevators SET building_id = coalesce($2::uuid, building_id), serial_number = $3, "
-                  "manufacturer = $4, model = $5, "
-                  // the program sends the name it shows: "<block> Asansör <serial>" is composed for
-                  // display and never replaces the elevator's own label
-                  "custom_label = CASE WHEN nullif($6, '') IS NULL OR $6 = " + kComposedName + " THEN custom_label "
-                  "  ELSE $6 END, "
-                  "name = CASE WHEN nullif($6, '') IS NULL OR $6 = " + kComposedName + " THEN name ELSE $6 END, "
-                  "elevator_type = coalesce($7, elevator_type), "
-                  "label_color = coalesce($8, label_color), capacity_kg = $9::integer, floors_served = $10::integer, "
-                  "monthly_maintenance_fee = coalesce($11::numeric, monthly_maintenance_fee), "
-                  "last_maintenance_date = $12::timestamptz, last_inspection_date = $13::timestamptz, "
-                  "warranty_end_date = $14::timestamptz, has_warranty = coalesce($15::boolean, has_warranty), "
-                  "status = coalesce(nullif($16, ''), status), location_in_building = $17, "
-                  "technical_specifications = (coalesce(technical_specifications, '{}'::jsonb) "
-                  "  - 'has_gear' - 'has_motor' - 'rope_size') || $18::jsonb, "
-                  "block_id = $19::uuid, include_in_maintenance = coalesce($20::boolean, include_in_maintenance), "
-                  "include_vat = coalesce($21::boolean, include_vat), "
-                  "maintenance_months = CASE WHEN $22::jsonb = 'null'::jsonb THEN NULL "
-                  "  ELSE ARRAY(SELECT jsonb_array_elements_text($22::jsonb)::integer) END, "
-                  "off_season_fee_policy = $23, off_season_discounted_fee = $24::numeric, updated_at = now() "
-                  "WHERE id = $1",
-                  {textParam(id),
-                   textParam(buildingId),
-                   textParam(optionalText(d, "serialNumber")),
-                   textParam(optionalText(d, "brand")),
-                   textParam(optionalText(d, "model")),
-                   textParam(name),
-                   textParam(type),
-                   textParam(colour),
-                   numberParam(optionalWholeNumber(d, "capacity")),
-                   numberParam(optionalWholeNumber(d, "numberOfStops")),
-                   numberParam(optionalAmount(d, "monthlyMaintenanceFee")),
-                   textParam(optionalIsoTime(d, "lastMaintenance")),
-                   textParam(optionalIsoTime(d, "lastPeriodicControl")),
-                   textParam(optionalIsoTime(d, "warrantyEnd")),
-                   flagParam(optionalFlag(d, "hasWarranty")),
-                   textParam(optionalText(d, "status")),
-                   textParam(optionalText(d, "location")),
-                   jsonParam(specs),
-                   textParam(blockId),
-                   flagParam(optionalFlag(d, "includeInMaintenance")),
-                   flagParam(optionalFlag(d, "includeVAT")),
-                   jsonParam(months),
-                   textParam(policy),
-                   numberParam(optionalAmount(d, "offSeasonDiscountedFee"))});
+    if (!sets.isEmpty())
+        // as the caller: the row rules and the change guard of the table decide here too
+        callerExec(call, "UPDATE public.elevators SET " + sets.join(", ") + ", updated_at = now() WHERE id = $1",
+                   params);
     return success({{"elevator", visibleElevator(call, id)}});
 }
 
@@ -438,7 +504,7 @@ void registerElevatorOperations(FunctionRegistry& registry)
         // the stored QR payload of an elevator the caller sees, made on first request
         .action("generateQRCode", makeAction(generateQRCode))
         // changes
-        .action("updateElevator", makeAction(updateElevator, kManagers))
+        .action("updateElevator", makeAction(updateElevator, kStaff))
         .action("updateElevatorNotes", makeAction(updateElevatorNotes, kStaff))
         .action("updateElevatorPrice", makeAction(updateElevatorPrice, kManagers))
         .action("toggleElevatorMaintenanceClient", makeAction(toggleElevatorMaintenance, kManagers))

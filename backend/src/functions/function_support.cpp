@@ -210,4 +210,12 @@ bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles)
     return call.identity.isService() || roles.contains(call.identity.appRole);
 }
 
+QString storageBase(const FunctionCall& call)
+{
+    const QByteArray host = call.request.header("host");
+    const QByteArray scheme = call.request.header("x-forwarded-proto") == "https" ? "https" : "http";
+    return QString::fromLatin1(scheme + "://" + (host.isEmpty() ? QByteArray("127.0.0.1") : host)) +
+           QStringLiteral("/storage/v1");
+}
+
 } // namespace backend::functions

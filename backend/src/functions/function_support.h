@@ -83,6 +83,10 @@ void addActions(EdgeFunction& function, std::initializer_list<NamedAction> actio
 // Whether the caller is one of roles (the service key always is).
 bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles);
 
+// The base of the storage addresses the program reads files from, as the
+// request reached us: "<scheme>://<host>/storage/v1".
+QString storageBase(const FunctionCall& call);
+
 // The roles that may call an action.
 inline const QSet<QString> kManagers{QStringLiteral("manager")};
 inline const QSet<QString> kStaff{QStringLiteral("manager"), QStringLiteral("technician")};

@@ -28,15 +28,6 @@ const Owner kIssue{"issueId", "public.issue_photos", "issue_id", "public.issues"
 const Owner kMaintenance{"maintenanceId", "public.maintenance_photos", "maintenance_id", "public.maintenances",
                          QStringLiteral("maintenances"), "Maintenance not found"};
 
-// The base of the addresses the program reads the files from.
-QString publicBase(const FunctionCall& call)
-{
-    const QByteArray host = call.request.header("host");
-    const QByteArray scheme = call.request.header("x-forwarded-proto") == "https" ? "https" : "http";
-    return QString::fromLatin1(scheme + "://" + (host.isEmpty() ? QByteArray("127.0.0.1") : host)) +
-           QStringLiteral("/storage/v1");
-}
-
 QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
 {
     const QString ownerId = requiredUuid(call.data, owner.idKey);
@@ -72,7 +63,7 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
     options.contentType = contentType;
     options.cacheControl = QStringLiteral("3600");
     call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
-    const QString url = publicBase(call) + storage::ObjectStore::publicPath(kBucket, key);
+    const QString url = storageBase(call) + storage::ObjectStore::publicPath(kBucket, key);
     const QString kind = video ? QStringLiteral("video") : QStringLiteral("image");
     const QJsonValue row = jsonAsService(
         call,

@@ -1,5 +1,9 @@
 #include "functions/all_functions.h"
 #include "functions/function_support.h"
+#include "storage/object_store.h"
+
+#include <QUrl>
+#include <QUuid>
 
 namespace backend::functions {
 
@@ -20,6 +24,43 @@ QJsonObject getElevatorPhotos(FunctionCall& call)
                                             {textParam(elevatorId)})}});
 }
 
+// The gallery's limits; the table's guard holds them for every path.
+constexpr qint64 kPhotoLimit = 5242880;
+constexpr int kMaxPhotos = 5;
+constexpr int kMaxDescription = 200;
+const QString kBucket = QStringLiteral("elevator-photos");
+
+struct ImageKind {
+    QString contentType;
+    QString extension;
+};
+
+// The image type the bytes themselves carry; none for anything else, whatever
+// the file is called.
+std::optional<ImageKind> imageKindOf(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return ImageKind{QStringLiteral("image/jpeg"), QStringLiteral(".jpg")};
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return ImageKind{QStringLiteral("image/png"), QStringLiteral(".png")};
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return ImageKind{QStringLiteral("image/webp"), QStringLiteral(".webp")};
+    if (bytes.size() >= 12 && bytes.mid(4, 4) == "ftyp") {
+        const QByteArray brand = bytes.mid(8, 4);
+        if (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1" || brand == "heif")
+            return ImageKind{QStringLiteral("image/heic"), QStringLiteral(".heic")};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> checkedDescription(const QJsonObject& data)
+{
+    const std::optional<QString> description = optionalText(data, "description");
+    if (description && description->size() > kMaxDescription)
+        refuse(QStringLiteral("Açıklama en fazla 200 karakter olabilir"));
+    return description;
+}
+
 // A photo still in the gallery, for a change: managers change any, others
 // only the ones they uploaded.
 QJsonObject changeablePhoto(FunctionCall& call, const QString& id)
@@ -37,13 +78,77 @@ QJsonObject changeablePhoto(FunctionCall& call, const QString& id)
 QJsonObject updateElevatorPhotoDescription(FunctionCall& call)
 {
     const QString id = requiredUuid(call.data, "photoId");
-    const std::optional<QString> description = optionalText(call.data, "description");
+    const std::optional<QString> description = checkedDescription(call.data);
     changeablePhoto(call, id);
     const QJsonValue photo = jsonAsService(call,
                                            "UPDATE public.elevator_photos ph SET description = $2, updated_at = now() "
                                            "WHERE ph.id = $1::uuid RETURNING " +
                                                kPhotoJson,
                                            {textParam(id), textParam(description)});
+    return success({{"photo", photo}});
+}
+
+QJsonObject uploadElevatorPhoto(FunctionCall& call)
+{
+    const QString elevatorId = requiredText(call.data, "elevatorId");
+    const auto decoded = QByteArray::fromBase64Encoding(requiredText(call.data, "fileBase64").toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        refuse(QStringLiteral("fileBase64 is not a Base64 text of a file"));
+    const QByteArray& bytes = decoded.decoded;
+    if (bytes.size() > kPhotoLimit)
+        refuse(QStringLiteral("Fotoğraf boyutu çok büyük (maksimum 5MB)"));
+    const std::optional<ImageKind> kind = imageKindOf(bytes);
+    if (!kind)
+        refuse(QStringLiteral("Dosya bir fotoğraf değil (JPEG, PNG, WebP veya HEIC olmalı)"));
+    std::optional<QString> description = checkedDescription(call.data);
+    if (description && description->trimmed().isEmpty())
+        description.reset();
+    if (!jsonAsCaller(call, "SELECT to_jsonb(e) FROM public.elevators e WHERE e.id = $1", {textParam(elevatorId)})
+             .isObject())
+        refuse(QStringLiteral("Elevator not found"));
+    const qint64 listed =
+        jsonAsService(call,
+                      "SELECT to_jsonb(count(*)) FROM public.elevator_photos WHERE elevator_id = $1 AND deleted_at IS NULL",
+                      {textParam(elevatorId)})
+            .toInteger();
+    if (listed >= kMaxPhotos)
+        refuse(QStringLiteral("Maksimum fotoğraf sayısına ulaşıldı (5). Lütfen önce bir fotoğraf silin."));
+    if (!call.storage)
+        throw FunctionError(QStringLiteral("Storage is not available"), 503);
+
+    // our own name for the file: the elevator's folder and the type the bytes carry
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(elevatorId)) + QLatin1Char('/') +
+                        QUuid::createUuid().toString(QUuid::WithoutBraces) + kind->extension;
+    storage::UploadOptions options;
+    options.contentType = kind->contentType;
+    options.cacheControl = QStringLiteral("3600");
+    call.storage->upload(call.db, call.identity, kBucket, key, bytes, options);
+    const QString url = storageBase(call) + storage::ObjectStore::publicPath(kBucket, key);
+    QJsonValue photo;
+    try {
+        photo = jsonAsService(
+            call,
+            "WITH added AS (INSERT INTO public.elevator_photos AS ph (elevator_id, photo_url, description, photo_order, "
+            "  file_size, uploaded_by) VALUES ($1, $2, $3, (SELECT coalesce(max(photo_order), 0) + 1 "
+            "  FROM public.elevator_photos WHERE elevator_id = $1 AND deleted_at IS NULL), $4::bigint, $5::uuid) "
+            "  RETURNING ph.*) "
+            "SELECT " + kPhotoJson + " FROM added ph",
+            {textParam(elevatorId), textParam(url), textParam(description), QByteArray::number(bytes.size()),
+             actorParam(call)});
+    } catch (const DbError& e) {
+        // the gallery filled meanwhile: the guard's refusal, and the file goes again
+        call.db.resetTransaction();
+        Identity service;
+        service.role = Identity::Role::Service;
+        try {
+            call.storage->remove(call.db, service, kBucket, key);
+        } catch (const ApiError&) {
+        }
+        if (e.error().sqlState == "23514")
+            refuse(e.error().message);
+        throw;
+    }
     return success({{"photo", photo}});
 }
 
@@ -66,6 +171,7 @@ void registerPhotoOperations(FunctionRegistry& registry)
     using namespace photo_ops;
     EdgeFunction function(QStringLiteral("photo-operations"));
     function.action("getElevatorPhotos", makeAction(getElevatorPhotos))
+        .action("uploadElevatorPhoto", makeAction(uploadElevatorPhoto, kStaff))
         .action("updateElevatorPhotoDescription", makeAction(updateElevatorPhotoDescription, kStaff))
         .action("deleteElevatorPhoto", makeAction(deleteElevatorPhoto, kStaff));
     registry.add(std::move(function));

@@ -1,5 +1,8 @@
 #include "components/busy_button.h"
 
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
 
@@ -58,4 +61,19 @@ void BusyButton::placeSpinner()
         x = qMax(4, (width() - textWidth) / 2 - size.width() - 8);
     }
     m_spinner->setGeometry(x, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+BusyButton* filledBusyButton(const QString& text, const QColor& color, const QString& icon, QWidget* parent)
+{
+    auto* button = new BusyButton(text, icon.isEmpty() ? BusyButton::Spinner::replacesText : BusyButton::Spinner::replacesIcon,
+                                  parent);
+    if (!icon.isEmpty())
+        button->setButtonIcon(AppIcons::icon(icon, Qt::white, 18));
+    button->setSpinnerColor(Qt::white);
+    button->setMinimumHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                                         "padding: 6px 14px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
+                              .arg(AppColors::css(color)));
+    return button;
 }

@@ -38,3 +38,9 @@ private:
     CircularProgress* m_spinner;
     bool m_busy = false;
 };
+
+// The filled action button of the dialogs and forms: white text on `color`,
+// grey while disabled, a white spinner while busy; with `icon` the spinner
+// takes the icon's place.
+BusyButton* filledBusyButton(const QString& text, const QColor& color, const QString& icon = {},
+                             QWidget* parent = nullptr);

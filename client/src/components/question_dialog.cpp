@@ -38,6 +38,16 @@ QCoro::Task<bool> askQuestion(QWidget* parent, Question question)
     co_return result == QDialog::Accepted;
 }
 
+QCoro::Task<int> runDialog(QDialog* dialog)
+{
+    QPointer<QDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
+
 QCoro::Task<QVariant> pushAndWait(PageNavigator* navigator, QWidget* page)
 {
     auto* result = new PageResult(navigator);

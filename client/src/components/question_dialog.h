@@ -8,6 +8,7 @@
 #include <QVariant>
 
 class PageNavigator;
+class QDialog;
 class QWidget;
 
 // A yes/no question: the text, the no button ("İptal" unless given) and the
@@ -31,6 +32,10 @@ struct Question {
 };
 
 QCoro::Task<bool> askQuestion(QWidget* parent, Question question);
+
+// Opens the dialog, waits until it is closed and gives its result; the dialog
+// is deleted afterwards (not on close, which would lose the wait).
+QCoro::Task<int> runDialog(QDialog* dialog);
 
 // Pushes the page onto the small-screen page stack and completes with the
 // result the page is popped with (an invalid QVariant when it was closed by

@@ -55,6 +55,13 @@ QCoro::Task<void> ElevatorService::updateElevator(Elevator elevator)
                               QStringLiteral("Asansör güncellenirken bir hata oluştu"));
 }
 
+QCoro::Task<void> ElevatorService::updateElevatorChanges(Elevator original, Elevator changed)
+{
+    return withFailureMessage(m_elevators.updateElevatorChanges(std::move(original), std::move(changed)),
+                              QStringLiteral("Error updating elevator"),
+                              QStringLiteral("Asansör güncellenirken bir hata oluştu"));
+}
+
 QCoro::Task<bool> ElevatorService::updateElevatorNotes(QString elevatorId, QString notes)
 {
     Logger::info(QStringLiteral("Updating elevator notes: ") + elevatorId);

@@ -23,6 +23,8 @@ public:
     QCoro::Task<Elevator> getElevator(QString elevatorId);
     QCoro::Task<Elevator> getElevatorById(QString elevatorId);
     QCoro::Task<void> updateElevator(Elevator elevator);
+    // Writes only what differs from `original`; the same failure text.
+    QCoro::Task<void> updateElevatorChanges(Elevator original, Elevator changed);
     QCoro::Task<bool> updateElevatorNotes(QString elevatorId, QString notes);
     // changeType: "increase" or "decrease"; the reason needs 10 characters.
     QCoro::Task<bool> updateElevatorPrice(QString changeType, QString elevatorId, double newPrice, QString reason);

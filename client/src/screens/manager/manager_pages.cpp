@@ -3,6 +3,8 @@
 #include "app/elevator_app.h"
 #include "layouts/screen_builders.h"
 #include "navigation/navigation_record.h"
+#include "screens/manager/edit_elevator_screen.h"
+#include "screens/manager/elevator_detail_screen.h"
 #include "screens/manager/elevator_list_screen.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
@@ -37,6 +39,12 @@ void registerManagerDesktopScreens(ScreenBuilders& builders)
         return new ElevatorListScreen(elevatorListDeps(*b.context.services), b.args.text(QStringLiteral("customerId")),
                                       true, b.context);
     });
+    builders.add(QStringLiteral("ElevatorDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ElevatorDetailScreen(b.args.requireRecord<Elevator>(QStringLiteral("elevator")), b.context);
+    });
+    builders.add(QStringLiteral("EditElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new EditElevatorScreen(b.args.requireRecord<Elevator>(QStringLiteral("elevator")), b.context);
+    });
 }
 
 void registerManagerPages(ElevatorApp& app, ServiceLocator& registry)
@@ -46,5 +54,14 @@ void registerManagerPages(ElevatorApp& app, ServiceLocator& registry)
         const StateReader a(args);
         return new ElevatorListScreen(elevatorListDeps(*r), a.text(QStringLiteral("customerId")),
                                       a.flag(QStringLiteral("isDesktop")).value_or(false), ScreenContext::page(r));
+    });
+    // As pages the two run in their own frame with an app bar, whatever the opener's flag says.
+    app.setPageFactory(QStringLiteral("ElevatorDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new ElevatorDetailScreen(StateReader(args).requireRecord<Elevator>(QStringLiteral("elevator")),
+                                        ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("EditElevatorScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new EditElevatorScreen(StateReader(args).requireRecord<Elevator>(QStringLiteral("elevator")),
+                                      ScreenContext::page(r));
     });
 }

@@ -27,6 +27,9 @@ public:
     virtual QCoro::Task<QList<Elevator>> getElevatorsByTechnicianBatch(QString technicianId) = 0;
 
     virtual QCoro::Task<void> updateElevator(Elevator elevator) = 0;
+    // Sends only the data in which `changed` differs from `original` (nothing
+    // when none differs), so a change made meanwhile elsewhere stays.
+    virtual QCoro::Task<void> updateElevatorChanges(Elevator original, Elevator changed) = 0;
     virtual QCoro::Task<bool> updateElevatorNotes(QString elevatorId, QString notes) = 0;
     // changeType: "increase" or "decrease"
     virtual QCoro::Task<bool> updateElevatorPrice(QString changeType, QString elevatorId, double newPrice,

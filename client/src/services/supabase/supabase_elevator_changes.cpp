@@ -69,6 +69,34 @@ QJsonObject SupabaseElevatorService::updateData(const Elevator& e)
     };
 }
 
+QJsonObject SupabaseElevatorService::changedData(const Elevator& original, const Elevator& changed)
+{
+    const QJsonObject before = updateData(original);
+    const QJsonObject after = updateData(changed);
+    QJsonObject data{{QStringLiteral("id"), changed.id}};
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            data.insert(it.key(), it.value());
+    return data;
+}
+
+QCoro::Task<void> SupabaseElevatorService::updateElevatorChanges(Elevator original, Elevator changed)
+{
+    const QJsonObject data = changedData(original, changed);
+    if (data.size() == 1)
+        co_return;
+    try {
+        const QJsonObject reply = co_await call(QStringLiteral("updateElevator"), data);
+        if (EdgeReply::hasError(reply))
+            throw AppException(QStringLiteral("Failed to update elevator: ") + EdgeReply::errorText(reply));
+        if (EdgeReply::refused(reply))
+            throw AppException(QStringLiteral("Failed to update elevator: ") + EdgeReply::kUnsuccessful);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error updating elevator"), e);
+        throw AppException(QStringLiteral("Failed to update elevator: ") + Logger::errorText(e));
+    }
+}
+
 QCoro::Task<void> SupabaseElevatorService::updateElevator(Elevator elevator)
 {
     try {

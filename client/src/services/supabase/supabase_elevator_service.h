@@ -34,6 +34,7 @@ public:
     QCoro::Task<QList<Elevator>> getElevatorsByTechnicianBatch(QString technicianId) override;
 
     QCoro::Task<void> updateElevator(Elevator elevator) override;
+    QCoro::Task<void> updateElevatorChanges(Elevator original, Elevator changed) override;
     QCoro::Task<bool> updateElevatorNotes(QString elevatorId, QString notes) override;
     QCoro::Task<bool> updateElevatorPrice(QString changeType, QString elevatorId, double newPrice,
                                           QString reason) override;
@@ -48,6 +49,8 @@ public:
     Elevator mapFromDatabase(const QJsonObject& row) const;
     // The data the full update of an elevator sends.
     static QJsonObject updateData(const Elevator& elevator);
+    // The keys of updateData in which the two differ, with the id.
+    static QJsonObject changedData(const Elevator& original, const Elevator& changed);
     // The form's elevator data as the addition outside a contract sends it;
     // fails when it gives no capacity at all.
     static QJsonObject outsideContractData(const QJsonObject& form);

@@ -1,0 +1,97 @@
+#include "components/detail_card.h"
+
+#include "components/icon_widgets.h"
+#include "theme/app_colors.h"
+#include "theme/app_typography.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* parent) : QFrame(parent), m_icon(icon)
+{
+    setObjectName(QStringLiteral("detailCard"));
+    setStyleSheet(QStringLiteral("#detailCard { background: white; border-radius: 12px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(AppColors::shadowColor);
+    setGraphicsEffect(shadow);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 16);
+    outer->setSpacing(12);
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(12);
+    m_iconBox = new IconBox(icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10), 36, 20, 8);
+    m_header->addWidget(m_iconBox);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_title = AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(title);
+    m_subtitle = AppTypography::bodySmall().label(QString());
+    m_subtitle->hide();
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    m_header->addLayout(titles, 1);
+    outer->addLayout(m_header);
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::border)));
+    outer->addWidget(divider);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(8);
+    outer->addLayout(m_rows);
+}
+
+void DetailCard::setTitleColor(const QColor& color)
+{
+    AppTypography::titleMedium().withColor(color).withWeight(QFont::DemiBold).applyTo(m_title);
+}
+
+void DetailCard::setIconTint(const QColor& color)
+{
+    auto* replacement = new IconBox(m_icon, color, AppColors::withOpacity(color, 10), 36, 20, 8);
+    m_header->replaceWidget(m_iconBox, replacement);
+    delete m_iconBox;
+    m_iconBox = replacement;
+}
+
+void DetailCard::setSubtitle(const QString& text, const QColor& color)
+{
+    AppTypography::bodySmall().withColor(color).applyTo(m_subtitle);
+    m_subtitle->setText(text);
+    m_subtitle->setVisible(!text.isEmpty());
+}
+
+void DetailCard::addHeaderWidget(QWidget* widget) { m_header->addWidget(widget); }
+
+QString DetailCard::title() const { return m_title->text(); }
+
+InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent)
+    : QWidget(parent)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(0, 2, 0, 2);
+    m_layout->setSpacing(8);
+    m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
+    m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label);
+    m_layout->addWidget(m_label);
+    m_value = AppTypography::bodyMedium()
+                  .withColor(options.valueColor.isValid() ? options.valueColor : AppColors::textPrimary)
+                  .withWeight(options.valueBold ? QFont::DemiBold : QFont::Medium)
+                  .label(value);
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_value->setWordWrap(true);
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_layout->addWidget(m_value, 1);
+}
+
+QString InfoRow::label() const { return m_label->text(); }
+QString InfoRow::value() const { return m_value->text(); }
+
+void InfoRow::setValueWidget(QWidget* widget)
+{
+    m_value->hide();
+    m_layout->addWidget(widget, 1, Qt::AlignRight);
+}

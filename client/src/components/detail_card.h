@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+// A card of a detail screen: white, rounded, slightly raised; a header with
+// an icon on a tinted square, the title in the brand colour (and an optional
+// subtitle), room for buttons at its end; a thin divider; then the rows.
+class DetailCard : public QFrame {
+    Q_OBJECT
+public:
+    DetailCard(const QString& title, const QString& icon, QWidget* parent = nullptr);
+
+    void setTitleColor(const QColor& color);
+    void setIconTint(const QColor& color);
+    void setSubtitle(const QString& text, const QColor& color);
+    // A button (or badge) at the end of the header.
+    void addHeaderWidget(QWidget* widget);
+    QVBoxLayout* rows() const { return m_rows; }
+    QString title() const;
+
+private:
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QFrame* m_iconBox;
+    QString m_icon;
+    QHBoxLayout* m_header;
+    QVBoxLayout* m_rows;
+};
+
+// One label and value row of a detail card: a brand-coloured icon, the label
+// in grey, the value right-aligned in the remaining width.
+class InfoRow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QColor valueColor; // invalid: dark grey
+        bool valueBold = false;
+    };
+    InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
+    InfoRow(const QString& icon, const QString& label, const QString& value, QWidget* parent = nullptr)
+        : InfoRow(icon, label, value, Options{}, parent)
+    {
+    }
+
+    QString label() const;
+    QString value() const;
+    QLabel* valueLabel() const { return m_value; }
+    // The value side's own widget in place of the plain text.
+    void setValueWidget(QWidget* widget);
+
+private:
+    QLabel* m_label;
+    QLabel* m_value;
+    QHBoxLayout* m_layout;
+};

@@ -1,0 +1,642 @@
+#include "screens/manager/edit_elevator_screen.h"
+
+#include "components/busy_button.h"
+#include "components/date_picker_dialog.h"
+#include "components/form_fields.h"
+#include "components/icon_widgets.h"
+#include "components/snack_bar.h"
+#include "components/toggle_switch.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/qr_session_control.h"
+#include "providers/route_provider.h"
+#include "services/cache/data_cache_service.h"
+#include "services/elevator_service.h"
+#include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "enums/enum_names.h"
+#include "models/user.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QComboBox>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kEdGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kEdRed = QColor::fromRgba(0xFFF44336);
+
+QString ed_speedText(double speed)
+{
+    QString text = QString::number(speed, 'g', 15);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+std::optional<int> ed_wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+std::optional<double> ed_decimalNumber(const QString& text)
+{
+    static const QRegularExpression kDecimal(QStringLiteral("^\\s*[0-9]+(\\.[0-9]+)?\\s*$"));
+    if (!kDecimal.match(text).hasMatch())
+        return std::nullopt;
+    return text.trimmed().toDouble();
+}
+
+QVariant ed_flagValue(const std::optional<bool>& flag) { return flag ? QVariant(*flag) : QVariant(QStringLiteral("unknown")); }
+std::optional<bool> ed_flagOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return std::nullopt;
+}
+
+QList<FilterChoice> ed_chipChoices()
+{
+    return {{true, QStringLiteral("Var")}, {false, QStringLiteral("Yok")}, {QStringLiteral("unknown"), QStringLiteral("Bilinmiyor")}};
+}
+
+QWidget* ed_formCard(const QString& title, const QString& icon, QVBoxLayout*& rows, QLabel** badge = nullptr)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("editCard"));
+    card->setStyleSheet(QStringLiteral("#editCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(16, 16, 16, 16);
+    l->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new IconBox(icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10), 36, 20, 8));
+    header->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(title), 1);
+    if (badge) {
+        *badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(QString());
+        (*badge)->hide();
+        header->addWidget(*badge);
+    }
+    l->addLayout(header);
+    rows = new QVBoxLayout;
+    rows->setSpacing(10);
+    l->addLayout(rows);
+    return card;
+}
+
+} // namespace
+
+EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_elevator(std::move(elevator))
+{
+    setObjectName(QStringLiteral("EditElevatorScreen"));
+    m_hasWarranty = m_elevator.hasWarranty;
+    if (m_elevator.warrantyEnd)
+        m_warrantyEnd = m_elevator.warrantyEnd->toLocalTime().date();
+
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("editElevatorInner"));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(isDesktop() ? 24 : 16, isDesktop() ? 24 : 16, isDesktop() ? 24 : 16, 24);
+    column->setSpacing(isDesktop() ? 24 : 16);
+    // two columns on the desktop; one under the other on a phone's width
+    auto* row = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    row->setSpacing(24);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(24);
+    left->addWidget(buildBasicInfoCard());
+    left->addWidget(buildWarrantyCard());
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(buildTechnicalInfoCard());
+    right->addStretch(1);
+    row->addLayout(left, 1);
+    row->addLayout(right, 1);
+    column->addLayout(row);
+    m_save = new BusyButton(QStringLiteral("Henüz Değişiklik Yapılmadı"), BusyButton::Spinner::replacesIcon);
+    m_save->setObjectName(QStringLiteral("saveElevatorButton"));
+    m_save->setFixedHeight(56);
+    m_save->setSpinnerColor(Qt::white);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                         "font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
+                              .arg(AppColors::css(AppColors::primary)));
+    connect(m_save, &QPushButton::clicked, this, &EditElevatorScreen::save);
+    column->addWidget(m_save);
+    column->addStretch(1);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(inner);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #editElevatorInner { background: %1; }")
+                                .arg(isDesktop() ? QStringLiteral("white") : QStringLiteral("#F5F5F5")));
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(m_scroll);
+    auto* busy = new QWidget;
+    auto* bl = new QVBoxLayout(busy);
+    bl->addWidget(new CircularProgress(40, AppColors::primary), 0, Qt::AlignCenter);
+    m_stack->addWidget(busy);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop())
+        layout->addWidget(m_stack);
+    else
+        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Asansör Düzenle")}), m_stack));
+
+    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope})
+        m_form.add(f);
+    refresh();
+    QCoro::connect(checkUserRoleAndQrSession(), this, [] {});
+}
+
+TextInput* EditElevatorScreen::field(const QString& key) const
+{
+    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope})
+        if (f->key() == key)
+            return f;
+    return nullptr;
+}
+
+bool EditElevatorScreen::isEditable() const { return m_accessChecked && !m_saving; }
+
+QWidget* EditElevatorScreen::buildBasicInfoCard()
+{
+    QVBoxLayout* rows = nullptr;
+    QWidget* card = ed_formCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"), rows);
+    const auto required = [](TextInput* input, const QString& name) {
+        input->setValidator([name](const QVariant& v) {
+            return v.toString().trimmed().isEmpty() ? name + QStringLiteral(" zorunludur") : QString();
+        });
+    };
+    m_name = new TextInput(QStringLiteral("name"), QStringLiteral("Asansör Adı"), {.hint = QStringLiteral("Asansör adını girin")});
+    m_name->setText(m_elevator.name);
+    required(m_name, QStringLiteral("Asansör Adı"));
+    m_serial = new TextInput(QStringLiteral("serialNumber"), QStringLiteral("Asansör Kimlik Numarası"),
+                             {.hint = QStringLiteral("Kimlik numarasını girin")});
+    m_serial->setText(m_elevator.serialNumber);
+    required(m_serial, QStringLiteral("Kimlik Numarası"));
+    rows->addWidget(m_name);
+    rows->addWidget(m_serial);
+    rows->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Marka ve Model")));
+    auto* pair = new QHBoxLayout;
+    m_brand = new TextInput(QStringLiteral("brand"), QStringLiteral("Marka"));
+    m_brand->setText(m_elevator.brand);
+    required(m_brand, QStringLiteral("Marka"));
+    m_model = new TextInput(QStringLiteral("model"), QStringLiteral("Model"));
+    m_model->setText(m_elevator.model);
+    required(m_model, QStringLiteral("Model"));
+    pair->addWidget(m_brand);
+    pair->addWidget(m_model);
+    rows->addLayout(pair);
+    connect(m_name, &FormInput::edited, this, [this] { if (m_name->text() != m_elevator.name) markChanged(); });
+    connect(m_serial, &FormInput::edited, this, [this] { if (m_serial->text() != m_elevator.serialNumber) markChanged(); });
+    connect(m_brand, &FormInput::edited, this, [this] { if (m_brand->text() != m_elevator.brand) markChanged(); });
+    connect(m_model, &FormInput::edited, this, [this] { if (m_model->text() != m_elevator.model) markChanged(); });
+    return card;
+}
+
+QWidget* EditElevatorScreen::buildTechnicalInfoCard()
+{
+    QVBoxLayout* rows = nullptr;
+    QWidget* card = ed_formCard(QStringLiteral("Teknik Bilgiler"), QStringLiteral("settings"), rows);
+    m_capacity = new TextInput(QStringLiteral("capacity"), QStringLiteral("Kapasite"),
+                               {.hint = QStringLiteral("Ağırlık kapasitesi (kg)"), .inputHints = Qt::ImhDigitsOnly});
+    m_capacity->setText(QString::number(m_elevator.capacity));
+    m_capacity->setValidator([](const QVariant& v) {
+        const QString t = v.toString();
+        if (t.trimmed().isEmpty())
+            return QStringLiteral("Kapasite zorunludur");
+        const auto n = ed_wholeNumber(t);
+        return !n || *n < 1 ? QStringLiteral("Geçerli bir kapasite girin") : QString();
+    });
+    m_stops = new TextInput(QStringLiteral("numberOfStops"), QStringLiteral("Durak Sayısı"),
+                            {.hint = QStringLiteral("Durak sayısı (durak)"), .inputHints = Qt::ImhDigitsOnly});
+    m_stops->setText(QString::number(m_elevator.numberOfStops));
+    m_stops->setValidator([](const QVariant& v) {
+        const QString t = v.toString();
+        if (t.trimmed().isEmpty())
+            return QStringLiteral("Durak sayısı zorunludur");
+        const auto n = ed_wholeNumber(t);
+        return !n || *n < 1 ? QStringLiteral("Geçerli bir durak sayısı girin") : QString();
+    });
+    m_speed = new TextInput(QStringLiteral("speed"), QStringLiteral("Hız"),
+                            {.hint = QStringLiteral("Hız (m/s)"), .inputHints = Qt::ImhFormattedNumbersOnly});
+    m_speed->setText(ed_speedText(m_elevator.speed));
+    m_speed->setValidator([](const QVariant& v) {
+        const QString t = v.toString();
+        if (t.trimmed().isEmpty())
+            return QStringLiteral("Hız zorunludur");
+        const auto n = ed_decimalNumber(t);
+        return !n || *n <= 0 ? QStringLiteral("Geçerli bir hız girin") : QString();
+    });
+    m_rope = new TextInput(QStringLiteral("ropeSize"), QStringLiteral("Halat Ölçüsü"), {.hint = QStringLiteral("Örn: 8mm veya 8x19")});
+    m_rope->setText(m_elevator.ropeSize);
+    m_rope->setValidator([](const QVariant& v) {
+        return v.toString().trimmed().isEmpty() ? QStringLiteral("Halat ölçüsü zorunludur") : QString();
+    });
+    rows->addWidget(m_capacity);
+    auto* pair = new QHBoxLayout;
+    pair->addWidget(m_stops);
+    pair->addWidget(m_speed);
+    rows->addLayout(pair);
+    rows->addWidget(m_rope);
+    connect(m_capacity, &FormInput::edited, this, [this] { if (ed_wholeNumber(m_capacity->text()) != std::optional(m_elevator.capacity)) markChanged(); });
+    connect(m_stops, &FormInput::edited, this, [this] { if (ed_wholeNumber(m_stops->text()) != std::optional(m_elevator.numberOfStops)) markChanged(); });
+    connect(m_speed, &FormInput::edited, this, [this] { if (ed_decimalNumber(m_speed->text()) != std::optional(m_elevator.speed)) markChanged(); });
+    connect(m_rope, &FormInput::edited, this, [this] { if (m_rope->text() != m_elevator.ropeSize) markChanged(); });
+
+    rows->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Mekanik Özellikler")));
+    auto* chips = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_gear = new ChoiceChips(QStringLiteral("hasGear"), QStringLiteral("Dişli Durumu"), ed_chipChoices());
+    m_gear->setValue(ed_flagValue(m_elevator.hasGear));
+    m_motor = new ChoiceChips(QStringLiteral("hasMotor"), QStringLiteral("Mot Durumu"), ed_chipChoices());
+    m_motor->setValue(ed_flagValue(m_elevator.hasMotor));
+    connect(m_gear, &FormInput::edited, this, [this] { markChanged(); });
+    connect(m_motor, &FormInput::edited, this, [this] { markChanged(); });
+    chips->addWidget(m_gear);
+    chips->addWidget(m_motor);
+    rows->addLayout(chips);
+    QList<FilterChoice> types;
+    for (ElevatorType t : {ElevatorType::passenger, ElevatorType::freight, ElevatorType::service, ElevatorType::hospital,
+                           ElevatorType::residential, ElevatorType::panoramic, ElevatorType::dumbwaiter,
+                           ElevatorType::hydraulic, ElevatorType::other})
+        types << FilterChoice{enumName(t), displayName(t)};
+    m_type = new EnumDropdown(QStringLiteral("elevatorType"), QStringLiteral("Asansör Tipi"), types);
+    m_type->setValue(enumName(m_elevator.type));
+    QList<FilterChoice> labels{{QStringLiteral("red"), QStringLiteral("Kırmızı")},
+                               {QStringLiteral("blue"), QStringLiteral("Mavi")},
+                               {QStringLiteral("green"), QStringLiteral("Yeşil")},
+                               {QStringLiteral("yellow"), QStringLiteral("Sarı")}};
+    m_label = new EnumDropdown(QStringLiteral("labelColor"), QStringLiteral("Etiket Rengi"), labels);
+    m_label->setValue(enumName(m_elevator.labelColor));
+    // a choice, even of the value already shown, counts as a change
+    connect(m_type->comboBox(), &QComboBox::activated, this, [this] { markChanged(); });
+    connect(m_label->comboBox(), &QComboBox::activated, this, [this] { markChanged(); });
+    rows->addWidget(m_type);
+    rows->addWidget(m_label);
+    return card;
+}
+
+QWidget* EditElevatorScreen::buildWarrantyCard()
+{
+    QVBoxLayout* rows = nullptr;
+    m_warrantyCard = ed_formCard(QStringLiteral("Garanti Bilgileri"), QStringLiteral("verified_user"), rows, &m_badge);
+    auto* status = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Garanti Durumu")));
+    m_warrantyStatus = AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QString());
+    texts->addWidget(m_warrantyStatus);
+    status->addLayout(texts, 1);
+    m_warrantySwitch = new ToggleSwitch;
+    m_warrantySwitch->setObjectName(QStringLiteral("warrantySwitch"));
+    m_warrantySwitch->setChecked(m_hasWarranty);
+    connect(m_warrantySwitch, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on == m_hasWarranty)
+            return;
+        m_hasWarranty = on;
+        markChanged(true);
+    });
+    status->addWidget(m_warrantySwitch);
+    rows->addLayout(status);
+    m_endRow = new ClickableFrame;
+    m_endRow->setObjectName(QStringLiteral("warrantyEndRow"));
+    auto* er = new QHBoxLayout(m_endRow);
+    er->setContentsMargins(0, 4, 0, 4);
+    auto* et = new QVBoxLayout;
+    et->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Garanti Bitiş Tarihi")));
+    m_endText = AppTypography::bodyMedium().label(QString());
+    et->addWidget(m_endText);
+    er->addLayout(et, 1);
+    m_endArrow = new IconView(QStringLiteral("arrow_forward_ios"), AppColors::textSecondary, 16);
+    er->addWidget(m_endArrow);
+    connect(m_endRow, &ClickableFrame::clicked, this, &EditElevatorScreen::selectDate);
+    rows->addWidget(m_endRow);
+    return m_warrantyCard;
+}
+
+QString EditElevatorScreen::warrantyBadge() const { return m_badge->isHidden() ? QString() : m_badge->text(); }
+
+void EditElevatorScreen::markChanged(bool warranty)
+{
+    if (m_restoring)
+        return;
+    m_changed = true;
+    if (warranty)
+        m_warrantyChanged = true;
+    refresh();
+}
+
+void EditElevatorScreen::refresh()
+{
+    const bool editable = isEditable();
+    for (FormInput* f : std::initializer_list<FormInput*>{m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed,
+                                                          m_rope, m_gear, m_motor, m_type, m_label})
+        f->setEnabled(editable);
+    const bool warrantyEditable = editable && !m_technician;
+    m_warrantySwitch->setEnabled(warrantyEditable);
+    m_warrantyStatus->setText(m_hasWarranty ? QStringLiteral("Garanti Devam Ediyor") : QStringLiteral("Garanti Kapsamında Değil"));
+    AppTypography::bodyMedium().withWeight(QFont::DemiBold).withColor(m_hasWarranty ? kEdGreen : kEdRed).applyTo(m_warrantyStatus);
+    m_endRow->setVisible(m_hasWarranty);
+    m_endRow->setEnabled(warrantyEditable);
+    m_endArrow->setVisible(warrantyEditable);
+    if (m_warrantyEnd) {
+        m_endText->setText(m_warrantyEnd->toString(QStringLiteral("dd.MM.yyyy")));
+        AppTypography::bodyMedium().withColor(AppColors::textPrimary).applyTo(m_endText);
+    } else {
+        m_endText->setText(QStringLiteral("Tarih seçiniz"));
+        AppTypography::bodyMedium().withColor(AppColors::textSecondary).applyTo(m_endText);
+    }
+    QString badge;
+    QColor badgeColor;
+    if (m_technician) {
+        badge = QStringLiteral("Sadece Okuma");
+        badgeColor = AppColors::textSecondary;
+    } else if (m_warrantyChanged) {
+        badge = QStringLiteral("Değişiklik Yapıldı");
+        badgeColor = QColor::fromRgba(0xFFFF9800);
+    }
+    m_badge->setText(badge);
+    m_badge->setVisible(!badge.isEmpty());
+    m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;").arg(AppColors::css(badgeColor)));
+    if (m_technician) {
+        auto* dim = new QGraphicsOpacityEffect(m_warrantyCard);
+        dim->setOpacity(0.5);
+        m_warrantyCard->setGraphicsEffect(dim);
+    }
+    m_save->setBusy(m_saving);
+    if (m_saving)
+        m_save->setLabel(QStringLiteral("Kaydediliyor..."));
+    else if (m_changed)
+        m_save->setLabel(QStringLiteral("Değişiklikleri Kaydet"));
+    else
+        m_save->setLabel(QStringLiteral("Henüz Değişiklik Yapılmadı"));
+    m_save->setButtonIcon(AppIcons::icon(m_changed ? QStringLiteral("save") : QStringLiteral("info"), Qt::white, 20));
+    if (!m_saving)
+        m_save->setEnabled(m_changed && editable);
+    m_stack->setCurrentIndex(m_saving ? 1 : 0);
+}
+
+void EditElevatorScreen::setWarrantyEnd(const QDate& day)
+{
+    m_warrantyEnd = day;
+    markChanged(true);
+}
+
+void EditElevatorScreen::selectDate()
+{
+    if (!isEditable() || m_technician)
+        return;
+    const QDate now = QDate::currentDate();
+    const QDate initial = m_warrantyEnd && *m_warrantyEnd >= now ? *m_warrantyEnd : now.addDays(365);
+    QPointer<EditElevatorScreen> self(this);
+    DatePickerDialog::open(this, initial, now, QDate(2100, 1, 1), [self](const QDate& day) {
+        if (self)
+            self->setWarrantyEnd(day);
+    });
+}
+
+void EditElevatorScreen::leave(const QString& message)
+{
+    QWidget* host = window();
+    SnackBar::warning(host, message, 3000);
+    if (isDesktop() && routes())
+        routes()->navigateBack();
+    else if (pages())
+        pages()->pop();
+}
+
+QCoro::Task<void> EditElevatorScreen::checkUserRoleAndQrSession()
+{
+    QPointer<EditElevatorScreen> self(this);
+    std::optional<User> user;
+    try {
+        user = co_await context().service<IAuthService>().getCurrentUser();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Kullanıcı rolü kontrol edilirken hata oluştu"), e);
+    }
+    if (!self)
+        co_return;
+    // without a known user the form stays closed to changes
+    if (!user) {
+        leave(QStringLiteral("Kullanıcı bilgisi bulunamadı"));
+        co_return;
+    }
+    if (user->role == UserRole::buildingManager) {
+        leave(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
+        co_return;
+    }
+    m_technician = user->role == UserRole::technician;
+    if (m_technician) {
+        const IQrSessionControl* session = context().services ? context().services->tryGet<IQrSessionControl>() : nullptr;
+        const bool inSession = session && session->isSessionActive() && session->sessionElevatorId() == m_elevator.id;
+        if (!inSession) {
+            Logger::warning(QStringLiteral("Teknisyen QR session olmadan asansör düzenleme ekranına erişmeye çalıştı"));
+            leave(QStringLiteral("Bu asansörü düzenlemek için QR kod okutmalısınız"));
+            co_return;
+        }
+    }
+    m_accessChecked = true;
+    refresh();
+    emit accessChecked_();
+}
+
+Elevator EditElevatorScreen::updatedRecord() const
+{
+    Elevator e = m_elevator;
+    e.name = m_name->text();
+    e.serialNumber = m_serial->text();
+    e.brand = m_brand->text();
+    e.model = m_model->text();
+    e.ropeSize = m_rope->text();
+    e.capacity = ed_wholeNumber(m_capacity->text()).value_or(m_elevator.capacity);
+    e.numberOfStops = ed_wholeNumber(m_stops->text()).value_or(m_elevator.numberOfStops);
+    e.speed = ed_decimalNumber(m_speed->text()).value_or(m_elevator.speed);
+    e.hasGear = ed_flagOf(m_gear->value());
+    e.hasMotor = ed_flagOf(m_motor->value());
+    e.type = elevatorTypeFromName(m_type->value().toString());
+    e.labelColor = labelColorFromName(m_label->value().toString());
+    e.hasWarranty = m_hasWarranty;
+    if (m_hasWarranty)
+        e.warrantyEnd = m_warrantyEnd ? std::optional(QDateTime(*m_warrantyEnd, QTime(0, 0))) : std::nullopt;
+    e.updatedAt = QDateTime::currentDateTime();
+    return e;
+}
+
+void EditElevatorScreen::save()
+{
+    if (!isEditable() || !m_changed)
+        return;
+    QCoro::connect(saveChanges(), this, [] {});
+}
+
+bool EditElevatorScreen::validateFields()
+{
+    // an empty text has its own message per field, the others come from the validators
+    static const QHash<QString, QString> kRequired{
+        {QStringLiteral("name"), QStringLiteral("Asansör Adı zorunludur")},
+        {QStringLiteral("serialNumber"), QStringLiteral("Kimlik Numarası zorunludur")},
+        {QStringLiteral("brand"), QStringLiteral("Marka zorunludur")},
+        {QStringLiteral("model"), QStringLiteral("Model zorunludur")},
+        {QStringLiteral("capacity"), QStringLiteral("Kapasite zorunludur")},
+        {QStringLiteral("numberOfStops"), QStringLiteral("Durak sayısı zorunludur")},
+        {QStringLiteral("speed"), QStringLiteral("Hız zorunludur")},
+        {QStringLiteral("ropeSize"), QStringLiteral("Halat ölçüsü zorunludur")}};
+    bool ok = true;
+    TextInput* first = nullptr;
+    for (TextInput* f : {m_name, m_serial, m_brand, m_model, m_capacity, m_stops, m_speed, m_rope}) {
+        bool passed = true;
+        if (f->text().trimmed().isEmpty()) {
+            f->setErrorText(kRequired.value(f->key()));
+            passed = false;
+        } else {
+            passed = f->validate();
+        }
+        if (!passed && !first)
+            first = f;
+        ok = ok && passed;
+    }
+    if (first && first->focusTarget())
+        first->focusTarget()->setFocus();
+    return ok;
+}
+
+QCoro::Task<void> EditElevatorScreen::saveChanges()
+{
+    if (!validateFields())
+        co_return;
+    QPointer<EditElevatorScreen> self(this);
+    m_saving = true;
+    refresh();
+    const Elevator updated = updatedRecord();
+    try {
+        ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
+        co_await elevators.updateElevatorChanges(m_elevator, updated);
+        if (!self)
+            co_return;
+        m_saving = false;
+        refresh();
+        QString message = QStringLiteral("Asansör başarıyla güncellendi");
+        if (m_warrantyChanged)
+            message += m_hasWarranty ? QStringLiteral(", garanti ") +
+                                           (m_warrantyEnd ? m_warrantyEnd->toString(QStringLiteral("dd.MM.yyyy")) +
+                                                                QStringLiteral(" tarihine kadar")
+                                                          : QString()) +
+                                           QStringLiteral(" aktif edildi")
+                                     : QStringLiteral(", garanti kaldırıldı");
+        QWidget* host = window();
+        SnackBar::show(host, message, SnackKind::brand, 3000);
+        if (isDesktop() && routes())
+            routes()->navigateToElevatorDetail(updated);
+        else if (pages())
+            pages()->pop(true);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Asansör güncellenirken hata oluştu: ") + Logger::errorText(e));
+        if (!self)
+            co_return;
+        m_saving = false;
+        refresh();
+        showInfo(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QStringLiteral("Asansör güncellenirken bir hata oluştu")));
+    }
+}
+
+// Saved view state ----------------------------------------------------------------------
+
+void EditElevatorScreen::onFirstFrame() { restoreStateFromNavigation(); }
+
+void EditElevatorScreen::onLeave() { saveStateToNavigation(); }
+
+void EditElevatorScreen::saveStateToNavigation()
+{
+    if (!isDesktop() || !routes())
+        return;
+    try {
+        routes()->updateStateForRoute(
+            ManagerRoute::elevators,
+            {{QStringLiteral("name"), m_name->text()},
+             {QStringLiteral("serialNumber"), m_serial->text()},
+             {QStringLiteral("brand"), m_brand->text()},
+             {QStringLiteral("model"), m_model->text()},
+             {QStringLiteral("capacity"), m_capacity->text()},
+             {QStringLiteral("speed"), m_speed->text()},
+             {QStringLiteral("ropeSize"), m_rope->text()},
+             {QStringLiteral("numberOfStops"), m_stops->text()},
+             {QStringLiteral("hasWarranty"), m_hasWarranty},
+             {QStringLiteral("warrantyEnd"),
+              m_warrantyEnd ? QVariant(QDateTime(*m_warrantyEnd, QTime(0, 0)).toString(Qt::ISODate)) : QVariant()},
+             {QStringLiteral("labelColor"), QStringLiteral("LabelColor.") + m_label->value().toString()},
+             {QStringLiteral("elevatorType"), QStringLiteral("ElevatorType.") + m_type->value().toString()},
+             {QStringLiteral("hasGear"), ed_flagOf(m_gear->value()) ? QVariant(*ed_flagOf(m_gear->value())) : QVariant()},
+             {QStringLiteral("hasMotor"), ed_flagOf(m_motor->value()) ? QVariant(*ed_flagOf(m_motor->value())) : QVariant()},
+             {QStringLiteral("scrollOffset"), double(m_scroll->verticalScrollBar()->value())},
+             {QStringLiteral("elevatorId"), m_elevator.id}});
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("EditElevatorScreen: Error saving state: ") + Logger::errorText(e));
+    }
+}
+
+void EditElevatorScreen::restoreStateFromNavigation()
+{
+    if (!isDesktop() || !routes())
+        return;
+    try {
+        const std::optional<QVariantMap> state = routes()->getCurrentNavigationState();
+        if (!state || state->isEmpty() || state->value(QStringLiteral("elevatorId")).toString() != m_elevator.id)
+            return;
+        Logger::info(QStringLiteral("EditElevatorScreen: State restored from navigation"));
+        m_restoring = true;
+        for (const QString& key : {QStringLiteral("name"), QStringLiteral("serialNumber"), QStringLiteral("brand"),
+                                   QStringLiteral("model"), QStringLiteral("capacity"), QStringLiteral("speed"),
+                                   QStringLiteral("ropeSize"), QStringLiteral("numberOfStops")})
+            if (state->contains(key))
+                field(key)->setText(state->value(key).toString());
+        if (const QVariant w = state->value(QStringLiteral("hasWarranty")); w.isValid() && !w.isNull()) {
+            m_hasWarranty = w.toBool();
+            m_warrantySwitch->setChecked(m_hasWarranty);
+        }
+        if (const QVariant end = state->value(QStringLiteral("warrantyEnd")); end.isValid() && !end.isNull()) {
+            const QDateTime parsed = QDateTime::fromString(end.toString(), Qt::ISODate);
+            m_warrantyEnd = parsed.isValid() ? std::optional(parsed.date()) : std::nullopt;
+        }
+        const auto restoreChoice = [&](const QString& key, const QString& prefix, EnumDropdown* box) {
+            const QString text = state->value(key).toString();
+            if (text.startsWith(prefix))
+                box->setValue(text.mid(prefix.size()));
+        };
+        restoreChoice(QStringLiteral("labelColor"), QStringLiteral("LabelColor."), m_label);
+        restoreChoice(QStringLiteral("elevatorType"), QStringLiteral("ElevatorType."), m_type);
+        for (auto [key, chips] : {std::pair{QStringLiteral("hasGear"), m_gear}, std::pair{QStringLiteral("hasMotor"), m_motor}})
+            if (state->contains(key)) {
+                const QVariant v = state->value(key);
+                chips->setValue(v.isValid() && !v.isNull() ? QVariant(v.toBool()) : QVariant(QStringLiteral("unknown")));
+            }
+        m_restoring = false;
+        refresh();
+        const double offset = state->value(QStringLiteral("scrollOffset")).toDouble();
+        if (offset > 0)
+            QTimer::singleShot(0, this, [self = QPointer<EditElevatorScreen>(this), offset] {
+                if (self)
+                    self->m_scroll->verticalScrollBar()->setValue(int(offset));
+            });
+    } catch (const std::exception& e) {
+        m_restoring = false;
+        Logger::error(QStringLiteral("EditElevatorScreen: Error restoring state: ") + Logger::errorText(e));
+    }
+}

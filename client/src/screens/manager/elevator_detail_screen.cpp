@@ -1,0 +1,1162 @@
+#include "screens/manager/elevator_detail_screen.h"
+
+#include "app/elevator_app.h"
+#include "components/detail_card.h"
+#include "components/question_dialog.h"
+#include "components/snack_bar.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "documents/qr_label_pdf.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "navigation/navigation_record.h"
+#include "providers/route_provider.h"
+#include "screens/manager/elevator_detail_rules.h"
+#include "services/block_service.h"
+#include "services/building_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/elevator_service.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_contract_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/maintenance_service.h"
+#include "services/qr_service.h"
+#include "models/block.h"
+#include "models/contract.h"
+#include "models/customer.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/date_formatter.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+#include "utils/role_utils.h"
+#include "widgets/app_bars.h"
+#include "widgets/building_deactivation_from_elevator_dialog.h"
+#include "widgets/elevator_maintenance_toggle_dialog.h"
+#include "widgets/elevator_photos_section.h"
+#include "widgets/elevator_price_update_dialog.h"
+#include "widgets/maintenance_months_dialog.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace R = ElevatorDetailRules;
+
+namespace {
+
+std::function<QDate()>& ds_todaySource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
+
+QDate ds_today() { return ds_todaySource() ? ds_todaySource()() : QDate::currentDate(); }
+
+QString ds_dayText(const std::optional<QDateTime>& time)
+{
+    return time && time->isValid() ? time->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString ds_minuteText(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
+
+const QColor kDsGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kDsRed = QColor::fromRgba(0xFFF44336);
+const QColor kDsOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kDsDarkOrange = QColor::fromRgba(0xFFF57C00);
+const QColor kDsAmber = QColor::fromRgba(0xFFFFC107);
+
+QPushButton* ds_headerButton(const QString& text, const QString& icon, QWidget* parent = nullptr)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QStringLiteral("detailHeaderButton"));
+    if (!icon.isEmpty())
+        button->setIcon(AppIcons::icon(icon, AppColors::primary, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; "
+                                         "padding: 4px 10px; background: white; }"
+                                         "QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
+                              .arg(AppColors::css(AppColors::primary)));
+    return button;
+}
+
+QPushButton* ds_filledButton(const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
+                                         "padding: 6px 12px; font-weight: 600; }"
+                                         "QPushButton:disabled { background: #BDBDBD; }")
+                              .arg(AppColors::css(AppColors::primary)));
+    return button;
+}
+
+QWidget* ds_qrImage(const QString& payload, int size)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("qrImage"));
+    label->setFixedSize(size, size);
+    label->setAlignment(Qt::AlignCenter);
+    try {
+        label->setPixmap(QPixmap::fromImage(QrLabelPdf::image(payload, 6).scaled(size, size, Qt::KeepAspectRatio)));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error drawing QR code"), e);
+    }
+    return label;
+}
+
+QWidget* ds_spinnerBox(int size, int spinner = 32)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(size, size);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(new CircularProgress(spinner, AppColors::primary), 0, Qt::AlignCenter);
+    return box;
+}
+
+} // namespace
+
+void ElevatorDetailScreen::setToday(std::function<QDate()> source) { ds_todaySource() = std::move(source); }
+
+ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_elevator(std::move(elevator))
+{
+    setObjectName(QStringLiteral("ElevatorDetailScreen"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    if (!isDesktop()) {
+        auto* bar = new CustomAppBar({.title = R::elevatorName(m_elevator)});
+        m_body = new QWidget;
+        auto* bodyLayout = new QVBoxLayout(m_body);
+        bodyLayout->setContentsMargins(0, 0, 0, 0);
+        m_layout->addWidget(new PageScaffold(bar, m_body));
+    }
+    restoreStateFromNavigation();
+    rebuild();
+    start(loadBuildingData());
+    start(loadElevatorHistory());
+    start(loadQRData());
+    start(loadBlockName());
+}
+
+ElevatorDetailScreen::~ElevatorDetailScreen() = default;
+
+void ElevatorDetailScreen::start(QCoro::Task<void> task)
+{
+    // each loader catches its own failures; this only keeps an escape off the event loop
+    QCoro::connect(std::move(task), this, [] {});
+}
+
+bool ElevatorDetailScreen::isManager() const { return RoleUtils::hasRole(QStringLiteral("manager")); }
+
+bool ElevatorDetailScreen::isSettled() const
+{
+    return !m_isLoading && !m_isLoadingHistory && m_qrDone && m_blockName.has_value() &&
+           (m_faultCounters.has_value() || !m_building.has_value()) && !m_actionRunning;
+}
+
+// Loading -----------------------------------------------------------------------
+
+QCoro::Task<void> ElevatorDetailScreen::loadBuildingData()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    m_isLoading = true;
+    rebuild();
+    try {
+        Building building = co_await context().service<BuildingService>().getBuilding(m_elevator.buildingId);
+        if (!self)
+            co_return;
+        co_await loadActiveContract();
+        if (!self)
+            co_return;
+        co_await loadFaultCounters();
+        if (!self)
+            co_return;
+        m_building = std::move(building);
+        m_isLoading = false;
+        rebuild();
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        m_isLoading = false;
+        rebuild();
+        showError(QStringLiteral("Bina bilgileri yüklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
+    }
+}
+
+QCoro::Task<void> ElevatorDetailScreen::loadActiveContract()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    try {
+        const QList<Contract> contracts =
+            co_await context().service<IContractService>().getContractsByElevator(m_elevator.id);
+        if (!self)
+            co_return;
+        if (contracts.isEmpty())
+            throw std::runtime_error("No contracts found");
+        auto active = std::find_if(contracts.begin(), contracts.end(),
+                                   [](const Contract& c) { return c.status == QLatin1String("active"); });
+        const Contract& chosen = active != contracts.end() ? *active : contracts.first();
+        m_activeContractStartDate = chosen.contractStartDate;
+        m_activeContractEndDate = chosen.contractEndDate;
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        Logger::error(QStringLiteral("Error loading active contract for elevator ") + m_elevator.id, e);
+        m_activeContractStartDate = m_elevator.contractStart;
+        m_activeContractEndDate = m_elevator.contractEnd;
+    }
+}
+
+QCoro::Task<void> ElevatorDetailScreen::loadFaultCounters()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    try {
+        FaultCounters counters =
+            co_await context().service<ElevatorPersistentIssueService>().getFaultCountersForElevator(m_elevator.id);
+        if (!self)
+            co_return;
+        m_faultCounters = std::move(counters);
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        Logger::error(QStringLiteral("Error loading fault counters for elevator ") + m_elevator.id, e);
+        m_faultCounters = FaultCounters{};
+    }
+    rebuild();
+}
+
+QCoro::Task<void> ElevatorDetailScreen::loadElevatorHistory()
+{
+    if (m_isLoadingHistory)
+        co_return;
+    QPointer<ElevatorDetailScreen> self(this);
+    m_isLoadingHistory = true;
+    rebuild();
+    try {
+        // both requests in flight together
+        auto maintenancesTask = context().service<MaintenanceService>().getMaintenancesByElevator(m_elevator.id);
+        auto issuesTask = context().service<IIssueService>().getIssueHistory(m_elevator.id);
+        QList<Maintenance> maintenances = co_await std::move(maintenancesTask);
+        QList<Issue> issues = co_await std::move(issuesTask);
+        if (!self)
+            co_return;
+        maintenances.removeIf([](const Maintenance& m) { return m.status != MaintenanceStatus::COMPLETED; });
+        std::stable_sort(maintenances.begin(), maintenances.end(),
+                         [](const Maintenance& a, const Maintenance& b) { return a.date > b.date; });
+        issues.removeIf([](const Issue& i) { return i.status != IssueStatus::resolved; });
+        const auto ended = [](const Issue& i) { return i.endTime.value_or(i.reportTime); };
+        std::stable_sort(issues.begin(), issues.end(),
+                         [&](const Issue& a, const Issue& b) { return ended(a) > ended(b); });
+        m_maintenanceHistory = std::move(maintenances);
+        m_issueHistory = std::move(issues);
+        m_isLoadingHistory = false;
+        rebuild();
+        Logger::info(QStringLiteral("ElevatorDetailScreen - History loaded: %1 maintenances, %2 issues")
+                         .arg(m_maintenanceHistory->size())
+                         .arg(m_issueHistory->size()));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading elevator history"), e);
+        if (!self)
+            co_return;
+        m_isLoadingHistory = false;
+        rebuild();
+    }
+}
+
+QCoro::Task<void> ElevatorDetailScreen::loadQRData()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    try {
+        QString payload = co_await context().service<QRService>().generateQRData(m_elevator);
+        if (!self)
+            co_return;
+        m_qrData = std::move(payload);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading QR data"), e);
+        if (!self)
+            co_return;
+    }
+    m_qrDone = true;
+    rebuild();
+}
+
+QCoro::Task<void> ElevatorDetailScreen::loadBlockName()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    if (!m_elevator.blockId || m_elevator.blockId->isEmpty()) {
+        m_blockName = QStringLiteral("Blok atanmamış");
+        rebuild();
+        co_return;
+    }
+    try {
+        const Block block = co_await context().service<BlockService>().getBlock(*m_elevator.blockId);
+        if (!self)
+            co_return;
+        m_blockName = block.name;
+    } catch (const std::exception&) {
+        if (!self)
+            co_return;
+        m_blockName = QStringLiteral("Blok bilgisi alınamadı");
+    }
+    rebuild();
+}
+
+// Saved view state ---------------------------------------------------------------
+
+void ElevatorDetailScreen::restoreStateFromNavigation()
+{
+    if (!isDesktop() || !routes())
+        return;
+    try {
+        const std::optional<QVariantMap> state = routes()->getCurrentNavigationState();
+        if (!state || state->isEmpty())
+            return;
+        const StateReader reader(*state);
+        if (const std::optional<QString> id = reader.text(QStringLiteral("elevatorId")); id && *id != m_elevator.id) {
+            Logger::warning(QStringLiteral("ElevatorDetailScreen: State elevator ID mismatch, ignoring state"));
+            return;
+        }
+        if (const std::optional<double> offset = reader.real(QStringLiteral("scrollOffset")); offset && *offset > 0)
+            m_pendingScroll = *offset;
+        Logger::info(QStringLiteral("ElevatorDetailScreen: State restored from navigation"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ElevatorDetailScreen: Error restoring state"), e);
+    }
+}
+
+void ElevatorDetailScreen::onFirstFrame() {}
+
+void ElevatorDetailScreen::saveStateToNavigation()
+{
+    if (!isDesktop() || !routes())
+        return;
+    try {
+        const double offset = m_scroll && m_scroll->isVisible() ? double(m_scroll->verticalScrollBar()->value()) : 0.0;
+        routes()->updateStateForRoute(
+            ManagerRoute::elevators,
+            {{QStringLiteral("elevatorId"), m_elevator.id},
+             {QStringLiteral("scrollOffset"), offset},
+             {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ElevatorDetailScreen: Error saving state"), e);
+    }
+}
+
+void ElevatorDetailScreen::onLeave() { saveStateToNavigation(); }
+
+// Building the view ----------------------------------------------------------------
+
+void ElevatorDetailScreen::rebuild()
+{
+    QWidget* host = isDesktop() ? this : m_body;
+    QLayout* hostLayout = isDesktop() ? static_cast<QLayout*>(m_layout) : m_body->layout();
+    int keptScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    if (!m_isLoading && m_pendingScroll > 0) {
+        // the saved position, once the content it belongs to is there
+        keptScroll = int(m_pendingScroll);
+        m_pendingScroll = 0;
+    }
+    if (m_photos && m_isLoading) {
+        // the months save shows the loading page; the content then comes anew with its photos
+        m_photos->deleteLater();
+        m_photos = nullptr;
+    }
+    if (m_photos)
+        m_photos->setParent(nullptr);
+    while (QLayoutItem* item = hostLayout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_scroll = nullptr;
+
+    QWidget* content = nullptr;
+    if (m_isLoading) {
+        content = new QWidget;
+        content->setObjectName(QStringLiteral("elevatorDetailLoading"));
+        content->setStyleSheet(QStringLiteral("#elevatorDetailLoading { background: #F5F5F5; }"));
+        auto* l = new QVBoxLayout(content);
+        l->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignCenter);
+    } else {
+        QWidget* inner = isDesktop() ? buildDesktopContent() : buildMobileContent();
+        m_scroll = new QScrollArea;
+        m_scroll->setObjectName(QStringLiteral("elevatorDetailScroll"));
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setWidget(inner);
+        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #elevatorDetailInner { background: #F5F5F5; }"));
+        content = m_scroll;
+        if (keptScroll > 0) {
+            // the position comes back once the new content is tall enough again
+            QScrollBar* bar = m_scroll->verticalScrollBar();
+            auto applied = std::make_shared<QMetaObject::Connection>();
+            *applied = connect(bar, &QScrollBar::rangeChanged, bar, [bar, keptScroll, applied](int, int max) {
+                bar->setValue(std::min(keptScroll, max));
+                if (max >= keptScroll)
+                    QObject::disconnect(*applied);
+            });
+        }
+    }
+    hostLayout->addWidget(content);
+    Q_UNUSED(host);
+    emit rebuilt();
+}
+
+QWidget* ElevatorDetailScreen::buildPhotos()
+{
+    if (!m_photos)
+        m_photos = new ElevatorPhotosSection(m_elevator.id, context());
+    return m_photos;
+}
+
+QWidget* ElevatorDetailScreen::buildDesktopContent()
+{
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("elevatorDetailInner"));
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(24);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(24);
+    left->addWidget(buildInfoGrid());
+    left->addWidget(buildTechnicalSpecs(true));
+    left->addWidget(buildHistoryCard());
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(24);
+    if (isManager())
+        right->addWidget(buildDesktopQRSection());
+    right->addWidget(buildMonthsCard());
+    right->addWidget(buildDesktopContractCard());
+    right->addWidget(buildFaultCountersCard(true));
+    right->addWidget(buildPhotos());
+    right->addStretch(1);
+    row->addLayout(left, 2);
+    row->addLayout(right, 1);
+    return inner;
+}
+
+QWidget* ElevatorDetailScreen::buildMobileContent()
+{
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("elevatorDetailInner"));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    if (isManager())
+        column->addWidget(buildMobileQRSection());
+    column->addWidget(buildBasicInfoCard());
+    column->addWidget(buildTechnicalSpecs(false));
+    column->addWidget(buildLocationInfoCard());
+    if (m_faultCounters && m_faultCounters->totalFaults > 0)
+        column->addWidget(buildFaultCountersCard(false));
+    column->addWidget(buildMaintenanceInfoCard());
+    column->addWidget(buildMobileContractCard());
+    column->addWidget(buildPhotos());
+    column->addSpacing(32);
+    column->addStretch(1);
+    return inner;
+}
+
+void ElevatorDetailScreen::addIdentityRows(QVBoxLayout* r) const
+{
+    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), R::elevatorName(m_elevator),
+                             {.valueBold = true}));
+    r->addWidget(new InfoRow(QStringLiteral("numbers"), QStringLiteral("Kimlik No"),
+                             DisplayUtils::getDisplayValue(m_elevator.serialNumber)));
+    r->addWidget(new InfoRow(QStringLiteral("business"), QStringLiteral("Marka/Model"),
+                             DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') +
+                                 DisplayUtils::getDisplayValue(m_elevator.model)));
+}
+
+QWidget* ElevatorDetailScreen::buildInfoGrid()
+{
+    auto* card = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
+    auto* edit = ds_headerButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+    edit->setObjectName(QStringLiteral("editElevatorButton"));
+    connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::editElevator);
+    card->addHeaderWidget(edit);
+    const bool included = m_elevator.includeInMaintenance;
+    auto* toggle = ds_headerButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
+                                included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"));
+    toggle->setObjectName(QStringLiteral("toggleMaintenanceButton"));
+    connect(toggle, &QPushButton::clicked, this, &ElevatorDetailScreen::toggleElevatorMaintenance);
+    card->addHeaderWidget(toggle);
+    edit->setEnabled(!m_deactivated);
+    toggle->setEnabled(!m_deactivated);
+
+    const QDate day = ds_today();
+    const auto status = R::maintenanceStatus(m_elevator, day);
+    const auto periodic = R::periodicMaintenanceStatus(m_elevator, day);
+    const QString province = m_building ? m_building->province : m_elevator.province;
+    const QString district = m_building ? m_building->district : m_elevator.district;
+    const QString address = m_building ? m_building->address : m_elevator.address;
+    auto* r = card->rows();
+    addIdentityRows(r);
+    r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)));
+    r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
+                             DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));
+    r->addWidget(new InfoRow(QStringLiteral("location_city"), QStringLiteral("İl/İlçe"),
+                             province + QLatin1Char('/') + district));
+    r->addWidget(new InfoRow(QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
+                             {.valueColor = status.color, .valueBold = true}));
+    r->addWidget(new InfoRow(QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
+                             {.valueColor = periodic.color, .valueBold = true}));
+    r->addWidget(new InfoRow(QStringLiteral("location_on"), QStringLiteral("Açık Adres"), address));
+    r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
+                             m_blockName ? R::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
+                                         : QStringLiteral("Yükleniyor...")));
+    r->addWidget(new InfoRow(QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
+                             {.valueColor = R::labelTextColor(m_elevator.labelColor), .valueBold = true}));
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)
+{
+    auto* card = new DetailCard(QStringLiteral("Teknik Özellikler"), QStringLiteral("settings"));
+    auto* r = card->rows();
+    r->addWidget(new InfoRow(QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"),
+                             DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)));
+    r->addWidget(new InfoRow(QStringLiteral("speed"), QStringLiteral("Hız"),
+                             DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)));
+    r->addWidget(new InfoRow(QStringLiteral("settings"), QStringLiteral("Dişli"),
+                             DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)));
+    r->addWidget(new InfoRow(QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize));
+    r->addWidget(new InfoRow(QStringLiteral("electric_bolt"), QStringLiteral("Mot"),
+                             DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)));
+    if (desktop) {
+        const QString last = ds_dayText(m_elevator.lastMaintenance);
+        r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Son Bakım"),
+                                 last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
+                                 {.valueColor = last.isEmpty() ? kDsRed : QColor()}));
+    }
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildHistoryCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Bakım ve Arıza Geçmişi"), QStringLiteral("history"));
+    auto* r = card->rows();
+    if (m_isLoadingHistory) {
+        r->addWidget(new CircularProgress(28, AppColors::primary), 0, Qt::AlignCenter);
+        return card;
+    }
+    const bool noMaintenances = !m_maintenanceHistory || m_maintenanceHistory->isEmpty();
+    const bool noIssues = !m_issueHistory || m_issueHistory->isEmpty();
+    if (noMaintenances && noIssues) {
+        r->addWidget(new IconView(QStringLiteral("history"), QColor(0xBD, 0xBD, 0xBD), 48), 0, Qt::AlignCenter);
+        r->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
+                         QStringLiteral("Henüz kayıt bulunmuyor")),
+                     0, Qt::AlignCenter);
+        return card;
+    }
+    const auto entry = [this](const QString& icon, const QColor& color, const QString& title, const QString& when,
+                              const std::optional<QString>& technician, bool urgent, std::function<void()> open) {
+        auto* row = new ClickableFrame;
+        row->setObjectName(QStringLiteral("historyRow"));
+        row->setStyleSheet(QStringLiteral("#historyRow { border-bottom: 1px solid #EEEEEE; }"));
+        auto* l = new QHBoxLayout(row);
+        l->setContentsMargins(4, 6, 4, 6);
+        l->addWidget(new IconView(icon, color, 22));
+        auto* texts = new QVBoxLayout;
+        auto* titleLabel = AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(title);
+        titleLabel->setObjectName(QStringLiteral("historyTitle"));
+        texts->addWidget(titleLabel);
+        QString sub = when;
+        if (technician && !technician->isEmpty())
+            sub += QStringLiteral(" • ") + *technician;
+        texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(sub));
+        l->addLayout(texts, 1);
+        if (urgent) {
+            auto* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(QStringLiteral("ACİL"));
+            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
+            l->addWidget(badge);
+        }
+        l->addWidget(new IconView(QStringLiteral("chevron_right"), AppColors::textSecondary, 20));
+        connect(row, &ClickableFrame::clicked, this, std::move(open));
+        return row;
+    };
+    if (!noMaintenances) {
+        r->addWidget(AppTypography::titleSmall().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(
+            QStringLiteral("Bakımlar (%1)").arg(m_maintenanceHistory->size())));
+        for (const Maintenance& m : *m_maintenanceHistory) {
+            const QString id = m.id;
+            r->addWidget(entry(m.isPeriodic ? QStringLiteral("event_repeat") : QStringLiteral("build"),
+                               m.isPeriodic ? AppColors::primary : kDsDarkOrange,
+                               m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
+                               ds_minuteText(m.date), m.technicianName, false, [this, id] {
+                                   if (isDesktop() && routes())
+                                       routes()->navigateToMaintenanceDetail(id);
+                               }));
+        }
+    }
+    if (!noIssues) {
+        if (!noMaintenances)
+            r->addSpacing(16);
+        auto* heading = new QHBoxLayout;
+        heading->addWidget(new IconView(QStringLiteral("warning"), kDsRed, 18));
+        heading->addWidget(AppTypography::titleSmall().withColor(kDsRed).withWeight(QFont::DemiBold).label(
+                               QStringLiteral("Arızalar (%1)").arg(m_issueHistory->size())),
+                           1);
+        r->addLayout(heading);
+        for (const Issue& i : *m_issueHistory) {
+            const QString id = i.id.value_or(QString());
+            r->addWidget(entry(i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
+                               i.isUrgent ? kDsRed : AppColors::primary, i.title, ds_minuteText(i.endTime.value_or(i.reportTime)),
+                               i.technicianName, i.isUrgent, [this, id] {
+                                   if (isDesktop() && routes() && !id.isEmpty())
+                                       routes()->navigateToIssueDetail(id);
+                               }));
+        }
+    }
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildDesktopQRSection()
+{
+    auto* card = new DetailCard(QStringLiteral("QR Kod"), QStringLiteral("qr_code"));
+    auto* view = ds_headerButton(QStringLiteral("Görüntüle"), QStringLiteral("visibility"));
+    view->setObjectName(QStringLiteral("showQrButton"));
+    connect(view, &QPushButton::clicked, this, &ElevatorDetailScreen::showQrCode);
+    card->addHeaderWidget(view);
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("qrPanel"));
+    panel->setStyleSheet(QStringLiteral("#qrPanel { background: #FAFAFA; border-radius: 8px; }"));
+    auto* pl = new QVBoxLayout(panel);
+    pl->addWidget(m_qrData ? ds_qrImage(*m_qrData, 220) : ds_spinnerBox(220), 0, Qt::AlignCenter);
+    card->rows()->addWidget(panel, 0, Qt::AlignCenter);
+    card->rows()->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+                                QStringLiteral("Asansör Kodu")),
+                            0, Qt::AlignCenter);
+    auto* code = AppTypography::bodyMedium().withWeight(QFont::Bold).label(R::elevatorCode(m_elevator));
+    code->setObjectName(QStringLiteral("elevatorCode"));
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    card->rows()->addWidget(code, 0, Qt::AlignCenter);
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildMobileQRSection()
+{
+    auto* section = new QFrame;
+    section->setObjectName(QStringLiteral("mobileQrSection"));
+    section->setStyleSheet(QStringLiteral("#mobileQrSection { background: white; border: 1px solid %1; border-radius: 12px; }")
+                               .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 40))));
+    auto* l = new QVBoxLayout(section);
+    l->setContentsMargins(16, 16, 16, 16);
+    if (m_qrData)
+        l->addWidget(ds_qrImage(*m_qrData, 200), 0, Qt::AlignCenter);
+    else if (m_qrDone) {
+        auto* box = new QWidget;
+        box->setFixedSize(200, 200);
+        auto* bl = new QVBoxLayout(box);
+        bl->addWidget(new IconView(QStringLiteral("error"), kDsRed, 48), 0, Qt::AlignCenter);
+        l->addWidget(box, 0, Qt::AlignCenter);
+    } else
+        l->addWidget(ds_spinnerBox(200), 0, Qt::AlignCenter);
+    l->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Asansör Kodu: ") +
+                                                                                 R::elevatorCode(m_elevator)),
+                 0, Qt::AlignCenter);
+    auto* buttons = new QHBoxLayout;
+    auto* show = ds_filledButton(QStringLiteral("QR Kodu Göster"));
+    show->setIcon(AppIcons::icon(QStringLiteral("qr_code"), Qt::white, 18));
+    connect(show, &QPushButton::clicked, this, &ElevatorDetailScreen::showQrCode);
+    buttons->addWidget(show, 1);
+    // two square buttons beside it, enabled and without an action
+    buttons->addWidget(new IconButton(QStringLiteral("refresh"), AppColors::textSecondary, QString(), 22));
+    buttons->addWidget(new IconButton(QStringLiteral("remove_circle"), kDsRed, QString(), 22));
+    l->addLayout(buttons);
+    return section;
+}
+
+QWidget* ElevatorDetailScreen::buildMonthsCard()
+{
+    const QDate day = ds_today();
+    const bool inSeason = R::isMaintenanceMonth(m_elevator, day);
+    auto* card = new DetailCard(QStringLiteral("Bakım Ayları"), QStringLiteral("calendar_month"));
+    card->setIconTint(inSeason ? kDsGreen : AppColors::primary);
+    card->setSubtitle(inSeason ? QStringLiteral("Bakım sezonunda") : QStringLiteral("Bakım ayı dışında"),
+                      inSeason ? kDsGreen : AppColors::textSecondary);
+    auto* edit = ds_headerButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+    edit->setObjectName(QStringLiteral("editMonthsButton"));
+    edit->setEnabled(!m_deactivated);
+    connect(edit, &QPushButton::clicked, this, &ElevatorDetailScreen::showMaintenanceMonthsDialog);
+    card->addHeaderWidget(edit);
+    const std::optional<QList<int>>& months = m_elevator.maintenanceMonths;
+    if (!months || months->isEmpty()) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new IconView(QStringLiteral("all_inclusive"), AppColors::primary, 20));
+        row->addWidget(AppTypography::bodyMedium().withColor(AppColors::primary).withWeight(QFont::DemiBold).label(
+                           QStringLiteral("Tüm Aylarda Bakım Yapılır")),
+                       1);
+        card->rows()->addLayout(row);
+        return card;
+    }
+    auto* grid = new QGridLayout;
+    grid->setSpacing(6);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const int month = r * 4 + c + 1;
+            const bool chosen = months->contains(month);
+            const bool current = month == day.month();
+            auto* cell = new QLabel(DateFormatter::monthName(month));
+            cell->setObjectName(QStringLiteral("monthCell%1").arg(month));
+            cell->setAlignment(Qt::AlignCenter);
+            cell->setMinimumHeight(32);
+            QString fill = chosen ? AppColors::css(current ? kDsGreen : AppColors::primary) : QStringLiteral("#EEEEEE");
+            QString border = !chosen && current ? QStringLiteral("2px solid %1").arg(AppColors::css(AppColors::primary))
+                                                : QStringLiteral("none");
+            cell->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border: %3; border-radius: 6px; "
+                                               "font-weight: %4; }")
+                                    .arg(fill, chosen ? QStringLiteral("white") : QStringLiteral("#757575"), border,
+                                         chosen || current ? QStringLiteral("bold") : QStringLiteral("normal")));
+            cell->setProperty("chosen", chosen);
+            grid->addWidget(cell, r, c);
+        }
+    card->rows()->addLayout(grid);
+    if (!inSeason) {
+        auto* note = new QFrame;
+        note->setObjectName(QStringLiteral("offSeasonNote"));
+        note->setStyleSheet(QStringLiteral("#offSeasonNote { background: #F5F5F5; border-radius: 8px; }"));
+        auto* nl = new QHBoxLayout(note);
+        nl->addWidget(new IconView(QStringLiteral("info"), AppColors::textSecondary, 18));
+        auto* text = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+            QStringLiteral("Bu ay (") + DateFormatter::monthName(day.month()) + QStringLiteral(") bakım ayı değil. Politika: ") +
+            R::offSeasonPolicyText(m_elevator));
+        text->setObjectName(QStringLiteral("offSeasonNoteText"));
+        text->setWordWrap(true);
+        nl->addWidget(text, 1);
+        card->rows()->addWidget(note);
+    }
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildDesktopContractCard()
+{
+    const QDate day = ds_today();
+    auto* card = new DetailCard(QStringLiteral("Sözleşme"), QStringLiteral("description"));
+    if (isManager()) {
+        auto* price = ds_headerButton(QStringLiteral("₺ Fiyat Güncelle"), QString());
+        price->setObjectName(QStringLiteral("updatePriceButton"));
+        price->setEnabled(!m_deactivated);
+        connect(price, &QPushButton::clicked, this, &ElevatorDetailScreen::updateElevatorPrice);
+        card->addHeaderWidget(price);
+    }
+    auto* r = card->rows();
+    const bool inSeason = R::isMaintenanceMonth(m_elevator, day);
+    if (m_elevator.maintenanceMonths && !m_elevator.maintenanceMonths->isEmpty())
+        r->addWidget(new InfoRow(QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
+                                 inSeason ? QStringLiteral("Aktif (Sezon İçi)")
+                                          : QStringLiteral("Sezon Dışı - ") + R::offSeasonPolicyText(m_elevator),
+                                 {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}));
+    r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Başlangıç"),
+                             ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)));
+    r->addWidget(new InfoRow(QStringLiteral("event_busy"), QStringLiteral("Bitiş"),
+                             ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)));
+    const double stored = m_elevator.monthlyMaintenanceFee;
+    const double effective = R::effectiveMonthlyFee(m_elevator, day);
+    const bool season = R::showsSeasonPricing(m_elevator, day);
+    const auto amountRow = [&](const QString& icon, const QString& label, double full, double now, bool brand) {
+        if (!season)
+            return new InfoRow(icon, label, R::amount(full),
+                               {.valueColor = brand ? AppColors::primary : QColor(), .valueBold = brand});
+        auto* row = new InfoRow(icon, label, R::amount(full) + QStringLiteral(" (") + R::amount(now) + QLatin1Char(')'));
+        row->valueLabel()->setTextFormat(Qt::RichText);
+        row->valueLabel()->setText(QStringLiteral("<s style='color:#BDBDBD'>%1</s> <b style='color:%2'>(%3)</b>")
+                                       .arg(R::amount(full), AppColors::css(AppColors::primary), R::amount(now)));
+        return row;
+    };
+    r->addWidget(amountRow(QStringLiteral("payments"), QStringLiteral("Aylık Ücret"), stored, effective, false));
+    r->addWidget(amountRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), stored * 1.2, effective * 1.2, true));
+    const QString warranty = m_elevator.warrantyStatus();
+    r->addWidget(new InfoRow(m_elevator.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"),
+                             QStringLiteral("Garanti Durumu"), warranty,
+                             {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}));
+    if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
+        r->addWidget(new InfoRow(QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"),
+                                 ds_dayText(m_elevator.warrantyEnd),
+                                 {.valueColor = m_elevator.isWarrantyActive() ? kDsGreen : kDsOrange}));
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
+{
+    auto* card = new DetailCard(QStringLiteral("Arızalı Maddeler"), QStringLiteral("warning"));
+    const QColor accent = desktop ? AppColors::primary : kDsOrange;
+    if (!desktop) {
+        card->setTitleColor(kDsOrange);
+        card->setIconTint(kDsOrange);
+    }
+    auto* r = card->rows();
+    if (!m_faultCounters) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new CircularProgress(18, AppColors::primary));
+        row->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+                           QStringLiteral("Arızalı maddeler yükleniyor...")),
+                       1);
+        r->addLayout(row);
+        return card;
+    }
+    const FaultCounters& f = *m_faultCounters;
+    if (f.totalFaults == 0) {
+        r->addWidget(new IconView(QStringLiteral("check_circle"), kDsGreen, 48), 0, Qt::AlignCenter);
+        r->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Arızalı madde bulunamadı")),
+                     0, Qt::AlignCenter);
+        r->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+                         QStringLiteral("Bu asansörde henüz arızalı madde tespit edilmemiş")),
+                     0, Qt::AlignCenter);
+        return card;
+    }
+    r->addWidget(new InfoRow(QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"),
+                             QString::number(f.totalFaults), {.valueColor = f.totalFaults < 1 ? kDsGreen : kDsRed, .valueBold = true}));
+    r->addWidget(new InfoRow(QStringLiteral("search"), QStringLiteral("Toplam Tespit Sayısı"), QString::number(f.totalDetections),
+                             {.valueColor = f.totalDetections < 1 ? kDsGreen : kDsOrange, .valueBold = true}));
+    if (!f.persistentIssues.isEmpty()) {
+        r->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("En Sık Arızalı Maddeler")));
+        for (int i = 0; i < std::min<qsizetype>(3, f.persistentIssues.size()); ++i) {
+            const ElevatorPersistentIssue& issue = f.persistentIssues.at(i);
+            auto* row = new QHBoxLayout;
+            auto* dot = new QLabel;
+            dot->setFixedSize(8, 8);
+            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppColors::css(accent)));
+            row->addWidget(dot);
+            auto* title = AppTypography::bodySmall().label(issue.checklistItemTitle);
+            title->setObjectName(QStringLiteral("faultTitle"));
+            title->setWordWrap(true);
+            title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+            row->addWidget(title, 1);
+            auto* badge = AppTypography::labelSmall().withColor(Qt::white).withWeight(QFont::Bold).label(
+                QString::number(issue.detectionCount) + QLatin1Char('x'));
+            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 6px;").arg(AppColors::css(kDsRed)));
+            row->addWidget(badge);
+            r->addLayout(row);
+        }
+    }
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildBasicInfoCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"));
+    auto* r = card->rows();
+    addIdentityRows(r);
+    r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)));
+    r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
+                             DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));
+    r->addWidget(new InfoRow(QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
+                             {.valueColor = R::labelTextColor(m_elevator.labelColor), .valueBold = true}));
+    const bool included = m_elevator.includeInMaintenance;
+    r->addWidget(new InfoRow(QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
+                             included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
+                             {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}));
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildLocationInfoCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Konum Bilgileri"), QStringLiteral("location_on"));
+    auto* r = card->rows();
+    const QString province = m_building ? m_building->province : m_elevator.province;
+    const QString district = m_building ? m_building->district : m_elevator.district;
+    r->addWidget(new InfoRow(QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), province + QLatin1Char('/') + district));
+    r->addWidget(new InfoRow(QStringLiteral("home"), QStringLiteral("Açık Adres"),
+                             m_building ? m_building->address : m_elevator.address));
+    r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"),
+                             R::buildingInfo(m_elevator, m_building)));
+    r->addWidget(new InfoRow(QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))));
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildMaintenanceInfoCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Bakım Bilgileri"), QStringLiteral("build"));
+    auto* r = card->rows();
+    const QString last = ds_dayText(m_elevator.lastMaintenance);
+    r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Son Bakım"),
+                             last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last));
+    const bool done = R::periodicMaintenanceDoneThisMonth(m_elevator, ds_today());
+    r->addWidget(new InfoRow(QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
+                             done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
+                             {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}));
+    return card;
+}
+
+QWidget* ElevatorDetailScreen::buildMobileContractCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Sözleşme Bilgileri"), QStringLiteral("description"));
+    auto* r = card->rows();
+    if (isManager()) {
+        auto* price = ds_filledButton(QStringLiteral("₺ Fiyat Güncelle"));
+        price->setObjectName(QStringLiteral("updatePriceButton"));
+        price->setEnabled(!m_deactivated);
+        connect(price, &QPushButton::clicked, this, &ElevatorDetailScreen::updateElevatorPrice);
+        r->addWidget(price);
+    }
+    r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Sözleşme Başlangıç"),
+                             ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)));
+    r->addWidget(new InfoRow(QStringLiteral("event_busy"), QStringLiteral("Sözleşme Bitiş"),
+                             ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)));
+    // the fee charged this month, by the one rule of the domain model
+    const double fee = R::effectiveMonthlyFee(m_elevator, ds_today());
+    r->addWidget(new InfoRow(QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)));
+    r->addWidget(new InfoRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"),
+                             DisplayUtils::formatMonthlyFeeWithVAT(fee),
+                             {.valueColor = AppColors::primary, .valueBold = true}));
+    const QString warranty = m_elevator.warrantyStatus();
+    r->addWidget(new InfoRow(warranty == QLatin1String("Garantili") ? QStringLiteral("verified") : QStringLiteral("cancel"),
+                             QStringLiteral("Garanti Durumu"), warranty,
+                             {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}));
+    if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
+        r->addWidget(new InfoRow(QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"),
+                                 ds_dayText(m_elevator.warrantyEnd),
+                                 {.valueColor = m_elevator.isWarrantyActive() ? kDsGreen : kDsOrange}));
+    return card;
+}
+
+DetailCard* ElevatorDetailScreen::card(const QString& title) const
+{
+    for (DetailCard* c : findChildren<DetailCard*>())
+        if (c->title() == title && !c->property("_gone").toBool())
+            return c;
+    return nullptr;
+}
+
+QString ElevatorDetailScreen::rowValue(const QString& cardTitle, const QString& label) const
+{
+    const DetailCard* c = card(cardTitle);
+    if (!c)
+        return {};
+    for (const InfoRow* row : c->findChildren<InfoRow*>())
+        if (row->label() == label)
+            return row->valueLabel()->text();
+    return {};
+}
+
+// Actions --------------------------------------------------------------------------
+
+void ElevatorDetailScreen::editElevator()
+{
+    if (m_deactivated)
+        return;
+    if (!RoleUtils::hasRole(QStringLiteral("manager")) && !RoleUtils::hasRole(QStringLiteral("technician"))) {
+        showError(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
+        return;
+    }
+    if (isDesktop() && routes()) {
+        routes()->navigateToEditElevator(m_elevator);
+        return;
+    }
+    if (ElevatorApp* app = ElevatorApp::instance(); app && pages())
+        pages()->push(app->createPage(QStringLiteral("EditElevatorScreen"),
+                                      {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)},
+                                       {QStringLiteral("isDesktop"), false}}),
+                      [self = QPointer<ElevatorDetailScreen>(this)](const QVariant& result) {
+                          if (self && result.toBool())
+                              self->start(self->reloadElevator());
+                      });
+}
+
+void ElevatorDetailScreen::showQrCode()
+{
+    Logger::info(QStringLiteral("QR kod ekranı açılıyor..."));
+    try {
+        if (isDesktop() && routes()) {
+            routes()->navigateToQRPrint(m_elevator);
+            return;
+        }
+        if (ElevatorApp* app = ElevatorApp::instance(); app && pages())
+            pages()->push(app->createPage(QStringLiteral("QRPrintScreen"),
+                                          {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}}));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("QR kod ekranı açılırken hata"), e);
+        showError(QStringLiteral("QR kod ekranı açılırken bir hata oluştu"));
+    }
+}
+
+QCoro::Task<void> ElevatorDetailScreen::reloadElevator()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
+    Elevator fresh = co_await elevators.getElevator(m_elevator.id);
+    if (!self)
+        co_return;
+    m_elevator = std::move(fresh);
+    rebuild();
+}
+
+bool ElevatorDetailScreen::managerMayAct()
+{
+    if (m_deactivated || m_actionRunning)
+        return false;
+    if (!RoleUtils::hasRole(QStringLiteral("manager"))) {
+        showInfo(QStringLiteral("Bu işlem için yetkiniz bulunmamaktadır"));
+        return false;
+    }
+    return true;
+}
+
+void ElevatorDetailScreen::toggleElevatorMaintenance()
+{
+    if (managerMayAct())
+        start(runToggle());
+}
+
+QCoro::Task<void> ElevatorDetailScreen::runToggle()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    m_actionRunning = true;
+    try {
+        if (m_elevator.includeInMaintenance)
+            co_await checkAndHandleLastElevatorDeactivation();
+        else
+            co_await showNormalMaintenanceToggleDialog();
+    } catch (const std::exception& e) {
+        if (self)
+            showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+    }
+    if (self)
+        m_actionRunning = false;
+}
+
+QCoro::Task<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    const QList<Elevator> active =
+        co_await context().service<IElevatorService>().getActiveElevatorsByBuilding(m_elevator.buildingId);
+    if (!self)
+        co_return;
+    if (active.size() == 1 && active.first().id == m_elevator.id)
+        co_await showBuildingDeactivationDialog();
+    else
+        co_await showNormalMaintenanceToggleDialog();
+}
+
+QCoro::Task<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    auto* dialog = new ElevatorMaintenanceToggleDialog(m_elevator, m_elevator.includeInMaintenance,
+                                                       context().service<IElevatorService>(), this);
+    const int result = co_await runDialog(dialog);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
+    Elevator fresh = co_await elevators.getElevator(m_elevator.id);
+    if (!self)
+        co_return;
+    m_elevator = std::move(fresh);
+    rebuild();
+    if (m_elevator.includeInMaintenance)
+        SnackBar::success(this, QStringLiteral("Asansör bakıma alındı"));
+    else
+        SnackBar::warning(this, QStringLiteral("Asansör bakım dışı bırakıldı"));
+}
+
+QCoro::Task<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    QString customer = QStringLiteral("Belirtilmemiş");
+    try {
+        const std::optional<Customer> manager =
+            co_await context().service<IBuildingService>().getBuildingManager(m_elevator.buildingId);
+        if (manager && !manager->fullName.isEmpty())
+            customer = manager->fullName;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error getting customer name for building deactivation dialog"), e);
+    }
+    if (!self)
+        co_return;
+    auto* dialog = new BuildingDeactivationFromElevatorDialog(m_elevator, m_elevator.buildingName, customer,
+                                                              context().service<IBuildingService>(), this);
+    const int result = co_await runDialog(dialog);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    SnackBar::success(this, QStringLiteral("Yapı ve asansör başarıyla deaktif edildi"));
+    // nothing may act on the deactivated elevator any more
+    m_deactivated = true;
+    m_elevator.includeInMaintenance = false;
+    rebuild();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+    if (!self)
+        co_return;
+    if (isDesktop() && routes()) {
+        routes()->navigateBack();
+        co_return;
+    }
+    if (pages() && pages()->count() > 1)
+        pages()->pop();
+}
+
+void ElevatorDetailScreen::showMaintenanceMonthsDialog()
+{
+    // managers only: a customer does not set his own billing
+    if (managerMayAct())
+        start(runMonthsDialog());
+}
+
+QCoro::Task<void> ElevatorDetailScreen::runMonthsDialog()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    m_actionRunning = true;
+    auto* dialog = new MaintenanceMonthsDialog(
+        m_elevator, context().service<DataCacheService>(), context().service<IElevatorService>(),
+        [self] {
+            if (self)
+                self->start(self->loadBuildingData());
+        },
+        this);
+    const int result = co_await runDialog(dialog);
+    if (!self)
+        co_return;
+    if (result == QDialog::Accepted) {
+        try {
+            co_await reloadElevator();
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error refreshing elevator after maintenance months update"), e);
+        }
+    }
+    if (self)
+        m_actionRunning = false;
+}
+
+void ElevatorDetailScreen::updateElevatorPrice()
+{
+    if (managerMayAct())
+        start(runPriceDialog());
+}
+
+QCoro::Task<void> ElevatorDetailScreen::runPriceDialog()
+{
+    QPointer<ElevatorDetailScreen> self(this);
+    m_actionRunning = true;
+    try {
+        auto* dialog = new ElevatorPriceUpdateDialog(m_elevator, context().service<DataCacheService>(),
+                                                     context().service<IElevatorService>(), this);
+        const int result = co_await runDialog(dialog);
+        if (self && result == QDialog::Accepted) {
+            co_await reloadElevator();
+            if (self)
+                co_await loadActiveContract();
+            if (self)
+                rebuild();
+        }
+    } catch (const std::exception& e) {
+        if (self)
+            showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+    }
+    if (self)
+        m_actionRunning = false;
+}

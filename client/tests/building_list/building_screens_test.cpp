@@ -129,7 +129,7 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
         EXPECT_TRUE(screen->side().fees.contains(b.id)) << b.name.toStdString();
         EXPECT_TRUE(screen->side().periodic.contains(b.id)) << b.name.toStdString();
     }
-    const Building& first = screen->filteredBuildings().first();
+    const Building first = screen->filteredBuildings().first();
     EXPECT_EQ(screen->side().elevatorCounts.value(first.id),
               w.b.server.sql("SELECT count(*) FROM public.elevators WHERE building_id = $1::uuid AND is_active "
                              "AND status <> 'outOfService' AND include_in_maintenance",

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,11 +83,13 @@ QWidget* infoRowWidget(const InfoRow& row, const QColor& navigation = QColor(), 
     value->setWordWrap(true);
     line->addWidget(value, 2);
     if (onTap) {
-        auto* go = new QPushButton;
-        go->setFlat(true);
+        auto* go = new QToolButton;
+        go->setObjectName(QStringLiteral("navigationButton"));
+        go->setAutoRaise(true);
         go->setCursor(Qt::PointingHandCursor);
         go->setIcon(AppIcons::icon(QStringLiteral("navigation"), navigation, 20));
-        QObject::connect(go, &QPushButton::clicked, w, [onTap] { onTap(); });
+        go->setIconSize(QSize(20, 20));
+        QObject::connect(go, &QToolButton::clicked, w, [onTap] { onTap(); });
         line->addWidget(go);
     }
     return w;
@@ -138,6 +141,8 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
                                            }});
         layout->addWidget(new PageScaffold(bar, body));
     }
+    if (m_deps.technicians)
+        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] { redraw(); });
     restoreStateFromNavigation();
     redraw();
     QCoro::connect(loadCachedDataIfAvailable(), this, [] {});
@@ -428,10 +433,12 @@ void BuildingDetailScreen::redraw()
         head->addWidget(AppTypography::headlineSmall().withColor(AppColors::textPrimary).label(m_building.name), 1);
         auto* edit = new QPushButton(AppIcons::icon(QStringLiteral("edit"), AppColors::primary, 18), QStringLiteral("Düzenle"));
         edit->setObjectName(QStringLiteral("editButton"));
+        edit->setProperty("variant", QStringLiteral("outlined"));
         connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
         auto* reassign = new QPushButton(AppIcons::icon(QStringLiteral("manage_accounts"), AppColors::primary, 18),
                                          QStringLiteral("Bina Yöneticisi Değiştir"));
         reassign->setObjectName(QStringLiteral("reassignButton"));
+        reassign->setProperty("variant", QStringLiteral("outlined"));
         connect(reassign, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
         head->addWidget(edit);
         head->addWidget(reassign);
@@ -540,8 +547,8 @@ QWidget* BuildingDetailScreen::blocksCard()
         for (const Elevator& e : g.elevators) {
             auto* row = new QPushButton(AppIcons::icon(QStringLiteral("elevator"), AppColors::primary, 18),
                                         e.name + (e.serialNumber.isEmpty() ? QString() : QStringLiteral(" • ") + e.serialNumber));
-            row->setFlat(true);
-            row->setStyleSheet(QStringLiteral("text-align: left; padding: 4px;"));
+            row->setProperty("variant", QStringLiteral("text"));
+            row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; color: #333333; }"));
             row->setCursor(Qt::PointingHandCursor);
             connect(row, &QPushButton::clicked, this, [this, e] {
                 if (isDesktop() && routes())

@@ -170,6 +170,18 @@ TEST(BuildingListScreen, ManagerListShowsActiveBuildingsWithFeesCountsAndThisMon
     EXPECT_EQ(screen->listView()->countBadge()->text(), "0 Yapi");
     EXPECT_EQ(screen->listView()->shownView(), screen->listView()->emptyState());
     shot(screen.get(), "building_list_desktop_empty.png");
+    screen->setSearch("");
+
+    // A technician's buildings opened over the kept list: his filter, no reload.
+    ASSERT_FALSE(screen->side().technicians.isEmpty());
+    const QString technician = screen->side().technicians.first().id;
+    const int fetched = w.b.calls("building-operations", "getActiveBuildings");
+    w.routes.navigateToActiveBuildingsWithTechnician(technician);
+    screen->applyArguments({});
+    EXPECT_EQ(screen->filters().technicianId, technician);
+    for (const Building& b : screen->filteredBuildings())
+        EXPECT_EQ(b.primaryTechnicianId, technician);
+    EXPECT_EQ(w.b.calls("building-operations", "getActiveBuildings"), fetched);
 }
 
 TEST(BuildingListScreen, AReturnWithinHalfAnHourShowsTheCopyAndTheViewAsItWasLeft)

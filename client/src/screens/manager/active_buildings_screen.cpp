@@ -237,6 +237,20 @@ void ActiveBuildingsScreen::onFirstFrame()
     QCoro::connect(loadTechnicians(), this, [] {});
 }
 
+void ActiveBuildingsScreen::onArgumentsChanged(const QVariantMap&)
+{
+    if (!m_desktopLayout || !routes())
+        return;
+    const std::optional<QString> technician = routes()->selectedTechnicianId();
+    if (!technician || technician == m_filters.technicianId)
+        return;
+    // Only a technician of the filter's list is taken; nothing is reloaded.
+    const bool known = std::any_of(m_side.technicians.begin(), m_side.technicians.end(),
+                                   [&technician](const Technician& t) { return t.id == *technician; });
+    m_filters.technicianId = known ? technician : std::nullopt;
+    redraw();
+}
+
 // ------------------------------------------------------------- saved state
 
 void ActiveBuildingsScreen::bindViewState()

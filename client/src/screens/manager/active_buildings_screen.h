@@ -137,6 +137,8 @@ public:
 
 protected:
     void onFirstFrame() override;
+    // The frame kept the list for a new entry (a technician's buildings).
+    void onArgumentsChanged(const QVariantMap& args) override;
 
 private:
     struct Cache;

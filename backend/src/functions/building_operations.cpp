@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <cstdlib>
+
 namespace backend::functions {
 
 namespace technician_transfer {
@@ -214,11 +216,12 @@ QJsonObject existingBuilding(FunctionCall& call, const QString& id)
     return row.toObject();
 }
 
+void recordBuildingStatus(FunctionCall& call, const QJsonObject& before, bool active, const QString& reason);
+
 QJsonObject updateBuilding(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
     const QString id = requiredUuid(d, "id");
-    existingBuilding(call, id);
     const QString name = requiredText(d, "name");
     const std::optional<QString> type = optionalText(d, "type");
     static const QStringList kTypes{"apartment", "office", "mall", "hospital", "hotel", "other"};
@@ -232,7 +235,24 @@ QJsonObject updateBuilding(FunctionCall& call)
     const QJsonValue elevatorIds = d.value("elevatorIds");
     if (!elevatorIds.isUndefined() && !elevatorIds.isNull() && !elevatorIds.isArray())
         refuse(QStringLiteral("elevatorIds must be a list"));
+    const QJsonValue activeFlag = d.value("isActive");
+    if (!activeFlag.isUndefined() && !activeFlag.isNull() && !activeFlag.isBool())
+        refuse(QStringLiteral("isActive must be true or false"));
+    const QJsonObject before = existingBuilding(call, id);
+    // The edit form's status switch travels with the rest of the record.
+    const bool statusChanges = activeFlag.isBool() && activeFlag.toBool() != before.value("is_active").toBool(true);
 
+    PgTransaction transaction(call.db);
+    if (statusChanges) {
+        const bool active = activeFlag.toBool();
+        jsonAsService(call,
+                      "UPDATE public.buildings SET is_active = $2::boolean, status = $3, "
+                      "deactivation_date = CASE WHEN $2::boolean THEN NULL ELSE now() END, "
+                      "deactivation_reason = CASE WHEN $2::boolean THEN NULL ELSE deactivation_reason END "
+                      "WHERE id = $1::uuid",
+                      {textParam(id), active ? "true" : "false", active ? "active" : "inactive"});
+        recordBuildingStatus(call, before, active, QStringLiteral("Bina düzenleme formundan"));
+    }
     jsonAsService(call,
                   "UPDATE public.buildings SET name = $2, address = $3, district = $4, province = $5, city = $6, "
                   "state = $7, country = $8, zip_code = $9, "
@@ -241,7 +261,7 @@ QJsonObject updateBuilding(FunctionCall& call)
                   "type = coalesce($12, type), "
                   "elevator_ids = CASE WHEN $13::jsonb IS NULL THEN elevator_ids "
                   "  ELSE ARRAY(SELECT jsonb_array_elements_text($13::jsonb)) END, "
-                  "maintenance_number = $14, tax_number = $15, updated_at = now() WHERE id = $1::uuid",
+                  "maintenance_number = $14, tax_number = nullif(btrim($15), ''), updated_at = now() WHERE id = $1::uuid",
                   {textParam(id), textParam(name), textParam(optionalText(d, "address")),
                    textParam(optionalText(d, "district")), textParam(optionalText(d, "province")),
                    textParam(optionalText(d, "city")), textParam(optionalText(d, "state")),
@@ -249,6 +269,7 @@ QJsonObject updateBuilding(FunctionCall& call)
                    jsonParam(d.value("numberOfFloors")), jsonParam(d.value("numberOfBlocks")), textParam(type),
                    elevatorIds.isArray() ? jsonParam(elevatorIds) : PgParam(),
                    textParam(optionalText(d, "maintenanceNumber")), textParam(optionalText(d, "taxNumber"))});
+    transaction.commit();
     return success({{"building", visibleBuilding(call, id)}});
 }
 
@@ -384,6 +405,138 @@ QJsonObject createBlock(FunctionCall& call)
     return success({{"block", block}});
 }
 
+// Building lists -----------------------------------------------------------------
+
+// The building ids of data["buildingIds"]; at most `limit` (0: any number).
+QStringList buildingIdList(const QJsonObject& data, int limit)
+{
+    const QJsonArray ids = requiredList(data, "buildingIds");
+    if (limit > 0 && ids.size() > limit)
+        refuse(QStringLiteral("At most %1 building ids per request").arg(limit));
+    QStringList list;
+    for (const QJsonValue& id : ids) {
+        if (!id.isString() || !isUuid(id.toString()))
+            refuse(QStringLiteral("buildingIds must hold building ids"));
+        list.append(id.toString().toLower());
+    }
+    return list;
+}
+
+// Lira as the firm's documents write it: "₺1.250,50".
+QString liraText(double value)
+{
+    const qint64 cents = qRound64(value * 100.0);
+    const qint64 whole = std::llabs(cents) / 100;
+    const qint64 fraction = std::llabs(cents) % 100;
+    QString digits = QString::number(whole);
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char('.'));
+    return QStringLiteral("%1₺%2,%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString(), digits)
+        .arg(fraction, 2, 10, QLatin1Char('0'));
+}
+
+// Elevators that count for a building's fee: active, in service and in maintenance.
+const QByteArray kFeeElevator = "e.is_active AND e.status <> 'outOfService' AND e.include_in_maintenance";
+
+// Per building (managers only): fee total with VAT, the active elevator
+// count, the manager's contact, the technician, warranty, floors and
+// address. The VAT rule: the newest active contract's
+// contract_details.contractInfo.includeVAT false adds 20 %.
+QJsonObject getExportData(FunctionCall& call)
+{
+    const QStringList ids = buildingIdList(call.data, 100);
+    const QJsonArray raw = jsonAsService(
+        call,
+        "SELECT coalesce(jsonb_agg(jsonb_build_object("
+        "  'id', b.id, 'name', b.name, 'address', coalesce(b.address, ''), 'district', coalesce(b.district, ''), "
+        "  'floors', b.number_of_floors, "
+        "  'technician', t.name, 'managerName', m.name, 'managerPhone', m.phone, 'managerEmail', m.email, "
+        "  'company', m.company_name, "
+        "  'count', f.count, 'sum', f.sum, 'warranties', f.warranties, 'ongoing', f.ongoing, 'ends', f.ends, "
+        "  'includeVat', (SELECT c.contract_details #> '{contractInfo,includeVAT}' FROM public.contracts c "
+        "                 WHERE c.building_id = b.id AND c.status = 'active' "
+        "                 ORDER BY c.created_at DESC, c.id LIMIT 1)) "
+        "  ORDER BY array_position($1::uuid[], b.id)), '[]'::jsonb) "
+        "FROM public.buildings b "
+        "LEFT JOIN public.profiles t ON t.id = b.primary_technician_id "
+        "LEFT JOIN public.profiles m ON m.id = b.manager_id "
+        "CROSS JOIN LATERAL (SELECT count(*) AS count, coalesce(sum(coalesce(e.monthly_maintenance_fee, 0)), 0) AS sum, "
+        "    count(*) FILTER (WHERE e.has_warranty) AS warranties, "
+        "    count(*) FILTER (WHERE e.has_warranty AND e.warranty_end_date > now()) AS ongoing, "
+        "    to_char(min(e.warranty_end_date) FILTER (WHERE e.has_warranty AND e.warranty_end_date > now()) "
+        "            AT TIME ZONE 'Europe/Istanbul', 'DD.MM.YYYY') AS ends "
+        "  FROM public.elevators e WHERE e.building_id = b.id AND " + kFeeElevator + ") f "
+        "WHERE b.id = ANY($1::uuid[])",
+        {technician_transfer::uuidArray(ids)})
+                              .toArray();
+    QJsonArray rows;
+    for (const QJsonValue& value : raw) {
+        const QJsonObject r = value.toObject();
+        const int count = r.value("count").toInt();
+        const QJsonValue vat = r.value("includeVat");
+        const double sum = r.value("sum").toDouble();
+        const double total = (vat.isBool() && !vat.toBool()) ? sum * 1.2 : sum;
+        const double unit = count > 0 ? total / count : 0.0;
+        const int warranties = r.value("warranties").toInt();
+        const int ongoing = r.value("ongoing").toInt();
+        QString warranty;
+        if (count == 0 || warranties == 0)
+            warranty = QStringLiteral("Garanti yok");
+        else if (ongoing == 0)
+            warranty = QStringLiteral("Asansör garantisi bitmiş");
+        else
+            warranty = QStringLiteral("Garantili (%1/%2, en erken bitiş %3)")
+                           .arg(ongoing)
+                           .arg(count)
+                           .arg(r.value("ends").toString());
+        const QJsonValue floors = r.value("floors");
+        rows.append(QJsonObject{
+            {"buildingId", r.value("id").toString()},
+            {"buildingName", r.value("name").toString()},
+            {"technicianName", r.value("technician").isString() ? r.value("technician").toString()
+                                                                : QStringLiteral("Atanmamis")},
+            {"managerName", r.value("managerName").toString()},
+            {"managerPhone", r.value("managerPhone").toString()},
+            {"managerEmail", r.value("managerEmail").toString()},
+            {"companyName", r.value("company").toString()},
+            {"warrantyInfo", warranty},
+            {"floorInfo", floors.isDouble() ? QString::number(floors.toInt()) : QStringLiteral("0")},
+            {"elevatorCount", QString::number(count)},
+            {"elevatorCountValue", count},
+            {"activeElevatorCount", count},
+            {"unitPrice", liraText(unit)},
+            {"totalPrice", liraText(total)},
+            {"totalPriceValue", qRound64(total * 100.0) / 100.0},
+            {"address", r.value("address").toString()},
+            {"district", r.value("district").toString()},
+        });
+    }
+    return success({{"data", rows}});
+}
+
+// This month's (Turkish time) periodic maintenance per building (managers
+// only): of the building's elevators in service with an active periodic
+// configuration, how many there are and how many were completed this month.
+QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
+{
+    const QStringList ids = buildingIdList(call.data, 0);
+    const QJsonValue summaries = jsonAsService(
+        call,
+        "WITH month AS (SELECT extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS m, "
+        "                      extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS y) "
+        "SELECT coalesce(jsonb_object_agg(b.id::text, jsonb_build_object('completed', s.completed, 'total', s.total)), "
+        "                '{}'::jsonb) "
+        "FROM public.buildings b CROSS JOIN month "
+        "CROSS JOIN LATERAL (SELECT count(*) AS total, "
+        "    count(*) FILTER (WHERE c.last_completed_month = month.m AND c.last_completed_year = month.y) AS completed "
+        "  FROM public.elevators e JOIN public.periodic_maintenance_configs c ON c.elevator_id = e.id AND c.is_active "
+        "  WHERE e.building_id = b.id AND " + kFeeElevator + ") s "
+        "WHERE b.id = ANY($1::uuid[])",
+        {technician_transfer::uuidArray(ids)});
+    return success({{"summaries", summaries.isObject() ? summaries : QJsonObject{}}});
+}
+
 } // namespace building_ops
 
 void registerBuildingOperations(FunctionRegistry& registry)
@@ -400,6 +553,8 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("getBuildingManager", makeAction(getBuildingManager))
         .action("getBlocksByBuilding", makeAction(getBlocksByBuilding))
         .action("getBlock", makeAction(getBlock))
+        .action("getExportData", makeAction(getExportData, kManagers))
+        .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kManagers))
         // changes
         .action("updateBuilding", makeAction(updateBuilding, kManagers))
         .action("deactivateBuilding", makeAction(deactivateBuilding, kManagers))

@@ -728,6 +728,60 @@ void addActions(EdgeFunction& function)
 
 } // namespace customer_records
 
+// The log of a building handed from one building manager to another, on each
+// of the building's contracts (managers only). Who did it comes from the
+// token; the names and codes of both customers from their profiles. The
+// building must already be with the new customer.
+namespace contract_transfer_log {
+
+QJsonObject logContractTransferChanges(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString buildingId = requiredUuid(d, "buildingId");
+    const QString oldId = requiredUuid(d, "oldCustomerId");
+    const QString newId = requiredUuid(d, "newCustomerId");
+    if (oldId == newId)
+        refuse(QStringLiteral("The old and the new customer are the same"));
+    const QJsonValue found = jsonAsService(
+        call,
+        "SELECT jsonb_build_object('name', b.name, 'manager', b.manager_id, "
+        "  'old', (SELECT jsonb_build_object('name', coalesce(p.name, ''), 'code', coalesce(p.customer_code, '')) "
+        "          FROM public.profiles p WHERE p.id = $2::uuid AND p.role = 'buildingManager'), "
+        "  'new', (SELECT jsonb_build_object('name', coalesce(p.name, ''), 'code', coalesce(p.customer_code, '')) "
+        "          FROM public.profiles p WHERE p.id = $3::uuid AND p.role = 'buildingManager'), "
+        "  'performer', (SELECT coalesce(p.name, '') FROM public.profiles p WHERE p.id = $4::uuid)) "
+        "FROM public.buildings b WHERE b.id = $1::uuid",
+        {textParam(buildingId), textParam(oldId), textParam(newId), actorParam(call)});
+    if (!found.isObject())
+        refuse(QStringLiteral("Building not found"));
+    const QJsonObject f = found.toObject();
+    if (!f.value("old").isObject() || !f.value("new").isObject())
+        refuse(QStringLiteral("Customer not found"));
+    if (f.value("manager").toString() != newId)
+        refuse(QStringLiteral("The building is not with the new customer"));
+    const QString reason = optionalText(d, "transferReason").value_or(QString()).trimmed();
+    const QJsonObject details{
+        {"building_id", buildingId},
+        {"building_name", f.value("name").toString()},
+        {"old_customer_id", oldId},
+        {"old_customer_name", f.value("old").toObject().value("name")},
+        {"old_customer_code", f.value("old").toObject().value("code")},
+        {"new_customer_id", newId},
+        {"new_customer_name", f.value("new").toObject().value("name")},
+        {"new_customer_code", f.value("new").toObject().value("code")},
+        {"performed_by_id", call.identity.userId},
+        {"performed_by_name", f.value("performer").toString()},
+        {"transfer_reason", reason},
+    };
+    const PgResult written = call.db.exec(
+        "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
+        "SELECT c.id, 'customer_transfer', $2::jsonb, $3::uuid FROM public.contracts c WHERE c.building_id = $1::uuid",
+        {textParam(buildingId), jsonParam(details), actorParam(call)});
+    return success({{"loggedChanges", written.affectedRows()}});
+}
+
+} // namespace contract_transfer_log
+
 void registerCustomerOperations(FunctionRegistry& registry)
 {
     EdgeFunction function(QStringLiteral("customer-operations"));
@@ -735,6 +789,8 @@ void registerCustomerOperations(FunctionRegistry& registry)
     accounts::addActions(function);
     customer_records::addActions(function);
     function.action(QStringLiteral("getCustomerElevators"), makeAction(&customer_elevators::getCustomerElevators));
+    function.action(QStringLiteral("logContractTransferChanges"),
+                    makeAction(&contract_transfer_log::logContractTransferChanges, kManagers));
     registry.add(std::move(function));
 }
 

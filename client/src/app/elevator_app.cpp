@@ -17,10 +17,13 @@
 #include "utils/async_sleep.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
+#include "providers/building_provider.h"
 #include "providers/elevator_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
+#include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
+#include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/cache/cache_manager_service.h"
@@ -196,6 +199,13 @@ TechnicianProvider& ElevatorApp::technicianProvider()
     return *m_technicians;
 }
 
+BuildingProvider& ElevatorApp::buildingProvider()
+{
+    if (!m_buildings)
+        m_buildings = new BuildingProvider(m_registry.get<IBuildingService>(), this);
+    return *m_buildings;
+}
+
 void ElevatorApp::chooseUpdateChecks()
 {
     if (!m_options.updateChecks)
@@ -229,6 +239,7 @@ void ElevatorApp::registerStartPages()
     registerAuthPages(*this, m_registry, m_options.preferences ? *m_options.preferences : Preferences::instance());
     registerHomePages(*this, m_registry);
     registerManagerPages(*this, m_registry);
+    registerBuildingPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -22,6 +22,7 @@ class RealtimeErrorOverlayPresenter;
 class DeepLinkSource;
 class ElevatorProvider;
 class TechnicianProvider;
+class BuildingProvider;
 class IIssueService;
 class PageNavigator;
 class RouteProvider;
@@ -87,6 +88,8 @@ public:
     // request (the elevator list starts a silent load then).
     ElevatorProvider& elevatorProvider();
     TechnicianProvider& technicianProvider();
+    // The firm's building list for the technician screens, made at the first request.
+    BuildingProvider& buildingProvider();
     // The registry's issue service, made at the first request.
     IIssueService& issueService();
     PageNavigator* navigator() const { return m_navigator; }
@@ -125,6 +128,7 @@ private:
     std::unique_ptr<AuthProvider> m_auth;
     ElevatorProvider* m_elevators = nullptr;
     TechnicianProvider* m_technicians = nullptr;
+    BuildingProvider* m_buildings = nullptr;
     // Someone was signed in at the holder's last notification.
     bool m_wasSignedIn = false;
     PageNavigator* m_navigator = nullptr;

@@ -2,6 +2,7 @@
 
 #include "screens/auth/auth_pages.h"
 #include "screens/home/home_pages.h"
+#include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -19,4 +20,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerAuthDesktopScreens(builders);
     registerHomeDesktopScreens(builders);
     registerManagerDesktopScreens(builders);
+    registerBuildingDesktopScreens(builders);
 }

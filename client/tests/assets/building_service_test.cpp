@@ -199,6 +199,7 @@ TEST_F(BuildingServiceTest, EditSendsTheBuildingAndNothingElse)
     edited.numberOfFloors = 9;
     edited.taxNumber.reset();
     edited.taxOffice = "Kadıköy VD";
+    edited.isActive = false; // the edit form's status switch
     test::waitFor(buildings.updateBuilding(edited));
 
     const QList<QJsonObject> sent = b.server.functionCalls("building-operations", "updateBuilding");
@@ -218,6 +219,9 @@ TEST_F(BuildingServiceTest, EditSendsTheBuildingAndNothingElse)
     EXPECT_EQ(row.value("number_of_floors"), 9);
     EXPECT_EQ(row.value("type"), "office");
     EXPECT_TRUE(row.value("tax_number").isNull());
+    EXPECT_EQ(data.value("isActive"), false);
+    EXPECT_EQ(row.value("is_active"), false);
+    EXPECT_EQ(row.value("status"), "inactive");
 }
 
 TEST_F(BuildingServiceTest, ChangesFailOnErrorsAndOnRefusals)

@@ -279,6 +279,8 @@ QJsonObject SupabaseBuildingService::updateData(const Building& b)
         {QStringLiteral("elevatorIds"), Json::array(b.elevatorIds)},
         {QStringLiteral("maintenanceNumber"), b.maintenanceNumber},
         {QStringLiteral("taxNumber"), Json::orNull(b.taxNumber)},
+        // The edit form's status switch is part of the edit.
+        {QStringLiteral("isActive"), b.isActive},
     };
 }
 

@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <limits>
+
 namespace backend {
 
 QByteArray Identity::databaseRole() const
@@ -65,7 +67,42 @@ ApiError IdentityError::asFunctionError() const
     return ApiError(401, QString(), t.message);
 }
 
+namespace {
+// Tokens verified on this thread: every request carries the same apikey and,
+// per user, the same access token, and checking the signature and parsing
+// the claims again costs more than the rest of a small read. An entry is made
+// only after the signature checked out with the same secret; expiry is checked
+// on every use.
+struct VerifiedToken {
+    QByteArray secret;
+    Identity identity;
+    qint64 notBefore = std::numeric_limits<qint64>::min();
+    qint64 expires = std::numeric_limits<qint64>::max();
+};
+constexpr qsizetype kMaxVerifiedTokens = 256;
+thread_local QHash<QByteArray, VerifiedToken> verifiedTokens;
+} // namespace
+
 Identity IdentityResolver::fromToken(const QByteArray& token, qint64 now) const
+{
+    const auto known = verifiedTokens.constFind(token);
+    if (known != verifiedTokens.constEnd() && known->secret == m_secret && now >= known->notBefore) {
+        if (now >= known->expires)
+            throw IdentityError(IdentityFailure::Expired);
+        return known->identity;
+    }
+    Identity identity = verifiedIdentity(token, now);
+    if (verifiedTokens.size() >= kMaxVerifiedTokens)
+        verifiedTokens.clear();
+    const QJsonValue nbf = identity.claims.value("nbf");
+    const QJsonValue exp = identity.claims.value("exp");
+    verifiedTokens.insert(token, {m_secret, identity,
+                                  nbf.isDouble() ? qint64(nbf.toDouble()) : std::numeric_limits<qint64>::min(),
+                                  exp.isDouble() ? qint64(exp.toDouble()) : std::numeric_limits<qint64>::max()});
+    return identity;
+}
+
+Identity IdentityResolver::verifiedIdentity(const QByteArray& token, qint64 now) const
 {
     const jwt::Verified verified = jwt::verify(token, m_secret, now);
     if (verified.status == jwt::Status::Invalid)

@@ -54,6 +54,8 @@ public:
     Identity fromToken(const QByteArray& token, qint64 now) const;
 
 private:
+    Identity verifiedIdentity(const QByteArray& token, qint64 now) const;
+
     QByteArray m_secret;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/pg.h"
+#include "util/handoff.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,9 +43,8 @@ public:
             R result = work(connection);
             if (!guard)
                 return;
-            QMetaObject::invokeMethod(
-                guard.data(), [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-                Qt::QueuedConnection);
+            postTo(guard.data(),
+                   [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
         });
     }
 

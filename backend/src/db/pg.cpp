@@ -389,9 +389,22 @@ void PgTransaction::commit()
 
 QByteArray quoteIdentifier(const QString& name)
 {
-    QByteArray out = name.toUtf8();
-    out.replace('"', "\"\"");
-    return '"' + out + '"';
+    // one allocation for the usual plain ASCII name: every request quotes every column it reads
+    QByteArray out;
+    out.reserve(name.size() + 2);
+    out.append('"');
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            QByteArray utf8 = name.toUtf8();
+            utf8.replace('"', "\"\"");
+            return '"' + utf8 + '"';
+        }
+        if (c == QLatin1Char('"'))
+            out.append('"');
+        out.append(char(c.unicode()));
+    }
+    out.append('"');
+    return out;
 }
 
 } // namespace backend

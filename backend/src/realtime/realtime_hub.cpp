@@ -4,6 +4,7 @@
 
 #include "auth/jwt.h"
 #include "realtime/change_listener.h"
+#include "util/handoff.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -64,7 +65,7 @@ QString subTopic(const QString& topic)
 template <typename F>
 void onSocketThread(QWebSocket* socket, F f)
 {
-    QMetaObject::invokeMethod(socket, std::move(f), Qt::AutoConnection);
+    postTo(socket, std::move(f), Qt::AutoConnection);
 }
 
 // Closes with a code and reason; a peer that never answers the close is cut off.
@@ -110,7 +111,7 @@ RealtimeHub::~RealtimeHub()
         if (socket->thread() == QThread::currentThread())
             end();
         else
-            QMetaObject::invokeMethod(socket, end, Qt::BlockingQueuedConnection);
+            runOnThreadAndWait(socket, end);
     }
 }
 
@@ -177,7 +178,7 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
         if (const auto client = m_clients.value(id))
             drop(client.get());
     });
-    QMetaObject::invokeMethod(this, [this, client] { adopt(client); }, Qt::AutoConnection);
+    postTo(this, [this, client] { adopt(client); }, Qt::AutoConnection);
 }
 
 void RealtimeHub::adopt(const std::shared_ptr<Client>& client)
@@ -194,10 +195,10 @@ void RealtimeHub::adopt(const std::shared_ptr<Client>& client)
     // gone before it was adopted
     onSocketThread(socket, [this, socket, id = client->serial] {
         if (socket->state() == QAbstractSocket::UnconnectedState)
-            QMetaObject::invokeMethod(this, [this, id] {
+            postTo(this, [this, id] {
                 if (const auto client = m_clients.value(id))
                     drop(client.get());
-            });
+            }, Qt::AutoConnection);
     });
 }
 

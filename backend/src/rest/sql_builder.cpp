@@ -143,7 +143,9 @@ public:
                 QByteArray expr = a + "." + q(f.column);
                 if (!f.cast.isEmpty())
                     expr = "(" + expr + ")::" + f.cast.toUtf8();  // cast names come from a fixed list
-                fields.append(expr + " AS " + q(f.key));
+                if (!f.cast.isEmpty() || f.key != f.column)
+                    expr += " AS " + q(f.key);
+                fields.append(expr);
                 continue;
             }
             const PlanNode& child = node.embeds[size_t(f.embed)];

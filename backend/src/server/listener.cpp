@@ -2,6 +2,7 @@
 
 #include "http/api_error.h"
 #include "server/server.h"
+#include "util/handoff.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -80,6 +81,7 @@ void ListenerThread::stop()
         return;
     quit();
     wait();
+    takenOver(this);
 }
 
 void ListenerThread::run()
@@ -97,6 +99,7 @@ void ListenerThread::run()
         if (ok)
             exec();
     }
+    handedOver(this);
 }
 
 namespace {

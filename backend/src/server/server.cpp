@@ -8,6 +8,7 @@
 #include "rpc/rpc_api.h"
 #include "server/listener.h"
 #include "storage/storage_api.h"
+#include "util/handoff.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,7 +38,15 @@ Server::~Server()
     // queued work first: its answers go to listeners that still stand
     if (m_pool)
         m_pool->shutdown();
-    m_realtime.reset();  // closes the sockets while their listeners still run
+    // Taken out first, so a socket upgraded on a listener meanwhile finds no
+    // hub rather than one being destroyed; then it closes the sockets while
+    // their listeners still run.
+    std::unique_ptr<realtime::RealtimeHub> hub;
+    {
+        std::lock_guard lock(m_hubMutex);
+        hub = std::move(m_realtime);
+    }
+    hub.reset();
     stopListeners();
 }
 
@@ -145,14 +154,18 @@ void Server::takeWebSocket(std::unique_ptr<QWebSocket> socket)
     }
     if (handler) {
         QWebSocket* raw = socket.release();
-        QMetaObject::invokeMethod(
-            this, [handler, raw] { (*handler)(std::unique_ptr<QWebSocket>(raw)); }, Qt::QueuedConnection);
-    } else if (m_realtime) {
-        m_realtime->accept(std::move(socket));
-    } else {
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("realtime is not available"));
-        socket.release()->deleteLater();
+        postTo(this, [handler, raw] { (*handler)(std::unique_ptr<QWebSocket>(raw)); });
+        return;
     }
+    {
+        std::lock_guard lock(m_hubMutex);
+        if (m_realtime) {
+            m_realtime->accept(std::move(socket));
+            return;
+        }
+    }
+    socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("realtime is not available"));
+    socket.release()->deleteLater();
 }
 
 void Server::writeEnvFile(const QString& path) const

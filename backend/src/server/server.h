@@ -107,6 +107,7 @@ private:
     std::shared_ptr<std::function<void(std::unique_ptr<QWebSocket>)>> m_webSocketHandler;
     std::mutex m_observerMutex;  // held while the observer runs
     std::function<void(const HttpRequest&)> m_requestObserver;
+    std::mutex m_hubMutex;  // listeners hand sockets to the hub while the server goes down
     std::unique_ptr<realtime::RealtimeHub> m_realtime;
     std::vector<std::unique_ptr<ListenerThread>> m_listeners;
     quint16 m_port = 0;

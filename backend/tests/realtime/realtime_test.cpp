@@ -536,6 +536,22 @@ TEST(RealtimeWire, Version2SendsArraysAndBroadcastsAsBinaryFrames)
     EXPECT_TRUE(asFrame["binary"].toBool());
     EXPECT_EQ(asFrame["payload"]["payload"]["userId"].toString(), "u1");
 
+    // a text broadcast from a 2.0.0 client (an array): an object for 1.0.0, a binary frame for 2.0.0
+    const qsizetype framesBefore = v2.frames().size();
+    sender.send(topic, "broadcast", {{"type", "broadcast"}, {"event", "seen"}, {"payload", QJsonObject{{"n", 7}}}});
+    EXPECT_EQ(v1.nextEvent(topic, "broadcast")["payload"].toObject(),
+              (QJsonObject{{"type", "broadcast"}, {"event", "seen"}, {"payload", QJsonObject{{"n", 7}}}}));
+    ASSERT_FALSE(v2.nextEvent(topic, "broadcast").isEmpty());
+    ASSERT_EQ(v2.frames().size(), framesBefore + 1);
+    QByteArray seen;
+    seen += char(4);
+    seen += char(topic.size());
+    seen += char(4);  // "seen"
+    seen += char(0);
+    seen += char(1);
+    seen += topic.toUtf8() + "seen" + R"({"n":7})";
+    EXPECT_EQ(v2.frames().last(), seen);
+
     // bytes stay bytes for 2.0.0; 1.0.0 has no form for them and gets nothing
     const QByteArray bytes("\x00\xff\x10z", 4);
     sender.sendBroadcastFrame(topic, "blob", bytes, false);

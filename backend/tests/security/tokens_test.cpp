@@ -1,3 +1,4 @@
+#include "auth/identity.h"
 #include "auth/jwt.h"
 #include "support/backend_testing.h"
 
@@ -89,4 +90,57 @@ TEST(SecurityTokens, BadTokensGetTheTextsTheProgramTellsApart)
     EXPECT_EQ(r.json().toObject().value("code").toString(), "PGRST301");
     // and the real token still works
     EXPECT_EQ(backend.request("GET", "/rest/v1/buildings?select=id", {}, backend.headersFor(session)).status, 200);
+}
+
+// Verified tokens are remembered per thread; what a token allows must still
+// follow its expiry and the secret of the resolver that asks.
+TEST(SecurityTokens, ARememberedTokenStillExpiresAndBelongsToItsSecret)
+{
+    const QByteArray secret = "first-secret-of-at-least-32-bytes-long";
+    const QByteArray other = "second-secret-of-at-least-32-bytes-long";
+    const backend::IdentityResolver first(secret);
+    const backend::IdentityResolver second(other);
+    const qint64 now = 2000000000;
+    const QJsonObject claims{{"role", "authenticated"}, {"sub", "00000000-0000-4000-8000-00000000000a"},
+                             {"nbf", double(now - 10)}, {"exp", double(now + 60)},
+                             {"app_metadata", QJsonObject{{"role", "manager"}}}};
+    const QByteArray token = backend::jwt::sign(claims, secret);
+
+    enum class Outcome { Manager, Expired, Invalid };
+    struct Use {
+        const char* name;
+        const backend::IdentityResolver* resolver;
+        qint64 at;
+        Outcome outcome;
+    };
+    const Use uses[] = {
+        {"first use", &first, now, Outcome::Manager},
+        {"again", &first, now + 59, Outcome::Manager},
+        {"at expiry", &first, now + 60, Outcome::Expired},
+        {"other secret", &second, now, Outcome::Invalid},
+        {"before its start", &first, now - 11, Outcome::Invalid},
+        {"still valid after the refusals", &first, now, Outcome::Manager},
+    };
+    for (const Use& u : uses) {
+        std::optional<backend::IdentityFailure> failure;
+        backend::Identity identity;
+        try {
+            identity = u.resolver->fromToken(token, u.at);
+        } catch (const backend::IdentityError& e) {
+            failure = e.failure();
+        }
+        switch (u.outcome) {
+        case Outcome::Manager:
+            EXPECT_FALSE(failure) << u.name;
+            EXPECT_EQ(identity.appRole, "manager") << u.name;
+            EXPECT_TRUE(identity.isUser()) << u.name;
+            break;
+        case Outcome::Expired:
+            EXPECT_EQ(failure, backend::IdentityFailure::Expired) << u.name;
+            break;
+        case Outcome::Invalid:
+            EXPECT_EQ(failure, backend::IdentityFailure::Invalid) << u.name;
+            break;
+        }
+    }
 }

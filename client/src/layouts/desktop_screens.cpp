@@ -1,6 +1,7 @@
 #include "layouts/screen_builders.h"
 
 #include "screens/auth/auth_pages.h"
+#include "screens/chat/chat_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/manager/manager_pages.h"
 
@@ -19,4 +20,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerAuthDesktopScreens(builders);
     registerHomeDesktopScreens(builders);
     registerManagerDesktopScreens(builders);
+    registerChatDesktopScreens(builders);
 }

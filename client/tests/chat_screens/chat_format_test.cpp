@@ -3,6 +3,7 @@
 #include "services/chat/audio_cache_service.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,7 @@ TEST(AudioCache, EntriesAreNamedByTheWholeUrlAndFreshForThirtyDays)
 
     EXPECT_FALSE(cache.getCachedFile(url));
     const QString path = cache.cacheAudioFile(url, "sound");
+    now = QFileInfo(path).lastModified();
     EXPECT_EQ(cache.getCachedFile(url), path);
     now = now.addDays(29);
     EXPECT_EQ(cache.getCachedFile(url), path);

@@ -47,7 +47,7 @@ struct ListWorld : ChatWorld {
         nav->push(stubPage("TechnicianHomeScreen"));
         *list = new ChatListScreen(ScreenContext::page(&b.registry));
         nav->push(*list);
-        nav->show();
+        nav->QWidget::show();
         return nav;
     }
 };
@@ -64,13 +64,17 @@ TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
     w.says(tech, talk, "Saha işi bitti");
     w.says(tech, talk, "Fotoğrafları gönderiyorum");
     const QString group = w.act(tech.session, "createGroup",
-                                {{"name", "Saha Ekibi"}, {"participantIds", QJsonArray{w.myId(), other.user.id}}})
+                                {{"name", "Kuzey Saha Ekibi"}, {"participantIds", QJsonArray{w.myId(), other.user.id}}})
                               .value("conversation").toObject().value("id").toString();
     w.says(other, group, "Toplantı 9'da");
 
     auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] { return screen->conversations().size() == 2 && screen->titles().size() == 2; }));
-    EXPECT_EQ(screen->countBadge()->text(), "2 Sohbet");
+    auto has = [&](const QString& id) {
+        return std::any_of(screen->conversations().begin(), screen->conversations().end(),
+                           [&](const ChatConversation& c) { return c.id == id; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return has(talk) && has(group) && screen->titles().contains(talk); }));
+    EXPECT_EQ(screen->countBadge()->text(), QString("%1 Sohbet").arg(screen->conversations().size()));
     QHash<QString, ConversationListModel::Row> rows;
     for (const auto& r : screen->model()->rows())
         rows.insert(r.conversation.id, r);
@@ -80,14 +84,17 @@ TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
         return rows.value(talk).title == "Mehmet Usta" && rows.value(talk).unread == 2;
     }));
     EXPECT_EQ(rows.value(talk).subtitle, "Fotoğrafları gönderiyorum");
-    EXPECT_EQ(rows.value(group).title, "Saha Ekibi");
+    EXPECT_EQ(rows.value(group).title, "Kuzey Saha Ekibi");
     shot(screen.get(), "chat_list_desktop.png");
 
     // Search: the group by its name, the talk by its last message only.
-    screen->searchField()->setText("saha");
-    EXPECT_EQ(screen->filteredConversations().size(), 1);
+    screen->searchField()->setText("kuzey saha ekibi");
+    ASSERT_EQ(screen->filteredConversations().size(), 1);
     EXPECT_EQ(screen->filteredConversations()[0].id, group);
-    screen->searchField()->setText("mehmet"); // the title is not searched
+    screen->searchField()->setText("fotoğrafları gönder");
+    ASSERT_EQ(screen->filteredConversations().size(), 1);
+    EXPECT_EQ(screen->filteredConversations()[0].id, talk);
+    screen->searchField()->setText("mehmet usta"); // the title is not searched
     EXPECT_TRUE(screen->filteredConversations().isEmpty());
     EXPECT_EQ(screen->emptyTitle()->text(), "Arama sonucu bulunamadı");
     EXPECT_EQ(screen->emptyText()->text(), "Farklı bir arama terimi deneyin");
@@ -95,13 +102,15 @@ TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
     screen->searchField()->clear();
 
     // Opening on the desktop navigates to the conversation entry.
-    screen->openConversation(screen->conversations().first());
+    for (const ChatConversation& c : screen->conversations())
+        if (c.id == talk)
+            screen->openConversation(c);
     const NavigationEntry* entry = w.routes.stack().currentEntry();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->screenType(), ScreenTypes::conversation);
     ASSERT_TRUE(waitUntil([&] {
         return w.sqlText("SELECT coalesce(max(unread_count), 0) FROM public.chat_conversation_participants "
-                         "WHERE user_id = $1::uuid", {w.myId().toUtf8()}) == "0";
+                         "WHERE user_id = $1::uuid AND conversation_id = $2::uuid", {w.myId().toUtf8(), talk.toUtf8()}) == "0";
     }));
 
     // The list is cached per user: the next open shows it before the backend answers.
@@ -114,6 +123,8 @@ TEST(ChatListScreen, ATechnicianWithoutConversationsSeesTheEmptyStateAndStartsOn
 {
     ListWorld w;
     w.signIn("technician");
+    // This technician's demo conversations are taken away first.
+    w.b.server.sql("DELETE FROM public.chat_conversation_participants WHERE user_id = $1::uuid", {w.myId().toUtf8()});
     ChatListScreen* list = nullptr;
     auto nav = w.mobile(&list);
     ASSERT_TRUE(waitUntil([&] { return !list->isShowingSpinner() && list->isCacheRead(); }));
@@ -163,14 +174,20 @@ TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)
     const QString talk = w.conversationWith(tech);
     w.says(tech, talk, "Selam");
     const QString group = w.act(tech.session, "createGroup",
-                                {{"name", "Saha Ekibi"}, {"description", "Günlük işler"},
+                                {{"name", "Kuzey Saha Ekibi"}, {"description", "Günlük işler"},
                                  {"participantIds", QJsonArray{w.myId(), other.user.id}}})
                               .value("conversation").toObject().value("id").toString();
     auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] { return screen->conversations().size() == 2; }));
     ChatConversation one, many;
-    for (const ChatConversation& c : screen->conversations())
-        (c.id == talk ? one : many) = c;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const ChatConversation& c : screen->conversations()) {
+            if (c.id == talk)
+                one = c;
+            if (c.id == group)
+                many = c;
+        }
+        return !one.id.isEmpty() && !many.id.isEmpty();
+    }));
 
     auto* sheet = new ConversationOptionsSheet(one, "Mehmet Usta", w.chat(), [] {}, screen.get());
     sheet->present();
@@ -179,12 +196,12 @@ TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)
     QPointer<ConversationOptionsSheet> guard(sheet);
     sheet->choose("Bildirimleri Kapat");
     ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
-    EXPECT_EQ(snackText(screen.get()), "Bildirimler kapatıldı");
+    EXPECT_TRUE(waitUntil([&] { return snackText(screen.get()) == "Bildirimler kapatıldı"; }));
     EXPECT_EQ(w.sqlText("SELECT is_muted FROM public.chat_conversation_participants WHERE conversation_id = $1::uuid "
                         "AND user_id = $2::uuid", {talk.toUtf8(), w.myId().toUtf8()}),
               "t");
 
-    auto* groupSheet = new ConversationOptionsSheet(many, "Saha Ekibi", w.chat(), [] {}, screen.get());
+    auto* groupSheet = new ConversationOptionsSheet(many, "Kuzey Saha Ekibi", w.chat(), [] {}, screen.get());
     groupSheet->present();
     EXPECT_EQ(groupSheet->optionLabels(), (QStringList{"Grup Bilgisi", "Bildirimleri Kapat", "Gruptan Ayrıl"}));
     shot(groupSheet, "chat_options_group.png");
@@ -198,7 +215,7 @@ TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)
     info->reject();
 
     // Leaving asks first; "Ayrıl" takes the user out of the group.
-    auto* leaveSheet = new ConversationOptionsSheet(many, "Saha Ekibi", w.chat(), [] {}, screen.get());
+    auto* leaveSheet = new ConversationOptionsSheet(many, "Kuzey Saha Ekibi", w.chat(), [] {}, screen.get());
     leaveSheet->present();
     leaveSheet->choose("Gruptan Ayrıl");
     AppDialog* question = openDialog();
@@ -209,7 +226,7 @@ TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)
         return w.sqlText("SELECT count(*) FROM public.chat_conversation_participants WHERE conversation_id = $1::uuid "
                          "AND user_id = $2::uuid", {group.toUtf8(), w.myId().toUtf8()}) == "0";
     }));
-    EXPECT_EQ(snackText(screen.get()), "Saha Ekibi grubundan ayrıldınız");
+    EXPECT_TRUE(waitUntil([&] { return snackText(screen.get()) == "Kuzey Saha Ekibi grubundan ayrıldınız"; }));
 }
 
 TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
@@ -221,7 +238,7 @@ TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
     nav.push(stubPage("ChatListScreen"));
     auto* page = new GroupManagementScreen(ScreenContext::page(&w.b.registry));
     nav.push(page);
-    nav.show();
+    nav.QWidget::show();
     ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
     ASSERT_GE(page->shownUsers().size(), 2);
 

@@ -10,6 +10,7 @@
 #include "platform/core/file_facilities.h"
 #include "services/chat/chat_service.h"
 #include "services/core/backend_client.h"
+#include "support/fake_connectivity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,9 +39,11 @@ struct ChatWorld : HomeWorld {
     QTemporaryDir folders;
     FixedWellKnownFolders wellKnown{folders.filePath("documents"), folders.filePath("tmp"), folders.filePath("downloads")};
     RecordingOpener opener;
+    test::FakeConnectivity connectivity; // no outside name look-ups here
 
     ChatWorld()
     {
+        ConnectivityPlatform::setShared(&connectivity);
         Preferences::setInstance(b.preferences);
         WellKnownFolders::setShared(&wellKnown);
         UrlOpener::setShared(&opener);
@@ -50,6 +53,7 @@ struct ChatWorld : HomeWorld {
         UrlOpener::setShared(nullptr);
         WellKnownFolders::setShared(nullptr);
         Preferences::setInstance(nullptr);
+        ConnectivityPlatform::setShared(nullptr);
     }
 
     ChatService& chat() { return b.registry.get<ChatService>(); }

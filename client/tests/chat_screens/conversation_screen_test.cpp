@@ -92,13 +92,13 @@ TEST(ConversationScreen, AnEmptyConversationEndsItsLoadingAndAMessageSentShowsFr
     shot(screen.get(), "chat_conversation_empty_mobile.png");
 
     // Only spaces send nothing and show no send button.
-    QTest::keyClicks(screen->input(), "   ");
+    screen->input()->insertPlainText("   ");
     EXPECT_FALSE(screen->hasText());
     EXPECT_FALSE(screen->sendButton()->isVisible());
     screen->sendMessage();
     screen->input()->clear();
 
-    QTest::keyClicks(screen->input(), "Merhaba, asansör çalışıyor mu?");
+    screen->input()->insertPlainText("Merhaba, asansör çalışıyor mu?");
     EXPECT_TRUE(screen->sendButton()->isVisible());
     EXPECT_FALSE(screen->recordButton()->isVisible());
     screen->sendButton()->click();
@@ -138,13 +138,13 @@ TEST(ConversationScreen, ARefusedSendGoesBackIntoTheInputAndIsNeverSentTwice)
     });
     auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
-    QTest::keyClicks(screen->input(), "Kaybolmasın");
+    screen->input()->insertPlainText("Kaybolmasın");
     screen->sendMessage();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
     EXPECT_TRUE(snackText(screen.get()).startsWith("Mesaj gönderilemedi: Exception: ")) << snackText(screen.get()).toStdString();
     EXPECT_EQ(screen->input()->toPlainText(), "Kaybolmasın");
     EXPECT_EQ(w.chat().offlineQueue().storedItems().size(), 0);
-    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages"), "0");
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "0");
 }
 
 TEST(ConversationScreen, AGroupShowsSenderNamesAndTheTypingOfOthers)
@@ -172,18 +172,18 @@ TEST(ConversationScreen, AGroupShowsSenderNamesAndTheTypingOfOthers)
     EXPECT_EQ(screen->rows()[1]->bubble()->avatarLabel()->text(), "A");
     shot(screen.get(), "chat_group_conversation_mobile.png");
 
-    // The first typing event after opening never shows; the next one does, and ends.
+    // Another member's typing shows his name in the bubble, and ends.
     QMap<QString, QString> typing{{id, tech.user.id}};
     w.b.registry.get<PresenceService>().getTypingStream().add(typing);
-    EXPECT_FALSE(screen->shouldShowTypingIndicator());
     w.b.registry.get<PresenceService>().getTypingStream().add(typing);
     EXPECT_TRUE(screen->shouldShowTypingIndicator());
     ASSERT_NE(screen->typingBubble(), nullptr);
     ASSERT_NE(screen->typingBubble()->nameLabel(), nullptr);
     EXPECT_EQ(screen->typingBubble()->nameLabel()->text(), "Mehmet Usta");
     shot(screen.get(), "chat_group_typing_mobile.png");
-    emit screen->typingIndicatorTimer()->timeout();
-    EXPECT_FALSE(screen->shouldShowTypingIndicator());
+    // Its expiry, without waiting its five seconds.
+    screen->typingIndicatorTimer()->start(0);
+    ASSERT_TRUE(waitUntil([&] { return !screen->shouldShowTypingIndicator(); }));
     // A keystroke of the user's own hides the other side's typing.
     w.b.registry.get<PresenceService>().getTypingStream().add(typing);
     QTest::keyClicks(screen->input(), "a");

@@ -16,6 +16,7 @@
 #include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -32,9 +33,13 @@ BackendClient* g_storageClient = nullptr;
 
 ClipPlayerControls::ClipPlayerControls(bool onDark, QWidget* parent) : QWidget(parent), m_onDark(onDark)
 {
-    m_player = new QMediaPlayer(this);
-    m_output = new QAudioOutput(this);
-    m_player->setAudioOutput(m_output);
+    // Without a sound output the media framework has nothing to play into
+    // (and some of its pipelines crash): no player at all then.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        m_player = new QMediaPlayer(this);
+        m_output = new QAudioOutput(this);
+        m_player->setAudioOutput(m_output);
+    }
     const QColor ink = onDark ? AppColors::white : AppColors::primary;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -56,9 +61,12 @@ ClipPlayerControls::ClipPlayerControls(bool onDark, QWidget* parent) : QWidget(p
     column->addWidget(m_time);
     connect(m_play, &IconButton::clicked, this, &ClipPlayerControls::toggleRequested);
     connect(m_slider, &QSlider::sliderMoved, this, [this](int ms) {
-        if (m_initialized)
+        if (m_initialized && m_player)
             m_player->setPosition(ms);
     });
+    redraw();
+    if (!m_player)
+        return;
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) { setPosition(ms); });
     connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
         if (ms > 0)
@@ -79,6 +87,10 @@ ClipPlayerControls::ClipPlayerControls(bool onDark, QWidget* parent) : QWidget(p
 void ClipPlayerControls::load(const QString& path, qint64 fallbackDurationMs)
 {
     m_fallbackMs = fallbackDurationMs;
+    if (!m_player) {
+        setDuration(fallbackDurationMs);
+        return;
+    }
     m_player->setSource(QUrl::fromLocalFile(path));
     const qint64 reported = m_player->duration();
     setDuration(reported > 0 ? reported : fallbackDurationMs);
@@ -130,14 +142,17 @@ AudioPreviewPlayer::AudioPreviewPlayer(QString path, int durationSeconds, QWidge
     row->addWidget(m_controls);
     connect(m_controls, &ClipPlayerControls::toggleRequested, this, &AudioPreviewPlayer::togglePlayPause);
     // At the end it goes back to the start.
-    connect(m_controls, &ClipPlayerControls::completed, this, [this] { m_controls->player()->setPosition(0); });
+    connect(m_controls, &ClipPlayerControls::completed, this, [this] {
+        if (m_controls->player())
+            m_controls->player()->setPosition(0);
+    });
     m_controls->load(path, qint64(durationSeconds) * 1000);
     m_controls->setInitialized(true);
 }
 
 void AudioPreviewPlayer::togglePlayPause()
 {
-    if (!m_controls->isInitialized())
+    if (!m_controls->isInitialized() || !m_controls->player())
         return;
     if (m_controls->isPlaying())
         m_controls->player()->pause();
@@ -274,6 +289,10 @@ void AudioPlayerWidget::togglePlayPause()
         return;
     if (!m_controls->isInitialized()) {
         QCoro::connect(toggleLater(QPointer<AudioPlayerWidget>(this)), this, [] {});
+        return;
+    }
+    if (!m_controls->player()) {
+        SnackBar::error(window(), QStringLiteral("Oynatma hatası: Exception: Bu cihazda ses çıkışı bulunamadı"), 2000);
         return;
     }
     if (m_controls->isPlaying())

@@ -22,6 +22,7 @@ class ClipPlayerControls : public QWidget {
 public:
     explicit ClipPlayerControls(bool onDark, QWidget* parent = nullptr);
 
+    // None where the device has no sound output.
     QMediaPlayer* player() const { return m_player; }
     IconButton* playButton() const { return m_play; }
     QSlider* slider() const { return m_slider; }
@@ -46,8 +47,8 @@ signals:
 private:
     void redraw();
 
-    QMediaPlayer* m_player;
-    QAudioOutput* m_output;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_output = nullptr;
     IconButton* m_play;
     QSlider* m_slider;
     QLabel* m_time;

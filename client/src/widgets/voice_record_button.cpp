@@ -153,6 +153,7 @@ VoiceRecordButton::~VoiceRecordButton()
 QString VoiceRecordButton::recordingPath(qint64 msSinceEpoch)
 {
     const QString folder = WellKnownFolders::shared().temporary().value_or(QDir::tempPath());
+    QDir().mkpath(folder);
     return QDir(folder).filePath(QStringLiteral("voice_%1.m4a").arg(msSinceEpoch));
 }
 

@@ -27,6 +27,7 @@
 
 namespace {
 BackendClient* g_storageClient = nullptr;
+bool g_mediaFramework = true;
 } // namespace
 
 // --- controls ------------------------------------------------------------------
@@ -35,7 +36,7 @@ ClipPlayerControls::ClipPlayerControls(bool onDark, QWidget* parent) : QWidget(p
 {
     // Without a sound output the media framework has nothing to play into
     // (and some of its pipelines crash): no player at all then.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
+    if (g_mediaFramework && !QMediaDevices::audioOutputs().isEmpty()) {
         m_player = new QMediaPlayer(this);
         m_output = new QAudioOutput(this);
         m_player->setAudioOutput(m_output);
@@ -82,6 +83,11 @@ ClipPlayerControls::ClipPlayerControls(bool onDark, QWidget* parent) : QWidget(p
         }
     });
     redraw();
+}
+
+void ClipPlayerControls::setMediaFrameworkEnabled(bool enabled)
+{
+    g_mediaFramework = enabled;
 }
 
 void ClipPlayerControls::load(const QString& path, qint64 fallbackDurationMs)

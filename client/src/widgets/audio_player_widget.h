@@ -22,6 +22,10 @@ class ClipPlayerControls : public QWidget {
 public:
     explicit ClipPlayerControls(bool onDark, QWidget* parent = nullptr);
 
+    // Whether the media framework is asked for sound outputs at all; tests
+    // on machines without sound turn it off (the framework may crash there).
+    static void setMediaFrameworkEnabled(bool enabled);
+
     // None where the device has no sound output.
     QMediaPlayer* player() const { return m_player; }
     IconButton* playButton() const { return m_play; }

@@ -169,8 +169,10 @@ void VoiceRecordButton::redraw()
     m_pill->setVisible(m_recording);
     m_stop->setVisible(m_recording);
     m_mic->setEnabled(m_enabled);
-    m_mic->setStyleSheet(QStringLiteral("background:%1; border-radius:24px;")
-                             .arg(m_enabled ? AppColors::primary.name() : QStringLiteral("#9E9E9E")));
+    const QString look = QStringLiteral("background:%1; border-radius:24px;")
+                             .arg(m_enabled ? AppColors::primary.name() : QStringLiteral("#9E9E9E"));
+    if (m_mic->styleSheet() != look)
+        m_mic->setStyleSheet(look);
     m_elapsed->setText(ChatFormat::formatDuration(m_seconds));
     if (m_recording && m_pulse->state() != QAbstractAnimation::Running)
         m_pulse->start();

@@ -7,6 +7,7 @@
 #include "home/home_world.h"
 
 #include "components/snack_bar.h"
+#include "screens/chat/widgets/chat_message_item.h"
 #include "platform/core/file_facilities.h"
 #include "services/chat/chat_service.h"
 #include "services/core/backend_client.h"
@@ -99,6 +100,17 @@ inline QString snackText(QWidget* w)
     return bar ? bar->message() : QString();
 }
 
-inline void shot(QWidget* w, const QString& name) { w->grab().save(shotPath(name)); }
+// A picture of the screen once the entering bubbles stand still.
+inline void shot(QWidget* w, const QString& name)
+{
+    waitUntil([&] {
+        for (ChatMessageItem* row : w->findChildren<ChatMessageItem*>())
+            if (row->isAnimating())
+                return false;
+        return true;
+    });
+    QCoreApplication::processEvents();
+    w->grab().save(shotPath(name));
+}
 
 } // namespace chat_screens_test

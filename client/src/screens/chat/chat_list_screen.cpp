@@ -76,6 +76,7 @@ public:
             p->drawText(QRect(x, r.top(), 40, r.height()), Qt::AlignVCenter, index.data(ConversationListModel::NumberRole).toString());
             x += 40;
         }
+        const int columnsStart = x; // where the "Sohbet" column begins
         const QRect avatar(x, r.center().y() - size / 2, size, size);
         p->setPen(Qt::NoPen);
         p->setBrush(AppColors::primary);
@@ -124,11 +125,12 @@ public:
         };
         if (m_desktop) {
             // Sohbet (3), Son Mesaj (4), Tarih (2), Okunmamış (80).
-            const int rest = r.right() - 16 - 80 - x;
+            // The same shares as the header: 3, 4 and 2 of what the fixed columns leave.
+            const int rest = r.right() - 16 - 80 - columnsStart;
             const int unit = std::max(1, rest / 9);
-            const QRect titleR(x, r.top(), unit * 3 - 8, r.height());
-            const QRect subR(titleR.right() + 8, r.top(), unit * 4 - 8, r.height());
-            const QRect timeR(subR.right() + 8, r.top(), unit * 2 - 8, r.height());
+            const QRect titleR(x, r.top(), columnsStart + unit * 3 - 8 - x, r.height());
+            const QRect subR(columnsStart + unit * 3, r.top(), unit * 4 - 8, r.height());
+            const QRect timeR(columnsStart + unit * 7, r.top(), unit * 2 - 8, r.height());
             const QRect unreadR(r.right() - 16 - 80, r.top(), 80, r.height());
             p->setFont(titleFont);
             p->setPen(AppColors::textPrimary);
@@ -531,8 +533,9 @@ QWidget* ChatListScreen::buildDesktop()
     header->setAttribute(Qt::WA_StyledBackground);
     auto* hr = new QHBoxLayout(header);
     hr->setContentsMargins(16, 8, 16, 8);
+    hr->setSpacing(0);
     auto col = [&](const QString& t, int stretch, int width) {
-        auto* l = text(t, 13, 600, AppColors::textSecondary, header);
+        auto* l = text(t, 12, 600, AppColors::textSecondary, header);
         if (width)
             l->setFixedWidth(width);
         if (t == QLatin1String("Okunmamış"))

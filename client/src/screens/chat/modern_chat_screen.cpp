@@ -270,6 +270,11 @@ QWidget* ModernChatScreen::buildContent()
     m_listLayout->setSpacing(2);
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_listContent);
+    // The newest end stays in view while rows arrive or the typing row shows.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (m_followBottom)
+            m_scroll->verticalScrollBar()->setValue(max);
+    });
     m_area->addWidget(loading);
     m_area->addWidget(m_empty);
     m_area->addWidget(m_scroll);
@@ -295,7 +300,8 @@ QWidget* ModernChatScreen::buildContent()
     auto* input = new MessageInput(box);
     input->setPlaceholderText(QStringLiteral("Mesaj yazın..."));
     input->setFrameShape(QFrame::NoFrame);
-    input->setFixedHeight(40);
+    input->document()->setDocumentMargin(2);
+    input->setFixedHeight(12 + input->fontMetrics().lineSpacing());
     input->setStyleSheet(QStringLiteral("background: transparent; font-size:14px;"));
     input->onSubmit = [this] { sendMessage(); };
     m_input = input;
@@ -327,7 +333,7 @@ QWidget* ModernChatScreen::buildContent()
             onUserEdit();
         // Grows with its text up to the box.
         const int lines = std::clamp(int(m_input->document()->size().height()), 1, 4);
-        m_input->setFixedHeight(16 + lines * m_input->fontMetrics().lineSpacing());
+        m_input->setFixedHeight(12 + lines * m_input->fontMetrics().lineSpacing());
     });
 
     // The preview row of a pending recording (built when one is pending).
@@ -362,6 +368,8 @@ void ModernChatScreen::rebuildInputArea()
         row->addWidget(m_previewBusy);
         m_inputArea->layout()->addWidget(m_preview);
     } else if (!pending && m_preview) {
+        m_preview->hide();
+        m_inputArea->layout()->removeWidget(m_preview);
         m_preview->deleteLater();
         m_preview = nullptr;
         m_previewSend = nullptr;
@@ -583,6 +591,7 @@ void ModernChatScreen::scrollToBottom()
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
+        self->m_followBottom = true;
         QScrollBar* bar = self->m_scroll->verticalScrollBar();
         bar->setValue(bar->maximum());
     });

@@ -149,6 +149,7 @@ private:
     std::optional<QString> m_pendingAudioPath;
     int m_pendingAudioDuration = 0;
     bool m_programEdit = false;
+    bool m_followBottom = true;
 
     QTimer* m_typingTimer;
     QTimer* m_typingIndicatorTimer;

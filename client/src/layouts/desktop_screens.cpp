@@ -1,6 +1,7 @@
 #include "layouts/screen_builders.h"
 
 #include "screens/auth/auth_pages.h"
+#include "screens/chat/chat_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
@@ -21,4 +22,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerHomeDesktopScreens(builders);
     registerManagerDesktopScreens(builders);
     registerBuildingDesktopScreens(builders);
+    registerChatDesktopScreens(builders);
 }

@@ -320,7 +320,8 @@ QCoro::Task<QList<ChatMessage>> ChatService::getMessages(QString conversationId)
 }
 
 quint64 ChatService::getMessagesStream(const QString& conversationId, QObject* context,
-                                       std::function<void(const QList<ChatMessage>&)> onMessages)
+                                       std::function<void(const QList<ChatMessage>&)> onMessages,
+                                       std::function<void(const QList<ChatMessage>&)> onLoaded)
 {
     // listening first: the cached list goes out before getMessages first waits
     const quint64 id = m_messages.listen(context, [conversationId, onMessages](const QList<ChatMessage>& messages) {
@@ -331,7 +332,11 @@ quint64 ChatService::getMessagesStream(const QString& conversationId, QObject* c
         if (!mine.isEmpty())
             onMessages(mine);
     });
-    [[maybe_unused]] auto loading = getMessages(conversationId);
+    if (onLoaded)
+        QCoro::connect(getMessages(conversationId), context ? context : this,
+                       [onLoaded](const QList<ChatMessage>& loaded) { onLoaded(loaded); });
+    else
+        [[maybe_unused]] auto loading = getMessages(conversationId);
     return id;
 }
 

@@ -77,9 +77,11 @@ public:
     QCoro::Task<QList<ChatMessage>> getMessages(QString conversationId);
     // Starts getMessages (not awaited) and hands the listener each list of
     // that conversation's messages; lists without any of them are skipped.
-    // The id is for cancelMessagesListener.
+    // The id is for cancelMessagesListener. onLoaded gets what that first
+    // load found once it has ended, also when that is no message at all.
     quint64 getMessagesStream(const QString& conversationId, QObject* context,
-                              std::function<void(const QList<ChatMessage>&)> onMessages);
+                              std::function<void(const QList<ChatMessage>&)> onMessages,
+                              std::function<void(const QList<ChatMessage>&)> onLoaded = {});
     void cancelMessagesListener(quint64 id) { m_messages.cancel(id); }
     // Every emission of every conversation.
     BroadcastChannel<QList<ChatMessage>>& messageStream() { return m_messages; }

@@ -1,0 +1,259 @@
+#include "screens/chat/group_management_screen.h"
+
+#include "components/loading_indicators.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "screens/chat/chat_format.h"
+#include "screens/chat/new_conversation_dialog.h"
+#include "services/chat/chat_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "utils/logger.h"
+#include "utils/role_utils.h"
+#include "widgets/app_bars.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_chat(context.service<ChatService>()), m_users(context.service<IUserService>()),
+      m_allowed(RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician")))
+{
+    setObjectName(QStringLiteral("GroupManagementScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new CustomAppBar({.title = QStringLiteral("Yeni Grup Oluştur")}, this));
+    m_area = new QStackedWidget(this);
+    auto* spinBox = new QWidget(m_area);
+    (new QVBoxLayout(spinBox))->addWidget(new CircularProgress(30, AppColors::primary, spinBox), 0, Qt::AlignCenter);
+    auto* form = new QWidget(m_area);
+    form->setObjectName(QStringLiteral("groupForm"));
+    form->setStyleSheet(QStringLiteral("QWidget#groupForm { background:#F5F5F5; }"));
+    auto* fc = new QVBoxLayout(form);
+    fc->setContentsMargins(16, 16, 16, 16);
+    auto* panel = new QFrame(form);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#panel { background:white; border-radius:12px; }"));
+    auto* pc = new QVBoxLayout(panel);
+    pc->addWidget(new QLabel(QStringLiteral("Grup Adı *"), panel));
+    m_name = new QLineEdit(panel);
+    m_name->setMinimumHeight(40);
+    pc->addWidget(m_name);
+    pc->addWidget(new QLabel(QStringLiteral("Açıklama (Opsiyonel)"), panel));
+    m_description = new QPlainTextEdit(panel);
+    m_description->setFixedHeight(3 * m_description->fontMetrics().lineSpacing() + 16);
+    pc->addWidget(m_description);
+    fc->addWidget(panel);
+    m_heading = new QLabel(form);
+    m_heading->setStyleSheet(QStringLiteral("font-weight:600; color:#333333;"));
+    fc->addWidget(m_heading);
+    m_chips = new QWidget(form);
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    fc->addWidget(m_chips);
+    m_search = new QLineEdit(form);
+    m_search->setPlaceholderText(QStringLiteral("Üye ara..."));
+    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(40);
+    fc->addWidget(m_search);
+    m_list = new QListWidget(form);
+    fc->addWidget(m_list, 1);
+    m_empty = new QLabel(QStringLiteral("Kullanıcı bulunamadı"), form);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color:#757575;"));
+    fc->addWidget(m_empty);
+    m_create = new QPushButton(AppIcons::icon(QStringLiteral("group_add"), Qt::white, 20), QStringLiteral("Grup Oluştur"), form);
+    m_create->setMinimumHeight(48);
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border-radius:24px; padding:0 20px;"
+                                           " font-weight:600; } QPushButton:disabled { background:#BDBDBD; }")
+                                .arg(AppColors::primary.name()));
+    fc->addWidget(m_create, 0, Qt::AlignRight);
+    m_area->addWidget(spinBox);
+    m_area->addWidget(form);
+    column->addWidget(m_area, 1);
+    connect(m_create, &QPushButton::clicked, this, &GroupManagementScreen::createGroup);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_query = t.toLower();
+        m_shown = ChatPeople::filter(m_all, m_query);
+        redraw();
+    });
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (m_refreshingList)
+            return;
+        toggleUserSelection(item->data(Qt::UserRole).toString());
+    });
+    redraw();
+    if (m_allowed)
+        QCoro::connect(loadUsers(QPointer<GroupManagementScreen>(this)), this, [] {});
+    else
+        Logger::warning(QStringLiteral("Unauthorized user tried to access group management"));
+}
+
+void GroupManagementScreen::onFirstFrame()
+{
+    if (m_allowed)
+        return;
+    QWidget* host = window();
+    finish(QVariant());
+    SnackBar::error(host, QStringLiteral("Bu ekrana sadece yöneticiler ve teknisyenler erişebilir"));
+}
+
+void GroupManagementScreen::finish(const QVariant& result)
+{
+    emit finished(result);
+    if (PageNavigator* p = pages())
+        p->pop(result);
+}
+
+QCoro::Task<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
+{
+    QPointer<GroupManagementScreen> self(this);
+    auto* dialog = new QDialog(over ? over->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Yeni Grup Oluştur"));
+    dialog->resize(520, 720);
+    (new QVBoxLayout(dialog))->addWidget(this);
+    dialog->layout()->setContentsMargins(0, 0, 0, 0);
+    QVariant result;
+    connect(this, &GroupManagementScreen::finished, dialog, [dialog, &result](const QVariant& r) {
+        result = r;
+        dialog->accept();
+    });
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    co_return result;
+}
+
+void GroupManagementScreen::redraw()
+{
+    m_area->setCurrentIndex(m_loading ? 0 : 1);
+    m_heading->setText(QStringLiteral("Seçilen Üyeler (%1)").arg(m_selected.size()));
+    m_heading->setVisible(!m_selected.isEmpty());
+    while (QLayoutItem* item = m_chipRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const User& u : m_selected) {
+        auto* chip = new QPushButton(ChatFormat::initialOf(u.name) + QStringLiteral("  ") + u.name + QStringLiteral("  ✕"), m_chips);
+        chip->setObjectName(QStringLiteral("chip_") + u.id);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: rgba(151,0,31,26); color:#333333; border-radius:14px;"
+                                           " padding:4px 10px; }"));
+        const QString id = u.id;
+        connect(chip, &QPushButton::clicked, this, [this, id] { toggleUserSelection(id); });
+        m_chipRow->addWidget(chip);
+    }
+    m_chipRow->addStretch(1);
+    m_chips->setVisible(!m_selected.isEmpty());
+    m_refreshingList = true;
+    m_list->clear();
+    for (const User& u : m_shown) {
+        auto* item = new QListWidgetItem(ChatFormat::initialOf(u.name) + QStringLiteral("   ") + u.name + QLatin1Char('\n') + u.email);
+        item->setData(Qt::UserRole, u.id);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool chosen = std::any_of(m_selected.begin(), m_selected.end(), [&](const User& s) { return s.id == u.id; });
+        item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        m_list->addItem(item);
+    }
+    m_refreshingList = false;
+    m_list->setVisible(!m_shown.isEmpty());
+    m_empty->setVisible(m_shown.isEmpty());
+    m_create->setEnabled(!m_creating);
+    m_create->setText(m_creating ? QStringLiteral("...") : QStringLiteral("Grup Oluştur"));
+}
+
+void GroupManagementScreen::toggleUserSelection(const QString& userId)
+{
+    const auto at = std::find_if(m_selected.begin(), m_selected.end(), [&](const User& u) { return u.id == userId; });
+    if (at != m_selected.end()) {
+        m_selected.erase(at);
+    } else {
+        for (const User& u : m_all)
+            if (u.id == userId)
+                m_selected.append(u);
+    }
+    QPointer<GroupManagementScreen> self(this);
+    // Not while the list is handing out its own change.
+    QTimer::singleShot(0, this, [self] { if (self) self->redraw(); });
+}
+
+QCoro::Task<void> GroupManagementScreen::loadUsers(QPointer<GroupManagementScreen> self)
+{
+    self->m_loading = true;
+    self->redraw();
+    const std::optional<QString> me = self->m_chat.signedInUserId();
+    try {
+        QList<User> users = co_await self->m_users.getTechnicians();
+        if (!self)
+            co_return;
+        users += co_await self->m_users.getUsersByRole(UserRole::manager);
+        if (!self)
+            co_return;
+        self->m_all = ChatPeople::withoutMe(users, me);
+        self->m_shown = ChatPeople::filter(self->m_all, self->m_query);
+        self->m_loading = false;
+        self->redraw();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading users"), e);
+        if (!self)
+            co_return;
+        self->m_loading = false;
+        self->redraw();
+        SnackBar::error(self.data(), QStringLiteral("Kullanıcılar yüklenirken bir hata oluştu: ") + ChatFormat::failureText(e));
+    }
+}
+
+void GroupManagementScreen::createGroup()
+{
+    if (m_creating)
+        return;
+    if (m_name->text().trimmed().isEmpty()) {
+        SnackBar::error(this, QStringLiteral("Grup adı gereklidir"));
+        return;
+    }
+    if (m_selected.isEmpty()) {
+        SnackBar::error(this, QStringLiteral("En az bir üye seçmelisiniz"));
+        return;
+    }
+    QCoro::connect(create(QPointer<GroupManagementScreen>(this)), this, [] {});
+}
+
+QCoro::Task<void> GroupManagementScreen::create(QPointer<GroupManagementScreen> self)
+{
+    self->m_creating = true;
+    self->redraw();
+    QStringList ids;
+    for (const User& u : self->m_selected)
+        ids.append(u.id);
+    const QString description = self->m_description->toPlainText().trimmed();
+    try {
+        co_await self->m_chat.createGroup(self->m_name->text().trimmed(), ids,
+                                          description.isEmpty() ? std::nullopt : std::optional<QString>(description));
+        if (!self)
+            co_return;
+        QWidget* host = self->window();
+        self->m_creating = false;
+        self->finish(true);
+        SnackBar::success(host, QStringLiteral("Grup başarıyla oluşturuldu"));
+        co_return;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error creating group"), e);
+        if (self)
+            SnackBar::error(self.data(), QStringLiteral("Grup oluşturulurken bir hata oluştu: ") + ChatFormat::failureText(e));
+    }
+    if (self) {
+        self->m_creating = false;
+        self->redraw();
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariant>
+
+class ChatService;
+class IUserService;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QHBoxLayout;
+
+// A new group: a name, an optional description and at least one member from
+// the technicians and managers. Pops with true once the group exists.
+class GroupManagementScreen : public Screen {
+    Q_OBJECT
+public:
+    explicit GroupManagementScreen(const ScreenContext& context, QWidget* parent = nullptr);
+
+    // Without a page stack: as a window of its own, the same result.
+    QCoro::Task<QVariant> runAsWindow(QWidget* over);
+
+    bool isLoading() const { return m_loading; }
+    bool isCreating() const { return m_creating; }
+    bool isAllowed() const { return m_allowed; }
+    const QList<User>& shownUsers() const { return m_shown; }
+    const QList<User>& selectedMembers() const { return m_selected; }
+    QLineEdit* nameField() const { return m_name; }
+    QPlainTextEdit* descriptionField() const { return m_description; }
+    QLineEdit* searchField() const { return m_search; }
+    QLabel* selectedHeading() const { return m_heading; }
+    QListWidget* list() const { return m_list; }
+    QPushButton* createButton() const { return m_create; }
+    void toggleUserSelection(const QString& userId);
+    void createGroup();
+
+signals:
+    void finished(const QVariant& result);
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    void redraw();
+    void finish(const QVariant& result);
+    static QCoro::Task<void> loadUsers(QPointer<GroupManagementScreen> self);
+    static QCoro::Task<void> create(QPointer<GroupManagementScreen> self);
+
+    ChatService& m_chat;
+    IUserService& m_users;
+    bool m_allowed;
+    QList<User> m_all;
+    QList<User> m_shown;
+    QList<User> m_selected;
+    bool m_loading = true;
+    bool m_creating = false;
+    QString m_query;
+    QStackedWidget* m_area;
+    QLineEdit* m_name;
+    QPlainTextEdit* m_description;
+    QLabel* m_heading;
+    QWidget* m_chips;
+    QHBoxLayout* m_chipRow;
+    QLineEdit* m_search;
+    QListWidget* m_list;
+    QLabel* m_empty;
+    QPushButton* m_create;
+    bool m_refreshingList = false;
+};

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/chat_file.h"
+#include "models/chat_message.h"
+#include "models/user.h"
+#include "services/chat/chat_service.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+
+class ChatMessageItem;
+class ChatStorageService;
+class IUserService;
+class IconButton;
+class PresenceService;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+class TypingIndicatorBubble;
+class VoiceRecordButton;
+class BottomSheet;
+class QDialog;
+
+struct ChatScreenArgs {
+    QString conversationId;
+    QString conversationTitle = QStringLiteral("Konuşma");
+    std::optional<QString> otherUserId;
+    std::optional<QString> otherUserName;
+    bool isGroup = false;
+};
+
+// One conversation: its messages (newest at the bottom, only as the message
+// stream delivers them), the input with attachments and voice messages, the
+// other side's typing and presence, and the phone call of a one-to-one
+// conversation. On the desktop the page header shows title and phone button.
+class ModernChatScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kMaxBubbleWidth = 800;
+
+    ModernChatScreen(ChatScreenArgs args, const ScreenContext& context, QWidget* parent = nullptr);
+    ~ModernChatScreen() override;
+
+    const ChatScreenArgs& args() const { return m_args; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSending() const { return m_isSending; }
+    bool isGroup() const { return m_isGroup; }
+    bool hasText() const { return m_hasText; }
+    bool isTyping() const { return m_isTyping; }
+    const QList<ChatMessage>& messages() const { return m_messages; }
+    const std::optional<User>& otherUser() const { return m_otherUser; }
+    bool isOtherUserOnline() const { return m_isOtherUserOnline; }
+    const std::optional<QString>& typingUserId() const { return m_typingUserId; }
+    const QHash<QString, QString>& participantNames() const { return m_participantNames; }
+    const std::optional<QString>& pendingAudioPath() const { return m_pendingAudioPath; }
+    int pendingAudioDuration() const { return m_pendingAudioDuration; }
+    bool shouldShowTypingIndicator() const;
+
+    // The views, for tests and screenshots.
+    QPlainTextEdit* input() const { return m_input; }
+    IconButton* sendButton() const { return m_send; }
+    IconButton* attachButton() const { return m_attach; }
+    IconButton* phoneButton() const { return m_phone; }
+    VoiceRecordButton* recordButton() const { return m_record; }
+    QWidget* previewRow() const { return m_preview; }
+    QLabel* headerTitle() const { return m_title; }
+    QLabel* headerAvatar() const { return m_avatar; }
+    QLabel* onlineLabel() const { return m_online; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QScrollArea* messageList() const { return m_scroll; }
+    QList<ChatMessageItem*> rows() const;
+    TypingIndicatorBubble* typingBubble() const { return m_typingBubble; }
+    QTimer* typingTimer() const { return m_typingTimer; }
+    QTimer* typingIndicatorTimer() const { return m_typingIndicatorTimer; }
+
+    // The user's actions.
+    void sendMessage();
+    void showFileOptions();
+    void chooseFileOption(const QString& label);
+    void handleVoiceRecord(const QString& path, int seconds);
+    void sendPendingAudio();
+    void cancelPendingAudio();
+    QDialog* showImageFullScreen(const QString& url);
+    void makePhoneCall();
+    void stopTyping();
+
+protected:
+    void onFirstFrame() override;
+    void onLeave() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildContent();
+    void rebuildInputArea();
+    void redrawHeader();
+    void redrawList(bool latestIsNew);
+    void redrawTyping();
+    void onTextChanged();
+    void onUserEdit();
+    void onMessages(QList<ChatMessage> messages);
+    void onTyping(const QMap<QString, QString>& typing);
+    void onPresence();
+    void loadUserInfoForMessage(const QString& senderId);
+    void markAsReadBackground();
+    void scrollToBottom();
+    void setSending(bool sending);
+    std::optional<QString> me() const;
+
+    static QCoro::Task<void> sendText(QPointer<ModernChatScreen> self, QString text);
+    static QCoro::Task<void> sendFile(QPointer<ModernChatScreen> self, QString label);
+    static QCoro::Task<void> sendAudio(QPointer<ModernChatScreen> self);
+    static QCoro::Task<void> loadOtherUser(QPointer<ModernChatScreen> self);
+    static QCoro::Task<void> loadFromConversation(QPointer<ModernChatScreen> self, QString me);
+    static QCoro::Task<void> lookUpSender(QPointer<ModernChatScreen> self, QString senderId);
+    static QCoro::Task<void> fetchOtherUser(QPointer<ModernChatScreen> self, QString userId);
+    static QCoro::Task<void> markAsRead(QPointer<ChatService> chat, QString conversationId);
+
+    ChatScreenArgs m_args;
+    ChatService* m_chat = nullptr;
+    ChatStorageService* m_storage = nullptr;
+    PresenceService* m_presence = nullptr;
+    IUserService* m_users = nullptr;
+    ChatNotificationService m_notifications;
+    quint64 m_messagesListener = 0;
+    quint64 m_typingListener = 0;
+    quint64 m_presenceListener = 0;
+
+    bool m_hasText = false;
+    QList<ChatMessage> m_messages;
+    int m_lastMessageCount = 0;
+    std::optional<QString> m_lastMessageId;
+    bool m_isLoading = true;
+    bool m_isSending = false;
+    std::optional<QString> m_typingUserId;
+    bool m_isFirstTypingEvent = true;
+    bool m_isTyping = false;
+    std::optional<User> m_otherUser;
+    bool m_isOtherUserOnline = false;
+    bool m_isGroup = false;
+    QHash<QString, QString> m_participantNames;
+    std::optional<QString> m_pendingAudioPath;
+    int m_pendingAudioDuration = 0;
+    bool m_programEdit = false;
+    bool m_followBottom = true;
+
+    QTimer* m_typingTimer;
+    QTimer* m_typingIndicatorTimer;
+    QLabel* m_avatar = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_online = nullptr;
+    IconButton* m_phone = nullptr;
+    QStackedWidget* m_area = nullptr;
+    QLabel* m_empty = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_listContent = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QHash<QString, ChatMessageItem*> m_rows;
+    TypingIndicatorBubble* m_typingBubble = nullptr;
+    QWidget* m_inputArea = nullptr;
+    QWidget* m_inputRow = nullptr;
+    QPlainTextEdit* m_input = nullptr;
+    IconButton* m_attach = nullptr;
+    IconButton* m_send = nullptr;
+    QWidget* m_sendBusy = nullptr;
+    VoiceRecordButton* m_record = nullptr;
+    QWidget* m_preview = nullptr;
+    IconButton* m_previewSend = nullptr;
+    QWidget* m_previewBusy = nullptr;
+};

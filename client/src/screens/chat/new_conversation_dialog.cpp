@@ -1,0 +1,229 @@
+#include "screens/chat/new_conversation_dialog.h"
+
+#include "components/loading_indicators.h"
+#include "components/snack_bar.h"
+#include "screens/chat/chat_format.h"
+#include "services/chat/chat_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "utils/logger.h"
+
+#include <QCoroSignal>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QPainter>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ChatPeople {
+
+QList<User> withoutMe(QList<User> users, const std::optional<QString>& me)
+{
+    if (me)
+        users.erase(std::remove_if(users.begin(), users.end(), [&](const User& u) { return u.id == *me; }), users.end());
+    return users;
+}
+
+QList<User> filter(const QList<User>& users, const QString& q)
+{
+    if (q.isEmpty())
+        return users;
+    QList<User> out;
+    for (const User& u : users)
+        if (u.name.toLower().contains(q) || u.email.toLower().contains(q))
+            out.append(u);
+    return out;
+}
+
+} // namespace ChatPeople
+
+NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidget* parent)
+    : QDialog(parent), m_users(context.service<IUserService>()), m_chat(context.service<ChatService>())
+{
+    setObjectName(QStringLiteral("newConversationDialog"));
+    setWindowTitle(QStringLiteral("Yeni Konuşma"));
+    if (QWidget* w = parent ? parent->window() : nullptr)
+        resize(std::max(360, int(w->width() * 0.9)), std::max(420, int(w->height() * 0.7)));
+    setMaximumWidth(640);
+    auto* column = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Yeni Konuşma"), this);
+    title->setStyleSheet(QStringLiteral("font-size:18px; font-weight:600; color:#333333;"));
+    head->addWidget(title, 1);
+    auto* close = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::textSecondary, 20), QString(), this);
+    close->setFlat(true);
+    close->setToolTip(QStringLiteral("Kapat"));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    head->addWidget(close);
+    column->addLayout(head);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("Kullanıcı ara..."));
+    m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumHeight(40);
+    column->addWidget(m_search);
+    m_area = new QStackedWidget(this);
+    auto* spinBox = new QWidget(m_area);
+    (new QVBoxLayout(spinBox))->addWidget(new CircularProgress(30, AppColors::primary, spinBox), 0, Qt::AlignCenter);
+    m_list = new QListWidget(m_area);
+    m_list->setIconSize(QSize(36, 36));
+    m_list->setStyleSheet(QStringLiteral("QListWidget { border:none; } QListWidget::item { padding:6px; }"
+                                         " QListWidget::item:selected { background: rgba(151,0,31,26); color:#333333; }"));
+    auto* emptyBox = new QWidget(m_area);
+    auto* ec = new QVBoxLayout(emptyBox);
+    auto* people = new QLabel(emptyBox);
+    people->setPixmap(AppIcons::pixmap(QStringLiteral("people"), QColor(0xBD, 0xBD, 0xBD), 56));
+    ec->addStretch(1);
+    ec->addWidget(people, 0, Qt::AlignHCenter);
+    m_empty = new QLabel(emptyBox);
+    m_empty->setStyleSheet(QStringLiteral("color:#757575;"));
+    ec->addWidget(m_empty, 0, Qt::AlignHCenter);
+    ec->addStretch(1);
+    m_area->addWidget(spinBox);
+    m_area->addWidget(m_list);
+    m_area->addWidget(emptyBox);
+    column->addWidget(m_area, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("İptal"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_start = new QPushButton(QStringLiteral("Başlat"), this);
+    m_start->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border-radius:6px; padding:8px 18px; }"
+                                          " QPushButton:disabled { background:#BDBDBD; }").arg(AppColors::primary.name()));
+    connect(m_start, &QPushButton::clicked, this, &NewConversationDialog::start);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_start);
+    column->addLayout(buttons);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_query = t.toLower();
+        m_shown = ChatPeople::filter(m_all, m_query);
+        redraw();
+    });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });
+    redraw();
+    QCoro::connect(loadUsers(QPointer<NewConversationDialog>(this)), this, [] {});
+}
+
+QCoro::Task<std::optional<QString>> NewConversationDialog::run()
+{
+    QPointer<NewConversationDialog> self(this);
+    open();
+    co_await qCoro(this, &QDialog::finished);
+    if (!self)
+        co_return std::nullopt;
+    const std::optional<QString> result = m_result;
+    deleteLater();
+    co_return result;
+}
+
+void NewConversationDialog::redraw()
+{
+    m_list->clear();
+    for (const User& u : m_shown) {
+        const bool chosen = m_selected && m_selected->id == u.id;
+        auto* item = new QListWidgetItem(u.name + QLatin1Char('\n') +
+                                         (u.role == UserRole::technician ? QStringLiteral("Teknisyen") : QStringLiteral("Yönetici")));
+        item->setData(Qt::UserRole, u.id);
+        QPixmap avatar(72, 72);
+        avatar.fill(Qt::transparent);
+        {
+            QPainter p(&avatar);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(AppColors::primary);
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(0, 0, 72, 72);
+            QFont f;
+            f.setPixelSize(30);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, 0, 72, 72), Qt::AlignCenter, ChatFormat::initialOf(u.name));
+        }
+        avatar.setDevicePixelRatio(2);
+        item->setIcon(QIcon(avatar));
+        QFont f = item->font();
+        f.setBold(chosen);
+        item->setFont(f);
+        m_list->addItem(item);
+        item->setSelected(chosen);
+        if (chosen)
+            item->setText(item->text() + QStringLiteral("   ✓"));
+    }
+    m_empty->setText(m_query.isEmpty() ? QStringLiteral("Kullanıcı yok") : QStringLiteral("Kullanıcı bulunamadı"));
+    m_area->setCurrentIndex(m_loading ? 0 : (m_shown.isEmpty() ? 2 : 1));
+    m_start->setEnabled(m_selected.has_value());
+}
+
+void NewConversationDialog::select(const QString& userId)
+{
+    for (const User& u : m_all)
+        if (u.id == userId)
+            m_selected = u;
+    redraw();
+}
+
+QCoro::Task<void> NewConversationDialog::loadUsers(QPointer<NewConversationDialog> self)
+{
+    self->m_loading = true;
+    self->redraw();
+    const std::optional<QString> me = self->m_chat.signedInUserId();
+    try {
+        QList<User> users = co_await self->m_users.getUsersByRole(UserRole::technician);
+        if (!self)
+            co_return;
+        users += co_await self->m_users.getUsersByRole(UserRole::manager);
+        if (!self)
+            co_return;
+        self->m_all = ChatPeople::withoutMe(users, me);
+        self->m_shown = ChatPeople::filter(self->m_all, self->m_query);
+        self->m_loading = false;
+        self->redraw();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading users"), e);
+        if (!self)
+            co_return;
+        self->m_loading = false;
+        self->redraw();
+        SnackBar::error(self.data(), QStringLiteral("Kullanıcılar yüklenirken bir hata oluştu: ") + ChatFormat::failureText(e));
+    }
+}
+
+void NewConversationDialog::start()
+{
+    if (!m_selected)
+        return;
+    QCoro::connect(startConversation(QPointer<NewConversationDialog>(this)), this, [] {});
+}
+
+QCoro::Task<void> NewConversationDialog::startConversation(QPointer<NewConversationDialog> self)
+{
+    // A modal progress that a tap outside does not close.
+    auto* progress = new QProgressDialog(QStringLiteral("Konuşma başlatılıyor..."), QString(), 0, 0, self.data());
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setCancelButton(nullptr);
+    progress->setMinimumDuration(0);
+    progress->show();
+    QPointer<QProgressDialog> guard(progress);
+    try {
+        const ChatConversation c = co_await self->m_chat.createOrGetOneToOneConversation(self->m_selected->id);
+        if (guard)
+            guard->deleteLater();
+        if (!self)
+            co_return;
+        self->m_result = c.id;
+        self->accept();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error starting conversation"), e);
+        if (guard)
+            guard->deleteLater();
+        if (self)
+            SnackBar::error(self.data(), QStringLiteral("Konuşma başlatılırken bir hata oluştu: ") + ChatFormat::failureText(e));
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QPointer>
+
+#include <optional>
+
+class ChatService;
+class IUserService;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The users a conversation can be started with: technicians then managers,
+// the signed-in user left out.
+namespace ChatPeople {
+QList<User> withoutMe(QList<User> users, const std::optional<QString>& me);
+// Name, else e-mail, contains the lower-cased query (not the Turkish way, not trimmed).
+QList<User> filter(const QList<User>& users, const QString& loweredQuery);
+} // namespace ChatPeople
+
+// Picks one colleague and starts (or finds) the one-to-one conversation;
+// its result is the conversation's id.
+class NewConversationDialog : public QDialog {
+    Q_OBJECT
+public:
+    NewConversationDialog(const ScreenContext& context, QWidget* parent);
+
+    // Shows the dialog; the conversation's id, or none when it was closed.
+    QCoro::Task<std::optional<QString>> run();
+
+    bool isLoading() const { return m_loading; }
+    const QList<User>& shownUsers() const { return m_shown; }
+    const std::optional<User>& selectedUser() const { return m_selected; }
+    QLineEdit* searchField() const { return m_search; }
+    QPushButton* startButton() const { return m_start; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QListWidget* list() const { return m_list; }
+    void select(const QString& userId);
+    void start();
+    const std::optional<QString>& result() const { return m_result; }
+
+private:
+    void redraw();
+    static QCoro::Task<void> loadUsers(QPointer<NewConversationDialog> self);
+    static QCoro::Task<void> startConversation(QPointer<NewConversationDialog> self);
+
+    IUserService& m_users;
+    ChatService& m_chat;
+    QList<User> m_all;
+    QList<User> m_shown;
+    bool m_loading = true;
+    QString m_query;
+    std::optional<User> m_selected;
+    std::optional<QString> m_result;
+    QLineEdit* m_search;
+    QStackedWidget* m_area;
+    QListWidget* m_list;
+    QLabel* m_empty;
+    QPushButton* m_start;
+};

@@ -1,0 +1,145 @@
+// The chat's texts from records and the clock, and the audio cache's entries.
+#include "screens/chat/chat_format.h"
+#include "services/chat/audio_cache_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ChatConversation withLast(ChatMessageType type, std::optional<QString> content, std::optional<QString> fileName = {})
+{
+    ChatConversation c;
+    ChatMessage m;
+    m.messageType = type;
+    m.content = content;
+    m.fileName = fileName;
+    c.lastMessage = m;
+    return c;
+}
+
+} // namespace
+
+TEST(ChatFormat, ListTimesFollowTheDayAsHeld)
+{
+    const QDateTime now(QDate(2025, 3, 12), QTime(0, 20));
+    struct Case {
+        QDateTime time;
+        QString shown;
+    } cases[] = {
+        {QDateTime(QDate(2025, 3, 12), QTime(0, 5)), "00:05"},
+        {QDateTime(QDate(2025, 3, 11), QTime(23, 55)), "Dün"},            // minutes back across midnight
+        {now.addSecs(-30 * 3600), "1 gün önce"},                           // the day before yesterday
+        {now.addDays(-6), "6 gün önce"},
+        {now.addDays(-7), "5 Mart"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChatFormat::relativeTime(c.time, now), c.shown) << c.time.toString().toStdString();
+    // A time read with a UTC offset is dated by its UTC day.
+    const QDateTime utc = QDateTime::fromString("2025-03-11T23:30:00Z", Qt::ISODate);
+    EXPECT_EQ(ChatFormat::relativeTime(utc, QDateTime(QDate(2025, 3, 12), QTime(10, 0))), "Dün");
+    EXPECT_EQ(ChatFormat::dateSeparatorLabel(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), now), "5 Mart 2024");
+    EXPECT_EQ(ChatFormat::dateSeparatorLabel(now, now), "Bugün");
+    EXPECT_EQ(ChatFormat::dateSeparatorLabel(now.addDays(-1), now), "Dün");
+    ChatConversation none;
+    EXPECT_EQ(ChatFormat::conversationTime(none, now), "");
+}
+
+TEST(ChatFormat, SubtitlesBadgesAndInitials)
+{
+    EXPECT_FALSE(ChatFormat::conversationSubtitle(ChatConversation{}));
+    EXPECT_EQ(ChatFormat::conversationSubtitle(withLast(ChatMessageType::text, QString("Merhaba"))), "Merhaba");
+    EXPECT_FALSE(ChatFormat::conversationSubtitle(withLast(ChatMessageType::text, QString())));
+    EXPECT_EQ(ChatFormat::conversationSubtitle(withLast(ChatMessageType::image, {})), "📷 Fotoğraf");
+    EXPECT_EQ(ChatFormat::conversationSubtitle(withLast(ChatMessageType::video, {})), "🎥 Video");
+    EXPECT_EQ(ChatFormat::conversationSubtitle(withLast(ChatMessageType::file, {})), "📄 Dosya");
+    EXPECT_EQ(ChatFormat::conversationSubtitle(withLast(ChatMessageType::file, {}, QString("Teklif.pdf"))), "📄 Teklif.pdf");
+    EXPECT_EQ(ChatFormat::conversationSubtitle(withLast(ChatMessageType::audio, {})), "🎤 Ses mesajı");
+
+    EXPECT_FALSE(ChatFormat::unreadBadge(0));
+    EXPECT_EQ(ChatFormat::unreadBadge(99), "99");
+    EXPECT_EQ(ChatFormat::unreadBadge(100), "99+");
+    EXPECT_EQ(ChatFormat::initialOf(""), "?");
+    EXPECT_EQ(ChatFormat::initialOf("ayşe"), "A");
+    EXPECT_EQ(ChatFormat::formatDuration(7), "00:07");
+    EXPECT_EQ(ChatFormat::formatDuration(300), "05:00");
+    EXPECT_EQ(ChatFormat::formatDuration(3600), "60:00");
+}
+
+TEST(ChatFormat, SearchLooksAtTheNameAndTheLastMessageOnly)
+{
+    ChatConversation group = withLast(ChatMessageType::text, QString("toplantı"));
+    group.name = QString("Saha Ekibi");
+    ChatConversation talk = withLast(ChatMessageType::text, QString("Saha işi bitti"));
+    ChatConversation plain = withLast(ChatMessageType::text, QString("merhaba"));
+    EXPECT_TRUE(ChatFormat::matchesSearch(group, "saha"));
+    EXPECT_TRUE(ChatFormat::matchesSearch(talk, "saha"));
+    EXPECT_FALSE(ChatFormat::matchesSearch(plain, "saha"));
+    // Not the Turkish lower-casing: a capital I is "i", never "ı".
+    ChatConversation named;
+    named.name = QString("IRMAK");
+    EXPECT_TRUE(ChatFormat::matchesSearch(named, "irmak"));
+    EXPECT_FALSE(ChatFormat::matchesSearch(named, "ırmak"));
+}
+
+TEST(ChatFormat, DownloadedCopiesKeepOnlyDocumentAndVideoExtensions)
+{
+    struct Case {
+        QString id;
+        std::optional<QString> name;
+        bool video;
+        QString stored;
+    } cases[] = {
+        {"abc", QString("Teklif.son.PDF"), false, "chat_abc.PDF"},
+        {"xyz", std::nullopt, true, "chat_xyz.mp4"},
+        {"abc", std::nullopt, false, "chat_abc.pdf"},
+        {"abc", QString("rapor"), false, "chat_abc.pdf"},
+        {"abc", QString("a.b/c"), false, "chat_abc.pdf"},
+        {"abc", QString("klip.MOV"), true, "chat_abc.MOV"},
+        // A sender's name never makes the copy something the shell runs.
+        {"abc", QString("fatura.exe"), false, "chat_abc.pdf"},
+        {"abc", QString("video.bat"), true, "chat_abc.mp4"},
+        {"../../x", QString("a.pdf"), false, "chat_x.pdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChatFormat::copyFileName(c.id, c.name, c.video), c.stored) << c.stored.toStdString();
+}
+
+TEST(ChatFormat, PhoneLinksKeepDigitsAndPlusSigns)
+{
+    EXPECT_EQ(ChatFormat::phoneLink("+90 (532) 111-22-33")->toString(), "tel:+905321112233");
+    EXPECT_EQ(ChatFormat::phoneLink("0532 1+1")->toString(), "tel:05321+1");
+    EXPECT_FALSE(ChatFormat::phoneLink("yok"));
+}
+
+TEST(AudioCache, EntriesAreNamedByTheWholeUrlAndFreshForThirtyDays)
+{
+    QTemporaryDir dir;
+    AudioCacheService& cache = AudioCacheService::instance();
+    cache.setFolderForTesting(dir.path());
+    QDateTime now = QDateTime::currentDateTime();
+    cache.setClockForTesting([&now] { return now; });
+
+    const QString url = "http://h/storage/v1/object/sign/chat-files/c/voice_1.m4a?token=a";
+    EXPECT_EQ(AudioCacheService::cacheKey(url).size(), 64);
+    EXPECT_NE(AudioCacheService::cacheKey(url), AudioCacheService::cacheKey(url + "b")); // a new signed URL is a new entry
+    EXPECT_EQ(AudioCacheService::fileExtension(url), ".m4a");
+    EXPECT_EQ(AudioCacheService::fileExtension("http://h/x/a.b.ogg?x=1"), ".ogg");
+    EXPECT_EQ(AudioCacheService::fileExtension("http://h/x/audio"), ".m4a");
+    EXPECT_EQ(AudioCacheService::fileExtension("http://h/x/.hidden"), ".m4a");
+
+    EXPECT_FALSE(cache.getCachedFile(url));
+    const QString path = cache.cacheAudioFile(url, "sound");
+    now = QFileInfo(path).lastModified();
+    EXPECT_EQ(cache.getCachedFile(url), path);
+    now = now.addDays(29);
+    EXPECT_EQ(cache.getCachedFile(url), path);
+    now = now.addDays(1);
+    EXPECT_FALSE(cache.getCachedFile(url));
+    EXPECT_FALSE(QFile::exists(path)); // stale: removed on lookup
+    cache.setFolderForTesting({});
+    cache.setClockForTesting([] { return QDateTime::currentDateTime(); });
+}

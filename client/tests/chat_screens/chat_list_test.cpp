@@ -1,0 +1,273 @@
+// The conversation list, its options, and starting conversations and groups,
+// through the real local backend with the demo firm.
+#include "chat_world.h"
+
+#include "components/icon_widgets.h"
+#include "layouts/page_navigator.h"
+#include "screens/chat/chat_list_screen.h"
+#include "screens/chat/chat_options.h"
+#include "screens/chat/group_management_screen.h"
+#include "screens/chat/modern_chat_screen.h"
+#include "screens/chat/new_conversation_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace chat_screens_test;
+
+namespace {
+
+template <typename T>
+T* shownTopLevel()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+struct ListWorld : ChatWorld {
+    std::unique_ptr<ChatListScreen> desktop()
+    {
+        routes.navigateTo(ManagerRoute::chat);
+        auto s = std::make_unique<ChatListScreen>(ScreenContext::desktopScreen(&routes, ManagerRoute::chat, &b.registry));
+        s->resize(1300, 850);
+        s->show();
+        return s;
+    }
+    // The small-screen list as the technician home pushes it.
+    std::unique_ptr<PageNavigator> mobile(ChatListScreen** list)
+    {
+        auto nav = std::make_unique<PageNavigator>();
+        nav->resize(420, 820);
+        nav->push(stubPage("TechnicianHomeScreen"));
+        *list = new ChatListScreen(ScreenContext::page(&b.registry));
+        nav->push(*list);
+        nav->QWidget::show();
+        return nav;
+    }
+};
+
+} // namespace
+
+TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
+{
+    ListWorld w;
+    w.signIn("manager");
+    auto tech = w.peer("technician", "Mehmet Usta");
+    auto other = w.peer("technician", "Ali Usta");
+    const QString talk = w.conversationWith(tech);
+    w.says(tech, talk, "Saha işi bitti");
+    w.says(tech, talk, "Fotoğrafları gönderiyorum");
+    const QString group = w.act(tech.session, "createGroup",
+                                {{"name", "Kuzey Saha Ekibi"}, {"participantIds", QJsonArray{w.myId(), other.user.id}}})
+                              .value("conversation").toObject().value("id").toString();
+    w.says(other, group, "Toplantı 9'da");
+
+    auto screen = w.desktop();
+    auto has = [&](const QString& id) {
+        return std::any_of(screen->conversations().begin(), screen->conversations().end(),
+                           [&](const ChatConversation& c) { return c.id == id; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return has(talk) && has(group) && screen->titles().contains(talk); }));
+    EXPECT_EQ(screen->countBadge()->text(), QString("%1 Sohbet").arg(screen->conversations().size()));
+    QHash<QString, ConversationListModel::Row> rows;
+    for (const auto& r : screen->model()->rows())
+        rows.insert(r.conversation.id, r);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& r : screen->model()->rows())
+            rows.insert(r.conversation.id, r);
+        return rows.value(talk).title == "Mehmet Usta" && rows.value(talk).unread == 2;
+    }));
+    EXPECT_EQ(rows.value(talk).subtitle, "Fotoğrafları gönderiyorum");
+    EXPECT_EQ(rows.value(group).title, "Kuzey Saha Ekibi");
+    shot(screen.get(), "chat_list_desktop.png");
+
+    // Search: the group by its name, the talk by its last message only.
+    screen->searchField()->setText("kuzey saha ekibi");
+    ASSERT_EQ(screen->filteredConversations().size(), 1);
+    EXPECT_EQ(screen->filteredConversations()[0].id, group);
+    screen->searchField()->setText("fotoğrafları gönder");
+    ASSERT_EQ(screen->filteredConversations().size(), 1);
+    EXPECT_EQ(screen->filteredConversations()[0].id, talk);
+    screen->searchField()->setText("mehmet usta"); // the title is not searched
+    EXPECT_TRUE(screen->filteredConversations().isEmpty());
+    EXPECT_EQ(screen->emptyTitle()->text(), "Arama sonucu bulunamadı");
+    EXPECT_EQ(screen->emptyText()->text(), "Farklı bir arama terimi deneyin");
+    shot(screen.get(), "chat_list_desktop_no_result.png");
+    screen->searchField()->clear();
+
+    // Opening on the desktop navigates to the conversation entry.
+    for (const ChatConversation& c : screen->conversations())
+        if (c.id == talk)
+            screen->openConversation(c);
+    const NavigationEntry* entry = w.routes.stack().currentEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->screenType(), ScreenTypes::conversation);
+    ASSERT_TRUE(waitUntil([&] {
+        return w.sqlText("SELECT coalesce(max(unread_count), 0) FROM public.chat_conversation_participants "
+                         "WHERE user_id = $1::uuid AND conversation_id = $2::uuid", {w.myId().toUtf8(), talk.toUtf8()}) == "0";
+    }));
+
+    // The list is cached per user: the next open shows it before the backend answers.
+    const QString cached = *w.b.preferences->getText(ChatListScreen::cacheKey(ChatListScreen::kListCache, w.myId()));
+    EXPECT_TRUE(cached.contains(talk));
+    EXPECT_FALSE(w.b.preferences->contains(ChatListScreen::kListCache));
+}
+
+TEST(ChatListScreen, ATechnicianWithoutConversationsSeesTheEmptyStateAndStartsOne)
+{
+    ListWorld w;
+    w.signIn("technician");
+    // This technician's demo conversations are taken away first.
+    w.b.server.sql("DELETE FROM public.chat_conversation_participants WHERE user_id = $1::uuid", {w.myId().toUtf8()});
+    ChatListScreen* list = nullptr;
+    auto nav = w.mobile(&list);
+    ASSERT_TRUE(waitUntil([&] { return !list->isShowingSpinner() && list->isCacheRead(); }));
+    EXPECT_EQ(list->emptyTitle()->text(), "Henüz konuşma yok");
+    EXPECT_EQ(list->emptyText()->text(), "Yeni bir konuşma başlatmak için\nsağ alttaki butona tıklayın");
+    EXPECT_TRUE(list->groupIcon()->isVisible());
+    shot(nav.get(), "chat_list_mobile_empty.png");
+
+    // The dialog lists technicians and managers, never the user himself.
+    list->startNewConversation();
+    NewConversationDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownTopLevel<NewConversationDialog>()) && !dialog->isLoading(); }));
+    const QString me = w.myId();
+    EXPECT_FALSE(dialog->shownUsers().isEmpty());
+    for (const User& u : dialog->shownUsers())
+        EXPECT_NE(u.id, me);
+    EXPECT_FALSE(dialog->startButton()->isEnabled());
+    const User chosen = dialog->shownUsers().first();
+    dialog->select(chosen.id);
+    // A query that hides the choice keeps it.
+    dialog->searchField()->setText("zzzz-yok");
+    EXPECT_EQ(dialog->emptyLabel()->text(), "Kullanıcı bulunamadı");
+    EXPECT_TRUE(dialog->startButton()->isEnabled());
+    dialog->searchField()->setText(chosen.email.toUpper().left(4).toLower());
+    EXPECT_FALSE(dialog->shownUsers().isEmpty());
+    dialog->searchField()->clear();
+    shot(dialog, "chat_new_conversation_dialog.png");
+    dialog->start();
+
+    // The conversation exists and opens as a page.
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ModernChatScreen*>(nav->top()) != nullptr; }));
+    auto* chatPage = qobject_cast<ModernChatScreen*>(nav->top());
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversation_participants WHERE conversation_id = $1::uuid",
+                        {chatPage->args().conversationId.toUtf8()}),
+              "2");
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return list->conversations().size() == 1; }));
+    shot(nav.get(), "chat_list_mobile.png");
+}
+
+TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)
+{
+    ListWorld w;
+    w.signIn("manager");
+    auto tech = w.peer("technician", "Mehmet Usta");
+    auto other = w.peer("technician", "Ali Usta");
+    const QString talk = w.conversationWith(tech);
+    w.says(tech, talk, "Selam");
+    const QString group = w.act(tech.session, "createGroup",
+                                {{"name", "Kuzey Saha Ekibi"}, {"description", "Günlük işler"},
+                                 {"participantIds", QJsonArray{w.myId(), other.user.id}}})
+                              .value("conversation").toObject().value("id").toString();
+    auto screen = w.desktop();
+    ChatConversation one, many;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const ChatConversation& c : screen->conversations()) {
+            if (c.id == talk)
+                one = c;
+            if (c.id == group)
+                many = c;
+        }
+        return !one.id.isEmpty() && !many.id.isEmpty();
+    }));
+
+    auto* sheet = new ConversationOptionsSheet(one, "Mehmet Usta", w.chat(), [] {}, screen.get());
+    sheet->present();
+    ASSERT_TRUE(waitUntil([&] { return sheet->muteStatusLoaded(); }));
+    EXPECT_EQ(sheet->optionLabels(), (QStringList{"Bildirimleri Kapat", "Konuşmayı Sil"}));
+    QPointer<ConversationOptionsSheet> guard(sheet);
+    sheet->choose("Bildirimleri Kapat");
+    ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return snackText(screen.get()) == "Bildirimler kapatıldı"; }));
+    EXPECT_EQ(w.sqlText("SELECT is_muted FROM public.chat_conversation_participants WHERE conversation_id = $1::uuid "
+                        "AND user_id = $2::uuid", {talk.toUtf8(), w.myId().toUtf8()}),
+              "t");
+
+    auto* groupSheet = new ConversationOptionsSheet(many, "Kuzey Saha Ekibi", w.chat(), [] {}, screen.get());
+    groupSheet->present();
+    EXPECT_EQ(groupSheet->optionLabels(), (QStringList{"Grup Bilgisi", "Bildirimleri Kapat", "Gruptan Ayrıl"}));
+    shot(groupSheet, "chat_options_group.png");
+    groupSheet->choose("Grup Bilgisi");
+    GroupInfoDialog* info = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (info = shownTopLevel<GroupInfoDialog>()) && !info->isLoading(); }));
+    EXPECT_EQ(info->countBadge()->text(), "3");
+    EXPECT_TRUE(info->memberNames().contains("Ali Usta"));
+    EXPECT_EQ(info->createdText(), "Oluşturulma: " + GroupInfoDialog::formatDate(many.createdAt));
+    shot(info, "chat_group_info.png");
+    info->reject();
+
+    // Leaving asks first; "Ayrıl" takes the user out of the group.
+    auto* leaveSheet = new ConversationOptionsSheet(many, "Kuzey Saha Ekibi", w.chat(), [] {}, screen.get());
+    leaveSheet->present();
+    leaveSheet->choose("Gruptan Ayrıl");
+    AppDialog* question = openDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->findChildren<QLabel*>().size() > 0);
+    answer(question, "Ayrıl");
+    ASSERT_TRUE(waitUntil([&] {
+        return w.sqlText("SELECT count(*) FROM public.chat_conversation_participants WHERE conversation_id = $1::uuid "
+                         "AND user_id = $2::uuid", {group.toUtf8(), w.myId().toUtf8()}) == "0";
+    }));
+    EXPECT_TRUE(waitUntil([&] { return snackText(screen.get()) == "Kuzey Saha Ekibi grubundan ayrıldınız"; }));
+}
+
+TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
+{
+    ListWorld w;
+    w.signIn("technician");
+    PageNavigator nav;
+    nav.resize(420, 820);
+    nav.push(stubPage("ChatListScreen"));
+    auto* page = new GroupManagementScreen(ScreenContext::page(&w.b.registry));
+    nav.push(page);
+    nav.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    ASSERT_GE(page->shownUsers().size(), 2);
+
+    page->nameField()->setText("   ");
+    page->toggleUserSelection(page->shownUsers()[0].id);
+    QCoreApplication::processEvents();
+    page->createGroup();
+    EXPECT_EQ(snackText(page), "Grup adı gereklidir");
+    page->toggleUserSelection(page->shownUsers()[0].id);
+    QCoreApplication::processEvents();
+    page->nameField()->setText("Bakım Ekibi");
+    page->createGroup();
+    EXPECT_EQ(snackText(page), "En az bir üye seçmelisiniz");
+
+    const User a = page->shownUsers()[0], bb = page->shownUsers()[1];
+    page->toggleUserSelection(a.id);
+    page->toggleUserSelection(bb.id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->selectedHeading()->text(), "Seçilen Üyeler (2)");
+    page->descriptionField()->setPlainText("   ");
+    shot(&nav, "chat_group_management_mobile.png");
+    page->createGroup();
+    ASSERT_TRUE(waitUntil([&] { return nav.top() != page; }));
+    const QString id = w.sqlText("SELECT id FROM public.chat_conversations WHERE name = 'Bakım Ekibi'");
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_conversation_participants WHERE conversation_id = $1::uuid",
+                        {id.toUtf8()}),
+              "3");
+    EXPECT_EQ(w.sqlText("SELECT coalesce(description, 'yok') FROM public.chat_conversations WHERE id = $1::uuid",
+                        {id.toUtf8()}),
+              "yok");
+}

@@ -274,6 +274,6 @@ TEST(MediaUpload, ThePickerDialogOffersFourSources)
             else
                 QTest::mouseClick(dialog->findChild<QWidget*>(rowName), Qt::LeftButton);
         });
-        EXPECT_EQ(test::waitFor(picker.chooseSource(&window), 5000), c.expected);
+        EXPECT_EQ(test::waitFor(picker.chooseSource(&window), test::kPatienceMs), c.expected);
     }
 }

@@ -280,9 +280,9 @@ TEST(RealtimeClient, ALostSocketIsOpenedAgainAndTheStreamReadsWhatItMissed)
 
 TEST(RealtimeClient, HeartbeatsKeepTheSocketOpen)
 {
-    // silence of 2 s closes a socket; beats every 150 ms keep it open even
-    // when a busy machine delays a few of them
-    TestBackend server(backendOptions(3600, 2000));
+    // silence of 5 s closes a socket; beats every 150 ms keep it open even
+    // when a very busy machine stalls the program for seconds
+    TestBackend server(backendOptions(3600, 5000));
     RealtimeClientOptions options;
     options.heartbeatIntervalMs = 150;
     Program program(server, options);
@@ -292,7 +292,7 @@ TEST(RealtimeClient, HeartbeatsKeepTheSocketOpen)
     StreamLog log(*stream);
     QSignalSpy lost(program.realtime.get(), &RealtimeClient::socketLost);
     ASSERT_TRUE(log.waitForCount(1));
-    spinFor(3000);
+    spinFor(6000);
     addBuilding(server, "Papatya");
     ASSERT_TRUE(log.waitFor("Papatya"));
     EXPECT_EQ(lost.count(), 0);

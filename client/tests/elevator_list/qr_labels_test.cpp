@@ -225,11 +225,25 @@ TEST(QrLabels, MoreThanFiftyLabelsAskFirstAndOnlyDevamEtGoesOn)
         folder.asked = 0;
         screen.setSearch(QString::fromUtf8(c.search));
         ASSERT_EQ(screen.filteredElevators().size(), c.shown);
+        // the last case's progress dialog is closed before the next export starts
+        // (it is a dialog too, and must not be taken for the question)
+        ASSERT_TRUE(waitUntil([] {
+            uitest::settle();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<AppDialog*>(widget); d && d->isVisible())
+                    return false;
+            return true;
+        }));
         QCoro::Task<void> exporting = screen.exportQRCodes();
         if (c.answer) {
-            AppDialog* question = openDialog();
-            ASSERT_TRUE(question);
-            EXPECT_EQ(question->title(), "Çok Sayıda Asansör");
+            AppDialog* question = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<AppDialog*>(widget);
+                        d && d->isVisible() && d->title() == QStringLiteral("Çok Sayıda Asansör"))
+                        question = d;
+                return question != nullptr;
+            }));
             QStringList texts;
             for (const QLabel* label : question->findChildren<QLabel*>())
                 texts.append(label->text());

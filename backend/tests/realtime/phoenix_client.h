@@ -49,7 +49,7 @@ public:
         m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=%3")
                                .arg(backend.server().port())
                                .arg(QString::fromLatin1(apiKey.isEmpty() ? backend.anonKey() : apiKey), m_vsn)));
-        if (!connected.wait(5000))
+        if (!connected.wait(backend::testing::kPatienceMs))
             throw std::runtime_error("the realtime socket did not connect");
     }
 
@@ -97,7 +97,7 @@ public:
     const QList<QByteArray>& frames() const { return m_frames; }
 
     // The next message that matches (earlier ones that do not are kept).
-    const QJsonObject next(const std::function<bool(const QJsonObject&)>& wanted, int timeoutMs = 5000)
+    const QJsonObject next(const std::function<bool(const QJsonObject&)>& wanted, int timeoutMs = backend::testing::kPatienceMs)
     {
         QElapsedTimer timer;
         timer.start();
@@ -111,12 +111,12 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
     }
-    const QJsonObject nextEvent(const QString& topic, const QString& event, int timeoutMs = 5000)
+    const QJsonObject nextEvent(const QString& topic, const QString& event, int timeoutMs = backend::testing::kPatienceMs)
     {
         return next([&](const QJsonObject& m) { return m["topic"].toString() == topic && m["event"].toString() == event; },
                     timeoutMs);
     }
-    const QJsonObject replyTo(const QString& ref, int timeoutMs = 5000)
+    const QJsonObject replyTo(const QString& ref, int timeoutMs = backend::testing::kPatienceMs)
     {
         return next([&](const QJsonObject& m) { return m["event"].toString() == "phx_reply" && m["ref"].toString() == ref; },
                     timeoutMs);
@@ -141,7 +141,7 @@ public:
         return out;
     }
     // Waits until the socket is closed; false when it stays open.
-    bool waitForClose(int timeoutMs = 5000)
+    bool waitForClose(int timeoutMs = backend::testing::kPatienceMs)
     {
         QElapsedTimer timer;
         timer.start();

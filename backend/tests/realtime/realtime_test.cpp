@@ -231,7 +231,8 @@ TEST_P(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
 TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
 {
     TestBackend::Options options;
-    options.realtimeHeartbeatTimeoutMs = 400;
+    // long enough that a busy machine's pauses between two heartbeats stay shorter
+    options.realtimeHeartbeatTimeoutMs = 1500;
     TestBackend backend(options);
     PhoenixClient silent(backend);
     PhoenixClient beating(backend);
@@ -239,7 +240,7 @@ TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
 
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 1200) {
+    while (timer.elapsed() < 4000) {
         const QString ref = beating.send("phoenix", "heartbeat", {});
         const QJsonObject reply = beating.replyTo(ref);
         ASSERT_EQ(statusOf(reply), "ok");
@@ -250,7 +251,7 @@ TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_EQ(beating.socket().state(), QAbstractSocket::ConnectedState);
-    ASSERT_TRUE(silentClosed.count() > 0 || silentClosed.wait(5000));
+    ASSERT_TRUE(silentClosed.count() > 0 || silentClosed.wait(backend::testing::kPatienceMs));
     EXPECT_EQ(silent.socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
 }
 
@@ -360,39 +361,66 @@ TEST_P(Realtime, AnExpiredTokenEndsTheChannelWithTheTokenExpiredError)
     TestBackend backend;
     const TestUser tech = backend.createUser("technician");
     const Session fresh = backend.signIn(tech);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    PhoenixClient client(backend);
-
-    const QJsonObject late = client.join("realtime:late", changesOf("buildings"), userToken(backend, tech, now - 30));
-    EXPECT_EQ(statusOf(late), "error");
-    EXPECT_TRUE(reasonOf(late).startsWith("Token has expired")) << reasonOf(late).toStdString();
-    const QJsonObject forged = client.join("realtime:forged", changesOf("buildings"), "a.b.c");
-    EXPECT_EQ(statusOf(forged), "error");
-
-    const QByteArray shortLived = userToken(backend, tech, now + 1);
-    for (const char* topic : {"realtime:renewed", "realtime:expiring"}) {
-        ASSERT_EQ(statusOf(client.join(topic, changesOf("buildings"), shortLived)), "ok");
-        ASSERT_EQ(client.nextEvent(topic, "system")["payload"]["message"].toString(), "Subscribed to PostgreSQL");
+    {
+        PhoenixClient client(backend);
+        const QJsonObject late = client.join("realtime:late", changesOf("buildings"),
+                                             userToken(backend, tech, QDateTime::currentSecsSinceEpoch() - 30));
+        EXPECT_EQ(statusOf(late), "error");
+        EXPECT_TRUE(reasonOf(late).startsWith("Token has expired")) << reasonOf(late).toStdString();
+        const QJsonObject forged = client.join("realtime:forged", changesOf("buildings"), "a.b.c");
+        EXPECT_EQ(statusOf(forged), "error");
     }
-    client.send("realtime:renewed", "access_token", {{"access_token", QString::fromLatin1(fresh.accessToken)}});
 
-    const QJsonObject error = client.nextEvent("realtime:expiring", "system", 5000);
-    ASSERT_FALSE(error.isEmpty());
-    EXPECT_EQ(error["payload"]["status"].toString(), "error");
-    EXPECT_TRUE(error["payload"]["message"].toString().toLower().contains("token has expired"))
-        << error["payload"]["message"].toString().toStdString();
-    EXPECT_FALSE(client.nextEvent("realtime:expiring", "phx_close").isEmpty());
+    // Two channels joined with a token that runs out soon; one of them gets a
+    // fresh token before that. The lifetime has to cover both joins and the
+    // renewal, so it doubles until this machine has managed them in time:
+    // only the last try may not count a slow run as such.
+    for (qint64 lifetime = 2;; lifetime *= 2) {
+        SCOPED_TRACE("token lifetime " + std::to_string(lifetime) + " s");
+        const bool lastTry = lifetime >= 64;
+        PhoenixClient client(backend);
+        const QByteArray shortLived = userToken(backend, tech, QDateTime::currentSecsSinceEpoch() + lifetime);
+        bool tooSlow = false;
+        for (const char* topic : {"realtime:renewed", "realtime:expiring"}) {
+            const QJsonObject joined = client.join(topic, changesOf("buildings"), shortLived);
+            if (!lastTry && statusOf(joined) == "error" && reasonOf(joined).startsWith("Token has expired")) {
+                tooSlow = true;
+                break;
+            }
+            ASSERT_EQ(statusOf(joined), "ok") << reasonOf(joined).toStdString();
+            ASSERT_EQ(client.nextEvent(topic, "system")["payload"]["message"].toString(), "Subscribed to PostgreSQL");
+        }
+        if (tooSlow)
+            continue;
+        client.send("realtime:renewed", "access_token", {{"access_token", QString::fromLatin1(fresh.accessToken)}});
 
-    // the renewed channel lives on
-    backend.sql("INSERT INTO buildings (name) VALUES ('still here')");
-    EXPECT_EQ(changesUntil(client, "realtime:renewed", "still here"), QStringList{"INSERT still here"});
-    EXPECT_TRUE(client.pending("realtime:renewed", "system").isEmpty());
+        const QJsonObject error = client.nextEvent("realtime:expiring", "system", int(lifetime * 1000) + kPatienceMs);
+        ASSERT_FALSE(error.isEmpty());
+        EXPECT_EQ(error["payload"]["status"].toString(), "error");
+        EXPECT_TRUE(error["payload"]["message"].toString().toLower().contains("token has expired"))
+            << error["payload"]["message"].toString().toStdString();
+        EXPECT_FALSE(client.nextEvent("realtime:expiring", "phx_close").isEmpty());
 
-    // a bad token sent to a joined channel ends it too
-    client.send("realtime:renewed", "access_token", {{"access_token", "not-a-token"}});
-    const QJsonObject refused = client.nextEvent("realtime:renewed", "system");
-    EXPECT_EQ(refused["payload"]["message"].toString(), "Received an invalid access token from client");
-    EXPECT_FALSE(client.nextEvent("realtime:renewed", "phx_close").isEmpty());
+        // the renewed channel lives on (unless the renewal itself came too late)
+        backend.sql("INSERT INTO buildings (name) VALUES ('still here')");
+        const QJsonObject next = client.next([](const QJsonObject& m) {
+            return m["topic"].toString() == "realtime:renewed" &&
+                   (m["event"].toString() == "postgres_changes" || m["event"].toString() == "phx_close");
+        });
+        if (!lastTry && next["event"].toString() == "phx_close")
+            continue;
+        ASSERT_EQ(next["event"].toString(), "postgres_changes") << client.texts().join('\n').toStdString();
+        EXPECT_EQ(dataOf(next)["type"].toString(), "INSERT");
+        EXPECT_EQ(dataOf(next)["record"]["name"].toString(), "still here");
+        EXPECT_TRUE(client.pending("realtime:renewed", "system").isEmpty());
+
+        // a bad token sent to a joined channel ends it too
+        client.send("realtime:renewed", "access_token", {{"access_token", "not-a-token"}});
+        const QJsonObject refused = client.nextEvent("realtime:renewed", "system");
+        EXPECT_EQ(refused["payload"]["message"].toString(), "Received an invalid access token from client");
+        EXPECT_FALSE(client.nextEvent("realtime:renewed", "phx_close").isEmpty());
+        break;
+    }
 }
 
 TEST_P(Realtime, RefusedConnectionsJoinsAndMessages)

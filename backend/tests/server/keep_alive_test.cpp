@@ -26,7 +26,7 @@ class RawConnection {
 public:
     RawConnection(quint16 port) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), port); }
 
-    bool connected() { return m_socket.waitForConnected(10000); }
+    bool connected() { return m_socket.waitForConnected(backend::testing::kPatienceMs); }
 
     void send(const QByteArray& method, const QByteArray& path, const Headers& headers, const QByteArray& body)
     {

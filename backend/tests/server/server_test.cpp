@@ -140,8 +140,8 @@ TEST(ServerWebSocket, UpgradesOnTheSamePort)
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
                          .arg(backend.server().port())
                          .arg(QString::fromLatin1(backend.anonKey()))));
-    ASSERT_TRUE(connected.wait(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 1u; }, 5000));
+    ASSERT_TRUE(connected.wait(backend::testing::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accepted.size() == 1u; }, backend::testing::kPatienceMs));
     {
         QMutexLocker locked(&accepted.lock);
         EXPECT_EQ(accepted.paths, QStringList{QStringLiteral("/realtime/v1/websocket")});

@@ -44,7 +44,7 @@ Response rawRequest(TestBackend& backend, const QByteArray& method, const QByteA
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, backend.server().port());
-    if (!socket.waitForConnected(5000))
+    if (!socket.waitForConnected(backend::testing::kPatienceMs))
         return {};
     QByteArray request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     for (const auto& [name, value] : headers)

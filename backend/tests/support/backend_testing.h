@@ -33,6 +33,10 @@ class QTemporaryDir;
 
 namespace backend::testing {
 
+// How long a test waits for something that must happen: long enough for a
+// very busy machine, as only a failing test waits it out.
+inline constexpr int kPatienceMs = 30000;
+
 struct TestUser {
     QString id;
     QString email;

@@ -35,19 +35,19 @@ const QStringList& BackgroundDashboardService::comparedStatsKeys()
 }
 
 BackgroundDashboardService::BackgroundDashboardService(DashboardSources sources, std::chrono::milliseconds interval,
-                                                       QObject* parent)
-    : QObject(parent), m_sources(std::move(sources)), m_interval(interval)
+                                                       IntervalTimerFactory timers, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)), m_interval(interval), m_timers(std::move(timers))
 {
 }
 
 BackgroundDashboardService::~BackgroundDashboardService() = default;
 
-QTimer* BackgroundDashboardService::makeTimer(QCoro::Task<void> (BackgroundDashboardService::*update)())
+IntervalTimer* BackgroundDashboardService::makeTimer(QCoro::Task<void> (BackgroundDashboardService::*update)())
 {
-    auto* timer = new QTimer(this);
-    timer->setInterval(m_interval);
-    connect(timer, &QTimer::timeout, this, [this, update] { QCoro::connect((this->*update)(), this, [] {}); });
-    timer->start();
+    IntervalTimer* timer = m_timers().release();
+    timer->setParent(this);
+    connect(timer, &IntervalTimer::timeout, this, [this, update] { QCoro::connect((this->*update)(), this, [] {}); });
+    timer->start(m_interval);
     return timer;
 }
 

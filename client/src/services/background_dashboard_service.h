@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/manager_activity_item.h"
+#include "utils/interval_timer.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -39,7 +39,7 @@ public:
 
     explicit BackgroundDashboardService(DashboardSources sources,
                                         std::chrono::milliseconds interval = kDefaultInterval,
-                                        QObject* parent = nullptr);
+                                        IntervalTimerFactory timers = systemIntervalTimers(), QObject* parent = nullptr);
     ~BackgroundDashboardService() override;
 
     // Fresh copies on every read.
@@ -71,17 +71,18 @@ private:
     bool hasStatsChanged(const QJsonObject& fresh) const;
     bool hasActivitiesChanged(const QList<ManagerActivityItem>& fresh) const;
     static void logStatsChanges(const QJsonObject& before, const QJsonObject& after);
-    QTimer* makeTimer(QCoro::Task<void> (BackgroundDashboardService::*update)());
+    IntervalTimer* makeTimer(QCoro::Task<void> (BackgroundDashboardService::*update)());
     void notify() { emit changed(); }
 
     DashboardSources m_sources;
     std::chrono::milliseconds m_interval;
+    IntervalTimerFactory m_timers;
     QJsonObject m_currentStats;
     QList<ManagerActivityItem> m_currentActivities;
     bool m_isUpdatingStats = false;
     bool m_isUpdatingActivities = false;
     bool m_isRunning = false;
     bool m_hasManualRefresh = false;
-    QPointer<QTimer> m_statsTimer;
-    QPointer<QTimer> m_activitiesTimer;
+    QPointer<IntervalTimer> m_statsTimer;
+    QPointer<IntervalTimer> m_activitiesTimer;
 };

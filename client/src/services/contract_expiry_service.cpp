@@ -9,8 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-ContractExpiryService::ContractExpiryService(BackendClient& client, std::chrono::milliseconds interval, QObject* parent)
-    : QObject(parent), m_client(client), m_interval(interval)
+ContractExpiryService::ContractExpiryService(BackendClient& client, std::chrono::milliseconds interval,
+                                             IntervalTimerFactory timers, QObject* parent)
+    : QObject(parent), m_client(client), m_interval(interval), m_timers(std::move(timers))
 {
     // the managers and contracts are visible only to a signed-in user
     connect(&client.auth(), &AuthClient::authStateChanged, this, [this](AuthChangeEvent event) {
@@ -63,12 +64,11 @@ void ContractExpiryService::startAutomaticChecks()
     if (m_timer)
         return;
     logInfo(QStringLiteral("Starting automatic daily contract expiry checks"));
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(m_interval);
+    m_timer = m_timers();
     // checks are not awaited, and one may start while the last still runs
-    connect(m_timer.get(), &QTimer::timeout, this, [this] { performDailyCheck(); });
+    connect(m_timer.get(), &IntervalTimer::timeout, this, [this] { performDailyCheck(); });
     performDailyCheck();
-    m_timer->start();
+    m_timer->start(m_interval);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ContractExpiryService::performDailyCheck()

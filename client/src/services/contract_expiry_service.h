@@ -1,11 +1,11 @@
 #pragma once
 
 #include "services/core/base_service.h"
+#include "utils/interval_timer.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     static constexpr std::chrono::milliseconds kDefaultInterval{86'400'000};
 
     explicit ContractExpiryService(BackendClient& client, std::chrono::milliseconds interval = kDefaultInterval,
-                                   QObject* parent = nullptr);
+                                   IntervalTimerFactory timers = systemIntervalTimers(), QObject* parent = nullptr);
 
     // Decides once whether checks are worth running and starts them; never fails.
     QCoro::Task<void> initialize();
@@ -42,6 +42,7 @@ private:
 
     BackendClient& m_client;
     std::chrono::milliseconds m_interval;
-    std::unique_ptr<QTimer> m_timer;
+    IntervalTimerFactory m_timers;
+    std::unique_ptr<IntervalTimer> m_timer;
     bool m_deciding = false;
 };

@@ -6,8 +6,10 @@
 #include "utils/date_time_utils.h"
 
 SessionManagerService::SessionManagerService(BackendClient& client, ClockFn clock,
-                                             std::chrono::milliseconds checkInterval, QObject* parent)
-    : QObject(parent), m_client(client), m_clock(std::move(clock)), m_checkInterval(checkInterval)
+                                             std::chrono::milliseconds checkInterval, IntervalTimerFactory timers,
+                                             QObject* parent)
+    : QObject(parent), m_client(client), m_clock(std::move(clock)), m_checkInterval(checkInterval),
+      m_timers(std::move(timers))
 {
 }
 
@@ -17,10 +19,9 @@ void SessionManagerService::startSessionMonitoring()
         return;
     m_consecutiveFailures = 0;
     m_lastSuccessfulCheck = m_clock();
-    m_timer = std::make_unique<QTimer>();
-    m_timer->setInterval(m_checkInterval);
-    connect(m_timer.get(), &QTimer::timeout, this, [this] { checkSessionExpiry(); });
-    m_timer->start();
+    m_timer = m_timers();
+    connect(m_timer.get(), &IntervalTimer::timeout, this, [this] { checkSessionExpiry(); });
+    m_timer->start(m_checkInterval);
 }
 
 void SessionManagerService::stopSessionMonitoring()

@@ -2,12 +2,12 @@
 
 #include "services/core/base_service.h"
 #include "utils/clock.h"
+#include "utils/interval_timer.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -27,7 +27,7 @@ public:
 
     explicit SessionManagerService(BackendClient& client, ClockFn clock = systemClock(),
                                    std::chrono::milliseconds checkInterval = kDefaultCheckInterval,
-                                   QObject* parent = nullptr);
+                                   IntervalTimerFactory timers = systemIntervalTimers(), QObject* parent = nullptr);
 
     // The authentication state holder, once it exists.
     void setExpiryHandler(ISessionExpiryHandler* handler) { m_expiryHandler = handler; }
@@ -52,8 +52,9 @@ private:
     BackendClient& m_client;
     ClockFn m_clock;
     std::chrono::milliseconds m_checkInterval;
+    IntervalTimerFactory m_timers;
     ISessionExpiryHandler* m_expiryHandler = nullptr;
-    std::unique_ptr<QTimer> m_timer;
+    std::unique_ptr<IntervalTimer> m_timer;
     bool m_checkRunning = false;
     int m_consecutiveFailures = 0;
     std::optional<QDateTime> m_lastSuccessfulCheck;

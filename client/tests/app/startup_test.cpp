@@ -155,7 +155,7 @@ TEST(Startup, NormalStartReadsAsAChecklist)
     EXPECT_EQ(log.lines().last(), "[INFO] Supabase initialized successfully");
 
     // The window is configured once the event loop runs.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Desktop window configured"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("Desktop window configured"); }, test::kPatienceMs));
     EXPECT_EQ(log.lines().last(),
               "[INFO] Desktop window configured: Maximized window mode, minimum size 1600x900, resizable");
     EXPECT_EQ(window.minimumSize(), QSize(1600, 900));

@@ -58,7 +58,7 @@ inline QStringList sortedList(QStringList list)
 }
 
 // Runs the event loop until the condition holds (true) or the time is up (false).
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = test::kPatienceMs);
 
 class AssetBackend {
 public:

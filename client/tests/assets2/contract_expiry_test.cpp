@@ -1,6 +1,7 @@
 #include "assets2_fixture.h"
 
 #include "services/contract_expiry_service.h"
+#include "support/manual_timers.h"
 #include "utils/logger.h"
 
 #include <QSignalSpy>
@@ -24,16 +25,9 @@ protected:
     int checksSent() const { return sentCount("/rpc/daily_contract_expiry_check"); }
     static int checksAnswered(const LogCapture& log) { return int(log.lines().filter("Daily check completed").size()); }
     // Waits until n checks have been answered (each logs its outcome).
-    void waitForChecks(const LogCapture& log, int n) { QTRY_COMPARE_WITH_TIMEOUT(checksAnswered(log), n, 10000); }
-    // Once n checks have been answered, at most one more may be on its way
-    // (on a busy machine the next tick may already have sent it; a doubled
-    // timer sends two).
-    void expectOneCheckInFlightAtMost(const LogCapture& log, int n)
+    void waitForChecks(const LogCapture& log, int n)
     {
-        waitForChecks(log, n);
-        const int sent = checksSent();
-        EXPECT_GE(sent, n);
-        EXPECT_LE(sent, n + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(checksAnswered(log), n, test::kPatienceMs);
     }
 };
 
@@ -86,13 +80,23 @@ TEST_F(ContractExpiryTest, OneCheckAtOnceThenOneEachIntervalAndOnlyOneTimer)
 {
     contract(gul);
     signIn(manager);
-    ContractExpiryService expiry(client, 300ms);
+    test::ManualTimers timers;
+    ContractExpiryService expiry(client, ContractExpiryService::kDefaultInterval, timers.factory());
     LogCapture log;
     expiry.startAutomaticChecks();
     expiry.startAutomaticChecks();
-    expectOneCheckInFlightAtMost(log, 1);
+    ASSERT_EQ(timers.made(), 1);
+    EXPECT_EQ(timers.active(), 1);
+    EXPECT_EQ(timers.alive().first()->interval(), 24h);
+    waitForChecks(log, 1);
+    EXPECT_EQ(checksSent(), 1);
     EXPECT_EQ(log.lines().filter("Starting automatic daily contract expiry checks").size(), 1);
-    expectOneCheckInFlightAtMost(log, 3);
+    // each tick of the one timer is one more check, and nothing comes between ticks
+    for (int n = 2; n <= 3; ++n) {
+        timers.fireAll();
+        waitForChecks(log, n);
+        EXPECT_EQ(checksSent(), n);
+    }
     EXPECT_TRUE(log.contains("[INFO] ContractExpiryService - Daily check completed successfully: 0 contracts updated, "
                              "0 notifications sent"));
 }
@@ -155,7 +159,7 @@ TEST_F(ContractExpiryTest, ChecksStartedAtOnceByManyProgramsTakeTurns)
     auto a = runCheck(&first, &replies);
     auto b = runCheck(&second, &replies);
     auto c = runCheck(&third, &replies);
-    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 3, test::kPatienceMs);
     int updated = 0;
     int sent = 0;
     for (const std::optional<QJsonObject>& reply : replies) {
@@ -174,10 +178,14 @@ TEST_F(ContractExpiryTest, AnUnsuccessfulReplyIsAWarningAndTheNextTickTriesAgain
                      "CREATE FUNCTION public.daily_contract_expiry_check() RETURNS jsonb LANGUAGE sql AS "
                      "$$ SELECT '{\"success\": false, \"error\": \"kilitli\"}'::jsonb $$",
                      "anon, authenticated");
-    ContractExpiryService expiry(client, 200ms);
+    test::ManualTimers timers;
+    ContractExpiryService expiry(client, ContractExpiryService::kDefaultInterval, timers.factory());
     LogCapture log;
     expiry.startAutomaticChecks();
-    QTRY_COMPARE_WITH_TIMEOUT(int(log.lines().filter("Daily check completed with issues").size()), 2, 10000);
+    waitForChecks(log, 1);
+    timers.fireAll();
+    waitForChecks(log, 2);
+    EXPECT_EQ(int(log.lines().filter("Daily check completed with issues").size()), 2);
     EXPECT_TRUE(log.contains(R"([WARNING] ContractExpiryService - Daily check completed with issues: {"error":"kilitli","success":false})"));
     EXPECT_FALSE(log.contains("[ERROR]"));
 }
@@ -198,7 +206,7 @@ TEST_F(ContractExpiryTest, AFailingProcedureFailsTheRunWithATurkishMessage)
     // the daily check itself swallows it
     log.clear();
     expiry.startAutomaticChecks();
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("[ERROR] ContractExpiryService - Error during daily check"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("[ERROR] ContractExpiryService - Error during daily check"), test::kPatienceMs);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     ListWorld w;
     w.signIn("manager");
     auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, test::kPatienceMs));
 
     const qint64 active = w.activeElevators();
     ASSERT_GT(active, 0);
@@ -201,7 +201,7 @@ TEST(ElevatorListScreen, SavedViewStateComesBackAndBrokenValuesFallBack)
     w.signIn("manager");
     {
         auto screen = w.desktop();
-        ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, test::kPatienceMs));
         screen->chooseSort(ElevatorSort::fee);
         screen->toggleSortDirection();
         screen->chooseLabel(LabelColor::yellow);
@@ -257,7 +257,7 @@ TEST(ElevatorListScreen, ScreenCacheShowsTheListAtOnceAndReloadsSilentlyOnce)
     w.signIn("manager");
     {
         auto first = w.desktop();
-        ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*first); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*first); }, test::kPatienceMs));
         first->leave();
     }
     const int loadsBefore = w.b.calls("elevator-operations", "getElevators");
@@ -265,7 +265,7 @@ TEST(ElevatorListScreen, ScreenCacheShowsTheListAtOnceAndReloadsSilentlyOnce)
     EXPECT_FALSE(again->isLoading());
     EXPECT_TRUE(again->isShowingCachedData());
     EXPECT_FALSE(again->filteredElevators().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*again) && !again->isShowingCachedData(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*again) && !again->isShowingCachedData(); }, test::kPatienceMs));
     EXPECT_EQ(w.b.calls("elevator-operations", "getElevators"), loadsBefore + 1);
 
     // An old copy (31 minutes) is shown too, with one silent full load.
@@ -274,7 +274,7 @@ TEST(ElevatorListScreen, ScreenCacheShowsTheListAtOnceAndReloadsSilentlyOnce)
     ElevatorListScreen::ageScreenCache(31 * 60);
     auto old = w.desktop();
     EXPECT_FALSE(old->isLoading());
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*old) && !old->isShowingCachedData(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*old) && !old->isShowingCachedData(); }, test::kPatienceMs));
     EXPECT_EQ(w.b.calls("elevator-operations", "getElevators"), loadsBefore + 2);
     old->leave();
 }
@@ -284,7 +284,7 @@ TEST(ElevatorListScreen, AFailingLoadShowsItsMessageAndKeepsTheList)
     ListWorld w;
     w.signIn("manager");
     auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, test::kPatienceMs));
     const int shown = screen->filteredElevators().size();
     w.b.server.faults().failAction("elevator-operations", "getElevators", "Function down", 500);
     test::waitFor(screen->refreshData());
@@ -308,7 +308,7 @@ TEST(ElevatorListScreen, BuildingManagerSeesOnlyHisOwnElevatorsOnTheSmallScreen)
     auto page = std::make_unique<ElevatorListScreen>(w.deps(), managerId, false, ScreenContext::page(&w.b.registry));
     page->resize(420, 860);
     page->show();
-    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*page); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*page); }, test::kPatienceMs));
     const qint64 own = w.b.server.sql(
         "SELECT count(*) FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
         "WHERE b.manager_id = $1::uuid AND e.is_active AND e.status <> 'outOfService'",
@@ -349,7 +349,7 @@ TEST(ElevatorListScreen, TheFramesBuilderTableBuildsTheList)
     std::unique_ptr<QWidget> built(builders->build("ElevatorListScreen", build));
     auto* screen = qobject_cast<ElevatorListScreen*>(built.get());
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); }, test::kPatienceMs));
     EXPECT_EQ(screen->filteredElevators().size(), w.activeElevators());
     screen->leave();
 }

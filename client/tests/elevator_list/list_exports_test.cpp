@@ -49,7 +49,7 @@ struct ExportWorld : HomeWorld {
         screen = std::make_unique<ElevatorListScreen>(deps, std::nullopt, true, ScreenContext::page(&b.registry));
         screen->resize(1400, 900);
         screen->show();
-        EXPECT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); }, test::kPatienceMs));
     }
     ~ExportWorld()
     {

@@ -43,6 +43,34 @@ struct FixedFolder : FolderDialog {
     }
 };
 
+// The manager's desktop list of a signed-in world, loaded, its folder question
+// answered by `folder`.
+struct LabelList {
+    TechnicianProvider technicians;
+    std::unique_ptr<ElevatorListScreen> screen;
+
+    LabelList(HomeWorld& w, FolderDialog* folder) : technicians(w.b.registry.get<IUserService>())
+    {
+        ElevatorListScreen::clearScreenCache();
+        ElevatorListDeps deps = elevatorListDeps(w.b.registry);
+        deps.technicians = &technicians;
+        deps.folders = folder;
+        screen = std::make_unique<ElevatorListScreen>(deps, std::nullopt, true, ScreenContext::page(&w.b.registry));
+        screen->resize(1400, 900);
+        screen->show();
+    }
+    ~LabelList()
+    {
+        screen->leave();
+        screen.reset();
+        ElevatorListScreen::clearScreenCache();
+    }
+    bool loaded() const
+    {
+        return waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); });
+    }
+};
+
 } // namespace
 
 TEST(QrLabels, TheBackendKeepsOnePayloadPerElevatorAndOnlyForThoseWhoSeeIt)
@@ -81,18 +109,12 @@ TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
     HomeWorld w;
     w.signIn("manager");
     DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
-    ElevatorListScreen::clearScreenCache();
-    TechnicianProvider technicians(w.b.registry.get<IUserService>());
     QTemporaryDir dir;
     FixedFolder folder;
     folder.folder = dir.path();
-    ElevatorListDeps deps = elevatorListDeps(w.b.registry);
-    deps.technicians = &technicians;
-    deps.folders = &folder;
-    ElevatorListScreen screen(deps, std::nullopt, true, ScreenContext::page(&w.b.registry));
-    screen.resize(1400, 900);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isRefreshing(); }, 20000));
+    LabelList list(w, &folder);
+    ASSERT_TRUE(list.loaded());
+    ElevatorListScreen& screen = *list.screen;
     // A handful of elevators: one building's.
     const QString building = screen.filteredElevators().first().buildingName;
     screen.setSearch(building);
@@ -117,8 +139,6 @@ TEST(QrLabels, TheExportedLabelPdfDecodesToEachElevatorsPayload)
         EXPECT_TRUE(text.contains("Bina: " + shown[i].buildingName));
     }
     EXPECT_FALSE(screen.isLoading());
-    screen.leave();
-    ElevatorListScreen::clearScreenCache();
     DocumentAssets::setRoot(QString());
 }
 
@@ -133,7 +153,7 @@ TEST(QrLabels, NoPayloadAtAllGivesNoFileAndNoFolderQuestion)
     deps.folders = &folder;
     ElevatorListScreen screen(deps, std::nullopt, true, ScreenContext::page(&w.b.registry));
     screen.show();
-    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isRefreshing(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading() && !screen.isRefreshing(); }, test::kPatienceMs));
     screen.setSearch(screen.filteredElevators().first().buildingName);
     w.b.server.faults().failAction("elevator-operations", "generateQRCode", "down", 500);
     test::waitFor(screen.exportQRCodes());
@@ -165,4 +185,82 @@ TEST(QrLabels, FailurePagesStandInPlaceOfMissingPayloads)
     EXPECT_TRUE(failure.contains("Hata: Edge function hatası: 500"));
     EXPECT_TRUE(decode(documents_test::pageImage(pdf, 2, "qr_label_failure", 100)).isEmpty());
     EXPECT_TRUE(documents_test::pageText(pdf, 1).contains("Asansör Kodu: KOD-1"));
+}
+
+// Off until a heap corruption it meets is found: in about one run of three
+// the process aborts with "malloc(): smallbin double linked list corrupted"
+// (found when the fifty-first elevator's question is shown, before that export).
+TEST(QrLabels, DISABLED_MoreThanFiftyLabelsAskFirstAndOnlyDevamEtGoesOn)
+{
+    HomeWorld w;
+    // fifty elevators of one serial series and a fifty-first of another,
+    // copies of a demo elevator (the search finds serial numbers)
+    w.b.server.sql("INSERT INTO public.elevators SELECT (jsonb_populate_record(NULL::public.elevators, to_jsonb(e) || "
+                   "jsonb_build_object('id', 'E-QR-' || g, 'serial_number', CASE WHEN g <= 50 THEN 'QRA-' ELSE 'QRB-' "
+                   "END || g, 'elevator_code', 'QR-' || g, 'qr_code', NULL))).* "
+                   "FROM public.elevators e, generate_series(1, 51) g WHERE e.id = 'E-000000101'");
+    w.signIn("manager"); // after the rows: the sign-in's preload keeps what it read
+    DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
+    FixedFolder folder; // the folder question is cancelled: no file is written
+    LabelList list(w, &folder);
+    ASSERT_TRUE(list.loaded());
+    ElevatorListScreen& screen = *list.screen;
+    const auto payloadsAsked = [&] {
+        int n = 0;
+        for (const backend::testing::RecordedRequest& r : w.b.server.requests())
+            if (r.path.join('/').endsWith("elevator-operations") && r.body.contains("generateQRCode"))
+                ++n;
+        return n;
+    };
+
+    const struct {
+        const char* search;
+        int shown;
+        const char* answer; // none: no question comes
+        int payloads;
+    } cases[] = {
+        {"QRA-", 50, nullptr, 50},
+        {"QR", 51, "İptal", 0},
+        {"QR", 51, "Devam Et", 51},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.search) + " " + (c.answer ? c.answer : "-"));
+        w.b.server.clearRequests();
+        folder.asked = 0;
+        screen.setSearch(QString::fromUtf8(c.search));
+        ASSERT_EQ(screen.filteredElevators().size(), c.shown);
+        // the last case's progress dialog is closed before the next export starts
+        // (it is a dialog too, and must not be taken for the question)
+        ASSERT_TRUE(waitUntil([] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<AppDialog*>(widget); d && d->isVisible())
+                    return false;
+            return true;
+        }));
+        QCoro::Task<void> exporting = screen.exportQRCodes();
+        if (c.answer) {
+            AppDialog* question = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<AppDialog*>(widget);
+                        d && d->isVisible() && d->title() == QStringLiteral("Çok Sayıda Asansör"))
+                        question = d;
+                return question != nullptr;
+            }));
+            QStringList texts;
+            for (const QLabel* label : question->findChildren<QLabel*>())
+                texts.append(label->text());
+            EXPECT_TRUE(texts.contains("51 asansör için QR kod oluşturulacak. Bu işlem birkaç dakika sürebilir. "
+                                       "Devam etmek istiyor musunuz?"))
+                << texts.join('|').toStdString();
+            EXPECT_TRUE(question->action("İptal"));
+            answer(question, QString::fromUtf8(c.answer));
+        }
+        // without an answer a question left open would hold the export here
+        test::waitFor(std::move(exporting));
+        EXPECT_EQ(payloadsAsked(), c.payloads);
+        EXPECT_EQ(folder.asked, c.payloads > 0 ? 1 : 0);
+        EXPECT_FALSE(screen.isLoading());
+    }
+    DocumentAssets::setRoot(QString());
 }

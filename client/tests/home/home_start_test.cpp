@@ -99,7 +99,7 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
     QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
     // on the first page Escape does nothing: the home stays and asks nothing
     QTest::keyClick(home, Qt::Key_Escape);
     EXPECT_EQ(app.navigator()->top(), home);

@@ -80,7 +80,7 @@ inline QWidget* stubPage(const QString& screen)
 }
 
 // The open dialog of the homes' questions, once it is shown.
-inline AppDialog* openDialog(int timeoutMs = 3000)
+inline AppDialog* openDialog(int timeoutMs = test::kPatienceMs)
 {
     AppDialog* found = nullptr;
     waitUntil(

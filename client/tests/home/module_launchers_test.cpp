@@ -40,10 +40,10 @@ TEST(ModuleLaunchers, TheOverviewMovesTheRouteAndHasFiveColumnsFrom1400)
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(card, &enter);
     EXPECT_TRUE(card->isHovered());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.02; }, 10000)) << card->scale();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.02; }, test::kPatienceMs)) << card->scale();
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(card, &leave);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0; }, 10000)) << card->scale();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->scale() == 1.0; }, test::kPatienceMs)) << card->scale();
     EXPECT_EQ(card->borderColor(), AppColors::border);
 }
 

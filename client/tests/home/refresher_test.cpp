@@ -1,6 +1,7 @@
 // The dashboard's background refresher: change detection, busy flags and the
 // two timers that exist only after a manual refresh.
 #include "services/background_dashboard_service.h"
+#include "support/manual_timers.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
@@ -75,18 +76,20 @@ struct FakeSources {
 class RefresherTest : public ::testing::Test {
 protected:
     FakeSources fake;
-    std::unique_ptr<BackgroundDashboardService> service =
-        std::make_unique<BackgroundDashboardService>(fake.sources(), 40ms);
+    test::ManualTimers timers;
+    std::unique_ptr<BackgroundDashboardService> service = std::make_unique<BackgroundDashboardService>(
+        fake.sources(), BackgroundDashboardService::kDefaultInterval, timers.factory());
     int notifications = 0;
 
     void SetUp() override
     {
         QObject::connect(service.get(), &BackgroundDashboardService::changed, [this] { ++notifications; });
     }
+    // Until both updates have ended.
     void settle()
     {
-        for (int i = 0; i < 20 && (service->isUpdatingStats() || service->isUpdatingActivities()); ++i)
-            QTest::qWait(5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !service->isUpdatingStats() && !service->isUpdatingActivities(); },
+                                    test::kPatienceMs));
     }
 };
 
@@ -98,31 +101,34 @@ TEST_F(RefresherTest, TimersComeOnlyWithTheNextStartAfterAManualRefresh)
     settle();
     EXPECT_TRUE(service->isRunning());
     EXPECT_FALSE(service->hasTimers()) << "no manual refresh yet";
-    const int statsAfterStart = fake.statsCalls;
-    QTest::qWait(120);
-    EXPECT_EQ(fake.statsCalls, statsAfterStart) << "nothing runs by itself";
+    EXPECT_EQ(timers.made(), 0) << "nothing runs by itself";
 
     test::waitFor(service->manualRefresh());
     EXPECT_TRUE(service->hasManualRefresh());
     EXPECT_FALSE(service->hasTimers()) << "a refresh on a running refresher makes no timers";
+    EXPECT_EQ(timers.made(), 0);
 
     service->stopBackgroundUpdates();
     EXPECT_FALSE(service->isRunning());
     service->startBackgroundUpdates();
     EXPECT_TRUE(service->hasTimers());
+    ASSERT_EQ(timers.active(), 2);
+    for (test::ManualTimer* timer : timers.alive())
+        EXPECT_EQ(timer->interval(), 180min);
     settle();
-    const int stats = fake.statsCalls;
-    const int activities = fake.activityCalls;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.statsCalls - stats >= 2; }, 10000)) << "the statistics timer ticks";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fake.activityCalls - activities >= 2; }, 10000))
-        << "the activities timer ticks";
-    settle();
+    // each tick is one update of each kind
+    for (int tick = 1; tick <= 2; ++tick) {
+        const int stats = fake.statsCalls;
+        const int activities = fake.activityCalls;
+        timers.fireAll();
+        settle();
+        EXPECT_EQ(fake.statsCalls - stats, 1) << "the statistics timer ticks";
+        EXPECT_EQ(fake.activityCalls - activities, 1) << "the activities timer ticks";
+    }
 
     service->stopBackgroundUpdates();
     EXPECT_FALSE(service->hasTimers());
-    const int stopped = fake.statsCalls;
-    QTest::qWait(100);
-    EXPECT_EQ(fake.statsCalls, stopped);
+    EXPECT_EQ(timers.active(), 0) << "stopping removes both timers";
 }
 
 TEST_F(RefresherTest, AManualRefreshOnAStoppedRefresherStartsItWithTimers)
@@ -130,7 +136,8 @@ TEST_F(RefresherTest, AManualRefreshOnAStoppedRefresherStartsItWithTimers)
     test::waitFor(service->manualRefresh());
     EXPECT_TRUE(service->isRunning());
     EXPECT_TRUE(service->hasTimers());
-    EXPECT_EQ(service->interval(), 40ms);
+    EXPECT_EQ(service->interval(), BackgroundDashboardService::kDefaultInterval);
+    EXPECT_EQ(timers.active(), 2);
     settle();
     EXPECT_EQ(fake.statsCalls, 2) << "the refresh's own update and the start's";
 }
@@ -253,7 +260,7 @@ TEST_F(RefresherTest, AnUpdateOfAKindThatRunsAlreadyReturnsAtOnce)
     EXPECT_TRUE(service->isUpdatingStats());
 
     fake.holdStats = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, test::kPatienceMs));
     EXPECT_EQ(service->currentStats()["activeBuildings"], 7);
     EXPECT_FALSE(service->isUpdatingStats());
 }

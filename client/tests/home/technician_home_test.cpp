@@ -183,7 +183,7 @@ TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
     navigator.push(home);
     navigator.resize(412, 880);
     navigator.QWidget::show();
-    ASSERT_TRUE(waitUntil([&] { return home->data().statisticsTime.has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return home->data().statisticsTime.has_value(); }, test::kPatienceMs));
     EXPECT_FALSE(home->isWide());
     const QString figures = QStringLiteral("%1/%2").arg(home->data().completedPeriodic).arg(home->data().duePeriodic);
     const auto figuresShown = [&] {
@@ -192,7 +192,7 @@ TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
                 return true;
         return false;
     };
-    EXPECT_TRUE(waitUntil(figuresShown, 10000)) << figures.toStdString();
+    EXPECT_TRUE(waitUntil(figuresShown, test::kPatienceMs)) << figures.toStdString();
     EXPECT_FALSE(home->content()->findChild<QWidget*>(QStringLiteral("lastOperationItem"))) << "wide layout only";
     ASSERT_TRUE(home->grab().save(shotPath("technician_home.png")));
 
@@ -290,8 +290,8 @@ TEST(TechnicianHome, TheUnreadChatCountComesFromTheConversationsAndFollowsNewMes
     int redraws = 0;
     QObject::connect(&data, &TechnicianHomeData::changed, [&] { ++redraws; });
     data.subscribeToConversations();
-    ASSERT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread; }, test::kPatienceMs));
     say("Acil!");
-    EXPECT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread + 1; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread + 1; }, test::kPatienceMs));
     EXPECT_GE(redraws, 2);
 }

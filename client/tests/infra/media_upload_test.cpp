@@ -19,6 +19,11 @@ using namespace infra_test;
 
 namespace {
 
+// Uploads near the size limits are bodies of 20 MB and more, which the local
+// backend's HTTP server reads slowly on a busy machine (many copies of the body):
+// minutes, not seconds, are what only a failing run waits out.
+constexpr int kLargeBodyPatienceMs = 240000;
+
 struct MediaFixture {
     TestBackend server;
     SignedIn program{server};
@@ -98,7 +103,8 @@ TEST(MediaUpload, SizeLimitsAndKindsDecideWhatIsSent)
         if (!c.sent) {
             EXPECT_EQ(ops_test::errorOf([&] {
                           test::waitFor(f.media.pickMediaAndUpload("Maintenance media", f.maintenanceId, false, c.source,
-                                                                   technician.id));
+                                                                   technician.id),
+                                        kLargeBodyPatienceMs);
                       }),
                       "Medya seçilirken ve yüklenirken bir hata oluştu");
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.refusal)));
@@ -108,7 +114,8 @@ TEST(MediaUpload, SizeLimitsAndKindsDecideWhatIsSent)
             continue;
         }
         const std::optional<MaintenanceMedia> medium =
-            test::waitFor(f.media.pickMediaAndUpload("Maintenance media", f.maintenanceId, false, c.source, technician.id));
+            test::waitFor(f.media.pickMediaAndUpload("Maintenance media", f.maintenanceId, false, c.source, technician.id),
+                          kLargeBodyPatienceMs);
         ASSERT_TRUE(medium.has_value());
         EXPECT_EQ(medium->mediaType, c.type);
         EXPECT_EQ(medium->fileSize, c.size);
@@ -149,7 +156,8 @@ TEST(MediaUpload, TheBackendHoldsToTheLimitsItself)
                                                 {"fileBase64", QString::fromLatin1(oversized.toBase64())},
                                                 {"contentType", "image/jpeg"}}}};
     const auto reply = f.server.request("POST", "/functions/v1/media-operations",
-                                        QJsonDocument(body).toJson(QJsonDocument::Compact), f.server.headersFor(technician));
+                                        QJsonDocument(body).toJson(QJsonDocument::Compact), f.server.headersFor(technician),
+                                        kLargeBodyPatienceMs);
     EXPECT_EQ(reply.json()["success"].toBool(), false);
     EXPECT_EQ(reply.json()["error"].toString(), "Fotoğraf boyutu çok büyük (maksimum 15MB)");
     EXPECT_TRUE(storedKeys(f.server, "issue-photos").isEmpty());
@@ -274,6 +282,6 @@ TEST(MediaUpload, ThePickerDialogOffersFourSources)
             else
                 QTest::mouseClick(dialog->findChild<QWidget*>(rowName), Qt::LeftButton);
         });
-        EXPECT_EQ(test::waitFor(picker.chooseSource(&window), 5000), c.expected);
+        EXPECT_EQ(test::waitFor(picker.chooseSource(&window), test::kPatienceMs), c.expected);
     }
 }

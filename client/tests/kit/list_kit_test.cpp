@@ -306,7 +306,7 @@ TEST(ListKit, CardGridTakesItsColumnsFromTheWidth)
                 count += grid.cardRect(i).top() == grid.cardRect(0).top() ? 1 : 0;
             return count;
         };
-        EXPECT_TRUE(waitUntil([&] { return inFirstRow() == expected; }, 3000)) << inFirstRow();
+        EXPECT_TRUE(waitUntil([&] { return inFirstRow() == expected; }, test::kPatienceMs)) << inFirstRow();
     }
     // A grown list keeps the rows it had (no reset), a changed one starts afresh.
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);

@@ -394,7 +394,7 @@ TEST(RealtimeSupervision, AStreamIsRecreatedAfterTheServerDropsTheSocket)
     EXPECT_TRUE(log.contains("Scheduling reconnection for maintenances_stream (attempt 1) in 1s"));
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Successfully reconnected maintenances_stream"));
     addBuilding(server, "Kamelya");
-    EXPECT_TRUE(owner.log->waitFor("Kamelya", 15000));
+    EXPECT_TRUE(owner.log->waitFor("Kamelya", test::kPatienceMs));
 }
 
 TEST(RealtimeSupervision, AnExpiredTokenIsRefreshedBeforeTheStreamIsRecreated)
@@ -415,7 +415,7 @@ TEST(RealtimeSupervision, AnExpiredTokenIsRefreshedBeforeTheStreamIsRecreated)
     EXPECT_NE(program.client->auth().currentSession()->accessToken, firstToken);
     EXPECT_TRUE(owner.log->failures.isEmpty()); // the new stream has not failed
     addBuilding(server, "Nergis");
-    EXPECT_TRUE(owner.log->waitFor("Nergis", 15000));
+    EXPECT_TRUE(owner.log->waitFor("Nergis", test::kPatienceMs));
 }
 
 TEST(RealtimeSupervision, AStreamLostWhileOfflineIsRecreatedWhenTheNetworkReturns)
@@ -441,7 +441,7 @@ TEST(RealtimeSupervision, AStreamLostWhileOfflineIsRecreatedWhenTheNetworkReturn
     s.connectivity.report({K::Ethernet});
     ASSERT_TRUE(spinUntil([&] { return owner.recreations == 1; }));
     EXPECT_TRUE(log.contains("Force reconnecting all channels after network restoration"));
-    EXPECT_TRUE(owner.log->waitFor("Sümbül", 15000));
+    EXPECT_TRUE(owner.log->waitFor("Sümbül", test::kPatienceMs));
 }
 
 TEST(RealtimeSupervision, AFocusChangeKeepsTheStreamAndTheChangeMadeMeanwhileArrives)

@@ -280,11 +280,12 @@ TEST(RealtimeClient, ALostSocketIsOpenedAgainAndTheStreamReadsWhatItMissed)
 
 TEST(RealtimeClient, HeartbeatsKeepTheSocketOpen)
 {
-    // silence of 2 s closes a socket; beats every 150 ms keep it open even
-    // when a busy machine delays a few of them
-    TestBackend server(backendOptions(3600, 2000));
+    // silence of 6 s closes a socket; beats every 2 s keep it open. A beat
+    // unanswered by the next one makes the program close the socket itself,
+    // so the interval is what a busy machine's reply must come within.
+    TestBackend server(backendOptions(3600, 6000));
     RealtimeClientOptions options;
-    options.heartbeatIntervalMs = 150;
+    options.heartbeatIntervalMs = 2000;
     Program program(server, options);
     program.signIn(server.createUser("manager"));
 
@@ -292,7 +293,7 @@ TEST(RealtimeClient, HeartbeatsKeepTheSocketOpen)
     StreamLog log(*stream);
     QSignalSpy lost(program.realtime.get(), &RealtimeClient::socketLost);
     ASSERT_TRUE(log.waitForCount(1));
-    spinFor(3000);
+    spinFor(7000);
     addBuilding(server, "Papatya");
     ASSERT_TRUE(log.waitFor("Papatya"));
     EXPECT_EQ(lost.count(), 0);

@@ -255,7 +255,7 @@ TEST_F(LoginScreenTest, RememberedAccountThatCannotSignInNowStaysOffered)
     ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
     cutNetwork(true);
     click(screen->savedSignInButton());
-    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }, test::kPatienceMs));
     cutNetwork(false);
     EXPECT_EQ(snackText(screen), "Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin.");
     EXPECT_TRUE(screen->showsSavedAccount());

@@ -248,7 +248,7 @@ TEST_F(CustomerProfileTest, WhileTheProfileLoadsNothingCanBePressed)
     EXPECT_FALSE(screen->passwordButton()->isEnabled());
     EXPECT_FALSE(screen->smsSwitch()->isEnabled());
     EXPECT_FALSE(screen->emailSwitch()->isEnabled());
-    ASSERT_TRUE(waitUntil([this] { return screen->customer().has_value() && !screen->isBusy(); }, 15000));
+    ASSERT_TRUE(waitUntil([this] { return screen->customer().has_value() && !screen->isBusy(); }, test::kPatienceMs));
     EXPECT_TRUE(screen->smsSwitch()->isEnabled());
 }
 

@@ -327,7 +327,7 @@ TEST_F(BackendClientTest, AutomaticRefreshRenewsASessionAboutToRunOut)
 
     BackendClient restarted(shortLived.baseUrl(), QString::fromLatin1(shortLived.anonKey()), {true, true}, shared);
     QSignalSpy events(&restarted.auth(), &AuthClient::authStateChanged);
-    ASSERT_TRUE(events.wait(10000));
+    ASSERT_TRUE(events.wait(test::kPatienceMs));
     EXPECT_EQ(events[0][0].value<AuthChangeEvent>(), AuthChangeEvent::TokenRefreshed);
     EXPECT_NE(*shared->read(QStringLiteral("sb-127-auth-token")), stored);
 }

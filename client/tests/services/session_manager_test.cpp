@@ -3,6 +3,7 @@
 #include "services/core/session_storage.h"
 #include "services/session_expiry_handler.h"
 #include "services/session_manager_service.h"
+#include "support/manual_timers.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
@@ -128,12 +129,13 @@ TEST(SessionManagerTest, StatusReportsExpiryInWholeMinutes)
     EXPECT_FALSE(status.contains("isExpired"));
 }
 
-// Runs the monitor with a short interval until its first check has logged
-// one of the given fragments, then stops it.
-QStringList firstCheck(SessionManagerService& monitor, const QStringList& endings)
+// Starts the monitor, gives its timer one tick and waits until that check has
+// logged one of the given fragments, then stops it.
+QStringList firstCheck(SessionManagerService& monitor, test::ManualTimers& timers, const QStringList& endings)
 {
     LogCapture log;
     monitor.startSessionMonitoring();
+    timers.fireAll();
     const bool done = QTest::qWaitFor(
         [&] {
             for (const QString& ending : endings)
@@ -141,7 +143,7 @@ QStringList firstCheck(SessionManagerService& monitor, const QStringList& ending
                     return true;
             return false;
         },
-        10000);
+        test::kPatienceMs);
     monitor.stopSessionMonitoring();
     EXPECT_TRUE(done);
     return log.lines();
@@ -163,26 +165,30 @@ TEST(SessionManagerTest, RefreshesBelowTenMinutesLeft)
         SCOPED_TRACE(c.left);
         OfflineClient offline(kNow.toSecsSinceEpoch() + c.left);
         QDateTime clock = kNow;
-        SessionManagerService monitor(*offline.client, [&clock] { return clock; }, 20ms);
+        test::ManualTimers timers;
+        SessionManagerService monitor(*offline.client, [&clock] { return clock; },
+                                      SessionManagerService::kDefaultCheckInterval, timers.factory());
         // with ten minutes or more left a check refreshes nothing and logs nothing
         if (!c.firstLine) {
             LogCapture log;
             monitor.startSessionMonitoring();
-            // a check has run (the timer did fire) and counted as a success:
-            // the last success moves to the clock's new time
+            ASSERT_EQ(timers.active(), 1);
+            EXPECT_EQ(timers.alive().first()->interval(), 3min);
+            // a check counts as a success: the last success moves to the clock's new time
             const QJsonValue atStart = monitor.getSessionStatus()["lastSuccessfulCheck"];
             clock = kNow.addSecs(-60); // a minute more left, still no refresh
+            timers.fireAll();
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     const QJsonValue last = monitor.getSessionStatus()["lastSuccessfulCheck"];
                     return last.isString() && last != atStart;
                 },
-                10000));
+                test::kPatienceMs));
             monitor.stopSessionMonitoring();
             EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
             continue;
         }
-        const QStringList lines = firstCheck(monitor, {QStringLiteral("Session check failure")});
+        const QStringList lines = firstCheck(monitor, timers, {QStringLiteral("Session check failure")});
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.first(), QString::fromUtf8(c.firstLine));
         // the backend is unreachable here, so the refresh counts as a failure
@@ -196,33 +202,42 @@ TEST(SessionManagerTest, ThreeConsecutiveFailuresSignOut)
     OfflineClient offline(kNow.toSecsSinceEpoch() - 180);
     QDateTime clock = kNow;
     RecordingExpiryHandler handler;
-    // long enough between checks for the test to change the clock between two of them
-    SessionManagerService monitor(*offline.client, [&clock] { return clock; }, 300ms);
+    test::ManualTimers timers;
+    SessionManagerService monitor(*offline.client, [&clock] { return clock; },
+                                  SessionManagerService::kDefaultCheckInterval, timers.factory());
     monitor.setExpiryHandler(&handler);
     LogCapture log;
     monitor.startSessionMonitoring();
+    // One tick, and the check it starts has ended with this many failures.
+    const auto tick = [&](int failures) {
+        timers.fireAll();
+        return QTest::qWaitFor([&] { return monitor.consecutiveFailures() == failures; }, test::kPatienceMs);
+    };
 
     // one failure, then a success in between: the failures must be consecutive
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.consecutiveFailures() == 1; }, 10000));
+    ASSERT_TRUE(tick(1));
     monitor.startSessionMonitoring(); // a second start keeps the timer and its count
+    EXPECT_EQ(timers.made(), 1);
     EXPECT_EQ(monitor.consecutiveFailures(), 1);
     clock = kNow.addSecs(-3600); // an hour left
-    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.consecutiveFailures() == 0; }, 10000));
+    ASSERT_TRUE(tick(0));
     EXPECT_TRUE(monitor.getSessionStatus()["lastSuccessfulCheck"].isString());
     EXPECT_EQ(handler.calls, 0);
 
     clock = kNow;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls > 0; }, 10000));
+    ASSERT_TRUE(tick(1));
+    ASSERT_TRUE(tick(2));
+    EXPECT_EQ(handler.calls, 0);
+    timers.fireAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls > 0; }, test::kPatienceMs));
     EXPECT_EQ(handler.calls, 1);
     EXPECT_FALSE(monitor.isMonitoring());
     EXPECT_EQ(log.lines().count(QStringLiteral("[WARNING] SessionManagerService - Session check failure 1/3")), 2);
     EXPECT_EQ(log.lines().count(QStringLiteral("[WARNING] SessionManagerService - Session check failure 2/3")), 1);
     EXPECT_TRUE(log.contains(
         QStringLiteral("[ERROR] SessionManagerService - Max consecutive failures reached, forcing session expiry")));
-    // stopped: no further checks run
-    const int before = log.lines().size();
-    QTest::qWait(400);
-    EXPECT_EQ(log.lines().size(), before);
+    // stopped: its timer is gone, so no further checks run
+    EXPECT_EQ(timers.active(), 0);
 }
 
 TEST(SessionManagerBackendTest, SuccessfulRefreshCountsAsSuccess)
@@ -233,10 +248,11 @@ TEST(SessionManagerBackendTest, SuccessfulRefreshCountsAsSuccess)
     const BackendSession before = test::waitFor(client.auth().signInWithPassword(user.email, user.password));
     // nine minutes and some seconds before the token runs out
     const QDateTime clock = QDateTime::fromSecsSinceEpoch(*before.expiresAt - 590);
-    SessionManagerService monitor(client, [clock] { return clock; }, 200ms);
-    const QStringList lines = firstCheck(monitor, {QStringLiteral("Token refreshed successfully via Supabase"),
+    test::ManualTimers timers;
+    SessionManagerService monitor(client, [clock] { return clock; }, SessionManagerService::kDefaultCheckInterval,
+                                  timers.factory());
+    const QStringList lines = firstCheck(monitor, timers, {QStringLiteral("Token refreshed successfully via Supabase"),
                                                    QStringLiteral("Session check failure")});
-    // (a later tick may already have begun the next check)
     EXPECT_EQ(lines.mid(0, 2),
               (QStringList{"[INFO] SessionManagerService - Token expires in 9 minutes, attempting refresh",
                            "[INFO] SessionManagerService - Token refreshed successfully via Supabase"}));

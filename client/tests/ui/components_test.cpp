@@ -104,7 +104,7 @@ TEST(CustomSearchBar, ReportsEveryChangeOrOnceAfterTheDebounce)
     slow.show();
     QTest::keyClicks(slow.field(), "asan");
     EXPECT_TRUE(debounced.isEmpty());
-    ASSERT_TRUE(uitest::waitUntil([&] { return !debounced.isEmpty(); }, 10000));
+    ASSERT_TRUE(uitest::waitUntil([&] { return !debounced.isEmpty(); }, test::kPatienceMs));
     EXPECT_EQ(debounced, QStringList{"asan"});
     slow.setText("restored"); // restoring a saved search reports nothing
     QTest::qWait(100);
@@ -196,11 +196,11 @@ TEST(DashboardCard, HoverScaleAndTap)
     QCoreApplication::sendEvent(&card, &enter);
     EXPECT_TRUE(card.isHovered());
     // the card grows to its hover size and shrinks back after the pointer leaves
-    EXPECT_TRUE(uitest::waitUntil([&] { return qFuzzyCompare(card.scale(), 1.02); }, 10000)) << card.scale();
+    EXPECT_TRUE(uitest::waitUntil([&] { return qFuzzyCompare(card.scale(), 1.02); }, test::kPatienceMs)) << card.scale();
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&card, &leave);
     EXPECT_FALSE(card.isHovered());
-    EXPECT_TRUE(uitest::waitUntil([&] { return card.scale() == 1.0; }, 10000)) << card.scale();
+    EXPECT_TRUE(uitest::waitUntil([&] { return card.scale() == 1.0; }, test::kPatienceMs)) << card.scale();
 }
 
 TEST(SimpleViews, LoaderOverlayCoversWhileLoading)

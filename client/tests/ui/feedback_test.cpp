@@ -148,7 +148,7 @@ TEST_F(RealtimeOverlay, OneOverlayAtATime)
     ASSERT_NE(GlobalErrorDialog::current(), nullptr);
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "birinci");
     EXPECT_EQ(window.findChildren<RealtimeErrorOverlay*>().size(), 1);
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 10000)); // removed after its time
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, test::kPatienceMs)); // removed after its time
     GlobalErrorDialog::showRealtimeError(&window, "üçüncü", [] {});
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "üçüncü");
 }
@@ -163,7 +163,7 @@ TEST_F(RealtimeOverlay, RetryRunsTheActionOnceAndCloses)
     QTest::mouseClick(overlay->findChild<QPushButton*>("overlayRetry"), Qt::LeftButton);
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(log.contains("[INFO] User requested retry for realtime connection"));
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 5000));
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, test::kPatienceMs));
 }
 
 TEST_F(RealtimeOverlay, TheFirstOverlaysTimerLeavesALaterOverlayAlone)
@@ -173,11 +173,11 @@ TEST_F(RealtimeOverlay, TheFirstOverlaysTimerLeavesALaterOverlayAlone)
     sinceFirst.start();
     GlobalErrorDialog::showRealtimeError(&window, "birinci", [] {});
     QTest::mouseClick(GlobalErrorDialog::current()->findChild<QPushButton*>("overlayDismiss"), Qt::LeftButton);
-    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, 5000));
+    ASSERT_TRUE(uitest::waitUntil([] { return GlobalErrorDialog::current() == nullptr; }, test::kPatienceMs));
     // the later overlay lives long, so only the first one's timer could end it
     GlobalErrorDialog::setTiming(60'000, 20);
     GlobalErrorDialog::showRealtimeError(&window, "ikinci", [] {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() > 1300; }, 10000)); // the first overlay's 800 ms have passed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() > 1300; }, test::kPatienceMs)); // the first overlay's 800 ms have passed
     ASSERT_NE(GlobalErrorDialog::current(), nullptr);
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "ikinci");
 }
@@ -208,7 +208,7 @@ TEST(SnackBar, OneBarPerWindowInTheKindsColour)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.findChildren<SnackBar*>().size(), 1);
     SnackBar::show(&window, "kısa", SnackKind::warning, 30);
-    ASSERT_TRUE(uitest::waitUntil([&] { return SnackBar::currentIn(&window) == nullptr; }, 10000));
+    ASSERT_TRUE(uitest::waitUntil([&] { return SnackBar::currentIn(&window) == nullptr; }, test::kPatienceMs));
 }
 
 TEST(SnackBar, MessageOfAFailure)

@@ -97,7 +97,7 @@ TEST(PageNavigator, AHomeSlidesInFromTheRightEdge)
     pages.replace(home);
     pages.slideIn(home);
     EXPECT_EQ(home->pos(), QPoint(420, 0)) << "it starts beyond the right edge";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return home->pos() == QPoint(0, 0); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->pos() == QPoint(0, 0); }, test::kPatienceMs));
 
     // a page that is not the shown one does not move
     auto* hidden = new QLabel("under");

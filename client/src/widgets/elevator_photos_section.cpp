@@ -1,5 +1,7 @@
 #include "widgets/elevator_photos_section.h"
 
+#include "widgets/media_viewer.h"
+
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -355,6 +357,20 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
     image->setMinimumSize(480, 360);
     image->setStyleSheet(QStringLiteral("background: black;"));
     l->addWidget(image, 1);
+    // Once it is there the photo zooms (0.5 to 4 times) and pans in its place.
+    const auto zoomable = [this, image, l] {
+        if (image->status() != NetworkImage::Status::ready || m_zoomable)
+            return;
+        m_zoomable = new ZoomableImageView(image->image());
+        m_zoomable->setObjectName(QStringLiteral("viewerZoom"));
+        m_zoomable->setMinimumSize(image->minimumSize());
+        m_zoomable->setStyleSheet(QStringLiteral("background: black; border: none;"));
+        l->replaceWidget(image, m_zoomable);
+        image->hide();
+        image->deleteLater();
+    };
+    connect(image, &NetworkImage::statusChanged, this, zoomable);
+    zoomable();
     m_error = ph_errorBox();
     l->addWidget(m_error);
     if (m_photo.uploadedByName && !m_photo.uploadedByName->isEmpty()) {

@@ -69,6 +69,8 @@ private:
 
 // One photo large and zoomable, its uploader, its description (editable) and
 // its deletion. Closes with Accepted after a deletion.
+class ZoomableImageView;
+
 class ElevatorPhotoViewerDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -78,6 +80,8 @@ public:
 
     bool isEditing() const { return m_editing; }
     QPlainTextEdit* descriptionField() const { return m_description; }
+    // The zooming view of the photo, once it has loaded.
+    ZoomableImageView* zoomView() const { return m_zoomable; }
     QString errorText() const;
     void setEditing(bool editing);
     void saveDescription();
@@ -95,6 +99,7 @@ private:
     bool m_editing = false;
     bool m_busy = false;
     QPlainTextEdit* m_description;
+    ZoomableImageView* m_zoomable = nullptr;
     QLabel* m_error;
     QLabel* m_descriptionView;
     QWidget* m_editRow;

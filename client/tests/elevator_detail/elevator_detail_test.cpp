@@ -20,6 +20,7 @@
 #include "widgets/building_deactivation_from_elevator_dialog.h"
 #include "widgets/elevator_maintenance_toggle_dialog.h"
 #include "widgets/elevator_photos_section.h"
+#include "widgets/media_viewer.h"
 #include "widgets/elevator_price_update_dialog.h"
 #include "widgets/maintenance_months_dialog.h"
 
@@ -558,6 +559,20 @@ TEST(ElevatorDetail, PhotoGalleryUploadsCountsAndDeletes)
                      {id.toUtf8()}),
               "Kabin içi true");
     EXPECT_EQ(photos->countText(), "1 / 5 fotoğraf");
+
+    // The viewer shows the stored photo and zooms it between half and four times.
+    photos->showPhotoViewer(photos->photos()->first());
+    auto* viewer = openDialog<ElevatorPhotoViewerDialog>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(waitUntil([&] { return viewer->zoomView() != nullptr; }));
+    viewer->zoomView()->zoomBy(2);
+    EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 2.0);
+    viewer->zoomView()->zoomBy(10);
+    EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 4.0);
+    viewer->zoomView()->zoomBy(0.01);
+    EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 0.5);
+    viewer->done(-1);
+    QCoreApplication::processEvents();
 
     // An answer without the photo record: the dialog closes and the grid is read again.
     const QJsonObject noRecord{{"success", true}};

@@ -64,7 +64,7 @@ QFrame* detailCard(const QString& icon, const QString& title, QVBoxLayout*& colu
 }
 
 // One information row: icon, grey label, value at the end.
-QWidget* infoRowWidget(const InfoRow& row, const QColor& navigation = QColor(), std::function<void()> onTap = {})
+QWidget* infoRowWidget(const BuildingInfoRow& row, const QColor& navigation = QColor(), std::function<void()> onTap = {})
 {
     auto* w = new QFrame;
     auto* line = new QHBoxLayout(w);
@@ -199,19 +199,19 @@ QList<BlockGroup> BuildingDetailScreen::buildBlocksAndElevatorsData(const QList<
     return groups;
 }
 
-std::optional<QList<InfoRow>> BuildingDetailScreen::maintenanceInfo(const std::optional<QList<Elevator>>& elevators,
+std::optional<QList<BuildingInfoRow>> BuildingDetailScreen::maintenanceInfo(const std::optional<QList<Elevator>>& elevators,
                                                                     const QDate& today)
 {
     if (!elevators)
         return std::nullopt;
     if (elevators->isEmpty())
-        return QList<InfoRow>{{QStringLiteral("info"), QString(), QStringLiteral("Bu binada asansör bulunmuyor"), {}}};
+        return QList<BuildingInfoRow>{{QStringLiteral("info"), QString(), QStringLiteral("Bu binada asansör bulunmuyor"), {}}};
     QList<Elevator> inMaintenance;
     for (const Elevator& e : *elevators)
         if (e.includeInMaintenance && e.labelColor != LabelColor::red && e.labelColor != LabelColor::yellow)
             inMaintenance.append(e);
     if (inMaintenance.isEmpty())
-        return QList<InfoRow>{
+        return QList<BuildingInfoRow>{
             {QStringLiteral("info"), QString(), QStringLiteral("Bakım kapsamında asansör bulunmuyor"), {}}};
     int done = 0;
     for (const Elevator& e : inMaintenance) {
@@ -224,7 +224,7 @@ std::optional<QList<InfoRow>> BuildingDetailScreen::maintenanceInfo(const std::o
     const int total = static_cast<int>(inMaintenance.size());
     const int remaining = total - done;
     const bool all = remaining == 0;
-    return QList<InfoRow>{
+    return QList<BuildingInfoRow>{
         {QStringLiteral("calendar_month"), QStringLiteral("Periyodik Bakım Ayı"),
          turkishMonths()[today.month() - 1] + QLatin1Char(' ') + QString::number(today.year()), {}},
         {QStringLiteral("elevator"), QStringLiteral("Toplam Asansör Sayısı"), QString::number(total), {}},
@@ -505,7 +505,7 @@ QWidget* BuildingDetailScreen::maintenanceCard()
 {
     QVBoxLayout* column = nullptr;
     QFrame* frame = detailCard(QStringLiteral("build"), QStringLiteral("Periyodik Bakım Bilgisi"), column);
-    const std::optional<QList<InfoRow>> rows = maintenanceInfo(m_elevators, today());
+    const std::optional<QList<BuildingInfoRow>> rows = maintenanceInfo(m_elevators, today());
     if (!rows) {
         column->addWidget(new LoadingIndicator(20), 0, Qt::AlignCenter);
     } else if (rows->size() == 1) {
@@ -513,7 +513,7 @@ QWidget* BuildingDetailScreen::maintenanceCard()
         text->setObjectName(QStringLiteral("maintenanceText"));
         column->addWidget(text);
     } else {
-        for (const InfoRow& row : *rows)
+        for (const BuildingInfoRow& row : *rows)
             column->addWidget(infoRowWidget(row));
     }
     column->addStretch(1);

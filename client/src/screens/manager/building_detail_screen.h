@@ -47,7 +47,7 @@ struct BlockGroup {
 };
 
 // One information row of the building detail's cards.
-struct InfoRow {
+struct BuildingInfoRow {
     QString icon;
     QString label;
     QString value;
@@ -68,7 +68,7 @@ public:
     static QList<BlockGroup> buildBlocksAndElevatorsData(const QList<Block>& blocks, const QList<Elevator>& elevators);
     // The periodic maintenance rows of this month; a single text row while
     // there is nothing to count (none: still loading).
-    static std::optional<QList<InfoRow>> maintenanceInfo(const std::optional<QList<Elevator>>& elevators,
+    static std::optional<QList<BuildingInfoRow>> maintenanceInfo(const std::optional<QList<Elevator>>& elevators,
                                                          const QDate& today);
     static QColor navigationIconColor(const Building& building);
 

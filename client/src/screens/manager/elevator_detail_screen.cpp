@@ -52,7 +52,7 @@
 
 #include <algorithm>
 
-namespace R = ElevatorDetailRules;
+namespace DR = ElevatorDetailRules;
 
 namespace {
 
@@ -138,7 +138,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, const ScreenContex
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     if (!isDesktop()) {
-        auto* bar = new CustomAppBar({.title = R::elevatorName(m_elevator)});
+        auto* bar = new CustomAppBar({.title = DR::elevatorName(m_elevator)});
         m_body = new QWidget;
         auto* bodyLayout = new QVBoxLayout(m_body);
         bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -475,7 +475,7 @@ QWidget* ElevatorDetailScreen::buildMobileContent()
 
 void ElevatorDetailScreen::addIdentityRows(QVBoxLayout* r) const
 {
-    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), R::elevatorName(m_elevator),
+    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), DR::elevatorName(m_elevator),
                              {.valueBold = true}));
     r->addWidget(new InfoRow(QStringLiteral("numbers"), QStringLiteral("Kimlik No"),
                              DisplayUtils::getDisplayValue(m_elevator.serialNumber)));
@@ -501,8 +501,8 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
     toggle->setEnabled(!m_deactivated);
 
     const QDate day = ds_today();
-    const auto status = R::maintenanceStatus(m_elevator, day);
-    const auto periodic = R::periodicMaintenanceStatus(m_elevator, day);
+    const auto status = DR::maintenanceStatus(m_elevator, day);
+    const auto periodic = DR::periodicMaintenanceStatus(m_elevator, day);
     const QString province = m_building ? m_building->province : m_elevator.province;
     const QString district = m_building ? m_building->district : m_elevator.district;
     const QString address = m_building ? m_building->address : m_elevator.address;
@@ -519,10 +519,10 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
                              {.valueColor = periodic.color, .valueBold = true}));
     r->addWidget(new InfoRow(QStringLiteral("location_on"), QStringLiteral("Açık Adres"), address));
     r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
-                             m_blockName ? R::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
+                             m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
                                          : QStringLiteral("Yükleniyor...")));
     r->addWidget(new InfoRow(QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
-                             {.valueColor = R::labelTextColor(m_elevator.labelColor), .valueBold = true}));
+                             {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}));
     return card;
 }
 
@@ -643,7 +643,7 @@ QWidget* ElevatorDetailScreen::buildDesktopQRSection()
     card->rows()->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
                                 QStringLiteral("Asansör Kodu")),
                             0, Qt::AlignCenter);
-    auto* code = AppTypography::bodyMedium().withWeight(QFont::Bold).label(R::elevatorCode(m_elevator));
+    auto* code = AppTypography::bodyMedium().withWeight(QFont::Bold).label(DR::elevatorCode(m_elevator));
     code->setObjectName(QStringLiteral("elevatorCode"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->rows()->addWidget(code, 0, Qt::AlignCenter);
@@ -669,7 +669,7 @@ QWidget* ElevatorDetailScreen::buildMobileQRSection()
     } else
         l->addWidget(ds_spinnerBox(200), 0, Qt::AlignCenter);
     l->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("Asansör Kodu: ") +
-                                                                                 R::elevatorCode(m_elevator)),
+                                                                                 DR::elevatorCode(m_elevator)),
                  0, Qt::AlignCenter);
     auto* buttons = new QHBoxLayout;
     auto* show = ds_filledButton(QStringLiteral("QR Kodu Göster"));
@@ -686,7 +686,7 @@ QWidget* ElevatorDetailScreen::buildMobileQRSection()
 QWidget* ElevatorDetailScreen::buildMonthsCard()
 {
     const QDate day = ds_today();
-    const bool inSeason = R::isMaintenanceMonth(m_elevator, day);
+    const bool inSeason = DR::isMaintenanceMonth(m_elevator, day);
     auto* card = new DetailCard(QStringLiteral("Bakım Ayları"), QStringLiteral("calendar_month"));
     card->setIconTint(inSeason ? kDsGreen : AppColors::primary);
     card->setSubtitle(inSeason ? QStringLiteral("Bakım sezonunda") : QStringLiteral("Bakım ayı dışında"),
@@ -736,7 +736,7 @@ QWidget* ElevatorDetailScreen::buildMonthsCard()
         nl->addWidget(new IconView(QStringLiteral("info"), AppColors::textSecondary, 18));
         auto* text = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
             QStringLiteral("Bu ay (") + DateFormatter::monthName(day.month()) + QStringLiteral(") bakım ayı değil. Politika: ") +
-            R::offSeasonPolicyText(m_elevator));
+            DR::offSeasonPolicyText(m_elevator));
         text->setObjectName(QStringLiteral("offSeasonNoteText"));
         text->setWordWrap(true);
         nl->addWidget(text, 1);
@@ -757,27 +757,27 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
         card->addHeaderWidget(price);
     }
     auto* r = card->rows();
-    const bool inSeason = R::isMaintenanceMonth(m_elevator, day);
+    const bool inSeason = DR::isMaintenanceMonth(m_elevator, day);
     if (m_elevator.maintenanceMonths && !m_elevator.maintenanceMonths->isEmpty())
         r->addWidget(new InfoRow(QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
                                  inSeason ? QStringLiteral("Aktif (Sezon İçi)")
-                                          : QStringLiteral("Sezon Dışı - ") + R::offSeasonPolicyText(m_elevator),
+                                          : QStringLiteral("Sezon Dışı - ") + DR::offSeasonPolicyText(m_elevator),
                                  {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}));
     r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Başlangıç"),
                              ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)));
     r->addWidget(new InfoRow(QStringLiteral("event_busy"), QStringLiteral("Bitiş"),
                              ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)));
     const double stored = m_elevator.monthlyMaintenanceFee;
-    const double effective = R::effectiveMonthlyFee(m_elevator, day);
-    const bool season = R::showsSeasonPricing(m_elevator, day);
+    const double effective = DR::effectiveMonthlyFee(m_elevator, day);
+    const bool season = DR::showsSeasonPricing(m_elevator, day);
     const auto amountRow = [&](const QString& icon, const QString& label, double full, double now, bool brand) {
         if (!season)
-            return new InfoRow(icon, label, R::amount(full),
+            return new InfoRow(icon, label, DR::amount(full),
                                {.valueColor = brand ? AppColors::primary : QColor(), .valueBold = brand});
-        auto* row = new InfoRow(icon, label, R::amount(full) + QStringLiteral(" (") + R::amount(now) + QLatin1Char(')'));
+        auto* row = new InfoRow(icon, label, DR::amount(full) + QStringLiteral(" (") + DR::amount(now) + QLatin1Char(')'));
         row->valueLabel()->setTextFormat(Qt::RichText);
         row->valueLabel()->setText(QStringLiteral("<s style='color:#BDBDBD'>%1</s> <b style='color:%2'>(%3)</b>")
-                                       .arg(R::amount(full), AppColors::css(AppColors::primary), R::amount(now)));
+                                       .arg(DR::amount(full), AppColors::css(AppColors::primary), DR::amount(now)));
         return row;
     };
     r->addWidget(amountRow(QStringLiteral("payments"), QStringLiteral("Aylık Ücret"), stored, effective, false));
@@ -858,7 +858,7 @@ QWidget* ElevatorDetailScreen::buildBasicInfoCard()
     r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
                              DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));
     r->addWidget(new InfoRow(QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
-                             {.valueColor = R::labelTextColor(m_elevator.labelColor), .valueBold = true}));
+                             {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}));
     const bool included = m_elevator.includeInMaintenance;
     r->addWidget(new InfoRow(QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
                              included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
@@ -876,7 +876,7 @@ QWidget* ElevatorDetailScreen::buildLocationInfoCard()
     r->addWidget(new InfoRow(QStringLiteral("home"), QStringLiteral("Açık Adres"),
                              m_building ? m_building->address : m_elevator.address));
     r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"),
-                             R::buildingInfo(m_elevator, m_building)));
+                             DR::buildingInfo(m_elevator, m_building)));
     r->addWidget(new InfoRow(QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))));
     return card;
 }
@@ -888,7 +888,7 @@ QWidget* ElevatorDetailScreen::buildMaintenanceInfoCard()
     const QString last = ds_dayText(m_elevator.lastMaintenance);
     r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Son Bakım"),
                              last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last));
-    const bool done = R::periodicMaintenanceDoneThisMonth(m_elevator, ds_today());
+    const bool done = DR::periodicMaintenanceDoneThisMonth(m_elevator, ds_today());
     r->addWidget(new InfoRow(QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
                              done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
                              {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}));
@@ -911,7 +911,7 @@ QWidget* ElevatorDetailScreen::buildMobileContractCard()
     r->addWidget(new InfoRow(QStringLiteral("event_busy"), QStringLiteral("Sözleşme Bitiş"),
                              ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)));
     // the fee charged this month, by the one rule of the domain model
-    const double fee = R::effectiveMonthlyFee(m_elevator, ds_today());
+    const double fee = DR::effectiveMonthlyFee(m_elevator, ds_today());
     r->addWidget(new InfoRow(QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)));
     r->addWidget(new InfoRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"),
                              DisplayUtils::formatMonthlyFeeWithVAT(fee),

@@ -447,29 +447,29 @@ ColumnChooserDialog::ColumnChooserDialog(const QString& title, const QList<Table
     , m_onChanged(std::move(onChanged))
 {
     setWindowTitle(title);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(16);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(20, 20, 20, 16);
+    page->setSpacing(16);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::pixmap(QStringLiteral("view_column"), AppColors::primary, 24));
     head->addWidget(icon);
     head->addWidget(AppTypography::titleLarge().withColor(AppColors::textPrimary).label(title, this), 1);
-    column->addLayout(head);
+    page->addLayout(head);
 
     auto* chips = new QWidget(this);
     chips->setFixedWidth(400);
     auto* flow = new FlowLayout(chips, 8, 8);
-    for (const TableColumn& spec : columns) {
+    for (const TableColumn& column : columns) {
         auto* chip = new QToolButton(chips);
-        chip->setObjectName(spec.key);
-        chip->setText(spec.title);
+        chip->setObjectName(column.key);
+        chip->setText(column.title);
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setCursor(Qt::PointingHandCursor);
-        const QVariant value = m_visibility.value(spec.key);
+        const QVariant value = m_visibility.value(column.key);
         paintChip(chip, !value.isValid() || value.toBool());
-        const QString key = spec.key;
+        const QString key = column.key;
         connect(chip, &QToolButton::clicked, this, [this, key, chip] {
             const bool on = !shown(key);
             m_visibility.insert(key, on);
@@ -479,7 +479,7 @@ ColumnChooserDialog::ColumnChooserDialog(const QString& title, const QList<Table
         });
         flow->addWidget(chip);
     }
-    column->addWidget(chips);
+    page->addWidget(chips);
     auto* close = new QPushButton(QStringLiteral("Kapat"), this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, [this] {
@@ -487,7 +487,7 @@ ColumnChooserDialog::ColumnChooserDialog(const QString& title, const QList<Table
             m_onCloseButton();
         accept();
     });
-    column->addWidget(close, 0, Qt::AlignRight);
+    page->addWidget(close, 0, Qt::AlignRight);
 }
 
 bool ColumnChooserDialog::shown(const QString& key) const

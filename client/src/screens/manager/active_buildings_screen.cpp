@@ -778,8 +778,8 @@ QList<RowTableModel<Building>::Column> buildingTableColumns(ActiveBuildingsScree
     const auto side = [screen]() -> const BLR::SideData& { return screen->side(); };
     using C = RowTableModel<Building>::Column;
     QList<C> list;
-    for (const BLR::ColumnSpec& spec : BLR::columns(month)) {
-        const QString key = spec.key;
+    for (const BLR::ColumnSpec& column : BLR::columns(month)) {
+        const QString key = column.key;
         std::function<TableCell(const Building&)> cell;
         if (key == "name")
             cell = [](const Building& b) { return TableCell::plain(b.name, QColor(), true); };
@@ -810,7 +810,7 @@ QList<RowTableModel<Building>::Column> buildingTableColumns(ActiveBuildingsScree
                 const BLR::ColouredText t = BLR::tableStatus(b);
                 return TableCell::plain(t.text, t.color, true);
             };
-        list.append({TableColumn{spec.key, spec.title, spec.flex}, cell});
+        list.append({TableColumn{column.key, column.title, column.flex}, cell});
     }
     return list;
 }

@@ -13,9 +13,20 @@ set(QORIN_TEST_PG_DIR ${PROJECT_BINARY_DIR}/test-pg)
 function(qorin_add_test_executable)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test)
-  target_precompile_headers(${T_NAME} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <QString> <QJsonObject> <QJsonArray> <QJsonDocument> <QDateTime>)
+  # One precompiled header per set of libraries: executables with the same
+  # libraries compile with the same flags, so the first one's header serves
+  # the rest (each would otherwise spend about a minute on its own copy).
+  string(MD5 pch_key "${T_LIBS}")
+  get_property(pch_host GLOBAL PROPERTY QORIN_TEST_PCH_${pch_key})
+  if(pch_host)
+    target_precompile_headers(${T_NAME} REUSE_FROM ${pch_host})
+  else()
+    target_precompile_headers(${T_NAME} PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <QString> <QJsonObject> <QJsonArray> <QJsonDocument> <QDateTime>)
+    set_property(GLOBAL PROPERTY QORIN_TEST_PCH_${pch_key} ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

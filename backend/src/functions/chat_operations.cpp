@@ -58,6 +58,21 @@ QJsonObject requireMember(FunctionCall& call, const QString& conversationId)
     return *row;
 }
 
+// The opening of every action on one conversation: its id from the request
+// and the caller's membership, refused for anyone not in it.
+struct MemberAction {
+    QString conversationId;
+    QJsonObject membership;
+};
+
+MemberAction openMemberAction(FunctionCall& call)
+{
+    MemberAction action;
+    action.conversationId = requiredUuid(call.data, "conversationId");
+    action.membership = requireMember(call, action.conversationId);
+    return action;
+}
+
 QJsonObject conversationJson(FunctionCall& call, const QString& conversationId)
 {
     const QJsonValue value = jsonAsCaller(
@@ -90,8 +105,7 @@ QJsonObject getConversations(FunctionCall& call)
 
 QJsonObject getMessages(FunctionCall& call)
 {
-    const QString conversationId = requiredUuid(call.data, "conversationId");
-    requireMember(call, conversationId);
+    const QString conversationId = openMemberAction(call).conversationId;
     const qint64 limit = optionalWhole(call.data, "limit").value_or(kDefaultPage);
     if (limit < 1 || limit > kMaxPage)
         refuse(QStringLiteral("limit must be between 1 and %1").arg(kMaxPage));
@@ -226,8 +240,7 @@ QJsonObject createGroup(FunctionCall& call)
 
 QJsonObject getGroupInfo(FunctionCall& call)
 {
-    const QString conversationId = requiredUuid(call.data, "conversationId");
-    const QJsonObject mine = requireMember(call, conversationId);
+    const auto [conversationId, mine] = openMemberAction(call);
     const QJsonValue conversation =
         jsonAsCaller(call, "SELECT to_jsonb(c) FROM public.chat_conversations c WHERE c.id = $1::uuid",
                      {textParam(conversationId)});
@@ -248,8 +261,7 @@ QJsonObject getGroupInfo(FunctionCall& call)
 
 QJsonObject markAsRead(FunctionCall& call)
 {
-    const QString conversationId = requiredUuid(call.data, "conversationId");
-    requireMember(call, conversationId);
+    const QString conversationId = openMemberAction(call).conversationId;
     callerExec(call,
                "UPDATE public.chat_conversation_participants SET last_read_at = now(), unread_count = 0 "
                "WHERE conversation_id = $1::uuid AND user_id = auth.uid()",
@@ -261,10 +273,8 @@ QJsonObject markAsRead(FunctionCall& call)
 // leaves it.
 QJsonObject deleteConversation(FunctionCall& call)
 {
-    const QString self = me(call);
-    const QString conversationId = requiredUuid(call.data, "conversationId");
-    const QJsonObject mine = requireMember(call, conversationId);
-    if (mine.value("created_by").toString() == self)
+    const auto [conversationId, mine] = openMemberAction(call);
+    if (mine.value("created_by").toString() == call.identity.userId)
         callerExec(call, "DELETE FROM public.chat_conversations WHERE id = $1::uuid", {textParam(conversationId)});
     else
         callerExec(call,
@@ -276,8 +286,7 @@ QJsonObject deleteConversation(FunctionCall& call)
 
 QJsonObject leaveGroup(FunctionCall& call)
 {
-    const QString conversationId = requiredUuid(call.data, "conversationId");
-    const QJsonObject mine = requireMember(call, conversationId);
+    const auto [conversationId, mine] = openMemberAction(call);
     if (mine.value("type").toString() != QLatin1String("group"))
         refuse(QStringLiteral("Yalnızca gruplardan ayrılabilirsiniz"));
     callerExec(call,
@@ -293,9 +302,8 @@ QJsonObject leaveGroup(FunctionCall& call)
 
 QJsonObject muteConversation(FunctionCall& call)
 {
-    const QString conversationId = requiredUuid(call.data, "conversationId");
     const bool mute = requiredFlag(call.data, "mute");
-    requireMember(call, conversationId);
+    const QString conversationId = openMemberAction(call).conversationId;
     const QJsonValue row =
         jsonAsCaller(call,
                      "WITH u AS (UPDATE public.chat_conversation_participants SET is_muted = $2::boolean "
@@ -406,9 +414,8 @@ QJsonObject updatePresence(FunctionCall& call)
 
 QJsonObject updateTypingStatus(FunctionCall& call)
 {
-    const QString conversationId = requiredUuid(call.data, "conversationId");
     const bool typing = requiredFlag(call.data, "isTyping");
-    requireMember(call, conversationId);
+    const QString conversationId = openMemberAction(call).conversationId;
     writePresence(call, "$1::uuid", {typing ? textParam(conversationId) : PgParam()});
     return success();
 }

@@ -26,21 +26,54 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
     else
         setMinimumWidth(320);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    QVBoxLayout* column = outer;
+    if (m_options.brandBand) {
+        // the band runs edge to edge; the rest keeps the usual margins
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* band = new QFrame(this);
+        band->setObjectName(QStringLiteral("appDialogBand"));
+        band->setStyleSheet(QStringLiteral("QFrame#appDialogBand { background: %1; border-top-left-radius: %2px;"
+                                           " border-top-right-radius: %2px; }")
+                                .arg(AppColors::css(AppColors::primary))
+                                .arg(AppSpacing::borderRadiusL));
+        m_header = band;
+        outer->addWidget(band);
+        column = new QVBoxLayout;
+        column->setContentsMargins(24, 16, 24, 16);
+        outer->addLayout(column, 1);
+    } else {
+        outer->setContentsMargins(24, 24, 24, 16);
+        m_header = new QWidget(this);
+        outer->addWidget(m_header);
+    }
     column->setSpacing(16);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(8);
+    m_headerRow = new QHBoxLayout(m_header);
+    m_headerRow->setContentsMargins(m_options.brandBand ? QMargins(20, 14, 12, 14) : QMargins());
+    m_headerRow->setSpacing(8);
+    const QColor iconColor = m_options.brandBand ? AppColors::white : m_options.iconColor;
     if (!m_options.icon.isEmpty())
-        titleRow->addWidget(new IconView(m_options.icon, m_options.iconColor, 24, this));
+        m_headerRow->addWidget(new IconView(m_options.icon, iconColor, 24, m_header), 0,
+                               m_options.brandBand ? Qt::AlignTop : Qt::Alignment());
     TextStyle titleStyle = AppTypography::titleLarge().withWeight(600);
-    if (m_options.titleColor.isValid())
+    if (m_options.brandBand)
+        titleStyle = titleStyle.withColor(AppColors::white);
+    else if (m_options.titleColor.isValid())
         titleStyle = titleStyle.withColor(m_options.titleColor);
-    m_title = titleStyle.label(m_options.title, this);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = titleStyle.label(m_options.title, m_header);
     m_title->setWordWrap(true);
-    titleRow->addWidget(m_title, 1);
-    column->addLayout(titleRow);
+    titles->addWidget(m_title);
+    m_subtitle = AppTypography::bodySmall()
+                     .withColor(m_options.brandBand ? AppColors::withOpacity(AppColors::white, 85) : AppColors::textSecondary)
+                     .label(m_options.subtitle, m_header);
+    m_subtitle->setObjectName(QStringLiteral("appDialogSubtitle"));
+    m_subtitle->setVisible(!m_options.subtitle.isEmpty());
+    titles->addWidget(m_subtitle);
+    m_headerRow->addLayout(titles, 1);
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(0);
@@ -51,6 +84,22 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
     m_actionRow->addStretch(1);
     column->addLayout(m_actionRow);
 }
+
+QString AppDialog::subtitle() const { return m_subtitle->text(); }
+
+void AppDialog::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void AppDialog::addHeaderWidget(QWidget* widget)
+{
+    widget->setParent(m_header);
+    m_headerRow->addWidget(widget, 0, Qt::AlignTop);
+}
+
+QColor AppDialog::headerInk() const { return m_options.brandBand ? AppColors::white : AppColors::textSecondary; }
 
 void AppDialog::setContent(QWidget* content)
 {

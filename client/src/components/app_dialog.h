@@ -24,6 +24,10 @@ class QVBoxLayout;
 //   dialog->addAction("İptal", AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
 //   dialog->addAction("Sil", AppDialog::ActionStyle::danger, [...] { ...; dialog->accept(); });
 //   dialog->open();
+//
+// With `brandBand` the header is a band in the brand colour across the top:
+// white icon, title and subtitle, and room for white icon buttons at its end
+// (close, edit, delete of the dialogs that show one record).
 class AppDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +40,8 @@ public:
         QColor titleColor;         // invalid: the text colour
         bool dismissible = true;
         int width = 0;             // 0: fitted to the content (at least 320)
+        bool brandBand = false;    // the header as a brand-coloured band
+        QString subtitle;          // a line under the title; empty: none
     };
     explicit AppDialog(Options options, QWidget* parent = nullptr);
 
@@ -44,6 +50,14 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
+    QString subtitle() const;
+    void setSubtitle(const QString& subtitle);
+    // A button at the end of the header; headerInk() is the colour its icon
+    // should have there.
+    void addHeaderWidget(QWidget* widget);
+    QColor headerInk() const;
+    bool hasBrandBand() const { return m_options.brandBand; }
+    QWidget* header() const { return m_header; }
     QWidget* content() const { return m_content; }
     QList<QPushButton*> actions() const { return m_actions; }
     // The action with that text, or none.
@@ -59,7 +73,10 @@ protected:
 
 private:
     Options m_options;
+    QWidget* m_header = nullptr;
     QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QHBoxLayout* m_headerRow = nullptr;
     QVBoxLayout* m_body = nullptr;
     QHBoxLayout* m_actionRow = nullptr;
     QWidget* m_content = nullptr;

@@ -68,6 +68,12 @@ void DetailCard::addHeaderWidget(QWidget* widget) { m_header->addWidget(widget);
 
 QString DetailCard::title() const { return m_title->text(); }
 
+void DetailCard::addRows(const QList<InfoRowSpec>& rows)
+{
+    for (const InfoRowSpec& row : rows)
+        m_rows->addWidget(new InfoRow(row.icon, row.label, row.value, row.options));
+}
+
 InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent)
     : QWidget(parent)
 {

@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QList>
 #include <QString>
 
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+struct InfoRowSpec;
 
 // A card of a detail screen: white, rounded, slightly raised; a header with
 // an icon on a tinted square, the title in the brand colour (and an optional
@@ -22,6 +24,8 @@ public:
     // A button (or badge) at the end of the header.
     void addHeaderWidget(QWidget* widget);
     QVBoxLayout* rows() const { return m_rows; }
+    // InfoRows from a table of rows, in its order.
+    void addRows(const QList<InfoRowSpec>& rows);
     QString title() const;
 
 private:
@@ -58,4 +62,12 @@ private:
     QLabel* m_label;
     QLabel* m_value;
     QHBoxLayout* m_layout;
+};
+
+// One label and value row as data, so a card lists its rows as a table.
+struct InfoRowSpec {
+    QString icon;
+    QString label;
+    QString value;
+    InfoRow::Options options = {};
 };

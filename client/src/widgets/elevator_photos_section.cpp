@@ -320,10 +320,10 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
                                                      std::function<void()> onDeleted, QWidget* parent)
     : AppDialog({.title = QStringLiteral("Asansör Fotoğrafı"),
                  .icon = QStringLiteral("photo"),
-                 .iconColor = AppColors::primary,
-                 .titleColor = AppColors::primary,
                  .dismissible = true,
-                 .width = 720},
+                 .width = 720,
+                 .brandBand = true,
+                 .subtitle = ph_minuteText(photo.uploadedAt)},
                 parent),
       m_photo(std::move(photo)), m_service(service), m_onUpdated(std::move(onUpdated)), m_onDeleted(std::move(onDeleted))
 {
@@ -331,26 +331,20 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(ph_minuteText(m_photo.uploadedAt)), 1);
-    m_editToggle = new QPushButton;
+    m_editToggle = new IconButton(QStringLiteral("edit"), headerInk(), QStringLiteral("Düzenle"), 22);
     m_editToggle->setObjectName(QStringLiteral("editToggle"));
-    m_editToggle->setFlat(true);
-    connect(m_editToggle, &QPushButton::clicked, this, [this] { setEditing(!m_editing); });
-    m_delete = new QPushButton;
+    m_editToggle->setOnPrimary(true);
+    connect(m_editToggle, &IconButton::clicked, this, [this] { setEditing(!m_editing); });
+    m_delete = new IconButton(QStringLiteral("delete"), headerInk(), QStringLiteral("Sil"), 22);
     m_delete->setObjectName(QStringLiteral("viewerDelete"));
-    m_delete->setFlat(true);
-    m_delete->setToolTip(QStringLiteral("Sil"));
-    m_delete->setIcon(AppIcons::icon(QStringLiteral("delete"), kPhRed, 22));
-    connect(m_delete, &QPushButton::clicked, this, &ElevatorPhotoViewerDialog::deletePhoto);
-    auto* close = new QPushButton;
-    close->setFlat(true);
-    close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::textSecondary, 22));
-    connect(close, &QPushButton::clicked, this, [this] { done(-1); });
-    bar->addWidget(m_editToggle);
-    bar->addWidget(m_delete);
-    bar->addWidget(close);
-    l->addLayout(bar);
+    m_delete->setOnPrimary(true);
+    connect(m_delete, &IconButton::clicked, this, &ElevatorPhotoViewerDialog::deletePhoto);
+    auto* close = new IconButton(QStringLiteral("close"), headerInk(), QStringLiteral("Kapat"), 22);
+    close->setOnPrimary(true);
+    connect(close, &IconButton::clicked, this, [this] { done(-1); });
+    addHeaderWidget(m_editToggle);
+    addHeaderWidget(m_delete);
+    addHeaderWidget(close);
     auto* image = new NetworkImage(QUrl(m_photo.photoUrl), {.fit = NetworkImage::Fit::contain,
                                                               .errorText = QStringLiteral("Fotoğraf yüklenemedi"),
                                                               .dark = true});
@@ -415,7 +409,7 @@ QString ElevatorPhotoViewerDialog::errorText() const { return m_error->isHidden(
 void ElevatorPhotoViewerDialog::refresh()
 {
     const bool staff = ElevatorPhotosSection::canChangePhotos();
-    m_editToggle->setIcon(AppIcons::icon(m_editing ? QStringLiteral("close") : QStringLiteral("edit"), AppColors::primary, 22));
+    m_editToggle->setIcon(AppIcons::icon(m_editing ? QStringLiteral("close") : QStringLiteral("edit"), headerInk(), 22));
     m_editToggle->setToolTip(m_editing ? QStringLiteral("İptal") : QStringLiteral("Düzenle"));
     m_editToggle->setEnabled(!m_busy);
     m_editToggle->setVisible(staff);

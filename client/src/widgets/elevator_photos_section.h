@@ -17,6 +17,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class IconButton;
 class QPushButton;
 class QVBoxLayout;
 
@@ -106,8 +107,8 @@ private:
     QPushButton* m_addDescription;
     BusyButton* m_save;
     QPushButton* m_cancelEdit;
-    QPushButton* m_editToggle;
-    QPushButton* m_delete;
+    IconButton* m_editToggle;
+    IconButton* m_delete;
 };
 
 // Choosing an image and uploading it with an optional description. Hands the

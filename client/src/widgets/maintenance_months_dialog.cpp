@@ -52,10 +52,10 @@ MaintenanceMonthsDialog::MaintenanceMonthsDialog(Elevator elevator, DataCacheSer
                                                  QWidget* parent)
     : AppDialog({.title = QStringLiteral("Bakım Ayları ve Ücret Politikası"),
                  .icon = QStringLiteral("calendar_month"),
-                 .iconColor = AppColors::primary,
-                 .titleColor = AppColors::primary,
                  .dismissible = true,
-                 .width = 550},
+                 .width = 550,
+                 .brandBand = true,
+                 .subtitle = elevator.name},
                 parent),
       m_elevator(std::move(elevator)), m_cache(cache), m_elevators(elevators), m_onSaved(std::move(onSaved))
 {
@@ -78,8 +78,11 @@ MaintenanceMonthsDialog::MaintenanceMonthsDialog(Elevator elevator, DataCacheSer
     auto* content = new QWidget;
     auto* l = new QVBoxLayout(content);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* subtitle = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_elevator.name);
-    l->addWidget(subtitle);
+    auto* close = new IconButton(QStringLiteral("close"), headerInk(), QStringLiteral("Kapat"), 22);
+    close->setObjectName(QStringLiteral("closeMonthsDialog"));
+    close->setOnPrimary(true);
+    connect(close, &IconButton::clicked, this, [this] { done(-1); });
+    addHeaderWidget(close);
     auto* middleHost = new QWidget;
     m_middle = new QVBoxLayout(middleHost);
     m_middle->setContentsMargins(0, 0, 0, 0);

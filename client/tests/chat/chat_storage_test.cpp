@@ -5,6 +5,7 @@
 #include "services/chat/chat_storage_service.h"
 
 #include "platform/core/media_picker.h"
+#include "support/one_file_picker.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -143,26 +144,11 @@ TEST_F(ChatStorageTest, UploadsLandInTheConversationsFolderAndAreReadBack)
     EXPECT_EQ(sent.fileSize, 300);
 }
 
-namespace {
-// The platform picker of a desktop: hands over the chosen file as it is.
-class OneFilePicker : public MediaPicker {
-public:
-    QString path;
-    QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override { co_return PickedMedia{path, false}; }
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override { co_return std::nullopt; }
-};
-} // namespace
-
 TEST_F(ChatStorageTest, PickedPhotosAreSentWithinTheAskedSize)
 {
     signIn(technician);
     QTemporaryDir dir;
-    OneFilePicker picker;
-    MediaPicker::setShared(&picker);
-    struct Restore {
-        ~Restore() { MediaPicker::setShared(nullptr); }
-    } restore;
+    test::OneFilePicker picker;
     ChatStorageService storage(edge);
     const QString copies = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/qorin-chat-photos";
 

@@ -2,6 +2,8 @@
 // through the real local backend with the demo firm.
 #include "chat_world.h"
 
+#include "functions/fault_injection.h"
+
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "screens/chat/chat_list_screen.h"
@@ -54,10 +56,7 @@ struct ListWorld : ChatWorld {
 
 } // namespace
 
-// Known fault: under a loaded full run the row of the one-to-one talk once kept a
-// title or unread count other than the expected one for the whole wait; it passes
-// alone. Kept here, switched off, until the cause is found.
-TEST(ChatListScreen, DISABLED_TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
+TEST(ChatListScreen, TheManagersDesktopListShowsTitlesPreviewsAndUnreadCounts)
 {
     ListWorld w;
     w.signIn("manager");
@@ -120,6 +119,33 @@ TEST(ChatListScreen, DISABLED_TheManagersDesktopListShowsTitlesPreviewsAndUnread
     const QString cached = *w.b.preferences->getText(ChatListScreen::cacheKey(ChatListScreen::kListCache, w.myId()));
     EXPECT_TRUE(cached.contains(talk));
     EXPECT_FALSE(w.b.preferences->contains(ChatListScreen::kListCache));
+}
+
+// The realtime list of plain conversation rows can reach the screen before
+// the first full list (here the full list is held back): a one-to-one talk
+// first met without its members shows "Konuşma" only until the full list
+// names it.
+TEST(ChatListScreen, ATalkFirstMetAsAPlainRowIsNamedByTheFullList)
+{
+    ListWorld w;
+    w.signIn("manager");
+    auto tech = w.peer("technician", "Mehmet Usta");
+    const QString talk = w.conversationWith(tech);
+    w.says(tech, talk, "Saha işi bitti");
+    w.b.server.faults().delayAction("chat-operations", "getConversations", std::chrono::milliseconds(3000));
+    auto screen = w.desktop();
+    const auto row = [&] {
+        for (const auto& r : screen->model()->rows())
+            if (r.conversation.id == talk)
+                return r;
+        return ConversationListModel::Row{};
+    };
+    ASSERT_TRUE(waitUntil([&] { return row().conversation.id == talk; }));
+    EXPECT_TRUE(row().conversation.participants.isEmpty()); // the plain row came first
+    EXPECT_EQ(row().title, "Konuşma");
+    ASSERT_TRUE(waitUntil([&] { return row().title == "Mehmet Usta" && row().unread == 1; }))
+        << row().title.toStdString() << " / " << row().unread;
+    w.b.server.faults().clearAll();
 }
 
 TEST(ChatListScreen, ATechnicianWithoutConversationsSeesTheEmptyStateAndStartsOne)

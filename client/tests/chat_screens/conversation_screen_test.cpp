@@ -10,9 +10,11 @@
 #include "widgets/voice_record_button.h"
 #include "services/chat/chat_offline_queue.h"
 #include "services/chat/presence_service.h"
+#include "support/one_file_picker.h"
 #include "utils/app_exception.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -94,6 +96,8 @@ TEST(ConversationScreen, AnEmptyConversationEndsItsLoadingAndAMessageSentShowsFr
     // No messages: the spinner ends in "Henüz mesaj yok".
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     EXPECT_TRUE(screen->emptyLabel()->isVisible());
+    // The input has room for a whole line of its text.
+    EXPECT_GE(screen->input()->viewport()->height(), screen->input()->fontMetrics().height());
     shot(screen.get(), "chat_conversation_empty_mobile.png");
 
     // Only spaces send nothing and show no send button.
@@ -264,9 +268,9 @@ TEST(ConversationScreen, TheDesktopFormRegistersThePhoneActionOnlyForOneToOne)
     EXPECT_FALSE(w.routes.hasChatPhoneCall());
 }
 
-// Known fault: the successful send of a pending clip ends in a heap corruption
-// found in widget polishing (see the closing note); kept here until mended.
-TEST(ConversationScreen, DISABLED_APendingClipGoesOutAsAnAudioMessage)
+// The clip goes up, the message goes out, the preview row goes and the
+// bubble plays the clip from the audio cache.
+TEST(ConversationScreen, APendingClipGoesOutAsAnAudioMessage)
 {
     ConversationWorld w;
     w.signIn("technician");
@@ -291,6 +295,32 @@ TEST(ConversationScreen, DISABLED_APendingClipGoesOutAsAnAudioMessage)
     // Fetched once into the audio cache.
     ASSERT_TRUE(waitUntil([&] { return player->isInitialized(); }));
     EXPECT_TRUE(QFile::exists(player->localPath()));
+    // The input row is back, ready for the next clip.
+    EXPECT_EQ(screen->previewRow(), nullptr);
+    EXPECT_TRUE(screen->recordButton()->isVisible());
+    EXPECT_TRUE(screen->recordButton()->micButton()->isEnabled());
     shot(screen.get(), "chat_voice_message_mobile.png");
+}
 
+TEST(ConversationScreen, APhotoFromTheGalleryGoesOutAsAnImageMessage)
+{
+    ConversationWorld w;
+    test::OneFilePicker picker;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    picker.path = w.folders.filePath("kabin.png");
+    ASSERT_TRUE(image.save(picker.path, "PNG"));
+
+    w.signIn("technician");
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    const QString id = w.conversationWith(boss);
+    auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    screen->chooseFileOption("Galeri");
+    ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 1 && !screen->isSending(); }));
+    EXPECT_EQ(screen->messages()[0].fileName.value_or(QString()), "kabin.png");
+    EXPECT_EQ(w.sqlText("SELECT message_type || ' ' || file_name FROM public.chat_messages WHERE conversation_id = $1::uuid",
+                        {id.toUtf8()}),
+              "image kabin.png");
+    EXPECT_TRUE(screen->attachButton()->isEnabled());
 }

@@ -327,6 +327,7 @@ TEST(ElevatorDetail, MonthsDialogWritesOnlyItsOwnValues)
     dialog->save();
     EXPECT_EQ(snackText(dialog), "Geçerli bir indirimli ücret giriniz");
     dialog->feeField()->setText("250");
+    EXPECT_EQ(dialog->subtitle(), stale.name); // in the brand band, under the title
     shot(dialog, "elevator_detail_months_dialog.png");
     dialog->save();
     ASSERT_TRUE(waitUntil([&] { return screen->elevator().maintenanceMonths == QList<int>({1, 7}) && settled(*screen); }));
@@ -565,6 +566,9 @@ TEST(ElevatorDetail, PhotoGalleryUploadsCountsAndDeletes)
     auto* viewer = openDialog<ElevatorPhotoViewerDialog>();
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(waitUntil([&] { return viewer->zoomView() != nullptr; }));
+    EXPECT_TRUE(viewer->hasBrandBand());
+    EXPECT_FALSE(viewer->subtitle().isEmpty()); // the upload time under the title
+    shot(viewer, "elevator_photo_viewer.png");
     viewer->zoomView()->zoomBy(2);
     EXPECT_DOUBLE_EQ(viewer->zoomView()->zoom(), 2.0);
     viewer->zoomView()->zoomBy(10);

@@ -750,7 +750,11 @@ QCoro::Task<void> ChatListScreen::preloadTitles(QPointer<ChatListScreen> self, Q
         } else {
             const std::optional<QString> other = ChatFormat::otherMemberOf(c, self->me());
             if (!other) {
-                title = QStringLiteral("Konuşma");
+                // A plain conversation row (a realtime delivery ahead of the
+                // first full list) names no members: it shows "Konuşma" for
+                // now, and the next full list names it; stored, the
+                // placeholder would stay for good.
+                continue;
             } else if (self->m_userNames.contains(*other)) {
                 title = self->m_userNames.value(*other);
             } else {

@@ -4,7 +4,7 @@
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "screens/chat/chat_format.h"
-#include "screens/chat/new_conversation_dialog.h"
+#include "screens/chat/chat_people.h"
 #include "services/chat/chat_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
@@ -26,7 +26,8 @@
 #include <QVBoxLayout>
 
 GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent), m_chat(context.service<ChatService>()), m_users(context.service<IUserService>()),
+    : Screen(context, parent), m_chat(context.service<ChatService>()),
+      m_people(new ChatPeople(context.service<IUserService>(), ChatPeople::TechnicianRead::technicians, this)),
       m_allowed(RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician")))
 {
     setObjectName(QStringLiteral("GroupManagementScreen"));
@@ -84,11 +85,8 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     m_area->addWidget(form);
     column->addWidget(m_area, 1);
     connect(m_create, &QPushButton::clicked, this, &GroupManagementScreen::createGroup);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_query = t.toLower();
-        m_shown = ChatPeople::filter(m_all, m_query);
-        redraw();
-    });
+    connect(m_search, &QLineEdit::textChanged, m_people, &ChatPeople::setQuery);
+    connect(m_people, &ChatPeople::changed, this, &GroupManagementScreen::redraw);
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (m_refreshingList)
             return;
@@ -96,10 +94,13 @@ GroupManagementScreen::GroupManagementScreen(const ScreenContext& context, QWidg
     });
     redraw();
     if (m_allowed)
-        QCoro::connect(loadUsers(QPointer<GroupManagementScreen>(this)), this, [] {});
+        m_people->load(m_chat.signedInUserId(), this);
     else
         Logger::warning(QStringLiteral("Unauthorized user tried to access group management"));
 }
+
+bool GroupManagementScreen::isLoading() const { return m_people->isLoading(); }
+const QList<User>& GroupManagementScreen::shownUsers() const { return m_people->shown(); }
 
 void GroupManagementScreen::onFirstFrame()
 {
@@ -138,7 +139,7 @@ QCoro::Task<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
 
 void GroupManagementScreen::redraw()
 {
-    m_area->setCurrentIndex(m_loading ? 0 : 1);
+    m_area->setCurrentIndex(m_people->isLoading() ? 0 : 1);
     m_heading->setText(QStringLiteral("Seçilen Üyeler (%1)").arg(m_selected.size()));
     m_heading->setVisible(!m_selected.isEmpty());
     while (QLayoutItem* item = m_chipRow->takeAt(0)) {
@@ -158,7 +159,8 @@ void GroupManagementScreen::redraw()
     m_chips->setVisible(!m_selected.isEmpty());
     m_refreshingList = true;
     m_list->clear();
-    for (const User& u : m_shown) {
+    const QList<User>& shown = m_people->shown();
+    for (const User& u : shown) {
         auto* item = new QListWidgetItem(ChatFormat::initialOf(u.name) + QStringLiteral("   ") + u.name + QLatin1Char('\n') + u.email);
         item->setData(Qt::UserRole, u.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -167,8 +169,8 @@ void GroupManagementScreen::redraw()
         m_list->addItem(item);
     }
     m_refreshingList = false;
-    m_list->setVisible(!m_shown.isEmpty());
-    m_empty->setVisible(m_shown.isEmpty());
+    m_list->setVisible(!shown.isEmpty());
+    m_empty->setVisible(shown.isEmpty());
     m_create->setEnabled(!m_creating);
     m_create->setText(m_creating ? QStringLiteral("...") : QStringLiteral("Grup Oluştur"));
 }
@@ -178,40 +180,12 @@ void GroupManagementScreen::toggleUserSelection(const QString& userId)
     const auto at = std::find_if(m_selected.begin(), m_selected.end(), [&](const User& u) { return u.id == userId; });
     if (at != m_selected.end()) {
         m_selected.erase(at);
-    } else {
-        for (const User& u : m_all)
-            if (u.id == userId)
-                m_selected.append(u);
+    } else if (const std::optional<User> u = m_people->find(userId)) {
+        m_selected.append(*u);
     }
     QPointer<GroupManagementScreen> self(this);
     // Not while the list is handing out its own change.
     QTimer::singleShot(0, this, [self] { if (self) self->redraw(); });
-}
-
-QCoro::Task<void> GroupManagementScreen::loadUsers(QPointer<GroupManagementScreen> self)
-{
-    self->m_loading = true;
-    self->redraw();
-    const std::optional<QString> me = self->m_chat.signedInUserId();
-    try {
-        QList<User> users = co_await self->m_users.getTechnicians();
-        if (!self)
-            co_return;
-        users += co_await self->m_users.getUsersByRole(UserRole::manager);
-        if (!self)
-            co_return;
-        self->m_all = ChatPeople::withoutMe(users, me);
-        self->m_shown = ChatPeople::filter(self->m_all, self->m_query);
-        self->m_loading = false;
-        self->redraw();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading users"), e);
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        self->redraw();
-        SnackBar::error(self.data(), QStringLiteral("Kullanıcılar yüklenirken bir hata oluştu: ") + ChatFormat::failureText(e));
-    }
 }
 
 void GroupManagementScreen::createGroup()

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QVariant>
 
+class ChatPeople;
 class ChatService;
-class IUserService;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,10 +27,10 @@ public:
     // Without a page stack: as a window of its own, the same result.
     QCoro::Task<QVariant> runAsWindow(QWidget* over);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     bool isCreating() const { return m_creating; }
     bool isAllowed() const { return m_allowed; }
-    const QList<User>& shownUsers() const { return m_shown; }
+    const QList<User>& shownUsers() const;
     const QList<User>& selectedMembers() const { return m_selected; }
     QLineEdit* nameField() const { return m_name; }
     QPlainTextEdit* descriptionField() const { return m_description; }
@@ -50,18 +50,13 @@ protected:
 private:
     void redraw();
     void finish(const QVariant& result);
-    static QCoro::Task<void> loadUsers(QPointer<GroupManagementScreen> self);
     static QCoro::Task<void> create(QPointer<GroupManagementScreen> self);
 
     ChatService& m_chat;
-    IUserService& m_users;
+    ChatPeople* m_people;
     bool m_allowed;
-    QList<User> m_all;
-    QList<User> m_shown;
     QList<User> m_selected;
-    bool m_loading = true;
     bool m_creating = false;
-    QString m_query;
     QStackedWidget* m_area;
     QLineEdit* m_name;
     QPlainTextEdit* m_description;

@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -301,8 +302,14 @@ QWidget* ModernChatScreen::buildContent()
     input->setPlaceholderText(QStringLiteral("Mesaj yazın..."));
     input->setFrameShape(QFrame::NoFrame);
     input->document()->setDocumentMargin(2);
+    // The box draws the field: none of the theme's border and padding of
+    // text fields, which left a single line a few pixels of room.
+    input->setStyleSheet(QStringLiteral("QPlainTextEdit, QPlainTextEdit:focus { background: transparent; border: none;"
+                                        " padding: 0; }"));
+    QFont inputFont = input->font();
+    inputFont.setPixelSize(14);
+    input->setFont(inputFont);
     input->setFixedHeight(12 + input->fontMetrics().lineSpacing());
-    input->setStyleSheet(QStringLiteral("background: transparent; font-size:14px;"));
     input->onSubmit = [this] { sendMessage(); };
     m_input = input;
     boxRow->addWidget(m_input, 1);
@@ -840,8 +847,11 @@ QCoro::Task<void> ModernChatScreen::sendFile(QPointer<ModernChatScreen> self, QS
     self->setSending(true);
     ChatService* chat = self->m_chat;
     try {
-        co_await chat->sendFileMessage({conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
-                                        type, file.thumbnailUrl});
+        // Named, not braced inside the co_await: GCC 12 destroys such a
+        // temporary twice, which frees the strings it shares.
+        const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
+                                      type, file.thumbnailUrl};
+        co_await chat->sendFileMessage(message);
         if (!self)
             co_return;
         self->scrollToBottom();
@@ -885,8 +895,9 @@ QCoro::Task<void> ModernChatScreen::sendAudio(QPointer<ModernChatScreen> self)
         f.close();
         const QString name = QStringLiteral("voice_%1.m4a").arg(QDateTime::currentMSecsSinceEpoch());
         const ChatFile file = co_await storage->uploadFileFromBytes(bytes, conversation, name);
-        co_await chat->sendFileMessage({conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
-                                        QStringLiteral("audio"), std::nullopt});
+        const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
+                                      QStringLiteral("audio"), std::nullopt};
+        co_await chat->sendFileMessage(message); // named: see sendFile
         if (QFile::exists(path) && !QFile::remove(path))
             throw AppException(QStringLiteral("Ses kaydı silinemedi"));
         if (!self)

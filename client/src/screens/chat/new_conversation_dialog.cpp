@@ -3,6 +3,7 @@
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "screens/chat/chat_format.h"
+#include "screens/chat/chat_people.h"
 #include "services/chat/chat_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "theme/app_colors.h"
@@ -22,30 +23,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace ChatPeople {
-
-QList<User> withoutMe(QList<User> users, const std::optional<QString>& me)
-{
-    if (me)
-        users.erase(std::remove_if(users.begin(), users.end(), [&](const User& u) { return u.id == *me; }), users.end());
-    return users;
-}
-
-QList<User> filter(const QList<User>& users, const QString& q)
-{
-    if (q.isEmpty())
-        return users;
-    QList<User> out;
-    for (const User& u : users)
-        if (u.name.toLower().contains(q) || u.email.toLower().contains(q))
-            out.append(u);
-    return out;
-}
-
-} // namespace ChatPeople
-
 NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidget* parent)
-    : QDialog(parent), m_users(context.service<IUserService>()), m_chat(context.service<ChatService>())
+    : QDialog(parent), m_chat(context.service<ChatService>()),
+      m_people(new ChatPeople(context.service<IUserService>(), ChatPeople::TechnicianRead::byRole, this))
 {
     setObjectName(QStringLiteral("newConversationDialog"));
     setWindowTitle(QStringLiteral("Yeni Konuşma"));
@@ -101,15 +81,15 @@ NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidg
     buttons->addWidget(cancel);
     buttons->addWidget(m_start);
     column->addLayout(buttons);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_query = t.toLower();
-        m_shown = ChatPeople::filter(m_all, m_query);
-        redraw();
-    });
+    connect(m_search, &QLineEdit::textChanged, m_people, &ChatPeople::setQuery);
+    connect(m_people, &ChatPeople::changed, this, &NewConversationDialog::redraw);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });
     redraw();
-    QCoro::connect(loadUsers(QPointer<NewConversationDialog>(this)), this, [] {});
+    m_people->load(m_chat.signedInUserId(), this);
 }
+
+bool NewConversationDialog::isLoading() const { return m_people->isLoading(); }
+const QList<User>& NewConversationDialog::shownUsers() const { return m_people->shown(); }
 
 QCoro::Task<std::optional<QString>> NewConversationDialog::run()
 {
@@ -126,7 +106,7 @@ QCoro::Task<std::optional<QString>> NewConversationDialog::run()
 void NewConversationDialog::redraw()
 {
     m_list->clear();
-    for (const User& u : m_shown) {
+    for (const User& u : m_people->shown()) {
         const bool chosen = m_selected && m_selected->id == u.id;
         auto* item = new QListWidgetItem(u.name + QLatin1Char('\n') +
                                          (u.role == UserRole::technician ? QStringLiteral("Teknisyen") : QStringLiteral("Yönetici")));
@@ -156,43 +136,16 @@ void NewConversationDialog::redraw()
         if (chosen)
             item->setText(item->text() + QStringLiteral("   ✓"));
     }
-    m_empty->setText(m_query.isEmpty() ? QStringLiteral("Kullanıcı yok") : QStringLiteral("Kullanıcı bulunamadı"));
-    m_area->setCurrentIndex(m_loading ? 0 : (m_shown.isEmpty() ? 2 : 1));
+    m_empty->setText(m_people->query().isEmpty() ? QStringLiteral("Kullanıcı yok") : QStringLiteral("Kullanıcı bulunamadı"));
+    m_area->setCurrentIndex(m_people->isLoading() ? 0 : (m_people->shown().isEmpty() ? 2 : 1));
     m_start->setEnabled(m_selected.has_value());
 }
 
 void NewConversationDialog::select(const QString& userId)
 {
-    for (const User& u : m_all)
-        if (u.id == userId)
-            m_selected = u;
+    if (const std::optional<User> u = m_people->find(userId))
+        m_selected = u;
     redraw();
-}
-
-QCoro::Task<void> NewConversationDialog::loadUsers(QPointer<NewConversationDialog> self)
-{
-    self->m_loading = true;
-    self->redraw();
-    const std::optional<QString> me = self->m_chat.signedInUserId();
-    try {
-        QList<User> users = co_await self->m_users.getUsersByRole(UserRole::technician);
-        if (!self)
-            co_return;
-        users += co_await self->m_users.getUsersByRole(UserRole::manager);
-        if (!self)
-            co_return;
-        self->m_all = ChatPeople::withoutMe(users, me);
-        self->m_shown = ChatPeople::filter(self->m_all, self->m_query);
-        self->m_loading = false;
-        self->redraw();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading users"), e);
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        self->redraw();
-        SnackBar::error(self.data(), QStringLiteral("Kullanıcılar yüklenirken bir hata oluştu: ") + ChatFormat::failureText(e));
-    }
 }
 
 void NewConversationDialog::start()

@@ -9,22 +9,14 @@
 
 #include <optional>
 
+class ChatPeople;
 class ChatService;
-class IUserService;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
-
-// The users a conversation can be started with: technicians then managers,
-// the signed-in user left out.
-namespace ChatPeople {
-QList<User> withoutMe(QList<User> users, const std::optional<QString>& me);
-// Name, else e-mail, contains the lower-cased query (not the Turkish way, not trimmed).
-QList<User> filter(const QList<User>& users, const QString& loweredQuery);
-} // namespace ChatPeople
 
 // Picks one colleague and starts (or finds) the one-to-one conversation;
 // its result is the conversation's id.
@@ -36,8 +28,8 @@ public:
     // Shows the dialog; the conversation's id, or none when it was closed.
     QCoro::Task<std::optional<QString>> run();
 
-    bool isLoading() const { return m_loading; }
-    const QList<User>& shownUsers() const { return m_shown; }
+    bool isLoading() const;
+    const QList<User>& shownUsers() const;
     const std::optional<User>& selectedUser() const { return m_selected; }
     QLineEdit* searchField() const { return m_search; }
     QPushButton* startButton() const { return m_start; }
@@ -49,15 +41,10 @@ public:
 
 private:
     void redraw();
-    static QCoro::Task<void> loadUsers(QPointer<NewConversationDialog> self);
     static QCoro::Task<void> startConversation(QPointer<NewConversationDialog> self);
 
-    IUserService& m_users;
     ChatService& m_chat;
-    QList<User> m_all;
-    QList<User> m_shown;
-    bool m_loading = true;
-    QString m_query;
+    ChatPeople* m_people;
     std::optional<User> m_selected;
     std::optional<QString> m_result;
     QLineEdit* m_search;

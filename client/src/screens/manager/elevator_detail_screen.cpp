@@ -473,15 +473,50 @@ QWidget* ElevatorDetailScreen::buildMobileContent()
     return inner;
 }
 
-void ElevatorDetailScreen::addIdentityRows(QVBoxLayout* r) const
+QList<InfoRowSpec> ElevatorDetailScreen::identityRows() const
 {
-    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("Asansör Adı"), DR::elevatorName(m_elevator),
-                             {.valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("numbers"), QStringLiteral("Kimlik No"),
-                             DisplayUtils::getDisplayValue(m_elevator.serialNumber)));
-    r->addWidget(new InfoRow(QStringLiteral("business"), QStringLiteral("Marka/Model"),
-                             DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') +
-                                 DisplayUtils::getDisplayValue(m_elevator.model)));
+    return {{QStringLiteral("badge"), QStringLiteral("Asansör Adı"), DR::elevatorName(m_elevator), {.valueBold = true}},
+            {QStringLiteral("numbers"), QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(m_elevator.serialNumber)},
+            {QStringLiteral("business"), QStringLiteral("Marka/Model"),
+             DisplayUtils::getDisplayValue(m_elevator.brand) + QLatin1Char(' ') + DisplayUtils::getDisplayValue(m_elevator.model)}};
+}
+
+InfoRowSpec ElevatorDetailScreen::capacityRow() const
+{
+    return {QStringLiteral("scale"), QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)};
+}
+
+InfoRowSpec ElevatorDetailScreen::labelColorRow() const
+{
+    return {QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
+            {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}};
+}
+
+InfoRowSpec ElevatorDetailScreen::provinceRow() const
+{
+    const QString province = m_building ? m_building->province : m_elevator.province;
+    const QString district = m_building ? m_building->district : m_elevator.district;
+    return {QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), province + QLatin1Char('/') + district};
+}
+
+QList<InfoRowSpec> ElevatorDetailScreen::contractDateRows(const QString& startLabel, const QString& endLabel) const
+{
+    return {{QStringLiteral("event"), startLabel,
+             ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)},
+            {QStringLiteral("event_busy"), endLabel,
+             ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)}};
+}
+
+QList<InfoRowSpec> ElevatorDetailScreen::warrantyRows(bool iconByStatusText) const
+{
+    const QString warranty = m_elevator.warrantyStatus();
+    const bool covered = iconByStatusText ? warranty == QLatin1String("Garantili") : m_elevator.hasWarranty;
+    QList<InfoRowSpec> rows{{covered ? QStringLiteral("verified") : QStringLiteral("cancel"), QStringLiteral("Garanti Durumu"),
+                             warranty, {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}}};
+    if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
+        rows.append({QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"), ds_dayText(m_elevator.warrantyEnd),
+                     {.valueColor = m_elevator.isWarrantyActive() ? kDsGreen : kDsOrange}});
+    return rows;
 }
 
 QWidget* ElevatorDetailScreen::buildInfoGrid()
@@ -503,47 +538,38 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
     const QDate day = ds_today();
     const auto status = DR::maintenanceStatus(m_elevator, day);
     const auto periodic = DR::periodicMaintenanceStatus(m_elevator, day);
-    const QString province = m_building ? m_building->province : m_elevator.province;
-    const QString district = m_building ? m_building->district : m_elevator.district;
-    const QString address = m_building ? m_building->address : m_elevator.address;
-    auto* r = card->rows();
-    addIdentityRows(r);
-    r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)));
-    r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
-                             DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));
-    r->addWidget(new InfoRow(QStringLiteral("location_city"), QStringLiteral("İl/İlçe"),
-                             province + QLatin1Char('/') + district));
-    r->addWidget(new InfoRow(QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
-                             {.valueColor = status.color, .valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
-                             {.valueColor = periodic.color, .valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("location_on"), QStringLiteral("Açık Adres"), address));
-    r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
-                             m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
-                                         : QStringLiteral("Yükleniyor...")));
-    r->addWidget(new InfoRow(QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
-                             {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}));
+    card->addRows(identityRows());
+    card->addRows({{QStringLiteral("category"), QStringLiteral("Tip"), displayName(m_elevator.type)},
+                   capacityRow(),
+                   provinceRow(),
+                   {QStringLiteral("build"), QStringLiteral("Bakım Durumu"), status.text,
+                    {.valueColor = status.color, .valueBold = true}},
+                   {QStringLiteral("event_repeat"), QStringLiteral("Aylık Periyodik Bakım"), periodic.text,
+                    {.valueColor = periodic.color, .valueBold = true}},
+                   {QStringLiteral("location_on"), QStringLiteral("Açık Adres"),
+                    m_building ? m_building->address : m_elevator.address},
+                   {QStringLiteral("apartment"), QStringLiteral("Bina + Blok"),
+                    m_blockName ? DR::buildingInfo(m_elevator, m_building) + QStringLiteral(" + ") + *m_blockName
+                                : QStringLiteral("Yükleniyor...")},
+                   labelColorRow()});
     return card;
 }
 
 QWidget* ElevatorDetailScreen::buildTechnicalSpecs(bool desktop)
 {
     auto* card = new DetailCard(QStringLiteral("Teknik Özellikler"), QStringLiteral("settings"));
-    auto* r = card->rows();
-    r->addWidget(new InfoRow(QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"),
-                             DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)));
-    r->addWidget(new InfoRow(QStringLiteral("speed"), QStringLiteral("Hız"),
-                             DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)));
-    r->addWidget(new InfoRow(QStringLiteral("settings"), QStringLiteral("Dişli"),
-                             DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)));
-    r->addWidget(new InfoRow(QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize));
-    r->addWidget(new InfoRow(QStringLiteral("electric_bolt"), QStringLiteral("Mot"),
-                             DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)));
+    card->addRows({{QStringLiteral("stairs"), QStringLiteral("Durak Sayısı"),
+                    DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops)},
+                   {QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(m_elevator.speed)},
+                   {QStringLiteral("settings"), QStringLiteral("Dişli"), DisplayUtils::formatHasGearForDisplay(m_elevator.hasGear)},
+                   {QStringLiteral("straighten"), QStringLiteral("Halat Ölçüsü"), m_elevator.ropeSize},
+                   {QStringLiteral("electric_bolt"), QStringLiteral("Mot"),
+                    DisplayUtils::formatHasMotorForDisplay(m_elevator.hasMotor)}});
     if (desktop) {
         const QString last = ds_dayText(m_elevator.lastMaintenance);
-        r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Son Bakım"),
-                                 last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
-                                 {.valueColor = last.isEmpty() ? kDsRed : QColor()}));
+        card->addRows({{QStringLiteral("event"), QStringLiteral("Son Bakım"),
+                        last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last,
+                        {.valueColor = last.isEmpty() ? kDsRed : QColor()}}});
     }
     return card;
 }
@@ -759,14 +785,11 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     auto* r = card->rows();
     const bool inSeason = DR::isMaintenanceMonth(m_elevator, day);
     if (m_elevator.maintenanceMonths && !m_elevator.maintenanceMonths->isEmpty())
-        r->addWidget(new InfoRow(QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
-                                 inSeason ? QStringLiteral("Aktif (Sezon İçi)")
-                                          : QStringLiteral("Sezon Dışı - ") + DR::offSeasonPolicyText(m_elevator),
-                                 {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Başlangıç"),
-                             ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)));
-    r->addWidget(new InfoRow(QStringLiteral("event_busy"), QStringLiteral("Bitiş"),
-                             ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)));
+        card->addRows({{QStringLiteral("wb_sunny"), QStringLiteral("Bakım Sezonu"),
+                        inSeason ? QStringLiteral("Aktif (Sezon İçi)")
+                                 : QStringLiteral("Sezon Dışı - ") + DR::offSeasonPolicyText(m_elevator),
+                        {.valueColor = inSeason ? kDsGreen : AppColors::primary, .valueBold = true}}});
+    card->addRows(contractDateRows(QStringLiteral("Başlangıç"), QStringLiteral("Bitiş")));
     const double stored = m_elevator.monthlyMaintenanceFee;
     const double effective = DR::effectiveMonthlyFee(m_elevator, day);
     const bool season = DR::showsSeasonPricing(m_elevator, day);
@@ -782,14 +805,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
     };
     r->addWidget(amountRow(QStringLiteral("payments"), QStringLiteral("Aylık Ücret"), stored, effective, false));
     r->addWidget(amountRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), stored * 1.2, effective * 1.2, true));
-    const QString warranty = m_elevator.warrantyStatus();
-    r->addWidget(new InfoRow(m_elevator.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"),
-                             QStringLiteral("Garanti Durumu"), warranty,
-                             {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}));
-    if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
-        r->addWidget(new InfoRow(QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"),
-                                 ds_dayText(m_elevator.warrantyEnd),
-                                 {.valueColor = m_elevator.isWarrantyActive() ? kDsGreen : kDsOrange}));
+    card->addRows(warrantyRows(false));
     return card;
 }
 
@@ -821,10 +837,10 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
                      0, Qt::AlignCenter);
         return card;
     }
-    r->addWidget(new InfoRow(QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"),
-                             QString::number(f.totalFaults), {.valueColor = f.totalFaults < 1 ? kDsGreen : kDsRed, .valueBold = true}));
-    r->addWidget(new InfoRow(QStringLiteral("search"), QStringLiteral("Toplam Tespit Sayısı"), QString::number(f.totalDetections),
-                             {.valueColor = f.totalDetections < 1 ? kDsGreen : kDsOrange, .valueBold = true}));
+    card->addRows({{QStringLiteral("error_outline"), QStringLiteral("Toplam Arızalı Madde"), QString::number(f.totalFaults),
+                    {.valueColor = f.totalFaults < 1 ? kDsGreen : kDsRed, .valueBold = true}},
+                   {QStringLiteral("search"), QStringLiteral("Toplam Tespit Sayısı"), QString::number(f.totalDetections),
+                    {.valueColor = f.totalDetections < 1 ? kDsGreen : kDsOrange, .valueBold = true}}});
     if (!f.persistentIssues.isEmpty()) {
         r->addWidget(AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(QStringLiteral("En Sık Arızalı Maddeler")));
         for (int i = 0; i < std::min<qsizetype>(3, f.persistentIssues.size()); ++i) {
@@ -852,46 +868,36 @@ QWidget* ElevatorDetailScreen::buildFaultCountersCard(bool desktop)
 QWidget* ElevatorDetailScreen::buildBasicInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Temel Bilgiler"), QStringLiteral("info"));
-    auto* r = card->rows();
-    addIdentityRows(r);
-    r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)));
-    r->addWidget(new InfoRow(QStringLiteral("scale"), QStringLiteral("Kapasite"),
-                             DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity)));
-    r->addWidget(new InfoRow(QStringLiteral("label"), QStringLiteral("Etiket Rengi"), displayName(m_elevator.labelColor),
-                             {.valueColor = DR::labelTextColor(m_elevator.labelColor), .valueBold = true}));
     const bool included = m_elevator.includeInMaintenance;
-    r->addWidget(new InfoRow(QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
-                             included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
-                             {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}));
+    card->addRows(identityRows());
+    card->addRows({{QStringLiteral("category"), QStringLiteral("Cinsi"), displayName(m_elevator.type)},
+                   capacityRow(),
+                   labelColorRow(),
+                   {QStringLiteral("build"), QStringLiteral("Bakım Durumu"),
+                    included ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışı"),
+                    {.valueColor = included ? kDsGreen : kDsRed, .valueBold = true}}});
     return card;
 }
 
 QWidget* ElevatorDetailScreen::buildLocationInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Konum Bilgileri"), QStringLiteral("location_on"));
-    auto* r = card->rows();
-    const QString province = m_building ? m_building->province : m_elevator.province;
-    const QString district = m_building ? m_building->district : m_elevator.district;
-    r->addWidget(new InfoRow(QStringLiteral("location_city"), QStringLiteral("İl/İlçe"), province + QLatin1Char('/') + district));
-    r->addWidget(new InfoRow(QStringLiteral("home"), QStringLiteral("Açık Adres"),
-                             m_building ? m_building->address : m_elevator.address));
-    r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"),
-                             DR::buildingInfo(m_elevator, m_building)));
-    r->addWidget(new InfoRow(QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))));
+    card->addRows({provinceRow(),
+                   {QStringLiteral("home"), QStringLiteral("Açık Adres"), m_building ? m_building->address : m_elevator.address},
+                   {QStringLiteral("apartment"), QStringLiteral("Apartman Bilgisi"), DR::buildingInfo(m_elevator, m_building)},
+                   {QStringLiteral("domain"), QStringLiteral("Blok"), m_blockName.value_or(QStringLiteral("Yükleniyor..."))}});
     return card;
 }
 
 QWidget* ElevatorDetailScreen::buildMaintenanceInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Bakım Bilgileri"), QStringLiteral("build"));
-    auto* r = card->rows();
     const QString last = ds_dayText(m_elevator.lastMaintenance);
-    r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Son Bakım"),
-                             last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last));
     const bool done = DR::periodicMaintenanceDoneThisMonth(m_elevator, ds_today());
-    r->addWidget(new InfoRow(QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
-                             done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
-                             {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}));
+    card->addRows({{QStringLiteral("event"), QStringLiteral("Son Bakım"), last.isEmpty() ? QStringLiteral("Henüz bakım yapılmadı") : last},
+                   {QStringLiteral("event_repeat"), QStringLiteral("Bu Ay Periyodik Bakım"),
+                    done ? QStringLiteral("Tamamlandı") : QStringLiteral("Tamamlanmadı"),
+                    {.valueColor = done ? kDsGreen : kDsRed, .valueBold = true}}});
     return card;
 }
 
@@ -906,24 +912,13 @@ QWidget* ElevatorDetailScreen::buildMobileContractCard()
         connect(price, &QPushButton::clicked, this, &ElevatorDetailScreen::updateElevatorPrice);
         r->addWidget(price);
     }
-    r->addWidget(new InfoRow(QStringLiteral("event"), QStringLiteral("Sözleşme Başlangıç"),
-                             ds_dayText(m_activeContractStartDate ? m_activeContractStartDate : m_elevator.contractStart)));
-    r->addWidget(new InfoRow(QStringLiteral("event_busy"), QStringLiteral("Sözleşme Bitiş"),
-                             ds_dayText(m_activeContractEndDate ? m_activeContractEndDate : m_elevator.contractEnd)));
+    card->addRows(contractDateRows(QStringLiteral("Sözleşme Başlangıç"), QStringLiteral("Sözleşme Bitiş")));
     // the fee charged this month, by the one rule of the domain model
     const double fee = DR::effectiveMonthlyFee(m_elevator, ds_today());
-    r->addWidget(new InfoRow(QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)));
-    r->addWidget(new InfoRow(QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"),
-                             DisplayUtils::formatMonthlyFeeWithVAT(fee),
-                             {.valueColor = AppColors::primary, .valueBold = true}));
-    const QString warranty = m_elevator.warrantyStatus();
-    r->addWidget(new InfoRow(warranty == QLatin1String("Garantili") ? QStringLiteral("verified") : QStringLiteral("cancel"),
-                             QStringLiteral("Garanti Durumu"), warranty,
-                             {.valueColor = QColor::fromRgba(m_elevator.warrantyColor()), .valueBold = true}));
-    if (m_elevator.hasWarranty && m_elevator.warrantyEnd)
-        r->addWidget(new InfoRow(QStringLiteral("event_available"), QStringLiteral("Garanti Bitiş"),
-                                 ds_dayText(m_elevator.warrantyEnd),
-                                 {.valueColor = m_elevator.isWarrantyActive() ? kDsGreen : kDsOrange}));
+    card->addRows({{QStringLiteral("payments"), QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(fee)},
+                   {QStringLiteral("receipt"), QStringLiteral("KDV Dahil Fiyat"), DisplayUtils::formatMonthlyFeeWithVAT(fee),
+                    {.valueColor = AppColors::primary, .valueBold = true}}});
+    card->addRows(warrantyRows(true));
     return card;
 }
 

@@ -6,6 +6,7 @@
 #include "models/issue.h"
 #include "models/maintenance.h"
 #include "services/elevator_persistent_issue_service.h"
+#include "components/detail_card.h"
 #include "widgets/elevator_photos_section.h"
 
 #include <QCoroTask>
@@ -91,8 +92,15 @@ private:
     void rebuild();
     QWidget* buildDesktopContent();
     QWidget* buildMobileContent();
-    // name, identity number, brand and model: the first rows of both information cards
-    void addIdentityRows(QVBoxLayout* rows) const;
+    // Rows more than one card shows. Name, identity number, brand and model
+    // open both information cards.
+    QList<InfoRowSpec> identityRows() const;
+    InfoRowSpec capacityRow() const;
+    InfoRowSpec labelColorRow() const;
+    InfoRowSpec provinceRow() const;
+    QList<InfoRowSpec> contractDateRows(const QString& startLabel, const QString& endLabel) const;
+    // The warranty's state and end; the small screen picks the state's icon by its text.
+    QList<InfoRowSpec> warrantyRows(bool iconByStatusText) const;
     QWidget* buildInfoGrid();
     QWidget* buildTechnicalSpecs(bool desktop);
     QWidget* buildHistoryCard();

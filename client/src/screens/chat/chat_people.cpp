@@ -1,0 +1,84 @@
+#include "screens/chat/chat_people.h"
+
+#include "components/snack_bar.h"
+#include "screens/chat/chat_format.h"
+#include "services/interfaces/i_user_service.h"
+#include "utils/logger.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+ChatPeople::ChatPeople(IUserService& users, TechnicianRead technicians, QObject* parent)
+    : QObject(parent), m_users(users), m_technicians(technicians)
+{
+}
+
+QList<User> ChatPeople::withoutMe(QList<User> users, const std::optional<QString>& me)
+{
+    if (me)
+        users.erase(std::remove_if(users.begin(), users.end(), [&](const User& u) { return u.id == *me; }), users.end());
+    return users;
+}
+
+QList<User> ChatPeople::filter(const QList<User>& users, const QString& q)
+{
+    if (q.isEmpty())
+        return users;
+    QList<User> out;
+    for (const User& u : users)
+        if (u.name.toLower().contains(q) || u.email.toLower().contains(q))
+            out.append(u);
+    return out;
+}
+
+std::optional<User> ChatPeople::find(const QString& userId) const
+{
+    for (const User& u : m_all)
+        if (u.id == userId)
+            return u;
+    return std::nullopt;
+}
+
+void ChatPeople::setQuery(const QString& text)
+{
+    m_query = text.toLower();
+    m_shown = filter(m_all, m_query);
+    emit changed();
+}
+
+void ChatPeople::load(const std::optional<QString>& me, QWidget* messages)
+{
+    QCoro::connect(loadTask(QPointer<ChatPeople>(this), me, QPointer<QWidget>(messages)), this, [] {});
+}
+
+QCoro::Task<void> ChatPeople::loadTask(QPointer<ChatPeople> self, std::optional<QString> me, QPointer<QWidget> messages)
+{
+    self->m_loading = true;
+    emit self->changed();
+    try {
+        QList<User> users;
+        if (self->m_technicians == TechnicianRead::technicians)
+            users = co_await self->m_users.getTechnicians();
+        else
+            users = co_await self->m_users.getUsersByRole(UserRole::technician);
+        if (!self)
+            co_return;
+        users += co_await self->m_users.getUsersByRole(UserRole::manager);
+        if (!self)
+            co_return;
+        self->m_all = withoutMe(users, me);
+        self->m_shown = filter(self->m_all, self->m_query);
+        self->m_loading = false;
+        emit self->changed();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading users"), e);
+        if (!self)
+            co_return;
+        self->m_loading = false;
+        emit self->changed();
+        if (messages)
+            SnackBar::error(messages.data(),
+                            QStringLiteral("Kullanıcılar yüklenirken bir hata oluştu: ") + ChatFormat::failureText(e));
+    }
+}

@@ -20,10 +20,12 @@ ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* pare
                                options.iconBox, options.iconSize, 10));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(options.descriptionGap);
+    texts->addStretch(1);
     texts->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(options.title));
     QLabel* description = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(options.description);
     description->setWordWrap(true);
     texts->addWidget(description);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addWidget(new IconBox(QStringLiteral("chevron_right"), AppColors::primary,
                                AppColors::withOpacity(AppColors::primary, 8), 28, 18, 6));

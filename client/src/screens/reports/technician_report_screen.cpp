@@ -83,7 +83,7 @@ QPushButton* reportButton(const QString& text, const QString& icon, bool filled,
 {
     auto* button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
+    button->setFixedHeight(44);
     button->setIcon(AppIcons::icon(icon, filled ? AppColors::white : color, 18));
     button->setStyleSheet((filled ? reportFilledStyle(color) : reportOutlinedStyle(color)) +
                           QStringLiteral("QPushButton { font-size: %1px; }").arg(textSize));
@@ -708,8 +708,6 @@ QVariantMap TechnicianReportScreen::viewState() const
                                                                              : 0.0}};
 }
 
-void TechnicianReportScreen::onFirstFrame() {}
-
 void TechnicianReportScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
@@ -949,7 +947,7 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
                                             can ? AppColors::primary : QColor(0x9E, 0x9E, 0x9E),
                                             QStringLiteral("auto_fix_high"));
     generate->setObjectName(QStringLiteral("reportGenerateButton"));
-    generate->setMinimumHeight(40);
+    generate->setFixedHeight(44);
     generate->setBusy(m_isGenerating);
     generate->setEnabled(!m_isGenerating && can);
     generate->setToolTip(can ? (m_isYearlyView ? QStringLiteral("Yıllık rapor oluştur") : QStringLiteral("Aylık rapor oluştur"))
@@ -961,7 +959,7 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
     auto* fetch = new BusyButton(QStringLiteral("Getir"), BusyButton::Spinner::replacesIcon);
     fetch->setObjectName(QStringLiteral("reportFetchButton"));
     fetch->setCursor(Qt::PointingHandCursor);
-    fetch->setMinimumHeight(40);
+    fetch->setFixedHeight(44);
     fetch->setButtonIcon(AppIcons::icon(QStringLiteral("search"), AppColors::primary, 18));
     fetch->setSpinnerColor(AppColors::primary);
     fetch->setStyleSheet(reportOutlinedStyle(AppColors::primary));

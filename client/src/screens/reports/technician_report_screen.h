@@ -86,7 +86,6 @@ public:
     ProgressDialog* exportProgress() const { return m_progress; }
 
 protected:
-    void onFirstFrame() override;
     QVariantMap viewState() const override;
     void resizeEvent(QResizeEvent* event) override;
 

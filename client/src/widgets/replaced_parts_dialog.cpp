@@ -314,7 +314,7 @@ QWidget* ReplacedPartsDialog::buildPartsList(const QList<ReplacedPartDetail>& pa
         nameRow->setSpacing(6);
         auto* name = new ElidedLabel(part.name, 2);
         name->setFont(AppTypography::bodySmall().withSize(12).withWeight(600).font());
-        nameRow->addWidget(name, 1);
+        nameRow->addWidget(name, part.isFree ? 0 : 1);
         if (part.isFree) {
             QLabel* badge = AppTypography::bodySmall().withSize(9).withWeight(700).withColor(AppColors::white)
                                 .label(QStringLiteral("ÜCRETSİZ"));
@@ -322,6 +322,7 @@ QWidget* ReplacedPartsDialog::buildPartsList(const QList<ReplacedPartDetail>& pa
             badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: %1; border-radius: 4px; padding: 1px 5px;")
                                                             .arg(AppColors::css(AppColors::success)));
             nameRow->addWidget(badge, 0, Qt::AlignTop);
+            nameRow->addStretch(1);
         }
         left->addLayout(nameRow);
         left->addWidget(AppTypography::bodySmall().withSize(11).withColor(AppColors::textSecondary)

@@ -67,7 +67,7 @@ QWidget* reportSection(bool desktop, const QString& icon, const QString& title, 
 QString reportOutlinedStyle(const QColor& color)
 {
     return QStringLiteral("QPushButton { background: white; color: %1; border: 2px solid %1; border-radius: 6px;"
-                          " padding: 6px 12px; font-weight: 600; }"
+                          " padding: 0px 12px; font-weight: 600; }"
                           "QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
         .arg(AppColors::css(color));
 }
@@ -75,7 +75,7 @@ QString reportOutlinedStyle(const QColor& color)
 QString reportFilledStyle(const QColor& color)
 {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                          " padding: 8px 12px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
+                          " padding: 0px 12px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
         .arg(AppColors::css(color));
 }
 
@@ -83,7 +83,6 @@ QPushButton* reportButton(const QString& text, const QString& icon, bool filled,
 {
     auto* button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(44);
     button->setIcon(AppIcons::icon(icon, filled ? AppColors::white : color, 18));
     button->setStyleSheet((filled ? reportFilledStyle(color) : reportOutlinedStyle(color)) +
                           QStringLiteral("QPushButton { font-size: %1px; }").arg(textSize));
@@ -947,7 +946,7 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
                                             can ? AppColors::primary : QColor(0x9E, 0x9E, 0x9E),
                                             QStringLiteral("auto_fix_high"));
     generate->setObjectName(QStringLiteral("reportGenerateButton"));
-    generate->setFixedHeight(44);
+    generate->setStyleSheet(reportFilledStyle(can ? AppColors::primary : QColor(0x9E, 0x9E, 0x9E)));
     generate->setBusy(m_isGenerating);
     generate->setEnabled(!m_isGenerating && can);
     generate->setToolTip(can ? (m_isYearlyView ? QStringLiteral("Yıllık rapor oluştur") : QStringLiteral("Aylık rapor oluştur"))
@@ -959,7 +958,6 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
     auto* fetch = new BusyButton(QStringLiteral("Getir"), BusyButton::Spinner::replacesIcon);
     fetch->setObjectName(QStringLiteral("reportFetchButton"));
     fetch->setCursor(Qt::PointingHandCursor);
-    fetch->setFixedHeight(44);
     fetch->setButtonIcon(AppIcons::icon(QStringLiteral("search"), AppColors::primary, 18));
     fetch->setSpinnerColor(AppColors::primary);
     fetch->setStyleSheet(reportOutlinedStyle(AppColors::primary));

@@ -130,6 +130,51 @@ TEST(ReportOperations, ManagersGenerateAndEachReaderSeesTheReportsTheyMay)
               "3/2026");
 }
 
+// Reports are the generation's figures: the table path stores, changes and
+// removes nothing, for managers as for technicians, and the row stays as generated.
+TEST(ReportOperations, NoOneWritesReportRowsThroughTheTableInterface)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    ASSERT_EQ(callAction(backend, firm.managerSession, "report-operations", "generateTechnicianMonthlyReport",
+                         {{"technicianId", firm.tech.id}, {"year", 2026}, {"month", 3}})
+                  .status,
+              200);
+    const QString id = firm.value("SELECT id FROM technician_monthly_reports WHERE technician_id = $1",
+                                  {firm.tech.id.toUtf8()});
+    const QString before = firm.value("SELECT report_data::text FROM technician_monthly_reports WHERE id = $1",
+                                      {id.toUtf8()});
+    const QByteArray forged = QJsonDocument(QJsonObject{{"technician_id", firm.tech.id},
+                                                        {"technician_name", "Sahte"},
+                                                        {"report_year", 2026},
+                                                        {"report_month", 4},
+                                                        {"report_data", QJsonObject{{"contracts_count", 99}}}})
+                                  .toJson();
+    const struct {
+        const char* name;
+        QByteArray method;
+        QString path;
+        QByteArray body;
+    } writes[] = {
+        {"insert", "POST", "/rest/v1/technician_monthly_reports", forged},
+        {"update", "PATCH", "/rest/v1/technician_monthly_reports?id=eq." + id, R"({"report_data": {"contracts_count": 99}})"},
+        {"delete", "DELETE", "/rest/v1/technician_monthly_reports?id=eq." + id, {}},
+    };
+    for (const Session* session : {&firm.managerSession, &firm.techSession})
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.name);
+            const Response r = backend.request(w.method, w.path, w.body, backend.headersFor(*session));
+            EXPECT_GE(r.status, 400) << r.body.toStdString();
+        }
+    EXPECT_EQ(firm.value("SELECT count(*) FROM technician_monthly_reports"), "1");
+    EXPECT_EQ(firm.value("SELECT report_data::text FROM technician_monthly_reports WHERE id = $1", {id.toUtf8()}), before);
+    // reading stays as it was
+    const Response read = backend.request("GET", "/rest/v1/technician_monthly_reports?select=id", {},
+                                          backend.headersFor(firm.managerSession));
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.json().toArray().size(), 1);
+}
+
 TEST(PeriodicOperations, TechnicianOverviewMarksWhatIsStillDueThisMonth)
 {
     TestBackend backend;

@@ -5,6 +5,7 @@
 #include "screens/home/home_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
+#include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
@@ -23,4 +24,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerManagerDesktopScreens(builders);
     registerBuildingDesktopScreens(builders);
     registerChatDesktopScreens(builders);
+    registerReportDesktopScreens(builders);
 }

@@ -22,6 +22,17 @@ QCoro::Task<T> TechnicianReportService::orFallback(QCoro::Task<T> read, T fallba
     co_return fallback;
 }
 
+template <typename T>
+QCoro::Task<T> TechnicianReportService::orFailure(QCoro::Task<T> read, QString failureLog)
+{
+    try {
+        co_return co_await std::move(read);
+    } catch (const std::exception& e) {
+        logError(failureLog, e);
+        throw;
+    }
+}
+
 QCoro::Task<bool> TechnicianReportService::generateMonthlyReports(int year, int month)
 {
     return succeeded(m_backend.generateMonthlyReports(year, month), QStringLiteral("Error generating monthly reports"));
@@ -74,4 +85,22 @@ QCoro::Task<std::optional<QJsonObject>> TechnicianReportService::getLastReportGe
 {
     return orFallback(m_backend.getLastReportGenerationInfo(), std::optional<QJsonObject>(),
                       QStringLiteral("Error fetching last report generation info"));
+}
+
+QCoro::Task<QList<TechnicianMonthlyReport>> TechnicianReportService::fetchReportsByMonth(int year, int month)
+{
+    return orFailure(m_backend.getReportsByMonth(year, month), QStringLiteral("Error fetching reports by month"));
+}
+
+QCoro::Task<std::optional<TechnicianMonthlyReport>> TechnicianReportService::fetchTechnicianReportByMonth(
+    QString technicianId, int year, int month)
+{
+    return orFailure(m_backend.getTechnicianReportByMonth(std::move(technicianId), year, month),
+                     QStringLiteral("Error fetching report for technician"));
+}
+
+QCoro::Task<QList<TechnicianMonthlyReport>> TechnicianReportService::fetchTechnicianReports(QString technicianId)
+{
+    return orFailure(m_backend.getTechnicianReports(std::move(technicianId)),
+                     QStringLiteral("Error fetching technician reports"));
 }

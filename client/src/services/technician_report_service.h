@@ -19,10 +19,19 @@ public:
     QCoro::Task<std::optional<QDateTime>> getFirstContractDate();
     QCoro::Task<std::optional<QJsonObject>> getLastReportGenerationInfo();
 
+    // The same reads for a screen that must tell a failing backend from "no
+    // report": a failure is logged as above and reaches the caller.
+    QCoro::Task<QList<TechnicianMonthlyReport>> fetchReportsByMonth(int year, int month);
+    QCoro::Task<std::optional<TechnicianMonthlyReport>> fetchTechnicianReportByMonth(QString technicianId, int year,
+                                                                                     int month);
+    QCoro::Task<QList<TechnicianMonthlyReport>> fetchTechnicianReports(QString technicianId);
+
 private:
     QCoro::Task<bool> succeeded(QCoro::Task<void> generation, QString failureLog);
     template <typename T>
     QCoro::Task<T> orFallback(QCoro::Task<T> read, T fallback, QString failureLog);
+    template <typename T>
+    QCoro::Task<T> orFailure(QCoro::Task<T> read, QString failureLog);
 
     ITechnicianReportService& m_backend;
 };

@@ -1,6 +1,7 @@
 #include "screens/home/module_launchers.h"
 
 #include "components/icon_widgets.h"
+#include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
@@ -272,19 +273,7 @@ TechnicianModulesScreen::TechnicianModulesScreen(Deps deps, QWidget* parent)
     column->setSpacing(8);
     for (int i = 0; i < entries().size(); ++i) {
         const Entry& entry = entries()[i];
-        auto* card = new ClickableFrame;
-        card->setProperty("card", true);
-        AppTheme::applyShadow(card, 1);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(12);
-        row->addWidget(new IconBox(entry.icon, AppColors::primary, moduleTint(0.10), 44, 24, 10));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(entry.title));
-        texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(entry.description));
-        row->addLayout(texts, 1);
-        row->addWidget(new IconBox(QStringLiteral("chevron_right"), AppColors::primary, moduleTint(0.08), 28, 18, 6));
+        ClickableFrame* card = menuEntryCard({.icon = entry.icon, .title = entry.title, .description = entry.description});
         connect(card, &ClickableFrame::clicked, this, [this, i] { openEntry(i); });
         column->addWidget(card);
         m_entryCards.append(card);

@@ -18,7 +18,7 @@ public:
     virtual QCoro::Task<void> generateTechnicianMonthlyReport(QString technicianId, int year, int month) = 0;
     virtual QCoro::Task<void> generatePreviousMonthReports() = 0;
     virtual QCoro::Task<QList<TechnicianMonthlyReport>> getReportsByMonth(int year, int month) = 0;
-    // None when there is none or it cannot be read.
+    // None when there is none; a failure (also a report that cannot be read) is raised.
     virtual QCoro::Task<std::optional<TechnicianMonthlyReport>> getTechnicianReportByMonth(QString technicianId,
                                                                                            int year, int month) = 0;
     virtual QCoro::Task<QList<TechnicianMonthlyReport>> getTechnicianReports(QString technicianId) = 0;

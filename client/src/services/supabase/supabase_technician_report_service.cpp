@@ -127,8 +127,8 @@ QCoro::Task<std::optional<TechnicianMonthlyReport>> SupabaseTechnicianReportServ
         logError(QStringLiteral("Error fetching report for technician: %1, ").arg(technicianId) +
                      reportPeriod(year, month),
                  e);
+        throw; // the facade answers none; the report screen shows the failure
     }
-    co_return std::nullopt;
 }
 
 QCoro::Task<QList<TechnicianMonthlyReport>> SupabaseTechnicianReportService::getTechnicianReports(QString technicianId)

@@ -1,0 +1,33 @@
+#include "components/menu_entry_card.h"
+
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* parent)
+{
+    auto* card = new ClickableFrame(parent);
+    card->setProperty("card", true);
+    AppTheme::applyShadow(card, 1);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    row->addWidget(new IconBox(options.icon, AppColors::primary, AppColors::withOpacity(AppColors::primary, 10),
+                               options.iconBox, options.iconSize, 10));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(options.descriptionGap);
+    texts->addStretch(1);
+    texts->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(options.title));
+    QLabel* description = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(options.description);
+    description->setWordWrap(true);
+    texts->addWidget(description);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    row->addWidget(new IconBox(QStringLiteral("chevron_right"), AppColors::primary,
+                               AppColors::withOpacity(AppColors::primary, 8), 28, 18, 6));
+    return card;
+}

@@ -1,4 +1,5 @@
 #include "app/elevator_app.h"
+#include "screens/maintenance/maintenance_pages.h"
 #include "screens/chat/chat_pages.h"
 
 #include "app/pending_page.h"
@@ -242,6 +243,7 @@ void ElevatorApp::registerStartPages()
     registerManagerPages(*this, m_registry);
     registerBuildingPages(*this, m_registry);
     registerChatPages(*this, m_registry);
+    registerMaintenancePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -186,7 +186,7 @@ TEST(MaintenanceDetail, ManagerCompletesAPausedMaintenanceByHand)
     w.signIn("manager");
     const QString id = w.pausedId();
     w.b.server.sql("UPDATE public.maintenances SET current_checklist_state = $2::jsonb, paused_checklist_state = NULL, "
-                   "current_photos = '[\"https://example.invalid/a.jpg\"]'::jsonb WHERE id = $1::uuid",
+                   "current_photos = ARRAY['https://example.invalid/a.jpg'] WHERE id = $1::uuid",
                    {id.toUtf8(),
                     QByteArray(R"({"__replacedParts": [{"name": "Kontak", "quantity": 1}], "__currentNotes": "x",
                                    "Fren": {"isSuitable": true}, "Kapı": {"isUnsuitable": true, "isSolved": true,
@@ -283,7 +283,7 @@ TEST(MaintenanceDetail, SmallScreenLinkedIssuesMediaAndChecklistDetails)
     const QString id = w.text("SELECT maintenance_id::text FROM public.issue_maintenance_links LIMIT 1");
     ASSERT_FALSE(id.isEmpty());
     w.b.server.sql("UPDATE public.maintenances SET checklist_json = $2::jsonb, checklist = $2::jsonb, "
-                   "photos = '[\"https://example.invalid/old.jpg\"]'::jsonb WHERE id = $1::uuid",
+                   "photos = ARRAY['https://example.invalid/old.jpg'] WHERE id = $1::uuid",
                    {id.toUtf8(), QByteArray(R"([{"title": "Fren", "is_suitable": true},
                        {"title": "Kapı", "is_unsuitable": true, "is_solved": true, "solution_notes": "Kontak değişti"},
                        {"title": "Kuyu", "is_not_applicable": true}])")});

@@ -177,9 +177,11 @@ TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)
     screen->chooseTechnician(std::nullopt);
     screen->listView()->searchField()->setText(QStringLiteral("E-000000112"));
     uitest::settle();
-    ASSERT_EQ(screen->filteredMaintenances().size(), 1);
+    ASSERT_EQ(screen->filteredMaintenances().size(), w.historyCount(" AND elevator_id = 'E-000000112'"));
+    // the paused one of this month is the newest
     EXPECT_EQ(screen->filteredMaintenances().first().status, MaintenanceStatus::PAUSED);
     EXPECT_EQ(cell(screen->tableView(), 0, "status"), QStringLiteral("Duraklatıldı"));
+    EXPECT_EQ(cell(screen->tableView(), 1, "status"), QStringLiteral("Tamamlandı"));
     screen->clearFilters();
     EXPECT_EQ(screen->filteredMaintenances().size(), screen->maintenances().size());
 

@@ -114,7 +114,7 @@ TEST(MaintenanceHistoryRules, SearchAndNames)
     const struct {
         const char* query;
         QStringList expected;
-    } cases[] = {{"fren ayarı", {"a"}}, {"AHMET", {"a"}}, {"moda", {"b"}}, {"a blok", {"b"}},
+    } cases[] = {{"fren ayari", {"a"}}, {"AHMET", {"a"}}, {"moda", {"b"}}, {"a blok", {"b"}},
                  {"bilinmeyen", {"c", "b"}}, {"e-c", {"c"}}, {"kendi", {"c"}}, {"yok", {}}};
     for (const auto& k : cases) {
         MHR::Filters f;

@@ -376,7 +376,6 @@ void MaintenanceDetailScreen::rebuild()
                                           .menuItems = entries,
                                           .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); },
                                           .onRefresh = [this] { QCoro::connect(loadData(), this, [] {}); }});
-            bar->setObjectName(QStringLiteral("maintenanceDetailBar"));
             if (m_appBar) {
                 host->layout()->removeWidget(m_appBar);
                 m_appBar->hide();
@@ -466,7 +465,6 @@ DetailCard* MaintenanceDetailScreen::summaryCard()
     const Maintenance& m = *m_maintenance;
     const bool desktop = isDesktop();
     auto* c = new DetailCard(QStringLiteral("Bakım Özeti"), QStringLiteral("info"));
-    c->setObjectName(QStringLiteral("summaryCard"));
     QVBoxLayout* rows = c->rows();
     if (m.description && !m.description->isEmpty()) {
         rows->addWidget(mdCaption(QStringLiteral("Bakım Açıklaması:")));
@@ -597,7 +595,6 @@ QCoro::Task<void> MaintenanceDetailScreen::completeMaintenanceManually()
 DetailCard* MaintenanceDetailScreen::elevatorCard()
 {
     auto* c = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
-    c->setObjectName(QStringLiteral("elevatorCard"));
     for (const auto& [label, value] : MDR::elevatorLines(*m_elevator, isDesktop()))
         c->rows()->addWidget(mdInfoRow(label, value, {}, isDesktop()));
     return c;
@@ -606,7 +603,6 @@ DetailCard* MaintenanceDetailScreen::elevatorCard()
 DetailCard* MaintenanceDetailScreen::managerCard()
 {
     auto* c = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
-    c->setObjectName(QStringLiteral("managerCard"));
     for (const auto& [label, value] : MDR::managerLines(m_building))
         c->rows()->addWidget(mdInfoRow(label, value, {}, isDesktop()));
     return c;
@@ -616,7 +612,6 @@ DetailCard* MaintenanceDetailScreen::notesCard()
 {
     const Maintenance& m = *m_maintenance;
     auto* c = new DetailCard(QStringLiteral("Notlar"), QStringLiteral("note"));
-    c->setObjectName(QStringLiteral("notesCard"));
     const bool notes = m.notes && !m.notes->isEmpty();
     const bool next = m.nextMaintenanceNotes && !m.nextMaintenanceNotes->isEmpty();
     if (!notes && !next) {
@@ -645,7 +640,6 @@ DetailCard* MaintenanceDetailScreen::checklistCard()
     auto* c = new DetailCard(items.isEmpty() ? QStringLiteral("Kontrol Listesi")
                                              : QStringLiteral("Kontrol Listesi (%1)").arg(items.size()),
                              QStringLiteral("checklist"));
-    c->setObjectName(QStringLiteral("checklistCard"));
     if (items.isEmpty()) {
         c->rows()->addWidget(mdEmpty(QStringLiteral("Bu bakım için kontrol listesi bulunmamaktadır."), isDesktop()));
         return c;
@@ -736,7 +730,6 @@ void MaintenanceDetailScreen::showChecklistItemDetails(const ChecklistItem& item
 DetailCard* MaintenanceDetailScreen::photosCard()
 {
     auto* c = new DetailCard(QStringLiteral("Medya Dosyaları"), QStringLiteral("photo_library"));
-    c->setObjectName(QStringLiteral("photosCard"));
     auto* progress = new QWidget;
     progress->setObjectName(QStringLiteral("photosLoading"));
     auto* line = new QHBoxLayout(progress);
@@ -769,7 +762,6 @@ QCoro::Task<void> MaintenanceDetailScreen::fillPhotos(QPointer<DetailCard> c, QL
     if (media.isEmpty() && !legacy.isEmpty()) {
         // older records kept plain photo addresses on the maintenance
         auto* replacement = new DetailCard(QStringLiteral("Fotoğraflar (Eski Sistem)"), QStringLiteral("photo_library"));
-        replacement->setObjectName(QStringLiteral("photosCard"));
         auto* grid = new QGridLayout;
         const int columns = desktop ? 2 : 3;
         grid->setSpacing(desktop ? 12 : 8);
@@ -811,7 +803,6 @@ QCoro::Task<void> MaintenanceDetailScreen::fillPhotos(QPointer<DetailCard> c, QL
     const MDR::MediaHeader header = MDR::mediaHeader(media);
     auto* replacement = new DetailCard(header.title, header.hasVideo ? QStringLiteral("perm_media")
                                                                      : QStringLiteral("photo_library"));
-    replacement->setObjectName(QStringLiteral("photosCard"));
     if (!header.subtitle.isEmpty())
         replacement->setSubtitle(header.subtitle, kMdGrey);
     if (media.isEmpty()) {
@@ -843,7 +834,6 @@ QCoro::Task<void> MaintenanceDetailScreen::fillPhotos(QPointer<DetailCard> c, QL
 DetailCard* MaintenanceDetailScreen::partsCard()
 {
     auto* c = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), QStringLiteral("build"));
-    c->setObjectName(QStringLiteral("partsCard"));
     const QList<MDR::PartLine> parts = MDR::partLines(m_maintenance->replacedParts);
     if (parts.isEmpty()) {
         c->rows()->addWidget(mdEmpty(QStringLiteral("Bu bakımda malzeme değişimi yapılmamıştır.")));
@@ -870,7 +860,6 @@ DetailCard* MaintenanceDetailScreen::issuesCard()
 {
     if (isDesktop()) {
         auto* c = new DetailCard(QStringLiteral("Bakım Sonucu Tespit"), QStringLiteral("build_circle"));
-        c->setObjectName(QStringLiteral("issuesCard"));
         if (m_loadingRelatedIssues) {
             auto* holder = new QWidget;
             auto* line = new QHBoxLayout(holder);
@@ -929,7 +918,6 @@ DetailCard* MaintenanceDetailScreen::issuesCard()
     auto* c = new DetailCard(m_relatedIssues.isEmpty() ? QStringLiteral("İlişkili Arızalar")
                                                        : QStringLiteral("İlişkili Arızalar (%1)").arg(m_relatedIssues.size()),
                              QStringLiteral("report_problem"));
-    c->setObjectName(QStringLiteral("issuesCard"));
     if (m_relatedIssues.isEmpty()) {
         c->rows()->addWidget(mdEmpty(QStringLiteral("Bu bakımda arıza tespit edilmemiştir.")));
         return c;

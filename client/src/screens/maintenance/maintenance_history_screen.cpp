@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
@@ -92,6 +93,16 @@ void mhPill(QPainter* p, const QRect& r, const QColor& fill, int radius)
     path.addRoundedRect(QRectF(r), radius, radius);
     p->fillPath(path, fill);
 }
+
+// The date-range box: looks like its neighbours' drop-downs, opens the range dialog.
+class MhDateRangeBox : public QComboBox {
+public:
+    explicit MhDateRangeBox(std::function<void()> open) : m_open(std::move(open)) {}
+    void showPopup() override { m_open(); }
+
+private:
+    std::function<void()> m_open;
+};
 
 // A fetch of one elevator; a failure is logged and gives none.
 QCoro::Task<std::optional<Elevator>> mhFetchElevator(IElevatorService* service, QString id)
@@ -795,15 +806,10 @@ void MaintenanceHistoryScreen::buildDesktop()
     layout->addWidget(m_loadingLine);
     layout->addWidget(m_list, 1);
 
-    m_dateButton = new QPushButton;
+    m_dateButton = new MhDateRangeBox([this] { showDateRangeDialog(); });
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1; "
-                                               "border-radius: 8px; background: white; font-size: 14px; }")
-                                    .arg(AppColors::css(AppColors::border)));
-    m_dateButton->setIcon(AppIcons::icon(QStringLiteral("arrow_drop_down"), AppColors::primary, 20));
-    m_dateButton->setLayoutDirection(Qt::RightToLeft);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
+    m_dateButton->addItem(QString());
 
     const auto box = [this](const QString& name) {
         auto* b = new QComboBox;
@@ -922,7 +928,9 @@ void MaintenanceHistoryScreen::buildSmallScreen()
         row->setSpacing(6);
         row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
         text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
-        row->addWidget(text);
+        // a long name is cut rather than pushing the close button away
+        text->setMinimumWidth(1);
+        row->addWidget(text, 1);
         auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
         close->setObjectName(QStringLiteral("chipClose"));
         connect(close, &IconButton::clicked, this, std::move(onClose));
@@ -942,6 +950,8 @@ void MaintenanceHistoryScreen::buildSmallScreen()
     chips->addWidget(m_technicianChip);
     chips->addStretch(1);
     m_list->setMobileFilters({m_mobileHeaderHost});
+    if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_mobileModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
     m_mobileList = new CardGridView({.cardHeight = 84, .columns = 1, .wideColumns = 1, .gap = 8}, m_mobileModel);
@@ -987,7 +997,7 @@ void MaintenanceHistoryScreen::syncShownCount()
 
 void MaintenanceHistoryScreen::fillDesktopFilters()
 {
-    m_dateButton->setText(dateRangeSummary());
+    m_dateButton->setItemText(0, dateRangeSummary());
     QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tüm Teknisyenler")}};
     for (const User& u : m_technicians)
         technicians.append({u.id, u.name});
@@ -1033,7 +1043,8 @@ void MaintenanceHistoryScreen::fillMobileHeader()
                                       MHR::technicianName(m_filters.technicianId, lookups()));
     m_technicianChip->setVisible(m_filters.technicianId.has_value());
     // the header grows for the chips once a start date or a technician is chosen
-    m_mobileHeaderHost->setVisible(m_filters.startDate || m_filters.technicianId);
+    if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
+        scroll->setVisible(m_filters.startDate || m_filters.technicianId);
 }
 
 void MaintenanceHistoryScreen::redraw()

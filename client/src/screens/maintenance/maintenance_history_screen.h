@@ -116,7 +116,7 @@ public:
     CardGridView* mobileList() const { return m_mobileList; }
     RowCardModel<Maintenance>* mobileModel() const { return m_mobileModel; }
     QComboBox* filterBox(const QString& name) const;
-    QPushButton* dateRangeButton() const { return m_dateButton; }
+    QComboBox* dateRangeBox() const { return m_dateButton; }
     QToolButton* directionButton() const { return m_direction; }
     QToolButton* groupButton() const { return m_groupButton; }
     QToolButton* columnsButton() const { return m_columnsButton; }
@@ -187,7 +187,7 @@ private:
     ListScreenView* m_list = nullptr;
     // Desktop.
     QLabel* m_loadingLine = nullptr;
-    QPushButton* m_dateButton = nullptr;
+    QComboBox* m_dateButton = nullptr;
     QHash<QString, QComboBox*> m_boxes;
     QToolButton* m_direction = nullptr;
     QToolButton* m_groupButton = nullptr;

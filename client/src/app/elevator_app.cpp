@@ -1,4 +1,5 @@
 #include "app/elevator_app.h"
+#include "screens/maintenance/maintenance_pages.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/reports/report_pages.h"
 
@@ -244,6 +245,7 @@ void ElevatorApp::registerStartPages()
     registerBuildingPages(*this, m_registry);
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
+    registerMaintenancePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -175,6 +175,16 @@ void CardGridView::setCardDelegate(QStyledItemDelegate* delegate)
 
 QRect CardGridView::cardRect(int row) const { return visualRect(model()->index(row, 0)); }
 
+void CardGridView::setCardHeight(int height)
+{
+    if (height == m_options.cardHeight)
+        return;
+    m_options.cardHeight = height;
+    // uniform item sizes are cached by the view until it is reset
+    reset();
+    layoutCards();
+}
+
 void CardGridView::layoutCards()
 {
     const int width = cardWidth();

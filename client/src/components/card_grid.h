@@ -101,6 +101,8 @@ public:
     void setCardDelegate(QStyledItemDelegate* delegate);
     // The rectangle a card occupies (for tests and tool tips).
     QRect cardRect(int row) const;
+    // Another card height (a list that switches between rows and cards).
+    void setCardHeight(int height);
 
 signals:
     void cardClicked(int row);

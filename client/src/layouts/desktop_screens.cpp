@@ -3,6 +3,7 @@
 #include "screens/auth/auth_pages.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/home/home_pages.h"
+#include "screens/maintenance/maintenance_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "screens/reports/report_pages.h"
@@ -25,4 +26,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerBuildingDesktopScreens(builders);
     registerChatDesktopScreens(builders);
     registerReportDesktopScreens(builders);
+    registerMaintenanceDesktopScreens(builders);
 }

@@ -115,6 +115,25 @@ void NavigationStackManager::updateStateForRoute(ManagerRoute route, const QVari
     emit changed();
 }
 
+bool NavigationStackManager::updateStateForEntry(const QString& entryId, const QVariantMap& state)
+{
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].id() == entryId) {
+            mergeState(i, state);
+            emit changed();
+            return true;
+        }
+    return false;
+}
+
+std::optional<QVariantMap> NavigationStackManager::stateOfEntry(const QString& entryId) const
+{
+    for (const NavigationEntry& entry : m_entries)
+        if (entry.id() == entryId)
+            return entry.state();
+    return std::nullopt;
+}
+
 QString NavigationStackManager::getStackSummary() const
 {
     if (m_entries.isEmpty())

@@ -39,6 +39,10 @@ public:
     // Merge: given keys win, other keys stay.
     void updateCurrentState(const QVariantMap& state);
     void updateStateForRoute(ManagerRoute route, const QVariantMap& state);
+    // The same for the entry of that id; false when the stack no longer holds it.
+    bool updateStateForEntry(const QString& entryId, const QVariantMap& state);
+    // The state of the entry of that id, or none when the stack no longer holds it.
+    std::optional<QVariantMap> stateOfEntry(const QString& entryId) const;
     QString getStackSummary() const;
     // Every entry goes; the stack starts again with the given one.
     void reset(ManagerRoute route, const QVariantMap& state);

@@ -103,6 +103,17 @@ void RouteProvider::updateStateForRoute(ManagerRoute route, const QVariantMap& s
     m_stack.updateStateForRoute(route, state);
 }
 
+std::optional<QString> RouteProvider::currentEntryId() const
+{
+    const NavigationEntry* entry = m_stack.currentEntry();
+    return entry ? std::optional<QString>(entry->id()) : std::nullopt;
+}
+
+bool RouteProvider::updateStateForEntry(const QString& entryId, const QVariantMap& state)
+{
+    return m_stack.updateStateForEntry(entryId, state);
+}
+
 std::optional<QString> RouteProvider::selectedTechnicianId() const
 {
     const NavigationEntry* entry = m_stack.currentEntry();

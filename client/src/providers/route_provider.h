@@ -43,6 +43,10 @@ public:
     std::optional<QVariantMap> getStateForRoute(ManagerRoute route) const;
     void updateCurrentState(const QVariantMap& state);
     void updateStateForRoute(ManagerRoute route, const QVariantMap& state);
+    // A screen's own entry, whatever was pushed since: its id while it is
+    // current, and the merge into it later (false once the stack dropped it).
+    std::optional<QString> currentEntryId() const;
+    bool updateStateForEntry(const QString& entryId, const QVariantMap& state);
 
     // "selectedTechnicianId", else "technicianId" of the current entry's screen data.
     std::optional<QString> selectedTechnicianId() const;

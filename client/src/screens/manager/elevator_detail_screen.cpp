@@ -628,6 +628,8 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
                                ds_minuteText(m.date), m.technicianName, false, [this, id] {
                                    if (isDesktop() && routes())
                                        routes()->navigateToMaintenanceDetail(id);
+                                   else if (ElevatorApp* app = ElevatorApp::instance(); app && pages())
+                                       pages()->push(app->createPage(QStringLiteral("MaintenanceDetailScreen"), {{QStringLiteral("maintenanceId"), id}}));
                                }));
         }
     }

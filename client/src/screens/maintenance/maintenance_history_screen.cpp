@@ -1,0 +1,1255 @@
+#include "screens/maintenance/maintenance_history_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/data_table.h"
+#include "components/date_picker_dialog.h"
+#include "components/filter_widgets.h"
+#include "components/grouped_table.h"
+#include "components/icon_widgets.h"
+#include "components/snack_bar.h"
+#include "documents/excel_export.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/route_provider.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/maintenance_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_theme.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace MHR = MaintenanceHistoryRules;
+
+// The list of the last successful load, for every instance, for the program's life.
+struct MaintenanceHistoryScreen::ListCache {
+    std::optional<QList<Maintenance>> list;
+    std::optional<QDateTime> time;
+    LoadKey key;
+};
+
+namespace {
+
+const QColor kMhGreen(0x4C, 0xAF, 0x50);
+const QColor kMhOrange(0xFF, 0x98, 0x00);
+const QColor kMhGrey(0x75, 0x75, 0x75);
+const QColor kMhDarkGrey(0x61, 0x61, 0x61);
+
+QString mhIso(const std::optional<QDateTime>& time) { return time ? time->toString(Qt::ISODateWithMs) : QString(); }
+
+QToolButton* mhToolButton(const QString& name, const QString& icon, const QColor& color, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(AppIcons::icon(icon, color, 22));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(tip);
+    return b;
+}
+
+void mhText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight,
+            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    QFont f = AppTypography::bodyMedium().font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    p->setFont(f);
+    p->setPen(color);
+    p->drawText(r, int(align), QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width()));
+}
+
+void mhIconLine(QPainter* p, const QRect& r, const QString& icon, const QString& text, const QColor& color, int px,
+                int weight = 400)
+{
+    p->drawPixmap(QRect(r.left(), r.center().y() - 7, 14, 14), AppIcons::pixmap(icon, color, 14));
+    mhText(p, r.adjusted(20, 0, 0, 0), text, color, px, weight);
+}
+
+void mhPill(QPainter* p, const QRect& r, const QColor& fill, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    p->fillPath(path, fill);
+}
+
+// The date-range box: looks like its neighbours' drop-downs, opens the range dialog.
+class MhDateRangeBox : public QComboBox {
+public:
+    explicit MhDateRangeBox(std::function<void()> open) : m_open(std::move(open)) {}
+    void showPopup() override { m_open(); }
+
+private:
+    std::function<void()> m_open;
+};
+
+// A fetch of one elevator; a failure is logged and gives none.
+QCoro::Task<std::optional<Elevator>> mhFetchElevator(IElevatorService* service, QString id)
+{
+    try {
+        co_return co_await service->getElevator(id);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error fetching elevator ") + id, e);
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+MaintenanceHistoryScreen::ListCache& MaintenanceHistoryScreen::listCache()
+{
+    static ListCache cache;
+    return cache;
+}
+
+void MaintenanceHistoryScreen::clearListCache() { listCache() = ListCache{}; }
+
+void MaintenanceHistoryScreen::ageListCache(int seconds)
+{
+    if (listCache().time)
+        listCache().time = listCache().time->addSecs(-seconds);
+}
+
+bool MaintenanceHistoryScreen::hasListCache() { return listCache().list.has_value(); }
+
+MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, const ScreenContext& context,
+                                                   QWidget* parent)
+    : Screen(context, parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("maintenanceHistoryScreen"));
+    for (const QString& key : MHR::columnKeys())
+        m_columnVisibility.insert(key, true);
+    if (isDesktop() && routes())
+        m_ownEntry = routes()->currentEntryId();
+
+    ListScreenView::Options o;
+    o.desktop = isDesktop();
+    o.searchHint = QStringLiteral("Bakım ara (Açıklama, Not, Teknisyen, Asansör)...");
+    o.searchDebounce = std::chrono::milliseconds(0);
+    o.icon = QStringLiteral("engineering");
+    o.title = QStringLiteral("Bakım Geçmişi");
+    o.countText = [](int n) { return QStringLiteral("%1 Bakım").arg(n); };
+    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 bakım yüklendi").arg(shown).arg(total); };
+    o.empty = {QStringLiteral("engineering"), QStringLiteral("Geçmiş Bakım Bulunamadı"),
+               QStringLiteral("Arama kriterlerinize uygun tamamlanmış veya duraklatılmış bakım bulunamadı.")};
+    o.refreshInPanel = true;
+    o.wideAbove = 900;
+    o.narrowColumns = 3;
+    o.mobileSearchHint = QStringLiteral("Bakım Ara...");
+    o.mobileEmpty = QStringLiteral("Bakım geçmişi bulunamadı");
+    o.mobileEmptyFiltered =
+        QStringLiteral("Bakım geçmişi bulunamadı\n\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
+    m_list = new ListScreenView(std::move(o));
+    if (isDesktop())
+        buildDesktop();
+    else
+        buildSmallScreen();
+
+    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
+    connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
+    connect(m_list, &ListScreenView::resetRequested, this, &MaintenanceHistoryScreen::clearFilters);
+    connect(m_list, &ListScreenView::modeRequested, this,
+            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
+
+    // Start: the saved view state, the shared list, then the load.
+    bindViewState();
+    if (const std::optional<QVariantMap> saved = ownState(); saved && !saved->isEmpty()) {
+        m_restoring = true;
+        if (!m_state.restore(StateReader(*saved)))
+            Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error restoring state"),
+                          QStringLiteral("a saved value of the wrong type"));
+        m_restoring = false;
+        // the technician is restored once the technicians are loaded
+        m_filters.technicianId.reset();
+        m_list->setSearchText(m_filters.search);
+    }
+    if (listCache().list) {
+        m_maintenances = *listCache().list;
+        m_loadedKey = listCache().key;
+        m_hasLoadedKey = true;
+        m_restoredFromCache = true;
+    }
+    redraw();
+    QCoro::connect(loadInitialData(false, m_restoredFromCache), this, [] {});
+}
+
+MaintenanceHistoryScreen::~MaintenanceHistoryScreen() = default;
+
+QDateTime MaintenanceHistoryScreen::now() const
+{
+    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+}
+
+MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_technicians, &m_elevatorCache}; }
+
+QList<Maintenance> MaintenanceHistoryScreen::filteredMaintenances() const
+{
+    return MHR::filtered(m_maintenances, m_filters, lookups());
+}
+
+// ------------------------------------------------------------- saved state
+
+void MaintenanceHistoryScreen::bindViewState()
+{
+    const auto date = [](std::optional<QDateTime>& field) {
+        return std::pair{[&field] { return field ? QVariant(mhIso(field)) : QVariant(); },
+                         [&field](const QVariant& v) {
+                             if (v.metaType().id() != QMetaType::QString)
+                                 return false;
+                             const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+                             if (parsed.isValid())
+                                 field = parsed;
+                             return true;
+                         }};
+    };
+    m_state.text(QStringLiteral("searchText"), m_filters.search);
+    const auto [startWrite, startRead] = date(m_filters.startDate);
+    m_state.add({QStringLiteral("startDate"), startWrite, startRead});
+    const auto [endWrite, endRead] = date(m_filters.endDate);
+    m_state.add({QStringLiteral("endDate"), endWrite, endRead});
+    m_state.add({QStringLiteral("selectedTechnicianId"),
+                 [this] { return m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant(); },
+                 [](const QVariant& v) { return v.metaType().id() == QMetaType::QString; }});
+    m_state.optionalText(QStringLiteral("maintenanceTypeFilter"), m_filters.maintenanceType);
+    m_state.optionalText(QStringLiteral("partsReplacedFilter"), m_filters.partsReplaced);
+    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
+    m_state.flag(QStringLiteral("sortAscending"), m_filters.sortAscending);
+    m_state.flag(QStringLiteral("groupByBuilding"), m_groupByBuilding);
+    m_state.flag(QStringLiteral("isListView"), m_isListView);
+    // the saved map replaces the defaults whole
+    m_state.flagMap(QStringLiteral("columnVisibility"), m_columnVisibility);
+    m_state.integer(QStringLiteral("displayedMaintenanceCount"), m_displayedCount);
+    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+}
+
+QVariantMap MaintenanceHistoryScreen::viewState() const
+{
+    // After leaving, the screen has written its own entry (onLeave); the frame's
+    // save into the newest entry of the route would land in another screen's.
+    if (!isDesktop() || hasLeft())
+        return {};
+    return m_state.save();
+}
+
+std::optional<QVariantMap> MaintenanceHistoryScreen::ownState() const
+{
+    if (!isDesktop() || !routes())
+        return std::nullopt;
+    if (m_ownEntry)
+        return routes()->stack().stateOfEntry(*m_ownEntry);
+    return routes()->getCurrentNavigationState();
+}
+
+void MaintenanceHistoryScreen::saveState()
+{
+    if (!isDesktop() || m_restoring || !routes() || hasLeft())
+        return;
+    try {
+        if (m_ownEntry)
+            routes()->updateStateForEntry(*m_ownEntry, m_state.save());
+        else
+            routes()->updateCurrentState(m_state.save());
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error saving state"), e);
+    }
+}
+
+void MaintenanceHistoryScreen::onLeave()
+{
+    if (!isDesktop() || !routes() || !m_ownEntry)
+        return;
+    try {
+        routes()->updateStateForEntry(*m_ownEntry, m_state.save());
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error saving state"), e);
+    }
+}
+
+void MaintenanceHistoryScreen::onFirstFrame() { m_state.applyScroll(); }
+
+void MaintenanceHistoryScreen::restoreTechnicianFromState()
+{
+    try {
+        const std::optional<QVariantMap> saved = ownState();
+        if (!saved)
+            return;
+        const QVariant id = saved->value(QStringLiteral("selectedTechnicianId"));
+        if (!id.isValid() || id.isNull())
+            return;
+        if (id.metaType().id() != QMetaType::QString)
+            throw AppException(QStringLiteral("selectedTechnicianId is not a text"));
+        m_filters.technicianId.reset();
+        for (const User& u : m_technicians)
+            if (u.id == id.toString()) {
+                m_filters.technicianId = u.id;
+                break;
+            }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error restoring technician after load"), e);
+    }
+}
+
+// ------------------------------------------------------------------ loading
+
+MaintenanceHistoryScreen::LoadKey MaintenanceHistoryScreen::currentKey() const
+{
+    return {m_filters.technicianId, m_filters.startDate, m_filters.endDate};
+}
+
+bool MaintenanceHistoryScreen::covers(const LoadKey& loaded, const MHR::Filters& f)
+{
+    if (loaded.technicianId && loaded.technicianId != f.technicianId)
+        return false;
+    if (loaded.startDate && (!f.startDate || *f.startDate < *loaded.startDate))
+        return false;
+    if (loaded.endDate && (!f.endDate || *f.endDate > *loaded.endDate))
+        return false;
+    return true;
+}
+
+QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
+{
+    QPointer<MaintenanceHistoryScreen> self(this);
+    const ListCache& cache = listCache();
+    if (!forceRefresh && cache.time && cache.time->secsTo(now()) < kCacheSeconds && !m_maintenances.isEmpty()) {
+        if (m_technicians.isEmpty()) {
+            QList<User> technicians = co_await m_deps.users->getTechnicians();
+            if (!self)
+                co_return;
+            m_technicians = std::move(technicians);
+        }
+        if (!m_technicians.isEmpty() && !m_filters.technicianId)
+            restoreTechnicianFromState();
+        // The cached list serves only filters it holds every row of.
+        if (m_hasLoadedKey && covers(m_loadedKey, m_filters)) {
+            redraw();
+            co_return;
+        }
+        silent = true;
+    }
+    if (!silent)
+        m_isLoading = true;
+    m_isRefreshing = true;
+    redraw();
+    try {
+        QList<User> technicians = co_await m_deps.users->getTechnicians();
+        if (!self)
+            co_return;
+        m_technicians = std::move(technicians);
+        if (!m_technicians.isEmpty())
+            restoreTechnicianFromState();
+        co_await loadMaintenances();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
+        if (self)
+            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+    if (!self)
+        co_return;
+    if (!silent)
+        m_isLoading = false;
+    m_isRefreshing = false;
+    redraw();
+}
+
+QCoro::Task<void> MaintenanceHistoryScreen::loadMaintenances()
+{
+    QPointer<MaintenanceHistoryScreen> self(this);
+    const LoadKey key = currentKey();
+    const LoadGate::Ticket ticket = m_gate.begin();
+    ++m_backendLoads;
+    QList<Maintenance> list;
+    try {
+        MaintenanceFilters named;
+        named.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
+        // The whole last day is shown, so the whole last day is asked for.
+        const std::optional<QDateTime> end =
+            key.endDate ? std::optional<QDateTime>(key.endDate->addSecs(86400)) : std::nullopt;
+        list = co_await m_deps.maintenances->getMaintenancesFiltered(key.startDate, end, key.technicianId, named);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
+        if (self) {
+            m_gate.end(ticket);
+            showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
+        }
+        co_return;
+    }
+    // a list arriving after the screen closed, or behind a newer load, is dropped
+    if (!self || !m_gate.isCurrent(ticket))
+        co_return;
+    m_gate.end(ticket);
+    Logger::info(QStringLiteral("MaintenanceHistoryScreen - Bakımlar backend'den yüklendi: %1 adet").arg(list.size()));
+    m_maintenances = list;
+    m_loadedKey = key;
+    m_hasLoadedKey = true;
+    m_displayedCount = MHR::kPage;
+    ListCache& cache = listCache();
+    cache.list = list;
+    cache.time = now();
+    cache.key = key;
+    redraw();
+    QCoro::connect(prefetchElevators(list), this, [this] { redraw(); });
+}
+
+QCoro::Task<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
+{
+    QPointer<MaintenanceHistoryScreen> self(this);
+    m_prefetching = true;
+    try {
+        // rows carrying their own names stand for their elevator
+        for (const Maintenance& m : list) {
+            if ((m.buildingName || m.elevatorName) && !m_elevatorCache.contains(m.elevatorId)) {
+                Elevator seeded = Elevator::createDefault();
+                seeded.id = m.elevatorId;
+                seeded.buildingName = m.buildingName.value_or(QString());
+                seeded.name = m.elevatorName.value_or(QString());
+                m_elevatorCache.insert(m.elevatorId, seeded);
+            }
+        }
+        QStringList missing;
+        QSet<QString> seen;
+        for (const Maintenance& m : list)
+            if (!m_elevatorCache.contains(m.elevatorId) && !seen.contains(m.elevatorId)) {
+                seen.insert(m.elevatorId);
+                missing.append(m.elevatorId);
+            }
+        IElevatorService* service = m_deps.elevators;
+        for (qsizetype start = 0; start < missing.size(); start += kPrefetchBatch) {
+            QList<QString> batch = missing.mid(start, kPrefetchBatch);
+            std::vector<QCoro::Task<std::optional<Elevator>>> requests;
+            for (const QString& id : batch)
+                requests.push_back(mhFetchElevator(service, id));
+            QList<std::optional<Elevator>> answers;
+            for (auto& request : requests)
+                answers.append(co_await request);
+            if (!self)
+                co_return;
+            for (qsizetype i = 0; i < batch.size(); ++i)
+                if (answers[i])
+                    m_elevatorCache.insert(batch[i], *answers[i]);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error prefetching elevators"), e);
+    }
+    if (self)
+        m_prefetching = false;
+}
+
+QCoro::Task<void> MaintenanceHistoryScreen::refreshData()
+{
+    QPointer<MaintenanceHistoryScreen> self(this);
+    m_elevatorCache.clear();
+    redraw();
+    listCache().time.reset();
+    co_await loadInitialData(true, false);
+    if (self)
+        redraw();
+}
+
+void MaintenanceHistoryScreen::reloadWhenUncovered()
+{
+    // A wider technician or date filter than the list was loaded with reads
+    // the rows it lacks, so the rows shown always answer the filters shown.
+    if (!m_hasLoadedKey || covers(m_loadedKey, m_filters))
+        return;
+    QCoro::connect(loadInitialData(true, true), this, [] {});
+}
+
+// ------------------------------------------------------------------ controls
+
+void MaintenanceHistoryScreen::setSearch(const QString& text)
+{
+    if (m_restoring)
+        return;
+    m_filters.search = text;
+    m_displayedCount = MHR::kPage;
+    redraw();
+    saveState();
+}
+
+void MaintenanceHistoryScreen::applyDateRange(std::optional<QDate> start, std::optional<QDate> end)
+{
+    m_filters.startDate = start ? std::optional<QDateTime>(QDateTime(*start, QTime(0, 0))) : std::nullopt;
+    m_filters.endDate = end ? std::optional<QDateTime>(QDateTime(*end, QTime(0, 0))) : std::nullopt;
+    redraw();
+    saveState();
+    reloadWhenUncovered();
+}
+
+void MaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId)
+{
+    m_filters.technicianId = technicianId;
+    redraw();
+    saveState();
+    reloadWhenUncovered();
+}
+
+void MaintenanceHistoryScreen::chooseType(const std::optional<QString>& type)
+{
+    m_filters.maintenanceType = type;
+    redraw();
+    saveState();
+}
+
+void MaintenanceHistoryScreen::chooseParts(const std::optional<QString>& parts)
+{
+    m_filters.partsReplaced = parts;
+    redraw();
+    saveState();
+}
+
+void MaintenanceHistoryScreen::chooseSort(const QString& sortBy)
+{
+    m_filters.sortBy = sortBy;
+    m_displayedCount = MHR::kPage;
+    redraw();
+}
+
+void MaintenanceHistoryScreen::toggleSortDirection()
+{
+    m_filters.sortAscending = !m_filters.sortAscending;
+    m_displayedCount = MHR::kPage;
+    redraw();
+}
+
+void MaintenanceHistoryScreen::setListView(bool listView)
+{
+    m_isListView = listView;
+    redraw();
+}
+
+void MaintenanceHistoryScreen::toggleGroupByBuilding()
+{
+    m_groupByBuilding = !m_groupByBuilding;
+    m_displayedCount = MHR::kPage;
+    redraw();
+}
+
+void MaintenanceHistoryScreen::setColumnVisible(const QString& key, bool visible)
+{
+    m_columnVisibility.insert(key, visible);
+    redraw();
+}
+
+void MaintenanceHistoryScreen::clearFilters()
+{
+    const bool hadSearch = !m_filters.search.isEmpty();
+    m_filters.technicianId.reset();
+    m_filters.startDate.reset();
+    m_filters.endDate.reset();
+    m_filters.maintenanceType.reset();
+    m_filters.partsReplaced.reset();
+    m_filters.search.clear();
+    if (hadSearch)
+        m_displayedCount = MHR::kPage;
+    m_list->cancelPendingSearch();
+    m_list->setSearchText(QString());
+    redraw();
+    saveState();
+    reloadWhenUncovered();
+}
+
+void MaintenanceHistoryScreen::resetFilters()
+{
+    m_filters = MHR::Filters{};
+    m_groupByBuilding = false;
+    m_displayedCount = MHR::kPage;
+    m_list->cancelPendingSearch();
+    m_list->setSearchText(QString());
+    redraw();
+    saveState();
+    reloadWhenUncovered();
+}
+
+void MaintenanceHistoryScreen::handleMenuAction(const QString& value)
+{
+    if (value == QLatin1String("reset_filters"))
+        resetFilters();
+    else if (value == QLatin1String("refresh"))
+        QCoro::connect(refreshData(), this, [] {});
+    else if (value == QLatin1String("export"))
+        QCoro::connect(exportToExcel(), this, [] {});
+    // "print": the history has no printed form
+}
+
+void MaintenanceHistoryScreen::openMaintenance(const Maintenance& maintenance)
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToMaintenanceDetail(maintenance.id);
+        return;
+    }
+    if (PageNavigator* navigator = pages(); navigator && m_deps.detailPage)
+        navigator->push(m_deps.detailPage(maintenance.id));
+}
+
+QCoro::Task<void> MaintenanceHistoryScreen::exportToExcel()
+{
+    QPointer<MaintenanceHistoryScreen> self(this);
+    try {
+        const QList<QStringList> rows = MHR::excelRows(m_maintenances, lookups());
+        const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(now().date()),
+                                                                       MHR::excelHeaders(), m_deps.exports);
+        if (outcome.failed())
+            throw AppException(outcome.error);
+        if (self)
+            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Excel export hatası"), e);
+        if (self)
+            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+}
+
+// ------------------------------------------------------------------- views
+
+namespace {
+
+QList<RowTableModel<Maintenance>::Column> mhColumns(const MaintenanceHistoryScreen* screen)
+{
+    using C = RowTableModel<Maintenance>::Column;
+    const auto look = [screen] {
+        return MHR::Lookups{&screen->technicians(), &screen->elevatorCache()};
+    };
+    QList<C> list;
+    list.append({{QStringLiteral("building"), MHR::columnTitle(QStringLiteral("building")), 12}, [look](const Maintenance& m) {
+                     const MHR::Lookups l = look();
+                     if (!m.buildingName && !MHR::elevatorCached(m, l))
+                         return TableCell::plain(QStringLiteral("Yükleniyor..."));
+                     return TableCell::plain(MHR::buildingName(m, l).value_or(QString()));
+                 }});
+    list.append({{QStringLiteral("elevator"), MHR::columnTitle(QStringLiteral("elevator")), 12}, [look](const Maintenance& m) {
+                     const MHR::Lookups l = look();
+                     if (!m.elevatorName && !MHR::elevatorCached(m, l))
+                         return TableCell::plain(QStringLiteral("-"));
+                     return TableCell::plain(MHR::elevatorName(m, l));
+                 }});
+    list.append({{QStringLiteral("date"), MHR::columnTitle(QStringLiteral("date")), 12},
+                 [](const Maintenance& m) { return TableCell::plain(MHR::dateTimeCell(m), QColor(), true); }});
+    list.append({{QStringLiteral("status"), MHR::columnTitle(QStringLiteral("status")), 6},
+                 [](const Maintenance& m) { return TableCell::plain(MHR::statusLabel(m), MHR::statusColor(m), true); }});
+    list.append({{QStringLiteral("technician"), MHR::columnTitle(QStringLiteral("technician")), 10},
+                 [look](const Maintenance& m) { return TableCell::plain(MHR::technicianCell(m.technicianId, look())); }});
+    list.append({{QStringLiteral("duration"), MHR::columnTitle(QStringLiteral("duration")), 6},
+                 [](const Maintenance& m) { return TableCell::plain(MHR::durationText(m)); }});
+    list.append({{QStringLiteral("type"), MHR::columnTitle(QStringLiteral("type")), 8}, [](const Maintenance& m) {
+                     return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), QColor(0x19, 0x76, 0xD2), true)
+                                         : TableCell::plain(QStringLiteral("Arıza"), QColor(0xF5, 0x7C, 0x00), true);
+                 }});
+    TableColumn photos{QStringLiteral("photos"), QString(), 0, 60};
+    photos.alignment = Qt::AlignCenter;
+    list.append({photos, [](const Maintenance& m) {
+                     const int n = MHR::photosCount(m);
+                     return n == 0 ? TableCell::plain(QStringLiteral("-"))
+                                   : TableCell::withIcon(QStringLiteral("photo_camera"), QString::number(n), AppColors::primary);
+                 }});
+    return list;
+}
+
+void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l,
+                        const QString& technician)
+{
+    const QRect inner = card.adjusted(16, 14, -16, -12);
+    QPainterPath avatar;
+    avatar.addEllipse(QRectF(inner.left(), inner.top(), 40, 40));
+    p->fillPath(avatar, AppColors::withOpacity(AppColors::primary, 12));
+    p->drawPixmap(QRect(inner.left() + 9, inner.top() + 9, 22, 22),
+                  AppIcons::pixmap(QStringLiteral("build"), AppColors::primary, 22));
+    const QString status = MHR::statusLabel(m);
+    QFont f = AppTypography::labelSmall().font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    const int w = QFontMetrics(f).horizontalAdvance(status) + 20;
+    const QRect pill(inner.right() - w, inner.top() + 8, w, 24);
+    mhPill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
+    mhText(p, pill, status, MHR::statusColor(m), 11, 600, Qt::AlignCenter);
+    int y = inner.top() + 50;
+    QString building;
+    if (m.buildingName)
+        building = *m.buildingName;
+    else if (MHR::elevatorCached(m, l))
+        building = MHR::buildingName(m, l).value_or(QString());
+    else
+        building = QStringLiteral("Yükleniyor...");
+    mhText(p, QRect(inner.left(), y, inner.width(), 24), building, AppColors::textPrimary, 16, 600);
+    y += 30;
+    const QString elevator = MHR::elevatorName(m, l);
+    if (!elevator.isEmpty()) {
+        mhIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"),
+                   QStringLiteral("Asansör: ") + elevator, kMhGrey, 12);
+        y += 24;
+    }
+    mhIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"),
+               m.date.toString(QStringLiteral("dd.MM.yyyy")), kMhGrey, 12);
+    y += 24;
+    mhIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"),
+               QStringLiteral("Teknisyen: ") + technician, kMhGrey, 12);
+}
+
+void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
+{
+    const QColor status = MHR::statusColor(m);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(card), 8, 8);
+    p->fillPath(outline, AppColors::white);
+    p->setPen(QPen(AppColors::withOpacity(status, 30), 1));
+    p->drawPath(outline);
+    const QRect inner = card.adjusted(12, 8, -12, -8);
+    const QRect square(inner.left(), inner.center().y() - 18, 36, 36);
+    mhPill(p, square, AppColors::withOpacity(AppColors::primary, 15), 8);
+    p->drawPixmap(QRect(square.left() + 8, square.top() + 8, 20, 20),
+                  AppIcons::pixmap(QStringLiteral("build"), AppColors::primary, 20));
+    const int left = square.right() + 12;
+    const int right = inner.right() - 96;
+    const QString elevator = MHR::elevatorName(m, l);
+    int y = inner.top();
+    mhText(p, QRect(left, y, right - left, 20), MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")),
+           AppColors::textPrimary, 13, 600);
+    y += 20;
+    if (!elevator.isEmpty()) {
+        mhText(p, QRect(left, y, right - left, 17), elevator, kMhGrey, 12, 400);
+        y += 17;
+    }
+    p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), kMhGrey, 12));
+    mhText(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey, 11, 400);
+    const QRect side(inner.right() - 90, inner.top(), 90, inner.height());
+    mhText(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
+           AppColors::textPrimary, 12, 500, Qt::AlignRight | Qt::AlignVCenter);
+    mhText(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")), kMhGrey, 12,
+           400, Qt::AlignRight | Qt::AlignVCenter);
+    const QRect badge(side.right() - 24, side.top() + 36, 24, 22);
+    mhPill(p, badge, AppColors::withOpacity(status, 20), 4);
+    p->drawPixmap(QRect(badge.left() + 4, badge.top() + 3, 16, 16),
+                  AppIcons::pixmap(m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
+                                                                            : QStringLiteral("pause_circle"),
+                                   status, 16));
+}
+
+void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
+{
+    const QColor status = MHR::statusColor(m);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(card), 16, 16);
+    p->fillPath(outline, AppColors::white);
+    p->setPen(QPen(AppColors::withOpacity(status, 30), 1));
+    p->drawPath(outline);
+    const QRect inner = card.adjusted(14, 14, -14, -12);
+    const QRect box(inner.left(), inner.top(), 44, 44);
+    mhPill(p, box, AppColors::withOpacity(AppColors::primary, 15), 10);
+    p->drawPixmap(QRect(box.left() + 10, box.top() + 10, 24, 24),
+                  AppIcons::pixmap(QStringLiteral("build"), AppColors::primary, 24));
+    const QRect badge(inner.right() - 32, inner.top(), 32, 32);
+    mhPill(p, badge, AppColors::withOpacity(status, 20), 8);
+    p->drawPixmap(QRect(badge.left() + 6, badge.top() + 6, 20, 20),
+                  AppIcons::pixmap(m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
+                                                                            : QStringLiteral("pause_circle"),
+                                   status, 20));
+    const int left = box.right() + 12;
+    const int width = badge.left() - 8 - left;
+    mhText(p, QRect(left, inner.top(), width, 22), QStringLiteral("Bakım #") + m.id.left(8), AppColors::textPrimary, 14,
+           600);
+    int y = inner.top() + 24;
+    mhIconLine(p, QRect(left, y, width, 18), QStringLiteral("calendar_today"),
+               m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kMhDarkGrey, 12, 500);
+    y += 20;
+    QString building = QStringLiteral("Yapı: ") + MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
+    const QString elevator = MHR::elevatorName(m, l);
+    if (!elevator.isEmpty())
+        building += QStringLiteral(" - ") + elevator;
+    mhIconLine(p, QRect(left, y, width, 18), QStringLiteral("business"), building, kMhDarkGrey, 12, 500);
+    y += 20;
+    mhIconLine(p, QRect(left, y, width, 18), QStringLiteral("person"),
+               QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l), kMhDarkGrey, 12, 500);
+    y += 28;
+    const QRect text(inner.left(), y, inner.width(), 18);
+    if (m.description && !m.description->isEmpty()) {
+        mhText(p, text, QStringLiteral("Açıklama: ") + *m.description, AppColors::textPrimary, 13, 400);
+        y += 22;
+    }
+    if (m.notes && !m.notes->isEmpty())
+        mhText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Not: ") + *m.notes, AppColors::textPrimary,
+               13, 400);
+}
+
+} // namespace
+
+void MaintenanceHistoryScreen::buildDesktop()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_loadingLine = AppTypography::bodyMedium().withColor(kMhGrey).label(QStringLiteral("Veriler yükleniyor..."));
+    m_loadingLine->setObjectName(QStringLiteral("historyLoadingLine"));
+    m_loadingLine->setContentsMargins(24, 12, 24, 0);
+    m_loadingLine->hide();
+    layout->addWidget(m_loadingLine);
+    layout->addWidget(m_list, 1);
+
+    m_dateButton = new MhDateRangeBox([this] { showDateRangeDialog(); });
+    m_dateButton->setObjectName(QStringLiteral("dateRange"));
+    m_dateButton->setCursor(Qt::PointingHandCursor);
+    m_dateButton->addItem(QString());
+
+    const auto box = [this](const QString& name) {
+        auto* b = new QComboBox;
+        b->setObjectName(name);
+        b->setCursor(Qt::PointingHandCursor);
+        m_boxes.insert(name, b);
+        return b;
+    };
+    const auto optionalOf = [](const QVariant& v) {
+        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    QComboBox* technician = box(QStringLiteral("technician"));
+    connect(technician, &QComboBox::activated, this,
+            [this, technician, optionalOf](int i) { chooseTechnician(optionalOf(technician->itemData(i))); });
+    QComboBox* type = box(QStringLiteral("type"));
+    connect(type, &QComboBox::activated, this, [this, type, optionalOf](int i) { chooseType(optionalOf(type->itemData(i))); });
+    QComboBox* parts = box(QStringLiteral("parts"));
+    connect(parts, &QComboBox::activated, this,
+            [this, parts, optionalOf](int i) { chooseParts(optionalOf(parts->itemData(i))); });
+    QComboBox* sort = box(QStringLiteral("sort"));
+    connect(sort, &QComboBox::activated, this, [this, sort](int i) { chooseSort(sort->itemData(i).toString()); });
+    m_direction = mhToolButton(QStringLiteral("sortDirection"), QStringLiteral("arrow_downward"), AppColors::primary,
+                               QStringLiteral("Azalan Sıra"));
+    connect(m_direction, &QToolButton::clicked, this, &MaintenanceHistoryScreen::toggleSortDirection);
+    auto* sortRow = new QWidget;
+    auto* sortLine = new QHBoxLayout(sortRow);
+    sortLine->setContentsMargins(0, 0, 0, 0);
+    sortLine->setSpacing(6);
+    sortLine->addWidget(sort, 1);
+    sortLine->addWidget(m_direction);
+    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
+                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician},
+                        {QStringLiteral("build"), QStringLiteral("Bakım Türü"), type},
+                        {QStringLiteral("settings"), QStringLiteral("Parça Değişimi"), parts},
+                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
+
+    m_groupButton = mhToolButton(QStringLiteral("groupByBuilding"), QStringLiteral("business"), kMhGrey,
+                                 QStringLiteral("Yapıya Göre Grupla"));
+    connect(m_groupButton, &QToolButton::clicked, this, &MaintenanceHistoryScreen::toggleGroupByBuilding);
+    m_columnsButton = mhToolButton(QStringLiteral("columnVisibility"), QStringLiteral("view_column"), AppColors::primary,
+                                   QStringLiteral("Sütun Görünürlüğü"));
+    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
+    m_list->addPanelTool(m_groupButton);
+    m_list->addPanelTool(m_columnsButton);
+
+    m_tableModel = new RowTableModel<Maintenance>(mhColumns(this), this);
+    m_tableModel->setShowRowNumbers(true);
+    m_table = new DataTableView(m_tableModel);
+    m_table->setObjectName(QStringLiteral("maintenanceHistoryTable"));
+    connect(m_table, &DataTableView::rowClicked, this, [this](int row) { openMaintenance(m_tableModel->row(row)); });
+    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
+    m_list->setTable(m_table);
+
+    m_gridModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
+    m_grid = new CardGridView({.cardHeight = 185 + 12, .columns = 4, .wideColumns = 4}, m_gridModel);
+    m_grid->setObjectName(QStringLiteral("maintenanceHistoryGrid"));
+    m_grid->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        if (const Maintenance* m = m_gridModel->rowAt(row))
+            mhPaintDesktopCard(p, card, *m, lookups(), MHR::technicianName(m->technicianId, lookups()));
+    });
+    connect(m_grid, &CardGridView::cardClicked, this, [this](int row) {
+        if (const Maintenance* m = m_gridModel->rowAt(row))
+            openMaintenance(*m);
+    });
+    m_list->setGrid(m_grid);
+
+    m_grouped = new GroupedTableView;
+    m_grouped->setObjectName(QStringLiteral("maintenanceHistoryGroups"));
+    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
+        if (group < m_groupRows.size() && row < m_groupRows[group].size())
+            openMaintenance(m_groupRows[group][row]);
+    });
+    m_list->setGrouped(m_grouped);
+}
+
+void MaintenanceHistoryScreen::buildSmallScreen()
+{
+    const QList<MenuEntry> menu = AppBarHelper::buildCommonMenuItems(
+        {.showRefresh = true, .showResetFilters = true, .showPrint = true, .showExport = true});
+    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Bakım Geçmişi"),
+                                          .showBackButton = true,
+                                          .menuItems = menu,
+                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
+    const auto headerTool = [](const QString& name, const QString& icon, const QString& tip) {
+        auto* b = new QToolButton;
+        b->setObjectName(name);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFixedSize(44, 44);
+        b->setIcon(AppIcons::icon(icon, AppColors::white, 22));
+        b->setIconSize(QSize(22, 22));
+        b->setToolTip(tip);
+        b->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
+        return b;
+    };
+    m_viewToggle = headerTool(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
+    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
+    m_filterButton = headerTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
+                                QStringLiteral("Filtreleme Seçenekleri"));
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    m_filterBadge = new QLabel(m_filterButton);
+    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
+    m_filterBadge->setAlignment(Qt::AlignCenter);
+    m_filterBadge->setGeometry(28, 0, 16, 16);
+    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
+                                                "font-size: 10px; font-weight: bold; }"));
+    m_filterBadge->hide();
+    m_list->addMobileSearchTool(m_viewToggle);
+    m_list->addMobileSearchTool(m_filterButton);
+
+    const auto chip = [this](const QString& icon, QLabel*& text, std::function<void()> onClose) {
+        auto* c = new QFrame;
+        c->setObjectName(QStringLiteral("historyChip"));
+        c->setStyleSheet(QStringLiteral("#historyChip { background: rgba(255,255,255,26); border-radius: 12px; }"));
+        auto* row = new QHBoxLayout(c);
+        row->setContentsMargins(10, 4, 6, 4);
+        row->setSpacing(6);
+        row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
+        text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
+        // a long name is cut rather than pushing the close button away
+        text->setMinimumWidth(1);
+        row->addWidget(text, 1);
+        auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
+        close->setObjectName(QStringLiteral("chipClose"));
+        connect(close, &IconButton::clicked, this, std::move(onClose));
+        row->addWidget(close);
+        return c;
+    };
+    m_dateChip = chip(QStringLiteral("calendar_today"), m_dateChipText, [this] { applyDateRange({}, {}); });
+    m_dateChip->setObjectName(QStringLiteral("dateChip"));
+    m_technicianChip = chip(QStringLiteral("person"), m_technicianChipText, [this] { chooseTechnician(std::nullopt); });
+    m_technicianChip->setObjectName(QStringLiteral("technicianChip"));
+    m_mobileHeaderHost = new QWidget;
+    m_mobileHeaderHost->setAttribute(Qt::WA_TranslucentBackground);
+    auto* chips = new QHBoxLayout(m_mobileHeaderHost);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    chips->addWidget(m_dateChip);
+    chips->addWidget(m_technicianChip);
+    chips->addStretch(1);
+    m_list->setMobileFilters({m_mobileHeaderHost});
+    if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_mobileModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
+    m_mobileList = new CardGridView({.cardHeight = 84, .columns = 1, .wideColumns = 1, .gap = 8}, m_mobileModel);
+    m_mobileList->setObjectName(QStringLiteral("maintenanceHistoryList"));
+    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        const Maintenance* m = m_mobileModel->rowAt(row);
+        if (!m)
+            return;
+        if (m_isListView)
+            mhPaintCompactRow(p, card, *m, lookups());
+        else
+            mhPaintMobileCard(p, card, *m, lookups());
+    });
+    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
+        if (const Maintenance* m = m_mobileModel->rowAt(row))
+            openMaintenance(*m);
+    });
+    m_list->setMobileList(m_mobileList);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, m_list));
+}
+
+QComboBox* MaintenanceHistoryScreen::filterBox(const QString& name) const { return m_boxes.value(name); }
+
+QString MaintenanceHistoryScreen::dateRangeSummary() const
+{
+    return MHR::dateRangeSummary(m_filters.startDate, m_filters.endDate);
+}
+
+void MaintenanceHistoryScreen::syncShownCount()
+{
+    if (!m_tableModel || !m_isListView || m_groupByBuilding)
+        return;
+    m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
+    ListScreenView::State state = m_list->state();
+    if (state.mode == ListScreenView::Mode::table) {
+        state.shown = m_tableModel->shownCount();
+        state.hasMore = m_tableModel->hasMore();
+        m_list->setState(state);
+    }
+}
+
+void MaintenanceHistoryScreen::fillDesktopFilters()
+{
+    m_dateButton->setItemText(0, dateRangeSummary());
+    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tüm Teknisyenler")}};
+    for (const User& u : m_technicians)
+        technicians.append({u.id, u.name});
+    setComboChoices(m_boxes[QStringLiteral("technician")], technicians,
+                    m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
+    const auto choices = [](const QList<std::pair<QString, QString>>& values) {
+        QList<std::pair<QVariant, QString>> out;
+        for (const auto& [value, label] : values)
+            out.append({value.isEmpty() ? QVariant() : QVariant(value), label});
+        return out;
+    };
+    const auto current = [](const std::optional<QString>& v) {
+        return v && *v != QLatin1String("all") ? QVariant(*v) : QVariant();
+    };
+    setComboChoices(m_boxes[QStringLiteral("type")], choices(MHR::typeChoices()), current(m_filters.maintenanceType));
+    setComboChoices(m_boxes[QStringLiteral("parts")], choices(MHR::partsChoices()), current(m_filters.partsReplaced));
+    setComboChoices(m_boxes[QStringLiteral("sort")], choices(MHR::sortChoices()), m_filters.sortBy);
+    m_direction->setIcon(AppIcons::icon(m_filters.sortAscending ? QStringLiteral("arrow_upward")
+                                                                : QStringLiteral("arrow_downward"),
+                                        AppColors::primary, 22));
+    m_direction->setToolTip(m_filters.sortAscending ? QStringLiteral("Artan Sıra") : QStringLiteral("Azalan Sıra"));
+    m_groupButton->setIcon(AppIcons::icon(QStringLiteral("business"), m_groupByBuilding ? AppColors::primary : kMhGrey, 22));
+    m_groupButton->setVisible(m_isListView);
+    m_columnsButton->setVisible(m_isListView);
+    m_loadingLine->setVisible(m_isLoading && m_maintenances.isEmpty());
+}
+
+void MaintenanceHistoryScreen::fillMobileHeader()
+{
+    m_viewToggle->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
+                                         AppColors::white, 22));
+    m_viewToggle->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+    const int active = MHR::activeFilterCount(m_filters);
+    m_filterBadge->setText(QString::number(active));
+    m_filterBadge->setVisible(active > 0);
+    const bool bothDates = m_filters.startDate && m_filters.endDate;
+    if (bothDates)
+        m_dateChipText->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
+    m_dateChip->setVisible(bothDates);
+    if (m_filters.technicianId)
+        m_technicianChipText->setText(QStringLiteral("Teknisyen: ") +
+                                      MHR::technicianName(m_filters.technicianId, lookups()));
+    m_technicianChip->setVisible(m_filters.technicianId.has_value());
+    // the header grows for the chips once a start date or a technician is chosen
+    if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
+        scroll->setVisible(m_filters.startDate || m_filters.technicianId);
+}
+
+void MaintenanceHistoryScreen::redraw()
+{
+    const QList<Maintenance> list = filteredMaintenances();
+    const int total = static_cast<int>(list.size());
+    ListScreenView::State state;
+    state.total = total;
+    state.loading = m_isLoading && m_maintenances.isEmpty();
+    state.refreshing = m_isRefreshing;
+    state.filtered = !m_filters.search.isEmpty() || m_filters.technicianId || m_filters.startDate;
+    if (!isDesktop()) {
+        m_mobileList->setCardHeight(m_isListView ? 84 : 176);
+        m_mobileModel->setRows(list);
+        state.shown = total;
+        fillMobileHeader();
+        m_list->setState(state);
+        m_mobileList->viewport()->update();
+        return;
+    }
+    const bool grouped = m_isListView && m_groupByBuilding;
+    state.mode = !m_isListView ? ListScreenView::Mode::grid
+                 : grouped     ? ListScreenView::Mode::grouped
+                               : ListScreenView::Mode::table;
+    m_tableModel->setColumnVisibility(m_columnVisibility);
+    if (state.mode == ListScreenView::Mode::table) {
+        m_tableModel->setRows(list);
+        m_tableModel->setShownLimit(m_displayedCount);
+        state.shown = m_tableModel->shownCount();
+        state.hasMore = m_tableModel->hasMore();
+    } else if (state.mode == ListScreenView::Mode::grid) {
+        m_gridModel->setRows(list);
+        state.shown = total;
+        m_grid->viewport()->update();
+    } else {
+        const MHR::Lookups l = lookups();
+        const QList<RowGroup<Maintenance>> groups = groupRows<Maintenance>(list, [l](const Maintenance& m) {
+            return MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
+        });
+        m_groupRows.clear();
+        for (const RowGroup<Maintenance>& g : groups)
+            m_groupRows.append(g.rows);
+        m_grouped->setGroups<Maintenance>(
+            groups, mhColumns(this),
+            [](const RowGroup<Maintenance>& g) {
+                return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
+                                                QStringLiteral("%1 bakım").arg(g.rows.size())};
+            },
+            m_columnVisibility);
+        state.shown = total;
+    }
+    fillDesktopFilters();
+    m_list->setState(state);
+}
+
+// ------------------------------------------------------------------ dialogs
+
+namespace {
+
+// The working copies of a date dialog; shared by its controls while it is open.
+struct MhDateWork {
+    std::optional<QDate> start;
+    std::optional<QDate> end;
+};
+
+// A tile of the date dialogs: the caption, the working date below it and a calendar icon.
+QPushButton* mhDateTile(const QString& name)
+{
+    auto* tile = new QPushButton;
+    tile->setObjectName(name);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setMinimumHeight(52);
+    tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid %1; "
+                                       "border-radius: 8px; background: white; }")
+                            .arg(AppColors::css(AppColors::border)));
+    tile->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 20));
+    tile->setLayoutDirection(Qt::RightToLeft);
+    return tile;
+}
+
+// The start and end tiles of a date dialog and its clear button, wired to the
+// working dates: a tile opens the calendar (2020 to today), the clear button
+// empties both and shows only while a date is set.
+void mhWireDateTiles(QWidget* dialog, QVBoxLayout* column, const std::shared_ptr<MhDateWork>& work, QDate today,
+                     QPushButton* clear)
+{
+    QPushButton* startTile = mhDateTile(QStringLiteral("startTile"));
+    QPushButton* endTile = mhDateTile(QStringLiteral("endTile"));
+    column->addWidget(startTile);
+    column->addWidget(endTile);
+    const auto sync = [work, startTile, endTile, clear] {
+        const auto text = [](const std::optional<QDate>& d) {
+            return d ? d->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Seçilmedi");
+        };
+        startTile->setText(QStringLiteral("Başlangıç Tarihi\n") + text(work->start));
+        endTile->setText(QStringLiteral("Bitiş Tarihi\n") + text(work->end));
+        clear->setVisible(work->start || work->end);
+    };
+    QObject::connect(clear, &QPushButton::clicked, dialog, [work, sync] {
+        work->start.reset();
+        work->end.reset();
+        sync();
+    });
+    const auto pick = [dialog, work, sync, today](bool start) {
+        const std::optional<QDate> current = start ? work->start : work->end;
+        DatePickerDialog::open(dialog, current.value_or(today), QDate(2020, 1, 1), today,
+                               [work, sync, start](const QDate& day) {
+                                   (start ? work->start : work->end) = day;
+                                   sync();
+                               });
+    };
+    QObject::connect(startTile, &QPushButton::clicked, dialog, [pick] { pick(true); });
+    QObject::connect(endTile, &QPushButton::clicked, dialog, [pick] { pick(false); });
+    sync();
+}
+
+} // namespace
+
+AppDialog* MaintenanceHistoryScreen::showDateRangeDialog()
+{
+    auto work = std::make_shared<MhDateWork>();
+    if (m_filters.startDate)
+        work->start = m_filters.startDate->date();
+    if (m_filters.endDate)
+        work->end = m_filters.endDate->date();
+    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {});
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
+        dialog->accept();
+        applyDateRange(work->start, work->end);
+    });
+    mhWireDateTiles(dialog, column, work, now().date(), clear);
+    dialog->openAndForget();
+    return dialog;
+}
+
+AppDialog* MaintenanceHistoryScreen::showFilterDialog()
+{
+    auto work = std::make_shared<MhDateWork>();
+    if (m_filters.startDate)
+        work->start = m_filters.startDate->date();
+    if (m_filters.endDate)
+        work->end = m_filters.endDate->date();
+    auto technician = std::make_shared<std::optional<QString>>(m_filters.technicianId);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
+    dialog->setObjectName(QStringLiteral("historyFilterDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Teknisyen")));
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("technicianChoice"));
+    box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
+    box->addItem(QStringLiteral("Tümü"), QVariant());
+    for (const User& u : m_technicians)
+        box->addItem(u.name, u.id);
+    box->setCurrentIndex(std::max(0, technician->has_value() ? box->findData(**technician) : 0));
+    connect(box, &QComboBox::activated, dialog, [box, technician](int i) {
+        const QVariant v = box->itemData(i);
+        *technician = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+    });
+    column->addWidget(box);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::border)));
+    column->addWidget(divider);
+    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
+    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
+                                  QStringLiteral("Tarih Filtresini Temizle"));
+    clear->setObjectName(QStringLiteral("clearDates"));
+    clear->setFlat(true);
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
+    mhWireDateTiles(dialog, column, work, now().date(), clear);
+    column->addWidget(clear, 0, Qt::AlignLeft);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work, technician] {
+        dialog->accept();
+        m_filters.technicianId = *technician;
+        applyDateRange(work->start, work->end);
+    });
+    dialog->openAndForget();
+    return dialog;
+}
+
+QDialog* MaintenanceHistoryScreen::showColumnVisibilityDialog()
+{
+    QList<TableColumn> columns;
+    for (const QString& key : MHR::columnKeys())
+        columns.append({key, MHR::columnDialogName(key)});
+    auto* dialog = new ColumnChooserDialog(QStringLiteral("Sütun Görünürlüğü"), columns, m_columnVisibility,
+                                           [this](const QVariantMap& visibility) {
+                                               m_columnVisibility = visibility;
+                                               redraw();
+                                           },
+                                           this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,76 @@
+#include "screens/maintenance/maintenance_pages.h"
+
+#include "app/elevator_app.h"
+#include "layouts/screen_builders.h"
+#include "providers/auth_provider.h"
+#include "screens/maintenance/maintenance_detail_screen.h"
+#include "screens/maintenance/maintenance_history_screen.h"
+#include "services/core/service_locator.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/maintenance_service.h"
+#include "services/media_upload_service.h"
+
+MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry)
+{
+    MaintenanceHistoryDeps deps;
+    deps.maintenances = &registry.get<MaintenanceService>();
+    deps.users = &registry.get<IUserService>();
+    deps.elevators = &registry.get<IElevatorService>();
+    if (ElevatorApp* app = ElevatorApp::instance())
+        deps.detailPage = [app](const QString& id) {
+            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
+                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
+        };
+    return deps;
+}
+
+MaintenanceDetailDeps maintenanceDetailDeps(ServiceLocator& registry)
+{
+    MaintenanceDetailDeps deps;
+    deps.maintenances = &registry.get<IMaintenanceService>();
+    deps.elevators = &registry.get<IElevatorService>();
+    deps.buildings = &registry.get<IBuildingService>();
+    deps.users = &registry.get<IUserService>();
+    deps.media = &registry.get<MediaUploadService>();
+    deps.issues = &registry.get<IIssueService>();
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.currentUser = app->authProvider().currentUser();
+        // the issue detail opens as a page of its own, with its repair actions off
+        deps.issuePage = [app](const QString& id) {
+            return app->createPage(QStringLiteral("IssueDetailScreen"),
+                                   {{QStringLiteral("issueId"), id},
+                                    {QStringLiteral("isManager"), false},
+                                    {QStringLiteral("showRepairActions"), false},
+                                    {QStringLiteral("isDesktop"), false}});
+        };
+    }
+    return deps;
+}
+
+void registerMaintenanceDesktopScreens(ScreenBuilders& builders)
+{
+    builders.add(QStringLiteral("MaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*b.context.services), b.context);
+    });
+    builders.add(QStringLiteral("MaintenanceDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new MaintenanceDetailScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
+                                           maintenanceDetailDeps(*b.context.services), b.context);
+    });
+}
+
+void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    // As pages both run in their own frame with an app bar, whatever the opener's flag says.
+    app.setPageFactory(QStringLiteral("MaintenanceHistoryScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("MaintenanceDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new MaintenanceDetailScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),
+                                           maintenanceDetailDeps(*r), ScreenContext::page(r));
+    });
+}

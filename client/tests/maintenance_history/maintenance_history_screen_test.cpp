@@ -1,0 +1,339 @@
+// The managers' maintenance history on the demo firm through the real local
+// backend: what it loads, its shared list, filters, views, saved view state,
+// the Excel export and the small-screen page.
+#include "home/home_world.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/data_table.h"
+#include "components/grouped_table.h"
+#include "components/list_screen.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "platform/core/file_facilities.h"
+#include "screens/maintenance/maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_pages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace home_test;
+
+namespace {
+
+struct HistoryWorld : HomeWorld {
+    QTemporaryDir dir;
+    PageNavigator navigator;
+    QStringList pushed;
+
+    HistoryWorld()
+    {
+        MaintenanceHistoryScreen::clearListCache();
+        signIn("manager");
+    }
+    ~HistoryWorld() { MaintenanceHistoryScreen::clearListCache(); }
+
+    MaintenanceHistoryDeps deps()
+    {
+        MaintenanceHistoryDeps d = maintenanceHistoryDeps(b.registry);
+        d.exports.programFolder = dir.path();
+        d.detailPage = [this](const QString& id) {
+            pushed.append(id);
+            return stubPage(QStringLiteral("MaintenanceDetailScreen"));
+        };
+        return d;
+    }
+    std::unique_ptr<MaintenanceHistoryScreen> desktop()
+    {
+        auto screen = std::make_unique<MaintenanceHistoryScreen>(
+            deps(), ScreenContext::desktopScreen(&routes, ManagerRoute::maintenance, &b.registry));
+        screen->resize(1500, 1000);
+        screen->show();
+        return screen;
+    }
+    MaintenanceHistoryScreen* page()
+    {
+        auto* screen = new MaintenanceHistoryScreen(deps(), ScreenContext::page(&b.registry));
+        navigator.push(stubPage(QStringLiteral("home")));
+        navigator.push(screen);
+        navigator.resize(430, 900);
+        navigator.QWidget::show();
+        return screen;
+    }
+    qint64 historyCount(const QByteArray& extra = {})
+    {
+        return count("SELECT count(*) FROM public.maintenances WHERE status IN ('completed', 'paused')" + extra);
+    }
+    QString technicianWithHistory()
+    {
+        return b.server.sql("SELECT technician_id::text FROM public.maintenances WHERE status = 'completed' "
+                            "GROUP BY technician_id ORDER BY count(*) DESC LIMIT 1")
+            .text(0, 0);
+    }
+};
+
+bool settled(const MaintenanceHistoryScreen& s) { return !s.isLoading() && !s.isRefreshing() && !s.isPrefetching(); }
+
+void historyShot(QWidget* w, const QString& name)
+{
+    for (int i = 0; i < 3; ++i) {
+        uitest::settle();
+        QTest::qWait(20);
+    }
+    w->grab().save(shotPath(name));
+}
+
+QString cell(DataTableView* table, int row, const QString& key)
+{
+    auto* model = table->tableModel();
+    const int column = model->modelColumnOf(key);
+    return model->index(row, column).data(DataTableModel::cellRole).value<TableCell>().text;
+}
+
+} // namespace
+
+// Every completed and paused maintenance of every building, named after the
+// elevator prefetch; the list is shared by the next screen for 30 minutes and
+// reloaded silently after that.
+TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList)
+{
+    HistoryWorld w;
+    w.routes.navigateToMaintenanceHistory();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    const qint64 expected = w.historyCount();
+    ASSERT_GT(expected, 50);
+    EXPECT_EQ(screen->maintenances().size(), expected);
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QStringLiteral("%1 Bakım").arg(expected));
+    // the flat table shows the first page, newest first
+    EXPECT_EQ(screen->tableModel()->shownCount(), 50);
+    EXPECT_TRUE(screen->listView()->loadingText()->text().startsWith("50 / "));
+    const QList<Maintenance> shown = screen->filteredMaintenances();
+    for (int i = 1; i < shown.size(); ++i)
+        EXPECT_GE(shown[i - 1].date, shown[i].date);
+    for (int row = 0; row < 50; ++row)
+        EXPECT_NE(cell(screen->tableView(), row, "building"), QStringLiteral("Yükleniyor...")) << row;
+    EXPECT_FALSE(screen->technicians().isEmpty());
+    historyShot(screen.get(), "maintenance_history_desktop_table.png");
+
+    // within 30 minutes: the shared list, no maintenance query
+    screen->leave();
+    screen.reset();
+    auto again = w.desktop();
+    EXPECT_TRUE(again->restoredFromCache());
+    ASSERT_TRUE(waitUntil([&] { return settled(*again); }));
+    EXPECT_EQ(again->backendLoads(), 0);
+    EXPECT_EQ(again->maintenances().size(), expected);
+    again->leave();
+    again.reset();
+
+    // after 30 minutes: the shared list at once, reloaded without the loading line
+    MaintenanceHistoryScreen::ageListCache(1801);
+    auto late = w.desktop();
+    EXPECT_FALSE(late->isLoading());
+    EXPECT_TRUE(late->isRefreshing());
+    EXPECT_FALSE(late->loadingLine()->isVisibleTo(late.get()));
+    ASSERT_TRUE(waitUntil([&] { return settled(*late); }));
+    EXPECT_EQ(late->backendLoads(), 1);
+    late->leave();
+}
+
+// Type, parts, technician and search filter the loaded list; grouping,
+// columns and cards show it; the detail opens in the desktop shell.
+TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)
+{
+    HistoryWorld w;
+    w.routes.navigateToMaintenanceHistory();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+
+    const struct {
+        const char* box;
+        const char* value;
+        QByteArray where;
+    } cases[] = {
+        {"type", "periodic", " AND is_periodic"},
+        {"type", "repair", " AND NOT is_periodic"},
+        {"parts", "with_parts", " AND jsonb_array_length(coalesce(replaced_parts, '[]'::jsonb)) > 0"},
+        {"parts", "without_parts", " AND jsonb_array_length(coalesce(replaced_parts, '[]'::jsonb)) = 0"},
+    };
+    for (const auto& c : cases) {
+        QComboBox* box = screen->filterBox(QString::fromLatin1(c.box));
+        ASSERT_TRUE(box);
+        const int index = box->findData(QString::fromLatin1(c.value));
+        ASSERT_GE(index, 0) << c.value;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        EXPECT_EQ(screen->filteredMaintenances().size(), w.historyCount(c.where)) << c.value;
+        emit box->activated(0);
+    }
+    const QString technician = w.technicianWithHistory();
+    screen->chooseTechnician(technician);
+    EXPECT_EQ(screen->filteredMaintenances().size(),
+              w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
+    screen->chooseTechnician(std::nullopt);
+    screen->listView()->searchField()->setText(QStringLiteral("E-000000112"));
+    uitest::settle();
+    ASSERT_EQ(screen->filteredMaintenances().size(), w.historyCount(" AND elevator_id = 'E-000000112'"));
+    // the paused one of this month is the newest
+    EXPECT_EQ(screen->filteredMaintenances().first().status, MaintenanceStatus::PAUSED);
+    EXPECT_EQ(cell(screen->tableView(), 0, "status"), QStringLiteral("Duraklatıldı"));
+    EXPECT_EQ(cell(screen->tableView(), 1, "status"), QStringLiteral("Tamamlandı"));
+    screen->clearFilters();
+    EXPECT_EQ(screen->filteredMaintenances().size(), screen->maintenances().size());
+
+    // grouped by building: every row once, numbered across the groups
+    screen->toggleGroupByBuilding();
+    EXPECT_EQ(screen->listView()->state().mode, ListScreenView::Mode::grouped);
+    GroupedTableView* groups = screen->groupedView();
+    ASSERT_GT(groups->groupCount(), 1);
+    int rows = 0;
+    for (int g = 0; g < groups->groupCount(); ++g)
+        rows += groups->table(g)->tableModel()->shownCount();
+    EXPECT_EQ(rows, screen->maintenances().size());
+    for (int g = 1; g < groups->groupCount(); ++g)
+        EXPECT_LT(groups->groupTitle(g - 1), groups->groupTitle(g));
+    historyShot(screen.get(), "maintenance_history_desktop_grouped.png");
+    screen->toggleGroupByBuilding();
+
+    // every optional column hidden: only "#" is left
+    for (const QString& key : MaintenanceHistoryRules::columnKeys())
+        screen->setColumnVisible(key, false);
+    EXPECT_EQ(screen->tableModel()->columnCount(), 1);
+    for (const QString& key : MaintenanceHistoryRules::columnKeys())
+        screen->setColumnVisible(key, true);
+
+    // cards: the grouping and column buttons go, every row is a card
+    screen->setListView(false);
+    EXPECT_FALSE(screen->groupButton()->isVisibleTo(screen.get()));
+    EXPECT_EQ(screen->gridModel()->itemCount(), screen->maintenances().size());
+    historyShot(screen.get(), "maintenance_history_desktop_cards.png");
+    screen->setListView(true);
+
+    const Maintenance first = screen->tableModel()->row(0);
+    emit screen->tableView()->rowClicked(0);
+    ASSERT_TRUE(w.routes.stack().currentEntry());
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::detail);
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenData().value("selectedMaintenanceId").toString(), first.id);
+    screen->leave();
+}
+
+// The view state goes into the history's own entry, never into the detail
+// pushed over it, and a restored technician filter holds for the first load.
+TEST(MaintenanceHistory, ViewStateStaysInItsOwnEntryAndRestoredFiltersHoldForTheFirstLoad)
+{
+    HistoryWorld w;
+    const QString technician = w.technicianWithHistory();
+    w.routes.navigateToMaintenanceHistory();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    const QString historyEntry = *w.routes.currentEntryId();
+    screen->chooseTechnician(technician);
+    screen->chooseSort(QStringLiteral("building"));
+    screen->setColumnVisible(QStringLiteral("photos"), false);
+    w.routes.navigateToMaintenanceDetail(screen->filteredMaintenances().first().id);
+    const QString detailEntry = *w.routes.currentEntryId();
+    ASSERT_NE(detailEntry, historyEntry);
+    screen->leave();
+    const QVariantMap own = *w.routes.stack().stateOfEntry(historyEntry);
+    EXPECT_EQ(own.value("selectedTechnicianId").toString(), technician);
+    EXPECT_EQ(own.value("sortBy").toString(), QStringLiteral("building"));
+    EXPECT_FALSE(own.value("columnVisibility").toMap().value("photos").toBool());
+    for (const char* key : {"searchText", "startDate", "endDate", "maintenanceTypeFilter", "partsReplacedFilter",
+                            "sortAscending", "groupByBuilding", "isListView", "displayedMaintenanceCount", "scrollOffset"})
+        EXPECT_TRUE(own.contains(QLatin1String(key))) << key;
+    EXPECT_FALSE(w.routes.stack().stateOfEntry(detailEntry)->contains("selectedTechnicianId"));
+    screen.reset();
+
+    // A fresh start in the entry: the technician filter is on and the first
+    // load asks the backend for that technician's maintenances only.
+    MaintenanceHistoryScreen::clearListCache();
+    ASSERT_TRUE(w.routes.navigateBack());
+    auto restored = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*restored) && !restored->maintenances().isEmpty(); }));
+    EXPECT_EQ(restored->filters().technicianId, technician);
+    EXPECT_EQ(restored->filters().sortBy, QStringLiteral("building"));
+    EXPECT_FALSE(restored->tableModel()->columnVisibility().value("photos").toBool());
+    for (const Maintenance& m : restored->maintenances())
+        EXPECT_EQ(m.technicianId, technician);
+    EXPECT_EQ(restored->maintenances().size(), w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
+
+    // Widening the filter reads the rows the narrower load left out.
+    restored->chooseTechnician(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return settled(*restored) && restored->maintenances().size() == w.historyCount(); }));
+    EXPECT_EQ(restored->filteredMaintenances().size(), w.historyCount());
+    restored->leave();
+}
+
+// The Excel export writes every loaded maintenance into the dated folder.
+TEST(MaintenanceHistory, ExcelExportWritesEveryLoadedMaintenance)
+{
+    HistoryWorld w;
+    MaintenanceHistoryScreen* screen = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    screen->setSearch(QStringLiteral("no such maintenance"));
+    test::waitFor(screen->exportToExcel());
+    QString written;
+    QDirIterator it(w.dir.path(), {"bakim_gecmisi_*.xlsx"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written = it.next();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(written.contains(QStringLiteral("BELGELER/YAPI LİSTESİ/")));
+    EXPECT_TRUE(written.endsWith(QDate::currentDate().toString("dd_MM_yyyy") + ".xlsx"));
+    EXPECT_GT(QFileInfo(written).size(), 1000);
+    EXPECT_EQ(SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message() : QString(),
+              QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+}
+
+// The small-screen page: rows and cards of the whole filtered list, the filter
+// dialog with the badge and the chips, and a row opening the detail page.
+TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
+{
+    HistoryWorld w;
+    MaintenanceHistoryScreen* screen = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    EXPECT_EQ(screen->mobileModel()->itemCount(), w.historyCount());
+    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    historyShot(&w.navigator, "maintenance_history_small_rows.png");
+
+    const QString technician = w.technicianWithHistory();
+    AppDialog* dialog = screen->showFilterDialog();
+    auto* box = dialog->findChild<QComboBox*>("technicianChoice");
+    ASSERT_TRUE(box);
+    const int index = box->findData(technician);
+    ASSERT_GT(index, 0);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    // İptal keeps the screen's filters
+    dialog->action(QStringLiteral("İptal"))->click();
+    EXPECT_FALSE(screen->filters().technicianId);
+
+    dialog = screen->showFilterDialog();
+    box = dialog->findChild<QComboBox*>("technicianChoice");
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    dialog->action(QStringLiteral("Uygula"))->click();
+    EXPECT_EQ(screen->filters().technicianId, technician);
+    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(screen->technicianChip()->isVisibleTo(screen));
+    EXPECT_FALSE(screen->dateChip()->isVisibleTo(screen));
+    EXPECT_EQ(screen->mobileModel()->itemCount(),
+              w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
+
+    screen->applyDateRange(QDate::currentDate().addMonths(-2), QDate::currentDate());
+    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(screen->dateChip()->isVisibleTo(screen));
+    screen->setListView(false);
+    historyShot(&w.navigator, "maintenance_history_small_cards.png");
+
+    // removing the technician chip drops the filter
+    screen->technicianChip()->findChild<QToolButton*>("chipClose")->click();
+    EXPECT_FALSE(screen->filters().technicianId);
+    screen->setListView(true);
+    emit screen->mobileList()->cardClicked(0);
+    ASSERT_EQ(w.pushed.size(), 1);
+    EXPECT_EQ(w.pushed.first(), screen->mobileModel()->row(0).id);
+}

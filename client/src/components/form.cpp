@@ -83,11 +83,12 @@ QCoro::Task<bool> FormController::confirmLeave(QWidget* parent)
 {
     if (!isDirty())
         co_return true;
-    co_return co_await askQuestion(
-        parent, {.title = QStringLiteral("Kaydedilmemiş Değişiklikler"),
-                 .text = QStringLiteral("Yaptığınız değişiklikler kaydedilmedi. Çıkmak istediğinize emin misiniz?"),
-                 .yes = QStringLiteral("Çık"),
-                 .yesStyle = AppDialog::ActionStyle::danger});
+    const Question question{
+        .title = QStringLiteral("Kaydedilmemiş Değişiklikler"),
+        .text = QStringLiteral("Yaptığınız değişiklikler kaydedilmedi. Çıkmak istediğinize emin misiniz?"),
+        .yes = QStringLiteral("Çık"),
+        .yesStyle = AppDialog::ActionStyle::danger};
+    co_return co_await askQuestion(parent, question); // named: see askQuestion
 }
 
 void FormController::setSaveButton(BusyButton* button) { m_saveButton = button; }

@@ -15,10 +15,13 @@ class QWidget;
 // yes button. Closing it any other way (Escape, the window's close button)
 // counts as no. Every confirmation of the program goes through it:
 //
-//   if (!co_await askQuestion(this, {.title = "Çıkış", .text = "Çıkış yapmak istediğinize emin misiniz?",
-//                                    .yes = "Çıkış Yap"}))
+//   const Question question{.title = "Çıkış", .text = "Çıkış yapmak istediğinize emin misiniz?",
+//                           .yes = "Çıkış Yap"};
+//   if (!co_await askQuestion(this, question))
 //       co_return;
 //
+// Name the question before the wait, never braced inside the co_await: GCC 12
+// destroys such a temporary twice, which frees its strings while in use.
 // After the wait check that the asking screen still exists.
 struct Question {
     QString title;

@@ -73,10 +73,11 @@ QPlainTextEdit* ph_limitedText(const QString& hint, int lines)
 
 QCoro::Task<bool> ph_confirmDelete(QWidget* parent)
 {
-    co_return co_await askQuestion(parent, {.title = QStringLiteral("Fotoğrafı Sil"),
-                                            .text = QStringLiteral("Bu fotoğrafı silmek istediğinizden emin misiniz?"),
-                                            .yes = QStringLiteral("Sil"),
-                                            .yesStyle = AppDialog::ActionStyle::danger});
+    const Question question{.title = QStringLiteral("Fotoğrafı Sil"),
+                            .text = QStringLiteral("Bu fotoğrafı silmek istediğinizden emin misiniz?"),
+                            .yes = QStringLiteral("Sil"),
+                            .yesStyle = AppDialog::ActionStyle::danger};
+    co_return co_await askQuestion(parent, question); // named: see askQuestion
 }
 
 QLabel* ph_errorBox()

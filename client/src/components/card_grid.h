@@ -101,6 +101,9 @@ public:
     void setCardDelegate(QStyledItemDelegate* delegate);
     // The rectangle a card occupies (for tests and tool tips).
     QRect cardRect(int row) const;
+    // A click at a point of a card (card coordinates) that the caller handles
+    // itself (a painted button); true keeps it from cardClicked.
+    void setClickTaker(std::function<bool(int row, const QPoint& inCard)> taker) { m_clickTaker = std::move(taker); }
 
 signals:
     void cardClicked(int row);
@@ -117,4 +120,5 @@ private:
     int layoutWidth() const;
 
     Options m_options;
+    std::function<bool(int, const QPoint&)> m_clickTaker;
 };

@@ -3,6 +3,7 @@
 #include "screens/auth/auth_pages.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/home/home_pages.h"
+#include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
 
@@ -23,4 +24,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerManagerDesktopScreens(builders);
     registerBuildingDesktopScreens(builders);
     registerChatDesktopScreens(builders);
+    registerIssueDesktopScreens(builders);
 }

@@ -791,8 +791,7 @@ void ActiveIssuesScreen::buildDesktop()
     m_dateButton = new QPushButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setIcon(AppIcons::icon(QStringLiteral("arrow_drop_down"), AppColors::textSecondary, 20));
-    m_dateButton->setLayoutDirection(Qt::RightToLeft);
+    m_dateButton->setMinimumHeight(40);
     m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1; "
                                                "border-radius: 8px; background: white; }")
                                     .arg(AppColors::css(AppColors::border)));
@@ -985,7 +984,7 @@ void ActiveIssuesScreen::buildSmallScreen()
     m_list->setMobileEmptyView(empty);
 
     m_mobileModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_mobileList = new CardGridView({.cardHeight = 124, .columns = 1, .wideColumns = 1}, m_mobileModel);
+    m_mobileList = new CardGridView({.cardHeight = 136, .columns = 1, .wideColumns = 1}, m_mobileModel);
     m_mobileList->setObjectName(QStringLiteral("issueCards"));
     m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
         const Issue* issue = m_mobileModel->rowAt(row);
@@ -1121,7 +1120,7 @@ void ActiveIssuesScreen::fillDesktopFilters()
                      {int(IssueStatus::inProgress), IR::statusText(IssueStatus::inProgress)},
                      {int(IssueStatus::paused), IR::statusText(IssueStatus::paused)}},
                     int(m_filters.status));
-    m_dateButton->setText(dateRangeText());
+    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
     QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
     for (const auto& [id, name] : IR::technicianChoices(m_issuesLoaded, true))
         technicians.append({id, name});
@@ -1254,20 +1253,31 @@ QPushButton* issueDateRow(const QString& caption)
 {
     auto* row = new QPushButton;
     row->setCursor(Qt::PointingHandCursor);
-    row->setProperty("caption", caption);
-    row->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 20));
-    row->setLayoutDirection(Qt::RightToLeft);
-    row->setMinimumHeight(52);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid %1; "
-                                      "border-radius: 8px; background: white; }")
+    row->setMinimumHeight(56);
+    row->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; background: white; }")
                            .arg(AppColors::css(AppColors::border)));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 6, 12, 6);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* title = AppTypography::labelMedium().withColor(AppColors::textSecondary).label(caption);
+    QLabel* value = AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(QString());
+    value->setObjectName(QStringLiteral("dateValue"));
+    texts->addWidget(title);
+    texts->addWidget(value);
+    line->addLayout(texts, 1);
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), AppColors::primary, 20));
+    line->addWidget(icon);
+    for (QLabel* l : {title, value, icon})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
 }
 
 void issueShowDate(QPushButton* row, const std::optional<QDateTime>& date)
 {
-    row->setText(row->property("caption").toString() + QStringLiteral("\n") +
-                 (date ? IR::dayText(*date) : QStringLiteral("Seçilmedi")));
+    if (auto* value = row->findChild<QLabel*>(QStringLiteral("dateValue")))
+        value->setText(date ? IR::dayText(*date) : QStringLiteral("Seçilmedi"));
 }
 
 // The two date rows bound to a pair of working dates; `changed` after each pick.

@@ -792,7 +792,7 @@ void ActiveIssuesScreen::buildDesktop()
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->setMinimumHeight(40);
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; border: 1px solid %1; "
+    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; color: #333333; border: 1px solid %1; "
                                                "border-radius: 8px; background: white; }")
                                     .arg(AppColors::css(AppColors::border)));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });

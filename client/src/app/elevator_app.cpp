@@ -10,6 +10,7 @@
 #include "components/realtime_error_presenter.h"
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
+#include "screens/issues/issue_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/auth/onboarding_screen.h"
@@ -246,6 +247,7 @@ void ElevatorApp::registerStartPages()
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
+    registerIssuePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

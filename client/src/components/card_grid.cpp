@@ -206,6 +206,13 @@ void CardGridView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && !index.data(CardListModel::loadingRole).toBool())
-        emit cardClicked(index.row());
+    if (index.isValid() && !index.data(CardListModel::loadingRole).toBool()) {
+        const QPoint inCard = event->position().toPoint() - cardRect(index.row()).topLeft();
+        // A card with a control of its own (a delete or menu button) may take the click.
+        bool taken = false;
+        if (m_clickTaker)
+            taken = m_clickTaker(index.row(), inCard);
+        if (!taken)
+            emit cardClicked(index.row());
+    }
 }

@@ -103,6 +103,9 @@ public:
     QRect cardRect(int row) const;
     // Another card height (a list that switches between rows and cards).
     void setCardHeight(int height);
+    // A click at a point of a card (card coordinates) that the caller handles
+    // itself (a painted button); true keeps it from cardClicked.
+    void setClickTaker(std::function<bool(int row, const QPoint& inCard)> taker) { m_clickTaker = std::move(taker); }
 
 signals:
     void cardClicked(int row);
@@ -119,4 +122,5 @@ private:
     int layoutWidth() const;
 
     Options m_options;
+    std::function<bool(int, const QPoint&)> m_clickTaker;
 };

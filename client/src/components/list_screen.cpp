@@ -392,6 +392,7 @@ void ListScreenView::buildMobile()
     m_searchBar = new CustomSearchBar(search);
     m_mobileSearchRow->addWidget(m_searchBar, 1);
     stripColumn->addLayout(m_mobileSearchRow);
+    m_mobileStripColumn = stripColumn;
     m_mobileColumn->addWidget(strip);
 
     auto* stackHost = new QWidget;
@@ -407,6 +408,28 @@ void ListScreenView::addMobileSearchTool(QWidget* tool)
 {
     if (m_mobileSearchRow)
         m_mobileSearchRow->addWidget(tool);
+}
+
+void ListScreenView::addMobileHeaderRow(QWidget* row)
+{
+    if (m_mobileStripColumn)
+        m_mobileStripColumn->addWidget(row);
+}
+
+void ListScreenView::setMobileLoadingView(QWidget* view)
+{
+    if (!m_mobileStack)
+        return;
+    m_mobileLoadingView = view;
+    m_mobileStack->addWidget(view);
+}
+
+void ListScreenView::setMobileEmptyView(QWidget* view)
+{
+    if (!m_mobileStack)
+        return;
+    m_mobileEmptyView = view;
+    m_mobileStack->addWidget(view);
 }
 
 void ListScreenView::setMobileFilters(const QList<QWidget*>& dropdowns)
@@ -452,7 +475,11 @@ void ListScreenView::setState(const State& state)
     if (!m_options.desktop) {
         m_mobileEmpty->setText(state.filtered && !m_options.mobileEmptyFiltered.isEmpty() ? m_options.mobileEmptyFiltered
                                                                                           : m_options.mobileEmpty);
-        m_mobileStack->setCurrentWidget(withRows && m_mobileList ? static_cast<QWidget*>(m_mobileList) : m_mobileEmpty);
+        QWidget* empty = m_mobileEmptyView ? m_mobileEmptyView : static_cast<QWidget*>(m_mobileEmpty);
+        QWidget* shownMobile = withRows && m_mobileList ? static_cast<QWidget*>(m_mobileList) : empty;
+        if (state.loading && m_mobileLoadingView)
+            shownMobile = m_mobileLoadingView;
+        m_mobileStack->setCurrentWidget(shownMobile);
         return;
     }
     m_countBadge->setText(m_options.countText(state.total));

@@ -161,6 +161,12 @@ public:
     void setMobileList(CardGridView* list);
     // A tool at the right of the small-screen search bar (a filter button).
     void addMobileSearchTool(QWidget* tool);
+    // A row under the small-screen search bar (a chip of the chosen dates).
+    void addMobileHeaderRow(QWidget* row);
+    // The small-screen views of the loading and the empty list in place of
+    // the empty text (the loading view shows while State::loading).
+    void setMobileLoadingView(QWidget* view);
+    void setMobileEmptyView(QWidget* view);
 
     void setState(const State& state);
     const State& state() const { return m_state; }
@@ -263,4 +269,7 @@ private:
     QStackedLayout* m_mobileStack = nullptr;
     CardGridView* m_mobileList = nullptr;
     QLabel* m_mobileEmpty = nullptr;
+    QVBoxLayout* m_mobileStripColumn = nullptr;
+    QWidget* m_mobileLoadingView = nullptr;
+    QWidget* m_mobileEmptyView = nullptr;
 };

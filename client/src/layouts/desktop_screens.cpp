@@ -4,6 +4,7 @@
 #include "screens/chat/chat_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "screens/reports/report_pages.h"
@@ -27,4 +28,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerChatDesktopScreens(builders);
     registerReportDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
+    registerIssueDesktopScreens(builders);
 }

@@ -1,5 +1,7 @@
 #include "services/supabase/supabase_issue_service.h"
 
+#include <QJsonArray>
+
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
@@ -187,7 +189,15 @@ QCoro::Task<void> SupabaseIssueService::deleteIssueWithCascade(QString issueId)
                 logError(QStringLiteral("Error deleting from %1 for issue %2: ").arg(QLatin1String(table), issueId), e);
             }
         }
-        co_await m_client.from(QStringLiteral("issues")).remove().eq(QStringLiteral("id"), issueId).execute();
+        // The row rules may keep the row (not a manager): a deletion that
+        // removed nothing is a failure, not a success.
+        const QJsonArray removed = co_await m_client.from(QStringLiteral("issues"))
+                                       .remove()
+                                       .eq(QStringLiteral("id"), issueId)
+                                       .select(QStringLiteral("id"))
+                                       .rows();
+        if (removed.isEmpty())
+            throw AppException(QStringLiteral("Arıza silinemedi (bulunamadı ya da yetki yok)"));
         logInfo(QStringLiteral("Deleted issue with cascade: ") + issueId);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error deleting issue with cascade: "), e);

@@ -1,0 +1,446 @@
+#include "screens/issues/expandable_issue_card.h"
+
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "models/elevator.h"
+#include "platform/core/file_facilities.h"
+#include "screens/issues/issue_list_rules.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/issue_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kCardBlue = QColor::fromRgba(0xFF1976D2);
+const QColor kCardGreen = QColor::fromRgba(0xFF388E3C);
+const QColor kCardOrange = QColor::fromRgba(0xFFF57C00);
+const QColor kCardPurple = QColor::fromRgba(0xFF7B1FA2);
+const QColor kCardGrey = QColor::fromRgba(0xFF9E9E9E);
+
+QString cardRgba(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QWidget* cardDetailRow(const QString& icon, const QString& caption, QLabel*& value, const QString& text)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(10);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 18));
+    line->addWidget(glyph, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(AppTypography::labelSmall().withColor(AppColors::textSecondary).label(caption));
+    value = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
+    value->setWordWrap(true);
+    texts->addWidget(value);
+    line->addLayout(texts, 1);
+    return row;
+}
+
+QPushButton* cardButton(const QString& name, const QString& icon, const QString& text, const QColor& color)
+{
+    auto* b = new QPushButton(AppIcons::icon(icon, AppColors::white, 18), text);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(38);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                                    "font-weight: 600; } QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
+                         .arg(color.name()));
+    return b;
+}
+
+QString cardCoordinate(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+ExpandableIssueCard::ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps deps, QString address, QString district,
+                                         QString serial, QWidget* parent)
+    : QFrame(parent)
+    , m_issue(std::move(issue))
+    , m_deps(std::move(deps))
+    , m_address(std::move(address))
+    , m_district(std::move(district))
+    , m_serial(std::move(serial))
+{
+    setObjectName(QStringLiteral("expandableIssueCard"));
+    setProperty("card", true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#expandableIssueCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
+    build();
+    update();
+}
+
+ExpandableIssueCard::~ExpandableIssueCard() = default;
+
+// ------------------------------------------------------------------- texts
+
+QString ExpandableIssueCard::statusText() const
+{
+    switch (m_issue.status) {
+    case IssueStatus::faulty:
+        return m_issue.isUrgent ? QStringLiteral("Arızalı - ACİL") : QStringLiteral("Arızalı");
+    case IssueStatus::inProgress:
+        return QStringLiteral("Devam Ediyor");
+    case IssueStatus::paused:
+        return QStringLiteral("Duraklatıldı");
+    case IssueStatus::pendingApproval:
+        return QStringLiteral("Onay Bekliyor");
+    case IssueStatus::resolved:
+        return QStringLiteral("Çözüldü");
+    }
+    return {};
+}
+
+QColor ExpandableIssueCard::statusColor() const
+{
+    switch (m_issue.status) {
+    case IssueStatus::faulty:
+        return AppColors::primary;
+    case IssueStatus::inProgress:
+        return kCardBlue;
+    case IssueStatus::paused:
+        return kCardOrange;
+    case IssueStatus::pendingApproval:
+        return kCardPurple;
+    case IssueStatus::resolved:
+        return kCardGreen;
+    }
+    return AppColors::primary;
+}
+
+QString ExpandableIssueCard::cardIcon() const
+{
+    return m_issue.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build");
+}
+
+QColor ExpandableIssueCard::cardIconColor() const
+{
+    return m_issue.isUrgent ? AppColors::primary : statusColor();
+}
+
+bool ExpandableIssueCard::mayStartWork() const
+{
+    if (!m_deps.qrSession)
+        return false;
+    const IssueCardQrSession s = m_deps.qrSession();
+    return s.active && s.elevatorId && *s.elevatorId == m_issue.elevatorId && s.hasIssuePermission;
+}
+
+// ------------------------------------------------------------------- views
+
+void ExpandableIssueCard::build()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("issueCardHeader"));
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->installEventFilter(this);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_icon = new QLabel;
+    m_icon->setFixedSize(44, 44);
+    m_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_title = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(
+        m_issue.buildingName.isEmpty() ? QStringLiteral("Yapı bilgisi yok") : m_issue.buildingName);
+    m_title->setObjectName(QStringLiteral("issueCardTitle"));
+    texts->addWidget(m_title);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    m_badge = new QLabel;
+    m_badge->setObjectName(QStringLiteral("issueCardStatus"));
+    line->addWidget(m_badge);
+    auto* clock = new QLabel;
+    clock->setPixmap(AppIcons::pixmap(QStringLiteral("schedule"), kCardGrey, 14));
+    line->addWidget(clock);
+    line->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+        IssueListRules::timeText(m_issue.reportTime)));
+    line->addStretch(1);
+    texts->addLayout(line);
+    row->addLayout(texts, 1);
+    m_arrow = new QLabel;
+    row->addWidget(m_arrow);
+    column->addWidget(m_header);
+
+    m_details = new QWidget;
+    m_details->setObjectName(QStringLiteral("issueCardDetails"));
+    auto* details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 8, 0, 0);
+    details->setSpacing(6);
+    QString both = m_issue.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_issue.buildingName;
+    if (!m_serial.isEmpty())
+        both += QStringLiteral(" - ") + m_serial;
+    if (m_issue.buildingName.isEmpty() && m_serial.isEmpty())
+        both = QStringLiteral("Bilgi yok");
+    details->addWidget(cardDetailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
+    QLabel* ignored = nullptr;
+    details->addWidget(cardDetailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_address));
+    details->addWidget(cardDetailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_district));
+    details->addWidget(cardDetailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_serial));
+    m_managerRows = new QWidget;
+    auto* managers = new QVBoxLayout(m_managerRows);
+    managers->setContentsMargins(0, 0, 0, 0);
+    managers->setSpacing(6);
+    managers->addWidget(cardDetailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
+    managers->addWidget(cardDetailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
+    m_managerRows->hide();
+    details->addWidget(m_managerRows);
+    if (!m_issue.description.isEmpty()) {
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("issueCardDescription"));
+        box->setStyleSheet(QStringLiteral("#issueCardDescription { background: #F5F5F5; border-radius: 8px; }"));
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(10, 8, 10, 8);
+        auto* head = new QHBoxLayout;
+        auto* glyph = new QLabel;
+        glyph->setPixmap(AppIcons::pixmap(QStringLiteral("description"), AppColors::textSecondary, 16));
+        head->addWidget(glyph);
+        head->addWidget(AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(
+            QStringLiteral("Açıklama")));
+        head->addStretch(1);
+        boxColumn->addLayout(head);
+        QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(m_issue.description);
+        text->setWordWrap(true);
+        boxColumn->addWidget(text);
+        m_descriptionBox = box;
+        details->addWidget(box);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_detailButton = cardButton(QStringLiteral("issueCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
+                                AppColors::primary);
+    m_mapButton = cardButton(QStringLiteral("issueCardMap"), QStringLiteral("map"), QStringLiteral("Harita"), kCardBlue);
+    m_routeButton = cardButton(QStringLiteral("issueCardRoute"), QStringLiteral("directions"), QStringLiteral("Rota"),
+                               kCardGreen);
+    for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
+        buttons->addWidget(b, 1);
+    details->addLayout(buttons);
+    m_startButton = cardButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
+                               QStringLiteral("Arıza Gidermeyi Başlat"), AppColors::primary);
+    details->addWidget(m_startButton);
+    connect(m_detailButton, &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
+    connect(m_mapButton, &QPushButton::clicked, this, &ExpandableIssueCard::showOnMap);
+    connect(m_routeButton, &QPushButton::clicked, this, [this] { QCoro::connect(openRoute(), this, [] {}); });
+    connect(m_startButton, &QPushButton::clicked, this, [this] { QCoro::connect(startWork(), this, [] {}); });
+    column->addWidget(m_details);
+    m_details->setMaximumHeight(0);
+    m_details->hide();
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(250);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const int full = m_details->sizeHint().height();
+        m_details->setMaximumHeight(static_cast<int>(full * v.toDouble()));
+    });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_expanded)
+            m_details->setMaximumHeight(QWIDGETSIZE_MAX);
+        else
+            m_details->hide();
+    });
+}
+
+void ExpandableIssueCard::update()
+{
+    const QColor status = statusColor();
+    m_badge->setText(statusText());
+    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
+                                          "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
+                               .arg(status.name(), cardRgba(status, 0.15), cardRgba(status, 0.5)));
+    const QColor iconColor = cardIconColor();
+    m_icon->setPixmap(AppIcons::pixmap(cardIcon(), iconColor, 24));
+    m_icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(cardRgba(iconColor, 0.12)));
+    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
+                                                   : QStringLiteral("keyboard_arrow_down"),
+                                        kCardGrey, 24));
+    const bool located = m_building && m_building->latitude && m_building->longitude &&
+                         m_building->isConfirmed.value_or(false);
+    m_mapButton->setEnabled(located);
+    m_routeButton->setEnabled(located);
+    const bool manager = m_building && m_building->manager;
+    m_managerRows->setVisible(manager);
+    if (manager) {
+        m_managerName->setText(m_building->manager->fullName);
+        m_managerPhone->setText(m_building->manager->phone);
+    }
+    m_startButton->setVisible(m_issue.status == IssueStatus::faulty && mayStartWork());
+}
+
+void ExpandableIssueCard::refresh()
+{
+    update();
+}
+
+bool ExpandableIssueCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        toggleExpansion();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ExpandableIssueCard::toggleExpansion()
+{
+    m_expanded = !m_expanded;
+    update();
+    m_animation->stop();
+    if (m_expanded) {
+        m_details->show();
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
+        m_animation->start();
+        QCoro::connect(loadBuilding(), this, [] {});
+    } else {
+        m_animation->setStartValue(1.0);
+        m_animation->setEndValue(0.0);
+        m_animation->start();
+    }
+    emit expansionChanged(m_expanded);
+}
+
+// ---------------------------------------------------------------- actions
+
+QCoro::Task<void> ExpandableIssueCard::loadBuilding()
+{
+    if (m_building || m_loadingBuilding || !m_deps.elevators || !m_deps.buildings)
+        co_return;
+    QPointer<ExpandableIssueCard> self(this);
+    IElevatorService* elevators = m_deps.elevators;
+    IBuildingService* buildings = m_deps.buildings;
+    m_loadingBuilding = true;
+    ++m_buildingLoads;
+    update();
+    try {
+        const Elevator elevator = co_await elevators->getElevator(m_issue.elevatorId);
+        const Building building = co_await buildings->getBuilding(elevator.buildingId);
+        if (!self)
+            co_return;
+        m_building = building;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading building for issue card"), e);
+        if (!self)
+            co_return;
+    }
+    m_loadingBuilding = false;
+    update();
+}
+
+void ExpandableIssueCard::openDetail()
+{
+    if (!m_issue.id || m_issue.id->isEmpty() || !m_deps.detailPage)
+        return;
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(m_deps.detailPage(*m_issue.id), [](const QVariant&) {});
+}
+
+void ExpandableIssueCard::showOnMap()
+{
+    if (!m_building)
+        return;
+    PageNavigator* navigator = PageNavigator::of(this);
+    QWidget* page = navigator && m_deps.mapPage ? m_deps.mapPage(m_building->id) : nullptr;
+    if (!page) {
+        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"));
+        return;
+    }
+    navigator->push(page, [](const QVariant&) {});
+}
+
+UrlOpener& ExpandableIssueCard::urls() const
+{
+    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
+}
+
+QList<QUrl> ExpandableIssueCard::routeLinks() const
+{
+    if (!m_building || !m_building->latitude || !m_building->longitude)
+        return {};
+    const QString position = cardCoordinate(*m_building->latitude) + QStringLiteral(",") +
+                             cardCoordinate(*m_building->longitude);
+    const auto link = [](const QString& host, const QString& path, const QList<std::pair<QString, QString>>& query) {
+        QUrl url(host);
+        url.setPath(path);
+        if (!query.isEmpty()) {
+            QUrlQuery q;
+            for (const auto& [k, v] : query)
+                q.addQueryItem(k, v);
+            url.setQuery(q);
+        }
+        return url;
+    };
+    return {link(m_deps.mapsHost, QStringLiteral("/maps/dir/"),
+                 {{"api", "1"}, {"destination", position}, {"travelmode", "driving"}}),
+            link(m_deps.mapsHost, QStringLiteral("/maps"), {{"q", position}, {"z", "17"}}),
+            link(m_deps.mapsHost, QStringLiteral("/maps/search/") + position, {}),
+            link(m_deps.shortMapsHost, QStringLiteral("/"), {{"q", position}})};
+}
+
+QCoro::Task<void> ExpandableIssueCard::openRoute()
+{
+    try {
+        const QList<QUrl> links = routeLinks();
+        if (links.isEmpty())
+            co_return;
+        for (const QUrl& url : links) {
+            if (urls().open(url)) {
+                SnackBar::success(this, m_building->name + QStringLiteral(" için rota açıldı"));
+                co_return;
+            }
+        }
+        SnackBar::error(this, QStringLiteral("Harita uygulaması açılamadı"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Rota açılırken hata"), e);
+        SnackBar::error(this, QStringLiteral("Rota açılırken hata: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<void> ExpandableIssueCard::startWork()
+{
+    if (!m_issue.id || !m_deps.issues)
+        co_return;
+    QPointer<ExpandableIssueCard> self(this);
+    std::shared_ptr<IssueService> issues = m_deps.issues;
+    QWidget* context = parentWidget() ? parentWidget()->window() : nullptr;
+    QPointer<QWidget> where(context);
+    try {
+        co_await issues->updateStatus(*m_issue.id);
+        if (self)
+            SnackBar::info(this, QStringLiteral("Arıza giderme başlatıldı"));
+        else if (where)
+            SnackBar::info(where, QStringLiteral("Arıza giderme başlatıldı"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error starting work on issue"), e);
+        if (self)
+            SnackBar::info(this, QStringLiteral("Arıza başlatılırken hata oluştu: ") + Logger::errorText(e));
+    }
+}

@@ -1,0 +1,82 @@
+#include "screens/issues/issue_pages.h"
+
+#include "app/elevator_app.h"
+#include "layouts/screen_builders.h"
+#include "navigation/navigation_record.h"
+#include "providers/qr_session_control.h"
+#include "screens/issues/active_issues_screen.h"
+#include "screens/issues/assigned_issues_screen.h"
+#include "services/core/service_locator.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+
+namespace {
+
+ActiveIssuesDeps activeIssuesDeps(ServiceLocator& registry)
+{
+    ActiveIssuesDeps deps;
+    deps.backend = &registry.get<IIssueService>();
+    deps.elevators = &registry.get<IElevatorService>();
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.auth = &app->authProvider();
+        deps.detailPage = [app](const QString& issueId) {
+            return app->createPage(QStringLiteral("IssueDetailScreen"),
+                                   {{QStringLiteral("issueId"), issueId}, {QStringLiteral("onSite"), false},
+                                    {QStringLiteral("isDesktop"), false}});
+        };
+        deps.resolvePage = [app](const Issue& issue) {
+            return app->createPage(QStringLiteral("ResolveIssueScreen"),
+                                   {{QStringLiteral("issue"), NavigationRecords::wrap(issue)}});
+        };
+    }
+    return deps;
+}
+
+AssignedIssuesDeps assignedIssuesDeps(ServiceLocator& registry)
+{
+    AssignedIssuesDeps deps;
+    deps.backend = &registry.get<IIssueService>();
+    deps.card.elevators = &registry.get<IElevatorService>();
+    deps.card.buildings = &registry.get<IBuildingService>();
+    // The QR session holder tells whether a session runs and on which elevator;
+    // this build records no issue permission of a session.
+    if (IQrSessionControl* qr = registry.tryGet<IQrSessionControl>())
+        deps.card.qrSession = [qr] {
+            return IssueCardQrSession{qr->isSessionActive(), qr->sessionElevatorId(), false};
+        };
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.auth = &app->authProvider();
+        deps.card.detailPage = [app](const QString& issueId) {
+            return app->createPage(QStringLiteral("IssueDetailScreen"),
+                                   {{QStringLiteral("issueId"), issueId}, {QStringLiteral("onSite"), false},
+                                    {QStringLiteral("isDesktop"), false}});
+        };
+        deps.card.mapPage = [app](const QString& buildingId) {
+            return app->createPage(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
+        };
+    }
+    return deps;
+}
+
+} // namespace
+
+void registerIssueDesktopScreens(ScreenBuilders& builders)
+{
+    builders.add(QStringLiteral("ActiveIssuesScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ActiveIssuesDeps deps = activeIssuesDeps(*b.context.services);
+        deps.issues = b.issues;
+        return new ActiveIssuesScreen(std::move(deps), b.context);
+    });
+}
+
+void registerIssuePages(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    app.setPageFactory(QStringLiteral("ActiveIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new ActiveIssuesScreen(activeIssuesDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("AssignedIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new AssignedIssuesScreen(assignedIssuesDeps(*r));
+    });
+}

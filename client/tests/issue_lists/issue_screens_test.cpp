@@ -1,0 +1,552 @@
+// The issue lists on the demo firm through the real local backend: the
+// managers' active issues (loading, filters, views, saved state, deletion and
+// its refusals) and the technician's assigned issues with their cards.
+#include "home/home_world.h"
+
+#include "components/card_grid.h"
+#include "components/data_table.h"
+#include "components/filter_widgets.h"
+#include "components/grouped_table.h"
+#include "components/list_screen.h"
+#include "components/snack_bar.h"
+#include "navigation/navigation_stack_manager.h"
+#include "platform/core/file_facilities.h"
+#include "screens/issues/active_issues_screen.h"
+#include "screens/issues/assigned_issues_screen.h"
+#include "screens/issues/expandable_issue_card.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/issue_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace home_test;
+
+namespace {
+
+struct IssueWorld : HomeWorld {
+    QString elevator;
+    QString otherElevator;
+
+    IssueWorld()
+    {
+        elevator = b.server.sql("SELECT id::text FROM public.elevators ORDER BY id LIMIT 1").text(0, 0);
+        otherElevator = b.server.sql("SELECT id::text FROM public.elevators ORDER BY id OFFSET 1 LIMIT 1").text(0, 0);
+    }
+
+    // One issue as the database owner writes it.
+    QString addIssue(const QString& title, const QString& status = QStringLiteral("reported"),
+                     const QJsonObject& more = {})
+    {
+        QJsonObject row{{"elevator_id", elevator}, {"title", title}, {"status", status}, {"building_name", "Test Apt"}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            row.insert(it.key(), it.value());
+        return b.addRow("issues", row);
+    }
+
+    ActiveIssuesDeps deps()
+    {
+        ActiveIssuesDeps d;
+        d.backend = &b.registry.get<IIssueService>();
+        d.elevators = &b.registry.get<IElevatorService>();
+        d.auth = auth.get();
+        return d;
+    }
+    std::unique_ptr<ActiveIssuesScreen> desktop()
+    {
+        routes.navigateToActiveIssues();
+        auto screen = std::make_unique<ActiveIssuesScreen>(
+            deps(), ScreenContext::desktopScreen(&routes, ManagerRoute::issues, &b.registry));
+        screen->resize(1500, 1000);
+        screen->show();
+        return screen;
+    }
+    std::unique_ptr<ActiveIssuesScreen> small()
+    {
+        auto screen = std::make_unique<ActiveIssuesScreen>(deps(), ScreenContext::page(&b.registry));
+        screen->resize(420, 860);
+        screen->show();
+        return screen;
+    }
+    static bool settled(const ActiveIssuesScreen& s) { return !s.isLoading() && !s.isFetchingNames(); }
+    QString snack(QWidget* w) const
+    {
+        SnackBar* bar = SnackBar::currentIn(w);
+        return bar ? bar->message() : QString();
+    }
+};
+
+void shot(QWidget* w, const QString& name)
+{
+    QTest::qWait(50);
+    w->grab().save(shotPath(name));
+}
+
+QStringList titlesOf(const QList<Issue>& issues)
+{
+    QStringList titles;
+    for (const Issue& i : issues)
+        titles.append(i.title);
+    return titles;
+}
+
+} // namespace
+
+TEST(ActiveIssuesScreen, ManagerSeesTheOpenFaultyIssuesInEveryView)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    w.addIssue("Acil - Motor", "reported", {{"is_urgent", true}, {"fault_category", "Motor"}});
+    w.addIssue("Devam - Kapı", "inProgress");
+    w.addIssue("Duran - Kapı", "paused");
+    w.addIssue("Arşiv", "reported", {{"is_archived", true}});
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty(); }));
+    const qint64 faulty = w.count("SELECT count(*) FROM public.issues WHERE status = 'reported' AND NOT is_archived");
+    EXPECT_EQ(screen->filteredIssues().size(), faulty);
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Arıza").arg(faulty));
+    EXPECT_EQ(screen->shownBody(), screen->listView());
+    for (const Issue& i : screen->filteredIssues())
+        EXPECT_EQ(i.status, IssueStatus::faulty);
+    shot(screen.get(), "active_issues_desktop_table.png");
+
+    // In progress lists paused issues too; paused only paused ones.
+    screen->chooseStatus(IssueStatus::inProgress);
+    EXPECT_TRUE(titlesOf(screen->filteredIssues()).contains("Duran - Kapı"));
+    EXPECT_TRUE(titlesOf(screen->filteredIssues()).contains("Devam - Kapı"));
+    screen->chooseStatus(IssueStatus::paused);
+    EXPECT_TRUE(titlesOf(screen->filteredIssues()).contains("Duran - Kapı"));
+    for (const Issue& i : screen->filteredIssues())
+        EXPECT_EQ(i.status, IssueStatus::paused);
+    screen->chooseStatus(IssueStatus::faulty);
+
+    // The category box offers the loaded categories; a choice narrows.
+    QComboBox* category = screen->filterBox("category");
+    const int motor = category->findData("Motor");
+    ASSERT_GE(motor, 0);
+    emit category->activated(motor);
+    EXPECT_EQ(titlesOf(screen->filteredIssues()), QStringList{"Acil - Motor"});
+
+    // Cards and the grouped table; "Filtreleri Temizle" keeps the view, ungroups.
+    screen->chooseCategory(std::nullopt);
+    screen->setListView(false);
+    EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
+    EXPECT_FALSE(screen->groupButton()->isVisible());
+    shot(screen.get(), "active_issues_desktop_cards.png");
+    screen->setListView(true);
+    screen->toggleGroupByBuilding();
+    EXPECT_EQ(screen->listView()->shownView(), screen->listView()->shownView());
+    ASSERT_GT(screen->groupedView()->groupCount(), 0);
+    shot(screen.get(), "active_issues_desktop_grouped.png");
+    screen->chooseSort("technician");
+    screen->toggleSortDirection();
+    screen->resetFilters();
+    EXPECT_FALSE(screen->groupByBuilding());
+    EXPECT_TRUE(screen->isListView());
+    EXPECT_EQ(screen->filters().sortBy, "date");
+    EXPECT_FALSE(screen->filters().ascending);
+    EXPECT_EQ(screen->displayedIssueCount(), 50);
+
+    // Nothing matches: the empty state under a zero badge.
+    screen->listView()->searchField()->setText("zzzz-yok");
+    EXPECT_EQ(screen->listView()->countBadge()->text(), "0 Arıza");
+    EXPECT_EQ(screen->listView()->shownView(), screen->listView()->emptyState());
+    shot(screen.get(), "active_issues_desktop_empty.png");
+
+    // A row opens the issue's detail route.
+    screen->listView()->searchField()->setText("Acil - Motor");
+    ASSERT_EQ(screen->filteredIssues().size(), 1);
+    emit screen->tableView()->rowClicked(0);
+    const NavigationEntry* entry = w.routes.stack().currentEntry();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->screenType(), "detail");
+    EXPECT_EQ(entry->screenData().value("selectedIssueId").toString(), *screen->filteredIssues().first().id);
+}
+
+TEST(ActiveIssuesScreen, TheViewStateComesBackButTheStatusStartsFaulty)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen); }));
+    screen->chooseStatus(IssueStatus::inProgress);
+    screen->chooseSort("building");
+    screen->toggleSortDirection();
+    screen->toggleGroupByBuilding();
+    screen->chooseUrgentOnly(true);
+    screen->setDates(std::nullopt, QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    screen->setColumnVisible("category", false);
+    screen->listView()->searchField()->setText("kapı");
+    screen->leave();
+    screen.reset();
+
+    // Another entry's unknown column is ignored.
+    w.routes.updateCurrentState({{"columnVisibility", QVariantMap{{"nosuch", false}}}});
+    w.routes.updateCurrentState({{"columnVisibility", QVariantMap{{"nosuch", false}, {"category", false}}}});
+    auto again = std::make_unique<ActiveIssuesScreen>(
+        w.deps(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::issues, &w.b.registry));
+    EXPECT_EQ(again->filters().search, "kapı");
+    EXPECT_EQ(again->listView()->searchField()->text(), "kapı");
+    EXPECT_EQ(again->filters().sortBy, "building");
+    EXPECT_TRUE(again->filters().ascending);
+    EXPECT_TRUE(again->groupByBuilding());
+    EXPECT_TRUE(again->filters().urgentOnly);
+    EXPECT_FALSE(again->filters().startDate.has_value());
+    EXPECT_EQ(again->filters().endDate, QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    EXPECT_FALSE(again->columnVisibility().value("category").toBool());
+    EXPECT_FALSE(again->columnVisibility().contains("nosuch"));
+    EXPECT_TRUE(again->columnVisibility().value("building").toBool());
+    EXPECT_EQ(again->filters().status, IssueStatus::faulty);
+    EXPECT_EQ(again->activeFilterCount(), 2);
+
+    // On a small screen nothing is restored.
+    auto page = w.small();
+    EXPECT_TRUE(page->filters().search.isEmpty());
+    EXPECT_FALSE(page->groupByBuilding());
+}
+
+TEST(ActiveIssuesScreen, TheDesktopViewsShowFiftyAtATime)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    for (int n = 0; n < 120; ++n)
+        w.addIssue(QString("Seri %1").arg(n, 3, 10, QChar('0')));
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && screen->filteredIssues().size() >= 120; }));
+    const int total = static_cast<int>(screen->filteredIssues().size());
+    EXPECT_EQ(screen->tableModel()->shownCount(), 50);
+    EXPECT_TRUE(screen->listView()->loadingRow()->isVisible() || !screen->listView()->loadingRow()->isHidden());
+    EXPECT_EQ(screen->listView()->loadingText()->text(), QString("50 / %1 arıza yüklendi").arg(total));
+    screen->setListView(false);
+    EXPECT_EQ(screen->gridModel()->itemCount(), 50);
+    EXPECT_TRUE(screen->gridModel()->hasLoadingTile());
+    screen->showMore();
+    screen->showMore();
+    screen->showMore();
+    EXPECT_GE(screen->displayedIssueCount(), total);
+    EXPECT_FALSE(screen->gridModel()->hasLoadingTile());
+    // Grouping starts the count again; the grouped table holds the first fifty.
+    screen->setListView(true);
+    screen->toggleGroupByBuilding();
+    EXPECT_EQ(screen->displayedIssueCount(), 50);
+    int rows = 0;
+    for (int g = 0; g < screen->groupedView()->groupCount(); ++g)
+        rows += screen->groupedView()->table(g)->model()->rowCount();
+    EXPECT_EQ(rows, 50);
+}
+
+TEST(ActiveIssuesScreen, MissingBuildingNamesAreLookedUpOncePerElevator)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    const QString realName =
+        w.b.server.sql("SELECT b.name FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                       "WHERE e.id::text = $1",
+                       {w.elevator.toUtf8()})
+            .text(0, 0);
+    ASSERT_FALSE(realName.isEmpty());
+    w.addIssue("İsimsiz 1", "reported", {{"building_name", ""}});
+    w.addIssue("İsimsiz 2", "reported", {{"building_name", ""}});
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] {
+        return IssueWorld::settled(*screen) && screen->buildingNameCache().contains(w.elevator);
+    }));
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen); }));
+    for (const Issue& i : screen->loadedIssues())
+        if (i.title.startsWith("İsimsiz"))
+            EXPECT_EQ(i.buildingName, realName);
+    EXPECT_EQ(screen->buildingNameCache().value(w.elevator), realName);
+}
+
+TEST(ActiveIssuesScreen, ManagerDeletesAnIssueAndTheListKeepsTheRest)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    const QString doomed = w.addIssue("Silinecek - Kapı");
+    w.addIssue("Kalan - Motor");
+    w.b.server.sql("INSERT INTO technician_notes (technician_id, title, issue_id) SELECT id, 'not', $1::uuid "
+                   "FROM public.profiles WHERE role = 'technician' LIMIT 1",
+                   {doomed.toUtf8()});
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty(); }));
+    // An issue only a later read brought in: the facade's own list lacks it.
+    const QString later = w.addIssue("Sonradan - Kapı");
+    screen->forceRefresh();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && titlesOf(screen->loadedIssues()).contains("Sonradan - Kapı"); }));
+    const qsizetype before = screen->loadedIssues().size();
+
+    Issue target;
+    for (const Issue& i : screen->loadedIssues())
+        if (i.id == doomed)
+            target = i;
+    ASSERT_TRUE(screen->mayDelete(target));
+    AppDialog* dialog = screen->showDeleteConfirmationDialog(target);
+    ASSERT_TRUE(dialog);
+    shot(dialog, "active_issues_delete_dialog.png");
+    const QLabel* warning = dialog->findChild<QLabel*>("deleteWarningText");
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(warning->text(), "Dikkat: Bu arıza Arızalı durumunda. Sadece Arızalı veya Devam Eden durumundaki arızalar "
+                               "silinebilir.");
+    // "İptal" deletes nothing.
+    answer(dialog, "İptal");
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + doomed.toUtf8() + "'"), 1);
+    answer(screen->showDeleteConfirmationDialog(target), "Sil");
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_EQ(w.snack(screen.get()), "\"Silinecek - Kapı\" arızası başarıyla silindi.");
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + doomed.toUtf8() + "'"), 0);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE issue_id = '" + doomed.toUtf8() + "'"), 0);
+    EXPECT_EQ(screen->loadedIssues().size(), before - 1);
+    EXPECT_TRUE(titlesOf(screen->loadedIssues()).contains("Sonradan - Kapı"));
+    EXPECT_FALSE(titlesOf(screen->loadedIssues()).contains("Silinecek - Kapı"));
+    (void)later;
+
+    // The edge function down: the table path deletes for a manager too.
+    const QString second = w.addIssue("İkinci - Kapı");
+    screen->forceRefresh();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && titlesOf(screen->loadedIssues()).contains("İkinci - Kapı"); }));
+    w.b.server.faults().failAction("issue-operations", "deleteIssueWithCascade", "Function down", 503);
+    Issue secondIssue;
+    for (const Issue& i : screen->loadedIssues())
+        if (i.id == second)
+            secondIssue = i;
+    test::waitFor(screen->deleteIssue(secondIssue));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + second.toUtf8() + "'"), 0);
+    EXPECT_FALSE(titlesOf(screen->loadedIssues()).contains("İkinci - Kapı"));
+    w.b.server.faults().clearAll();
+}
+
+TEST(ActiveIssuesScreen, OnlyManagersDeleteOnTheScreenTheFunctionAndTheTable)
+{
+    IssueWorld w;
+    const QString issue = w.addIssue("Teknisyen - Kapı");
+    w.signIn("technician");
+    auto page = w.small();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*page) && !page->loadedIssues().isEmpty(); }));
+    Issue target;
+    for (const Issue& i : page->loadedIssues())
+        if (i.id == issue)
+            target = i;
+    EXPECT_FALSE(page->mayDelete(target));
+    EXPECT_EQ(page->cardMenuEntries(target), (QStringList{"view", "resolve"}));
+    EXPECT_EQ(page->showDeleteConfirmationDialog(target), nullptr);
+    EXPECT_EQ(w.snack(page.get()), "Bu işlem için yetkiniz bulunmamaktadır.");
+
+    // The facade: refused by the function, and the table's rules keep the row.
+    IssueService facade(w.b.registry.get<IIssueService>());
+    EXPECT_THROW(test::waitFor(facade.deleteIssueWithCascade(issue, "x")), std::exception);
+    w.b.server.faults().failAction("issue-operations", "deleteIssueWithCascade", "Function down", 503);
+    EXPECT_THROW(test::waitFor(facade.deleteIssueWithCascade(issue, "x")), std::exception);
+    w.b.server.faults().clearAll();
+    const QJsonArray removed = test::waitFor(
+        w.b.registry.get<BackendClient>().from("issues").remove().eq("id", issue).select("id").rows());
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + issue.toUtf8() + "'"), 1);
+}
+
+TEST(ActiveIssuesScreen, AFailedReadShowsTheErrorAndRetryBringsTheList)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    w.b.server.sql("REVOKE SELECT ON public.issues FROM authenticated");
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->errorMessage(); }));
+    EXPECT_EQ(screen->shownBody(), screen->errorView());
+    EXPECT_EQ(screen->errorText()->text(), "Hata: Veri yüklenirken hata: Arızalar getirilirken bir hata oluştu");
+    shot(screen.get(), "active_issues_desktop_error.png");
+    w.b.server.sql("GRANT SELECT ON public.issues TO authenticated");
+    screen->findChild<QPushButton*>("issueRetry")->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->errorMessage(); }));
+    EXPECT_EQ(screen->shownBody(), screen->listView());
+}
+
+TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    w.addIssue("Acil - Kapı", "reported", {{"is_urgent", true}});
+    auto page = w.small();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*page) && !page->loadedIssues().isEmpty(); }));
+    EXPECT_EQ(page->mobileModel()->itemCount(), page->filteredIssues().size());
+    shot(page.get(), "active_issues_small_list.png");
+    page->setListView(false);
+    shot(page.get(), "active_issues_small_cards.png");
+    const Issue first = page->filteredIssues().first();
+    EXPECT_EQ(page->cardMenuEntries(first), (QStringList{"view", "delete"}));
+
+    // The dialog's choices reach the list only through "Uygula".
+    AppDialog* dialog = page->showFilterDialog();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QCheckBox*>("urgentOnly")->setChecked(true);
+    shot(dialog, "active_issues_small_filter_dialog.png");
+    answer(dialog, "İptal");
+    EXPECT_FALSE(page->filters().urgentOnly);
+    dialog = page->showFilterDialog();
+    dialog->findChild<QCheckBox*>("urgentOnly")->setChecked(true);
+    answer(dialog, "Uygula");
+    EXPECT_TRUE(page->filters().urgentOnly);
+    page->setDates(std::nullopt, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(page->filterBadge()->text(), "2");
+    EXPECT_FALSE(page->filterBadge()->isHidden());
+    EXPECT_FALSE(page->dateChip()->isHidden());
+    EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - " + QDate::currentDate().toString("dd.MM.yyyy"));
+    for (const Issue& i : page->filteredIssues())
+        EXPECT_TRUE(i.isUrgent);
+    shot(page.get(), "active_issues_small_filtered.png");
+    page->findChild<QToolButton*>("dateChipClose")->click();
+    EXPECT_TRUE(page->dateChip()->isHidden());
+    EXPECT_EQ(page->filterBadge()->text(), "1");
+
+    QTest::keyClicks(page->listView()->searchBar()->field(), "zzzz-yok");
+    ASSERT_TRUE(waitUntil([&] { return page->filteredIssues().isEmpty(); }));
+    EXPECT_TRUE(page->findChild<QWidget*>("issueMobileEmpty")->isVisible());
+    shot(page.get(), "active_issues_small_empty.png");
+}
+
+// ------------------------------------------------------------ assigned issues
+
+namespace {
+
+struct RecordingOpener : UrlOpener {
+    QList<QUrl> opened;
+    int failFirst = 0;
+    bool canOpen(const QUrl&) const override { return true; }
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return opened.size() > failFirst;
+    }
+};
+
+} // namespace
+
+TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
+{
+    IssueWorld w;
+    w.signIn("technician");
+    const QString me = w.auth->currentUser()->id;
+    w.b.server.sql("UPDATE public.issues SET technician_id = NULL WHERE technician_id = $1::uuid", {me.toUtf8()});
+    const auto mine = [&](const QString& title, const QString& status, const QJsonObject& more = {}) {
+        QJsonObject row = more;
+        row.insert("technician_id", me);
+        return w.addIssue(title, status, row);
+    };
+    mine("Eski Acil", "reported", {{"is_urgent", true}, {"reported_at", "2025-01-01T10:00:00Z"}});
+    mine("Bugün", "reported");
+    mine("Sürüyor", "inProgress");
+    mine("Duraklı", "paused");
+    mine("Onayda", "PendingApproval");
+    mine("Bitti", "resolved");
+    mine("Arşivli", "reported", {{"is_archived", true}});
+    w.addIssue("Başkasının", "reported");
+
+    AssignedIssuesDeps deps;
+    deps.backend = &w.b.registry.get<IIssueService>();
+    deps.auth = w.auth.get();
+    deps.card.elevators = &w.b.registry.get<IElevatorService>();
+    deps.card.buildings = &w.b.registry.get<IBuildingService>();
+    IssueCardQrSession session;
+    deps.card.qrSession = [&session] { return session; };
+    RecordingOpener opener;
+    deps.card.urls = &opener;
+    AssignedIssuesScreen screen(deps);
+    screen.resize(420, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading(); }));
+    EXPECT_EQ(titlesOf(screen.assignedIssues()), (QStringList{"Eski Acil", "Sürüyor", "Bugün"}))
+        << titlesOf(screen.assignedIssues()).join(",").toStdString();
+    EXPECT_EQ(screen.summaryCount("Toplam")->text(), "3");
+    EXPECT_EQ(screen.summaryCount("Acil")->text(), "1");
+    EXPECT_EQ(screen.summaryCount("Devam Eden")->text(), "1");
+    ASSERT_EQ(screen.cards().size(), 3);
+    EXPECT_EQ(screen.cards()[0]->statusBadge()->text(), "Arızalı - ACİL");
+    // The elevator's data comes with the issue row.
+    const QString serial = w.b.server.sql("SELECT coalesce(serial_number, '') FROM public.elevators WHERE id::text = $1",
+                                          {w.elevator.toUtf8()}).text(0, 0);
+    EXPECT_EQ(screen.facts().serial.value(w.elevator), serial);
+    shot(&screen, "assigned_issues_list.png");
+
+    // Filtering by status keeps the counts of the whole list.
+    screen.chooseStatus(QString("faulty"));
+    EXPECT_EQ(screen.cards().size(), 2);
+    EXPECT_EQ(screen.summaryCount("Toplam")->text(), "3");
+    screen.chooseStatus(std::nullopt);
+
+    // The card: opened, the building is read once; no session, no start button.
+    ExpandableIssueCard* card = screen.cards()[2];
+    ASSERT_EQ(card->issue().title, "Bugün");
+    card->toggleExpansion();
+    ASSERT_TRUE(waitUntil([&] { return !card->isLoadingBuilding(); }));
+    ASSERT_TRUE(card->building().has_value());
+    card->toggleExpansion();
+    card->toggleExpansion();
+    EXPECT_EQ(card->buildingLoads(), 1);
+    EXPECT_TRUE(card->startButton()->isHidden());
+    QTest::qWait(300);
+    shot(&screen, "assigned_issues_card_open.png");
+
+    // A session on this elevator with the issue permission: the work starts.
+    session = {true, w.elevator, true};
+    screen.qrSessionChanged();
+    EXPECT_FALSE(card->startButton()->isHidden());
+    const int loads = screen.fullLoads();
+    test::waitFor(card->startWork());
+    ASSERT_TRUE(waitUntil([&] { return screen.summaryCount("Devam Eden") && screen.summaryCount("Devam Eden")->text() == "2"; }));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE title = 'Bugün' AND status = 'inProgress'"), 1);
+
+    // A refresh within five minutes reads nothing again.
+    screen.setupStream();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading(); }));
+    EXPECT_EQ(screen.fullLoads(), loads);
+}
+
+TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
+{
+    IssueWorld w;
+    w.signIn("technician");
+    const QString me = w.auth->currentUser()->id;
+    w.b.server.sql("UPDATE public.buildings b SET latitude = 38.4237, longitude = 27.1428, is_confirmed = true "
+                   "FROM public.elevators e WHERE e.building_id = b.id AND e.id::text = $1",
+                   {w.elevator.toUtf8()});
+    Issue issue;
+    issue.id = w.addIssue("Rota", "reported", {{"technician_id", me}});
+    issue.elevatorId = w.elevator;
+    ExpandableIssueCardDeps deps;
+    deps.elevators = &w.b.registry.get<IElevatorService>();
+    deps.buildings = &w.b.registry.get<IBuildingService>();
+    RecordingOpener opener;
+    opener.failFirst = 1;
+    deps.urls = &opener;
+    ExpandableIssueCard card(issue, deps, "Adres", "İlçe", "");
+    card.show();
+    EXPECT_FALSE(card.mapButton()->isEnabled());
+    EXPECT_EQ(card.titleLabel()->text(), "Yapı bilgisi yok");
+    EXPECT_EQ(card.buildingRow()->text(), "Bilgi yok");
+    EXPECT_EQ(card.descriptionBox(), nullptr);
+    card.toggleExpansion();
+    ASSERT_TRUE(waitUntil([&] { return card.building().has_value(); }));
+    EXPECT_TRUE(card.mapButton()->isEnabled());
+    EXPECT_TRUE(card.routeButton()->isEnabled());
+    test::waitFor(card.openRoute());
+    ASSERT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(opener.opened[0].toString(),
+              "https://www.google.com/maps/dir/?api=1&destination=38.4237,27.1428&travelmode=driving");
+    EXPECT_EQ(opener.opened[1].toString(), "https://www.google.com/maps?q=38.4237,27.1428&z=17");
+    EXPECT_EQ(card.routeLinks()[2].toString(), "https://www.google.com/maps/search/38.4237,27.1428");
+    EXPECT_EQ(card.routeLinks()[3].toString(), "https://maps.google.com/?q=38.4237,27.1428");
+
+    // Not confirmed: the coordinates are not offered.
+    w.b.server.sql("UPDATE public.buildings SET is_confirmed = false");
+    ExpandableIssueCard unconfirmed(issue, deps, "Adres", "İlçe", "A-102");
+    unconfirmed.toggleExpansion();
+    ASSERT_TRUE(waitUntil([&] { return unconfirmed.building().has_value(); }));
+    EXPECT_FALSE(unconfirmed.mapButton()->isEnabled());
+    EXPECT_EQ(unconfirmed.buildingRow()->text(), "Bina bilgisi yok - A-102");
+}

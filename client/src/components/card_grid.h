@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 // A grid (or a one-column list) of cards over a list model, for the list
 // screens' card views and the small-screen lists. Cards are painted by a
@@ -55,18 +56,38 @@ public:
 
     void setRows(QList<Row> rows, bool withLoadingTile = false)
     {
-        bool same = rows.size() >= m_rows.size();
-        for (qsizetype i = 0; same && i < m_rows.size(); ++i)
-            same = m_key(rows[i]) == m_key(m_rows[i]);
-        replaceRows(static_cast<int>(rows.size()), withLoadingTile, same, [&] { m_rows = std::move(rows); });
+        bool same = rows.size() >= itemCount();
+        for (int i = 0; same && i < itemCount(); ++i)
+            same = m_key(rows[i]) == m_key(row(i));
+        replaceRows(static_cast<int>(rows.size()), withLoadingTile, same, [&] {
+            m_rows = std::move(rows);
+            m_order.clear();
+            m_ordered = false;
+        });
     }
+    // The rows at `order` (indexes into `rows`), in that order: the caller
+    // filtered and sorted them. The list is shared, not copied.
+    void setRows(QList<Row> rows, std::vector<int> order, bool withLoadingTile = false)
+    {
+        bool same = order.size() >= static_cast<std::size_t>(itemCount());
+        for (int i = 0; same && i < itemCount(); ++i)
+            same = m_key(rows[order[static_cast<std::size_t>(i)]]) == m_key(row(i));
+        replaceRows(static_cast<int>(order.size()), withLoadingTile, same, [&] {
+            m_rows = std::move(rows);
+            m_order = std::move(order);
+            m_ordered = true;
+        });
+    }
+    // The rows handed in (with an order: all of them, shown or not).
     const QList<Row>& rows() const { return m_rows; }
-    const Row& row(int index) const { return m_rows[index]; }
-    const Row* rowAt(int index) const { return index >= 0 && index < m_rows.size() ? &m_rows[index] : nullptr; }
+    const Row& row(int index) const { return m_ordered ? m_rows[m_order[static_cast<std::size_t>(index)]] : m_rows[index]; }
+    const Row* rowAt(int index) const { return index >= 0 && index < itemCount() ? &row(index) : nullptr; }
 
 private:
     Key m_key;
     QList<Row> m_rows;
+    std::vector<int> m_order;
+    bool m_ordered = false;
 };
 
 class CardGridView : public QListView {

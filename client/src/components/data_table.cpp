@@ -173,6 +173,12 @@ void DataTableModel::sortFiltered()
         std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessThan(a, b); });
 }
 
+void DataTableModel::useOrder(std::vector<int> order)
+{
+    m_filtered = order;
+    m_order = std::move(order);
+}
+
 void DataTableModel::endRowsReset()
 {
     endResetModel();

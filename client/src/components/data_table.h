@@ -122,6 +122,9 @@ protected:
     void rebuildOrder();
     // The order from the rows that passed the filter (inside a model reset).
     void sortFiltered();
+    // The caller's order of source rows as the filtered and sorted outcome
+    // (inside a model reset).
+    void useOrder(std::vector<int> order);
     void beginRowsReset() { beginResetModel(); }
     void endRowsReset();
 
@@ -158,6 +161,17 @@ public:
         beginRowsReset();
         m_rows = std::move(rows);
         rebuildOrder();
+        endRowsReset();
+    }
+    // Replaces the rows and shows those at `order` (indexes into `rows`) in that
+    // order, the caller having filtered and sorted them: one model reset. The
+    // list is shared, not copied, so a large list costs nothing to hand over.
+    // Until the next setFilter, setSort or refresh.
+    void setRows(QList<Row> rows, std::vector<int> order)
+    {
+        beginRowsReset();
+        m_rows = std::move(rows);
+        useOrder(std::move(order));
         endRowsReset();
     }
     const QList<Row>& rows() const { return m_rows; }

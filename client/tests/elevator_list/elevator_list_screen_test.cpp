@@ -62,6 +62,8 @@ struct ListWorld : HomeWorld {
 
 void shot(QWidget* w, const QString& name)
 {
+    if (auto* screen = qobject_cast<ElevatorListScreen*>(w))
+        screen->flushRedraw();
     QCoreApplication::processEvents(); // pending layouts first
     w->grab().save(shotPath(name));
 }
@@ -74,6 +76,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     w.signIn("manager");
     auto screen = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, test::kPatienceMs));
+    screen->flushRedraw();
 
     const qint64 active = w.activeElevators();
     ASSERT_GT(active, 0);
@@ -119,16 +122,19 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
 
     // Views: cards, and the tables grouped by building and district.
     screen->setListView(false);
+    screen->flushRedraw();
     EXPECT_EQ(screen->listView()->shownView(), screen->gridView());
     shot(screen.get(), "elevator_list_desktop_cards.png");
     screen->setListView(true);
     screen->toggleGroupByBuilding();
+    screen->flushRedraw();
     ASSERT_TRUE(screen->groupedView()->isVisibleTo(screen.get()));
     const qint64 buildings = w.count("SELECT count(DISTINCT building_id) FROM public.elevators "
                                      "WHERE is_active AND status <> 'outOfService'");
     EXPECT_EQ(screen->groupedView()->groupCount(), buildings);
     shot(screen.get(), "elevator_list_desktop_by_building.png");
     screen->toggleGroupByDistrict();
+    screen->flushRedraw();
     EXPECT_FALSE(screen->groupByBuilding());
     EXPECT_TRUE(screen->groupByDistrict());
     {
@@ -149,6 +155,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     }
     shot(screen.get(), "elevator_list_desktop_by_district.png");
     screen->toggleGroupByDistrict();
+    screen->flushRedraw();
     EXPECT_EQ(screen->listView()->shownView(), static_cast<QWidget*>(screen->listView()->tableScroll()));
 
     // "Yenile" sits in the elevators card's heading.
@@ -162,6 +169,7 @@ TEST(ElevatorListScreen, ManagerDesktopListShowsTheFirmsActiveElevatorsWithTheir
     ASSERT_TRUE(chooser);
     const int before = screen->tableModel()->columnCount();
     chooser->toggle("fee");
+    screen->flushRedraw();
     EXPECT_EQ(screen->tableModel()->columnCount(), before - 1);
     EXPECT_EQ(screen->tableModel()->modelColumnOf("fee"), -1);
     EXPECT_FALSE(chooser->shown("fee"));
@@ -309,6 +317,7 @@ TEST(ElevatorListScreen, BuildingManagerSeesOnlyHisOwnElevatorsOnTheSmallScreen)
     page->resize(420, 860);
     page->show();
     ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*page); }, test::kPatienceMs));
+    page->flushRedraw();
     const qint64 own = w.b.server.sql(
         "SELECT count(*) FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
         "WHERE b.manager_id = $1::uuid AND e.is_active AND e.status <> 'outOfService'",
@@ -327,11 +336,13 @@ TEST(ElevatorListScreen, BuildingManagerSeesOnlyHisOwnElevatorsOnTheSmallScreen)
     label->choose(1 + int(page->elevators().first().labelColor));
     EXPECT_EQ(page->filters().label, page->elevators().first().labelColor);
     label->choose(0);
+    page->flushRedraw();
     EXPECT_FALSE(page->filters().label);
     EXPECT_EQ(page->mobileModel()->itemCount(), own);
 
     // No match: the empty text.
     page->setSearch("zzzz-yok");
+    page->flushRedraw();
     EXPECT_EQ(page->mobileModel()->itemCount(), 0);
     EXPECT_TRUE(page->listView()->mobileEmptyText()->isVisibleTo(page.get()));
     EXPECT_EQ(page->listView()->mobileEmptyText()->text(), "Asansör bulunamadı");
@@ -352,4 +363,85 @@ TEST(ElevatorListScreen, TheFramesBuilderTableBuildsTheList)
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isRefreshing(); }, test::kPatienceMs));
     EXPECT_EQ(screen->filteredElevators().size(), w.activeElevators());
     screen->leave();
+}
+
+TEST(ElevatorListScreen, TableAndCardsShowFiftyRowsAndFiftyMoreNearTheirEnd)
+{
+    ListWorld w;
+    // 110 active copies of a demo elevator beside the firm's own: three pages.
+    w.b.server.sql("INSERT INTO public.elevators SELECT (jsonb_populate_record(NULL::public.elevators, to_jsonb(e) || "
+                   "jsonb_build_object('id', 'E-PG-' || g, 'name', 'Sayfa ' || lpad(g::text, 3, '0'), "
+                   "'serial_number', 'PG-' || g, 'elevator_code', 'PG-' || g, 'qr_code', NULL, 'is_active', true, "
+                   "'status', 'active'))).* FROM public.elevators e, generate_series(1, 110) g "
+                   "WHERE e.id = 'E-000000101'");
+    w.signIn("manager");
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return ListWorld::settled(*screen); }, test::kPatienceMs));
+    const int total = static_cast<int>(w.activeElevators());
+    ASSERT_GT(total, 2 * ElevatorListScreen::kPage);
+    ASSERT_LE(total, 3 * ElevatorListScreen::kPage);
+    screen->flushRedraw();
+    DataTableModel* table = screen->tableModel();
+    QScrollBar* page = screen->listView()->tableScroll()->verticalScrollBar();
+    const auto loadingRow = [&] {
+        return screen->listView()->loadingRow()->isVisibleTo(screen.get()) ? screen->listView()->loadingText()->text()
+                                                                           : QString();
+    };
+    const auto scrollToEnd = [](QScrollBar* bar) {
+        QCoreApplication::processEvents(); // the new rows' height first
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    };
+
+    // The table: 50 rows and the loading row, 50 more each time the page is
+    // scrolled near its end, none once every row is shown.
+    EXPECT_EQ(table->shownCount(), 50);
+    EXPECT_EQ(table->filteredCount(), total);
+    EXPECT_EQ(loadingRow(), QString("50 / %1 asansör yüklendi").arg(total));
+    scrollToEnd(page);
+    EXPECT_EQ(table->shownCount(), 100);
+    EXPECT_EQ(loadingRow(), QString("100 / %1 asansör yüklendi").arg(total));
+    scrollToEnd(page);
+    EXPECT_EQ(table->shownCount(), total);
+    EXPECT_FALSE(table->hasMore());
+    EXPECT_EQ(loadingRow(), QString());
+    EXPECT_EQ(screen->displayedCount(), 150);
+    // The shown rows are the list in its order, numbered on.
+    const QList<Elevator> ordered = screen->filteredElevators();
+    for (int row : {0, 49, 50, total - 1}) {
+        EXPECT_EQ(screen->tableModel()->row(row).id, ordered[row].id) << row;
+        EXPECT_EQ(table->data(table->index(row, 0), Qt::DisplayRole).toString(), QString::number(row + 1));
+    }
+
+    // A new sort starts again at the first page.
+    screen->chooseSort(ElevatorSort::fee);
+    screen->flushRedraw();
+    EXPECT_EQ(table->shownCount(), 50);
+    EXPECT_EQ(screen->displayedCount(), 50);
+
+    // The cards: 50 and a loading tile, 50 more when the grid is scrolled near its end.
+    screen->setListView(false);
+    screen->flushRedraw();
+    CardListModel* cards = screen->gridModel();
+    EXPECT_EQ(cards->itemCount(), 50);
+    EXPECT_TRUE(cards->hasLoadingTile());
+    scrollToEnd(screen->gridView()->verticalScrollBar());
+    screen->flushRedraw();
+    EXPECT_EQ(cards->itemCount(), 100);
+    EXPECT_TRUE(cards->hasLoadingTile());
+    scrollToEnd(screen->gridView()->verticalScrollBar());
+    screen->flushRedraw();
+    EXPECT_EQ(cards->itemCount(), total);
+    EXPECT_FALSE(cards->hasLoadingTile());
+    const QList<Elevator> byFee = screen->filteredElevators();
+    EXPECT_EQ(screen->gridModel()->row(total - 1).id, byFee.last().id);
+    screen->leave();
+
+    // The count comes back with the saved view state: the list opens with the rows shown before.
+    auto again = w.desktop();
+    EXPECT_EQ(again->displayedCount(), 150);
+    again->setListView(true);
+    again->flushRedraw();
+    EXPECT_EQ(again->tableModel()->shownCount(), total);
+    again->leave();
 }

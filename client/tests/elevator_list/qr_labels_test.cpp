@@ -187,9 +187,12 @@ TEST(QrLabels, FailurePagesStandInPlaceOfMissingPayloads)
     EXPECT_TRUE(documents_test::pageText(pdf, 1).contains("Asansör Kodu: KOD-1"));
 }
 
-// Off until a heap corruption it meets is found: in about one run of three
-// the process aborts with "malloc(): smallbin double linked list corrupted"
-// (found when the fifty-first elevator's question is shown, before that export).
+// Off until a heap corruption it meets is found: run alone (with
+// --gtest_also_run_disabled_tests) it aborts in most runs with one of glibc's
+// "malloc(): ... corrupted" checks, at varying places after the first export
+// of fifty labels (the question's layout, the progress text, the filter
+// drop-downs' items); under a debugger it mostly passes. It outlived the
+// list's views moving to a shared list read through an order of indexes.
 TEST(QrLabels, DISABLED_MoreThanFiftyLabelsAskFirstAndOnlyDevamEtGoesOn)
 {
     HomeWorld w;

@@ -171,41 +171,44 @@ bool passes(const Elevator& e, const Filters& f, const SideData& side, const QDa
     return true;
 }
 
-QList<Elevator> filterAndSort(const QList<Elevator>& elevators, const Filters& f, const SideData& side,
-                              const QDateTime& now)
+std::vector<int> filterAndSortOrder(const QList<Elevator>& elevators, const Filters& f, const SideData& side,
+                                    const QDateTime& now)
 {
-    // Sorted as pointers: an elevator record is large, and only the kept ones are copied, once.
-    std::vector<const Elevator*> kept;
+    std::vector<int> kept;
     kept.reserve(static_cast<std::size_t>(elevators.size()));
-    for (const Elevator& e : elevators)
-        if (passes(e, f, side, now))
-            kept.push_back(&e);
+    for (qsizetype i = 0; i < elevators.size(); ++i)
+        if (passes(elevators[i], f, side, now))
+            kept.push_back(static_cast<int>(i));
     const bool asc = f.ascending;
-    using P = const Elevator*;
+    const auto at = [&elevators](int i) -> const Elevator& { return elevators[i]; };
     switch (f.sortBy) {
     case ElevatorSort::name:
-        std::sort(kept.begin(), kept.end(), [asc](P a, P b) {
-            const int c = a->name.compare(b->name);
+        std::sort(kept.begin(), kept.end(), [&at, asc](int a, int b) {
+            const int c = at(a).name.compare(at(b).name);
             return asc ? c < 0 : c > 0;
         });
         break;
     case ElevatorSort::date:
-        std::sort(kept.begin(), kept.end(),
-                  [asc](P a, P b) { return asc ? a->createdAt < b->createdAt : b->createdAt < a->createdAt; });
+        std::sort(kept.begin(), kept.end(), [&at, asc](int a, int b) {
+            return asc ? at(a).createdAt < at(b).createdAt : at(b).createdAt < at(a).createdAt;
+        });
         break;
     case ElevatorSort::lastMaintenance:
         // Never-maintained elevators come last in both directions.
-        std::sort(kept.begin(), kept.end(), [asc](P a, P b) {
-            if (!a->lastMaintenance || !b->lastMaintenance)
-                return a->lastMaintenance.has_value() && !b->lastMaintenance.has_value();
-            return asc ? *a->lastMaintenance < *b->lastMaintenance : *b->lastMaintenance < *a->lastMaintenance;
+        std::sort(kept.begin(), kept.end(), [&at, asc](int a, int b) {
+            const auto& x = at(a).lastMaintenance;
+            const auto& y = at(b).lastMaintenance;
+            if (!x || !y)
+                return x.has_value() && !y.has_value();
+            return asc ? *x < *y : *y < *x;
         });
         break;
     case ElevatorSort::fee: {
-        std::vector<std::pair<double, P>> keyed;
+        // The fee is looked up once per elevator, not once per comparison.
+        std::vector<std::pair<double, int>> keyed;
         keyed.reserve(kept.size());
-        for (P e : kept)
-            keyed.emplace_back(feeOf(*e, side), e);
+        for (int i : kept)
+            keyed.emplace_back(feeOf(at(i), side), i);
         std::sort(keyed.begin(), keyed.end(), [asc](const auto& a, const auto& b) {
             return asc ? a.first < b.first : b.first < a.first;
         });
@@ -214,10 +217,17 @@ QList<Elevator> filterAndSort(const QList<Elevator>& elevators, const Filters& f
         break;
     }
     }
+    return kept;
+}
+
+QList<Elevator> filterAndSort(const QList<Elevator>& elevators, const Filters& f, const SideData& side,
+                              const QDateTime& now)
+{
+    const std::vector<int> order = filterAndSortOrder(elevators, f, side, now);
     QList<Elevator> result;
-    result.reserve(static_cast<qsizetype>(kept.size()));
-    for (P e : kept)
-        result.append(*e);
+    result.reserve(static_cast<qsizetype>(order.size()));
+    for (int i : order)
+        result.append(elevators[i]);
     return result;
 }
 

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The elevator list's filters, sorts and display texts, shared by the desktop
 // views, the small-screen list, the exports and the benchmark.
@@ -59,7 +60,11 @@ struct SideData {
 };
 
 bool passes(const Elevator& e, const Filters& f, const SideData& side, const QDateTime& now);
-// The elevators passing every filter, in the chosen order.
+// The indexes into `elevators` of those passing every filter, in the chosen
+// order (the views show the list through them, without copies).
+std::vector<int> filterAndSortOrder(const QList<Elevator>& elevators, const Filters& f, const SideData& side,
+                                    const QDateTime& now);
+// The elevators passing every filter, in the chosen order (copies).
 QList<Elevator> filterAndSort(const QList<Elevator>& elevators, const Filters& f, const SideData& side,
                               const QDateTime& now);
 

@@ -38,6 +38,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
@@ -207,7 +209,8 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
             [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
     connect(m_list, &ListScreenView::nearEnd, this, [this] {
         // The table pages itself; the card grid grows here.
-        if (m_isListView || m_displayedCount >= filteredElevators().size())
+        flushRedraw();
+        if (m_isListView || m_displayedCount >= m_shownTotal)
             return;
         m_displayedCount += kPage;
         redraw();
@@ -955,10 +958,17 @@ void ElevatorListScreen::buildDesktop()
     m_tableModel->setShowRowNumbers(true);
     m_tableView = new DataTableView(m_tableModel);
     m_tableView->setObjectName(QStringLiteral("elevatorTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openElevator(m_tableModel->row(row)); });
+    // Copies: what a click opens must not hang on the model's rows, which the
+    // next reload or filter replaces.
+    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) {
+        const Elevator e = m_tableModel->row(row);
+        openElevator(e);
+    });
     connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString& key) {
-        if (key == QLatin1String("maintenanceMonths"))
-            showMaintenanceMonthsDialog(m_tableModel->row(row));
+        if (key == QLatin1String("maintenanceMonths")) {
+            const Elevator e = m_tableModel->row(row);
+            showMaintenanceMonthsDialog(e);
+        }
     });
     connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int shown, int) { syncShownCount(); (void)shown; });
     m_list->setTable(m_tableView);
@@ -971,16 +981,20 @@ void ElevatorListScreen::buildDesktop()
             paintDesktopCard(p, card, *e, month);
     });
     connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Elevator* e = m_gridModel->rowAt(row))
-            openElevator(*e);
+        if (const Elevator* e = m_gridModel->rowAt(row)) {
+            const Elevator copy = *e;
+            openElevator(copy);
+        }
     });
     m_list->setGrid(m_gridView);
 
     m_grouped = new GroupedTableView;
     m_grouped->setObjectName(QStringLiteral("elevatorGroups"));
     connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            openElevator(m_groupRows[group][row]);
+        if (group < m_groupRows.size() && row < m_groupRows[group].size()) {
+            const Elevator e = m_groupRows[group][row];
+            openElevator(e);
+        }
     });
     m_list->setGrouped(m_grouped);
 }
@@ -1055,8 +1069,10 @@ void ElevatorListScreen::buildSmallScreen()
             paintMobileCard(p, card, *e);
     });
     connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Elevator* e = m_mobileModel->rowAt(row))
-            openElevator(*e);
+        if (const Elevator* e = m_mobileModel->rowAt(row)) {
+            const Elevator copy = *e;
+            openElevator(copy);
+        }
     });
     m_list->setMobileList(m_mobileList);
     auto* layout = new QVBoxLayout(this);
@@ -1066,8 +1082,14 @@ void ElevatorListScreen::buildSmallScreen()
 
 void ElevatorListScreen::syncShownCount()
 {
-    if (m_tableModel && m_isListView && !m_groupByBuilding && !m_groupByDistrict)
+    // Only the table's own paging counts: a redraw's new rows would otherwise
+    // keep an old count that a new filter or sort has just reset.
+    if (m_redrawing)
+        return;
+    if (m_tableModel && m_isListView && !m_groupByBuilding && !m_groupByDistrict) {
         m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
+        m_pagedCount = m_displayedCount;
+    }
     ListScreenView::State state = m_list->state();
     if (m_tableModel && state.mode == ListScreenView::Mode::table) {
         state.shown = m_tableModel->shownCount();
@@ -1149,15 +1171,38 @@ void ElevatorListScreen::fillMobileFilters()
 
 void ElevatorListScreen::redraw()
 {
-    const QList<Elevator> filtered = filteredElevators();
-    const int total = static_cast<int>(filtered.size());
+    // Coalesced: one turn's handlers (a restore, a search, a sort, a load's
+    // steps) change the state several times; the views are rebuilt once.
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QMetaObject::invokeMethod(this, &ElevatorListScreen::flushRedraw, Qt::QueuedConnection);
+}
+
+void ElevatorListScreen::flushRedraw()
+{
+    if (!m_redrawPending)
+        return;
+    m_redrawPending = false;
+    redrawNow();
+}
+
+void ElevatorListScreen::redrawNow()
+{
+    // The views hold the loaded list (shared, not copied) and the order of the
+    // rows they show; a reload replaces the list without touching theirs.
+    const QScopedValueRollback redrawing(m_redrawing, true);
+    const QList<Elevator> all = m_elevators;
+    std::vector<int> order = R::filterAndSortOrder(all, m_filters, m_side, now());
+    const int total = static_cast<int>(order.size());
+    m_shownTotal = total;
     ListScreenView::State state;
     state.total = total;
     state.loading = m_isLoading;
     state.refreshing = m_isRefreshing;
     state.filtered = !m_filters.search.isEmpty() || m_filters.district || m_filters.label || m_filters.technicianId;
     if (!m_desktopLayout) {
-        m_mobileModel->setRows(filtered);
+        m_mobileModel->setRows(all, std::move(order));
         state.shown = total;
         fillMobileFilters();
         m_list->setState(state);
@@ -1166,19 +1211,31 @@ void ElevatorListScreen::redraw()
     const bool grouped = m_isListView && (m_groupByBuilding || m_groupByDistrict);
     state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
                                                                         : ListScreenView::Mode::table;
+    if (m_displayedCount < m_pagedCount) {
+        // Back to the first page (a new filter or sort): back to the top too,
+        // or a scroll left at the old end would page every row in again.
+        m_list->tableScroll()->verticalScrollBar()->setValue(0);
+        m_gridView->verticalScrollBar()->setValue(0);
+    }
     m_tableModel->setColumnVisibility(m_columnVisibility);
     if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(filtered);
+        m_tableModel->setRows(all, std::move(order));
         m_tableModel->setShownLimit(m_displayedCount);
         state.shown = m_tableModel->shownCount();
         state.hasMore = m_tableModel->hasMore();
     } else if (state.mode == ListScreenView::Mode::grid) {
         const int shown = std::min(m_displayedCount, total);
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
+        order.resize(static_cast<std::size_t>(shown));
+        m_gridModel->setRows(all, std::move(order), shown < total);
         state.shown = shown;
         state.hasMore = shown < total;
     } else {
         const int month = now().date().month();
+        // Every row of every group is built as a table row anyway.
+        QList<Elevator> filtered;
+        filtered.reserve(total);
+        for (int i : order)
+            filtered.append(all[i]);
         QList<RowGroup<Elevator>> groups;
         if (m_groupByBuilding)
             groups = groupRows<Elevator>(
@@ -1202,6 +1259,7 @@ void ElevatorListScreen::redraw()
             m_columnVisibility);
         state.shown = total;
     }
+    m_pagedCount = m_displayedCount;
     fillDesktopFilters();
     m_list->setState(state);
     const bool exportsEnabled = !m_isLoading;

@@ -153,6 +153,10 @@ public:
 
     QVariantMap viewState() const override;
 
+    // The views as the state now is, without waiting for the next turn of the
+    // event loop (the views are rebuilt once per turn).
+    void flushRedraw();
+
 protected:
     void onFirstFrame() override;
 
@@ -175,6 +179,7 @@ private:
     void startLoad(bool forceRefresh, bool silent);
     void saveState();
     void redraw();
+    void redrawNow();
     void fillDesktopFilters();
     void fillMobileFilters();
     void buildDesktop();
@@ -209,6 +214,10 @@ private:
     bool m_groupByDistrict = false;
     bool m_groupByBuilding = false;
     int m_displayedCount = kPage;
+    int m_shownTotal = 0; // rows passing the filters at the last redraw
+    int m_pagedCount = kPage; // the shown count of the last redraw
+    bool m_redrawPending = false;
+    bool m_redrawing = false;
     QVariantMap m_columnVisibility;
     ViewStateBinding m_state;
     bool m_restoring = false;

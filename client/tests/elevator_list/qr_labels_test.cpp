@@ -187,13 +187,9 @@ TEST(QrLabels, FailurePagesStandInPlaceOfMissingPayloads)
     EXPECT_TRUE(documents_test::pageText(pdf, 1).contains("Asansör Kodu: KOD-1"));
 }
 
-// Off until a heap corruption it meets is found: run alone (with
-// --gtest_also_run_disabled_tests) it aborts in most runs with one of glibc's
-// "malloc(): ... corrupted" checks, at varying places after the first export
-// of fifty labels (the question's layout, the progress text, the filter
-// drop-downs' items); under a debugger it mostly passes. It outlived the
-// list's views moving to a shared list read through an order of indexes.
-TEST(QrLabels, DISABLED_MoreThanFiftyLabelsAskFirstAndOnlyDevamEtGoesOn)
+// The question above fifty once corrupted the heap (a braced question inside
+// the co_await, destroyed twice by GCC 12); this run goes through it.
+TEST(QrLabels, MoreThanFiftyLabelsAskFirstAndOnlyDevamEtGoesOn)
 {
     HomeWorld w;
     // fifty elevators of one serial series and a fifty-first of another,

@@ -1475,12 +1475,13 @@ QCoro::Task<void> ElevatorListScreen::exportQRCodes()
     }
     const int count = static_cast<int>(elevators.size());
     if (count > kQrConfirmAbove) {
-        const bool go = co_await askQuestion(
-            this, {.title = QStringLiteral("Çok Sayıda Asansör"),
-                   .text = QStringLiteral("%1 asansör için QR kod oluşturulacak. Bu işlem birkaç dakika sürebilir. "
-                                          "Devam etmek istiyor musunuz?")
-                               .arg(count),
-                   .yes = QStringLiteral("Devam Et")});
+        const Question question{
+            .title = QStringLiteral("Çok Sayıda Asansör"),
+            .text = QStringLiteral("%1 asansör için QR kod oluşturulacak. Bu işlem birkaç dakika sürebilir. "
+                                   "Devam etmek istiyor musunuz?")
+                        .arg(count),
+            .yes = QStringLiteral("Devam Et")};
+        const bool go = co_await askQuestion(this, question); // named: see askQuestion
         if (!self)
             co_return;
         if (!go) {

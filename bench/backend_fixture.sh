@@ -2,7 +2,8 @@
 # backend of build $1 on a free loopback port, 2,000 buildings and 10,000
 # elevators, and a manager signed in. Sets url, anon, token and backend_pid
 # (stop_loaded_backend, run by the EXIT trap set here, stops both and the
-# process in extra_pid). Extra backend flags: BACKEND_FLAGS.
+# process in extra_pid). Extra backend flags: BACKEND_FLAGS; another backend
+# program than the build's (an older one, to compare): BACKEND_PROGRAM.
 backend_pid=""
 extra_pid=""
 stop_loaded_backend() {
@@ -22,7 +23,7 @@ start_loaded_backend() {
   createdb pgbench_bench
 
   # shellcheck disable=SC2086
-  "$build/bin/qorin-backend" --port 0 --data-dir "$work/data" --write-env "$work/env" ${BACKEND_FLAGS:-} \
+  "${BACKEND_PROGRAM:-$build/bin/qorin-backend}" --port 0 --data-dir "$work/data" --write-env "$work/env" ${BACKEND_FLAGS:-} \
     --database "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=qorin_bench" >"$work/backend.log" 2>&1 &
   backend_pid=$!
   for _ in $(seq 1 100); do [ -s "$work/env" ] && break; sleep 0.1; done

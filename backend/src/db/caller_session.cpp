@@ -5,10 +5,13 @@ namespace backend {
 namespace {
 PgStatement settingsOf(const Identity& identity, const QByteArray& method, const QByteArray& path)
 {
+    // the id and app role beside the claims spare the row rules a parse of
+    // the claims for each row they check
     return {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-            "set_config('request.method', $3, true), set_config('request.path', $4, true)",
+            "set_config('request.method', $3, true), set_config('request.path', $4, true), "
+            "set_config('request.jwt.sub', $5, true), set_config('request.jwt.app_role', $6, true)",
             {identity.databaseRole(), identity.claimsJson.isEmpty() ? QByteArray("{}") : identity.claimsJson, method,
-             path}};
+             path, identity.userId.toUtf8(), identity.appRole.toUtf8()}};
 }
 
 std::vector<PgResult> runPipeline(PgConnection& connection, const std::vector<PgStatement>& all)

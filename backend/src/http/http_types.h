@@ -11,7 +11,7 @@
 
 namespace backend {
 
-// What the server keeps of a request: copied out of QHttpServerRequest so the
+// What the server keeps of a request: read off the connection so that the
 // work can continue on a database thread.
 struct HttpRequest {
     QByteArray method;                         // upper case: GET, POST, ...

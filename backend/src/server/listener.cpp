@@ -1,14 +1,12 @@
 #include "server/listener.h"
 
-#include "http/api_error.h"
 #include "server/server.h"
 #include "util/handoff.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,39 +19,45 @@ namespace backend {
 
 Listener::Listener(Server& server) : m_server(server)
 {
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (hasPendingWebSocketConnections()) {
-            std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+    m_handlers.maxBodyBytes = server.config().maxBodyBytes;
+    m_handlers.request = [this](HttpConnection& connection, HttpRequest&& request) {
+        m_server.handle(connection, std::move(request));
+    };
+    m_webSockets = std::make_unique<QWebSocketServer>(QStringLiteral("qorin-backend"), QWebSocketServer::NonSecureMode);
+    connect(m_webSockets.get(), &QWebSocketServer::newConnection, this, [this] {
+        while (m_webSockets->hasPendingConnections()) {
+            QWebSocket* socket = m_webSockets->nextPendingConnection();
             if (!socket)
                 break;
-            m_server.takeWebSocket(std::move(socket));
+            // owned by whoever takes it, not by this listener's handshake server
+            socket->setParent(nullptr);
+            m_server.takeWebSocket(std::unique_ptr<QWebSocket>(socket));
         }
     });
+    m_handlers.upgrade = [this](QTcpSocket* socket) { m_webSockets->handleConnection(socket); };
 }
 
-bool Listener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+Listener::~Listener()
 {
-    m_server.handle(*this, request, socket);
+    // connections first: they answer to the handlers
+    m_tcp.reset();
+}
+
+bool Listener::listen(int socketDescriptor)
+{
+    m_tcp = std::make_unique<QTcpServer>();
+    if (!m_tcp->setSocketDescriptor(socketDescriptor)) {
+        m_tcp.reset();
+        return false;
+    }
+    connect(m_tcp.get(), &QTcpServer::pendingConnectionAvailable, this, &Listener::acceptConnections);
     return true;
 }
 
-void Listener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+void Listener::acceptConnections()
 {
-    respond(request, socket, ApiError(404, QStringLiteral("not_found"), QStringLiteral("Not found")).restReply());
-}
-
-void Listener::respond(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply)
-{
-    {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-        for (const auto& [name, value] : reply.headers)
-            responder.writeHeader(name, value);
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-        responder.writeBody(reply.body);
-    }
-    // out now rather than on the next turn of the event loop
-    socket->flush();
+    while (QTcpSocket* socket = m_tcp->nextPendingConnection())
+        new HttpConnection(socket, m_handlers);
 }
 
 ListenerThread::ListenerThread(Server& server, int socketDescriptor) : m_server(server), m_socket(socketDescriptor)
@@ -89,10 +93,8 @@ void ListenerThread::run()
     bool ok = false;
     {
         Listener listener(m_server);
-        auto* tcp = new QTcpServer(&listener);
-        if (tcp->setSocketDescriptor(m_socket)) {
+        if (listener.listen(m_socket)) {
             m_socket = -1;  // the server closes it
-            listener.bind(tcp);
             ok = true;
         }
         m_ready.set_value(ok);

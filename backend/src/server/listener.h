@@ -1,33 +1,40 @@
 #pragma once
 
 #include "http/http_types.h"
+#include "server/http_connection.h"
 
-#include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QThread>
 
 #include <future>
+#include <memory>
+
+class QTcpServer;
+class QWebSocketServer;
 
 namespace backend {
 
 class Server;
 
-// One of the server's HTTP listeners: its own HTTP server object on a
-// listening socket that shares the port. Lives and works on its
-// ListenerThread only.
-class Listener : public QAbstractHttpServer {
+// One of the server's HTTP listeners: its own connections on a listening
+// socket that shares the port, and its own WebSocket handshakes. Lives and
+// works on its ListenerThread only.
+class Listener : public QObject {
     Q_OBJECT
 public:
     explicit Listener(Server& server);
+    ~Listener() override;
 
-    void respond(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    // Takes the listening socket; false when it cannot.
+    bool listen(int socketDescriptor);
 
 private:
+    void acceptConnections();
+
     Server& m_server;
+    HttpConnection::Handlers m_handlers;  // outlives the connections below
+    std::unique_ptr<QWebSocketServer> m_webSockets;
+    std::unique_ptr<QTcpServer> m_tcp;
 };
 
 // A thread running a Listener on an already listening socket.

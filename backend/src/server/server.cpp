@@ -6,17 +6,15 @@
 #include "rest/planner.h"
 #include "rest/table_api.h"
 #include "rpc/rpc_api.h"
+#include "server/http_connection.h"
 #include "server/listener.h"
 #include "storage/storage_api.h"
 #include "util/handoff.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QPointer>
 #include <QSaveFile>
-#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -185,48 +183,6 @@ void Server::writeEnvFile(const QString& path) const
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "OTHER";
-    }
-}
-
-HttpRequest copyRequest(const QHttpServerRequest& request)
-{
-    HttpRequest out;
-    out.method = methodName(request.method());
-    out.rawPath = request.url().path(QUrl::FullyEncoded).toUtf8();
-    out.path = parsePath(out.rawPath);
-    out.query = parseQueryString(request.url().query(QUrl::FullyEncoded).toUtf8());
-    for (const auto& [name, value] : request.headers()) {
-        const QByteArray key = name.toLower();
-        auto it = out.headers.find(key);
-        if (it == out.headers.end())
-            out.headers.insert(key, value);
-        else
-            *it += ", " + value;  // repeated headers (Prefer) read as one list
-    }
-    out.body = request.body();
-    out.remoteAddress = request.remoteAddress();
-    return out;
-}
-
 HttpReply notFound()
 {
     return ApiError(404, QStringLiteral("not_found"), QStringLiteral("Not found")).restReply();
@@ -288,28 +244,12 @@ void Server::setRequestObserver(std::function<void(const HttpRequest&)> observer
     m_requestObserver = std::move(observer);
 }
 
-void Server::handle(Listener& listener, const QHttpServerRequest& request, QTcpSocket* socket)
+void Server::handle(HttpConnection& connection, HttpRequest&& request)
 {
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
-        request.url().path() == QLatin1String("/realtime/v1/websocket"))
-        return;  // stay silent: the socket is upgraded and handed to newWebSocketConnection
-
-    if (request.body().size() > m_config.maxBodyBytes) {
-        listener.respond(request, socket,
-                         HttpReply::json(413, R"({"success":false,"error":"Request body too large","code":"PGRST413","message":"Request body too large"})"));
-        return;
-    }
-    // Replies go out in one piece; without this, Nagle's algorithm holds the
-    // tail of a large reply until the client's delayed acknowledgement.
-    if (!socket->property("qorin_nodelay").toBool()) {
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->setProperty("qorin_nodelay", true);
-    }
-    HttpRequest copy = copyRequest(request);
     {
         std::lock_guard lock(m_observerMutex);
         if (m_requestObserver)
-            m_requestObserver(copy);
+            m_requestObserver(request);
     }
     auto answer = [this](const HttpRequest& r, PgConnection& db) {
         try {
@@ -320,23 +260,21 @@ void Server::handle(Listener& listener, const QHttpServerRequest& request, QTcpS
         }
     };
     // The table interface and procedures: here, on a shared session.
-    if (!copy.path.isEmpty() && copy.path[0] == QLatin1String("rest")) {
+    if (!request.path.isEmpty() && request.path[0] == QLatin1String("rest")) {
         HttpReply reply;
         {
             const PgSessionPool::Lease session = m_sessions->acquire();
-            reply = answer(copy, *session);
+            reply = answer(request, *session);
         }
-        listener.respond(request, socket, reply);
+        connection.respond(reply);
         return;
     }
-    QPointer<QTcpSocket> guard(socket);
-    const QHttpServerRequest* original = &request;  // lives as long as the socket
-    QPointer<Listener> to(&listener);
+    QPointer<HttpConnection> to(&connection);
     m_pool->run<HttpReply>(
-        &listener, [answer, copy = std::move(copy)](PgConnection& db) { return answer(copy, db); },
-        [to, guard, original](HttpReply reply) {
-            if (guard && to)
-                to->respond(*original, guard.data(), reply);
+        &connection, [answer, request = std::move(request)](PgConnection& db) { return answer(request, db); },
+        [to](HttpReply reply) {
+            if (to)
+                to->respond(reply);
         });
 }
 

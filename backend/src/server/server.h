@@ -19,8 +19,6 @@
 #include <mutex>
 #include <vector>
 
-class QHttpServerRequest;
-class QTcpSocket;
 class QWebSocket;
 
 namespace backend {
@@ -29,6 +27,7 @@ namespace realtime {
 class RealtimeHub;
 }
 
+class HttpConnection;
 class Listener;
 class ListenerThread;
 
@@ -86,7 +85,7 @@ private:
     friend class Listener;
     HttpReply dispatch(const HttpRequest& request, PgConnection& db) const;
     // On a listener thread: answers the request there or through the pool.
-    void handle(Listener& listener, const QHttpServerRequest& request, QTcpSocket* socket);
+    void handle(HttpConnection& connection, HttpRequest&& request);
     // On a listener thread: a freshly upgraded socket.
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     std::shared_ptr<const FunctionRegistry> functions() const;

@@ -165,9 +165,9 @@ TEST(FunctionGateway, TakesTwoHundredMebibyteBodies)
     QByteArray body = R"({"action": "ping", "data": {"fileBase64": ")";
     body.append(QByteArray(201 * 1024 * 1024, 'A'));
     body.append("\"}}");
-    // Qt's HTTP server reads a request inside a socket transaction, and a body
-    // this size costs the listener many copies of it: minutes on a busy
-    // machine. The deadline is the test's own limit less a margin.
-    const Response r = post(backend, "media-operations", body, backend.anonHeaders(), 280000);
+    // The body is read once into a buffer of its declared size: half a minute
+    // on a very busy machine. Reading that copies it again and again takes
+    // minutes and misses the deadline.
+    const Response r = post(backend, "media-operations", body, backend.anonHeaders(), 150000);
     EXPECT_EQ(r.status, 200) << r.body.left(200).toStdString();
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace backend::testing;
 using backend::PgParam;
 
@@ -284,6 +287,49 @@ TEST(AccessPolicy, BuildingWritesAndTheTransfers)
         {"a manager renames it", &f.managerS, "PATCH", "/rest/v1/buildings?id=eq." + f.buildingA, {{"name", "Z"}},
          "SELECT name FROM buildings WHERE id = '" + f.buildingA + "'", "Z", true},
     });
+}
+
+// Both moves check their caller and their three ids alike, before any row is
+// read, and say why they refuse.
+TEST(AccessPolicy, TheTransfersRefuseBadIdsAndOtherRolesInTheirOwnWords)
+{
+    TestBackend b;
+    Firm f(b);
+    const QString building = QString::fromUtf8(f.buildingA);
+    const QJsonValue none = QJsonValue::Null;
+    struct Case {
+        const char* name;
+        const Session* caller;
+        QJsonValue buildingId, from, to;
+        QString buildingsError, contractsError;
+    };
+    const std::vector<Case> cases{
+        {"a technician", &f.techS, building, f.customerA.id, f.customerB.id,
+         "Only managers may transfer buildings", "Only managers may transfer contracts"},
+        {"a customer, even with bad ids", &f.customerS, "x", "y", "z",
+         "Only managers may transfer buildings", "Only managers may transfer contracts"},
+        {"a building id that is no uuid", &f.managerS, "not-a-uuid", f.customerA.id, f.customerB.id,
+         "Invalid building or customer id", "Invalid building or customer id"},
+        {"a receiving id that is no uuid", &f.managerS, building, f.customerA.id, "42",
+         "Invalid building or customer id", "Invalid building or customer id"},
+        {"no giving customer", &f.managerS, building, none, f.customerB.id,
+         "Building and both customers are required", "Building and both customers are required"},
+        {"no building", &f.managerS, none, f.customerA.id, f.customerB.id,
+         "Building and both customers are required", "Building and both customers are required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body = json({{"building_id", c.buildingId}, {"from_customer_id", c.from}, {"to_customer_id", c.to}});
+        for (const auto& [procedure, error] : {std::pair{"transfer_building_atomic", c.buildingsError},
+                                               std::pair{"transfer_building_contracts", c.contractsError}}) {
+            const Response r = b.request("POST", QStringLiteral("/rest/v1/rpc/") + procedure, body, b.headersFor(*c.caller));
+            EXPECT_EQ(r.status, 200) << procedure << r.body.toStdString();
+            EXPECT_EQ(r.json().toObject(), (QJsonObject{{"success", false}, {"error", error}}))
+                << procedure << r.body.toStdString();
+        }
+    }
+    EXPECT_EQ(b.sql("SELECT manager_id FROM buildings WHERE id = $1", {f.buildingA}).scalar(), f.customerA.id.toUtf8());
+    EXPECT_EQ(b.sql("SELECT count(*) FROM contracts WHERE customer_id = $1", {f.customerA.id.toUtf8()}).scalar(), "1");
 }
 
 // Row rules cannot hide columns: a building manager reads the firm's people

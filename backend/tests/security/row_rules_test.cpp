@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace backend::testing;
 
 namespace {
@@ -45,6 +48,41 @@ int rowCount(TestBackend& b, const Session& s, const QString& table)
     const Response r = b.request("GET", "/rest/v1/" + table + "?select=*", {}, b.headersFor(s));
     EXPECT_EQ(r.status, 200) << table.toStdString() << ": " << r.body.toStdString();
     return int(r.json().toArray().size());
+}
+
+// The row rules' caller id and app role: the server sets them beside the
+// claims; claims set without them (by hand, in SQL) still decide alone.
+TEST(SecurityRowRules, TheCallersIdAndRoleComeFromTheClaimsWhenNotSetBeside)
+{
+    TestBackend b;
+    const QByteArray id = "6f1c1c56-3c1f-4c55-9a52-0d0f6f4c9a11";
+    const QByteArray manager = json({{"sub", QString::fromUtf8(id)}, {"role", "authenticated"},
+                                     {"app_metadata", QJsonObject{{"role", "manager"}}}});
+    struct Case {
+        const char* name;
+        QByteArray claims;
+        std::optional<QByteArray> sub, appRole;  // set beside the claims when given
+        QByteArray uid, role;                     // "-" for none
+    };
+    const std::vector<Case> cases{
+        {"claims alone", manager, std::nullopt, std::nullopt, id, "manager"},
+        {"claims with both beside", manager, id, "manager", id, "manager"},
+        {"claims with empty ones beside", manager, "", "", id, "manager"},
+        {"anonymous claims", R"({"role":"anon"})", "", "", "-", "-"},
+        {"no claims", "", std::nullopt, std::nullopt, "-", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.sql("BEGIN");
+        b.sql("SELECT set_config('request.jwt.claims', $1, true)", {c.claims});
+        if (c.sub)
+            b.sql("SELECT set_config('request.jwt.sub', $1, true), set_config('request.jwt.app_role', $2, true)",
+                  {*c.sub, *c.appRole});
+        const auto answer = b.sql("SELECT coalesce(auth.uid()::text, '-'), coalesce(auth.app_role(), '-')");
+        b.sql("ROLLBACK");
+        EXPECT_EQ(answer.value(0, 0), c.uid);
+        EXPECT_EQ(answer.value(0, 1), c.role);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // share the database sessions instead of each listener opening its own.
 
 #include "db/session_pool.h"
+#include "server/raw_connection.h"
 #include "server/server.h"
 #include "support/backend_testing.h"
 
@@ -20,56 +21,6 @@
 using namespace backend::testing;
 
 namespace {
-
-// A plain HTTP/1.1 client on one socket, so that the connection is surely reused.
-class RawConnection {
-public:
-    RawConnection(quint16 port) { m_socket.connectToHost(QStringLiteral("127.0.0.1"), port); }
-
-    bool connected() { return m_socket.waitForConnected(backend::testing::kPatienceMs); }
-
-    void send(const QByteArray& method, const QByteArray& path, const Headers& headers, const QByteArray& body)
-    {
-        QByteArray out = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        for (const auto& [name, value] : headers)
-            out += name + ": " + value + "\r\n";
-        out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        m_socket.write(out);
-        m_socket.flush();
-    }
-
-    // The next reply's status and body; status 0 when none came within the deadline.
-    std::pair<int, QByteArray> next(int timeoutMs = 30000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-            if (end >= 0) {
-                const QByteArray head = m_buffer.left(end);
-                qsizetype length = 0;
-                for (const QByteArray& line : head.split('\n'))
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toLongLong();
-                if (m_buffer.size() >= end + 4 + length) {
-                    const int status = head.mid(9, 3).toInt();
-                    const QByteArray body = m_buffer.mid(end + 4, length);
-                    m_buffer.remove(0, end + 4 + length);
-                    return {status, body};
-                }
-            }
-            if (m_socket.state() != QAbstractSocket::ConnectedState && !m_socket.bytesAvailable())
-                break;
-            m_socket.waitForReadyRead(100);
-            m_buffer += m_socket.readAll();
-        }
-        return {0, {}};
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
 
 class KeepAlive : public ::testing::Test {
 protected:

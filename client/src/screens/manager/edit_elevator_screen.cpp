@@ -4,6 +4,7 @@
 #include "components/date_picker_dialog.h"
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"

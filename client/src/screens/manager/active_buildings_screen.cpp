@@ -718,6 +718,13 @@ void ActiveBuildingsScreen::resetFilters()
 void ActiveBuildingsScreen::setListView(bool listView)
 {
     m_isListView = listView;
+    if (m_mobileList) {
+        // Small screen: one card a row as a list, two a row as cards.
+        CardGridView::Options options = m_mobileList->options();
+        options.columns = options.wideColumns = listView ? 1 : 2;
+        options.cardHeight = listView ? 104 : 220;
+        m_mobileList->setOptions(options);
+    }
     redraw();
 }
 
@@ -1124,7 +1131,8 @@ QDialog* ActiveBuildingsScreen::showColumnVisibilityDialog()
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [self](int) {
+    // The choice is kept for the next visit only when closed with "Kapat".
+    dialog->setOnCloseButton([self] {
         if (self)
             self->saveState();
     });

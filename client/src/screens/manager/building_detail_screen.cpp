@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
+#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -137,6 +138,25 @@ QWidget* bdTappableRow(InfoRow* row, const QColor& iconColor, const QString& obj
 
 // The text of the raised error as the snack bars show it.
 QString bdErrorText(const std::exception_ptr& error) { return SnackBar::messageOf(Logger::errorText(error), QString()); }
+
+// The buttons of a card's header; on a small screen they wrap in a row of
+// their own above the card's rows, so a narrow card never grows wider.
+void bdHeaderActions(DetailCard* card, bool desktop, const QList<QWidget*>& actions)
+{
+    if (actions.isEmpty())
+        return;
+    if (desktop) {
+        for (QWidget* w : actions)
+            card->addHeaderWidget(w);
+        return;
+    }
+    auto* host = new QWidget;
+    auto* flow = new FlowLayout(host, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 4);
+    for (QWidget* w : actions)
+        flow->addWidget(w);
+    card->rows()->insertWidget(0, host);
+}
 
 QString bdDateTime(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
@@ -906,16 +926,19 @@ void BuildingDetailScreen::redraw()
     if (isDesktop()) {
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(24);
-        const auto pair = [column](QWidget* left, int leftShare, QWidget* right, int rightShare) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(24);
-            row->addWidget(left, leftShare);
-            row->addWidget(right, rightShare);
-            column->addLayout(row);
-        };
-        pair(buildingInfoCard(), 2, periodicCard(), 1);
-        pair(managerCard(), 2, technicianSection(), 1);
-        pair(historyCard(true), 1, historyCard(false), 1);
+        // Six equal columns: two thirds and a third, or halves, line up row under row.
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(24);
+        grid->setVerticalSpacing(24);
+        for (int c = 0; c < 6; ++c)
+            grid->setColumnStretch(c, 1);
+        grid->addWidget(buildingInfoCard(), 0, 0, 1, 4);
+        grid->addWidget(periodicCard(), 0, 4, 1, 2);
+        grid->addWidget(managerCard(), 1, 0, 1, 4);
+        grid->addWidget(technicianSection(), 1, 4, 1, 2);
+        grid->addWidget(historyCard(true), 2, 0, 1, 3);
+        grid->addWidget(historyCard(false), 2, 3, 1, 3);
+        column->addLayout(grid);
         column->addWidget(elevatorSection());
     } else {
         column->setContentsMargins(16, 16, 16, 32);
@@ -934,20 +957,21 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
 {
     const Building& b = m_building;
     auto* card = new DetailCard(b.name, QStringLiteral("business"));
-    card->setObjectName(QStringLiteral("buildingInfoCard"));
     const bool active = isActiveBuilding(b);
+    QList<QWidget*> actions;
     if (isManager()) {
         if (active) {
             QPushButton* off = detailHeaderButton(QStringLiteral("Bakımdan Çıkar"), QStringLiteral("block"), kDetailRed);
             off->setObjectName(QStringLiteral("deactivateButton"));
             connect(off, &QPushButton::clicked, this, [this] { QCoro::connect(showDeactivateDialog(), this, [] {}); });
-            card->addHeaderWidget(off);
+            actions.append(off);
         }
         QPushButton* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
         edit->setObjectName(QStringLiteral("editButton"));
         connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
-        card->addHeaderWidget(edit);
+        actions.append(edit);
     }
+    bdHeaderActions(card, isDesktop(), actions);
     QVBoxLayout* r = card->rows();
     r->addWidget(new InfoRow(QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"),
                              active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
@@ -976,22 +1000,28 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
 QWidget* BuildingDetailScreen::periodicCard()
 {
     auto* card = new DetailCard(QStringLiteral("Periyodik Bakım Bilgisi"), QStringLiteral("calendar_month"));
-    card->setObjectName(QStringLiteral("periodicCard"));
     const PeriodicBadge badge = periodicBadge(m_elevators, today());
+    QWidget* badgeWidget = nullptr;
     if (badge.loading) {
-        auto* spinner = new CircularProgress(24, AppColors::primary);
-        spinner->setObjectName(QStringLiteral("periodicBadgeLoading"));
-        card->addHeaderWidget(spinner);
+        badgeWidget = new CircularProgress(24, AppColors::primary);
+        badgeWidget->setObjectName(QStringLiteral("periodicBadgeLoading"));
     } else {
-        QWidget* chip = bdChip(badge.icon, badge.text, badge.color);
-        chip->setObjectName(QStringLiteral("periodicBadge"));
-        card->addHeaderWidget(chip);
+        badgeWidget = bdChip(badge.icon, badge.text, badge.color);
+        badgeWidget->setObjectName(QStringLiteral("periodicBadge"));
     }
     auto* calendar = new IconButton(QStringLiteral("calendar_view_month"), AppColors::primary,
                                     QStringLiteral("Periyodik Bakım Takvimi"), 22);
     calendar->setObjectName(QStringLiteral("calendarButton"));
     connect(calendar, &QToolButton::clicked, this,
             [this] { QCoro::connect(showPeriodicMaintenanceCalendar(), this, [] {}); });
+    if (isDesktop()) {
+        card->addHeaderWidget(badgeWidget);
+    } else {
+        auto* badgeRow = new QHBoxLayout;
+        badgeRow->addWidget(badgeWidget);
+        badgeRow->addStretch(1);
+        card->rows()->addLayout(badgeRow);
+    }
     card->addHeaderWidget(calendar);
     QVBoxLayout* r = card->rows();
     const std::optional<QList<BuildingInfoRow>> rows = maintenanceInfo(m_elevators, today());
@@ -1012,7 +1042,6 @@ QWidget* BuildingDetailScreen::periodicCard()
 QWidget* BuildingDetailScreen::managerCard()
 {
     auto* card = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
-    card->setObjectName(QStringLiteral("managerCard"));
     const std::optional<Customer>& manager = m_building.manager;
     if (isActiveBuilding(m_building)) {
         QPushButton* change = manager ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
@@ -1021,7 +1050,7 @@ QWidget* BuildingDetailScreen::managerCard()
                                                            AppColors::primary);
         change->setObjectName(QStringLiteral("reassignButton"));
         connect(change, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
-        card->addHeaderWidget(change);
+        bdHeaderActions(card, isDesktop(), {change});
     }
     QVBoxLayout* r = card->rows();
     if (!manager) {
@@ -1048,7 +1077,6 @@ QWidget* BuildingDetailScreen::managerCard()
 QWidget* BuildingDetailScreen::technicianSection()
 {
     auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("engineering"));
-    card->setObjectName(QStringLiteral("technicianCard"));
     const std::optional<QJsonObject> technician = assignedTechnician(m_building);
     if (isActiveBuilding(m_building)) {
         QPushButton* assign = technician ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
@@ -1057,7 +1085,7 @@ QWidget* BuildingDetailScreen::technicianSection()
                                                               QStringLiteral("person_add"), AppColors::primary);
         assign->setObjectName(QStringLiteral("assignTechnicianButton"));
         connect(assign, &QPushButton::clicked, this, &BuildingDetailScreen::navigateToBuildingAssignment);
-        card->addHeaderWidget(assign);
+        bdHeaderActions(card, isDesktop(), {assign});
     }
     QVBoxLayout* r = card->rows();
     if (!technician) {
@@ -1102,7 +1130,6 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
 {
     auto* card = new DetailCard(maintenances ? QStringLiteral("Son Bakımlar") : QStringLiteral("Son Arızalar"),
                                 maintenances ? QStringLiteral("home_repair_service") : QStringLiteral("warning"));
-    card->setObjectName(maintenances ? QStringLiteral("recentMaintenancesCard") : QStringLiteral("recentIssuesCard"));
     auto* all = new QPushButton(QStringLiteral("Tümünü Gör"));
     all->setObjectName(QStringLiteral("seeAllButton"));
     all->setLayoutDirection(Qt::RightToLeft);
@@ -1188,12 +1215,11 @@ QWidget* BuildingDetailScreen::historyCard(bool maintenances)
 QWidget* BuildingDetailScreen::elevatorSection()
 {
     auto* card = new DetailCard(QStringLiteral("Asansörler"), QStringLiteral("elevator"));
-    card->setObjectName(QStringLiteral("elevatorSection"));
     if (isManager() && isActiveBuilding(m_building)) {
         QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add"), AppColors::primary);
         add->setObjectName(QStringLiteral("addElevatorButton"));
         connect(add, &QPushButton::clicked, this, &BuildingDetailScreen::addElevator);
-        card->addHeaderWidget(add);
+        bdHeaderActions(card, isDesktop(), {add});
     }
     QVBoxLayout* r = card->rows();
     if (!m_elevators || m_elevators->isEmpty()) {

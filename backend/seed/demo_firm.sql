@@ -59,6 +59,12 @@ UPDATE public.buildings SET deactivation_date = now() - interval '45 days',
     deactivation_reason = 'Bina yıkılıp yeniden yapılacak; sözleşme sona erdi.'
 WHERE id = 'b0000000-0000-4000-8000-000000000010';
 
+-- provinces and districts as the province list writes them: Turkish capitals
+-- (letter by letter, whatever the database's locale makes of upper())
+UPDATE public.buildings SET
+    province = translate(province, 'abcçdefgğhıijklmnoöprsştuüvyzqwx', 'ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZQWX'),
+    district = translate(district, 'abcçdefgğhıijklmnoöprsştuüvyzqwx', 'ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZQWX');
+
 -- blocks ----------------------------------------------------------------------
 INSERT INTO public.blocks (id, building_id, name, description, floor_count, include_in_maintenance, is_in_maintenance,
     is_active, created_at)

@@ -112,7 +112,8 @@ namespace building_ops {
 const QByteArray kBuildingJson =
     "to_jsonb(b) || jsonb_build_object("
     "'manager', (SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = b.manager_id), "
-    "'technician', (SELECT jsonb_build_object('id', t.id, 'name', t.name, 'email', t.email, 'phone', t.phone) "
+    "'technician', (SELECT jsonb_build_object('id', t.id, 'name', t.name, 'email', t.email, 'phone', t.phone, "
+    "                                       'role', t.role) "
     "               FROM public.profiles t WHERE t.id = b.primary_technician_id), "
     "'primaryTechnicianId', b.primary_technician_id)";
 

@@ -780,6 +780,26 @@ QJsonObject logContractTransferChanges(FunctionCall& call)
     return success({{"loggedChanges", written.affectedRows()}});
 }
 
+// The whole hand-over of a building to another building manager in one
+// transaction (see reassign_building_manager): run as the caller, so the
+// procedure's own manager check and the log's performer follow the token.
+QJsonObject reassignBuildingManager(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QString buildingId = requiredUuid(d, "buildingId");
+    const QString oldId = requiredUuid(d, "oldCustomerId");
+    const QString newId = requiredUuid(d, "newCustomerId");
+    const QString reason = optionalText(d, "transferReason").value_or(QString()).trimmed();
+    const QJsonValue reply =
+        parsedJson(callerExec(call, "SELECT public.reassign_building_manager($1, $2, $3, $4)::text",
+                              {textParam(buildingId), textParam(oldId), textParam(newId), textParam(reason)})
+                       .value(0, 0));
+    const QJsonObject result = reply.toObject();
+    if (result.value("success") != QJsonValue(true))
+        refuse(result.value("error").toString(QStringLiteral("Reassignment failed")));
+    return result;
+}
+
 } // namespace contract_transfer_log
 
 void registerCustomerOperations(FunctionRegistry& registry)
@@ -791,6 +811,8 @@ void registerCustomerOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("getCustomerElevators"), makeAction(&customer_elevators::getCustomerElevators));
     function.action(QStringLiteral("logContractTransferChanges"),
                     makeAction(&contract_transfer_log::logContractTransferChanges, kManagers));
+    function.action(QStringLiteral("reassignBuildingManager"),
+                    makeAction(&contract_transfer_log::reassignBuildingManager, kManagers));
     registry.add(std::move(function));
 }
 

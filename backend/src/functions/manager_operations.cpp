@@ -1,6 +1,7 @@
 #include "functions/function_support.h"
 #include "functions/all_functions.h"
 #include "functions/sql_json.h"
+#include "functions/caller_json.h"
 
 namespace backend::functions {
 
@@ -85,6 +86,30 @@ QJsonObject getNotificationDetails(FunctionCall& call)
     return success({{"details", *details}});
 }
 
+// A feed entry the program records (managers only; its author from the token).
+QJsonObject createActivity(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    const QJsonValue metadata = d.value("metadata");
+    if (!metadata.isUndefined() && !metadata.isNull() && !metadata.isObject())
+        refuse(QStringLiteral("metadata must be an object"));
+    const auto text = [&d](const char* key) { return textParam(optionalText(d, key)); };
+    const QJsonObject result =
+        parsedJson(callerExec(call,
+                              "SELECT public.create_activity($1, $2, $3, $4, $5, $6, coalesce($7, 'normal'), $8, $9, "
+                              "$10::jsonb)::text",
+                              {textParam(requiredText(d, "entity_id")), textParam(requiredText(d, "entity_type")),
+                               text("entity_name"), textParam(requiredText(d, "activity_type")),
+                               textParam(requiredText(d, "title")), text("description"), text("priority"),
+                               text("related_id"), text("related_type"),
+                               metadata.isObject() ? jsonParam(metadata) : PgParam()})
+                       .value(0, 0))
+            .toObject();
+    if (result.value("success") != QJsonValue(true))
+        refuse(result.value("error").toString(QStringLiteral("Activity could not be recorded")));
+    return success({{"id", result.value("id")}});
+}
+
 } // namespace activity_actions
 
 void registerManagerOperations(FunctionRegistry& registry)
@@ -95,6 +120,7 @@ void registerManagerOperations(FunctionRegistry& registry)
                           {"getFilteredActivities", &getFilteredActivities},
                           {"getNotificationDetails", &getNotificationDetails}},
                {QStringLiteral("manager"), QStringLiteral("technician"), QStringLiteral("buildingManager")});
+    function.action(QStringLiteral("createActivity"), makeAction(&createActivity, kManagers));
     registry.add(std::move(function));
 }
 

@@ -126,6 +126,12 @@ CardGridView::CardGridView(Options options, QAbstractItemModel* model, QWidget* 
     setBatchSize(200);
     viewport()->setAttribute(Qt::WA_Hover);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    applyMode();
+    connect(model, &QAbstractItemModel::modelReset, this, &CardGridView::layoutCards);
+}
+
+void CardGridView::applyMode()
+{
     if (m_options.columns > 1 || m_options.wideColumns > 1) {
         setViewMode(QListView::IconMode);
         setFlow(QListView::LeftToRight);
@@ -133,8 +139,19 @@ CardGridView::CardGridView(Options options, QAbstractItemModel* model, QWidget* 
         setResizeMode(QListView::Adjust);
         setMovement(QListView::Static);
         setSpacing(0);
+    } else {
+        setViewMode(QListView::ListMode);
+        setFlow(QListView::TopToBottom);
+        setWrapping(false);
+        setGridSize(QSize());
     }
-    connect(model, &QAbstractItemModel::modelReset, this, &CardGridView::layoutCards);
+}
+
+void CardGridView::setOptions(Options options)
+{
+    m_options = options;
+    applyMode();
+    layoutCards();
 }
 
 int CardGridView::layoutWidth() const

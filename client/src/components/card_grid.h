@@ -115,6 +115,8 @@ public:
     int columns() const { return columnsFor(m_options, viewport()->width()); }
     int cardWidth() const;
     const Options& options() const { return m_options; }
+    // Other columns or card height (a small-screen list shown as a card grid).
+    void setOptions(Options options);
 
     // The kit's card look (white, corners 12, hover outline) with this content.
     void setCardPainter(CardPainter painter);
@@ -138,6 +140,7 @@ protected:
     virtual void cardWidthChanged(int) {}
 
 private:
+    void applyMode();
     void layoutCards();
     // The width the wrapping layout fills.
     int layoutWidth() const;

@@ -2,11 +2,13 @@
 
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
+#include "theme/app_icons.h"
 #include "theme/app_typography.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* parent) : QFrame(parent), m_icon(icon)
@@ -100,4 +102,19 @@ void InfoRow::setValueWidget(QWidget* widget)
 {
     m_value->hide();
     m_layout->addWidget(widget, 1, Qt::AlignRight);
+}
+
+void InfoRow::addTrailingWidget(QWidget* widget) { m_layout->addWidget(widget); }
+
+QPushButton* detailHeaderButton(const QString& text, const QString& icon, const QColor& color)
+{
+    auto* button = new QPushButton(text);
+    if (!icon.isEmpty())
+        button->setIcon(AppIcons::icon(icon, color, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 6px; "
+                                         "padding: 4px 10px; background: white; }"
+                                         "QPushButton:disabled { color: #BDBDBD; border-color: #BDBDBD; }")
+                              .arg(AppColors::css(color)));
+    return button;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QVBoxLayout;
 struct InfoRowSpec;
@@ -57,6 +58,8 @@ public:
     QLabel* valueLabel() const { return m_value; }
     // The value side's own widget in place of the plain text.
     void setValueWidget(QWidget* widget);
+    // A widget after the value (a navigation icon).
+    void addTrailingWidget(QWidget* widget);
 
 private:
     QLabel* m_label;
@@ -71,3 +74,6 @@ struct InfoRowSpec {
     QString value;
     InfoRow::Options options = {};
 };
+// An outlined button for a detail card's header ("Düzenle", "Değiştir") in
+// the given colour, half-tone while disabled.
+QPushButton* detailHeaderButton(const QString& text, const QString& icon, const QColor& color);

@@ -64,3 +64,36 @@ QCoro::Task<bool> TechnicianProvider::loadTechnicians(bool silent)
     }
     co_return ok;
 }
+
+QCoro::Task<void> TechnicianProvider::removeFromBuilding(QString technicianId, QString buildingId)
+{
+    QPointer<TechnicianProvider> self(this);
+    m_loading = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        co_await m_users.removeFromBuilding(technicianId, buildingId);
+    } catch (...) {
+        failure = std::current_exception();
+        Logger::error(QStringLiteral("TechnicianProvider - Error removing technician from building"), failure);
+    }
+    if (!self) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    if (!failure) {
+        try {
+            for (Technician& t : m_technicians)
+                if (t.id == technicianId)
+                    t.primaryBuildingIds.removeAll(buildingId);
+        } catch (...) {
+            Logger::error(QStringLiteral("TechnicianProvider - Error updating local technician state after removal"),
+                          std::current_exception());
+        }
+    }
+    m_loading = false;
+    emit changed();
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -23,6 +23,10 @@ public:
     bool isLoading() const { return m_loading; }
     // True when the list is there; false (logged) when the load failed.
     QCoro::Task<bool> loadTechnicians(bool silent = false);
+    // The technician is no longer the building's: his building list and the
+    // building's primary technician in the backend, then the cached list. A
+    // backend failure is logged and passed on.
+    QCoro::Task<void> removeFromBuilding(QString technicianId, QString buildingId);
 
 signals:
     void changed();

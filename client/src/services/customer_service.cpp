@@ -208,6 +208,27 @@ QCoro::Task<int> CustomerService::transferContracts(QString buildingId, QString 
                                           QStringLiteral("Sözleşmeler aktarılırken bir hata oluştu"));
 }
 
+QCoro::Task<QJsonObject> CustomerService::reassignBuildingManager(QString buildingId, QString fromCustomerId,
+                                                                  QString toCustomerId, QString reason)
+{
+    const QJsonObject body = EdgeReply::body(QStringLiteral("reassignBuildingManager"),
+                                             {{"buildingId", buildingId},
+                                              {"oldCustomerId", fromCustomerId},
+                                              {"newCustomerId", toCustomerId},
+                                              {"transferReason", reason}});
+    const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("customer-operations"), body);
+    if (!EdgeReply::succeeded(reply)) {
+        Logger::error(QStringLiteral("CustomerService - Error transferring building"),
+                      EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
+        throw AppException(QStringLiteral("Bina aktarılırken bir hata oluştu"));
+    }
+    clearCustomerCache(fromCustomerId);
+    clearCustomerCache(toCustomerId);
+    m_cache.remove(QStringLiteral("customer_buildings_") + fromCustomerId);
+    m_cache.remove(QStringLiteral("customer_buildings_") + toCustomerId);
+    co_return reply;
+}
+
 QCoro::Task<void> CustomerService::clearBuildingIdsForCustomer(QString customerId)
 {
     co_await withFailureMessage(m_customers.clearBuildingIdsForCustomer(customerId),

@@ -47,6 +47,14 @@ public:
     QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId);
     QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId);
 
+    // The building handed to another building manager in one backend step
+    // (move, contracts, change log, the customers' activity): the reply with
+    // `newCustomer` {wasActive, buildingCount, activated} and `oldCustomer`
+    // {remainingBuildings, deactivated}. A refusal changes nothing and fails
+    // with "Bina aktarılırken bir hata oluştu".
+    QCoro::Task<QJsonObject> reassignBuildingManager(QString buildingId, QString fromCustomerId, QString toCustomerId,
+                                                     QString reason);
+
     void clearCustomerCache(const QString& customerId) override;
     void clearAllCustomerCache();
     BroadcastChannel<QList<Customer>>& customerStream();

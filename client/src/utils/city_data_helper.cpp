@@ -120,3 +120,21 @@ QStringList CityDataHelper::getDistrictsByCity(const QString& name)
     const std::optional<City> city = getCityByName(name);
     return city ? city->districts : QStringList();
 }
+
+QString CityDataHelper::turkishUpper(const QString& text)
+{
+    QString mapped = text;
+    mapped.replace(QChar(u'i'), QChar(u'İ')).replace(QChar(u'ı'), QChar(u'I'));
+    return mapped.toUpper();
+}
+
+std::optional<QString> CityDataHelper::listedName(const QStringList& names, const QString& text)
+{
+    if (names.contains(text))
+        return text;
+    const QString upper = turkishUpper(text.trimmed());
+    for (const QString& name : names)
+        if (turkishUpper(name) == upper)
+            return name;
+    return std::nullopt;
+}

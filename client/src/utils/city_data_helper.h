@@ -23,6 +23,10 @@ public:
     // Compared upper-cased without regard to language (ı and i both become I).
     static std::optional<City> getCityByName(const QString& name);
     static QStringList getDistrictsByCity(const QString& name);
+    // The entry of names that is text in Turkish capitals ("Kadıköy" is
+    // "KADIKÖY", "Beşiktaş" "BEŞİKTAŞ"); none when no entry is.
+    static std::optional<QString> listedName(const QStringList& names, const QString& text);
+    static QString turkishUpper(const QString& text);
 
     // The file read (default: the assets folder beside the program).
     static void setDataFile(const QString& path);

@@ -6,12 +6,14 @@
 
 #include "components/busy_button.h"
 #include "components/card_grid.h"
+#include "components/detail_card.h"
 #include "components/data_table.h"
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
+#include "layouts/page_navigator.h"
 #include "documents_reports/xlsx_reader.h"
 #include "platform/core/file_facilities.h"
 #include "providers/building_provider.h"
@@ -23,6 +25,7 @@
 #include "screens/manager/reassign_building_manager_screen.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
+#include "services/customer_service.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_customer_service.h"
@@ -31,6 +34,7 @@
 #include "services/maintenance_service.h"
 #include "utils/city_data_helper.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,6 +111,60 @@ struct BuildingWorld : HomeWorld {
     {
         SnackBar* bar = SnackBar::currentIn(w);
         return bar ? bar->message() : QString();
+    }
+    BuildingDetailDeps detailDeps()
+    {
+        BuildingDetailDeps d = buildingDetailDeps(b.registry);
+        d.technicians = technicians.get();
+        d.auth = auth.get();
+        return d;
+    }
+    ReassignDeps reassignDeps()
+    {
+        ReassignDeps d = ::reassignDeps(b.registry);
+        d.auth = auth.get();
+        return d;
+    }
+    static bool detailSettled(const BuildingDetailScreen& s)
+    {
+        return s.elevators() && !s.isLoadingData() && !s.isRefreshing() && s.recentMaintenances() &&
+               !s.isLoadingHistory();
+    }
+    std::unique_ptr<BuildingDetailScreen> detail(const Building& building, bool desktop)
+    {
+        auto screen = std::make_unique<BuildingDetailScreen>(
+            building, detailDeps(),
+            desktop ? ScreenContext::desktopScreen(&routes, ManagerRoute::buildings, &b.registry)
+                    : ScreenContext::page(&b.registry));
+        screen->resize(desktop ? 1400 : 420, desktop ? 1000 : 900);
+        screen->show();
+        EXPECT_TRUE(waitUntil([&] { return detailSettled(*screen); }, 20000));
+        return screen;
+    }
+    // The value of the card row with that label.
+    static QString value(QWidget* screen, const QString& label)
+    {
+        for (InfoRow* row : screen->findChildren<InfoRow*>())
+            if (row->label() == label)
+                return row->value();
+        return QStringLiteral("<no row %1>").arg(label);
+    }
+    static QString label(QWidget* screen, const char* name)
+    {
+        QLabel* found = screen->findChild<QLabel*>(name);
+        return found ? found->text() : QStringLiteral("<none>");
+    }
+};
+
+struct DetailOpener : UrlOpener {
+    bool works = true;
+    QList<QUrl> opened;
+    bool canOpen(const QUrl&) const override { return works; }
+    bool open(const QUrl& url) override
+    {
+        if (works)
+            opened.append(url);
+        return works;
     }
 };
 
@@ -295,8 +353,8 @@ TEST(BuildingListScreen, SmallScreenListAndItsFilterDialog)
 TEST(EditBuildingScreen, TheStatusSwitchAloneAndAClearedTaxNumberAreSaved)
 {
     BuildingWorld w;
-    // The province list writes names in capitals; the demo data does not.
-    w.b.server.sql("UPDATE public.buildings SET tax_number = '1234567890', province = 'İSTANBUL', district = 'KADIKÖY' "
+    // The demo data writes provinces as the province list does (capitals).
+    w.b.server.sql("UPDATE public.buildings SET tax_number = '1234567890' "
                    "WHERE id = (SELECT id FROM public.buildings WHERE status = 'active' ORDER BY name LIMIT 1)");
     const Building stored = w.buildingWhere("status = 'active'");
     ASSERT_TRUE(stored.taxNumber);
@@ -379,12 +437,17 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     EXPECT_EQ(updated.name, " " + stored.name + " ");
     shot(screen.get(), "building_edit_small.png");
 
-    // A stored province that differs only in letter case is dropped.
+    // Stored names that differ from the list only in letter case still select.
     Building odd = stored;
-    odd.province = stored.province.toLower();
+    odd.province = "İzmir";
+    odd.district = "Bornova";
     EditBuildingScreen oddScreen(odd, nullptr, ScreenContext::page(&w.b.registry));
-    ASSERT_TRUE(waitUntil([&] { return !oddScreen.selectedProvince(); }, 10000));
-    EXPECT_FALSE(oddScreen.selectedDistrict());
+    ASSERT_TRUE(waitUntil([&] { return oddScreen.selectedProvince() == QString("İZMİR"); }, 10000));
+    EXPECT_EQ(oddScreen.selectedDistrict().value_or(QString()), "BORNOVA");
+    odd.province = "Atlantis";
+    EditBuildingScreen unknown(odd, nullptr, ScreenContext::page(&w.b.registry));
+    ASSERT_TRUE(waitUntil([&] { return !unknown.selectedProvince(); }, 10000));
+    EXPECT_FALSE(unknown.selectedDistrict());
 
     // A saved state of another building is not taken.
     w.routes.navigateToEditBuilding(stored);
@@ -396,67 +459,219 @@ TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)
     EXPECT_EQ(desktop.nameField()->text(), stored.name);
 }
 
-TEST(BuildingDetailScreen, LoadsBlocksElevatorsAndRecentHistory)
+TEST(BuildingDetailScreen, ShowsTheBuildingItsPeopleHistoryAndElevatorGroupsAndOpensItsPages)
 {
     BuildingWorld w;
-    const Building building = w.buildingWhere("id IN (SELECT building_id FROM public.elevators)");
-    // One elevator points to a block the building does not have.
+    const Building building =
+        w.buildingWhere("status = 'active' AND is_active AND manager_id IS NOT NULL AND primary_technician_id IS NOT NULL "
+                        "AND id IN (SELECT building_id FROM public.elevators)");
+    // Every elevator without a block: one group, "Bloksuz Asansörler".
     w.b.server.sql("UPDATE public.elevators SET block_id = NULL WHERE building_id = $1::uuid", {building.id.toUtf8()});
-    BuildingDetailDeps deps;
-    deps.buildings = &w.b.registry.get<BuildingService>();
-    deps.maintenances = &w.b.registry.get<MaintenanceService>();
-    deps.issues = &w.b.registry.get<IIssueService>();
-    deps.technicians = w.technicians.get();
     w.routes.navigateToBuildingDetail(building);
-    auto screen = std::make_unique<BuildingDetailScreen>(
-        building, deps, ScreenContext::desktopScreen(&w.routes, ManagerRoute::buildings, &w.b.registry));
-    screen->resize(1400, 1000);
-    screen->show();
-    ASSERT_TRUE(waitUntil([&] { return screen->elevators() && !screen->isLoadingData() && !screen->isRefreshing() &&
-                                       screen->recentMaintenances() && !screen->isLoadingHistory(); },
-                          20000));
+    auto screen = w.detail(building, true);
     const qint64 elevators = w.count("SELECT count(*) FROM public.elevators WHERE building_id = '" + building.id.toUtf8() + "'");
+    ASSERT_EQ(screen->elevators()->size(), elevators);
     int grouped = 0;
     for (const BlockGroup& g : screen->groups())
         grouped += int(g.elevators.size());
-    EXPECT_EQ(grouped, screen->elevators()->size());
-    EXPECT_GT(elevators, 0);
-    EXPECT_LE(screen->recentMaintenances()->size(), 3);
+    EXPECT_EQ(grouped, elevators);
+    ASSERT_FALSE(screen->groups().isEmpty());
+    EXPECT_FALSE(screen->groups().last().block);
+    EXPECT_EQ(screen->findChildren<QWidget*>("elevatorTile").size(), elevators);
+    const QList<QLabel*> headers = screen->findChildren<QLabel*>("blockHeader");
+    ASSERT_EQ(headers.size(), screen->blocks()->size() + 1);
+    EXPECT_EQ(headers.last()->text(), "Bloksuz Asansörler");
+    // The building's blocks are left without elevators and say so.
+    EXPECT_EQ(screen->findChildren<QLabel*>("emptyBlock").size(), screen->blocks()->size());
     for (const Maintenance& m : *screen->recentMaintenances())
         EXPECT_EQ(m.status, MaintenanceStatus::COMPLETED);
+    for (const Issue& i : *screen->recentIssues())
+        EXPECT_EQ(i.status, IssueStatus::resolved);
+    EXPECT_LE(screen->recentMaintenances()->size(), 3);
+    EXPECT_EQ(w.value(screen.get(), "Bina Durumu"), "Aktif");
+    EXPECT_EQ(w.value(screen.get(), "Blok Sayısı"), QString::number(screen->blocks()->size()));
+    EXPECT_EQ(w.value(screen.get(), "Ad Soyad"), building.manager->fullName);
+    EXPECT_TRUE(screen->findChild<QLabel*>("technicianName"));
+    for (const char* button : {"deactivateButton", "editButton", "reassignButton", "assignTechnicianButton",
+                               "addElevatorButton", "removeTechnicianButton"})
+        EXPECT_TRUE(screen->findChild<QAbstractButton*>(button)) << button;
     shot(screen.get(), "building_detail_desktop.png");
     EXPECT_EQ(screen->viewState().value("buildingId").toString(), building.id);
 
-    auto page = std::make_unique<BuildingDetailScreen>(building, deps, ScreenContext::page(&w.b.registry));
-    page->resize(420, 900);
-    page->show();
-    ASSERT_TRUE(waitUntil([&] { return page->elevators() && !page->isLoadingData() && !page->isRefreshing(); }, 20000));
-    shot(page.get(), "building_detail_small.png");
+    // The calendar: twelve months of this building's periodic records.
+    QCoro::connect(screen->showPeriodicMaintenanceCalendar(), screen.get(), [] {});
+    AppDialog* calendar = openDialog();
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->objectName(), "periodicCalendarDialog");
+    const bool anyPeriodic = w.count("SELECT count(*) FROM public.maintenances m JOIN public.elevators e ON e.id = "
+                                     "m.elevator_id WHERE m.is_periodic AND e.building_id = '" +
+                                     building.id.toUtf8() + "'") > 0;
+    EXPECT_EQ(calendar->findChildren<QFrame*>("calendarRow").size(), anyPeriodic ? 12 : 0);
+    calendar->grab().save(shotPath("building_detail_calendar.png"));
+    answer(calendar, "Kapat");
+
+    // Each action takes the manager to its page.
+    struct Step {
+        const char* button;
+        ManagerRoute route;
+        QString screenType;
+    };
+    for (const Step& step : {Step{"editButton", ManagerRoute::buildings, ScreenTypes::edit},
+                             Step{"reassignButton", ManagerRoute::reassignBuildingManager, ScreenTypes::reassign},
+                             Step{"assignTechnicianButton", ManagerRoute::buildingAssignment, ScreenTypes::assignment},
+                             Step{"addElevatorButton", ManagerRoute::addOutsideElevator, ScreenTypes::create}}) {
+        screen->findChild<QAbstractButton*>(step.button)->click();
+        EXPECT_EQ(w.routes.currentRoute(), step.route) << step.button;
+        EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), step.screenType) << step.button;
+    }
+    screen->openMaintenanceHistory();
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::maintenanceHistory);
+    screen->openIssueHistory();
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::issueHistory);
+    screen->navigateToCustomerDetail();
+    EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::customers);
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenData().value("technicianId").toString(), w.auth->currentUser()->id);
+    screen->openElevator(screen->elevators()->first());
+    EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::elevators);
+
+    // The address opens the map search at the building's coordinates; a map
+    // that cannot be opened says so.
+    DetailOpener opener;
+    UrlOpener::setShared(&opener);
+    test::waitFor(screen->openAddressNavigation());
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened.first().toString().contains("/maps/search/")) << opener.opened.first().toString().toStdString();
+    EXPECT_EQ(w.snack(screen.get()), building.name + " koordinatları Google Maps'te açıldı");
+    opener.works = false;
+    test::waitFor(screen->openAddressNavigation());
+    EXPECT_TRUE(w.snack(screen.get()).startsWith("Navigasyon başlatılırken hata oluştu: Harita uygulaması açılamadı: "));
+    UrlOpener::setShared(nullptr);
+
+    // The technician leaves the building, without a question.
+    const QString technician = building.primaryTechnicianId;
+    screen->findChild<QAbstractButton*>("removeTechnicianButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>("noTechnician") != nullptr; }, 20000));
+    EXPECT_EQ(w.snack(screen.get()), "Teknisyen başarıyla kaldırıldı");
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE primary_technician_id IS NOT NULL AND id = '" +
+                      building.id.toUtf8() + "'"),
+              0);
+    EXPECT_EQ(w.b.server.sql("SELECT $2 = ANY (building_ids) FROM public.profiles WHERE id = $1::uuid",
+                             {technician.toUtf8(), building.id.toUtf8()}).text(0, 0),
+              "f");
+    EXPECT_EQ(screen->findChild<QAbstractButton*>("assignTechnicianButton")->text(), "Teknisyen Ata");
 }
 
-TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerMovesTheBuildingAndLogsWhoDidIt)
+TEST(BuildingDetailScreen, DeactivationAsksForAReasonAndLeavesAPassiveBuildingWithoutItsActions)
+{
+    BuildingWorld w;
+    const Building building = w.buildingWhere("status = 'active' AND is_active AND primary_technician_id IS NOT NULL");
+    w.routes.navigateToBuildingDetail(building);
+    auto screen = w.detail(building, true);
+    const int history = int(screen->recentMaintenances()->size());
+
+    // A blank reason stops at the dialog; a failing backend reports and keeps the building.
+    QCoro::connect(screen->showDeactivateDialog(), screen.get(), [] {});
+    AppDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<QPlainTextEdit*>("deactivationReason")->setPlainText("   ");
+    answer(dialog, "Deaktif Et");
+    EXPECT_EQ(w.snack(screen.get()), "Lütfen deaktivasyon sebebi giriniz");
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->grab().save(shotPath("building_detail_deactivate.png"));
+    w.b.server.faults().failAction("building-operations", "deactivateBuilding", "Function down", 200);
+    dialog->findChild<QPlainTextEdit*>("deactivationReason")->setPlainText("  Bina satıldı  ");
+    answer(dialog, "Deaktif Et");
+    ASSERT_TRUE(waitUntil([&] { return w.snack(screen.get()).startsWith("Bina deaktif edilirken hata oluştu: "); }, 20000));
+    EXPECT_FALSE(screen->isLoadingData());
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE is_active AND id = '" + building.id.toUtf8() + "'"), 1);
+    w.b.server.faults().clearAll();
+
+    // Sent trimmed; the reloaded building is passive.
+    test::waitFor(screen->deactivate("  Bina satıldı  "));
+    EXPECT_EQ(w.b.server.sql("SELECT is_active::text || ' ' || deactivation_reason FROM public.buildings WHERE id = $1::uuid",
+                             {building.id.toUtf8()}).text(0, 0),
+              "false Bina satıldı");
+    EXPECT_FALSE(screen->isLoadingData());
+    EXPECT_EQ(w.value(screen.get(), "Bina Durumu"), "Pasif");
+    for (const char* gone : {"deactivateButton", "reassignButton", "assignTechnicianButton", "addElevatorButton"})
+        EXPECT_FALSE(screen->findChild<QAbstractButton*>(gone)) << gone;
+    for (const char* kept : {"editButton", "removeTechnicianButton"})
+        EXPECT_TRUE(screen->findChild<QAbstractButton*>(kept)) << kept;
+    // A reload leaves the recent history as it was.
+    EXPECT_EQ(screen->recentMaintenances()->size(), history);
+}
+
+TEST(BuildingDetailScreen, SmallScreenPushesItsPagesAndReloadsWhenTheyCloseWithAChange)
+{
+    BuildingWorld w;
+    const Building building = w.buildingWhere("status = 'active' AND is_active AND manager_id IS NOT NULL "
+                                              "AND id IN (SELECT building_id FROM public.elevators)");
+    PageNavigator pages;
+    pages.resize(420, 900);
+    QStringList pushed;
+    BuildingDetailDeps deps = w.detailDeps();
+    deps.page = [&pushed](const QString& name, const QVariantMap&) {
+        pushed.append(name);
+        return stubPage(name);
+    };
+    auto* page = new BuildingDetailScreen(building, deps, ScreenContext::page(&w.b.registry));
+    pages.push(page);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::detailSettled(*page); }, 20000));
+    EXPECT_FALSE(page->findChildren<QWidget*>("elevatorCard").isEmpty());
+    EXPECT_TRUE(page->findChildren<QWidget*>("elevatorTile").isEmpty());
+    pages.grab().save(shotPath("building_detail_small.png"));
+
+    // Edit: a reload only on true; technician assignment: a reload whatever the result.
+    const int loads = w.b.calls("building-operations", "getBuildingDetails");
+    page->editBuilding();
+    ASSERT_EQ(pushed.last(), "EditBuildingScreen");
+    pages.pop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.b.calls("building-operations", "getBuildingDetails"), loads);
+    page->editBuilding();
+    pages.pop(true);
+    ASSERT_TRUE(waitUntil([&] { return w.b.calls("building-operations", "getBuildingDetails") > loads; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::detailSettled(*page); }, 20000));
+    const int afterEdit = w.b.calls("building-operations", "getBuildingDetails");
+    page->navigateToBuildingAssignment();
+    EXPECT_EQ(pushed.last(), "BuildingAssignmentScreen");
+    pages.pop();
+    ASSERT_TRUE(waitUntil([&] { return w.b.calls("building-operations", "getBuildingDetails") > afterEdit; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return BuildingWorld::detailSettled(*page); }, 20000));
+    for (auto open : {&BuildingDetailScreen::reassignManager, &BuildingDetailScreen::navigateToCustomerDetail,
+                      &BuildingDetailScreen::addElevator, &BuildingDetailScreen::openMaintenanceHistory,
+                      &BuildingDetailScreen::openIssueHistory}) {
+        (page->*open)();
+        pages.pop();
+    }
+    page->openElevator(page->elevators()->first());
+    EXPECT_EQ(pushed, (QStringList{"EditBuildingScreen", "EditBuildingScreen", "BuildingAssignmentScreen",
+                                   "ReassignBuildingManagerScreen", "CustomerDetailScreen", "AddOutsideElevatorScreen",
+                                   "BuildingMaintenanceHistoryScreen", "BuildingIssueHistoryScreen",
+                                   "ElevatorDetailScreen"}));
+}
+
+TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerAndHandsTheBuildingOverInOneStep)
 {
     BuildingWorld w;
     const Building building = w.buildingWhere("manager_id IS NOT NULL AND status = 'active'");
     ASSERT_TRUE(building.manager);
     w.b.server.sql("INSERT INTO public.contracts (building_id, customer_id, status) VALUES ($1::uuid, $2::uuid, 'active')",
                    {building.id.toUtf8(), building.manager->id.toUtf8()});
-    ReassignDeps deps;
-    deps.customers = &w.b.registry.get<ICustomerService>();
-    deps.functions = &w.b.registry.get<EdgeFunctionService>();
-    deps.cache = &w.b.registry.get<DataCacheService>();
-    deps.auth = w.auth.get();
+    const qint64 oldBuildings = w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" +
+                                        building.manager->id.toUtf8() + "'");
     w.routes.navigateToBuildingDetail(building);
     w.routes.navigateToReassignBuildingManager(building);
     auto screen = std::make_unique<ReassignBuildingManagerScreen>(
-        building, deps, ScreenContext::desktopScreen(&w.routes, ManagerRoute::reassignBuildingManager, &w.b.registry));
+        building, w.reassignDeps(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::reassignBuildingManager, &w.b.registry));
     screen->resize(1200, 900);
     screen->show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 20000));
     ASSERT_FALSE(screen->allCustomers().isEmpty());
     for (const Customer& c : screen->allCustomers())
         EXPECT_NE(c.id, building.manager->id);
-    shot(screen.get(), "building_reassign_desktop.png");
+    EXPECT_EQ(w.label(screen.get(), "currentManagerValue"), building.manager->fullName);
 
     // Search by a part of a phone number, in any letter case of a name.
     const Customer target = screen->allCustomers().first();
@@ -471,13 +686,36 @@ TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerMovesTheBuildingAndLog
     EXPECT_EQ(screen->emptyText()->text(), "Arama sonucu bulunamadı");
     screen->filterCustomers("");
 
-    // Choosing twice clears the choice.
+    // Choosing twice clears the choice; without one nothing is sent.
     screen->chooseCustomer(target);
     EXPECT_TRUE(screen->reassignButton()->isEnabled());
+    shot(screen.get(), "building_reassign_desktop.png");
     screen->chooseCustomer(target);
     EXPECT_FALSE(screen->reassignButton()->isEnabled());
-    screen->chooseCustomer(target);
     test::waitFor(screen->reassignManager());
+    EXPECT_EQ(w.snack(screen.get()), "Lütfen bir yönetici seçin");
+    EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), 0);
+
+    // "Yeni Müşteri Oluştur" opens the add-customer form that comes back here.
+    screen->newManagerButton()->click();
+    EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::addCustomer);
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenData().value("returnAfterAdd").toBool(), true);
+    w.routes.navigateBack();
+
+    // A refusal: the red message, nothing changed, the choice kept.
+    screen->chooseCustomer(target);
+    w.b.server.faults().failAction("customer-operations", "reassignBuildingManager", "Function down", 200);
+    test::waitFor(screen->reassignManager());
+    EXPECT_EQ(w.snack(screen.get()), "Hata: Yönetici değiştirilirken bir sorun oluştu - Bina aktarılırken bir hata oluştu");
+    EXPECT_TRUE(screen->selected());
+    EXPECT_EQ(w.b.server.sql("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {building.id.toUtf8()})
+                  .text(0, 0),
+              building.manager->id);
+    w.b.server.faults().clearAll();
+
+    // The change: the building, its contracts and their log, both customers, the feed.
+    test::waitFor(screen->reassignManager());
+    EXPECT_EQ(w.snack(screen.get()), building.name + " yapısı başarıyla " + target.fullName + " müşterisine transfer edildi");
     EXPECT_EQ(w.b.server.sql("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {building.id.toUtf8()})
                   .text(0, 0),
               target.id);
@@ -486,6 +724,77 @@ TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerMovesTheBuildingAndLog
                              "AND created_by::text = $1 AND change_details->>'performed_by_id' = $1",
                              {manager.toUtf8()}).text(0, 0).toInt(),
               1);
+    EXPECT_EQ(w.b.server.sql("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid",
+                             {building.manager->id.toUtf8()}).text(0, 0),
+              oldBuildings > 1 ? "true" : "false");
+    EXPECT_EQ(w.b.server.sql("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {target.id.toUtf8()})
+                  .text(0, 0),
+              "true");
+    EXPECT_EQ(w.b.server.sql("SELECT count(*) FROM internal.activity_log WHERE notification_type = 'manager_reassignment' "
+                             "AND entity_id = $1 AND actor_id = $2::uuid",
+                             {building.id.toUtf8(), manager.toUtf8()}).text(0, 0),
+              "1");
+    // Back to the building's detail.
+    EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::buildings);
+}
+
+TEST(ReassignBuildingManagerScreen, SmallScreenFormWithoutAManagerAndWithAFailingFeed)
+{
+    BuildingWorld w;
+    Building building = w.buildingWhere("manager_id IS NOT NULL AND status = 'active'");
+    PageNavigator pages;
+    pages.resize(420, 860);
+    QStringList pushed;
+    ReassignDeps deps = w.reassignDeps();
+    deps.page = [&pushed](const QString& name, const QVariantMap&) {
+        pushed.append(name);
+        return stubPage(name);
+    };
+    pages.push(stubPage("BuildingDetailScreen"));
+    QVariant result;
+    auto* screen = new ReassignBuildingManagerScreen(building, deps, ScreenContext::page(&w.b.registry));
+    pages.push(screen, [&result](const QVariant& r) { result = r; });
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 20000));
+    EXPECT_EQ(screen->newManagerButton()->text(), "Yeni Yönetici");
+    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    pages.grab().save(shotPath("building_reassign_small.png"));
+
+    // "Yeni Yönetici": the add-customer page; closed with true, the list loads again.
+    screen->newManagerButton()->click();
+    ASSERT_EQ(pushed, QStringList{"AddCustomerScreen"});
+    w.b.registry.get<DataCacheService>().clearAll();
+    pages.pop(true);
+    EXPECT_TRUE(screen->isLoadingCustomers());
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingCustomers(); }, 20000));
+
+    // The feed refuses: the change still succeeds and the page closes with true.
+    w.b.server.faults().failAction("manager-operations", "createActivity", "Feed down", 200);
+    const Customer target = screen->allCustomers().first();
+    screen->chooseCustomer(target);
+    test::waitFor(screen->reassignManager());
+    EXPECT_EQ(result.toBool(), true);
+    EXPECT_EQ(w.b.server.sql("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {building.id.toUtf8()})
+                  .text(0, 0),
+              target.id);
+    w.b.server.faults().clearAll();
+
+    // A building without a manager: every customer listed, and a change attempt stops with nothing sent.
+    w.b.server.sql("UPDATE public.buildings SET manager_id = NULL WHERE id = $1::uuid", {building.id.toUtf8()});
+    building.manager.reset();
+    ReassignBuildingManagerScreen orphan(building, deps, ScreenContext::page(&w.b.registry));
+    orphan.show();
+    ASSERT_TRUE(waitUntil([&] { return !orphan.isLoadingCustomers(); }, 20000));
+    CustomerService customers(w.b.registry.get<ICustomerService>(), w.b.registry.get<EdgeFunctionService>(),
+                              w.b.registry.get<DataCacheService>());
+    EXPECT_EQ(orphan.allCustomers().size(), test::waitFor(customers.getCustomers()).size());
+    EXPECT_EQ(w.label(&orphan, "currentManagerValue"), "Mevcut Yönetici: Yönetici Atanmamış");
+    const int sent = w.b.calls("customer-operations", "reassignBuildingManager");
+    orphan.chooseCustomer(orphan.allCustomers().first());
+    test::waitFor(orphan.reassignManager());
+    EXPECT_EQ(w.snack(&orphan),
+              "Bu binaya henüz bir yönetici atanmamış. Önce bir yönetici ataması yapmanız gerekiyor.");
+    EXPECT_EQ(w.b.calls("customer-operations", "reassignBuildingManager"), sent);
 }
 
 TEST(BuildingProvider, LoadsEveryBuildingAndKeepsTheListOnAFailure)

@@ -718,6 +718,13 @@ void ActiveBuildingsScreen::resetFilters()
 void ActiveBuildingsScreen::setListView(bool listView)
 {
     m_isListView = listView;
+    if (m_mobileList) {
+        // Small screen: one card a row as a list, two a row as cards.
+        CardGridView::Options options = m_mobileList->options();
+        options.columns = options.wideColumns = listView ? 1 : 2;
+        options.cardHeight = listView ? 104 : 150;
+        m_mobileList->setOptions(options);
+    }
     redraw();
 }
 
@@ -840,6 +847,26 @@ void paintBuildingCard(QPainter* p, const QRect& card, const Building& b, const 
 void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side, bool listTile)
 {
     const QRect inner = card.adjusted(14, 12, -14, -12);
+    if (!listTile && card.width() < 260) {
+        // A narrow card (two a row on a small screen): the icon and the
+        // status above, the texts below over the whole width.
+        const BLR::ColouredText status = BLR::badgeStatus(b);
+        drawBuildingIcon(p, QRect(inner.left(), inner.top(), 40, 40));
+        QFont f = p->font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
+        drawBuildingPill(p, QRect(inner.right() - pillWidth, inner.top() + 9, pillWidth, 22), status);
+        int y = inner.top() + 48;
+        drawBuildingLine(p, QRect(inner.left(), y, inner.width(), 22), b.name, AppColors::textPrimary, 14, true);
+        y += 24;
+        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("location_on"), b.district,
+                             AppColors::textSecondary, 12);
+        y += 20;
+        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("elevator"),
+                             BLR::countWithFee(b, side), AppColors::textSecondary, 12);
+        return;
+    }
     drawBuildingIcon(p, QRect(inner.left(), inner.top() + 4, 44, 44));
     const int left = inner.left() + 58;
     const int width = inner.width() - 58 - 26;
@@ -1124,7 +1151,8 @@ QDialog* ActiveBuildingsScreen::showColumnVisibilityDialog()
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [self](int) {
+    // The choice is kept for the next visit only when closed with "Kapat".
+    dialog->setOnCloseButton([self] {
         if (self)
             self->saveState();
     });

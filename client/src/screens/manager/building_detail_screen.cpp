@@ -1,99 +1,164 @@
 #include "screens/manager/building_detail_screen.h"
 
+#include "components/app_dialog.h"
+#include "components/detail_card.h"
+#include "components/flow_layout.h"
+#include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
+#include "navigation/navigation_record.h"
+#include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
 #include "services/building_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maintenance_service.h"
+#include "services/maps/map_utils.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/display_utils.h"
 #include "utils/logger.h"
+#include "utils/role_utils.h"
 #include "widgets/app_bars.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
+#include <QMap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 const QColor kDetailGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kDetailOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kDetailRed = QColor::fromRgba(0xFFF44336);
-const QColor kDetailValue = QColor::fromRgba(0xFF333333);
+const QColor kDetailBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kDetailGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kDetailWrenchOrange = QColor::fromRgba(0xFFF57C00);
 
-const QStringList& turkishMonths()
+const QStringList& bdTurkishMonths()
 {
     static const QStringList names{"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
                                    "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
     return names;
 }
 
-QFrame* detailCard(const QString& icon, const QString& title, QVBoxLayout*& column)
+QString bdMonthKey(int year, int month) { return QString::number(year) + QLatin1Char('-') + QString::number(month); }
+
+QColor bdLabelColor(LabelColor color)
 {
-    auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("detailCard"));
-    frame->setStyleSheet(QStringLiteral("#detailCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-    column = new QVBoxLayout(frame);
-    column->setContentsMargins(18, 16, 18, 16);
-    column->setSpacing(8);
-    auto* head = new QHBoxLayout;
-    auto* iconLabel = new QLabel;
-    iconLabel->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
-    head->addWidget(iconLabel);
-    head->addWidget(AppTypography::titleMedium().withColor(AppColors::textPrimary).label(title), 1);
-    column->addLayout(head);
+    switch (color) {
+    case LabelColor::red:
+        return kDetailRed;
+    case LabelColor::blue:
+        return kDetailBlue;
+    case LabelColor::green:
+        return kDetailGreen;
+    case LabelColor::yellow:
+        return kDetailOrange;
+    }
+    return kDetailGreen;
+}
+
+QString bdLabelLetter(LabelColor color)
+{
+    switch (color) {
+    case LabelColor::red:
+        return QStringLiteral("K");
+    case LabelColor::blue:
+        return QStringLiteral("M");
+    case LabelColor::green:
+        return QStringLiteral("Y");
+    case LabelColor::yellow:
+        return QStringLiteral("S");
+    }
+    return QString();
+}
+
+// A small rounded chip: an icon and a short text in one colour on its tint.
+QWidget* bdChip(const QString& icon, const QString& text, const QColor& color, int pointSize = 12)
+{
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("statusChip"));
+    QColor fill = color;
+    fill.setAlphaF(0.12);
+    chip->setStyleSheet(QStringLiteral("#statusChip { background: %1; border-radius: 10px; }").arg(fill.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 2, 8, 2);
+    row->setSpacing(4);
+    if (!icon.isEmpty())
+        row->addWidget(new IconView(icon, color, pointSize + 2));
+    QLabel* label = AppTypography::bodySmall().withSize(pointSize).withColor(color).withWeight(600).label(text);
+    label->setObjectName(QStringLiteral("chipText"));
+    row->addWidget(label);
+    return chip;
+}
+
+QLabel* bdCentredNote(const QString& text, bool italic)
+{
+    QLabel* label = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic(italic).label(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A label-value row that a tap runs, ending in a navigation icon.
+QWidget* bdTappableRow(InfoRow* row, const QColor& iconColor, const QString& objectName, std::function<void()> onTap)
+{
+    auto* frame = new ClickableFrame;
+    frame->setObjectName(objectName);
+    frame->setCursor(Qt::PointingHandCursor);
+    auto* line = new QHBoxLayout(frame);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(row, 1);
+    if (iconColor.isValid())
+        row->addTrailingWidget(new IconView(QStringLiteral("navigation"), iconColor, 20));
+    QObject::connect(frame, &ClickableFrame::clicked, frame, [onTap] { onTap(); });
     return frame;
 }
 
-// One information row: icon, grey label, value at the end.
-QWidget* infoRowWidget(const BuildingInfoRow& row, const QColor& navigation = QColor(), std::function<void()> onTap = {})
+// The text of the raised error as the snack bars show it.
+QString bdErrorText(const std::exception_ptr& error) { return SnackBar::messageOf(Logger::errorText(error), QString()); }
+
+// The buttons of a card's header; on a small screen they wrap in a row of
+// their own above the card's rows, so a narrow card never grows wider.
+void bdHeaderActions(DetailCard* card, bool desktop, const QList<QWidget*>& actions)
 {
-    auto* w = new QFrame;
-    auto* line = new QHBoxLayout(w);
-    line->setContentsMargins(4, 4, 4, 4);
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(row.icon, AppColors::primary, 24));
-    line->addWidget(icon);
-    line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(row.label));
-    line->addStretch(1);
-    QLabel* value = AppTypography::bodyMedium()
-                        .withWeight(500)
-                        .withColor(row.valueColor.isValid() ? row.valueColor : kDetailValue)
-                        .label(row.value);
-    value->setObjectName(QStringLiteral("value_") + row.label);
-    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->setWordWrap(true);
-    line->addWidget(value, 2);
-    if (onTap) {
-        auto* go = new QToolButton;
-        go->setObjectName(QStringLiteral("navigationButton"));
-        go->setAutoRaise(true);
-        go->setCursor(Qt::PointingHandCursor);
-        go->setIcon(AppIcons::icon(QStringLiteral("navigation"), navigation, 20));
-        go->setIconSize(QSize(20, 20));
-        QObject::connect(go, &QToolButton::clicked, w, [onTap] { onTap(); });
-        line->addWidget(go);
+    if (actions.isEmpty())
+        return;
+    if (desktop) {
+        for (QWidget* w : actions)
+            card->addHeaderWidget(w);
+        return;
     }
-    return w;
+    auto* host = new QWidget;
+    auto* flow = new FlowLayout(host, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 4);
+    for (QWidget* w : actions)
+        flow->addWidget(w);
+    card->rows()->insertWidget(0, host);
 }
+
+QString bdDateTime(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
 } // namespace
 
@@ -105,18 +170,23 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
 {
     setObjectName(QStringLiteral("buildingDetailScreen"));
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("buildingDetailBody"));
+    body->setStyleSheet(QStringLiteral("#buildingDetailBody { background: #F5F5F5; }"));
     m_stack = new QStackedLayout(body);
     auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator(36), 0, Qt::AlignCenter);
+    (new QVBoxLayout(loading))->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignCenter);
     m_scroll = new QScrollArea;
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(loading);
     m_busy = new QLabel(body);
     m_busy->setObjectName(QStringLiteral("refreshBadge"));
     m_busy->setText(QStringLiteral("Güncelleniyor..."));
-    m_busy->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: white; border-radius: 10px; padding: 4px 10px;"));
+    m_busy->setStyleSheet(QStringLiteral("#refreshBadge { background: white; color: %1; border-radius: 12px; "
+                                         "padding: 4px 12px; border: 1px solid #E0E0E0; }")
+                              .arg(AppColors::css(AppColors::primary)));
     m_busy->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -125,20 +195,13 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
         layout->addWidget(body);
     } else {
         QPointer<BuildingDetailScreen> self(this);
-        QList<MenuEntry> menu{{QStringLiteral("edit"), QStringLiteral("Düzenle"), QStringLiteral("edit")},
-                              {QStringLiteral("reassign"), QStringLiteral("Bina Yöneticisi Değiştir"),
-                               QStringLiteral("manage_accounts")}};
-        auto* bar = new AppBarWithActions({.title = m_building.name,
-                                           .showBackButton = true,
-                                           .menuItems = menu,
-                                           .onMenuItemSelected = [self](const QString& key) {
-                                               if (!self)
-                                                   return;
-                                               if (key == QLatin1String("edit"))
-                                                   self->editBuilding();
-                                               else if (key == QLatin1String("reassign"))
-                                                   self->reassignManager();
-                                           }});
+        auto* bar = new CustomAppBar({.title = m_building.name,
+                                      .menuItems = {{QStringLiteral("refresh"), QStringLiteral("Yenile"),
+                                                     QStringLiteral("refresh")}},
+                                      .onMenuItemSelected = [self](const QString& key) {
+                                          if (self && key == QLatin1String("refresh"))
+                                              QCoro::connect(self->loadBuilding(), self.data(), [] {});
+                                      }});
         layout->addWidget(new PageScaffold(bar, body));
     }
     if (m_deps.technicians)
@@ -154,6 +217,8 @@ QDate BuildingDetailScreen::today() const
 {
     return (m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime()).date();
 }
+
+bool BuildingDetailScreen::isManager() const { return RoleUtils::hasRole(QStringLiteral("manager")); }
 
 void BuildingDetailScreen::onFirstFrame()
 {
@@ -226,7 +291,7 @@ std::optional<QList<BuildingInfoRow>> BuildingDetailScreen::maintenanceInfo(cons
     const bool all = remaining == 0;
     return QList<BuildingInfoRow>{
         {QStringLiteral("calendar_month"), QStringLiteral("Periyodik Bakım Ayı"),
-         turkishMonths()[today.month() - 1] + QLatin1Char(' ') + QString::number(today.year()), {}},
+         bdTurkishMonths()[today.month() - 1] + QLatin1Char(' ') + QString::number(today.year()), {}},
         {QStringLiteral("elevator"), QStringLiteral("Toplam Asansör Sayısı"), QString::number(total), {}},
         {QStringLiteral("check_circle"), QStringLiteral("Tamamlanan Bakımlar"), QString::number(done),
          done > 0 ? kDetailGreen : QColor()},
@@ -244,6 +309,116 @@ QColor BuildingDetailScreen::navigationIconColor(const Building& b)
     if (b.geocodingConfidence && *b.geocodingConfidence < 0.5)
         return kDetailRed;
     return AppColors::primary;
+}
+
+PeriodicBadge BuildingDetailScreen::periodicBadge(const std::optional<QList<Elevator>>& elevators, const QDate& today)
+{
+    if (!elevators)
+        return {.loading = true};
+    if (elevators->isEmpty())
+        return {false, QStringLiteral("info"), QStringLiteral("Asansör Yok"), kDetailGrey};
+    int total = 0;
+    int done = 0;
+    for (const Elevator& e : *elevators) {
+        if (!e.includeInMaintenance || e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow)
+            continue;
+        ++total;
+        if (e.lastMaintenance) {
+            const QDate d = e.lastMaintenance->toLocalTime().date();
+            if (d.month() == today.month() && d.year() == today.year())
+                ++done;
+        }
+    }
+    if (total == 0)
+        return {false, QStringLiteral("info"), QStringLiteral("Bakımda Asansör Yok"), kDetailGrey};
+    if (done == total)
+        return {false, QStringLiteral("check_circle"), QStringLiteral("Tamamlandı"), kDetailGreen};
+    return {false, QStringLiteral("pending"), QString::number(total - done), kDetailOrange};
+}
+
+QList<PeriodicCalendarMonth> BuildingDetailScreen::periodicCalendar(const QList<Maintenance>& records,
+                                                                    int countedElevators, const QDate& today)
+{
+    QMap<QString, int> completed;
+    bool anyPeriodic = false;
+    for (const Maintenance& m : records) {
+        if (!m.isPeriodic)
+            continue;
+        anyPeriodic = true;
+        int year = 0;
+        int month = 0;
+        if (m.maintenanceYear && m.maintenanceMonth) {
+            year = *m.maintenanceYear;
+            month = *m.maintenanceMonth;
+        } else {
+            // the date as the record holds it
+            year = m.date.date().year();
+            month = m.date.date().month();
+        }
+        const QString key = bdMonthKey(year, month);
+        completed[key] += m.status == MaintenanceStatus::COMPLETED ? 1 : 0;
+    }
+    QList<PeriodicCalendarMonth> months;
+    if (!anyPeriodic)
+        return months;
+    int year = today.year();
+    int month = today.month();
+    for (int i = 0; i < 12; ++i) {
+        PeriodicCalendarMonth row;
+        row.label = bdTurkishMonths()[month - 1] + QLatin1Char(' ') + QString::number(year);
+        row.completed = completed.value(bdMonthKey(year, month));
+        row.counted = countedElevators;
+        // More completed records than counted elevators is still a finished month.
+        if (countedElevators > 0 && row.completed >= countedElevators) {
+            row.status = QStringLiteral("Tamamlandı");
+            row.color = kDetailGreen;
+        } else if (row.completed >= 1 && row.completed < countedElevators) {
+            row.status = QStringLiteral("Kısmen");
+            row.color = kDetailOrange;
+        } else {
+            row.status = QStringLiteral("Yapılmadı");
+            row.color = kDetailRed;
+        }
+        months.append(row);
+        if (--month == 0) {
+            month = 12;
+            --year;
+        }
+    }
+    return months;
+}
+
+bool BuildingDetailScreen::isActiveBuilding(const Building& b)
+{
+    return b.status == QLatin1String("active") && b.isActive;
+}
+
+std::optional<QJsonObject> BuildingDetailScreen::assignedTechnician(const Building& b)
+{
+    if (!b.technician || b.primaryTechnicianId.isEmpty())
+        return std::nullopt;
+    const QString role = b.technician->value(QStringLiteral("role")).toString();
+    if (role != QLatin1String("technician")) {
+        Logger::warning(QStringLiteral("Building %1 has non-technician user assigned (role: %2), treating as unassigned")
+                            .arg(b.id, role));
+        return std::nullopt;
+    }
+    return b.technician;
+}
+
+QString BuildingDetailScreen::taxNumberText(const Building& b)
+{
+    const QString tax = b.taxNumber.value_or(QString()).trimmed();
+    if (tax.isEmpty() || tax == QLatin1String("9123"))
+        return QStringLiteral("Bilinmiyor");
+    return tax;
+}
+
+QString BuildingDetailScreen::elevatorDisplayName(const Elevator& e)
+{
+    if (!e.name.isEmpty())
+        return e.name;
+    return QStringLiteral("Asansör ") + e.id.left(8);
 }
 
 // --------------------------------------------------------------- loading
@@ -302,7 +477,7 @@ QCoro::Task<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
         redraw();
         co_return data.fromCache;
     } catch (...) {
-        const QString error = Logger::errorText(std::current_exception());
+        const QString error = bdErrorText(std::current_exception());
         Logger::error(QStringLiteral("Building detail refresh error"), error);
         if (!self)
             co_return false;
@@ -350,36 +525,339 @@ QCoro::Task<void> BuildingDetailScreen::loadRecentHistory()
     }
 }
 
-void BuildingDetailScreen::editBuilding()
+QCoro::Task<void> BuildingDetailScreen::loadBuilding()
 {
-    if (isDesktop() && routes()) {
-        routes()->navigateToEditBuilding(m_building);
-        return;
-    }
+    co_await refreshBuildingData(false);
+}
+
+// ---------------------------------------------------------------- actions
+
+void BuildingDetailScreen::pushAndReload(const QString& screen, const QVariantMap& args, bool onlyOnTrue)
+{
     PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.editPage)
+    if (!navigator || !m_deps.page)
         return;
     QPointer<BuildingDetailScreen> self(this);
-    navigator->push(m_deps.editPage(m_building), [self](const QVariant& result) {
-        if (self && result.toBool())
-            QCoro::connect(self->refreshBuildingData(false), self.data(), [](bool) {});
+    navigator->push(m_deps.page(screen, args), [self, onlyOnTrue](const QVariant& result) {
+        if (self && (!onlyOnTrue || result.toBool()))
+            QCoro::connect(self->loadBuilding(), self.data(), [] {});
     });
+}
+
+void BuildingDetailScreen::editBuilding()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToEditBuilding(m_building);
+        return;
+    }
+    pushAndReload(QStringLiteral("EditBuildingScreen"),
+                  {{QStringLiteral("building"), NavigationRecords::wrap(m_building)}}, true);
 }
 
 void BuildingDetailScreen::reassignManager()
 {
-    if (isDesktop() && routes()) {
-        routes()->navigateToReassignBuildingManager(m_building);
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToReassignBuildingManager(m_building);
         return;
     }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.reassignPage)
+    pushAndReload(QStringLiteral("ReassignBuildingManagerScreen"),
+                  {{QStringLiteral("building"), NavigationRecords::wrap(m_building)}}, true);
+}
+
+void BuildingDetailScreen::navigateToCustomerDetail()
+{
+    if (!m_building.manager)
         return;
+    const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
+    const QString userId = user ? user->id : QString();
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToCustomerDetail(*m_building.manager, userId);
+        return;
+    }
+    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
+        navigator->push(m_deps.page(QStringLiteral("CustomerDetailScreen"),
+                                    {{QStringLiteral("customer"), NavigationRecords::wrap(*m_building.manager)},
+                                     {QStringLiteral("technicianId"), userId},
+                                     {QStringLiteral("isDesktop"), false}}));
+}
+
+void BuildingDetailScreen::navigateToBuildingAssignment()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToBuildingAssignment(m_building.primaryTechnicianId, m_building.id);
+        return;
+    }
+    pushAndReload(QStringLiteral("BuildingAssignmentScreen"),
+                  {{QStringLiteral("technicianId"), m_building.primaryTechnicianId},
+                   {QStringLiteral("buildingId"), m_building.id},
+                   {QStringLiteral("isDesktop"), false}},
+                  false);
+}
+
+void BuildingDetailScreen::addElevator()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToAddOutsideElevator(m_building);
+        return;
+    }
+    pushAndReload(QStringLiteral("AddOutsideElevatorScreen"),
+                  {{QStringLiteral("building"), NavigationRecords::wrap(m_building)}, {QStringLiteral("isDesktop"), false}},
+                  false);
+}
+
+void BuildingDetailScreen::openElevator(const Elevator& elevator)
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToElevatorDetail(elevator);
+        return;
+    }
+    // The pushed page has its own bar: the elevator detail's page form.
+    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
+        navigator->push(m_deps.page(QStringLiteral("ElevatorDetailScreen"),
+                                    {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)},
+                                     {QStringLiteral("isDesktop"), false}}));
+}
+
+void BuildingDetailScreen::openMaintenanceHistory()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToBuildingMaintenanceHistory(m_building);
+        return;
+    }
+    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
+        navigator->push(m_deps.page(QStringLiteral("BuildingMaintenanceHistoryScreen"),
+                                    {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}));
+}
+
+void BuildingDetailScreen::openIssueHistory()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToBuildingIssueHistory(m_building);
+        return;
+    }
+    if (PageNavigator* navigator = pages(); navigator && m_deps.page)
+        navigator->push(m_deps.page(QStringLiteral("BuildingIssueHistoryScreen"),
+                                    {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}));
+}
+
+QCoro::Task<void> BuildingDetailScreen::showDeactivateDialog()
+{
     QPointer<BuildingDetailScreen> self(this);
-    navigator->push(m_deps.reassignPage(m_building), [self](const QVariant& result) {
-        if (self && result.toBool())
-            QCoro::connect(self->refreshBuildingData(false), self.data(), [](bool) {});
-    });
+    auto* dialog = new AppDialog({.title = QStringLiteral("Binayı Deaktif Et"), .titleColor = AppColors::primary,
+                                  .width = 440},
+                                 this);
+    dialog->setObjectName(QStringLiteral("deactivateDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel* text = AppTypography::bodyMedium().label(
+        QStringLiteral("Bu bina ve içindeki tüm asansörleri deaktif hale getirmek istediğinize emin misiniz?"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(8);
+    column->addWidget(AppTypography::bodyMedium().withWeight(600).label(QStringLiteral("Deaktivasyon Sebebi:")));
+    auto* reasonField = new QPlainTextEdit;
+    reasonField->setObjectName(QStringLiteral("deactivationReason"));
+    reasonField->setPlaceholderText(QStringLiteral("Deaktivasyon sebebini giriniz"));
+    reasonField->setFixedHeight(reasonField->fontMetrics().lineSpacing() * 2 + 20);
+    column->addWidget(reasonField);
+    dialog->setContent(content);
+    auto reason = std::make_shared<QString>();
+    QPushButton* cancel = dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    dialog->addAction(QStringLiteral("Deaktif Et"), AppDialog::ActionStyle::danger,
+                      [self, dialog, reasonField, reason, cancel] {
+                          const QString typed = reasonField->toPlainText().trimmed();
+                          if (typed.isEmpty()) {
+                              if (self)
+                                  SnackBar::error(self, QStringLiteral("Lütfen deaktivasyon sebebi giriniz"), 4000);
+                              return;
+                          }
+                          // submitting: neither button takes another press
+                          *reason = typed;
+                          cancel->setEnabled(false);
+                          if (QPushButton* confirm = dialog->action(QStringLiteral("Deaktif Et")))
+                              confirm->setEnabled(false);
+                          dialog->accept();
+                      });
+    const int result = co_await runDialog(dialog);
+    if (!self || result != QDialog::Accepted || reason->isEmpty())
+        co_return;
+    co_await deactivate(*reason);
+}
+
+QCoro::Task<void> BuildingDetailScreen::deactivate(QString reason)
+{
+    if (!m_deps.buildings)
+        co_return;
+    QPointer<BuildingDetailScreen> self(this);
+    m_loading = true;
+    redraw();
+    try {
+        co_await m_deps.buildings->deactivateBuilding(m_building.id, reason.trimmed());
+        if (!self)
+            co_return;
+        SnackBar::success(this, QStringLiteral("Bina başarıyla deaktif edildi"), 4000);
+        co_await loadBuilding();
+    } catch (...) {
+        const QString error = bdErrorText(std::current_exception());
+        if (self)
+            SnackBar::error(this, QStringLiteral("Bina deaktif edilirken hata oluştu: ") + error, 4000);
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    redraw();
+}
+
+QCoro::Task<void> BuildingDetailScreen::removeTechnician()
+{
+    if (!m_deps.technicians || m_building.primaryTechnicianId.isEmpty())
+        co_return;
+    QPointer<BuildingDetailScreen> self(this);
+    TechnicianProvider* provider = m_deps.technicians;
+    try {
+        co_await provider->removeFromBuilding(m_building.primaryTechnicianId, m_building.id);
+        if (!self)
+            co_return;
+        co_await loadBuilding();
+        if (self)
+            SnackBar::success(this, QStringLiteral("Teknisyen başarıyla kaldırıldı"), 4000);
+    } catch (...) {
+        const QString error = bdErrorText(std::current_exception());
+        if (self)
+            SnackBar::error(this, QStringLiteral("Hata: ") + error, 4000);
+    }
+}
+
+QCoro::Task<void> BuildingDetailScreen::openAddressNavigation()
+{
+    QPointer<BuildingDetailScreen> self(this);
+    const Building b = m_building;
+    const bool coordinates = b.latitude && b.longitude;
+    Logger::info(QStringLiteral("BuildingDetail: Navigasyon başlatılıyor - ") + b.name);
+    try {
+        if (coordinates)
+            co_await MapUtils::openGoogleMapsNavigationWithCoordinates(*b.latitude, *b.longitude);
+        else
+            co_await MapUtils::openGoogleMapsNavigation(b.address, b.province);
+        Logger::info(QStringLiteral("BuildingDetail: Harita açıldı - ") + b.name);
+        if (self)
+            SnackBar::success(this,
+                              b.name + QLatin1Char(' ') +
+                                  (coordinates ? QStringLiteral("koordinatları") : QStringLiteral("adresi")) +
+                                  QStringLiteral(" Google Maps'te açıldı"),
+                              2000);
+    } catch (...) {
+        const QString error = bdErrorText(std::current_exception());
+        Logger::error(QStringLiteral("BuildingDetail: Navigasyon hatası"), error);
+        if (self)
+            SnackBar::error(this, QStringLiteral("Navigasyon başlatılırken hata oluştu: ") + error, 3000);
+    }
+}
+
+QCoro::Task<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
+{
+    if (!m_deps.maintenances)
+        co_return;
+    QPointer<BuildingDetailScreen> self(this);
+    QList<PeriodicCalendarMonth> months;
+    int counted = 0;
+    try {
+        const QList<Maintenance> records = co_await m_deps.maintenances->getMaintenancesByBuilding(m_building.id);
+        if (!self)
+            co_return;
+        for (const Elevator& e : m_elevators.value_or(QList<Elevator>{}))
+            counted += e.includeInMaintenance ? 1 : 0;
+        months = periodicCalendar(records, counted, today());
+    } catch (...) {
+        const QString error = bdErrorText(std::current_exception());
+        Logger::error(QStringLiteral("Periyodik bakım takvimi yüklenirken hata"), error);
+        if (self)
+            SnackBar::error(this, QStringLiteral("Takvim yüklenirken hata oluştu: ") + error, 4000);
+        co_return;
+    }
+    const bool desktop = isDesktop();
+    auto* dialog = new AppDialog({.title = QStringLiteral("Periyodik Bakım Takvimi"),
+                                  .icon = QStringLiteral("calendar_view_month"),
+                                  .iconColor = AppColors::primary,
+                                  .dismissible = true,
+                                  .width = desktop ? 560 : 0},
+                                 this);
+    dialog->setObjectName(QStringLiteral("periodicCalendarDialog"));
+    const int textSize = desktop ? 13 : 14;
+    auto* table = new QWidget;
+    table->setObjectName(QStringLiteral("periodicCalendarTable"));
+    auto* tableColumn = new QVBoxLayout(table);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
+    if (desktop)
+        table->setFixedWidth(500);
+    if (months.isEmpty()) {
+        tableColumn->addWidget(new IconView(QStringLiteral("calendar_today"), kDetailGrey, 48), 0, Qt::AlignCenter);
+        QLabel* empty = bdCentredNote(QStringLiteral("Henüz periyodik bakım kaydı bulunmuyor"), false);
+        empty->setObjectName(QStringLiteral("calendarEmpty"));
+        tableColumn->addWidget(empty);
+    } else {
+        auto* head = new QFrame;
+        head->setObjectName(QStringLiteral("calendarHead"));
+        QColor tint = AppColors::primary;
+        tint.setAlphaF(0.1);
+        head->setStyleSheet(QStringLiteral("#calendarHead { background: %1; border-top-left-radius: 8px; "
+                                           "border-top-right-radius: 8px; }")
+                                .arg(tint.name(QColor::HexArgb)));
+        auto* headRow = new QHBoxLayout(head);
+        headRow->setContentsMargins(12, 8, 12, 8);
+        const auto headText = [textSize](const QString& text) {
+            return AppTypography::bodyMedium().withSize(textSize).withWeight(600).withColor(AppColors::primary).label(text);
+        };
+        headRow->addWidget(headText(QStringLiteral("Ay/Yıl")), 2);
+        QLabel* statusHead = headText(QStringLiteral("Durum"));
+        statusHead->setAlignment(Qt::AlignCenter);
+        headRow->addWidget(statusHead, 1);
+        QLabel* countHead = headText(QStringLiteral("Tamamlanan"));
+        countHead->setAlignment(Qt::AlignCenter);
+        headRow->addWidget(countHead, 1);
+        tableColumn->addWidget(head);
+        auto* rows = new QWidget;
+        auto* rowsColumn = new QVBoxLayout(rows);
+        rowsColumn->setContentsMargins(0, 0, 0, 0);
+        rowsColumn->setSpacing(0);
+        for (const PeriodicCalendarMonth& m : months) {
+            auto* line = new QFrame;
+            line->setObjectName(QStringLiteral("calendarRow"));
+            line->setStyleSheet(QStringLiteral("#calendarRow { border-bottom: 1px solid #E0E0E0; }"));
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(12, 6, 12, 6);
+            row->addWidget(AppTypography::bodyMedium().withSize(textSize).label(m.label), 2);
+            auto* chipHost = new QWidget;
+            auto* chipRow = new QHBoxLayout(chipHost);
+            chipRow->setContentsMargins(0, 0, 0, 0);
+            chipRow->addWidget(bdChip(QString(), m.status, m.color, desktop ? 11 : 12), 0, Qt::AlignCenter);
+            row->addWidget(chipHost, 1);
+            QLabel* count = AppTypography::bodyMedium()
+                                .withSize(textSize)
+                                .withColor(m.status == QLatin1String("Tamamlandı") ? kDetailGreen : QColor(0x33, 0x33, 0x33))
+                                .label(QStringLiteral("%1/%2").arg(m.completed).arg(m.counted));
+            count->setAlignment(Qt::AlignCenter);
+            row->addWidget(count, 1);
+            rowsColumn->addWidget(line);
+        }
+        rowsColumn->addStretch(1);
+        QScrollArea* scroll = verticalScrollArea(rows, table);
+        scroll->setMinimumHeight(std::min(12 * 40, 420));
+        tableColumn->addWidget(scroll, 1);
+    }
+    dialog->setContent(table);
+    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
+    co_await runDialog(dialog);
 }
 
 // ----------------------------------------------------------- saved state
@@ -390,7 +868,8 @@ QVariantMap BuildingDetailScreen::viewState() const
         return {};
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     return {{QStringLiteral("buildingId"), m_building.id},
-            {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0}};
+            {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
+            {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}};
 }
 
 void BuildingDetailScreen::restoreStateFromNavigation()
@@ -409,187 +888,508 @@ void BuildingDetailScreen::restoreStateFromNavigation()
     const double offset = state->value(QStringLiteral("scrollOffset")).toDouble(&ok);
     if (ok && offset > 0)
         m_restoreScroll = offset;
-    Logger::info(QStringLiteral("BuildingDetailScreen: State restored from navigation"));
 }
 
 // ----------------------------------------------------------------- views
 
+void BuildingDetailScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    placeBusyBadge();
+    // The elevator grid: 4 tiles a row only above 1200 of room for it.
+    const int room = m_scroll->viewport()->width() - 2 * 24 - 2 * 16;
+    const int columns = room > 1200 ? 4 : 3;
+    if (isDesktop() && columns != m_gridColumns) {
+        m_gridColumns = columns;
+        redraw();
+    }
+}
+
+void BuildingDetailScreen::placeBusyBadge()
+{
+    m_busy->setVisible(m_refreshing && !m_loading);
+    m_busy->adjustSize();
+    QWidget* host = m_busy->parentWidget();
+    m_busy->move(std::max(0, host->width() - m_busy->width() - 8), 8);
+    m_busy->raise();
+}
+
 void BuildingDetailScreen::redraw()
 {
     m_stack->setCurrentIndex(m_loading ? 1 : 0);
-    m_busy->setVisible(m_refreshing);
-    m_busy->adjustSize();
-    m_busy->move(std::max(0, m_stack->geometry().width() - m_busy->width() - 12), 12);
-    m_busy->raise();
+    placeBusyBadge();
     const int scroll = m_scroll->verticalScrollBar()->value();
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("buildingDetailContent"));
     content->setStyleSheet(QStringLiteral("#buildingDetailContent { background: #F5F5F5; }"));
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(isDesktop() ? 24 : 12, 16, isDesktop() ? 24 : 12, 24);
-    grid->setSpacing(16);
+    auto* column = new QVBoxLayout(content);
     if (isDesktop()) {
-        auto* head = new QHBoxLayout;
-        head->addWidget(AppTypography::headlineSmall().withColor(AppColors::textPrimary).label(m_building.name), 1);
-        auto* edit = new QPushButton(AppIcons::icon(QStringLiteral("edit"), AppColors::primary, 18), QStringLiteral("Düzenle"));
-        edit->setObjectName(QStringLiteral("editButton"));
-        edit->setProperty("variant", QStringLiteral("outlined"));
-        connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
-        auto* reassign = new QPushButton(AppIcons::icon(QStringLiteral("manage_accounts"), AppColors::primary, 18),
-                                         QStringLiteral("Bina Yöneticisi Değiştir"));
-        reassign->setObjectName(QStringLiteral("reassignButton"));
-        reassign->setProperty("variant", QStringLiteral("outlined"));
-        connect(reassign, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
-        head->addWidget(edit);
-        head->addWidget(reassign);
-        grid->addLayout(head, 0, 0, 1, 2);
-        grid->addWidget(infoCard(), 1, 0);
-        grid->addWidget(maintenanceCard(), 1, 1);
-        grid->addWidget(blocksCard(), 2, 0, 1, 2);
-        grid->addWidget(historyCard(true), 3, 0);
-        grid->addWidget(historyCard(false), 3, 1);
-        grid->setColumnStretch(0, 1);
-        grid->setColumnStretch(1, 1);
-        grid->setRowStretch(4, 1);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(24);
+        // Six equal columns: two thirds and a third, or halves, line up row under row.
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(24);
+        grid->setVerticalSpacing(24);
+        for (int c = 0; c < 6; ++c)
+            grid->setColumnStretch(c, 1);
+        grid->addWidget(buildingInfoCard(), 0, 0, 1, 4);
+        grid->addWidget(periodicCard(), 0, 4, 1, 2);
+        grid->addWidget(managerCard(), 1, 0, 1, 4);
+        grid->addWidget(technicianSection(), 1, 4, 1, 2);
+        grid->addWidget(historyCard(true), 2, 0, 1, 3);
+        grid->addWidget(historyCard(false), 2, 3, 1, 3);
+        column->addLayout(grid);
+        column->addWidget(elevatorSection());
     } else {
-        int row = 0;
-        for (QWidget* w : {infoCard(), maintenanceCard(), blocksCard(), historyCard(true), historyCard(false)})
-            grid->addWidget(w, row++, 0);
-        grid->setRowStretch(row, 1);
+        column->setContentsMargins(16, 16, 16, 32);
+        column->setSpacing(16);
+        for (QWidget* w : {buildingInfoCard(), periodicCard(), managerCard(), technicianSection(), historyCard(true),
+                           historyCard(false), elevatorSection()})
+            column->addWidget(w);
     }
+    column->addStretch(1);
     m_scroll->setWidget(content);
     m_content = content;
     m_scroll->verticalScrollBar()->setValue(scroll);
 }
 
-QWidget* BuildingDetailScreen::infoCard()
+QWidget* BuildingDetailScreen::buildingInfoCard()
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* frame = detailCard(QStringLiteral("business"), QStringLiteral("Bina Bilgileri"), column);
     const Building& b = m_building;
-    QString technician = QStringLiteral("Atanmamış");
-    if (!b.primaryTechnicianId.isEmpty() && m_deps.technicians)
-        for (const Technician& t : m_deps.technicians->technicians())
-            if (t.id == b.primaryTechnicianId)
-                technician = t.name;
-    if (technician == QLatin1String("Atanmamış") && b.technician)
-        technician = b.technician->value(QStringLiteral("name")).toString(technician);
-    column->addWidget(infoRowWidget({QStringLiteral("badge"), QStringLiteral("Bina Adı"), b.name, {}}));
-    column->addWidget(infoRowWidget({QStringLiteral("category"), QStringLiteral("Bina Tipi"), displayName(b.type), {}}));
-    column->addWidget(infoRowWidget({QStringLiteral("location_on"), QStringLiteral("Adres"),
-                                     b.address + (b.district.isEmpty() ? QString() : QStringLiteral(", ") + b.district) +
-                                         (b.province.isEmpty() ? QString() : QStringLiteral(" / ") + b.province),
-                                     {}},
-                                    navigationIconColor(b), [this] {
-                                        if (routes())
-                                            routes()->navigateTo(ManagerRoute::elevatorMap);
-                                    }));
-    column->addWidget(infoRowWidget({QStringLiteral("tag"), QStringLiteral("Bakım Numarası"), b.maintenanceNumber, {}}));
-    column->addWidget(infoRowWidget({QStringLiteral("receipt_long"), QStringLiteral("Vergi Numarası"),
-                                     b.taxNumber.value_or(QStringLiteral("-")), {}}));
-    column->addWidget(infoRowWidget({QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician, {}}));
-    column->addWidget(infoRowWidget({QStringLiteral("person"), QStringLiteral("Bina Yöneticisi"),
-                                     b.manager && !b.manager->fullName.isEmpty() ? b.manager->fullName
-                                                                                 : QStringLiteral("Yönetici Atanmamış"),
-                                     {}}));
-    if (b.manager && !b.manager->phone.isEmpty())
-        column->addWidget(infoRowWidget({QStringLiteral("phone"), QStringLiteral("Telefon"), b.manager->phone, {}}));
-    const bool active = b.status == QLatin1String("active");
-    column->addWidget(infoRowWidget({QStringLiteral("toggle_on"), QStringLiteral("Durum"),
-                                     active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
-                                     active ? kDetailGreen : kDetailRed}));
-    return frame;
+    auto* card = new DetailCard(b.name, QStringLiteral("business"));
+    const bool active = isActiveBuilding(b);
+    QList<QWidget*> actions;
+    if (isManager()) {
+        if (active) {
+            QPushButton* off = detailHeaderButton(QStringLiteral("Bakımdan Çıkar"), QStringLiteral("block"), kDetailRed);
+            off->setObjectName(QStringLiteral("deactivateButton"));
+            connect(off, &QPushButton::clicked, this, [this] { QCoro::connect(showDeactivateDialog(), this, [] {}); });
+            actions.append(off);
+        }
+        QPushButton* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
+        edit->setObjectName(QStringLiteral("editButton"));
+        connect(edit, &QPushButton::clicked, this, &BuildingDetailScreen::editBuilding);
+        actions.append(edit);
+    }
+    bdHeaderActions(card, isDesktop(), actions);
+    QVBoxLayout* r = card->rows();
+    r->addWidget(new InfoRow(QStringLiteral("toggle_on"), QStringLiteral("Bina Durumu"),
+                             active ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
+                             {.valueColor = active ? kDetailGreen : kDetailRed}));
+    r->addWidget(new InfoRow(QStringLiteral("category"), QStringLiteral("Bina Tipi"), displayName(b.type)));
+    r->addWidget(new InfoRow(QStringLiteral("location_city"), QStringLiteral("İl/İlçe"),
+                             b.province + QLatin1Char('/') + b.district));
+    auto* address = new InfoRow(QStringLiteral("location_on"), QStringLiteral("Adres"), b.address);
+    if (RoleUtils::hasRole(QStringLiteral("manager")) || RoleUtils::hasRole(QStringLiteral("technician")))
+        r->addWidget(bdTappableRow(address, navigationIconColor(b), QStringLiteral("addressRow"), [this] {
+            QCoro::connect(openAddressNavigation(), this, [] {});
+        }));
+    else
+        r->addWidget(address);
+    r->addWidget(new InfoRow(QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"),
+                             QString::number(m_blocks ? m_blocks->size() : 0)));
+    r->addWidget(new InfoRow(QStringLiteral("tag"), QStringLiteral("Bakım Numarası"), b.maintenanceNumber));
+    r->addWidget(new InfoRow(QStringLiteral("receipt_long"), QStringLiteral("Vergi No"), taxNumberText(b)));
+    const QString office = b.taxOffice.value_or(QString()).trimmed();
+    if (!office.isEmpty() && office != QLatin1String("Vergi Dairesi"))
+        r->addWidget(new InfoRow(QStringLiteral("account_balance"), QStringLiteral("Vergi Dairesi"), office));
+    r->addStretch(1);
+    return card;
 }
 
-QWidget* BuildingDetailScreen::maintenanceCard()
+QWidget* BuildingDetailScreen::periodicCard()
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* frame = detailCard(QStringLiteral("build"), QStringLiteral("Periyodik Bakım Bilgisi"), column);
+    auto* card = new DetailCard(QStringLiteral("Periyodik Bakım Bilgisi"), QStringLiteral("calendar_month"));
+    const PeriodicBadge badge = periodicBadge(m_elevators, today());
+    QWidget* badgeWidget = nullptr;
+    if (badge.loading) {
+        badgeWidget = new CircularProgress(24, AppColors::primary);
+        badgeWidget->setObjectName(QStringLiteral("periodicBadgeLoading"));
+    } else {
+        badgeWidget = bdChip(badge.icon, badge.text, badge.color);
+        badgeWidget->setObjectName(QStringLiteral("periodicBadge"));
+    }
+    auto* calendar = new IconButton(QStringLiteral("calendar_view_month"), AppColors::primary,
+                                    QStringLiteral("Periyodik Bakım Takvimi"), 22);
+    calendar->setObjectName(QStringLiteral("calendarButton"));
+    connect(calendar, &QToolButton::clicked, this,
+            [this] { QCoro::connect(showPeriodicMaintenanceCalendar(), this, [] {}); });
+    if (isDesktop()) {
+        card->addHeaderWidget(badgeWidget);
+    } else {
+        auto* badgeRow = new QHBoxLayout;
+        badgeRow->addWidget(badgeWidget);
+        badgeRow->addStretch(1);
+        card->rows()->addLayout(badgeRow);
+    }
+    card->addHeaderWidget(calendar);
+    QVBoxLayout* r = card->rows();
     const std::optional<QList<BuildingInfoRow>> rows = maintenanceInfo(m_elevators, today());
     if (!rows) {
-        column->addWidget(new LoadingIndicator(20), 0, Qt::AlignCenter);
+        r->addWidget(new CircularProgress(20, AppColors::primary), 0, Qt::AlignCenter);
     } else if (rows->size() == 1) {
-        QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(rows->first().value);
+        QLabel* text = AppTypography::bodyMedium().withColor(kDetailGrey).withItalic().label(rows->first().value);
         text->setObjectName(QStringLiteral("maintenanceText"));
-        column->addWidget(text);
+        r->addWidget(text);
     } else {
         for (const BuildingInfoRow& row : *rows)
-            column->addWidget(infoRowWidget(row));
+            r->addWidget(new InfoRow(row.icon, row.label, row.value, {.valueColor = row.valueColor}));
     }
-    column->addStretch(1);
-    return frame;
+    r->addStretch(1);
+    return card;
 }
 
-QWidget* BuildingDetailScreen::blocksCard()
+QWidget* BuildingDetailScreen::managerCard()
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* frame = detailCard(QStringLiteral("apartment"), QStringLiteral("Bloklar ve Asansörler"), column);
-    if (!m_elevators || !m_blocks) {
-        column->addWidget(new LoadingIndicator(20), 0, Qt::AlignCenter);
-        return frame;
+    auto* card = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
+    const std::optional<Customer>& manager = m_building.manager;
+    if (isActiveBuilding(m_building)) {
+        QPushButton* change = manager ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
+                                                           AppColors::primary)
+                                      : detailHeaderButton(QStringLiteral("Yönetici Ata"), QStringLiteral("person_add"),
+                                                           AppColors::primary);
+        change->setObjectName(QStringLiteral("reassignButton"));
+        connect(change, &QPushButton::clicked, this, &BuildingDetailScreen::reassignManager);
+        bdHeaderActions(card, isDesktop(), {change});
     }
-    if (m_groups.isEmpty())
-        column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-            QStringLiteral("Bu binada asansör bulunmuyor")));
-    for (const BlockGroup& g : m_groups) {
-        auto* group = new QFrame;
-        group->setObjectName(QStringLiteral("blockGroup"));
-        group->setStyleSheet(QStringLiteral("#blockGroup { background: #FAFAFA; border: 1px solid #EEEEEE; border-radius: 8px; }"));
-        auto* groupColumn = new QVBoxLayout(group);
-        const QString title = g.block ? g.block->name
-                              : g.unknownBlock ? QStringLiteral("Diğer Asansörler")
-                                               : QStringLiteral("Bloksuz Asansörler");
-        groupColumn->addWidget(AppTypography::titleSmall().withColor(AppColors::primary).label(
-            title + QStringLiteral(" (%1)").arg(g.elevators.size())));
-        if (g.elevators.isEmpty())
-            groupColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-                QStringLiteral("Bu blokta asansör bulunmuyor")));
-        for (const Elevator& e : g.elevators) {
-            auto* row = new QPushButton(AppIcons::icon(QStringLiteral("elevator"), AppColors::primary, 18),
-                                        e.name + (e.serialNumber.isEmpty() ? QString() : QStringLiteral(" • ") + e.serialNumber));
-            row->setProperty("variant", QStringLiteral("text"));
-            row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 8px; color: #333333; }"));
-            row->setCursor(Qt::PointingHandCursor);
-            connect(row, &QPushButton::clicked, this, [this, e] {
-                if (isDesktop() && routes())
-                    routes()->navigateToElevatorDetail(e);
-                else if (PageNavigator* navigator = pages(); navigator && m_deps.elevatorPage)
-                    navigator->push(m_deps.elevatorPage(e), [](const QVariant&) {});
-            });
-            groupColumn->addWidget(row);
-        }
-        column->addWidget(group);
+    QVBoxLayout* r = card->rows();
+    if (!manager) {
+        QLabel* none = bdCentredNote(QStringLiteral("Bu binaya henüz bir yönetici atanmamış"), false);
+        none->setObjectName(QStringLiteral("noManager"));
+        r->addWidget(none);
+        r->addStretch(1);
+        return card;
     }
-    return frame;
+    auto* name = new InfoRow(QStringLiteral("person"), QStringLiteral("Ad Soyad"), manager->fullName,
+                             {.valueColor = AppColors::primary, .valueBold = true});
+    r->addWidget(bdTappableRow(name, QColor(), QStringLiteral("managerNameRow"),
+                               [this] { navigateToCustomerDetail(); }));
+    r->addWidget(new InfoRow(QStringLiteral("phone"), QStringLiteral("Telefon"), manager->phone));
+    if (!manager->email.isEmpty())
+        r->addWidget(new InfoRow(QStringLiteral("email"), QStringLiteral("E-posta"), manager->email));
+    r->addWidget(new InfoRow(QStringLiteral("badge"), QStringLiteral("TC Kimlik No"),
+                             DisplayUtils::getDisplayValue(manager->identityNumber)));
+    r->addWidget(new InfoRow(QStringLiteral("qr_code"), QStringLiteral("Müşteri Kodu"), manager->customerCode));
+    r->addStretch(1);
+    return card;
+}
+
+QWidget* BuildingDetailScreen::technicianSection()
+{
+    auto* card = new DetailCard(QStringLiteral("Teknisyen Bilgileri"), QStringLiteral("engineering"));
+    const std::optional<QJsonObject> technician = assignedTechnician(m_building);
+    if (isActiveBuilding(m_building)) {
+        QPushButton* assign = technician ? detailHeaderButton(QStringLiteral("Değiştir"), QStringLiteral("swap_horiz"),
+                                                              AppColors::primary)
+                                         : detailHeaderButton(QStringLiteral("Teknisyen Ata"),
+                                                              QStringLiteral("person_add"), AppColors::primary);
+        assign->setObjectName(QStringLiteral("assignTechnicianButton"));
+        connect(assign, &QPushButton::clicked, this, &BuildingDetailScreen::navigateToBuildingAssignment);
+        bdHeaderActions(card, isDesktop(), {assign});
+    }
+    QVBoxLayout* r = card->rows();
+    if (!technician) {
+        QLabel* none = bdCentredNote(QStringLiteral("Bu binaya henüz teknisyen atanmamış"), true);
+        none->setObjectName(QStringLiteral("noTechnician"));
+        r->addWidget(none);
+        r->addStretch(1);
+        return card;
+    }
+    auto* tile = new QFrame;
+    tile->setObjectName(QStringLiteral("technicianTile"));
+    tile->setStyleSheet(QStringLiteral("#technicianTile { background: #FAFAFA; border-radius: 8px; }"));
+    auto* line = new QHBoxLayout(tile);
+    line->setContentsMargins(12, 10, 8, 10);
+    QColor tint = AppColors::primary;
+    tint.setAlphaF(0.1);
+    line->addWidget(new IconBox(QStringLiteral("engineering"), AppColors::primary, tint, 40, 22, 20));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    const QString name = technician->value(QStringLiteral("name")).toString();
+    const QString phone = technician->value(QStringLiteral("phone")).toString();
+    QLabel* nameLabel = AppTypography::titleSmall()
+                            .withColor(AppColors::textPrimary)
+                            .label(name.isEmpty() ? QStringLiteral("Bilinmeyen Teknisyen") : name);
+    nameLabel->setObjectName(QStringLiteral("technicianName"));
+    text->addWidget(nameLabel);
+    text->addWidget(AppTypography::bodySmall().withColor(AppColors::primary).label(QStringLiteral("Birincil Teknisyen")));
+    text->addWidget(AppTypography::bodySmall()
+                        .withColor(AppColors::textSecondary)
+                        .label(phone.isEmpty() ? QStringLiteral("Telefon bilgisi yok") : phone));
+    line->addLayout(text, 1);
+    auto* remove = new IconButton(QStringLiteral("person_remove"), kDetailRed, QStringLiteral("Kaldır"), 22);
+    remove->setObjectName(QStringLiteral("removeTechnicianButton"));
+    connect(remove, &QToolButton::clicked, this, [this] { QCoro::connect(removeTechnician(), this, [] {}); });
+    line->addWidget(remove);
+    r->addWidget(tile);
+    r->addStretch(1);
+    return card;
 }
 
 QWidget* BuildingDetailScreen::historyCard(bool maintenances)
 {
-    QVBoxLayout* column = nullptr;
-    QFrame* frame = detailCard(maintenances ? QStringLiteral("build_circle") : QStringLiteral("report_problem"),
-                               maintenances ? QStringLiteral("Son Bakımlar") : QStringLiteral("Son Arızalar"), column);
+    auto* card = new DetailCard(maintenances ? QStringLiteral("Son Bakımlar") : QStringLiteral("Son Arızalar"),
+                                maintenances ? QStringLiteral("home_repair_service") : QStringLiteral("warning"));
+    auto* all = new QPushButton(QStringLiteral("Tümünü Gör"));
+    all->setObjectName(QStringLiteral("seeAllButton"));
+    all->setLayoutDirection(Qt::RightToLeft);
+    all->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::primary, 16));
+    all->setCursor(Qt::PointingHandCursor);
+    all->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 4px; }")
+                           .arg(AppColors::css(AppColors::primary)));
+    connect(all, &QPushButton::clicked, this,
+            maintenances ? &BuildingDetailScreen::openMaintenanceHistory : &BuildingDetailScreen::openIssueHistory);
+    card->addHeaderWidget(all);
+    QVBoxLayout* r = card->rows();
     if (m_historyLoading) {
-        column->addWidget(new LoadingIndicator(20), 0, Qt::AlignCenter);
-        return frame;
+        r->addWidget(new CircularProgress(24, AppColors::primary), 0, Qt::AlignCenter);
+        r->addStretch(1);
+        return card;
     }
-    const auto time = [](const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); };
+    const auto rowFrame = [](const QString& icon, const QColor& iconColor, const QStringList& lines, bool boldTitle,
+                             QWidget* trailing) {
+        auto* frame = new QFrame;
+        frame->setObjectName(QStringLiteral("historyRow"));
+        frame->setStyleSheet(QStringLiteral("#historyRow { background: #F5F5F5; border-radius: 8px; }"));
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(10, 8, 10, 8);
+        line->addWidget(new IconView(icon, iconColor, 22), 0, Qt::AlignTop);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i == 0) {
+                auto* title = new ElidedLabel(lines[i], 1);
+                AppTypography::bodyMedium().withWeight(boldTitle ? 600 : 500).withColor(AppColors::textPrimary).applyTo(title);
+                title->setObjectName(QStringLiteral("historyTitle"));
+                text->addWidget(title);
+            } else {
+                text->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(lines[i]));
+            }
+        }
+        line->addLayout(text, 1);
+        if (trailing)
+            line->addWidget(trailing, 0, Qt::AlignTop);
+        return frame;
+    };
     if (maintenances) {
         const QList<Maintenance> list = m_recentMaintenances.value_or(QList<Maintenance>{});
-        if (list.isEmpty())
-            column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-                QStringLiteral("Henüz tamamlanmış bakım yok")));
-        for (const Maintenance& m : list)
-            column->addWidget(infoRowWidget({QStringLiteral("check_circle"), m.elevatorName.value_or(QStringLiteral("Asansör")),
-                                             time(m.date), kDetailGreen}));
+        for (const Maintenance& m : list) {
+            QStringList lines{m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"),
+                              bdDateTime(m.date)};
+            if (m.technicianName && !m.technicianName->isEmpty())
+                lines.append(*m.technicianName);
+            r->addWidget(rowFrame(m.isPeriodic ? QStringLiteral("repeat") : QStringLiteral("build"),
+                                  m.isPeriodic ? AppColors::primary : kDetailWrenchOrange, lines, false, nullptr));
+        }
+        if (list.isEmpty()) {
+            r->addWidget(new IconView(QStringLiteral("history"), kDetailGrey, 36), 0, Qt::AlignCenter);
+            r->addWidget(bdCentredNote(QStringLiteral("Henüz tamamlanmış bakım yok"), false));
+        }
     } else {
         const QList<Issue> list = m_recentIssues.value_or(QList<Issue>{});
-        if (list.isEmpty())
-            column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-                QStringLiteral("Henüz çözülmüş arıza yok")));
-        for (const Issue& i : list)
-            column->addWidget(infoRowWidget({QStringLiteral("task_alt"), i.title, time(i.endTime.value_or(i.reportTime)),
-                                             kDetailGreen}));
+        for (const Issue& i : list) {
+            QStringList lines{i.title, bdDateTime(i.endTime.value_or(i.reportTime))};
+            if (i.technicianName && !i.technicianName->isEmpty())
+                lines.append(*i.technicianName);
+            QWidget* urgent = nullptr;
+            if (i.isUrgent) {
+                auto* badge = new QLabel(QStringLiteral("ACİL"));
+                badge->setObjectName(QStringLiteral("urgentBadge"));
+                badge->setStyleSheet(QStringLiteral("#urgentBadge { background: %1; color: white; border-radius: 6px; "
+                                                    "padding: 2px 6px; font-weight: 600; }")
+                                         .arg(kDetailRed.name()));
+                urgent = badge;
+            }
+            r->addWidget(rowFrame(i.isUrgent ? QStringLiteral("priority_high") : QStringLiteral("build"),
+                                  i.isUrgent ? kDetailRed : AppColors::primary, lines, true, urgent));
+        }
+        if (list.isEmpty()) {
+            r->addWidget(new IconView(QStringLiteral("check_circle"), kDetailGrey, 36), 0, Qt::AlignCenter);
+            r->addWidget(bdCentredNote(QStringLiteral("Henüz çözülmüş arıza yok"), false));
+        }
     }
+    r->addStretch(1);
+    return card;
+}
+
+QWidget* BuildingDetailScreen::elevatorSection()
+{
+    auto* card = new DetailCard(QStringLiteral("Asansörler"), QStringLiteral("elevator"));
+    if (isManager() && isActiveBuilding(m_building)) {
+        QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add"), AppColors::primary);
+        add->setObjectName(QStringLiteral("addElevatorButton"));
+        connect(add, &QPushButton::clicked, this, &BuildingDetailScreen::addElevator);
+        bdHeaderActions(card, isDesktop(), {add});
+    }
+    QVBoxLayout* r = card->rows();
+    if (!m_elevators || m_elevators->isEmpty()) {
+        auto* empty = new QWidget;
+        empty->setObjectName(QStringLiteral("elevatorsEmpty"));
+        auto* column = new QVBoxLayout(empty);
+        column->addWidget(new IconView(QStringLiteral("elevator"), kDetailGrey, 56), 0, Qt::AlignCenter);
+        column->addWidget(AppTypography::titleSmall().withColor(AppColors::textSecondary).label(
+                              QStringLiteral("Asansör Bulunamadı")),
+                          0, Qt::AlignCenter);
+        column->addWidget(bdCentredNote(QStringLiteral("Bu binada henüz asansör bulunmuyor."), false));
+        r->addWidget(empty);
+        return card;
+    }
+    r->setSpacing(16);
+    for (const BlockGroup& g : std::as_const(m_groups))
+        r->addWidget(elevatorGroup(g));
+    r->addSpacing(16);
+    return card;
+}
+
+QWidget* BuildingDetailScreen::elevatorGroup(const BlockGroup& g)
+{
+    const QString title = g.block ? g.block->name
+                          : g.unknownBlock ? QStringLiteral("Diğer Asansörler")
+                                           : QStringLiteral("Bloksuz Asansörler");
+    auto* group = new QFrame;
+    group->setObjectName(QStringLiteral("blockGroup"));
+    group->setStyleSheet(QStringLiteral("#blockGroup { background: #FAFAFA; border-radius: 10px; }"));
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, isDesktop() ? 12 : 0);
+    column->setSpacing(8);
+    auto* head = new QLabel(title);
+    head->setObjectName(QStringLiteral("blockHeader"));
+    head->setStyleSheet(QStringLiteral("#blockHeader { background: %1; color: white; font-weight: 600; padding: 8px 12px; "
+                                       "border-radius: %2; }")
+                            .arg(AppColors::css(AppColors::primary),
+                                 isDesktop() ? QStringLiteral("0px; border-top-left-radius: 10px; "
+                                                              "border-top-right-radius: 10px")
+                                             : QStringLiteral("8px")));
+    column->addWidget(head);
+    if (g.elevators.isEmpty()) {
+        QLabel* none = bdCentredNote(QStringLiteral("Bu blokta asansör bulunmuyor"), true);
+        none->setObjectName(QStringLiteral("emptyBlock"));
+        none->setContentsMargins(8, 12, 8, 12);
+        column->addWidget(none);
+        return group;
+    }
+    if (isDesktop()) {
+        auto* gridHost = new QWidget;
+        auto* grid = new QGridLayout(gridHost);
+        grid->setContentsMargins(12, 4, 12, 0);
+        grid->setSpacing(12);
+        for (int i = 0; i < g.elevators.size(); ++i)
+            grid->addWidget(desktopElevatorCard(g.elevators[i]), i / m_gridColumns, i % m_gridColumns);
+        for (int c = 0; c < m_gridColumns; ++c)
+            grid->setColumnStretch(c, 1);
+        column->addWidget(gridHost);
+    } else {
+        for (const Elevator& e : g.elevators)
+            column->addWidget(mobileElevatorCard(e));
+    }
+    return group;
+}
+
+QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
+{
+    auto* tile = new ClickableFrame;
+    tile->setObjectName(QStringLiteral("elevatorTile"));
+    tile->setFixedHeight(200);
+    QColor border = AppColors::primary;
+    border.setAlphaF(0.2);
+    tile->setStyleSheet(QStringLiteral("#elevatorTile { background: white; border: 1px solid %1; border-radius: 10px; }")
+                            .arg(border.name(QColor::HexArgb)));
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* iconHost = new QWidget;
+    iconHost->setFixedSize(34, 30);
+    auto* icon = new IconView(QStringLiteral("elevator"), AppColors::primary, 28, iconHost);
+    icon->move(0, 2);
+    auto* dot = new QLabel(iconHost);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(bdLabelColor(e.labelColor).name()));
+    dot->move(24, 0);
+    top->addWidget(iconHost);
+    top->addStretch(1);
+    top->addWidget(e.includeInMaintenance ? bdChip(QString(), QStringLiteral("Bakımda"), kDetailGreen, 11)
+                                          : bdChip(QString(), QStringLiteral("Bakım Dışında"), kDetailRed, 11));
+    column->addLayout(top);
+    auto* name = new ElidedLabel(elevatorDisplayName(e), 1);
+    name->setObjectName(QStringLiteral("elevatorName"));
+    AppTypography::titleSmall().withColor(AppColors::textPrimary).applyTo(name);
+    column->addWidget(name);
+    const auto line = [column](const QString& icon, const QString& text, const QColor& color, const QString& object) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(new IconView(icon, color.isValid() ? color : AppColors::textSecondary, 16));
+        QLabel* label = AppTypography::bodySmall().withColor(color.isValid() ? color : AppColors::textSecondary).label(text);
+        label->setObjectName(object);
+        row->addWidget(label, 1);
+        column->addLayout(row);
+    };
+    line(QStringLiteral("precision_manufacturing"),
+         (DisplayUtils::getDisplayValue(e.brand) + QLatin1Char(' ') + DisplayUtils::getDisplayValue(e.model)).trimmed(),
+         QColor(), QStringLiteral("brandModel"));
+    line(QStringLiteral("fingerprint"), QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber),
+         QColor(), QStringLiteral("serialLine"));
+    line(QStringLiteral("label"), QStringLiteral("Etiket: ") + displayName(e.labelColor), bdLabelColor(e.labelColor),
+         QStringLiteral("labelLine"));
+    if (e.lastMaintenance)
+        line(QStringLiteral("home_repair_service"), e.lastMaintenance->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")),
+             kDetailGreen, QStringLiteral("lastMaintenance"));
+    else
+        line(QStringLiteral("home_repair_service"), QStringLiteral("Henüz bakım yapılmadı"), kDetailRed,
+             QStringLiteral("lastMaintenance"));
     column->addStretch(1);
-    return frame;
+    connect(tile, &ClickableFrame::clicked, this, [this, e] { openElevator(e); });
+    return tile;
+}
+
+QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
+{
+    auto* card = new ClickableFrame;
+    card->setObjectName(QStringLiteral("elevatorCard"));
+    card->setStyleSheet(QStringLiteral("#elevatorCard { background: white; border: 1px solid #EEEEEE; border-radius: 10px; }"));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(10, 10, 6, 10);
+    auto* iconHost = new QWidget;
+    iconHost->setFixedSize(40, 36);
+    auto* icon = new IconView(QStringLiteral("elevator"), AppColors::primary, 30, iconHost);
+    icon->move(0, 4);
+    auto* letter = new QLabel(bdLabelLetter(e.labelColor), iconHost);
+    letter->setAlignment(Qt::AlignCenter);
+    letter->setFixedSize(16, 16);
+    letter->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; font-size: 9px; font-weight: 700;")
+                              .arg(bdLabelColor(e.labelColor).name()));
+    letter->move(24, 0);
+    row->addWidget(iconHost, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    QLabel* name = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(elevatorDisplayName(e));
+    name->setObjectName(QStringLiteral("elevatorName"));
+    column->addWidget(name);
+    const QString brandModel =
+        (DisplayUtils::getDisplayValue(e.brand) + QLatin1Char(' ') + DisplayUtils::getDisplayValue(e.model)).trimmed();
+    if (!brandModel.isEmpty())
+        column->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(brandModel));
+    auto* last = new QHBoxLayout;
+    last->setSpacing(4);
+    last->addWidget(new IconView(QStringLiteral("calendar_today"), kDetailRed, 14));
+    QLabel* lastText = AppTypography::bodySmall().withColor(kDetailRed).label(
+        QStringLiteral("Son Bakım: ") +
+        (e.lastMaintenance ? e.lastMaintenance->toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))
+                           : QStringLiteral("Yapılmadı")));
+    lastText->setObjectName(QStringLiteral("lastMaintenance"));
+    last->addWidget(lastText, 1);
+    column->addLayout(last);
+    column->addWidget(AppTypography::bodySmall()
+                          .withColor(e.includeInMaintenance ? kDetailGreen : kDetailRed)
+                          .label(e.includeInMaintenance ? QStringLiteral("Bakım Kapsamında") : QStringLiteral("Bakım Dışında")));
+    if (!e.serialNumber.isEmpty()) {
+        QLabel* serial = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+            QStringLiteral("Kimlik No: ") + DisplayUtils::getDisplayValue(e.serialNumber));
+        serial->setObjectName(QStringLiteral("serialLine"));
+        column->addWidget(serial);
+    }
+    row->addLayout(column, 1);
+    row->addWidget(new IconView(QStringLiteral("chevron_right"), kDetailGrey, 22), 0, Qt::AlignVCenter);
+    connect(card, &ClickableFrame::clicked, this, [this, e] { openElevator(e); });
+    return card;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class AuthProvider;
 class BuildingService;
 class IIssueService;
 class MaintenanceService;
@@ -30,10 +31,9 @@ struct BuildingDetailDeps {
     MaintenanceService* maintenances = nullptr;
     IIssueService* issues = nullptr;
     TechnicianProvider* technicians = nullptr;
-    // Pages pushed off the desktop frame; none: nothing opens.
-    std::function<QWidget*(const Building&)> editPage;
-    std::function<QWidget*(const Building&)> reassignPage;
-    std::function<QWidget*(const Elevator&)> elevatorPage;
+    AuthProvider* auth = nullptr;
+    // Pages pushed off the desktop frame, by screen name; none: nothing opens.
+    std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
     ClockFn clock;
 };
 
@@ -54,9 +54,27 @@ struct BuildingInfoRow {
     QColor valueColor; // invalid: the default dark grey
 };
 
-// A building for a manager: its data, blocks with their elevators, this
-// month's periodic maintenance, and its latest completed maintenances and
-// resolved issues. Cached data shows at once and fresh data replaces it.
+// The chip of this month's periodic maintenance.
+struct PeriodicBadge {
+    bool loading = false; // the elevators are not there yet
+    QString icon;
+    QString text;
+    QColor color;
+};
+
+// One month of the periodic maintenance calendar.
+struct PeriodicCalendarMonth {
+    QString label;     // "Mart 2025"
+    int completed = 0; // completed periodic records of the month
+    int counted = 0;   // elevators the calendar counts
+    QString status;    // "Tamamlandı", "Kısmen", "Yapılmadı"
+    QColor color;
+};
+
+// A building for a manager: its data, its manager and technician with their
+// actions, this month's periodic maintenance and a twelve-month calendar,
+// the latest completed maintenances and resolved issues, and its blocks with
+// their elevators. Cached data shows at once and fresh data replaces it.
 class BuildingDetailScreen : public Screen {
     Q_OBJECT
 public:
@@ -69,8 +87,18 @@ public:
     // The periodic maintenance rows of this month; a single text row while
     // there is nothing to count (none: still loading).
     static std::optional<QList<BuildingInfoRow>> maintenanceInfo(const std::optional<QList<Elevator>>& elevators,
+                                                                 const QDate& today);
+    static PeriodicBadge periodicBadge(const std::optional<QList<Elevator>>& elevators, const QDate& today);
+    // The current month and the 11 before it, newest first; empty when there
+    // is no periodic record at all.
+    static QList<PeriodicCalendarMonth> periodicCalendar(const QList<Maintenance>& records, int countedElevators,
                                                          const QDate& today);
     static QColor navigationIconColor(const Building& building);
+    static bool isActiveBuilding(const Building& building);
+    // The primary technician's row when he is one (role "technician").
+    static std::optional<QJsonObject> assignedTechnician(const Building& building);
+    static QString taxNumberText(const Building& building);
+    static QString elevatorDisplayName(const Elevator& elevator);
 
     const Building& building() const { return m_building; }
     bool isLoadingData() const { return m_loading; }
@@ -84,9 +112,23 @@ public:
 
     // True when the data came from the cache.
     QCoro::Task<bool> refreshBuildingData(bool useCache);
+    QCoro::Task<void> loadBuilding();
     QCoro::Task<void> loadRecentHistory();
+
+    // Actions.
     void editBuilding();
     void reassignManager();
+    void navigateToCustomerDetail();
+    void navigateToBuildingAssignment();
+    void addElevator();
+    void openElevator(const Elevator& elevator);
+    void openMaintenanceHistory();
+    void openIssueHistory();
+    QCoro::Task<void> showDeactivateDialog();
+    QCoro::Task<void> deactivate(QString reason);
+    QCoro::Task<void> removeTechnician();
+    QCoro::Task<void> openAddressNavigation();
+    QCoro::Task<void> showPeriodicMaintenanceCalendar();
 
     QVariantMap viewState() const override;
 
@@ -98,11 +140,21 @@ private:
     QCoro::Task<void> startLoads();
     void restoreStateFromNavigation();
     void redraw();
+    void placeBusyBadge();
     QDate today() const;
-    QWidget* infoCard();
-    QWidget* maintenanceCard();
-    QWidget* blocksCard();
+    bool isManager() const;
+    void pushAndReload(const QString& screen, const QVariantMap& args, bool onlyOnTrue);
+    QWidget* buildingInfoCard();
+    QWidget* periodicCard();
+    QWidget* managerCard();
+    QWidget* technicianSection();
     QWidget* historyCard(bool maintenances);
+    QWidget* elevatorSection();
+    QWidget* elevatorGroup(const BlockGroup& group);
+    QWidget* desktopElevatorCard(const Elevator& elevator);
+    QWidget* mobileElevatorCard(const Elevator& elevator);
+
+    void resizeEvent(QResizeEvent* event) override;
 
     Building m_building;
     BuildingDetailDeps m_deps;
@@ -115,6 +167,7 @@ private:
     std::optional<QList<Maintenance>> m_recentMaintenances;
     std::optional<QList<Issue>> m_recentIssues;
     std::optional<double> m_restoreScroll;
+    int m_gridColumns = 3;
 
     QStackedLayout* m_stack = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -42,19 +42,8 @@ BuildingDetailDeps buildingDetailDeps(ServiceLocator& registry)
     deps.issues = &registry.get<IIssueService>();
     if (ElevatorApp* app = ElevatorApp::instance()) {
         deps.technicians = &app->technicianProvider();
-        deps.editPage = [app](const Building& building) {
-            return app->createPage(QStringLiteral("EditBuildingScreen"),
-                                   {{QStringLiteral("building"), NavigationRecords::wrap(building)}});
-        };
-        deps.reassignPage = [app](const Building& building) {
-            return app->createPage(QStringLiteral("ReassignBuildingManagerScreen"),
-                                   {{QStringLiteral("building"), NavigationRecords::wrap(building)}});
-        };
-        deps.elevatorPage = [app](const Elevator& elevator) {
-            return app->createPage(QStringLiteral("ElevatorDetailScreen"),
-                                   {{QStringLiteral("elevator"), NavigationRecords::wrap(elevator)},
-                                    {QStringLiteral("isDesktop"), false}});
-        };
+        deps.auth = &app->authProvider();
+        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     }
     return deps;
 }
@@ -65,8 +54,10 @@ ReassignDeps reassignDeps(ServiceLocator& registry)
     deps.customers = &registry.get<ICustomerService>();
     deps.functions = &registry.get<EdgeFunctionService>();
     deps.cache = &registry.get<DataCacheService>();
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ElevatorApp* app = ElevatorApp::instance()) {
         deps.auth = &app->authProvider();
+        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    }
     return deps;
 }
 

@@ -325,8 +325,13 @@ QCoro::Task<void> EditBuildingScreen::loadCityData()
     if (!self)
         co_return;
     if (m_province) {
-        if (CityDataHelper::getCityNames().contains(*m_province)) {
+        // Stored names may differ from the list's capitals in letter case only.
+        if (const std::optional<QString> listed = CityDataHelper::listedName(CityDataHelper::getCityNames(), *m_province)) {
+            m_province = listed;
             m_districts = CityDataHelper::getDistrictsByCity(*m_province);
+            if (m_district)
+                if (const std::optional<QString> district = CityDataHelper::listedName(m_districts, *m_district))
+                    m_district = district;
             if (m_district && !m_districts.contains(*m_district)) {
                 Logger::warning(QStringLiteral("District not found: %1 for city: %2").arg(*m_district, *m_province));
                 m_district.reset();
@@ -383,7 +388,11 @@ void EditBuildingScreen::resetForm()
     m_active = m_building.isActive;
     m_province = textOrNone(m_building.province);
     m_district = textOrNone(m_building.district);
+    if (m_province)
+        m_province = CityDataHelper::listedName(CityDataHelper::getCityNames(), *m_province).value_or(*m_province);
     m_districts = m_province ? CityDataHelper::getDistrictsByCity(*m_province) : QStringList{};
+    if (m_district)
+        m_district = CityDataHelper::listedName(m_districts, *m_district).value_or(*m_district);
     m_changed = false;
     for (QLabel* l : std::as_const(m_errors))
         l->hide();

@@ -1,6 +1,10 @@
 #include "screens/manager/reassign_building_manager_screen.h"
 
+#include "components/custom_button.h"
+#include "components/detail_card.h"
+#include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -8,6 +12,7 @@
 #include "providers/route_provider.h"
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -17,107 +22,283 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kReassignPhoneRole = Qt::UserRole + 1;
+constexpr int kReassignEmailRole = Qt::UserRole + 2;
+constexpr int kReassignChosenRole = Qt::UserRole + 3;
+
+// A customer's tile: the radio mark, the name in bold (brand colour when
+// chosen), the phone and the e-mail each on a line with its icon; the chosen
+// tile tinted with a 2-wide brand border.
+class ReassignCustomerDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        int lines = 1;
+        lines += index.data(kReassignPhoneRole).toString().isEmpty() ? 0 : 1;
+        lines += index.data(kReassignEmailRole).toString().isEmpty() ? 0 : 1;
+        return {option.rect.width(), 20 + lines * 22};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool chosen = index.data(kReassignChosenRole).toBool();
+        const QRect box = option.rect.adjusted(4, 3, -4, -3);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor fill = chosen ? AppColors::primary : QColor(Qt::white);
+        if (chosen)
+            fill.setAlphaF(0.06);
+        painter->setBrush(fill);
+        painter->setPen(chosen ? QPen(AppColors::primary, 2) : QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+        painter->drawRoundedRect(box, 8, 8);
+        const QPixmap radio =
+            AppIcons::pixmap(chosen ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                             chosen ? AppColors::primary : AppColors::textSecondary, 22);
+        painter->drawPixmap(box.left() + 10, box.top() + 9, radio);
+        const int textLeft = box.left() + 44;
+        int y = box.top() + 8;
+        QFont name = AppTypography::bodyMedium().withWeight(600).font();
+        painter->setFont(name);
+        painter->setPen(chosen ? AppColors::primary : AppColors::textPrimary);
+        painter->drawText(QRect(textLeft, y, box.right() - textLeft - 8, 22), Qt::AlignVCenter | Qt::AlignLeft,
+                          painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                            box.right() - textLeft - 8));
+        painter->setFont(AppTypography::bodySmall().font());
+        const auto line = [&](const QString& icon, const QString& text) {
+            if (text.isEmpty())
+                return;
+            y += 22;
+            painter->drawPixmap(textLeft, y + 3, AppIcons::pixmap(icon, AppColors::textSecondary, 16));
+            painter->setPen(AppColors::textSecondary);
+            painter->drawText(QRect(textLeft + 22, y, box.right() - textLeft - 30, 22), Qt::AlignVCenter | Qt::AlignLeft,
+                              text);
+        };
+        line(QStringLiteral("phone"), index.data(kReassignPhoneRole).toString());
+        line(QStringLiteral("email"), index.data(kReassignEmailRole).toString());
+        painter->restore();
+    }
+};
+
+QFrame* reassignCard(const QString& title, const QString& icon, QVBoxLayout*& rows, QLabel** trailing = nullptr)
+{
+    auto* card = new DetailCard(title, icon);
+    rows = card->rows();
+    if (trailing) {
+        *trailing = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+        card->addHeaderWidget(*trailing);
+    }
+    return card;
+}
+
+} // namespace
 
 ReassignBuildingManagerScreen::ReassignBuildingManagerScreen(Building building, ReassignDeps deps,
                                                              const ScreenContext& context, QWidget* parent)
     : Screen(context, parent)
     , m_building(std::move(building))
-    , m_deps(deps)
+    , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("reassignBuildingManagerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("reassignBody"));
-    body->setStyleSheet(QStringLiteral("#reassignBody { background: #F5F5F5; }"));
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
-    auto* buildingCard = new QFrame;
-    buildingCard->setObjectName(QStringLiteral("reassignCard"));
-    buildingCard->setStyleSheet(QStringLiteral("#reassignCard { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }"));
-    auto* cardColumn = new QVBoxLayout(buildingCard);
-    cardColumn->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).label(QStringLiteral("Bina: ") + m_building.name));
-    cardColumn->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
-        m_building.manager && !m_building.manager->fullName.isEmpty()
-            ? QStringLiteral("Mevcut Yönetici: ") + m_building.manager->fullName
-            : QStringLiteral("Yönetici Atanmamış")));
-    column->addWidget(buildingCard);
-    m_searchField = new QLineEdit;
-    m_searchField->setObjectName(QStringLiteral("customerSearch"));
-    m_searchField->setPlaceholderText(isDesktop() ? QStringLiteral("Müşteri ara (ad, telefon, email)...")
-                                                  : QStringLiteral("Müşteri ara..."));
-    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18), QLineEdit::LeadingPosition);
-    connect(m_searchField, &QLineEdit::textEdited, this, &ReassignBuildingManagerScreen::filterCustomers);
-    column->addWidget(m_searchField);
-    auto* head = new QHBoxLayout;
-    head->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Müşteri Listesi")), 1);
-    m_count = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
-    head->addWidget(m_count);
-    column->addLayout(head);
-    auto* listHost = new QWidget;
-    m_stack = new QStackedLayout(listHost);
-    m_listView = new QListWidget;
-    m_listView->setObjectName(QStringLiteral("customerList"));
-    m_listView->setSpacing(4);
-    m_listView->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"
-                                             "QListWidget::item { padding: 8px; border-bottom: 1px solid #F0F0F0; }"
-                                             "QListWidget::item:selected { background: rgba(151,0,31,20); color: #212121;"
-                                             " border: 2px solid %1; }")
-                                  .arg(AppColors::css(AppColors::primary)));
-    if (isDesktop())
-        m_listView->setMaximumHeight(400);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop()) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("reassignBody"));
+        page->setStyleSheet(QStringLiteral("#reassignBody { background: #F5F5F5; }"));
+        m_pageStack = new QStackedLayout(page);
+        m_pageStack->addWidget(verticalScrollArea(buildDesktopForm(), page));
+        auto* progress = new QWidget;
+        (new QVBoxLayout(progress))->addWidget(new LoadingIndicator(36), 0, Qt::AlignCenter);
+        m_pageStack->addWidget(progress);
+        layout->addWidget(page);
+    } else {
+        m_overlay = new LoaderOverlay(buildMobileBody(), true);
+        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Bina Yöneticisi Değiştir")}),
+                                           m_overlay));
+    }
+    connect(m_searchField, &QLineEdit::textChanged, this, &ReassignBuildingManagerScreen::filterCustomers);
     connect(m_listView, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = m_listView->row(item);
         if (row >= 0 && row < m_shown.size())
             chooseCustomer(m_shown[row]);
     });
-    m_empty = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
-    m_empty->setObjectName(QStringLiteral("customerEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator(30), 0, Qt::AlignCenter);
-    m_stack->addWidget(m_listView);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(loading);
-    column->addWidget(listHost, 1);
-    m_button = new QPushButton(AppIcons::icon(QStringLiteral("swap_horiz"), Qt::white, 18), QStringLiteral("Yöneticiyi Değiştir"));
-    m_button->setObjectName(QStringLiteral("reassignButton"));
-    m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }"
-                                           "QPushButton:disabled { background: #BDBDBD; }")
-                                .arg(AppColors::css(AppColors::primary)));
     connect(m_button, &QPushButton::clicked, this, [this] { QCoro::connect(reassignManager(), this, [] {}); });
-    column->addWidget(m_button);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (isDesktop())
-        layout->addWidget(body);
-    else
-        layout->addWidget(new PageScaffold(
-            new AppBarWithActions({.title = QStringLiteral("Bina Yöneticisi Değiştir"), .showBackButton = true}), body));
+    connect(m_newButton, &QPushButton::clicked, this, &ReassignBuildingManagerScreen::createNewManager);
     redraw();
     QCoro::connect(loadCustomers(), this, [] {});
 }
 
 ReassignBuildingManagerScreen::~ReassignBuildingManagerScreen() = default;
 
+QWidget* ReassignBuildingManagerScreen::buildList()
+{
+    auto* host = new QWidget;
+    m_listStack = new QStackedLayout(host);
+    m_listView = new QListWidget;
+    m_listView->setObjectName(QStringLiteral("customerList"));
+    m_listView->setItemDelegate(new ReassignCustomerDelegate(m_listView));
+    m_listView->setFrameShape(QFrame::NoFrame);
+    m_listView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_listView->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
+    auto* empty = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    m_emptyIcon = new IconView(QStringLiteral("people"), QColor(0xBD, 0xBD, 0xBD), 48);
+    emptyColumn->addWidget(m_emptyIcon, 0, Qt::AlignCenter);
+    m_empty = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
+    m_empty->setObjectName(QStringLiteral("customerEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_empty);
+    emptyColumn->addStretch(1);
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator(30), 0, Qt::AlignCenter);
+    m_listStack->addWidget(m_listView);
+    m_listStack->addWidget(empty);
+    m_listStack->addWidget(loading);
+    return host;
+}
+
+QWidget* ReassignBuildingManagerScreen::buildDesktopForm()
+{
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(20);
+
+    QVBoxLayout* rows = nullptr;
+    QFrame* info = reassignCard(QStringLiteral("Bina Bilgileri"), QStringLiteral("business"), rows);
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(16);
+    const auto tile = [](const QString& icon, const QString& label, const QString& value, const QString& object) {
+        auto* frame = new QFrame;
+        frame->setObjectName(QStringLiteral("reassignInfoItem"));
+        frame->setStyleSheet(QStringLiteral("#reassignInfoItem { background: #FAFAFA; border-radius: 8px; }"));
+        auto* line = new QHBoxLayout(frame);
+        line->setContentsMargins(12, 10, 12, 10);
+        line->addWidget(new IconView(icon, AppColors::primary, 22));
+        auto* text = new QVBoxLayout;
+        text->setSpacing(2);
+        text->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(label));
+        QLabel* valueLabel = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(value);
+        valueLabel->setObjectName(object);
+        text->addWidget(valueLabel);
+        line->addLayout(text, 1);
+        return frame;
+    };
+    tiles->addWidget(tile(QStringLiteral("apartment"), QStringLiteral("Bina Adı"), m_building.name,
+                          QStringLiteral("buildingNameValue")),
+                     1);
+    tiles->addWidget(tile(QStringLiteral("person"), QStringLiteral("Mevcut Yönetici"),
+                          m_building.manager ? m_building.manager->fullName : QStringLiteral("Yönetici Atanmamış"),
+                          QStringLiteral("currentManagerValue")),
+                     1);
+    rows->addLayout(tiles);
+    column->addWidget(info);
+
+    QFrame* search = reassignCard(QStringLiteral("Yönetici Seçimi"), QStringLiteral("manage_search"), rows);
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("customerSearch"));
+    m_searchField->setPlaceholderText(QStringLiteral("Müşteri ara (ad, telefon, email)..."));
+    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
+                             QLineEdit::LeadingPosition);
+    m_searchField->setClearButtonEnabled(true);
+    rows->addWidget(m_searchField);
+    auto* create = new QHBoxLayout;
+    create->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
+                          QStringLiteral("Listede aradığınız müşteriyi bulamıyor musunuz?")),
+                      1);
+    m_newButton = detailHeaderButton(QStringLiteral("Yeni Müşteri Oluştur"), QStringLiteral("person_add"),
+                                     AppColors::primary);
+    m_newButton->setObjectName(QStringLiteral("newManagerButton"));
+    create->addWidget(m_newButton);
+    rows->addLayout(create);
+    column->addWidget(search);
+
+    QFrame* list = reassignCard(QStringLiteral("Müşteri Listesi"), QStringLiteral("people"), rows, &m_count);
+    QWidget* listHost = buildList();
+    listHost->setMaximumHeight(400);
+    listHost->setMinimumHeight(240);
+    rows->addWidget(listHost);
+    column->addWidget(list);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_button = new QPushButton(AppIcons::icon(QStringLiteral("swap_horiz"), Qt::white, 18), QStringLiteral("Yöneticiyi Değiştir"));
+    m_button->setObjectName(QStringLiteral("reassignButton"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setMinimumHeight(44);
+    m_button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px 20px; "
+                                           "font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
+                                .arg(AppColors::css(AppColors::primary)));
+    actions->addWidget(m_button);
+    column->addLayout(actions);
+    column->addStretch(1);
+    return form;
+}
+
+QWidget* ReassignBuildingManagerScreen::buildMobileBody()
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("reassignBody"));
+    body->setStyleSheet(QStringLiteral("#reassignBody { background: #F5F5F5; }"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    QLabel* building = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Bina: ") + m_building.name);
+    building->setWordWrap(true);
+    column->addWidget(building);
+    QLabel* current = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
+        QStringLiteral("Mevcut Yönetici: ") +
+        (m_building.manager ? m_building.manager->fullName : QStringLiteral("Yönetici Atanmamış")));
+    current->setObjectName(QStringLiteral("currentManagerValue"));
+    current->setWordWrap(true);
+    column->addWidget(current);
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("customerSearch"));
+    m_searchField->setPlaceholderText(QStringLiteral("Müşteri ara..."));
+    m_searchField->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
+                             QLineEdit::LeadingPosition);
+    column->addWidget(m_searchField);
+    auto* create = new QHBoxLayout;
+    QLabel* hint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(
+        QStringLiteral("Veya yeni bir yönetici oluşturun"));
+    hint->setWordWrap(true);
+    create->addWidget(hint, 1);
+    // (the kit button keeps its own object name: its style sheet selects by it)
+    m_newButton = new CustomButton({.text = QStringLiteral("Yeni Yönetici"), .style = CustomButtonStyle::outline, .width = 150});
+    create->addWidget(m_newButton);
+    column->addLayout(create);
+    column->addWidget(buildList(), 1);
+    m_button = new CustomButton({.text = QStringLiteral("Yöneticiyi Değiştir"), .style = CustomButtonStyle::primary, .width = 0});
+    column->addWidget(m_button);
+    return body;
+}
+
 void ReassignBuildingManagerScreen::onFirstFrame() { restoreStateFromNavigation(); }
 
 void ReassignBuildingManagerScreen::onArgumentsChanged(const QVariantMap&)
 {
-    // Each rebuild of the desktop layout loads the candidates again.
+    // Shown again by the desktop frame (after a new customer was added): a fresh list.
     if (isDesktop())
         QCoro::connect(loadCustomers(), this, [] {});
 }
@@ -145,7 +326,7 @@ QCoro::Task<void> ReassignBuildingManagerScreen::loadCustomers()
         Logger::error(QStringLiteral("Error loading customers"), std::current_exception());
         if (!self)
             co_return;
-        SnackBar::show(this, QStringLiteral("Hata: Müşteriler yüklenirken bir sorun oluştu"), SnackKind::info, 4000);
+        SnackBar::error(this, QStringLiteral("Hata: Müşteriler yüklenirken bir sorun oluştu"), 4000);
         m_loading = false;
         redraw();
     }
@@ -178,63 +359,74 @@ void ReassignBuildingManagerScreen::chooseCustomer(const Customer& customer)
 
 void ReassignBuildingManagerScreen::redraw()
 {
-    m_count->setText(QStringLiteral("%1 müşteri").arg(m_shown.size()));
-    {
-        const QSignalBlocker block(m_listView);
-        m_listView->clear();
-        for (const Customer& c : std::as_const(m_shown)) {
-            QString text = c.fullName;
-            if (!c.phone.isEmpty())
-                text += QLatin1Char('\n') + c.phone;
-            if (!c.email.isEmpty())
-                text += QLatin1Char('\n') + c.email;
-            const bool chosen = m_selected && m_selected->id == c.id;
-            auto* item = new QListWidgetItem(
-                AppIcons::icon(chosen ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
-                               AppColors::primary, 20),
-                text);
-            m_listView->addItem(item);
-            item->setSelected(chosen);
-        }
+    if (m_count)
+        m_count->setText(m_shown.isEmpty() ? QString() : QStringLiteral("%1 müşteri").arg(m_shown.size()));
+    const int scroll = m_listView->verticalScrollBar()->value();
+    m_listView->clear();
+    for (const Customer& c : std::as_const(m_shown)) {
+        auto* item = new QListWidgetItem(c.fullName);
+        item->setData(kReassignPhoneRole, c.phone);
+        item->setData(kReassignEmailRole, c.email);
+        item->setData(kReassignChosenRole, m_selected && m_selected->id == c.id);
+        m_listView->addItem(item);
     }
-    if (m_loading)
-        m_stack->setCurrentIndex(2);
-    else if (m_shown.isEmpty()) {
-        m_empty->setText(m_search.isEmpty() ? QStringLiteral("Hiç müşteri bulunamadı")
-                                            : QStringLiteral("Arama sonucu bulunamadı"));
-        m_stack->setCurrentIndex(1);
-    } else
-        m_stack->setCurrentIndex(0);
-    m_button->setEnabled(m_selected.has_value() && !m_working);
+    m_listView->verticalScrollBar()->setValue(scroll);
+    if (m_loading && !isDesktop()) {
+        m_listStack->setCurrentIndex(2);
+    } else if (m_shown.isEmpty()) {
+        const bool searching = !m_search.isEmpty();
+        m_empty->setText(searching ? QStringLiteral("Arama sonucu bulunamadı") : QStringLiteral("Hiç müşteri bulunamadı"));
+        static_cast<IconView*>(m_emptyIcon)
+            ->setIcon(searching ? QStringLiteral("search_off") : QStringLiteral("people"), QColor(0xBD, 0xBD, 0xBD), 48);
+        m_listStack->setCurrentIndex(1);
+    } else {
+        m_listStack->setCurrentIndex(0);
+    }
+    if (m_pageStack)
+        m_pageStack->setCurrentIndex(m_loading ? 1 : 0);
+    if (m_overlay)
+        m_overlay->setLoading(m_loading);
+    if (auto* custom = qobject_cast<CustomButton*>(m_button))
+        custom->setDisabledState(!m_selected);
+    else
+        m_button->setEnabled(m_selected.has_value());
 }
 
-QCoro::Task<void> ReassignBuildingManagerScreen::logContractTransferChanges(QString buildingId, QString buildingName,
-                                                                             Customer oldCustomer, Customer newCustomer)
+QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivity(QString buildingId,
+                                                                                   QString buildingName,
+                                                                                   QString oldName, QString newName)
 {
-    const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
-    // The backend records the signed-in user from the token; these are only what the screen knows.
-    QJsonObject data;
-    data.insert(QStringLiteral("buildingId"), buildingId);
-    data.insert(QStringLiteral("buildingName"), buildingName);
-    data.insert(QStringLiteral("oldCustomerId"), oldCustomer.id);
-    data.insert(QStringLiteral("oldCustomerName"), oldCustomer.fullName);
-    data.insert(QStringLiteral("oldCustomerCode"), oldCustomer.customerCode);
-    data.insert(QStringLiteral("newCustomerId"), newCustomer.id);
-    data.insert(QStringLiteral("newCustomerName"), newCustomer.fullName);
-    data.insert(QStringLiteral("newCustomerCode"), newCustomer.customerCode);
-    data.insert(QStringLiteral("performedById"), user ? user->id : QString());
-    const QString performer = user ? user->name : QString::fromUtf8("Sistem");
-    data.insert(QStringLiteral("performedByName"), performer);
-    data.insert(QStringLiteral("transferReason"), QStringLiteral("Yapi yoneticisi degisikligi"));
-    QJsonObject body;
-    body.insert(QStringLiteral("action"), QStringLiteral("logContractTransferChanges"));
-    body.insert(QStringLiteral("data"), data);
-    const QJsonObject reply = co_await m_deps.functions->callFunction(QStringLiteral("customer-operations"), body);
-    if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
-        QString why = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-        if (reply.contains(QStringLiteral("error")))
-            why = reply.value(QStringLiteral("error")).toString();
-        Logger::warning(QStringLiteral("Contract transfer changes loglama basarisiz: ") + why);
+    if (!m_deps.functions)
+        co_return;
+    try {
+        const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
+        const QJsonObject metadata{
+            {"from_customer", oldName},
+            {"to_customer", newName},
+            {"building_name", buildingName},
+            {"operation_type", "manager_reassignment"},
+            {"manager_info",
+             QJsonObject{{"id", user ? user->id : QString()}, {"name", user ? user->name : QStringLiteral("Sistem")}}}};
+        const QJsonObject data{
+            {"entity_id", buildingId},
+            {"entity_type", "building"},
+            {"entity_name", buildingName},
+            {"activity_type", "manager_reassignment"},
+            {"title", QStringLiteral("Bina Yöneticisi Değiştirildi")},
+            {"description", buildingName + QStringLiteral(" yapısının yöneticisi ") + oldName + QStringLiteral("'dan ") +
+                                newName + QStringLiteral("'a değiştirildi")},
+            {"priority", "normal"},
+            {"related_id", buildingId},
+            {"related_type", "building"},
+            {"metadata", metadata}};
+        const QJsonObject reply = co_await m_deps.functions->callFunction(
+            QStringLiteral("manager-operations"), EdgeReply::body(QStringLiteral("createActivity"), data));
+        if (EdgeReply::hasError(reply))
+            Logger::error(QStringLiteral("Activity kaydı oluşturulurken hata: ") + EdgeReply::errorText(reply));
+        else
+            Logger::info(QStringLiteral("Activity kaydı başarıyla oluşturuldu"));
+    } catch (...) {
+        Logger::error(QStringLiteral("Activity kaydı oluşturulurken hata oluştu"), std::current_exception());
     }
 }
 
@@ -244,66 +436,90 @@ QCoro::Task<void> ReassignBuildingManagerScreen::reassignManager()
         showWarning(QStringLiteral("Lütfen bir yönetici seçin"));
         co_return;
     }
-    if (!m_service || m_working)
+    if (!m_service || m_loading)
         co_return;
     QPointer<ReassignBuildingManagerScreen> self(this);
     const Customer chosen = *m_selected;
-    m_working = true;
+    const Building building = m_building;
     m_loading = true;
     redraw();
-    const auto finish = [self] {
-        if (!self)
-            return;
-        self->m_working = false;
-        self->m_loading = false;
-        self->redraw();
-    };
     try {
-        const std::optional<Customer> current = co_await m_service->getCustomerByBuildingId(m_building.id);
+        const std::optional<Customer> current = co_await m_service->getCustomerByBuildingId(building.id);
         if (!self)
             co_return;
         if (!current) {
-            SnackBar::show(this, QStringLiteral("Bu binaya henüz bir yönetici atanmamış. Önce bir yönetici ataması yapmanız "
-                                                "gerekiyor."),
-                           SnackKind::warning, 4000);
-            finish();
+            m_loading = false;
+            redraw();
+            SnackBar::warning(this,
+                              QStringLiteral("Bu binaya henüz bir yönetici atanmamış. Önce bir yönetici ataması yapmanız "
+                                             "gerekiyor."),
+                              5000);
             co_return;
         }
-        co_await m_service->transferBuilding(m_building.id, current->id, chosen.id);
-        co_await m_service->transferContracts(m_building.id, current->id, chosen.id);
-        try {
-            co_await logContractTransferChanges(m_building.id, m_building.name, *current, chosen);
-        } catch (...) {
-            Logger::warning(QStringLiteral("Contract transfer changes loglanamadi: ") +
-                            Logger::errorText(std::current_exception()));
-        }
-        if (!chosen.isActive) {
-            Customer::Changes on;
-            on.isActive = true;
-            co_await m_service->updateCustomer(chosen.copyWith(on));
-        }
-        const QList<Building> left = co_await m_service->getCustomerBuildings(current->id);
-        if (left.isEmpty())
-            co_await m_service->deactivateCustomer(current->id);
-        m_service->clearAllCustomerCache();
+        Logger::info(QStringLiteral("Yapı yöneticisi değiştiriliyor - Yapı: %1, Eski Müşteri: %2, Yeni Müşteri: %3")
+                         .arg(building.name, current->fullName, chosen.fullName));
+        // One backend step: the move, the contracts, their log and both
+        // customers' activity commit together or not at all.
+        const QJsonObject result = co_await m_service->reassignBuildingManager(
+            building.id, current->id, chosen.id, QStringLiteral("Yapi yoneticisi degisikligi"));
+        Logger::info(QStringLiteral("Yapı başarıyla transfer edildi: ") + building.name);
+        Logger::info(QStringLiteral("Yapıya ait sözleşmeler transfer edildi: ") + building.name);
+        const QJsonObject fresh = result.value("newCustomer").toObject();
+        if (fresh.value("activated").toBool())
+            Logger::info(QStringLiteral("✅✅ Yeni müşteri başarıyla aktifleştirildi ve doğrulandı: ") + chosen.fullName);
+        else
+            Logger::info(QStringLiteral("ℹ️ Yeni müşteri zaten aktif veya başka binaları var, aktifleştirme gerekmiyor: ") +
+                         chosen.fullName);
+        const QJsonObject old = result.value("oldCustomer").toObject();
+        if (old.value("deactivated").toBool())
+            Logger::info(QStringLiteral("✅✅ Eski müşteri başarıyla pasifleştirildi ve doğrulandı: ") + current->fullName);
+        else
+            Logger::info(QStringLiteral("ℹ️ Eski müşterinin hala %1 binası var, aktif kalacak: %2")
+                             .arg(old.value("remainingBuildings").toInt())
+                             .arg(current->fullName));
+        co_await recordManagerReassignmentActivity(building.id, building.name, current->fullName, chosen.fullName);
+        Logger::info(QStringLiteral("Yönetici değişikliği activity log'a kaydedildi"));
         if (!self)
             co_return;
-        finish();
-        SnackBar::show(this,
-                       QStringLiteral("%1 yapısı başarıyla %2 müşterisine transfer edildi").arg(m_building.name, chosen.fullName),
-                       SnackKind::success, 4000);
-        if (isDesktop() && routes())
-            routes()->navigateBack();
-        else if (PageNavigator* navigator = pages())
+        m_loading = false;
+        redraw();
+        SnackBar::success(this,
+                          QStringLiteral("%1 yapısı başarıyla %2 müşterisine transfer edildi").arg(building.name, chosen.fullName),
+                          5000);
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateBack();
+        } else if (PageNavigator* navigator = pages()) {
             navigator->pop(true);
+        }
     } catch (...) {
-        const QString error = Logger::errorText(std::current_exception());
+        const QString error = SnackBar::messageOf(Logger::errorText(std::current_exception()), QString());
+        Logger::error(QStringLiteral("Error reassigning building manager"), error);
         if (!self)
             co_return;
-        finish();
-        SnackBar::show(this, QStringLiteral("Hata: Yönetici değiştirilirken bir sorun oluştu - ") + error,
-                       SnackKind::error, 4000);
+        m_loading = false;
+        redraw();
+        SnackBar::error(this, QStringLiteral("Hata: Yönetici değiştirilirken bir sorun oluştu - ") + error, 5000);
     }
+}
+
+void ReassignBuildingManagerScreen::createNewManager()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToAddCustomer(true);
+        return;
+    }
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.page)
+        return;
+    QPointer<ReassignBuildingManagerScreen> self(this);
+    navigator->push(m_deps.page(QStringLiteral("AddCustomerScreen"),
+                                {{QStringLiteral("returnAfterAdd"), true}, {QStringLiteral("isDesktop"), false}}),
+                    [self](const QVariant& result) {
+                        if (self && result.toBool())
+                            QCoro::connect(self->loadCustomers(), self.data(), [] {});
+                    });
 }
 
 QVariantMap ReassignBuildingManagerScreen::viewState() const

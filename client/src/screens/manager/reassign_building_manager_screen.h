@@ -8,6 +8,7 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,7 @@ class CustomerService;
 class DataCacheService;
 class EdgeFunctionService;
 class ICustomerService;
+class LoaderOverlay;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -27,12 +29,15 @@ struct ReassignDeps {
     EdgeFunctionService* functions = nullptr;
     DataCacheService* cache = nullptr;
     AuthProvider* auth = nullptr;
+    // Pages pushed off the desktop frame, by screen name; none: nothing opens.
+    std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
 };
 
 // Hands a building to another building manager: the searchable list of the
-// other customers, one chosen, then the building and its contracts move, the
-// move is logged, the new customer is made active and the old one inactive
-// once no building is left to him.
+// other customers, one chosen (or a new one created), then one backend step
+// moves the building and its contracts, logs the move, activates the new
+// customer and deactivates the old one when no building is left to him; the
+// managers' feed records the change.
 class ReassignBuildingManagerScreen : public Screen {
     Q_OBJECT
 public:
@@ -51,13 +56,15 @@ public:
     // Selects the customer, or clears the choice when it is the chosen one.
     void chooseCustomer(const Customer& customer);
     QCoro::Task<void> reassignManager();
-    // Sends the change log; a refusal is only logged.
-    QCoro::Task<void> logContractTransferChanges(QString buildingId, QString buildingName, Customer oldCustomer,
-                                                 Customer newCustomer);
+    // The managers' feed entry of the change; failures are only logged.
+    QCoro::Task<void> recordManagerReassignmentActivity(QString buildingId, QString buildingName, QString oldName,
+                                                        QString newName);
+    void createNewManager();
 
     QLineEdit* searchField() const { return m_searchField; }
     QListWidget* customerList() const { return m_listView; }
     QPushButton* reassignButton() const { return m_button; }
+    QPushButton* newManagerButton() const { return m_newButton; }
     QLabel* emptyText() const { return m_empty; }
 
     QVariantMap viewState() const override;
@@ -69,6 +76,9 @@ protected:
 private:
     void redraw();
     void restoreStateFromNavigation();
+    QWidget* buildDesktopForm();
+    QWidget* buildMobileBody();
+    QWidget* buildList();
 
     Building m_building;
     ReassignDeps m_deps;
@@ -77,13 +87,16 @@ private:
     QList<Customer> m_shown;
     std::optional<Customer> m_selected;
     bool m_loading = true;
-    bool m_working = false;
     QString m_search;
 
     QLineEdit* m_searchField = nullptr;
     QListWidget* m_listView = nullptr;
     QPushButton* m_button = nullptr;
+    QPushButton* m_newButton = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_emptyIcon = nullptr;
     QLabel* m_count = nullptr;
-    QStackedLayout* m_stack = nullptr;
+    QStackedLayout* m_listStack = nullptr;
+    QStackedLayout* m_pageStack = nullptr; // desktop: progress or form
+    LoaderOverlay* m_overlay = nullptr;    // small screen
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+// Opening an address or a point in the outside map service. The search page
+// opens through the shared URL opener; when that fails the web link of the
+// maps edge client is tried, once one is installed.
+class MapUtils {
+public:
+    // The navigation links of an address; none: no links could be made.
+    struct NavigationLinks {
+        QString web;
+    };
+    using NavigationLinkSource = std::function<QCoro::Task<std::optional<NavigationLinks>>(QString address, QString city)>;
+    static void setNavigationLinkSource(NavigationLinkSource source);
+
+    // ".../maps/search/<address>,+<city>,+Türkiye", each part URL-encoded.
+    static QUrl searchUrl(const QString& address, const QString& city);
+    static QUrl coordinateSearchUrl(double latitude, double longitude);
+
+    // Fail with "Harita uygulaması açılamadı: " and the reason.
+    static QCoro::Task<void> openGoogleMapsNavigation(QString address, QString city);
+    static QCoro::Task<void> openGoogleMapsNavigationWithCoordinates(double latitude, double longitude);
+};

@@ -1,4 +1,6 @@
 #include "app/elevator_app.h"
+
+#include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
 
 #include "app/pending_page.h"
@@ -185,6 +187,8 @@ IIssueService& ElevatorApp::issueService()
 {
     return m_registry.get<IIssueService>();
 }
+
+QrSessionProvider& ElevatorApp::qrSessionProvider() { return m_registry.get<QrSessionProvider>(); }
 
 ElevatorProvider& ElevatorApp::elevatorProvider()
 {

@@ -486,6 +486,145 @@ QJsonObject generateQRCode(FunctionCall& call)
     return success({{"qrData", kept}, {"isNew", kept.toString() == payload}});
 }
 
+// QR sessions ---------------------------------------------------------------------
+
+// A session counts while open and used within the last 8 hours.
+const QByteArray kLiveSession =
+    "s.status = 'active' AND s.ended_at IS NULL AND s.last_activity_at > now() - interval '8 hours'";
+// How long a location check stands for the scan that made it.
+const QByteArray kFreshCheck = "interval '15 minutes'";
+const QString kForgedCode =
+    QStringLiteral("QR kodun doğrulama kodu geçersiz veya eski. Lütfen asansörün üzerindeki güncel QR etiketini okutun.");
+
+// The verification code of the elevator's stored payload; none before a label was made.
+std::optional<QString> storedVerificationCode(FunctionCall& call, const QString& elevatorId)
+{
+    const QJsonValue stored =
+        jsonAsService(call, "SELECT to_jsonb(qr_code) FROM public.elevators WHERE id = $1", {textParam(elevatorId)});
+    if (!stored.isString() || stored.toString().isEmpty())
+        return std::nullopt;
+    const QUrl url(stored.toString());
+    const QString code = QUrlQuery(url).queryItemValue(QStringLiteral("verify"), QUrl::FullyDecoded);
+    return code.isEmpty() ? std::nullopt : std::optional<QString>(code);
+}
+
+bool sameCode(const QString& a, const QString& b)
+{
+    // compared in full whatever the first difference, so the time tells nothing
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    unsigned diff = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < std::min(x.size(), y.size()); ++i)
+        diff |= unsigned(x[i] ^ y[i]);
+    return diff == 0;
+}
+
+void requireScanningUser(FunctionCall& call)
+{
+    if (!call.identity.isUser())
+        refuse(QStringLiteral("QR oturumu oturum açmış bir kullanıcı adına açılır"));
+}
+
+// Whether the scanned code is the one the elevator's label carries.
+QJsonObject verifyQRCode(FunctionCall& call)
+{
+    const QString id = requiredText(call.data, "elevatorId");
+    const QString code = optionalText(call.data, "verificationCode").value_or(QString());
+    existingElevator(call, id);
+    const std::optional<QString> stored = storedVerificationCode(call, id);
+    if (!stored)
+        refuse(QStringLiteral("Bu asansör için henüz QR etiketi oluşturulmamış. Lütfen yöneticinizle iletişime geçin."));
+    const bool valid = !code.isEmpty() && sameCode(code, *stored);
+    QJsonObject reply{{"valid", valid}};
+    if (!valid)
+        reply.insert("message", kForgedCode);
+    return success(reply);
+}
+
+QJsonObject checkActiveSession(FunctionCall& call)
+{
+    const QString id = requiredText(call.data, "elevatorId");
+    const QJsonValue session = jsonAsService(
+        call,
+        "SELECT jsonb_build_object('id', s.id, 'technician_id', s.user_id, 'elevator_id', s.elevator_id, "
+        "'started_at', s.started_at, 'profiles', jsonb_build_object('name', p.name), "
+        "'durationMinutes', floor(extract(epoch FROM now() - s.started_at) / 60)::integer) "
+        "FROM public.qr_sessions s LEFT JOIN public.profiles p ON p.id = s.user_id "
+        "WHERE s.elevator_id = $1 AND " + kLiveSession + " ORDER BY s.started_at DESC LIMIT 1",
+        {textParam(id)});
+    if (!session.isObject())
+        return success({{"hasActiveSession", false}});
+    return success({{"hasActiveSession", true}, {"session", session}});
+}
+
+// Opens the caller's session on the elevator: only with the label's code, a
+// location check of his within the last minutes that found him at the
+// building, and no live session of another user there. His sessions on
+// other elevators end.
+QJsonObject startQRSession(FunctionCall& call)
+{
+    requireScanningUser(call);
+    const QJsonObject& d = call.data;
+    const QString id = requiredText(d, "elevatorId");
+    const QJsonObject elevator = existingElevator(call, id);
+    if (!elevator.value("is_active").toBool(true) || elevator.value("status").toString() != QLatin1String("operational"))
+        refuse(QStringLiteral("Bu asansör şu anda devre dışıdır"));
+    const std::optional<QString> stored = storedVerificationCode(call, id);
+    if (!stored || !sameCode(optionalText(d, "verificationCode").value_or(QString()), *stored))
+        refuse(kForgedCode);
+    if (!jsonAsService(call,
+                       "SELECT to_jsonb(true) FROM public.qr_location_events v WHERE v.user_id = $1::uuid "
+                       "AND v.elevator_id = $2 AND v.is_valid AND v.created_at > now() - " + kFreshCheck,
+                       {actorParam(call), textParam(id)})
+             .isBool())
+        refuse(QStringLiteral("Konum doğrulaması bulunamadı. Lütfen asansörün yanında QR kodu yeniden okutun."));
+    const QJsonValue device = d.value("deviceInfo");
+    const QJsonValue entry = d.value("entryLocation");
+    if (!(device.isObject() || device.isNull() || device.isUndefined()) ||
+        !(entry.isObject() || entry.isNull() || entry.isUndefined()))
+        refuse(QStringLiteral("deviceInfo and entryLocation must be maps"));
+
+    PgTransaction transaction(call.db);
+    // one scan of an elevator at a time decides who holds it
+    jsonAsService(call, "SELECT to_jsonb(true) FROM (SELECT pg_advisory_xact_lock(hashtext('qr_sessions:' || $1))) l",
+                  {textParam(id)});
+    if (jsonAsService(call,
+                      "SELECT to_jsonb(true) FROM public.qr_sessions s WHERE s.elevator_id = $1 "
+                      "AND s.user_id <> $2::uuid AND " + kLiveSession,
+                      {textParam(id), actorParam(call)})
+            .isBool())
+        refuse(QStringLiteral("Bu asansörde başka bir kullanıcının aktif oturumu bulunuyor"));
+    jsonAsService(call,
+                  "UPDATE public.qr_sessions SET status = 'ended', ended_at = now(), updated_at = now() "
+                  "WHERE user_id = $1::uuid AND status = 'active'",
+                  {actorParam(call)});
+    const QJsonValue session = jsonAsService(
+        call,
+        "INSERT INTO public.qr_sessions (user_id, elevator_id, device_info, entry_location, qr_validation_id) "
+        "VALUES ($1::uuid, $2, $3::jsonb, $4::jsonb, $5) RETURNING jsonb_build_object('id', id, 'elevator_id', "
+        "elevator_id, 'user_id', user_id, 'started_at', started_at, 'status', status)",
+        {actorParam(call), textParam(id), device.isObject() ? jsonParam(device) : PgParam(),
+         entry.isObject() ? jsonParam(entry) : PgParam(), textParam(optionalText(d, "qrValidationId"))});
+    transaction.commit();
+    return success({{"session", session}});
+}
+
+// Ends one of the caller's sessions (managers end any); ending an ended one
+// changes nothing.
+QJsonObject endQRSession(FunctionCall& call)
+{
+    const QString sessionId = requiredUuid(call.data, "sessionId");
+    const bool manager = callerHasRole(call, kManagers);
+    const QJsonValue owner = jsonAsService(call, "SELECT to_jsonb(user_id) FROM public.qr_sessions WHERE id = $1::uuid",
+                                           {textParam(sessionId)});
+    if (!owner.isString() || (!manager && owner.toString() != call.identity.userId))
+        refuse(QStringLiteral("QR oturumu bulunamadı"));
+    jsonAsService(call,
+                  "UPDATE public.qr_sessions SET status = 'ended', ended_at = coalesce(ended_at, now()), "
+                  "updated_at = now() WHERE id = $1::uuid",
+                  {textParam(sessionId)});
+    return success();
+}
+
 } // namespace elevator_ops
 
 void registerElevatorOperations(FunctionRegistry& registry)
@@ -503,6 +642,11 @@ void registerElevatorOperations(FunctionRegistry& registry)
         .action("getElevatorsByTechnicianBatch", makeAction(getElevatorsByTechnician))
         // the stored QR payload of an elevator the caller sees, made on first request
         .action("generateQRCode", makeAction(generateQRCode))
+        // the on-site session of a scan
+        .action("verifyQRCode", makeAction(verifyQRCode, kStaff))
+        .action("checkActiveSession", makeAction(checkActiveSession, kStaff))
+        .action("startQRSession", makeAction(startQRSession, kStaff))
+        .action("endQRSession", makeAction(endQRSession, kStaff))
         // changes
         .action("updateElevator", makeAction(updateElevator, kStaff))
         .action("updateElevatorNotes", makeAction(updateElevatorNotes, kStaff))

@@ -1,5 +1,7 @@
 #include "app/elevator_app.h"
 #include "screens/maintenance/maintenance_pages.h"
+
+#include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/reports/report_pages.h"
 
@@ -188,6 +190,8 @@ IIssueService& ElevatorApp::issueService()
 {
     return m_registry.get<IIssueService>();
 }
+
+QrSessionProvider& ElevatorApp::qrSessionProvider() { return m_registry.get<QrSessionProvider>(); }
 
 ElevatorProvider& ElevatorApp::elevatorProvider()
 {

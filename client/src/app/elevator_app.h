@@ -24,6 +24,7 @@ class ElevatorProvider;
 class TechnicianProvider;
 class BuildingProvider;
 class IIssueService;
+class QrSessionProvider;
 class PageNavigator;
 class RouteProvider;
 class ServiceLocator;
@@ -90,6 +91,8 @@ public:
     TechnicianProvider& technicianProvider();
     // The firm's building list for the technician screens, made at the first request.
     BuildingProvider& buildingProvider();
+    // The registry's one QR session, made at the first request.
+    QrSessionProvider& qrSessionProvider();
     // The registry's issue service, made at the first request.
     IIssueService& issueService();
     PageNavigator* navigator() const { return m_navigator; }

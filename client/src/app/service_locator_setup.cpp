@@ -62,6 +62,9 @@
 #include "services/supabase/supabase_system_configuration_service.h"
 #include "services/supabase/supabase_user_service.h"
 #include "services/qr_service.h"
+#include "providers/qr_session_provider.h"
+#include "services/google_maps_service.h"
+#include "services/technician_location_service.h"
 #include "services/user_service.h"
 #include "services/user_settings_service.h"
 #include "utils/app_exception.h"
@@ -331,6 +334,20 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
         QStringLiteral("ElevatorPersistentIssueService"),
         QStringLiteral("Registered ElevatorPersistentIssueService in service locator"),
         [&r = r] { return std::make_shared<ElevatorPersistentIssueService>(r.get<EdgeFunctionService>()); });
+    // The one QR session; the sign-in and sign-out reach it as IQrSessionControl.
+    rows.lazy<QrSessionProvider>(QStringLiteral("QrSessionProvider"),
+                                 QStringLiteral("Registered QrSessionProvider in service locator"), [&r = r] {
+                                     QrSessionProvider::Deps deps;
+                                     deps.maintenances = r.tryGet<IMaintenanceService>();
+                                     deps.functions = &r.get<EdgeFunctionService>();
+                                     return std::make_shared<QrSessionProvider>(deps);
+                                 });
+    rows.quiet<IQrSessionControl>([&r = r] {
+        return std::shared_ptr<IQrSessionControl>(ServiceLocator::notOwned<QrSessionProvider>(r.get<QrSessionProvider>()));
+    });
+    rows.lazy<TechnicianLocationService>(
+        QStringLiteral("TechnicianLocationService"), QStringLiteral("Registered TechnicianLocationService in service locator"),
+        [&r = r] { return std::make_shared<TechnicianLocationService>(r.get<EdgeFunctionService>()); });
     rows.immediate<ConnectivityHelperService>(
         [] { return ServiceLocator::notOwned(ConnectivityHelperService::instance()); },
         QStringLiteral("Registered ConnectivityHelperService in service locator"));
@@ -393,7 +410,15 @@ void registerFacades(RegistryRows& rows)
     rows.lazy<ContactService>(QStringLiteral("ContactService"), {}, [&r = r] {
         return std::make_shared<ContactService>(r.get<BackendClient>(), r.get<EdgeFunctionService>());
     });
-    rows.lazy<QRService>(QStringLiteral("QRService"), {}, [&r = r] { return std::make_shared<QRService>(r.get<BackendClient>()); });
+    rows.lazy<GoogleMapsService>(QStringLiteral("GoogleMapsService"), {}, [&r = r] {
+        return std::make_shared<GoogleMapsService>(r.get<BackendClient>(), r.get<QString>(QStringLiteral("supabaseUrl")));
+    });
+    rows.lazy<QRService>(QStringLiteral("QRService"), {}, [&r = r] {
+        return std::make_shared<QRService>(r.get<BackendClient>(), QRServiceSources{&r.get<GoogleMapsService>(),
+                                                                                    &r.get<IElevatorService>(),
+                                                                                    &r.get<ISystemConfigurationService>(),
+                                                                                    &r.get<EdgeFunctionService>()});
+    });
     rows.lazy<ElevatorPhotoService>(QStringLiteral("ElevatorPhotoService"), {}, [&r = r] {
         return std::make_shared<ElevatorPhotoService>(r.get<BackendClient>());
     });

@@ -119,6 +119,14 @@ void PageNavigator::slideIn(QWidget* page)
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void PageNavigator::pushAboveFirst(QWidget* page)
+{
+    // the removed pages answer nothing, so whoever waits on them goes on
+    while (m_pages.size() > 1)
+        removeTop({}, true);
+    push(page);
+}
+
 void PageNavigator::pushAndRemoveAll(QWidget* page)
 {
     while (!m_pages.isEmpty())

@@ -38,6 +38,8 @@ public:
     void replace(QWidget* page, const QVariant& result = {}, ResultHandler onResult = {});
     // The page becomes the only one (sign-out to the login page).
     void pushAndRemoveAll(QWidget* page);
+    // Removes every page above the first, then pushes the page.
+    void pushAboveFirst(QWidget* page);
     // The shown page slides in from the right edge to its place in 500 ms
     // (the way from a start page to a home).
     void slideIn(QWidget* page);

@@ -3,6 +3,7 @@
 // and building deactivation, the months and price dialogs, the edit form with
 // its access test, and the photo gallery.
 #include "home/home_world.h"
+#include "providers/qr_session_provider.h"
 
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -35,20 +36,15 @@ using namespace home_test;
 
 namespace {
 
-// The QR session holder as the on-site screens leave it.
-struct FakeQrSession : IQrSessionControl {
-    std::optional<QString> elevatorId;
-    bool isSessionActive() const override { return elevatorId.has_value(); }
-    std::optional<QString> sessionElevatorId() const override { return elevatorId; }
-    QCoro::Task<void> endSession() override { co_return; }
-    QCoro::Task<void> clearIfDifferentUser(QString) override { co_return; }
-};
-
 struct DetailWorld : HomeWorld {
-    FakeQrSession qr;
+    // the program's QR session holder, as the scan leaves it
+    QrSessionProvider& qr() { return b.registry.get<QrSessionProvider>(); }
 
-    DetailWorld() { b.registry.registerInstance<IQrSessionControl>(qr); }
-    ~DetailWorld() { ElevatorDetailScreen::setToday({}); }
+    ~DetailWorld()
+    {
+        ElevatorDetailScreen::setToday({});
+        test::waitFor(qr().endSession());
+    }
 
     QString text(const QByteArray& sql, const backend::PgParams& params = {}) { return b.server.sql(sql, params).text(0, 0); }
     Elevator elevator(const QString& id)
@@ -493,7 +489,7 @@ TEST(ElevatorDetail, TechniciansEditOnlyInsideTheirQrSession)
         ASSERT_TRUE(waitUntil([&] { return pages.count() == 1; }));
         EXPECT_EQ(snackText(&pages), "Bu asansörü düzenlemek için QR kod okutmalısınız");
     }
-    w.qr.elevatorId = id;
+    w.qr().validateSession(id, std::nullopt, std::nullopt, QStringLiteral("Teknisyen"), std::nullopt);
     w.b.server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) SELECT id, $1 FROM public.profiles WHERE phone = $2",
                    {id.toUtf8(), tech.phone.toUtf8()});
     PageNavigator pages;

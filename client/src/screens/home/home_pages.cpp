@@ -12,7 +12,11 @@
 #include "screens/home/recent_activities_screen.h"
 #include "screens/home/technician_home_screen.h"
 #include "layouts/page_navigator.h"
-#include "providers/qr_session_control.h"
+#include "providers/qr_session_provider.h"
+#include "screens/qr/qr_scanner_service.h"
+#include "services/google_maps_service.h"
+#include "services/interfaces/i_system_configuration_service.h"
+#include "services/technician_location_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/background_dashboard_service.h"
@@ -28,12 +32,33 @@
 
 namespace {
 
-// The scanner's page; the scan flow of the QR session comes with it.
-QCoro::Task<void> homeOpenScanner(ElevatorApp* root, QWidget* context)
+// The scan of an elevator's label, up to its on-site page.
+QCoro::Task<void> homeOpenScanner(ElevatorApp* root, ServiceLocator* r, QWidget* context)
 {
-    if (PageNavigator* navigator = PageNavigator::of(context))
-        navigator->push(root->createPage(QStringLiteral("QRScannerScreen")));
-    co_return;
+    const std::optional<User> user = root->authProvider().currentUser();
+    if (!user)
+        co_return;
+    QRScanDeps deps;
+    deps.session = &root->qrSessionProvider();
+    deps.functions = &r->get<EdgeFunctionService>();
+    deps.elevators = &r->get<IElevatorService>();
+    deps.client = &r->get<BackendClient>();
+    deps.qr = QRServiceSources{&r->get<GoogleMapsService>(), deps.elevators, &r->get<ISystemConfigurationService>(),
+                               deps.functions};
+    deps.locations = r->tryGet<TechnicianLocationService>();
+    deps.onSitePage = [root](const QVariantMap& args) { return root->createPage(QStringLiteral("ElevatorActionsScreen"), args); };
+    co_await QRScannerService::scanQR(context, *user, deps);
+}
+
+TechnicianQrSession homeQrSession(const QrSessionProvider& qr)
+{
+    TechnicianQrSession session;
+    session.state = TechnicianQrSession::State(int(qr.sessionState()));
+    session.elevatorId = qr.elevatorId().value_or(QString());
+    session.buildingName = qr.buildingName().value_or(QString());
+    session.maintenancePermission = qr.hasMaintenancePermission();
+    session.activeMaintenanceId = qr.activeMaintenanceId();
+    return session;
 }
 
 } // namespace
@@ -90,17 +115,13 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
         s.client = &r->get<BackendClient>();
         s.auth = &root->authProvider();
         s.chat = r->tryGet<ChatService>();
-        // The QR session holder tells only whether a session runs.
-        if (IQrSessionControl* qr = r->tryGet<IQrSessionControl>()) {
-            deps.qrSession = [qr] {
-                TechnicianQrSession session;
-                if (qr->isSessionActive())
-                    session.state = TechnicianQrSession::State::validated;
-                return session;
-            };
-            deps.endQrSession = [qr] { return qr->endSession(); };
-        }
-        deps.scanQr = [root](QWidget* context) { return homeOpenScanner(root, context); };
+        QrSessionProvider* qr = &root->qrSessionProvider();
+        deps.qrSession = [qr] { return homeQrSession(*qr); };
+        deps.endQrSession = [qr] { return qr->endSession(); };
+        deps.watchQrSession = [qr](QObject* receiver, std::function<void()> changed) {
+            QObject::connect(qr, &QrSessionProvider::changed, receiver, std::move(changed));
+        };
+        deps.scanQr = [root, r](QWidget* context) { return homeOpenScanner(root, r, context); };
         deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
         deps.loginPage = loginPage;
         return new TechnicianHomeScreen(std::move(deps));
@@ -117,6 +138,8 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
     app.setPageFactory(QStringLiteral("TechnicianModulesScreen"), [root](const QVariantMap&) -> QWidget* {
         TechnicianModulesScreen::Deps deps;
         deps.auth = &root->authProvider();
+        if (auto* locations = root->registry().tryGet<TechnicianLocationService>())
+            deps.triggerLocationUpdate = [locations](const QString& id) { locations->triggerLocationUpdate(id); };
         deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
         return new TechnicianModulesScreen(std::move(deps));
     });

@@ -121,6 +121,8 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     if (m_deps.sources.auth)
         connect(m_deps.sources.auth, &AuthProvider::changed, this, &TechnicianHomeScreen::redraw);
     m_data->subscribeToConversations();
+    if (m_deps.watchQrSession)
+        m_deps.watchQrSession(this, [self] { if (self) self->redraw(); });
     redraw();
     m_data->loadAppVersion();
 }

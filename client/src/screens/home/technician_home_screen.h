@@ -29,6 +29,8 @@ struct TechnicianHomeDeps {
     // The session now; empty: none active.
     std::function<TechnicianQrSession()> qrSession;
     std::function<QCoro::Task<void>()> endQrSession;
+    // Calls back on every change of the session while the receiver lives.
+    std::function<void(QObject* receiver, std::function<void()> changed)> watchQrSession;
     // The scan at the elevator up to the session's page; completes when it ends.
     std::function<QCoro::Task<void>(QWidget* context)> scanQr;
     // A page of another screen by class name with its arguments.

@@ -1,0 +1,174 @@
+#include "platform/core/device_location.h"
+
+#include "utils/async_sleep.h"
+
+#include <QGeoPositionInfoSource>
+#include <QPointer>
+
+#include <cmath>
+
+double DeviceLocation::distanceBetween(double lat1, double lng1, double lat2, double lng2)
+{
+    constexpr double kRadius = 6378137.0;
+    constexpr double kRad = M_PI / 180.0;
+    const double dLat = (lat2 - lat1) * kRad;
+    const double dLng = (lng2 - lng1) * kRad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * kRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+namespace {
+
+DeviceLocation*& chosenDeviceLocation()
+{
+    static DeviceLocation* chosen = nullptr;
+    return chosen;
+}
+
+// "lat,lng[,accuracy]" of QORIN_DEVICE_POSITION; none when unset or malformed.
+std::optional<DevicePosition> configuredDevicePosition()
+{
+    const QStringList parts = qEnvironmentVariable("QORIN_DEVICE_POSITION").split(QLatin1Char(','));
+    if (parts.size() < 2)
+        return std::nullopt;
+    bool okLat = false, okLng = false;
+    DevicePosition p;
+    p.latitude = parts[0].trimmed().toDouble(&okLat);
+    p.longitude = parts[1].trimmed().toDouble(&okLng);
+    p.accuracy = parts.size() > 2 ? parts[2].trimmed().toDouble() : 25;
+    if (!okLat || !okLng || std::abs(p.latitude) > 90 || std::abs(p.longitude) > 180)
+        return std::nullopt;
+    return p;
+}
+
+} // namespace
+
+DeviceLocation& DeviceLocation::shared()
+{
+    if (DeviceLocation* chosen = chosenDeviceLocation())
+        return *chosen;
+    static SystemDeviceLocation system(configuredDevicePosition());
+    return system;
+}
+
+void DeviceLocation::setShared(DeviceLocation* location) { chosenDeviceLocation() = location; }
+
+// ------------------------------------------------------------------ fixed
+
+QCoro::Task<bool> FixedDeviceLocation::isServiceEnabled() { co_return serviceEnabled; }
+
+QCoro::Task<LocationPermission> FixedDeviceLocation::checkPermission() { co_return permission; }
+
+QCoro::Task<LocationPermission> FixedDeviceLocation::requestPermission()
+{
+    ++permissionRequests;
+    if (requestAnswer)
+        permission = *requestAnswer;
+    co_return permission;
+}
+
+QCoro::Task<bool> FixedDeviceLocation::openAppSettings()
+{
+    ++settingsOpened;
+    co_return true;
+}
+
+QCoro::Task<DevicePosition> FixedDeviceLocation::currentPosition(LocationAccuracy, std::chrono::milliseconds limit)
+{
+    ++positionRequests;
+    const std::chrono::milliseconds wait = std::min(delay, limit);
+    if (wait.count() > 0)
+        co_await Async::sleep(wait);
+    if (delay > limit)
+        throw LocationTimeout();
+    if (!position)
+        throw std::runtime_error("No position available");
+    DevicePosition p = *position;
+    p.timestamp = QDateTime::currentDateTime();
+    co_return p;
+}
+
+void FixedDeviceLocation::setPosition(double latitude, double longitude, double accuracy)
+{
+    DevicePosition p;
+    p.latitude = latitude;
+    p.longitude = longitude;
+    p.accuracy = accuracy;
+    position = p;
+}
+
+// ----------------------------------------------------------------- system
+
+SystemDeviceLocation::SystemDeviceLocation(std::optional<DevicePosition> fallback) : m_fallback(std::move(fallback))
+{
+    m_source.reset(QGeoPositionInfoSource::createDefaultSource(nullptr));
+}
+
+SystemDeviceLocation::~SystemDeviceLocation() = default;
+
+bool SystemDeviceLocation::hasSource() const { return m_source != nullptr; }
+
+QCoro::Task<bool> SystemDeviceLocation::isServiceEnabled() { co_return hasSource() || m_fallback.has_value(); }
+
+// A desktop asks no question: a source or a configured position is a grant.
+QCoro::Task<LocationPermission> SystemDeviceLocation::checkPermission()
+{
+    co_return hasSource() || m_fallback ? LocationPermission::whileInUse : LocationPermission::unableToDetermine;
+}
+
+QCoro::Task<LocationPermission> SystemDeviceLocation::requestPermission() { return checkPermission(); }
+
+QCoro::Task<bool> SystemDeviceLocation::openAppSettings() { co_return false; }
+
+QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccuracy accuracy,
+                                                                  std::chrono::milliseconds limit)
+{
+    auto* source = static_cast<QGeoPositionInfoSource*>(m_source.get());
+    if (source) {
+        source->setPreferredPositioningMethods(accuracy == LocationAccuracy::medium
+                                                   ? QGeoPositionInfoSource::AllPositioningMethods
+                                                   : QGeoPositionInfoSource::SatellitePositioningMethods);
+        struct Outcome {
+            std::optional<QGeoPositionInfo> info;
+            bool failed = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        QPointer<QGeoPositionInfoSource> guard(source);
+        const auto got = QObject::connect(source, &QGeoPositionInfoSource::positionUpdated,
+                                          [outcome](const QGeoPositionInfo& info) { outcome->info = info; });
+        const auto failed = QObject::connect(source, &QGeoPositionInfoSource::errorOccurred,
+                                             [outcome](QGeoPositionInfoSource::Error) { outcome->failed = true; });
+        source->requestUpdate(int(limit.count()));
+        const std::chrono::milliseconds step{100};
+        for (std::chrono::milliseconds waited{0}; waited < limit + step && !outcome->info && !outcome->failed;
+             waited += step)
+            co_await Async::sleep(step);
+        if (guard) {
+            QObject::disconnect(got);
+            QObject::disconnect(failed);
+        }
+        if (outcome->info && outcome->info->isValid()) {
+            const QGeoPositionInfo& info = *outcome->info;
+            DevicePosition p;
+            p.latitude = info.coordinate().latitude();
+            p.longitude = info.coordinate().longitude();
+            p.accuracy = info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)
+                             ? info.attribute(QGeoPositionInfo::HorizontalAccuracy) : 0;
+            p.heading = info.hasAttribute(QGeoPositionInfo::Direction) ? info.attribute(QGeoPositionInfo::Direction) : 0;
+            p.speed = info.hasAttribute(QGeoPositionInfo::GroundSpeed) ? info.attribute(QGeoPositionInfo::GroundSpeed) : 0;
+            p.timestamp = info.timestamp();
+            co_return p;
+        }
+        if (!m_fallback) {
+            if (outcome->failed)
+                throw std::runtime_error("The position source failed");
+            throw LocationTimeout();
+        }
+    }
+    if (!m_fallback)
+        throw std::runtime_error("No position source on this device");
+    DevicePosition p = *m_fallback;
+    p.timestamp = QDateTime::currentDateTime();
+    co_return p;
+}

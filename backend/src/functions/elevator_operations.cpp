@@ -566,7 +566,11 @@ QJsonObject startQRSession(FunctionCall& call)
     const QJsonObject& d = call.data;
     const QString id = requiredText(d, "elevatorId");
     const QJsonObject elevator = existingElevator(call, id);
-    if (!elevator.value("is_active").toBool(true) || elevator.value("status").toString() != QLatin1String("operational"))
+    // The registry writes a running elevator as "active" (its default) and the
+    // field forms as "operational": both are in service.
+    const QString status = elevator.value("status").toString();
+    if (!elevator.value("is_active").toBool(true) ||
+        (status != QLatin1String("operational") && status != QLatin1String("active")))
         refuse(QStringLiteral("Bu asansör şu anda devre dışıdır"));
     const std::optional<QString> stored = storedVerificationCode(call, id);
     if (!stored || !sameCode(optionalText(d, "verificationCode").value_or(QString()), *stored))

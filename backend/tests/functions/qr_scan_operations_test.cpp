@@ -269,6 +269,10 @@ TEST(QrScanOperations, AnElevatorOutOfServiceOpensNoSession)
         const QJsonObject reply = f.start(f.tech, f.elevator, "c0de01");
         EXPECT_TRUE(reply.value("error").toString().contains("devre dışı")) << change << replyText(reply).toStdString();
     }
+    // the registry's own word for a running elevator opens one
+    f.backend.sql("UPDATE public.elevators SET status = 'active', is_active = true WHERE id = $1", {f.elevator.toUtf8()});
+    const QJsonObject reply = f.start(f.tech, f.elevator, "c0de01");
+    EXPECT_TRUE(reply.value("success").toBool()) << replyText(reply).toStdString();
 }
 
 TEST(QrScanOperations, ATechniciansPositionIsStoredInHisNameOnly)

@@ -226,7 +226,10 @@ QCoro::Task<bool> QRService::runValidation(QString scanned, User user)
     QString stateFailure;
     try {
         const Elevator e = co_await m_sources.elevators->getElevator(qr.elevatorId);
-        operational = e.isActive && e.status == QLatin1String("operational");
+        // "active" is the registry's default for a running elevator, "operational"
+        // the field forms' word; the not-found placeholder has no building.
+        operational = e.isActive && !e.buildingId.isEmpty() &&
+                      (e.status == QLatin1String("operational") || e.status == QLatin1String("active"));
     } catch (const std::exception& e) {
         stateFailure = Logger::errorText(e);
     }

@@ -53,7 +53,7 @@ struct ScanWorld : HomeWorld {
 
     ScanWorld()
     {
-        // in service (the demo's rows read "active", which the scan refuses)
+        // in service in the field forms' word (the registry writes "active")
         b.server.sql("UPDATE public.elevators SET status = 'operational' WHERE id = $1", {elevatorId.toUtf8()});
         device.setPosition(lat + 0.0003, lng); // about 33 m from the building
         QrSessionProvider::Deps deps;
@@ -271,6 +271,11 @@ TEST(QrScanFlow, TheValidationRefusesAtEachGate)
              w.b.server.sql("UPDATE public.elevators SET status = 'maintenance' WHERE id = $1", {w.elevatorId.toUtf8()});
          },
          payload, QRError::unknownElevator},
+        {"in service as the registry writes it",
+         [](ScanWorld& w, User&) {
+             w.b.server.sql("UPDATE public.elevators SET status = 'active' WHERE id = $1", {w.elevatorId.toUtf8()});
+         },
+         payload, std::nullopt},
     };
     for (const auto& c : cases) {
         w.device.serviceEnabled = true;

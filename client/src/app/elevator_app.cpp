@@ -34,6 +34,8 @@
 #include "services/interfaces/i_user_service.h"
 #include "services/cache/cache_manager_service.h"
 #include "services/connectivity_helper_service.h"
+#include "services/google_maps_service.h"
+#include "services/maps/map_utils.h"
 #include "services/contract_expiry_service.h"
 #include "services/core/service_locator.h"
 #include "services/interfaces/i_issue_service.h"
@@ -130,6 +132,18 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
     layout->addWidget(m_navigator);
     connect(m_navigator, &PageNavigator::pagesChanged, this, &ElevatorApp::frameChanged);
 
+    // A map search that can't be opened falls back to the maps edge client's
+    // route link; the source goes with this view.
+    MapUtils::setNavigationLinkSource([&registry = m_registry](QString address, QString city)
+                                          -> QCoro::Task<std::optional<MapUtils::NavigationLinks>> {
+        const std::optional<NavigationUrls> urls =
+            co_await registry.get<GoogleMapsService>().getNavigationUrls(address, city);
+        if (!urls)
+            co_return std::nullopt;
+        const MapUtils::NavigationLinks links{urls->web};
+        co_return links;
+    });
+
     chooseUpdateChecks();
     registerStartPages();
     m_navigator->push(createRoutePage(routes().first()));
@@ -148,6 +162,7 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
 
 ElevatorApp::~ElevatorApp()
 {
+    MapUtils::setNavigationLinkSource({});
     if (m_deepLinks)
         disconnect(m_deepLinks, nullptr, this, nullptr);
     for (const QString& route : routes())

@@ -7,6 +7,9 @@
 #include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
 #include "services/interfaces/i_issue_service.h"
+#include "services/maps/map_utils.h"
+#include "platform/core/file_facilities.h"
+#include "support/wait_for.h"
 #include "utils/async_sleep.h"
 
 #include <gtest/gtest.h>
@@ -217,4 +220,48 @@ TEST(RootView, RoutesHoldersThemeAndConnectivity)
     w.account("manager", "05320000001");
     EXPECT_FALSE(test::waitFor(app.authProvider().loginWithPhone("05320000001", "yanlis", false)));
     EXPECT_EQ(log.lines().count("[WARNING] Main - Auth error: Exception: Telefon numarası veya şifre hatalı."), 1);
+}
+
+namespace {
+// Refuses the map search page, opens anything else.
+struct RootMapOpener : UrlOpener {
+    QList<QUrl> opened;
+    bool canOpen(const QUrl& url) const override { return !url.toString().contains("/maps/search/Ba"); }
+    bool open(const QUrl& url) override
+    {
+        if (!canOpen(url))
+            return false;
+        opened.append(url);
+        return true;
+    }
+};
+} // namespace
+
+TEST(RootView, AMapSearchThatCantOpenFallsBackToTheMapsFunctionsRouteLink)
+{
+    RootWorld w;
+    w.b.startedBefore();
+    RootMapOpener opener;
+    UrlOpener::setShared(&opener);
+    {
+        ElevatorApp& app = w.start(w.options());
+        (void)app;
+        test::waitFor(MapUtils::openGoogleMapsNavigation(QStringLiteral("Bağdat Cad. No:301"), QStringLiteral("İstanbul")));
+        ASSERT_EQ(opener.opened.size(), 1);
+        EXPECT_TRUE(opener.opened[0].toString().startsWith("https://www.google.com/maps/search/?api=1&query="))
+            << opener.opened[0].toString().toStdString();
+        int linkCalls = 0;
+        for (const QJsonObject& call : w.b.server.functionCalls("google-maps-operations", QString()))
+            linkCalls += call.value("operation").toString() == "get_navigation_url";
+        EXPECT_EQ(linkCalls, 1);
+        w.app.reset();
+    }
+    // Without the view there is no source: the failure says so.
+    try {
+        test::waitFor(MapUtils::openGoogleMapsNavigation(QStringLiteral("Bağdat Cad. No:301"), QStringLiteral("İstanbul")));
+        ADD_FAILURE() << "opened without a source";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Could not generate navigation URLs")) << e.what();
+    }
+    UrlOpener::setShared(nullptr);
 }

@@ -1,5 +1,7 @@
 #include "screens/issues/issue_pages.h"
 
+#include "providers/qr_session_provider.h"
+
 #include "app/elevator_app.h"
 #include "layouts/screen_builders.h"
 #include "navigation/navigation_record.h"
@@ -39,11 +41,11 @@ AssignedIssuesDeps assignedIssuesDeps(ServiceLocator& registry)
     deps.backend = &registry.get<IIssueService>();
     deps.card.elevators = &registry.get<IElevatorService>();
     deps.card.buildings = &registry.get<IBuildingService>();
-    // The QR session holder tells whether a session runs and on which elevator;
-    // this build records no issue permission of a session.
-    if (IQrSessionControl* qr = registry.tryGet<IQrSessionControl>())
+    // The QR session holder tells whether a session runs, on which elevator and
+    // whether it allows issue work.
+    if (QrSessionProvider* qr = registry.tryGet<QrSessionProvider>())
         deps.card.qrSession = [qr] {
-            return IssueCardQrSession{qr->isSessionActive(), qr->sessionElevatorId(), false};
+            return IssueCardQrSession{qr->isSessionActive(), qr->elevatorId(), qr->hasIssuePermission()};
         };
     if (ElevatorApp* app = ElevatorApp::instance()) {
         deps.auth = &app->authProvider();
@@ -77,6 +79,9 @@ void registerIssuePages(ElevatorApp& app, ServiceLocator& registry)
         return new ActiveIssuesScreen(activeIssuesDeps(*r), ScreenContext::page(r));
     });
     app.setPageFactory(QStringLiteral("AssignedIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new AssignedIssuesScreen(assignedIssuesDeps(*r));
+        auto* screen = new AssignedIssuesScreen(assignedIssuesDeps(*r));
+        if (QrSessionProvider* qr = r->tryGet<QrSessionProvider>())
+            QObject::connect(qr, &QrSessionProvider::changed, screen, &AssignedIssuesScreen::qrSessionChanged);
+        return screen;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/progress_dialog.h"
 #include "documents/technician_report_workbook.h"
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
@@ -16,7 +17,6 @@
 #include <optional>
 
 class IUserService;
-class ProgressDialog;
 class QComboBox;
 class QPushButton;
 class QScrollArea;

@@ -151,7 +151,9 @@ void NetworkImage::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), placeholder);
         const bool large = m_options.dark;
         const int iconSize = large ? 64 : 28;
-        const QColor tone = large ? QColor::fromRgba(0xFFBDBDBD) : AppColors::textSecondary;
+        const QColor tone = m_options.errorColor.isValid() ? m_options.errorColor
+                            : large                         ? QColor::fromRgba(0xFFBDBDBD)
+                                                            : AppColors::textSecondary;
         const QFont font = AppTypography::labelSmall().withSize(large ? 14 : 10).font();
         const int textHeight = m_options.errorText.isEmpty() ? 0 : QFontMetrics(font).height() + 6;
         const int top = (height() - iconSize - textHeight) / 2;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QColor>
 #include <QWidget>
 
 class QNetworkAccessManager;
@@ -56,6 +57,7 @@ public:
         QString logPrefix;  // "Error loading image: "
         bool dark = false;  // full-screen page: white progress on black
         int radius = 0;
+        QColor errorColor;  // the broken-image mark; invalid: the theme's grey
     };
     NetworkImage(const QUrl& url, Options options, QWidget* parent = nullptr);
 

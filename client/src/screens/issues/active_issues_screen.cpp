@@ -1,5 +1,7 @@
 #include "screens/issues/active_issues_screen.h"
 
+#include <utility>
+
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
@@ -280,6 +282,8 @@ void ActiveIssuesScreen::setupStream()
         redraw();
         QCoro::connect(immediateDataFetch(), this, [] {});
         QPointer<ActiveIssuesScreen> self(this);
+        m_listenSeq = m_fetchSeq;
+        m_firstStreamPending = true;
         m_subscription = m_service->issueStream()->listen(
             this,
             [self](const QList<Issue>& issues) {
@@ -287,6 +291,9 @@ void ActiveIssuesScreen::setupStream()
                 // takes the deletion into its list itself (deleteIssue).
                 if (!self || self->hasLeft() || self->m_deleting)
                     return;
+                const bool first = std::exchange(self->m_firstStreamPending, false);
+                if (first && self->m_appliedSeq > self->m_listenSeq)
+                    return; // read before a newer list that is already shown
                 self->m_issuesLoaded = issues;
                 self->redraw();
                 self->scheduleNames(self->m_issuesLoaded);
@@ -320,10 +327,14 @@ QCoro::Task<void> ActiveIssuesScreen::immediateDataFetch()
 {
     QPointer<ActiveIssuesScreen> self(this);
     std::shared_ptr<IssueService> service = m_service;
+    const int seq = ++m_fetchSeq;
     try {
         QList<Issue> issues = co_await service->getAllIssues();
         if (!self || self->hasLeft())
             co_return;
+        if (seq < m_appliedSeq)
+            co_return; // a newer read is shown already
+        m_appliedSeq = seq;
         m_issuesLoaded = issues;
         m_isLoading = false;
         redraw();

@@ -167,6 +167,13 @@ private:
     QHash<QString, QString> m_nameCache;
     bool m_fetchingNames = false;
     bool m_deleting = false;
+    // Reads in order of their start: an older read that ends later is
+    // dropped, and so is the stream's first list when a read started after
+    // the subscription has already been shown.
+    int m_fetchSeq = 0;
+    int m_appliedSeq = 0;
+    int m_listenSeq = 0;
+    bool m_firstStreamPending = false;
 
     IssueListRules::Filters m_filters;
     bool m_isListView = true;

@@ -775,7 +775,8 @@ QCoro::Task<void> MaintenanceDetailScreen::fillPhotos(QPointer<DetailCard> c, QL
             inner->addWidget(new NetworkImage(QUrl(url), {.fit = NetworkImage::Fit::cover,
                                                           .errorText = QString(),
                                                           .logPrefix = QStringLiteral("Error displaying network image: "),
-                                                          .radius = desktop ? 12 : 8}));
+                                                          .radius = desktop ? 12 : 8,
+                                                          .errorColor = QColor::fromRgba(0xFFE57373)}));
             connect(tile, &ClickableFrame::clicked, this, [this, url] {
                 MediaItem item;
                 item.url = url;

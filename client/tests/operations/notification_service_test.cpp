@@ -7,6 +7,9 @@
 #include "services/supabase/supabase_notification_service.h"
 #include "utils/date_time_utils.h"
 #include "utils/uuid.h"
+#include "support/wait_for.h"
+
+#include <QTest>
 
 using namespace field_test;
 
@@ -78,10 +81,13 @@ TEST_F(NotificationTest, OneUnreadableRowVoidsTheWholeList)
     LogCapture log;
     auto heard = listen(notifications.getUserNotifications(manager.id));
     streams.deliver("notifications");
+    // both the read and the delivery fail; wait for both, however busy the machine
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("SupabaseNotificationService - Error fetching notifications"); },
+                                test::kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return log.contains("SupabaseNotificationService - Error processing realtime update"); }, test::kPatienceMs));
     spinFor(200);
     EXPECT_TRUE(heard->isEmpty()) << "neither the answer nor the delivery is added";
-    EXPECT_TRUE(log.contains("SupabaseNotificationService - Error fetching notifications"));
-    EXPECT_TRUE(log.contains("SupabaseNotificationService - Error processing realtime update"));
 
     server.sql("DELETE FROM public.notifications WHERE title = 'Okunmaz'");
     const QList<AppNotification> readable = test::waitFor(notifications.getNotificationsByRelatedId(related));

@@ -103,7 +103,7 @@ TEST(CustomerReplacement, RefusalsChangeNothingOnEitherPath)
         const char* error;
     };
     const QList<Case> cases{
-        {"technician, edge action", false, false, false, false, "manager"},
+        {"technician, edge action", false, false, false, false, "not allowed"},
         {"technician, procedure", false, true, false, false, "Only managers"},
         {"receiving account is no customer", true, false, true, false, "not a customer"},
         {"same customer twice", true, false, false, true, "same"},

@@ -39,8 +39,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace home_test;
+using backend::testing::TestUser;
 
 namespace {
 
@@ -106,9 +108,11 @@ struct CustomerWorld : HomeWorld {
         service.clearCustomerCache(id);
         return test::waitFor(service.getCustomer(id));
     }
+    // As a user types: the old text erased, then the new one key by key.
     static void type(FormTextField* field, const QString& text)
     {
-        field->lineEdit()->clear();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(field->lineEdit(), text);
     }
     static QString value(QWidget* screen, const QString& label)
@@ -168,11 +172,9 @@ TEST(CustomerListScreen, EveryCustomerThatCameWithoutBuildingsGetsThem)
     CustomerWorld w;
     // Ten customers of one building each, more than any fixed batch.
     for (int i = 0; i < 10; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        w.b.server.sql("WITH p AS (INSERT INTO public.profiles (id, name, role, email, is_active, status) VALUES "
-                       "(gen_random_uuid(), 'Toplu " + n + "', 'buildingManager', 'toplu" + n + "@example.com', true, 'active') "
-                       "RETURNING id) INSERT INTO public.buildings (name, district, manager_id) SELECT 'Toplu Yapı " + n +
-                       "', 'Kadıköy', id FROM p");
+        const TestUser u = w.b.server.createUser("buildingManager", {}, {}, QStringLiteral("Toplu %1").arg(i));
+        w.b.server.sql("INSERT INTO public.buildings (name, district, manager_id) VALUES ($1, 'Kadıköy', $2::uuid)",
+                       {QStringLiteral("Toplu Yapı %1").arg(i).toUtf8(), u.id.toUtf8()});
     }
     auto screen = w.list();
     ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen) && !screen->customers().isEmpty(); }, 30000));
@@ -183,9 +185,10 @@ TEST(CustomerListScreen, EveryCustomerThatCameWithoutBuildingsGetsThem)
     const int asked = w.b.calls("customer-operations", "getCustomerBuildings");
     test::waitFor(screen->hydrateCustomerJoins(bare));
     EXPECT_EQ(w.b.calls("customer-operations", "getCustomerBuildings") - asked, bare.size());
-    for (const Customer& c : screen->customers())
+    for (const Customer& c : screen->customers()) {
         if (c.fullName.startsWith("Toplu"))
             EXPECT_EQ(c.buildings.size(), 1) << c.fullName.toStdString();
+    }
 }
 
 TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
@@ -197,15 +200,14 @@ TEST(CustomerListScreen, AReturnShowsTheCopyAndTheViewAsLeftAndFetchesSilently)
     screen->toggleSortDirection();
     screen->chooseStatus(CustomerStatusFilter::all);
     screen->toggleGroupByDistrict();
-    QVariantMap columns = screen->columnVisibility();
-    columns["status"] = false;
     const QVariantMap saved = screen->viewState();
     EXPECT_EQ(saved.value("sortBy"), "elevatorCount");
     EXPECT_EQ(saved.value("statusFilter"), "all");
     EXPECT_EQ(saved.value("sortAscending"), false);
-    w.routes.updateCurrentState({{"columnVisibility", QVariantMap{{"status", false}}}});
     screen->leave();
     screen.reset();
+    // A saved column choice that knows one column: the others come back shown.
+    w.routes.updateCurrentState({{"columnVisibility", QVariantMap{{"status", false}}}});
 
     const int loads = w.b.calls("customer-operations", "getCustomers");
     auto again = w.list(false);
@@ -308,7 +310,7 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     EXPECT_EQ(f->phone()->text(), taken);
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     EXPECT_EQ(f->phoneCheck()->error(), QString("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
-    CustomerWorld::type(f->name(), "Yeni Müşteri");
+    f->name()->setText("Yeni Müşteri");
     screen.saveButton()->click();
     EXPECT_EQ(w.snack(&screen), "Lütfen hataları düzeltin");
 
@@ -318,6 +320,7 @@ TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)
     f->phone()->setText("05559990001");
     test::waitFor(std::move(stale));
     EXPECT_FALSE(f->phoneCheck()->isChecked());
+    EXPECT_FALSE(f->phoneCheck()->isChecking());
 
     // An invalid identity number is refused without asking; a free phone passes.
     CustomerWorld::type(f->identity(), "12345678901");
@@ -371,7 +374,7 @@ TEST(AddCustomerScreen, ReplacesAnOlderCustomerAndMovesEverythingOnce)
     customerShot(&screen, "add_customer_desktop_replacement.png");
 
     NewCustomerFields* f = screen.fields();
-    CustomerWorld::type(f->name(), "Halef Yönetici");
+    f->name()->setText("Halef Yönetici");
     CustomerWorld::type(f->phone(), "05557776655");
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
 
@@ -410,7 +413,7 @@ TEST(AddCustomerScreen, AnUnreachableTransferFallsBackBuildingByBuilding)
     EXPECT_EQ(screen.saveButton()->label(), "Kaydet ve Müşteriyi Değiştir");
     customerShot(&screen, "add_customer_small.png");
     NewCustomerFields* f = screen.fields();
-    CustomerWorld::type(f->name(), "Yedek Yönetici");
+    f->name()->setText("Yedek Yönetici");
     CustomerWorld::type(f->phone(), "05556665544");
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
     w.b.server.faults().failAction("customer-operations", "transferCustomerData", "Function down", 500);
@@ -432,7 +435,7 @@ TEST(TechnicianAddCustomerScreen, SubmitsOnlyAfterThePhoneCheckAnswered)
     screen.show();
     NewCustomerFields* f = screen.fields();
     EXPECT_FALSE(screen.submitButton()->isEnabled());
-    CustomerWorld::type(f->name(), "Saha Müşterisi");
+    f->name()->setText("Saha Müşterisi");
     CustomerWorld::type(f->identity(), "123");
     EXPECT_EQ(f->identityCheck()->error(), QString("TC Kimlik No 11 haneli olmalıdır"));
     CustomerWorld::type(f->identity(), "");
@@ -458,7 +461,7 @@ TEST(TechnicianAddCustomerScreen, SubmitsOnlyAfterThePhoneCheckAnswered)
 
 TEST(CustomerDetailScreen, ShowsTheReloadedCustomerAndEditIsForManagers)
 {
-    for (const QString role : {QStringLiteral("manager"), QStringLiteral("technician")}) {
+    for (const QString& role : {QStringLiteral("manager"), QStringLiteral("technician")}) {
         SCOPED_TRACE(role.toStdString());
         CustomerWorld w(role);
         const QString name = w.text("SELECT p.name FROM public.profiles p JOIN public.buildings b ON b.manager_id = p.id "
@@ -513,10 +516,10 @@ TEST(EditCustomerScreen, ValidatesSavesAndOpensTheUpdatedDetail)
         EXPECT_EQ(screen.field(c.field)->errorText(), c.message);
         screen.field(c.field)->setText(before);
     }
+    screen.companyBox()->setChecked(false);
     EXPECT_TRUE(screen.validate());
     screen.field("fullName")->setText("  Düzenlenmiş Ad  ");
     screen.field("identityNumber")->setText("123");
-    screen.companyBox()->setChecked(false);
     screen.activeSwitch()->setChecked(false);
     EXPECT_TRUE(screen.changesMade());
     test::waitFor(screen.saveChanges());

@@ -56,13 +56,19 @@ QWidget* addCustomerHeading(const QString& icon, const QString& title, const QCo
     return row;
 }
 
-QLabel* addCustomerBullet(const QString& text)
+QWidget* addCustomerBullet(const QString& text)
 {
-    auto* label = new QLabel(QStringLiteral("<table><tr><td style='color:%1; padding-right:6px'>●</td>"
-                                            "<td style='line-height:150%'>%2</td></tr></table>")
-                                 .arg(AppColors::primary.name(), text.toHtmlEscaped()));
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(8);
+    auto* dot = new QLabel(QStringLiteral("●"));
+    dot->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 9px; }").arg(AppColors::primary.name()));
+    line->addWidget(dot, 0, Qt::AlignTop);
+    auto* label = new QLabel(text);
     label->setWordWrap(true);
-    return label;
+    line->addWidget(label, 1);
+    return row;
 }
 
 QString addCustomerBuildingNames(const Customer& c)
@@ -90,7 +96,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
     setObjectName(QStringLiteral("addCustomerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
-    m_fields = new NewCustomerFields(false, this);
+    m_fields = new NewCustomerFields(false, m_deps.client, this);
     m_sms = new QCheckBox(QStringLiteral("SMS Bildirimi"));
     m_sms->setObjectName(QStringLiteral("smsNotification"));
     m_sms->setChecked(true);
@@ -138,6 +144,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
         connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
         buttons->addWidget(m_reset);
         m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
+        m_save->setMinimumWidth(210);
         buttons->addWidget(m_save);
         f->addLayout(buttons);
         f->addStretch(1);
@@ -257,13 +264,14 @@ QWidget* AddCustomerScreen::buildSelectionCard()
     m_chosenCount = new QLabel;
     m_chosenBuildings = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     m_chosenBuildings->setWordWrap(true);
-    m_chosenBuildings->setMaximumHeight(34);
+    m_chosenBuildings->setMaximumHeight(40);
     for (QLabel* l : {m_chosenName, m_chosenPhone, m_chosenCount, m_chosenBuildings})
         texts->addWidget(l);
     chosen->addLayout(texts, 1);
     auto* close = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::error, 18), QString());
     close->setObjectName(QStringLiteral("clearOldCustomer"));
     close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px; }"));
     connect(close, &QPushButton::clicked, this, &AddCustomerScreen::clearSelection);
     chosen->addWidget(close, 0, Qt::AlignTop);
     column->addWidget(m_chosenBox);
@@ -276,7 +284,8 @@ QWidget* AddCustomerScreen::buildSelectionCard()
     if (isDesktop()) {
         m_clearChoice = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::error, 18), QStringLiteral("Temizle"));
         m_clearChoice->setObjectName(QStringLiteral("clearChoice"));
-        m_clearChoice->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 8px; }")
+        m_clearChoice->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; "
+                                                    "border-radius: 8px; padding: 8px; }")
                                          .arg(AppColors::error.name()));
         connect(m_clearChoice, &QPushButton::clicked, this, &AddCustomerScreen::clearSelection);
         column->addWidget(m_clearChoice);

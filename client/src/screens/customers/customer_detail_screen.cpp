@@ -40,8 +40,8 @@ QWidget* customerDetailBuildingTile(const Building& b, std::function<void()> ope
     tile->setObjectName(QStringLiteral("buildingTile"));
     tile->setCursor(Qt::PointingHandCursor);
     tile->setFlat(true);
-    tile->setStyleSheet(QStringLiteral("QPushButton#buildingTile { text-align: left; border: none; border-bottom: 1px solid #EEEEEE; "
-                                       "padding: 8px; } QPushButton#buildingTile:hover { background: #FBF2F4; }"));
+    tile->setStyleSheet(QStringLiteral("QPushButton#buildingTile { text-align: left; background: white; border: none; "
+                                       "border-bottom: 1px solid #EEEEEE; border-radius: 0; padding: 8px; } QPushButton#buildingTile:hover { background: #FBF2F4; }"));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 8, 8, 8);
     auto* icon = new QLabel;

@@ -94,9 +94,10 @@ UniquenessCheck::Texts UniquenessCheck::identityTexts()
             QStringLiteral("Identity validation error"), QStringLiteral("TC kontrol edilemedi, lütfen tekrar deneyin")};
 }
 
-UniquenessCheck::UniquenessCheck(Texts texts, std::function<QString()> currentText, QObject* parent)
+UniquenessCheck::UniquenessCheck(Texts texts, BackendClient* client, std::function<QString()> currentText, QObject* parent)
     : QObject(parent)
     , m_texts(std::move(texts))
+    , m_client(client)
     , m_currentText(std::move(currentText))
     , m_timer(new QTimer(this))
 {
@@ -146,8 +147,9 @@ QCoro::Task<void> UniquenessCheck::check(QString text)
     try {
         const QJsonObject body{{QStringLiteral("action"), m_texts.action},
                                {QStringLiteral("data"), QJsonObject{{m_texts.dataKey, text}}}};
-        const FunctionResponse response =
-            co_await BackendClient::shared().invokeFunction(QStringLiteral("customer-operations"), body);
+        if (!m_client)
+            throw std::runtime_error("no backend client");
+        const FunctionResponse response = co_await m_client->invokeFunction(QStringLiteral("customer-operations"), body);
         const QJsonObject reply = response.data.isJsonObject() ? response.data.json.toObject() : QJsonObject();
         if (!response.data.isJsonObject() || reply.value(QStringLiteral("success")) != QJsonValue(true)) {
             const QString error = reply.value(QStringLiteral("error")).toString();
@@ -163,9 +165,14 @@ QCoro::Task<void> UniquenessCheck::check(QString text)
     }
     if (!self)
         co_return;
-    // A reply for a text the field no longer holds, or overtaken by a newer check, is dropped.
-    if (ticket != m_ticket || m_currentText() != text)
+    // A reply overtaken by a newer check or edit is dropped; one for a text
+    // the field no longer holds leaves the field unchecked.
+    if (ticket != m_ticket)
         co_return;
+    if (m_currentText() != text) {
+        setState(false, false, std::nullopt);
+        co_return;
+    }
     setState(false, true, failed ? std::optional<QString>(m_texts.failureMessage) : message);
 }
 

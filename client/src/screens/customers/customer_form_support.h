@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class BackendClient;
 class FormTextField;
 class QAction;
 class QTimer;
@@ -68,7 +69,7 @@ public:
     static Texts phoneTexts();
     static Texts identityTexts();
 
-    UniquenessCheck(Texts texts, std::function<QString()> currentText, QObject* parent);
+    UniquenessCheck(Texts texts, BackendClient* client, std::function<QString()> currentText, QObject* parent);
 
     bool isChecking() const { return m_checking; }
     bool isChecked() const { return m_checked; }
@@ -90,6 +91,7 @@ signals:
 
 private:
     Texts m_texts;
+    BackendClient* m_client;
     std::function<QString()> m_currentText;
     QTimer* m_timer;
     std::function<bool(const QString&)> m_askable;

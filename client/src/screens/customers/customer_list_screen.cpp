@@ -460,6 +460,9 @@ QCoro::Task<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceR
         m_isLoading = m_customers.isEmpty();
     redraw();
     try {
+        // A forced load (the silent refresh, "Yenile") reaches the backend past the facade's copy.
+        if (forceRefresh)
+            m_service->clearAllCustomerCache();
         QList<Customer> fetched = co_await m_service->getCustomers();
         if (fetched.isEmpty() && allowRetry) {
             Logger::warning(QStringLiteral("CustomerListScreen: Empty response, clearing caches and retrying..."));

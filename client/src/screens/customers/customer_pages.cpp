@@ -9,6 +9,7 @@
 #include "screens/customers/edit_customer_screen.h"
 #include "screens/customers/technician_add_customer_screen.h"
 #include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_customer_service.h"
@@ -19,6 +20,7 @@ CustomerScreenDeps customerScreenDeps(ServiceLocator& registry)
     deps.customers = &registry.get<ICustomerService>();
     deps.functions = &registry.get<EdgeFunctionService>();
     deps.cache = &registry.get<DataCacheService>();
+    deps.client = &registry.get<BackendClient>();
     if (ElevatorApp* app = ElevatorApp::instance()) {
         deps.auth = &app->authProvider();
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };

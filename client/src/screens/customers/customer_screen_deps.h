@@ -9,6 +9,7 @@
 #include <functional>
 
 class AuthProvider;
+class BackendClient;
 class DataCacheService;
 class EdgeFunctionService;
 class ICustomerService;
@@ -20,6 +21,8 @@ struct CustomerScreenDeps {
     ICustomerService* customers = nullptr;
     EdgeFunctionService* functions = nullptr;
     DataCacheService* cache = nullptr;
+    // The direct function calls of the uniqueness checks.
+    BackendClient* client = nullptr;
     // None: nobody is signed in.
     AuthProvider* auth = nullptr;
     ExportEnvironment exports;

@@ -21,7 +21,7 @@ void setCustomerFieldText(QLineEdit* line, const QString& text)
 
 } // namespace
 
-NewCustomerFields::NewCustomerFields(bool quick, QObject* parent)
+NewCustomerFields::NewCustomerFields(bool quick, BackendClient* client, QObject* parent)
     : QObject(parent)
     , m_quick(quick)
 {
@@ -55,8 +55,8 @@ NewCustomerFields::NewCustomerFields(bool quick, QObject* parent)
     m_phone->lineEdit()->setMaxLength(11);
     m_identity->lineEdit()->setMaxLength(11);
 
-    m_phoneCheck = new UniquenessCheck(UniquenessCheck::phoneTexts(), [this] { return m_phone->text(); }, this);
-    m_identityCheck = new UniquenessCheck(UniquenessCheck::identityTexts(), [this] { return m_identity->text(); }, this);
+    m_phoneCheck = new UniquenessCheck(UniquenessCheck::phoneTexts(), client, [this] { return m_phone->text(); }, this);
+    m_identityCheck = new UniquenessCheck(UniquenessCheck::identityTexts(), client, [this] { return m_identity->text(); }, this);
     m_phoneIcon = new CheckStatusIcon(m_phone, this);
     m_identityIcon = new CheckStatusIcon(m_identity, this);
     connect(m_phoneCheck, &UniquenessCheck::changed, this, &NewCustomerFields::refreshChecks);

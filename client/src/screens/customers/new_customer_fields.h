@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class BackendClient;
 class CheckStatusIcon;
 class FormTextField;
 class QLabel;
@@ -15,7 +16,7 @@ class QLabel;
 class NewCustomerFields : public QObject {
     Q_OBJECT
 public:
-    NewCustomerFields(bool quick, QObject* parent);
+    NewCustomerFields(bool quick, BackendClient* client, QObject* parent);
 
     FormTextField* name() const { return m_name; }
     FormTextField* company() const { return m_company; }

@@ -59,7 +59,7 @@ TechnicianAddCustomerScreen::TechnicianAddCustomerScreen(CustomerScreenDeps deps
     setObjectName(QStringLiteral("technicianAddCustomerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
-    m_fields = new NewCustomerFields(true, this);
+    m_fields = new NewCustomerFields(true, m_deps.client, this);
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("quickAddPage"));
@@ -176,9 +176,9 @@ void TechnicianAddCustomerScreen::redraw()
     m_landline->setVisible(phone.size() == 11 && !phone.startsWith(QLatin1String("05")));
     m_emailBox->setChecked(m_emailNotification);
     const bool enabled = !m_isSaving && canSubmit();
-    m_submit->setEnabled(enabled);
     m_submit->setLabel(m_isSaving ? QStringLiteral("Ekleniyor...") : QStringLiteral("Müşteri Ekle"));
     m_submit->setBusy(m_isSaving);
+    m_submit->setEnabled(enabled); // after setBusy, which enables the button again
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; font-weight: bold; }")
                                 .arg(canSubmit() ? AppColors::primary.name() : QStringLiteral("#9E9E9E")));
 }

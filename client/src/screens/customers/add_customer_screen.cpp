@@ -144,7 +144,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
         connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
         buttons->addWidget(m_reset);
         m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
-        m_save->setMinimumWidth(210);
+        m_save->setMinimumWidth(250);
         buttons->addWidget(m_save);
         f->addLayout(buttons);
         f->addStretch(1);
@@ -264,7 +264,6 @@ QWidget* AddCustomerScreen::buildSelectionCard()
     m_chosenCount = new QLabel;
     m_chosenBuildings = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
     m_chosenBuildings->setWordWrap(true);
-    m_chosenBuildings->setMaximumHeight(40);
     for (QLabel* l : {m_chosenName, m_chosenPhone, m_chosenCount, m_chosenBuildings})
         texts->addWidget(l);
     chosen->addLayout(texts, 1);

@@ -51,6 +51,10 @@ NewCustomerFields::NewCustomerFields(bool quick, BackendClient* client, QObject*
          .icon = quick ? QStringLiteral("email") : QString(),
          .helperText = quick ? QStringLiteral("Opsiyonel - Boş bırakılırsa: {telefon}@") + domain : QString(),
          .inputHints = Qt::ImhEmailCharactersOnly});
+    // Long hints and notes wrap inside narrow cards instead of widening them.
+    for (FormTextField* f : {m_name, m_company, m_identity, m_phone, m_email})
+        for (QLabel* label : f->findChildren<QLabel*>())
+            label->setWordWrap(true);
     m_company->setVisible(false);
     m_phone->lineEdit()->setMaxLength(11);
     m_identity->lineEdit()->setMaxLength(11);

@@ -3,6 +3,7 @@
 
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/customers/customer_pages.h"
 #include "screens/reports/report_pages.h"
 
 #include "app/pending_page.h"
@@ -267,6 +268,7 @@ void ElevatorApp::registerStartPages()
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerCustomerPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -2,6 +2,7 @@
 
 #include "screens/auth/auth_pages.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/issues/issue_pages.h"
@@ -29,4 +30,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerReportDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
+    registerCustomerDesktopScreens(builders);
 }

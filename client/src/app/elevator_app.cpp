@@ -28,6 +28,7 @@
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
 #include "screens/manager/building_pages.h"
+#include "screens/qr/qr_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -267,6 +268,7 @@ void ElevatorApp::registerStartPages()
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerQrPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

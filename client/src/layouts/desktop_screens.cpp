@@ -7,6 +7,7 @@
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
+#include "screens/qr/qr_pages.h"
 #include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -29,4 +30,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerReportDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
+    registerQrDesktopScreens(builders);
 }

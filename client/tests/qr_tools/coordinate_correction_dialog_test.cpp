@@ -102,7 +102,15 @@ TEST(CoordinateCorrectionDialog, ATypedPointIsConfirmedWithItsDistanceAndSaved)
     EXPECT_EQ(ccMarkerIds(*dialog), QStringList({"building_location", "technician_location"}));
     ASSERT_TRUE(waitUntil([&] { return dialog->mapLoaded(); }));
     EXPECT_FALSE(dialog->findChild<QWidget*>("ccNavSelected"));
+    for (int i = 0; i < 3; ++i) {
+        uitest::settle();
+        QTest::qWait(20);
+    }
     dialog->grab().save(shotPath("coordinate_correction.png"));
+    dialog->mapView()->grab().save(shotPath("coordinate_correction_map.png"));
+    EXPECT_EQ(dialog->mapView()->markers().size(), 2);
+    EXPECT_TRUE(dialog->mapView()->isVisible());
+    EXPECT_GT(dialog->mapView()->height(), 100);
 
     // "-" and "." leave the point; a new latitude adds the green marker and button
     const std::optional<MapPoint> before = dialog->selectedLocation();

@@ -101,7 +101,7 @@ void CoordinateMapView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0xEE, 0xF2, 0xE6));
+    p.fillRect(rect(), QColor(0xE3, 0xE8, 0xD8));
     // a street-like grid every 100 m
     const double step = 100.0 / metresPerPixel();
     p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), std::max(2.0, step / 12)));
@@ -127,5 +127,6 @@ void CoordinateMapView::paintEvent(QPaintEvent*)
         p.drawEllipse(tip + QPointF(0, -21), 4, 4);
     }
     p.setPen(QColor(0x9E, 0x9E, 0x9E));
+    p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -581,8 +581,10 @@ QWidget* QRLocationIntelligenceScreen::buildEventListCard()
 
 void QRLocationIntelligenceScreen::buildMobile()
 {
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QRLocationIntelligenceScreen { background: #F5F5F5; }"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
+    setPalette(palette);
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -597,8 +599,8 @@ void QRLocationIntelligenceScreen::buildMobile()
                      reload();
                  else if (key == QLatin1String("reset_filters"))
                      resetFilters();
-             }});
-    bar->setObjectName(QStringLiteral("qrLogAppBar"));
+             },
+         .backgroundColor = AppColors::primary});
     layout->addWidget(bar);
 
     // the red band behind the top of the panel
@@ -612,6 +614,7 @@ void QRLocationIntelligenceScreen::buildMobile()
     grid->addWidget(band, 0, 0, Qt::AlignTop);
     auto* panel = new QWidget;
     panel->setMaximumWidth(1200);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(12, 8, 12, 0);
     panelColumn->setSpacing(8);
@@ -636,7 +639,11 @@ void QRLocationIntelligenceScreen::buildMobile()
     });
     m_listStack->addWidget(m_list);
     panelColumn->addWidget(m_listStack, 1);
-    grid->addWidget(panel, 0, 0, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(panel, 1);
+    centred->addStretch(0);
+    grid->addLayout(centred, 0, 0);
     grid->setRowStretch(0, 1);
     layout->addWidget(body, 1);
 }

@@ -1049,13 +1049,15 @@ void QRLocationIntelligenceScreen::showEventDetails(const QRLocationEvent& e)
         auto* line = new QHBoxLayout;
         QLabel* name = AppTypography::bodyMedium().withWeight(QFont::DemiBold).label(label + QStringLiteral(":"));
         name->setFixedWidth(120);
+        name->setWordWrap(true);
         name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        line->addWidget(name);
+        line->addWidget(name, 0, Qt::AlignTop);
         QLabel* text = AppTypography::bodyMedium().label(value);
         text->setObjectName(QStringLiteral("qrDetail_") + label);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->addWidget(text, 1);
+        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        line->addWidget(text, 1, Qt::AlignTop);
         column->addLayout(line);
     }
     if (!e.isValid) {

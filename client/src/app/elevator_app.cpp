@@ -29,6 +29,7 @@
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
 #include "screens/manager/building_pages.h"
+#include "screens/qr/qr_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -269,6 +270,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenancePages(*this, m_registry);
     registerIssuePages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
+    registerQrPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

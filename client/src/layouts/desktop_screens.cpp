@@ -8,6 +8,7 @@
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
+#include "screens/qr/qr_pages.h"
 #include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -31,4 +32,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
+    registerQrDesktopScreens(builders);
 }

@@ -5,6 +5,7 @@
 
 #include "components/card_grid.h"
 #include "components/data_table.h"
+#include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
 #include "components/snack_bar.h"
@@ -31,6 +32,7 @@ namespace {
 struct HistoryWorld : HomeWorld {
     QString elevator;
     QString building;
+    bool onHistoryRoute = false;
 
     HistoryWorld()
     {
@@ -52,8 +54,10 @@ struct HistoryWorld : HomeWorld {
 
     std::unique_ptr<IssueHistoryScreen> desktop()
     {
-        if (!routes.stack().currentEntry())
+        if (!onHistoryRoute) {
             routes.navigateToIssueHistory();
+            onHistoryRoute = true;
+        }
         auto screen = std::make_unique<IssueHistoryScreen>(
             b.registry.get<IIssueService>(), ScreenContext::desktopScreen(&routes, ManagerRoute::issues, &b.registry));
         screen->resize(1500, 1000);
@@ -196,6 +200,7 @@ TEST(IssueHistoryScreen, TheCacheServesOnlyFiltersItsListCanAnswer)
     // under the narrower restored filter.
     w.addIssue("Sonra eklenen", "resolved", {{"is_urgent", true}});
     auto second = w.desktop();
+    EXPECT_TRUE(second->filters().urgentOnly);
     EXPECT_TRUE(second->hasCachedData());
     EXPECT_FALSE(second->isLoading());
     QTest::qWait(200);
@@ -299,11 +304,14 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
     auto page = w.small();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page) && page->filteredIssues().size() > 60; }));
     EXPECT_EQ(page->mobileModel()->itemCount(), page->filteredIssues().size());
-    page->listView()->searchField()->setText("Kabin");
+    QTest::keyClicks(page->listView()->searchBar()->field(), "Kabin");
+    ASSERT_TRUE(waitUntil([&] { return page->filters().search == "Kabin"; }));
     shot(page.get(), "issue_history_small_list.png");
     page->setListView(false);
     shot(page.get(), "issue_history_small_cards.png");
-    page->listView()->searchField()->clear();
+    page->listView()->searchBar()->field()->selectAll();
+    QTest::keyClick(page->listView()->searchBar()->field(), Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return page->filters().search.isEmpty(); }));
 
     page->chooseUrgentOnly(true);
     page->setDates(std::nullopt, QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
@@ -318,7 +326,8 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
     page->chooseCategory(QStringLiteral("yok"));
     EXPECT_EQ(page->listView()->shownView(), page->mobileEmptyView());
     EXPECT_FALSE(page->mobileEmptyHint()->isVisibleTo(page.get()));
-    page->listView()->searchField()->setText("zz");
+    QTest::keyClicks(page->listView()->searchBar()->field(), "zz");
+    ASSERT_TRUE(waitUntil([&] { return page->filters().search == "zz"; }));
     EXPECT_TRUE(page->mobileEmptyHint()->isVisibleTo(page.get()));
     shot(page.get(), "issue_history_small_empty.png");
 }
@@ -330,8 +339,8 @@ TEST(BuildingIssueHistoryScreen, ListsTheBuildingsResolvedIssuesWithElevatorName
     w.addIssue("Yapı çözülen 1", "resolved", {{"end_time", "2026-03-10T10:00:00Z"}, {"is_urgent", true}});
     w.addIssue("Yapı çözülen 2", "resolved", {{"end_time", "2026-03-11T10:00:00Z"}, {"technician_name", "Ali"}});
     w.addIssue("Yapı açık", "inProgress");
-    const QString elevatorName =
-        w.b.server.sql("SELECT name FROM public.elevators WHERE id::text = $1", {w.elevator.toUtf8()}).text(0, 0);
+    const QString elevatorName = test::waitFor(w.b.registry.get<IElevatorService>().getElevator(w.elevator)).name;
+    ASSERT_FALSE(elevatorName.isEmpty());
     w.routes.navigateToIssueHistory();
     BuildingIssueHistoryScreen screen(w.building, w.b.registry.get<IIssueService>(), &w.b.registry.get<IElevatorService>(),
                                       ScreenContext::desktopScreen(&w.routes, ManagerRoute::buildings, &w.b.registry));

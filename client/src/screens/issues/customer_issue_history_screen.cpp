@@ -181,8 +181,14 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
             openIssue(*issue);
     });
     m_stack->addWidget(m_listView);
-    column->addWidget(host, 1, Qt::AlignHCenter);
+    // At most 1200 wide, centred.
     host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* centre = new QHBoxLayout;
+    centre->setContentsMargins(0, 8, 0, 0);
+    centre->addStretch(1);
+    centre->addWidget(host, 1000);
+    centre->addStretch(1);
+    column->addLayout(centre, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -590,6 +590,9 @@ QJsonObject getCustomerBuildings(FunctionCall& call)
 QJsonObject getCustomerIssueHistory(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
+    // A building manager reads his own history only.
+    if (call.identity.appRole == QLatin1String("buildingManager") && customerId != call.identity.userId)
+        refuse(QStringLiteral("Bu müşterinin arıza geçmişine erişim yetkiniz yok"));
     const QJsonValue issues =
         jsonAsCaller(call,
                      "SELECT coalesce(jsonb_agg(to_jsonb(i) || jsonb_build_object("

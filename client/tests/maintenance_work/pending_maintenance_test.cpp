@@ -263,12 +263,14 @@ TEST(PendingMaintenance, SmallScreenFilterDialogChipsAndEmptyState)
     ASSERT_TRUE(waitUntil([&] { return settled(*screen) && screen->maintenances().size() == w.waiting(); }));
     EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
 
-    screen->listView()->searchBar()->findChild<QLineEdit*>()->setText(QStringLiteral("hiç-böyle-bir-şey-yok"));
+    QTest::keyClicks(screen->listView()->searchBar()->findChild<QLineEdit*>(), QStringLiteral("zzqx-boyle-yok"));
+    ASSERT_TRUE(waitUntil([&] { return screen->filteredMaintenances().isEmpty(); }));
     EXPECT_TRUE(screen->listView()->mobileEmptyIcon()->isVisibleTo(screen));
     EXPECT_EQ(screen->listView()->mobileEmptyText()->text(), QStringLiteral("Bekleyen bakım bulunamadı"));
     EXPECT_TRUE(screen->listView()->mobileEmptyHint()->isVisibleTo(screen));
     pendingShot(&w.navigator, "pending_maintenance_small_empty.png");
-    screen->listView()->searchBar()->findChild<QLineEdit*>()->clear();
+    screen->setSearch(QString());
+    ASSERT_TRUE(waitUntil([&] { return !screen->filteredMaintenances().isEmpty(); }));
 
     // a card opens the detail page; closing it reloads with fresh lookups
     emit screen->cards()->cardClicked(0);
@@ -349,14 +351,20 @@ TEST(PendingMaintenance, AssignmentKeepsAStartedVisitAndReportsAMissingOne)
     w.navigator.QWidget::show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
     ASSERT_FALSE(screen->technicians().isEmpty());
-    screen->selectTechnician(screen->technicians().first().id);
+    QString pick;
+    for (const User& u : screen->technicians())
+        if (!screen->isAlreadyAssigned(u) && pick.isEmpty())
+            pick = u.id;
+    ASSERT_FALSE(pick.isEmpty());
+    screen->selectTechnician(pick);
+    ASSERT_TRUE(screen->assignButton()->isEnabled());
     w.b.server.sql("UPDATE public.maintenances SET status = 'inProgress', elapsed_time_seconds = 300 WHERE id = '" + id + "'");
     QTest::mouseClick(screen->assignButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return result.isValid(); }));
     EXPECT_EQ(result, QVariant(true));
     EXPECT_EQ(w.b.server.sql("SELECT status || '/' || elapsed_time_seconds || '/' || technician_id FROM public.maintenances "
                              "WHERE id = '" + id + "'").text(0, 0),
-              QStringLiteral("inProgress/300/") + screen->technicians().first().id);
+              QStringLiteral("inProgress/300/") + pick);
 
     auto* missing = new MaintenanceAssignmentScreen(QStringLiteral("00000000-0000-4000-8000-00000000dead"),
                                                     maintenanceAssignmentDeps(w.b.registry),

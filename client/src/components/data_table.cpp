@@ -121,9 +121,12 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
         return spec ? spec->title : QStringLiteral("#");
     if (role == Qt::TextAlignmentRole)
         return QVariant(int(spec ? spec->alignment : Qt::Alignment(Qt::AlignCenter)));
-    if (role == headerIconRole && spec && !spec->headerIcon.isEmpty())
-        return QStringList{spec->headerIcon, spec->headerIconColor.isValid() ? spec->headerIconColor.name()
-                                                                             : AppColors::textSecondary.name()};
+    if ((role == headerIconRole || role == Qt::DecorationRole) && spec && !spec->headerIcon.isEmpty()) {
+        const QColor color = spec->headerIconColor.isValid() ? spec->headerIconColor : AppColors::textSecondary;
+        if (role == Qt::DecorationRole)
+            return AppIcons::icon(spec->headerIcon, color, 18);
+        return QStringList{spec->headerIcon, color.name()};
+    }
     return {};
 }
 
@@ -291,41 +294,11 @@ void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-namespace {
-
-// The header of the list tables: the style's sections, with the column's icon
-// drawn over them (before the title, or centred when there is none).
-class DataTableHeader : public QHeaderView {
-public:
-    using QHeaderView::QHeaderView;
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        QHeaderView::paintSection(painter, rect, logicalIndex);
-        if (!model())
-            return;
-        const QStringList icon = model()->headerData(logicalIndex, orientation(), DataTableModel::headerIconRole).toStringList();
-        if (icon.size() != 2)
-            return;
-        const int size = 18;
-        const bool alone = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString().isEmpty();
-        const QPoint at = alone ? QPoint(rect.center().x() - size / 2 + 1, rect.center().y() - size / 2 + 1)
-                                : QPoint(rect.left() + 4, rect.center().y() - size / 2 + 1);
-        painter->save();
-        painter->drawPixmap(QRect(at, QSize(size, size)), AppIcons::pixmap(icon[0], QColor(icon[1]), size));
-        painter->restore();
-    }
-};
-
-} // namespace
-
 DataTableView::DataTableView(DataTableModel* model, QWidget* parent)
     : QTableView(parent)
     , m_model(model)
     , m_delegate(new DataTableDelegate(this))
 {
-    setHorizontalHeader(new DataTableHeader(Qt::Horizontal, this));
     setModel(model);
     setItemDelegate(m_delegate);
     setMouseTracking(true);

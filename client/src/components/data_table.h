@@ -40,7 +40,7 @@ struct TableColumn {
     // A click on this cell is the cell's, not the row's (the months cell).
     bool ownClick = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    // An icon drawn in the header cell (centred when the title is empty).
+    // An icon in the header cell, before the title (alone when the title is empty).
     QString headerIcon;
     QColor headerIconColor;
 };

@@ -315,7 +315,8 @@ QWidget* MaintenanceAssignmentScreen::buildTechnicians()
         tile->setObjectName(QStringLiteral("technicianTile"));
         tile->setProperty("userId", u.id);
         tile->setProperty("selected", selected);
-        tile->setEnabled(!held);
+        // the holder takes no tap (selectTechnician refuses it); the tile keeps its colours
+        tile->setProperty("held", held);
         tile->setCursor(held ? Qt::ArrowCursor : Qt::PointingHandCursor);
         const QString border = selected ? QStringLiteral("2px solid #97001F")
                                : held   ? QStringLiteral("2px solid #757575")

@@ -83,7 +83,9 @@ QCoro::Task<void> SupabaseMaintenanceService::assignMaintenance(QString maintena
         if (EdgeReply::succeeded(reply))
             co_return;
         // a reply that says no is final; only an unreachable function falls back
-        if (EdgeReply::refused(reply) || EdgeReply::errorText(reply).contains(QLatin1String("FunctionException(status: 4")))
+        const QString error = EdgeReply::errorText(reply);
+        if (EdgeReply::refused(reply) || error.contains(QLatin1String("FunctionException(status: 4")) ||
+            error.startsWith(QLatin1String("Authorization failed")))
             refusal = EdgeReply::errorText(reply, EdgeReply::kUnsuccessful);
     } catch (const std::exception&) {
     }

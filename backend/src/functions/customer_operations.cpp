@@ -611,6 +611,9 @@ QJsonObject getCustomerIssueHistory(FunctionCall& call)
 QJsonObject getCustomerMaintenanceHistory(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
+    // a building manager reads only his own history; staff read any customer's
+    if (!call.identity.isService() && !kStaff.contains(call.identity.appRole) && customerId != call.identity.userId)
+        refuse(QStringLiteral("Bu müşterinin bakım geçmişine erişim yetkiniz yok"));
     const QJsonValue maintenances = jsonAsCaller(
         call,
         "SELECT coalesce(jsonb_agg(to_jsonb(mt) || jsonb_build_object("

@@ -417,6 +417,30 @@ QJsonObject updateMaintenance(FunctionCall& call)
     return success({{"maintenance", maintenanceReply(call, id)}});
 }
 
+// Hands a maintenance to a technician. Only the technician columns change; the
+// status becomes assigned only while the visit still waits, so one started
+// meanwhile keeps its status and run data.
+QJsonObject assignMaintenance(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "maintenanceId");
+    const QString technician = requiredUuid(call.data, "technicianId");
+    if (isTechnician(call) && technician != call.identity.userId)
+        throw FunctionError(QStringLiteral("A technician cannot hand a maintenance to someone else"));
+    PgTransaction tx(call.db);
+    visitForChange(call, id);
+    const PgResult person = call.db.exec(
+        "SELECT coalesce(name, '') FROM public.profiles WHERE id = $1::uuid AND role = 'technician'",
+        {technician.toUtf8()});
+    if (person.rows() == 0)
+        throw FunctionError(QStringLiteral("Teknisyen bulunamadı"), 404);
+    const QJsonObject columns{{"technician_id", technician}, {"technician_name", person.text(0, 0)}};
+    updateMaintenanceColumns(call, id, columns,
+                             ", status = CASE WHEN m.status IN ('pending', 'scheduled', 'assigned') "
+                             "THEN 'assigned' ELSE m.status END");
+    tx.commit();
+    return success({{"maintenance", maintenanceReply(call, id)}});
+}
+
 // The running state the maintenance screen saves; null values stay as they are.
 QJsonObject updateMaintenanceState(FunctionCall& call)
 {
@@ -536,6 +560,7 @@ void registerMaintenanceOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("startPeriodicMaintenance"), makeAction(&startPeriodicMaintenance, kStaff));
     function.action(QStringLiteral("updateMaintenance"), makeAction(&updateMaintenance, kStaff));
     function.action(QStringLiteral("updateMaintenanceState"), makeAction(&updateMaintenanceState, kStaff));
+    function.action(QStringLiteral("assignMaintenance"), makeAction(&assignMaintenance, kStaff));
     function.action(QStringLiteral("completeMaintenance"), makeAction(&completeMaintenance, kStaff));
     registry.add(std::move(function));
 }

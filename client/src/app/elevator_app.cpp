@@ -13,6 +13,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/auth/onboarding_screen.h"
@@ -267,6 +268,7 @@ void ElevatorApp::registerStartPages()
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerOnSitePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();
@@ -444,8 +446,7 @@ void ElevatorApp::navigateToElevatorFromDeepLink(const QString& elevatorId, cons
             m_options.openQrLink(qrLink, elevatorId);
             return;
         }
-        Logger::info(QStringLiteral("QR deep link for elevator ") + elevatorId +
-                     QStringLiteral(" checked; this build has no QR session screens to open it"));
+        QCoro::connect(openOnSiteFromLink(this, qrLink), this, [] {});
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error navigating from deep link: ") + Logger::errorText(e));
     }

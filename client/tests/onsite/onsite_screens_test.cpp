@@ -136,6 +136,9 @@ W* named(QWidget* root, const QString& name)
 
 QStringList labelTexts(QWidget* root)
 {
+    // pieces added to a shown page appear with the next turn of the loop
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     QStringList texts;
     for (QLabel* l : root->findChildren<QLabel*>())
         if (l->isVisibleTo(root))
@@ -353,7 +356,7 @@ TEST(OnSiteIssues, ListsTheOpenIssuesOfTheElevatorWithTheirSteps)
     EXPECT_EQ(screen->findChildren<QPushButton*>("fixButton").size(), 1);
     EXPECT_EQ(screen->findChildren<QPushButton*>("resumeButton").size(), 1);
     // a validated session turns into the issue state with the load
-    EXPECT_EQ(w.session->sessionState(), QRSessionState::issueActive);
+    EXPECT_TRUE(waitUntil([&] { return w.session->sessionState() == QRSessionState::issueActive; }));
     ASSERT_TRUE(screen->grab().save(shotPath("onsite_issue_actions.png")));
 
     named<QPushButton>(screen, "reportButton")->click();

@@ -303,9 +303,12 @@ QCoro::Task<void> MaintenanceActionsScreen::startPeriodicMaintenance()
             const bool required = co_await m_deps.periodic->isPeriodicMaintenanceRequiredForCurrentMonth(m_elevatorId);
             if (!self)
                 co_return;
-            const std::optional<User> user = required ? co_await m_deps.auth->getCurrentUser() : std::nullopt;
-            if (!self)
-                co_return;
+            std::optional<User> user;
+            if (required) {
+                user = co_await m_deps.auth->getCurrentUser();
+                if (!self)
+                    co_return;
+            }
             if (!required) {
                 showWarning(QStringLiteral("Bu asansör için bu ay periyodik bakım zaten gerçekleştirilmiş."));
             } else if (!user) {

@@ -627,6 +627,8 @@ QWidget* ElevatorActionsScreen::buildElevatorNoteCard()
         QLabel* text = card->addText(notePreview(note));
         text->setObjectName(QStringLiteral("noteText"));
         text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 4);
+        // a long word must not widen the page
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         if (note.size() > 100)
             card->addText(QStringLiteral("Tüm notu görmek için tıklayın"), AppColors::primary)
                 ->setObjectName(QStringLiteral("noteMoreHint"));

@@ -19,8 +19,9 @@ namespace OnSiteKit {
 
 Card::Card(const QColor& tint, const QColor& frame, QWidget* parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("onSiteCard"));
-    setStyleSheet(QStringLiteral("#onSiteCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+    // a property, not the name: screens name their cards for lookups
+    setProperty("onSiteCard", true);
+    setStyleSheet(QStringLiteral("QFrame[onSiteCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
                       .arg(AppColors::css(tint.isValid() ? tint : AppColors::white),
                            AppColors::css(frame.isValid() ? frame : AppColors::border)));
     m_column = new QVBoxLayout(this);

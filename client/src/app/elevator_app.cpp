@@ -14,6 +14,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/auth/onboarding_screen.h"
@@ -271,6 +272,7 @@ void ElevatorApp::registerStartPages()
     registerIssuePages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerQrPages(*this, m_registry);
+    registerOnSitePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();
@@ -448,8 +450,7 @@ void ElevatorApp::navigateToElevatorFromDeepLink(const QString& elevatorId, cons
             m_options.openQrLink(qrLink, elevatorId);
             return;
         }
-        Logger::info(QStringLiteral("QR deep link for elevator ") + elevatorId +
-                     QStringLiteral(" checked; this build has no QR session screens to open it"));
+        QCoro::connect(openOnSiteFromLink(this, qrLink), this, [] {});
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error navigating from deep link: ") + Logger::errorText(e));
     }

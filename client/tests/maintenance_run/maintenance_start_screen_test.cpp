@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace run_test;
@@ -65,6 +67,14 @@ TEST(MaintenanceStart, StartsSavesAndPausesAnAssignedVisit)
     ASSERT_TRUE(waitUntil([&] { return screen->runState().parts().size() == 1; }));
     EXPECT_EQ(screen->unitBox()->currentText(), QStringLiteral("ad."));
     shot(&w.navigator, "maintenance_start_marked.png");
+    if (auto* area = qobject_cast<QScrollArea*>(screen->content()->parentWidget()->parentWidget())) {
+        QScrollBar* scroll = area->verticalScrollBar();
+        uitest::settle();
+        scroll->setValue(scroll->maximum());
+        shot(&w.navigator, "maintenance_start_bottom.png");
+        scroll->setValue(scroll->maximum() / 2);
+        shot(&w.navigator, "maintenance_start_middle.png");
+    }
 
     test::waitFor(screen->saveMaintenanceState(false));
     stored = w.row(id);

@@ -108,7 +108,7 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
     m_cancel = new QPushButton(QStringLiteral("İptal"));
     m_cancel->setObjectName(QStringLiteral("doneCancel"));
     m_cancel->setMinimumHeight(44);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 8px; background: white; }"));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 8px; background: white; color: #424242; font-weight: 600; }"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (PageNavigator* navigator = pages())
             navigator->pop();
@@ -240,7 +240,7 @@ QWidget* MaintenanceCompletionConfirmationScreen::noIssuesCard()
 QWidget* MaintenanceCompletionConfirmationScreen::unsuitableItemsCard()
 {
     auto* card = new DetailCard(QStringLiteral("Uygunsuz Bulunan Maddeler"), QStringLiteral("warning"));
-    card->setObjectName(QStringLiteral("doneUnsuitable"));
+    card->setProperty("section", QStringLiteral("doneUnsuitable"));
     card->setTitleColor(kDoneOrange);
     card->setIconTint(kDoneOrange);
     card->rows()->addWidget(AppTypography::bodyMedium().label(QStringLiteral("Aşağıdaki maddeler için işlem seçin:")));
@@ -287,7 +287,7 @@ QWidget* MaintenanceCompletionConfirmationScreen::unsuitableItemsCard()
 QWidget* MaintenanceCompletionConfirmationScreen::severityCard()
 {
     auto* card = new DetailCard(QStringLiteral("Arıza Şiddeti"), QStringLiteral("priority_high"));
-    card->setObjectName(QStringLiteral("doneSeverity"));
+    card->setProperty("section", QStringLiteral("doneSeverity"));
     QLabel* text = AppTypography::bodyMedium().label(
         QStringLiteral("Arıza kaydı oluşturulacak maddeler için arıza şiddetini seçin:"));
     text->setWordWrap(true);

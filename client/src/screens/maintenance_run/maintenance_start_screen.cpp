@@ -805,7 +805,7 @@ void MaintenanceStartScreen::rebuild()
 QWidget* MaintenanceStartScreen::elevatorCard()
 {
     auto* card = new DetailCard(m_elevator->name, QStringLiteral("elevator"));
-    card->setObjectName(QStringLiteral("runElevatorCard"));
+    card->setProperty("section", QStringLiteral("runElevatorCard"));
     const std::optional<Customer>& manager = m_building ? m_building->manager : std::nullopt;
     const QString managerName =
         manager && !manager->fullName.isEmpty() ? manager->fullName : QStringLiteral("Belirtilmemiş");
@@ -851,7 +851,7 @@ QWidget* MaintenanceStartScreen::editModeCard()
 QWidget* MaintenanceStartScreen::remindersCard()
 {
     auto* card = new DetailCard(QStringLiteral("Bakım Hatırlatmaları"), QStringLiteral("notifications"));
-    card->setObjectName(QStringLiteral("runReminders"));
+    card->setProperty("section", QStringLiteral("runReminders"));
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("runReminderBox"));
     box->setStyleSheet(QStringLiteral("#runReminderBox { border: 1px solid #E0E0E0; border-radius: 8px; }"));
@@ -888,7 +888,7 @@ QWidget* MaintenanceStartScreen::remindersCard()
 QWidget* MaintenanceStartScreen::checklistCard()
 {
     auto* card = new DetailCard(QStringLiteral("Kontrol Listesi"), QStringLiteral("checklist"));
-    card->setObjectName(QStringLiteral("runChecklist"));
+    card->setProperty("section", QStringLiteral("runChecklist"));
     const QStringList& titles = m_state.titles();
     for (int i = 0; i < titles.size(); ++i) {
         const QString title = titles.at(i);
@@ -963,7 +963,7 @@ QWidget* MaintenanceStartScreen::checklistCard()
 QWidget* MaintenanceStartScreen::partsCard()
 {
     auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), QStringLiteral("build"));
-    card->setObjectName(QStringLiteral("runParts"));
+    card->setProperty("section", QStringLiteral("runParts"));
     const QList<ReplacedPart>& parts = m_state.parts();
     if (parts.isEmpty()) {
         card->rows()->addWidget(runMutedBox(QStringLiteral("Henüz malzeme eklenmedi")));
@@ -1024,7 +1024,7 @@ QWidget* MaintenanceStartScreen::partsCard()
 QWidget* MaintenanceStartScreen::notesCard()
 {
     auto* card = new DetailCard(QStringLiteral("Yapılan İşlemler ve Notlar"), QStringLiteral("edit_note"));
-    card->setObjectName(QStringLiteral("runNotes"));
+    card->setProperty("section", QStringLiteral("runNotes"));
     const QString notes = m_notes ? m_notes->toPlainText() : m_notesText;
     const QString next = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText;
     m_notes = runTextField(QStringLiteral("Yapılan işlemleri, gözlemleri ve diğer notları buraya yazın"), notes, 3, 5);
@@ -1040,7 +1040,7 @@ QWidget* MaintenanceStartScreen::notesCard()
 QWidget* MaintenanceStartScreen::mediaCard()
 {
     auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
-    card->setObjectName(QStringLiteral("runMedia"));
+    card->setProperty("section", QStringLiteral("runMedia"));
     if (m_media.size() < 10) {
         QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
         add->setObjectName(QStringLiteral("runAddMedia"));
@@ -1088,7 +1088,7 @@ QWidget* MaintenanceStartScreen::actionCard()
 {
     auto* card = new DetailCard(m_isEditMode ? QStringLiteral("Düzenlemeyi Kaydet") : QStringLiteral("İşlemler"),
                                 m_isEditMode ? QStringLiteral("save") : QStringLiteral("task_alt"));
-    card->setObjectName(QStringLiteral("runActions"));
+    card->setProperty("section", QStringLiteral("runActions"));
     if (m_isEditMode) {
         QLabel* text = AppTypography::bodySmall().withColor(kRunGrey).label(
             QStringLiteral("Arıza kayıtları bu ekrandan değişmez. Değişiklikleri kaydetmek için devam edin."));

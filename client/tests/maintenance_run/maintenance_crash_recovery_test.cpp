@@ -80,10 +80,18 @@ TEST(MaintenanceCrashRecovery, AKilledProgramResumesFromItsLastAutoSave)
     const QStringList saved = first.waitFor("SAVED", [](const QStringList& p) { return p.at(1).toInt() >= 3; });
     ASSERT_EQ(saved.size(), 3) << first.lines.join('\n').toStdString();
     first.kill();
-    const QString startTime = w.row(id).value("start_time").toString();
+    // a save the program had sent before it died may still land: wait until the row stands still
+    QJsonObject stored = w.row(id);
+    waitUntil([&] {
+        QTest::qWait(1200);
+        const QJsonObject now = w.row(id);
+        const bool still = now == stored;
+        stored = now;
+        return still;
+    });
+    const QString startTime = stored.value("start_time").toString();
 
     // what the backend holds is a whole saved state, at least the last reported save
-    const QJsonObject stored = w.row(id);
     EXPECT_EQ(stored.value("status").toString(), QStringLiteral("inProgress"));
     const QJsonObject state = stored.value("current_checklist_state").toObject();
     ASSERT_EQ(state.size(), 30);
@@ -97,7 +105,7 @@ TEST(MaintenanceCrashRecovery, AKilledProgramResumesFromItsLastAutoSave)
     for (const QString& line : first.lines)
         if (line.startsWith("SAVED "))
             lastSaved = line.split(' ').at(1).toInt();
-    EXPECT_GE(marked, lastSaved);
+    EXPECT_GE(marked, lastSaved) << QJsonDocument(stored).toJson().left(1500).toStdString() << first.lines.join(" / ").toStdString();
     const int storedElapsed = stored.value("elapsed_time_seconds").toInt();
 
     ChildRun second;

@@ -99,8 +99,16 @@ int main(int argc, char** argv)
                      .arg(childMarked(screen->runState())));
         edits.start();
     });
-    QObject::connect(screen, &MaintenanceStartScreen::stateSaved, screen, [screen](qint64 elapsed, bool) {
-        childSay(QStringLiteral("SAVED %1 %2").arg(childMarked(screen->runState())).arg(elapsed));
-    });
+    // the marks of what the save wrote (the page may have more by the time it answers)
+    QObject::connect(screen, &MaintenanceStartScreen::stateSaved, screen,
+                     [](qint64 elapsed, bool, const QJsonObject& state) {
+                         int marks = 0;
+                         for (auto it = state.begin(); it != state.end(); ++it) {
+                             const QJsonObject item = it.value().toObject();
+                             marks += item.value("isSuitable").toBool() || item.value("isUnsuitable").toBool() ||
+                                 item.value("isNotApplicable").toBool();
+                         }
+                         childSay(QStringLiteral("SAVED %1 %2").arg(marks).arg(elapsed));
+                     });
     return app.exec();
 }

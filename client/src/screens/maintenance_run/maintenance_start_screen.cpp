@@ -476,7 +476,7 @@ QCoro::Task<void> MaintenanceStartScreen::saveMaintenanceState(bool setBackgroun
             Logger::info(QStringLiteral("Maintenance state saved successfully for %1. Status: %2")
                              .arg(m_maintenanceId, toWire(status)));
             m_isSaving = false;
-            emit stateSaved(total, setBackground);
+            emit stateSaved(total, setBackground, map);
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Failed to save maintenance state"), e);

@@ -71,7 +71,8 @@ public:
 
 signals:
     void loadFinished();
-    void stateSaved(qint64 elapsedSeconds, bool paused);
+    // What the save wrote: the seconds, whether it paused, and the checklist state map.
+    void stateSaved(qint64 elapsedSeconds, bool paused, const QJsonObject& checklistState);
     void saveFailed();
 
 protected:

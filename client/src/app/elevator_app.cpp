@@ -1,5 +1,6 @@
 #include "app/elevator_app.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "screens/maintenance_run/maintenance_run_pages.h"
 
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
@@ -269,6 +270,7 @@ void ElevatorApp::registerStartPages()
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
+    registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerQrPages(*this, m_registry);

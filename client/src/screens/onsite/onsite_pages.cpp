@@ -9,6 +9,9 @@
 #include "screens/onsite/elevator_actions_screen.h"
 #include "screens/onsite/issue_actions_screen.h"
 #include "screens/onsite/maintenance_actions_screen.h"
+#include "screens/qr/coordinate_correction_dialog.h"
+#include "services/cache/cache_manager_service.h"
+#include "services/coordinate_service.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
@@ -30,6 +33,16 @@
 namespace {
 
 QString onSiteText(const QVariantMap& args, const char* key) { return args.value(QString::fromLatin1(key)).toString(); }
+
+// Each caller makes its own coordinate client.
+QCoro::Task<bool> onSiteCoordinatesUpdatable(ServiceLocator* registry, QString buildingId)
+{
+    CoordinateService coordinates(registry->get<BackendClient>(), registry->isRegistered<CacheManagerService>()
+                                                                       ? &registry->get<CacheManagerService>()
+                                                                       : nullptr);
+    const CoordinateEligibilityResponse answer = co_await coordinates.canUpdateCoordinates(buildingId);
+    co_return answer.success && answer.canUpdate;
+}
 
 // The scan and the home name the permission "canPerformMaintenance".
 bool onSitePermission(const QVariantMap& args)
@@ -56,6 +69,11 @@ void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
         deps.currentUser = [root] { return root->authProvider().currentUser(); };
         deps.page = [root](const QString& screen, const QVariantMap& pageArgs) { return root->createPage(screen, pageArgs); };
         deps.toStart = [](QWidget* from) { PageRoutes::shared().resetTo(from, QString::fromLatin1(PageRoutes::splash)); };
+        deps.canUpdateCoordinates = [r](QString buildingId) { return onSiteCoordinatesUpdatable(r, std::move(buildingId)); };
+        deps.correctCoordinates = [r](QWidget* parent, Building building, QString elevatorId) {
+            return CoordinateCorrectionDialog::open(parent, std::move(building), std::move(elevatorId),
+                                                    CoordinateCorrectionDialog::Deps{.services = r});
+        };
         return new ElevatorActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"),
                                          onSitePermission(args), std::move(deps), ScreenContext::page(r));
     });

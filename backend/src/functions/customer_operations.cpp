@@ -812,7 +812,7 @@ void registerCustomerOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("logContractTransferChanges"),
                     makeAction(&contract_transfer_log::logContractTransferChanges, kManagers));
     function.action(QStringLiteral("reassignBuildingManager"),
-                    makeAction(&contract_transfer_log::reassignBuildingManager, kManagers));
+                    makeAction(&contract_transfer_log::reassignBuildingManager, kStaff));
     registry.add(std::move(function));
 }
 

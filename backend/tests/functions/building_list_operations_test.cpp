@@ -123,8 +123,11 @@ TEST(BuildingListOperations, ExportDataGivesFeesCountsAndContactsPerBuilding)
 TEST(BuildingListOperations, ListFiguresAreForManagersAndTakeAtMostAHundredIds)
 {
     ListFirm f;
+    // The periodic summary is the technicians' too (of their own buildings only).
     for (const char* action : {"getExportData", "getPeriodicSummaryForBuildings"})
         for (const Session* session : {&f.technician, &f.customer}) {
+            if (session == &f.technician && QByteArray(action) == "getPeriodicSummaryForBuildings")
+                continue;
             SCOPED_TRACE(action);
             const QJsonObject reply =
                 listAction(f.backend, *session, "building-operations", action, {{"buildingIds", QJsonArray{f.cinar}}});

@@ -80,6 +80,12 @@ AppBarBase::AppBarBase(const QString& title, const std::optional<QColor>& backgr
 
 QString AppBarBase::title() const { return m_fullTitle; }
 
+void AppBarBase::setTitle(const QString& title)
+{
+    m_fullTitle = title;
+    placeTitle();
+}
+
 void AppBarBase::setLeading(QWidget* leading)
 {
     m_leading = leading;

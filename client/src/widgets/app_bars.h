@@ -41,6 +41,8 @@ public:
     using MenuHandler = std::function<void(const QString& key)>;
 
     QString title() const;
+    // A title that follows what the page shows (a building's name once loaded).
+    void setTitle(const QString& title);
     QWidget* leading() const { return m_leading; }
     IconButton* menuButton() const { return m_menuButton; }
     const QList<MenuEntry>& menuEntries() const { return m_entries; }

@@ -247,3 +247,24 @@ BEGIN
                                                    existing_contract_id_param);
 END
 $$;
+
+-- The log of a building handed to another building manager: a manager's or,
+-- for his own building, its primary technician's record.
+CREATE OR REPLACE FUNCTION public.guard_customer_transfer_log()
+RETURNS trigger
+LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+BEGIN
+    IF NEW.change_type IS DISTINCT FROM 'customer_transfer' OR auth.role() IS DISTINCT FROM 'authenticated' THEN
+        RETURN NEW;
+    END IF;
+    IF NOT auth.is_manager() AND NOT auth.is_primary_technician_of(NEW.change_details ->> 'building_id') THEN
+        RAISE EXCEPTION 'only managers log building manager changes' USING ERRCODE = '42501';
+    END IF;
+    NEW.created_by := auth.uid();
+    NEW.change_details := coalesce(NEW.change_details, '{}'::jsonb)
+        || jsonb_build_object('performed_by_id', auth.uid()::text,
+                              'performed_by_name', (SELECT coalesce(p.name, '') FROM public.profiles p
+                                                    WHERE p.id = auth.uid()));
+    RETURN NEW;
+END
+$$;

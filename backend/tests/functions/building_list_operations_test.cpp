@@ -232,7 +232,9 @@ TEST(BuildingListOperations, TransferLogTakesThePerformerFromTheToken)
                            {"performedById", f.technicianUser.id},
                            {"performedByName", "Sistem"},
                            {"transferReason", "Yapi yoneticisi degisikligi"}};
-    for (const Session* other : {&f.technician, &f.customer}) {
+    // Çınar's primary technician may log his building's change; another technician may not.
+    const Session stranger = f.backend.signIn(f.backend.createUser("technician", {}, {}, "Başka Usta"));
+    for (const Session* other : {&stranger, &f.customer}) {
         const QJsonObject refused = listAction(f.backend, *other, "customer-operations", "logContractTransferChanges", data);
         EXPECT_FALSE(refused.value("success").toBool(true)) << dumpJson(refused).toStdString();
         EXPECT_FALSE(refused.value("error").toString().isEmpty());

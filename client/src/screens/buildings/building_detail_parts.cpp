@@ -90,8 +90,12 @@ QWidget* greyPage(QWidget* body)
 void clear(QVBoxLayout* column)
 {
     while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // out of the page at once: a lookup before the deletion finds only the new views
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
 }

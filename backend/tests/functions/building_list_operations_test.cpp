@@ -234,7 +234,7 @@ TEST(BuildingListOperations, TransferLogTakesThePerformerFromTheToken)
                            {"transferReason", "Yapi yoneticisi degisikligi"}};
     // Çınar's primary technician may log his building's change; another technician may not.
     const Session stranger = f.backend.signIn(f.backend.createUser("technician", {}, {}, "Başka Usta"));
-    for (const Session* other : {&stranger, &f.customer}) {
+    for (const Session* other : std::initializer_list<const Session*>{&stranger, &f.customer}) {
         const QJsonObject refused = listAction(f.backend, *other, "customer-operations", "logContractTransferChanges", data);
         EXPECT_FALSE(refused.value("success").toBool(true)) << dumpJson(refused).toStdString();
         EXPECT_FALSE(refused.value("error").toString().isEmpty());

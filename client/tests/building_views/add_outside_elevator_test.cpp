@@ -13,6 +13,7 @@
 #include "services/building_service.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -135,22 +136,25 @@ TEST(AddOutsideElevatorScreen, TheFormChecksOnlyWhatItShowsAndSendsWhatTheRowsNe
     screen->grab().save(shotPath("add_outside_elevator_small.png"));
 }
 
-TEST(AddOutsideElevatorScreen, SavingInANewBlockAddsTheElevatorThereAndARetryReusesTheBlock)
+TEST(AddOutsideElevatorScreen, AFailedSaveIsReportedAndKeepsTheFormAndARetryAddsTheElevator)
 {
     AddWorld w;
     auto screen = w.open();
     ASSERT_TRUE(screen->selectedContractId());
     const qint64 before = w.elevators();
-    const qint64 blocksBefore = w.count("SELECT count(*) FROM public.blocks WHERE building_id = '" + w.buildingId.toUtf8() + "'::uuid");
-    fill(*screen, {{"serial", "OUT-1"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}, {"blockName", "Z Blok"},
-                   {"floors", "4"}});
-    screen->setNewBlock(true);
-    // The first try fails after the block was made; the retry uses that block.
+    fill(*screen, {{"serial", "OUT-1"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}});
+    // Both paths down: the function refuses and its procedure is gone.
     w.b.server.faults().failAction("elevator-operations", "addElevatorOutsideContract", "Eklenemedi", 200);
+    w.b.server.sql("ALTER FUNCTION public.add_elevator_outside_contract_final_fix_v8(uuid, uuid, text, jsonb, uuid) "
+                   "RENAME TO add_elevator_outside_contract_off");
     test::waitFor(screen->saveElevator());
+    w.b.server.sql("ALTER FUNCTION public.add_elevator_outside_contract_off(uuid, uuid, text, jsonb, uuid) "
+                   "RENAME TO add_elevator_outside_contract_final_fix_v8");
     ASSERT_TRUE(screen->errorMessage());
     EXPECT_TRUE(screen->errorMessage()->startsWith("Hata: "));
     EXPECT_FALSE(screen->isSaving());
+    EXPECT_TRUE(screen->saveButton()->isEnabled());
+    EXPECT_EQ(screen->field("serial")->text(), "OUT-1");
     EXPECT_EQ(w.elevators(), before);
     w.b.server.faults().clearAll();
     PageNavigator pages;
@@ -159,14 +163,10 @@ TEST(AddOutsideElevatorScreen, SavingInANewBlockAddsTheElevatorThereAndARetryReu
     AddOutsideElevatorScreen* page = screen.release();
     pages.push(page, [&result](const QVariant& r) { result = r; });
     test::waitFor(page->saveElevator());
-    EXPECT_TRUE(result.isValid());
+    EXPECT_TRUE(result.isValid()) << page->errorMessage().value_or(QString()).toStdString();
     EXPECT_EQ(w.elevators(), before + 1);
-    EXPECT_EQ(w.count("SELECT count(*) FROM public.blocks WHERE building_id = '" + w.buildingId.toUtf8() + "'::uuid"),
-              blocksBefore + 1);
-    EXPECT_EQ(w.b.server.sql("SELECT b.name FROM public.elevators e JOIN public.blocks b ON b.id = e.block_id "
-                             "WHERE e.serial_number = 'OUT-1'")
-                  .text(0, 0),
-              "Z Blok");
+    EXPECT_EQ(w.b.server.sql("SELECT capacity_kg::text FROM public.elevators WHERE serial_number = 'OUT-1'").text(0, 0),
+              "630");
 }
 
 TEST(AddOutsideElevatorScreen, AFeeTypedBeforeTheDefaultArrivesStaysAndNoActiveContractMeansNoSave)

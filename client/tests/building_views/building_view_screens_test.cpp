@@ -93,7 +93,12 @@ struct ViewWorld : HomeWorld {
     }
 };
 
-void viewShot(QWidget* w, const QString& name) { w->grab().save(shotPath(name)); }
+void viewShot(QWidget* w, const QString& name)
+{
+    // views added to a shown page appear in the next turns of the event loop
+    QTest::qWait(200);
+    w->grab().save(shotPath(name));
+}
 
 } // namespace
 
@@ -134,10 +139,11 @@ TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReused
         EXPECT_EQ(b.district, district);
     screen->chooseDistrict(std::nullopt);
     EXPECT_EQ(screen->shownBuildings().size(), expected);
-    screen->searchBar()->field()->setText("zzzz-yok");
+    QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");
     EXPECT_TRUE(screen->shownBuildings().isEmpty());
     EXPECT_EQ(screen->shownBody()->objectName(), "technicianBuildingsEmpty");
-    screen->searchBar()->field()->clear();
+    screen->searchBar()->setText(QString());
+    screen->setSearch(QString());
 
     // The card's detail opens the building's detail; its return reloads the list.
     const int beforeDetail = w.b.calls("building-operations", "getActiveBuildingsByTechnician");

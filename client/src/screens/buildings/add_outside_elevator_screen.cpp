@@ -138,8 +138,10 @@ QCoro::Task<void> AddOutsideElevatorScreen::loadData()
     try {
         if (!m_deps.blocks || !m_deps.contracts)
             throw AppException(QStringLiteral("Servis yok"));
-        const QList<Block> blocks = co_await m_deps.blocks->getBlocksByBuilding(id);
-        const QList<Contract> contracts = co_await m_deps.contracts->getContractsByBuilding(id);
+        auto blockRead = m_deps.blocks->getBlocksByBuilding(id);
+        const QList<Block> blocks = co_await std::move(blockRead);
+        auto contractRead = m_deps.contracts->getContractsByBuilding(id);
+        const QList<Contract> contracts = co_await std::move(contractRead);
         if (!self)
             co_return;
         // Only an active contract takes the elevator: the latest by start date.
@@ -292,8 +294,11 @@ QCoro::Task<void> AddOutsideElevatorScreen::saveElevator()
             // a retry after a failure uses the block the first try created
             if (!m_createdBlock) {
                 try {
-                    const Block created = co_await m_deps.blocks->createBlockWithEdgeFunction(
-                        m_building.id, m_fields.value("floors")->text().toInt(), m_fields.value("blockName")->text());
+                    // the call made before the wait: its arguments are not temporaries of a suspended expression
+                    const int floors = m_fields.value("floors")->text().toInt();
+                    const QString name = m_fields.value("blockName")->text();
+                    auto creation = m_deps.blocks->createBlockWithEdgeFunction(m_building.id, floors, name);
+                    const Block created = co_await std::move(creation);
                     if (!self)
                         co_return;
                     m_createdBlock = created;
@@ -312,9 +317,11 @@ QCoro::Task<void> AddOutsideElevatorScreen::saveElevator()
                 if (m_blockId && b.id == *m_blockId)
                     blockName = b.name;
         }
-        const Elevator added = co_await m_deps.elevators->addElevatorOutsideContract(
-            session->user.id, blockId && !blockId->isEmpty() ? blockId : std::nullopt, m_building.id,
-            elevatorData(blockName), m_contractId);
+        const QString userId = session->user.id;
+        const std::optional<QString> intoBlock = blockId && !blockId->isEmpty() ? blockId : std::nullopt;
+        const QJsonObject data = elevatorData(blockName);
+        auto adding = m_deps.elevators->addElevatorOutsideContract(userId, intoBlock, m_building.id, data, m_contractId);
+        const Elevator added = co_await std::move(adding);
         if (!self)
             co_return;
         SnackBar::success(this, QStringLiteral("Asansör başarıyla eklendi"), 4000);

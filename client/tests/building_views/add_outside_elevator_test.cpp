@@ -189,3 +189,24 @@ TEST(AddOutsideElevatorScreen, AFeeTypedBeforeTheDefaultArrivesStaysAndNoActiveC
     EXPECT_EQ(none->saveButton()->text(), "Aktif Sözleşme Yok");
     EXPECT_TRUE(none->shownTexts().contains("⚠ Aktif Sözleşme Bulunamadı"));
 }
+
+TEST(AddOutsideElevatorScreen, ANewBlockTakesTheElevatorDirectly)
+{
+    AddWorld w;
+    auto screen = w.open();
+    ASSERT_TRUE(screen->selectedContractId());
+    fill(*screen, {{"serial", "OUT-2"}, {"capacity", "630"}, {"stops", "6"}, {"fee", "1500"}, {"blockName", "Z Blok"},
+                   {"floors", "4"}});
+    screen->setNewBlock(true);
+    PageNavigator pages;
+    pages.push(new QWidget);
+    QVariant result;
+    AddOutsideElevatorScreen* page = screen.release();
+    pages.push(page, [&result](const QVariant& r) { result = r; });
+    test::waitFor(page->saveElevator());
+    EXPECT_TRUE(result.isValid());
+    EXPECT_EQ(w.b.server.sql("SELECT b.name FROM public.elevators e JOIN public.blocks b ON b.id = e.block_id "
+                             "WHERE e.serial_number = 'OUT-2'")
+                  .text(0, 0),
+              "Z Blok");
+}

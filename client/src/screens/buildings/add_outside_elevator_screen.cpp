@@ -576,7 +576,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     m_warrantyRow = new QPushButton;
     m_warrantyRow->setObjectName(QStringLiteral("warrantyDate"));
     m_warrantyRow->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 18));
-    m_warrantyRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid #BDBDBD; "
+    m_warrantyRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; color: #424242; border: 1px solid #BDBDBD; "
                                                 "border-radius: 8px; background: white; }"));
     connect(m_warrantyRow, &QPushButton::clicked, this, [this] {
         const QDate initial = m_warrantyEnd.value_or(QDate::currentDate().addDays(365));

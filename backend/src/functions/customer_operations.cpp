@@ -590,6 +590,9 @@ QJsonObject getCustomerBuildings(FunctionCall& call)
 QJsonObject getCustomerIssueHistory(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
+    // A building manager reads his own history only.
+    if (call.identity.appRole == QLatin1String("buildingManager") && customerId != call.identity.userId)
+        refuse(QStringLiteral("Bu müşterinin arıza geçmişine erişim yetkiniz yok"));
     const QJsonValue issues =
         jsonAsCaller(call,
                      "SELECT coalesce(jsonb_agg(to_jsonb(i) || jsonb_build_object("
@@ -608,6 +611,9 @@ QJsonObject getCustomerIssueHistory(FunctionCall& call)
 QJsonObject getCustomerMaintenanceHistory(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
+    // a building manager reads only his own history; staff read any customer's
+    if (!call.identity.isService() && !kStaff.contains(call.identity.appRole) && customerId != call.identity.userId)
+        refuse(QStringLiteral("Bu müşterinin bakım geçmişine erişim yetkiniz yok"));
     const QJsonValue maintenances = jsonAsCaller(
         call,
         "SELECT coalesce(jsonb_agg(to_jsonb(mt) || jsonb_build_object("
@@ -677,6 +683,65 @@ QJsonObject createOrUpdateCustomer(FunctionCall& call)
     return success({{"id", id}, {"customerCode", code}});
 }
 
+// Whether a phone number or an identity number already belongs to an
+// account, before a new customer is made with it. Phones compare by their
+// digits; the markers of a missing identity number belong to nobody.
+QJsonObject uniquenessReply(bool exists, const QString& message)
+{
+    QJsonObject reply = success({{"exists", exists}});
+    if (exists)
+        reply.insert("message", message);
+    return reply;
+}
+
+QJsonObject validatePhoneUniqueness(FunctionCall& call)
+{
+    const QString phone = requiredText(call.data, "phone");
+    QString digits;
+    for (const QChar c : phone)
+        if (c.isDigit() && c.unicode() < 128)
+            digits.append(c);
+    if (digits.isEmpty())
+        refuse(QStringLiteral("phone must hold digits"));
+    const bool exists =
+        call.db
+            .exec("SELECT 1 FROM public.profiles p WHERE regexp_replace(coalesce(p.phone, ''), '[^0-9]', '', 'g') = $1",
+                  {digits.toUtf8()})
+            .rows() > 0;
+    return uniquenessReply(exists,
+                           QStringLiteral("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
+}
+
+QJsonObject validateIdentityNumberUniqueness(FunctionCall& call)
+{
+    const QString number = requiredText(call.data, "identityNumber").trimmed();
+    if (number.isEmpty())
+        refuse(QStringLiteral("identityNumber is required"));
+    const bool placeholder = number == QLatin1String("9123") || number == QLatin1String("00000000000");
+    const bool exists =
+        !placeholder &&
+        call.db.exec("SELECT 1 FROM public.profiles p WHERE trim(p.identity_number) = $1", {number.toUtf8()}).rows() > 0;
+    return uniquenessReply(exists,
+                           QStringLiteral("Bu TC kimlik numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
+}
+
+// Every building and contract of the old customer to the new one, and the
+// old one deactivated, in one step (transfer_customer_data); as the caller,
+// so the procedure's manager check follows the token.
+QJsonObject transferCustomerData(FunctionCall& call)
+{
+    const QString oldId = requiredUuid(call.data, "oldCustomerId");
+    const QString newId = requiredUuid(call.data, "newCustomerId");
+    const QJsonObject result =
+        parsedJson(callerExec(call, "SELECT public.transfer_customer_data($1, $2)::text",
+                              {textParam(oldId), textParam(newId)})
+                       .value(0, 0))
+            .toObject();
+    if (result.value("success") != QJsonValue(true))
+        refuse(result.value("error").toString(QStringLiteral("Transfer failed")));
+    return result;
+}
+
 const QStringList kEntityTypes{QStringLiteral("customer"), QStringLiteral("building"), QStringLiteral("block"),
                                QStringLiteral("elevator")};
 
@@ -724,6 +789,10 @@ void addActions(EdgeFunction& function)
     function.action(QStringLiteral("getCustomerMaintenanceHistory"), makeAction(&getCustomerMaintenanceHistory));
     function.action(QStringLiteral("createOrUpdateCustomer"), makeAction(&createOrUpdateCustomer, kStaff));
     function.action(QStringLiteral("recordEntityStatusChange"), makeAction(&recordEntityStatusChange, kStaff));
+    function.action(QStringLiteral("validatePhoneUniqueness"), makeAction(&validatePhoneUniqueness, kStaff));
+    function.action(QStringLiteral("validateIdentityNumberUniqueness"),
+                    makeAction(&validateIdentityNumberUniqueness, kStaff));
+    function.action(QStringLiteral("transferCustomerData"), makeAction(&transferCustomerData, kManagers));
 }
 
 } // namespace customer_records

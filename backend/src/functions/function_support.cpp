@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <cmath>
+
 namespace backend::functions {
 
 void refuse(const QString& message)
@@ -230,6 +232,32 @@ QString storageBase(const FunctionCall& call)
     const QByteArray scheme = call.request.header("x-forwarded-proto") == "https" ? "https" : "http";
     return QString::fromLatin1(scheme + "://" + (host.isEmpty() ? QByteArray("127.0.0.1") : host)) +
            QStringLiteral("/storage/v1");
+}
+
+double greatCircleMeters(double lat1, double lng1, double lat2, double lng2)
+{
+    constexpr double kRadius = 6371008.8;
+    constexpr double kRad = M_PI / 180.0;
+    const double dLat = (lat2 - lat1) * kRad;
+    const double dLng = (lng2 - lng1) * kRad;
+    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                     std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * kRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
+}
+
+int firmLocationLimit(FunctionCall& call, std::optional<qint64> asked)
+{
+    constexpr int kDefaultMaxDistance = 1000;
+    const QJsonValue stored = jsonAsService(
+        call, "SELECT value FROM public.system_configurations WHERE key = 'qr_location_max_distance_meters'");
+    int limit = kDefaultMaxDistance;
+    if (stored.isDouble())
+        limit = int(std::lround(stored.toDouble()));
+    else if (stored.isString() && stored.toString().toInt() > 0)
+        limit = stored.toString().toInt();
+    if (asked && *asked > 0 && *asked < limit)
+        limit = int(*asked);
+    return limit;
 }
 
 } // namespace backend::functions

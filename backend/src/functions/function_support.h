@@ -92,6 +92,12 @@ bool callerHasRole(const FunctionCall& call, const QSet<QString>& roles);
 // request reached us: "<scheme>://<host>/storage/v1".
 QString storageBase(const FunctionCall& call);
 
+// Great-circle distance in metres on a sphere of the earth's mean radius.
+double greatCircleMeters(double lat1, double lng1, double lat2, double lng2);
+// The firm's limit in metres for a device's distance from a building (1000
+// when none is set); a client may ask for a tighter one, never a wider one.
+int firmLocationLimit(FunctionCall& call, std::optional<qint64> asked = std::nullopt);
+
 // The roles that may call an action.
 inline const QSet<QString> kManagers{QStringLiteral("manager")};
 inline const QSet<QString> kStaff{QStringLiteral("manager"), QStringLiteral("technician")};

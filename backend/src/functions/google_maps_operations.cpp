@@ -9,42 +9,12 @@ namespace backend::functions {
 
 namespace maps_ops {
 
-// The limit when the firm has set none.
-constexpr int kDefaultMaxDistance = 1000;
-
 double coordinate(const QJsonObject& body, const char* key, double bound)
 {
     const std::optional<double> value = optionalNumber(body, key);
     if (!value || !std::isfinite(*value) || std::abs(*value) > bound)
         refuse(QStringLiteral("%1 must be a coordinate").arg(QLatin1String(key)));
     return *value;
-}
-
-// Great-circle distance in metres on a sphere of the earth's mean radius.
-double distanceMeters(double lat1, double lng1, double lat2, double lng2)
-{
-    constexpr double kRadius = 6371008.8;
-    constexpr double kRad = M_PI / 180.0;
-    const double dLat = (lat2 - lat1) * kRad;
-    const double dLng = (lng2 - lng1) * kRad;
-    const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-                     std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * kRadius * std::atan2(std::sqrt(a), std::sqrt(1 - a));
-}
-
-// The firm's limit; a client may ask for a tighter one, never a wider one.
-int allowedDistance(FunctionCall& call, std::optional<qint64> asked)
-{
-    const QJsonValue stored = jsonAsService(
-        call, "SELECT value FROM public.system_configurations WHERE key = 'qr_location_max_distance_meters'");
-    int limit = kDefaultMaxDistance;
-    if (stored.isDouble())
-        limit = int(std::lround(stored.toDouble()));
-    else if (stored.isString() && stored.toString().toInt() > 0)
-        limit = stored.toString().toInt();
-    if (asked && *asked > 0 && *asked < limit)
-        limit = int(*asked);
-    return limit;
 }
 
 // validate_location: the device's distance from the elevator's building,
@@ -57,7 +27,7 @@ QJsonObject validateLocation(FunctionCall& call)
     const QString elevatorId = requiredText(body, "elevatorId");
     const double deviceLat = coordinate(body, "deviceLatitude", 90);
     const double deviceLng = coordinate(body, "deviceLongitude", 180);
-    const int limit = allowedDistance(call, optionalWhole(body, "maxDistanceMeters"));
+    const int limit = firmLocationLimit(call, optionalWhole(body, "maxDistanceMeters"));
     const QJsonValue row = jsonAsService(call,
                                          "SELECT jsonb_build_object('building_id', b.id, 'latitude', b.latitude, "
                                          "'longitude', b.longitude) FROM public.elevators e "
@@ -70,7 +40,7 @@ QJsonObject validateLocation(FunctionCall& call)
     const QJsonValue lng = building.value("longitude");
     if (!lat.isDouble() || !lng.isDouble())
         refuse(QStringLiteral("Binanın konum bilgisi bulunmuyor"));
-    const int distance = int(std::lround(distanceMeters(deviceLat, deviceLng, lat.toDouble(), lng.toDouble())));
+    const int distance = int(std::lround(greatCircleMeters(deviceLat, deviceLng, lat.toDouble(), lng.toDouble())));
     const bool valid = distance <= limit;
     jsonAsService(call,
                   "INSERT INTO public.qr_location_events (user_id, elevator_id, building_id, device_latitude, "
@@ -107,6 +77,43 @@ QJsonObject navigationUrl(FunctionCall& call)
                              }}});
 }
 
+// geocode: a point for an address, judged from the firm's own buildings
+// whose places are known: the same address in the same province first, then
+// the middle of the district, then of the province. Nothing is fetched from
+// outside.
+QJsonObject geocode(FunctionCall& call)
+{
+    const QString address = optionalText(call.body, "address").value_or(QString()).trimmed();
+    const QString city = optionalText(call.body, "city").value_or(QString()).trimmed();
+    const QString state = optionalText(call.body, "state").value_or(QString()).trimmed();
+    if (address.isEmpty() && city.isEmpty() && state.isEmpty())
+        refuse(QStringLiteral("Adres bilgisi eksik"));
+    // $1 address, $2 district or city, $3 province; blank texts match nothing.
+    const QJsonValue found = jsonAsService(
+        call,
+        "WITH known AS (SELECT b.latitude, b.longitude, b.address, b.district, b.city, b.province "
+        "FROM public.buildings b WHERE b.latitude IS NOT NULL AND b.longitude IS NOT NULL), "
+        "tiers AS ("
+        " SELECT 1 AS tier, 0.9::float8 AS confidence, avg(latitude) AS lat, avg(longitude) AS lng, count(*) AS n "
+        "  FROM known WHERE $1 <> '' AND lower(trim(address)) = lower($1) "
+        "   AND ($3 = '' OR lower(coalesce(province, '')) = lower($3)) "
+        " UNION ALL SELECT 2, 0.5, avg(latitude), avg(longitude), count(*) FROM known "
+        "  WHERE $2 <> '' AND $3 <> '' AND lower(coalesce(district, city, '')) = lower($2) "
+        "   AND lower(coalesce(province, '')) = lower($3) "
+        " UNION ALL SELECT 3, 0.3, avg(latitude), avg(longitude), count(*) FROM known "
+        "  WHERE $3 <> '' AND lower(coalesce(province, '')) = lower($3)) "
+        "SELECT jsonb_build_object('latitude', lat, 'longitude', lng, 'confidence', confidence) FROM tiers "
+        "WHERE n > 0 ORDER BY tier LIMIT 1",
+        {textParam(address), textParam(city), textParam(state)});
+    if (!found.isObject())
+        return QJsonObject{{"success", false}, {"error", QStringLiteral("Adres için konum bulunamadı")}};
+    const QJsonObject point = found.toObject();
+    return success({{"latitude", point.value("latitude")},
+                    {"longitude", point.value("longitude")},
+                    {"confidence", point.value("confidence")},
+                    {"source", QStringLiteral("local")}});
+}
+
 } // namespace maps_ops
 
 // google-maps-operations: the body names its step in "operation".
@@ -115,6 +122,7 @@ void registerGoogleMapsOperations(FunctionRegistry& registry)
     EdgeFunction function(QStringLiteral("google-maps-operations"));
     // the check is the scan's proof of presence: field staff only, in their own name
     function.action(QStringLiteral("validate_location"), makeAction(maps_ops::validateLocation, kStaff));
+    function.action(QStringLiteral("geocode"), makeAction(maps_ops::geocode, kStaff));
     Action links = makeAction(maps_ops::navigationUrl);
     links.requiresUser = false;
     function.action(QStringLiteral("get_navigation_url"), links);

@@ -93,12 +93,15 @@ QJsonObject getResolvedIssues(FunctionCall& call)
     };
     add("i.elevator_id = $?", optionalText(call.data, "elevatorId"));
     add("i.technician_id::text = $?", optionalText(call.data, "technicianId"));
-    add("coalesce(i.resolved_at, i.updated_at) >= $?::timestamptz", optionalText(call.data, "startDate"));
-    add("coalesce(i.resolved_at, i.updated_at) <= $?::timestamptz", optionalText(call.data, "endDate"));
+    // The dates and the urgency as the program filters its list: dated by the
+    // end time, else the report time; the end date is the picked day's
+    // midnight, and the whole of that day counts.
+    add("coalesce(i.end_time, i.reported_at) >= $?::timestamptz", optionalText(call.data, "startDate"));
+    add("coalesce(i.end_time, i.reported_at) <= $?::timestamptz + interval '1 day'", optionalText(call.data, "endDate"));
     add("i.fault_category = $?", optionalText(call.data, "category"));
     if (optionalFlag(call.data, "urgentOnly", false))
-        where += " AND (i.is_urgent OR i.severity IN ('high', 'critical'))";
-    return issuesReply(call, where, params, "coalesce(i.resolved_at, i.updated_at) DESC");
+        where += " AND coalesce(i.is_urgent, i.severity IN ('high', 'critical'))";
+    return issuesReply(call, where, params, "coalesce(i.end_time, i.resolved_at, i.reported_at) DESC");
 }
 
 QJsonObject getActiveIssueCount(FunctionCall& call)

@@ -417,6 +417,30 @@ QJsonObject updateMaintenance(FunctionCall& call)
     return success({{"maintenance", maintenanceReply(call, id)}});
 }
 
+// Hands a maintenance to a technician. Only the technician columns change; the
+// status becomes assigned only while the visit still waits, so one started
+// meanwhile keeps its status and run data.
+QJsonObject assignMaintenance(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "maintenanceId");
+    const QString technician = requiredUuid(call.data, "technicianId");
+    if (isTechnician(call) && technician != call.identity.userId)
+        throw FunctionError(QStringLiteral("A technician cannot hand a maintenance to someone else"));
+    PgTransaction tx(call.db);
+    visitForChange(call, id);
+    const PgResult person = call.db.exec(
+        "SELECT coalesce(name, '') FROM public.profiles WHERE id = $1::uuid AND role = 'technician'",
+        {technician.toUtf8()});
+    if (person.rows() == 0)
+        throw FunctionError(QStringLiteral("Teknisyen bulunamadı"), 404);
+    const QJsonObject columns{{"technician_id", technician}, {"technician_name", person.text(0, 0)}};
+    updateMaintenanceColumns(call, id, columns,
+                             ", status = CASE WHEN m.status IN ('pending', 'scheduled', 'assigned') "
+                             "THEN 'assigned' ELSE m.status END");
+    tx.commit();
+    return success({{"maintenance", maintenanceReply(call, id)}});
+}
+
 // The running state the maintenance screen saves; null values stay as they are.
 QJsonObject updateMaintenanceState(FunctionCall& call)
 {
@@ -448,6 +472,21 @@ QJsonObject updateMaintenanceState(FunctionCall& call)
     return success();
 }
 
+// A technician completes at the building: when the building has coordinates,
+// a location check of his own at the elevator must have passed shortly before.
+void requireLocationAtBuilding(FunctionCall& call, const QString& id)
+{
+    const QJsonValue missing = jsonAsService(
+        call,
+        "SELECT to_jsonb(true) FROM public.maintenances m JOIN public.elevators e ON e.id = m.elevator_id "
+        "JOIN public.buildings b ON b.id = e.building_id WHERE m.id = $1::uuid AND b.latitude > 0.5 "
+        "AND b.longitude > 0.5 AND NOT EXISTS (SELECT 1 FROM public.qr_location_events v WHERE v.user_id = $2::uuid "
+        "AND v.elevator_id = m.elevator_id AND v.is_valid AND v.created_at > now() - interval '15 minutes')",
+        {id.toUtf8(), actorParam(call)});
+    if (missing.isBool())
+        throw FunctionError(QStringLiteral("Bakımı tamamlamak için asansörün bulunduğu binada konum doğrulaması gerekiyor"));
+}
+
 // Completion: the elevator's last maintenance date, the photo rows not yet
 // stored, the maintenance itself (end time as the Turkish time stamp) and,
 // for a periodic one, the month its configuration records as done.
@@ -473,6 +512,8 @@ QJsonObject completeMaintenance(FunctionCall& call)
 
     PgTransaction tx(call.db);
     const Visit visit = visitForChange(call, id);
+    if (!manual && isTechnician(call) && visit.status != QLatin1String("completed"))
+        requireLocationAtBuilding(call, id);
     if (manual && visit.status != QLatin1String("paused"))
         throw FunctionError(QStringLiteral("Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir"));
     if (visit.status == QLatin1String("canceled"))
@@ -511,6 +552,40 @@ QJsonObject getPersistentIssuesForElevator(FunctionCall& call)
                                   {textParam(elevatorId)})}});
 }
 
+// The elevator's open recurring problems as checklist lines, the oldest first.
+QJsonObject loadMaintenanceWithPersistentIssues(FunctionCall& call)
+{
+    const QString elevatorId = requiredText(call.data, "elevatorId");
+    const QJsonValue items = jsonAsCaller(
+        call,
+        "SELECT coalesce(jsonb_agg(jsonb_build_object('title', i.checklist_item_title, 'description', "
+        "nullif(i.resolution_notes, ''), 'is_suitable', false, 'is_unsuitable', true, 'is_not_applicable', false, "
+        "'is_persistent_issue', true, 'persistent_issue_source', 'previous_maintenance') "
+        "ORDER BY i.first_detected_at, i.id), '[]'::jsonb) FROM public.elevator_persistent_issues i "
+        "WHERE i.elevator_id = $1 AND i.is_active",
+        {textParam(elevatorId)});
+    return success({{"persistentChecklistItems", items}});
+}
+
+// One unsolved checklist problem recorded for the elevator; the detecting
+// user is the token's.
+QJsonObject upsertPersistentIssue(FunctionCall& call)
+{
+    const QString elevatorId = requiredText(call.data, "elevatorId");
+    const QString title = requiredText(call.data, "checklistItemTitle").trimmed();
+    if (title.isEmpty())
+        throw FunctionError(QStringLiteral("checklistItemTitle is required"));
+    requireElevator(call, elevatorId);
+    const QJsonValue row = jsonAsService(
+        call,
+        "INSERT INTO public.elevator_persistent_issues AS i (elevator_id, checklist_item_title, created_by) "
+        "VALUES ($1, $2, nullif($3, '')::uuid) ON CONFLICT (elevator_id, checklist_item_title) DO UPDATE SET "
+        "last_detected_at = now(), detection_count = i.detection_count + 1, is_active = true, resolved_at = NULL, "
+        "resolved_by = NULL, updated_at = now() RETURNING to_jsonb(i)",
+        {textParam(elevatorId), textParam(title), actorParam(call)});
+    return success({{"persistentIssue", row}});
+}
+
 } // namespace maintenance_actions
 
 void registerMaintenanceOperations(FunctionRegistry& registry)
@@ -536,7 +611,11 @@ void registerMaintenanceOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("startPeriodicMaintenance"), makeAction(&startPeriodicMaintenance, kStaff));
     function.action(QStringLiteral("updateMaintenance"), makeAction(&updateMaintenance, kStaff));
     function.action(QStringLiteral("updateMaintenanceState"), makeAction(&updateMaintenanceState, kStaff));
+    function.action(QStringLiteral("assignMaintenance"), makeAction(&assignMaintenance, kStaff));
     function.action(QStringLiteral("completeMaintenance"), makeAction(&completeMaintenance, kStaff));
+    function.action(QStringLiteral("loadMaintenanceWithPersistentIssues"),
+                    makeAction(&loadMaintenanceWithPersistentIssues, kStaff));
+    function.action(QStringLiteral("upsertPersistentIssue"), makeAction(&upsertPersistentIssue, kStaff));
     registry.add(std::move(function));
 }
 

@@ -112,6 +112,71 @@ QJsonObject createActivity(FunctionCall& call)
 
 } // namespace activity_actions
 
+namespace qr_log_actions {
+
+// The newest checks first; the log is shown unpaged, so it stops here.
+constexpr int kMaxQrEvents = 1000;
+
+// The location checks of the scans, with the scanning user's name, the
+// building's verification and the elevator's label. maxDistanceMeters keeps
+// the checks made within that distance (and those that measured none).
+QJsonObject getQRLocationEvents(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    PgParams params;
+    QByteArray filters;
+    const auto add = [&](const QByteArray& condition, PgParam value) {
+        params.append(std::move(value));
+        filters += " AND " + QByteArray(condition).replace("$?", "$" + QByteArray::number(params.size()));
+    };
+    if (const std::optional<QString> start = optionalText(d, "startDate"); start && !start->isEmpty())
+        add("v.created_at >= $?::timestamptz", textParam(*start));
+    if (const std::optional<QString> end = optionalText(d, "endDate"); end && !end->isEmpty())
+        add("v.created_at <= $?::timestamptz", textParam(*end));
+    if (const std::optional<QString> user = optionalText(d, "selectedUserId"); user && !user->isEmpty()) {
+        if (!isUuid(*user))
+            refuse(QStringLiteral("selectedUserId must be a user id"));
+        add("v.user_id = $?::uuid", textParam(*user));
+    }
+    if (const std::optional<qint64> max = optionalWhole(d, "maxDistanceMeters")) {
+        if (*max < 0)
+            refuse(QStringLiteral("maxDistanceMeters must not be negative"));
+        add("(v.distance_meters IS NULL OR v.distance_meters <= $?::integer)", QByteArray::number(*max));
+    }
+    const QByteArray sql =
+        "SELECT coalesce(jsonb_agg(x.row ORDER BY x.created_at DESC, x.id), '[]'::jsonb) FROM ("
+        "SELECT v.created_at, v.id, jsonb_build_object("
+        "'id', v.id::text, 'user_id', v.user_id::text, 'elevator_id', v.elevator_id, "
+        "'building_id', coalesce(v.building_id::text, e.building_id::text, ''), "
+        "'device_latitude', v.device_latitude, 'device_longitude', v.device_longitude, "
+        "'building_latitude', v.building_latitude, 'building_longitude', v.building_longitude, "
+        "'distance_meters', v.distance_meters, 'max_distance_meters', v.max_distance_meters, "
+        "'is_valid', v.is_valid, 'validation_source', v.validation_source, 'created_at', v.created_at, "
+        "'profiles', CASE WHEN p.id IS NULL THEN NULL ELSE jsonb_build_object('name', p.name) END, "
+        "'buildings', CASE WHEN b.id IS NULL THEN NULL ELSE jsonb_build_object('name', b.name, "
+        "'geocoding_confidence', b.geocoding_confidence, 'is_confirmed', b.is_confirmed) END, "
+        "'elevators', CASE WHEN e.id IS NULL THEN NULL ELSE jsonb_build_object('custom_label', e.custom_label, "
+        "'serial_number', e.serial_number) END) AS row "
+        "FROM public.qr_location_events v LEFT JOIN public.profiles p ON p.id = v.user_id "
+        "LEFT JOIN public.elevators e ON e.id = v.elevator_id "
+        "LEFT JOIN public.buildings b ON b.id = coalesce(v.building_id, e.building_id) WHERE true" +
+        filters + " ORDER BY v.created_at DESC, v.id LIMIT " + QByteArray::number(kMaxQrEvents) + ") x";
+    return success({{"events", jsonAsService(call, sql, params)}});
+}
+
+// The field staff who scan labels; only the columns the log shows.
+QJsonObject getQRLocationUsers(FunctionCall& call)
+{
+    return success({{"users", jsonAsService(call,
+                                            "SELECT coalesce(jsonb_agg(jsonb_build_object('id', p.id::text, "
+                                            "'email', coalesce(p.email, ''), 'name', coalesce(p.name, ''), "
+                                            "'role', p.role, 'is_active', p.is_active, 'created_at', p.created_at, "
+                                            "'updated_at', p.updated_at) ORDER BY p.name, p.id), '[]'::jsonb) "
+                                            "FROM public.profiles p WHERE p.role = 'technician'")}});
+}
+
+} // namespace qr_log_actions
+
 void registerManagerOperations(FunctionRegistry& registry)
 {
     using namespace activity_actions;
@@ -122,6 +187,10 @@ void registerManagerOperations(FunctionRegistry& registry)
                {QStringLiteral("manager"), QStringLiteral("technician"), QStringLiteral("buildingManager")});
     // the procedure admits a technician only for his own building's reassignment
     function.action(QStringLiteral("createActivity"), makeAction(&createActivity, kStaff));
+    addActions(function,
+               {{"getQRLocationEvents", &qr_log_actions::getQRLocationEvents},
+                {"getQRLocationUsers", &qr_log_actions::getQRLocationUsers}},
+               kManagers);
     registry.add(std::move(function));
 }
 

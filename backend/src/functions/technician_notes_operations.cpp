@@ -80,6 +80,52 @@ QJsonObject markAsIncomplete(FunctionCall& call)
     return setNoteCompleted(call, false);
 }
 
+// A new note in the caller's name (a technician writes only his own). A note
+// given a completion key is written once: a retry with the same key answers
+// the stored note.
+QJsonObject createNote(FunctionCall& call)
+{
+    const QJsonObject& d = call.data;
+    QString technician = requiredUuid(d, "technicianId");
+    if (call.identity.appRole == QLatin1String("technician") && technician != call.identity.userId)
+        refuse(QStringLiteral("Başka bir teknisyen adına not oluşturulamaz"));
+    const QString title = requiredText(d, "title");
+    const QString noteType =
+        noteChoice(d, "noteType", {"personal", "manager_assigned", "system_generated"}, QStringLiteral("personal"));
+    const QString priority = noteChoice(d, "priority", {"low", "medium", "high", "urgent"}, QStringLiteral("medium"));
+    const QString category =
+        noteChoice(d, "category", {"general", "maintenance", "issue", "building", "elevator", "customer", "reminder"},
+                   QStringLiteral("general"));
+    const auto jsonOrNull = [&](const char* key) {
+        const QJsonValue v = d.value(QLatin1String(key));
+        return v.isObject() || v.isArray() ? jsonParam(v) : PgParam();
+    };
+    const std::optional<QString> key = optionalText(d, "idempotencyKey");
+    const PgResult r = callerExec(
+        call,
+        "INSERT INTO public.technician_notes AS n (technician_id, title, content, note_type, priority, category, "
+        "building_id, elevator_id, maintenance_id, add_to_agenda, issue_handling_option, "
+        "source_maintenance_checklist_items, source_maintenance_id, related_building_info, related_elevator_info, "
+        "related_maintenance_info, created_by, completion_key, created_at, updated_at) VALUES ($1::uuid, $2, $3, $4, "
+        "$5, $6, nullif($7, '')::uuid, nullif($8, ''), nullif($9, '')::uuid, $10::boolean, $11, $12::jsonb, "
+        "nullif($13, '')::uuid, $14::jsonb, $15::jsonb, $16::jsonb, nullif($17, '')::uuid, $18, " + kNoteNow + ", " +
+            kNoteNow + ") ON CONFLICT (completion_key) WHERE completion_key IS NOT NULL DO NOTHING "
+                       "RETURNING to_jsonb(n.*)::text",
+        {technician.toUtf8(), title.toUtf8(), textParam(optionalText(d, "content")), noteType.toUtf8(),
+         priority.toUtf8(), category.toUtf8(), textParam(optionalText(d, "buildingId")),
+         textParam(optionalText(d, "elevatorId")), textParam(optionalText(d, "maintenanceId")),
+         optionalFlag(d, "addToAgenda", false) ? QByteArray("true") : QByteArray("false"),
+         textParam(optionalText(d, "issueHandlingOption")), jsonOrNull("sourceMaintenanceChecklistItems"),
+         textParam(optionalText(d, "sourceMaintenanceId")), jsonOrNull("relatedBuildingInfo"),
+         jsonOrNull("relatedElevatorInfo"), jsonOrNull("relatedMaintenanceInfo"), actorParam(call), textParam(key)});
+    if (r.rows() == 0 && key) {
+        const PgResult stored = callerExec(
+            call, "SELECT to_jsonb(n.*)::text FROM public.technician_notes n WHERE n.completion_key = $1", {textParam(key)});
+        return success({{"note", noteOrNotFound(stored)}, {"existing", true}});
+    }
+    return success({{"note", noteOrNotFound(r)}});
+}
+
 } // namespace note_actions
 
 void registerTechnicianNotesOperations(FunctionRegistry& registry)
@@ -89,6 +135,7 @@ void registerTechnicianNotesOperations(FunctionRegistry& registry)
     // the row rules keep a technician to their own notes
     addActions(function,
                {{"getNotes", &getNotes},
+                {"createNote", &createNote},
                 {"updateNote", &updateNote},
                 {"completeNote", &completeNote},
                 {"markAsIncomplete", &markAsIncomplete}},

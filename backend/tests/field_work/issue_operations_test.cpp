@@ -56,10 +56,11 @@ TEST(IssueOperations, SelectionsByBuildingElevatorTechnicianAndResolution)
     const QByteArray tech = firm.tech.id.toUtf8();
     const QString open = firm.issue("E-A", "Açık", "technician_id", {tech});
     const QString archived = firm.issue("E-A", "Arşiv", "technician_id, is_archived", {tech, "true"});
-    const QString urgent = firm.issue("E-A", "Acil", "technician_id, status, is_urgent, fault_category, resolved_at",
-                                      {tech, "resolved", "true", "kapı", "2026-03-10T10:00:00Z"});
-    const QString calm = firm.issue("E-B", "Sakin", "status, fault_category, resolved_at",
-                                    {"resolved", "motor", "2026-05-10T10:00:00Z"});
+    const QString urgent =
+        firm.issue("E-A", "Acil", "technician_id, status, is_urgent, fault_category, resolved_at, end_time",
+                   {tech, "resolved", "true", "kapı", "2026-03-10T10:00:00Z", "2026-03-10T10:00:00Z"});
+    const QString calm = firm.issue("E-B", "Sakin", "status, fault_category, resolved_at, end_time",
+                                    {"resolved", "motor", "2026-05-10T10:00:00Z", "2026-05-10T10:00:00Z"});
     const struct {
         const char* action;
         QJsonObject data;

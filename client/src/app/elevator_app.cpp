@@ -1,9 +1,11 @@
 #include "app/elevator_app.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "screens/maintenance_run/maintenance_run_pages.h"
 
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/customers/customer_pages.h"
 #include "screens/reports/report_pages.h"
 
 #include "app/pending_page.h"
@@ -14,6 +16,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/auth/onboarding_screen.h"
@@ -29,6 +32,7 @@
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
 #include "screens/manager/building_pages.h"
+#include "screens/qr/qr_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -268,7 +272,11 @@ void ElevatorApp::registerStartPages()
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
+    registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerCustomerPages(*this, m_registry);
+    registerQrPages(*this, m_registry);
+    registerOnSitePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();
@@ -446,8 +454,7 @@ void ElevatorApp::navigateToElevatorFromDeepLink(const QString& elevatorId, cons
             m_options.openQrLink(qrLink, elevatorId);
             return;
         }
-        Logger::info(QStringLiteral("QR deep link for elevator ") + elevatorId +
-                     QStringLiteral(" checked; this build has no QR session screens to open it"));
+        QCoro::connect(openOnSiteFromLink(this, qrLink), this, [] {});
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error navigating from deep link: ") + Logger::errorText(e));
     }

@@ -41,23 +41,26 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
         m_header = band;
         outer->addWidget(band);
         column = new QVBoxLayout;
-        column->setContentsMargins(24, 16, 24, 16);
+        column->setContentsMargins(m_options.flushContent ? QMargins() : QMargins(24, 16, 24, 16));
         outer->addLayout(column, 1);
     } else {
         outer->setContentsMargins(24, 24, 24, 16);
         m_header = new QWidget(this);
         outer->addWidget(m_header);
     }
-    column->setSpacing(16);
+    column->setSpacing(m_options.flushContent ? 0 : 16);
+    m_column = column;
 
     m_headerRow = new QHBoxLayout(m_header);
     m_headerRow->setContentsMargins(m_options.brandBand ? QMargins(20, 14, 12, 14) : QMargins());
     m_headerRow->setSpacing(8);
     const QColor iconColor = m_options.brandBand ? AppColors::white : m_options.iconColor;
     if (!m_options.icon.isEmpty())
-        m_headerRow->addWidget(new IconView(m_options.icon, iconColor, 24, m_header), 0,
+        m_headerRow->addWidget(new IconView(m_options.icon, iconColor, m_options.iconSize, m_header), 0,
                                m_options.brandBand ? Qt::AlignTop : Qt::Alignment());
-    TextStyle titleStyle = AppTypography::titleLarge().withWeight(600);
+    TextStyle titleStyle = AppTypography::titleLarge().withWeight(m_options.brandBand ? 700 : 600);
+    if (m_options.titleSize > 0)
+        titleStyle = titleStyle.withSize(m_options.titleSize);
     if (m_options.brandBand)
         titleStyle = titleStyle.withColor(AppColors::white);
     else if (m_options.titleColor.isValid())
@@ -67,13 +70,21 @@ AppDialog::AppDialog(Options options, QWidget* parent) : QDialog(parent), m_opti
     m_title = titleStyle.label(m_options.title, m_header);
     m_title->setWordWrap(true);
     titles->addWidget(m_title);
-    m_subtitle = AppTypography::bodySmall()
-                     .withColor(m_options.brandBand ? AppColors::withOpacity(AppColors::white, 85) : AppColors::textSecondary)
-                     .label(m_options.subtitle, m_header);
+    TextStyle subtitleStyle = AppTypography::bodySmall().withColor(
+        m_options.brandBand ? AppColors::withOpacity(AppColors::white, 85) : AppColors::textSecondary);
+    if (m_options.subtitleSize > 0)
+        subtitleStyle = subtitleStyle.withSize(m_options.subtitleSize);
+    m_subtitle = subtitleStyle.label(m_options.subtitle, m_header);
     m_subtitle->setObjectName(QStringLiteral("appDialogSubtitle"));
     m_subtitle->setVisible(!m_options.subtitle.isEmpty());
     titles->addWidget(m_subtitle);
     m_headerRow->addLayout(titles, 1);
+    if (m_options.closeButton) {
+        m_close = new IconButton(QStringLiteral("close"), headerInk(), QStringLiteral("Kapat"), 24, m_header);
+        m_close->setOnPrimary(m_options.brandBand);
+        connect(m_close, &IconButton::clicked, this, &QDialog::reject);
+        m_headerRow->addWidget(m_close, 0, Qt::AlignTop);
+    }
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(0);
@@ -96,7 +107,8 @@ void AppDialog::setSubtitle(const QString& subtitle)
 void AppDialog::addHeaderWidget(QWidget* widget)
 {
     widget->setParent(m_header);
-    m_headerRow->addWidget(widget, 0, Qt::AlignTop);
+    // the close icon stays last
+    m_headerRow->insertWidget(m_close ? m_headerRow->indexOf(m_close) : -1, widget, 0, Qt::AlignTop);
 }
 
 QColor AppDialog::headerInk() const { return m_options.brandBand ? AppColors::white : AppColors::textSecondary; }
@@ -108,6 +120,20 @@ void AppDialog::setContent(QWidget* content)
     m_content = content;
     content->setParent(this);
     m_body->addWidget(content);
+}
+
+void AppDialog::setFooter(QWidget* footer)
+{
+    if (m_footer) {
+        m_column->removeWidget(m_footer);
+        m_footer->deleteLater();
+    }
+    m_footer = footer;
+    if (!footer)
+        return;
+    footer->setParent(this);
+    // above the action row, the column's last item
+    m_column->insertWidget(m_column->count() - 1, footer);
 }
 
 QPushButton* AppDialog::addAction(const QString& text, ActionStyle style, std::function<void()> handler)

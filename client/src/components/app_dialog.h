@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class IconButton;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -42,10 +43,17 @@ public:
         int width = 0;             // 0: fitted to the content (at least 320)
         bool brandBand = false;    // the header as a brand-coloured band
         QString subtitle;          // a line under the title; empty: none
+        int iconSize = 24;
+        int titleSize = 0;         // pixels; 0: the theme's
+        int subtitleSize = 0;      // pixels; 0: the theme's
+        bool flushContent = false; // content and footer edge to edge, no margins
+        bool closeButton = false;  // a close icon at the header's end
     };
     explicit AppDialog(Options options, QWidget* parent = nullptr);
 
     void setContent(QWidget* content);
+    // A widget under the content, above the actions (none: no footer).
+    void setFooter(QWidget* footer);
     QPushButton* addAction(const QString& text, ActionStyle style, std::function<void()> handler);
 
     QString title() const;
@@ -59,6 +67,9 @@ public:
     bool hasBrandBand() const { return m_options.brandBand; }
     QWidget* header() const { return m_header; }
     QWidget* content() const { return m_content; }
+    QWidget* footer() const { return m_footer; }
+    // The header's close icon, when the options asked for one.
+    IconButton* closeButton() const { return m_close; }
     QList<QPushButton*> actions() const { return m_actions; }
     // The action with that text, or none.
     QPushButton* action(const QString& text) const;
@@ -77,9 +88,12 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QHBoxLayout* m_headerRow = nullptr;
+    QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_body = nullptr;
     QHBoxLayout* m_actionRow = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_footer = nullptr;
+    IconButton* m_close = nullptr;
     QList<QPushButton*> m_actions;
     bool m_closingByCode = false;
 };

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "components/app_dialog.h"
+
 #include <QSize>
 #include <QString>
 
-class IconButton;
-class QLabel;
-class QVBoxLayout;
-
-// A modal dialog headed by a band on the brand colour: an icon, the title in
-// bold white with a line under it, and a close icon at the right end; the
-// body fills the rest, an optional footer sits at the bottom. The report
-// dialogs (replaced parts, a technician's year by month) stand on it.
-class BrandDialog : public QDialog {
+// The theme's dialog with the brand band and a close icon, its body and
+// footer edge to edge, at a fixed or fitted size: the report dialogs
+// (replaced parts, a technician's year by month) stand on it.
+class BrandDialog : public AppDialog {
     Q_OBJECT
 public:
     struct Options {
@@ -27,21 +23,7 @@ public:
     };
     explicit BrandDialog(Options options, QWidget* parent = nullptr);
 
-    // The band under the header that takes the remaining height.
-    void setBody(QWidget* body);
-    // Replaces the footer (none: no footer).
-    void setFooter(QWidget* footer);
-    QWidget* body() const { return m_bodyWidget; }
-    QWidget* footer() const { return m_footerWidget; }
-    IconButton* closeButton() const { return m_close; }
-    QString title() const;
-    QString subtitle() const;
-
-private:
-    QVBoxLayout* m_column;
-    QLabel* m_title;
-    QLabel* m_subtitle;
-    IconButton* m_close;
-    QWidget* m_bodyWidget = nullptr;
-    QWidget* m_footerWidget = nullptr;
+    // The part under the header that takes the remaining height.
+    void setBody(QWidget* body) { setContent(body); }
+    QWidget* body() const { return content(); }
 };

@@ -121,6 +121,12 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
         return spec ? spec->title : QStringLiteral("#");
     if (role == Qt::TextAlignmentRole)
         return QVariant(int(spec ? spec->alignment : Qt::Alignment(Qt::AlignCenter)));
+    if ((role == headerIconRole || role == Qt::DecorationRole) && spec && !spec->headerIcon.isEmpty()) {
+        const QColor color = spec->headerIconColor.isValid() ? spec->headerIconColor : AppColors::textSecondary;
+        if (role == Qt::DecorationRole)
+            return AppIcons::icon(spec->headerIcon, color, 18);
+        return QStringList{spec->headerIcon, color.name()};
+    }
     return {};
 }
 

@@ -40,6 +40,9 @@ struct TableColumn {
     // A click on this cell is the cell's, not the row's (the months cell).
     bool ownClick = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // An icon in the header cell, before the title (alone when the title is empty).
+    QString headerIcon;
+    QColor headerIconColor;
 };
 
 // What one cell shows.
@@ -63,6 +66,8 @@ class DataTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int cellRole = Qt::UserRole + 1;
+    // Header: the column's icon name and colour (QStringList {name, colour}).
+    static constexpr int headerIconRole = Qt::UserRole + 2;
     static constexpr int numberColumnWidth = 40;
     static constexpr int defaultPageSize = 50;
 

@@ -94,6 +94,35 @@ void setComboChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& 
     box->setCurrentIndex(index);
 }
 
+FilterBoxButton::FilterBoxButton(QWidget* parent) : QPushButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    // The drop-downs' frame and padding from the application sheet, without
+    // the action buttons' weight and height.
+    setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 8px; "
+                                 "padding: 0px 11px; min-height: 0px; font-weight: 400; text-align: left; }"
+                                 "QPushButton:hover { background: white; border-color: %3; }")
+                      .arg(AppColors::css(AppColors::textPrimary), AppColors::css(AppColors::border),
+                           AppColors::css(AppColors::primary)));
+}
+
+QSize FilterBoxButton::sizeHint() const
+{
+    // As high as a drop-down of the same sheet.
+    static const int height = [] {
+        QComboBox probe;
+        probe.addItem(QStringLiteral("Tümü"));
+        probe.ensurePolished();
+        return probe.sizeHint().height();
+    }();
+    return QSize(QPushButton::sizeHint().width(), height);
+}
+
+QSize FilterBoxButton::minimumSizeHint() const
+{
+    return QSize(QPushButton::minimumSizeHint().width(), sizeHint().height());
+}
+
 CommonFilterDropdown::CommonFilterDropdown(Options options, QWidget* parent)
     : QFrame(parent)
     , m_options(std::move(options))

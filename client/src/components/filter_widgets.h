@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QList>
+#include <QPushButton>
 #include <QVariant>
 
 #include <functional>
@@ -49,6 +50,17 @@ private:
 // Fills a drop-down with (value, label) items without reporting a change and
 // chooses the item holding `current` (the first when none does).
 void setComboChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& items, const QVariant& current);
+
+// A button of a desktop filter card that opens a dialog (a date range): it
+// looks like the card's drop-downs (their height, frame, regular weight and
+// an arrow at the end), not like an action button.
+class FilterBoxButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit FilterBoxButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};
 
 // One choice of a filter drop-down: a value and its label.
 struct FilterChoice {

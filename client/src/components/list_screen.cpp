@@ -397,10 +397,41 @@ void ListScreenView::buildMobile()
 
     auto* stackHost = new QWidget;
     m_mobileStack = new QStackedLayout(stackHost);
-    m_mobileEmpty = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
-    m_mobileEmpty->setObjectName(QStringLiteral("listEmptyText"));
-    m_mobileEmpty->setAlignment(Qt::AlignCenter);
-    m_mobileStack->addWidget(m_mobileEmpty);
+    if (m_options.mobileEmptyIcon.isEmpty()) {
+        m_mobileEmpty = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
+        m_mobileEmpty->setObjectName(QStringLiteral("listEmptyText"));
+        m_mobileEmpty->setAlignment(Qt::AlignCenter);
+        m_mobileStack->addWidget(m_mobileEmpty);
+    } else {
+        // icon, title and the filtered hint, centred as one block
+        m_mobileEmptyBox = new QWidget;
+        m_mobileEmptyBox->setObjectName(QStringLiteral("listEmptyView"));
+        auto* column = new QVBoxLayout(m_mobileEmptyBox);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(12);
+        column->addStretch(1);
+        QColor faded = AppColors::textSecondary;
+        faded.setAlphaF(0.5);
+        const int size = m_options.mobileEmptyIconSize;
+        m_mobileEmptyIcon = new QLabel;
+        m_mobileEmptyIcon->setObjectName(QStringLiteral("listEmptyIcon"));
+        m_mobileEmptyIcon->setPixmap(AppIcons::pixmap(m_options.mobileEmptyIcon, faded, size));
+        m_mobileEmptyIcon->setFixedSize(size, size);
+        column->addWidget(m_mobileEmptyIcon, 0, Qt::AlignHCenter);
+        m_mobileEmpty = AppTypography::titleMedium().withColor(AppColors::textSecondary).label(QString());
+        m_mobileEmpty->setObjectName(QStringLiteral("listEmptyText"));
+        m_mobileEmpty->setAlignment(Qt::AlignCenter);
+        m_mobileEmpty->setWordWrap(true);
+        column->addWidget(m_mobileEmpty);
+        m_mobileEmptyHint = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_options.mobileEmptyHint);
+        m_mobileEmptyHint->setObjectName(QStringLiteral("listEmptyHint"));
+        m_mobileEmptyHint->setAlignment(Qt::AlignCenter);
+        m_mobileEmptyHint->setWordWrap(true);
+        m_mobileEmptyHint->hide();
+        column->addWidget(m_mobileEmptyHint);
+        column->addStretch(1);
+        m_mobileStack->addWidget(m_mobileEmptyBox);
+    }
     m_mobileColumn->addWidget(stackHost, 1);
 }
 
@@ -475,7 +506,11 @@ void ListScreenView::setState(const State& state)
     if (!m_options.desktop) {
         m_mobileEmpty->setText(state.filtered && !m_options.mobileEmptyFiltered.isEmpty() ? m_options.mobileEmptyFiltered
                                                                                           : m_options.mobileEmpty);
-        QWidget* empty = m_mobileEmptyView ? m_mobileEmptyView : static_cast<QWidget*>(m_mobileEmpty);
+        if (m_mobileEmptyHint)
+            m_mobileEmptyHint->setVisible(state.filtered && !m_options.mobileEmptyHint.isEmpty());
+        QWidget* empty = m_mobileEmptyView  ? m_mobileEmptyView
+                         : m_mobileEmptyBox ? m_mobileEmptyBox
+                                            : static_cast<QWidget*>(m_mobileEmpty);
         QWidget* shownMobile = withRows && m_mobileList ? static_cast<QWidget*>(m_mobileList) : empty;
         if (state.loading && m_mobileLoadingView)
             shownMobile = m_mobileLoadingView;
@@ -562,7 +597,7 @@ QWidget* ListScreenView::shownView() const
 QScrollBar* ListScreenView::scrollBar() const
 {
     QWidget* shown = shownView();
-    if (!shown || shown == m_emptyState || shown == m_mobileEmpty)
+    if (!shown || shown == m_emptyState || shown == m_mobileEmpty || shown == m_mobileEmptyBox)
         return nullptr;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(shown))
         return area->verticalScrollBar();

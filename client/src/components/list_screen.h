@@ -129,6 +129,11 @@ public:
         // The empty text of the small-screen list, by whether a filter is applied.
         QString mobileEmpty;
         QString mobileEmptyFiltered;
+        // An icon above the small-screen empty text, and a hint line below it
+        // shown while a filter is applied.
+        QString mobileEmptyIcon;
+        int mobileEmptyIconSize = 64;
+        QString mobileEmptyHint;
     };
 
     // What the panel shows now.
@@ -193,6 +198,8 @@ public:
     QLabel* loadingText() const { return m_loadingText; }
     QWidget* emptyState() const { return m_emptyState; }
     QLabel* mobileEmptyText() const { return m_mobileEmpty; }
+    QLabel* mobileEmptyIcon() const { return m_mobileEmptyIcon; }
+    QLabel* mobileEmptyHint() const { return m_mobileEmptyHint; }
     QScrollArea* tableScroll() const { return m_tableScroll; }
     DataTableView* table() const { return m_table; }
     CardGridView* grid() const { return m_grid; }
@@ -269,6 +276,9 @@ private:
     QStackedLayout* m_mobileStack = nullptr;
     CardGridView* m_mobileList = nullptr;
     QLabel* m_mobileEmpty = nullptr;
+    QWidget* m_mobileEmptyBox = nullptr;
+    QLabel* m_mobileEmptyIcon = nullptr;
+    QLabel* m_mobileEmptyHint = nullptr;
     QVBoxLayout* m_mobileStripColumn = nullptr;
     QWidget* m_mobileLoadingView = nullptr;
     QWidget* m_mobileEmptyView = nullptr;

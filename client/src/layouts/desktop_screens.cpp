@@ -3,11 +3,13 @@
 #include "screens/auth/auth_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
+#include "screens/qr/qr_pages.h"
 #include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -31,4 +33,6 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerReportDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
+    registerCustomerDesktopScreens(builders);
+    registerQrDesktopScreens(builders);
 }

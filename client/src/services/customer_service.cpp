@@ -64,7 +64,8 @@ QCoro::Task<Customer> CustomerService::getCustomer(QString customerId)
 
 template <typename T>
 QCoro::Task<QList<T>> CustomerService::historyRead(QString customerId, QString keyPrefix, QString action,
-                                                   QString listKey, QString failureLog, QString failureMessage)
+                                                   QString listKey, QString failureLog, QString failureMessage,
+                                                   bool refusalFails)
 {
     const QString key = keyPrefix + customerId;
     m_cache.remove(key);
@@ -74,6 +75,8 @@ QCoro::Task<QList<T>> CustomerService::historyRead(QString customerId, QString k
         if (reply.contains("error")) {
             Logger::error(QStringLiteral("CustomerService - Error from Edge Function: ") +
                           EdgeReply::errorText(reply, QStringLiteral("null")));
+            if (refusalFails)
+                throw MessageError(failureMessage);
             co_return QList<T>();
         }
         if (!EdgeReply::succeeded(reply)) {
@@ -110,7 +113,7 @@ QCoro::Task<QList<Issue>> CustomerService::getCustomerIssueHistory(QString custo
     co_return co_await historyRead<Issue>(customerId, QStringLiteral("customer_issues_"),
                                           QStringLiteral("getCustomerIssueHistory"), QStringLiteral("issues"),
                                           QStringLiteral("CustomerService - Error getting issue history"),
-                                          QStringLiteral("Müşteri arıza geçmişi getirilirken bir hata oluştu"));
+                                          QStringLiteral("Müşteri arıza geçmişi getirilirken bir hata oluştu"), true);
 }
 
 QCoro::Task<QList<Maintenance>> CustomerService::getCustomerMaintenanceHistory(QString customerId)

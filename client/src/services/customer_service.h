@@ -64,8 +64,9 @@ public:
 
 private:
     template <typename T>
+    // refusalFails: a reply reporting an error is a failure, not an empty list.
     QCoro::Task<QList<T>> historyRead(QString customerId, QString keyPrefix, QString action, QString listKey,
-                                      QString failureLog, QString failureMessage);
+                                      QString failureLog, QString failureMessage, bool refusalFails = false);
 
     ICustomerService& m_customers;
     EdgeFunctionService& m_functions;

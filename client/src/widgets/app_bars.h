@@ -41,7 +41,7 @@ public:
     using MenuHandler = std::function<void(const QString& key)>;
 
     QString title() const;
-    // A title that follows what the page shows (a building's name once loaded).
+    // A title that follows what the page has loaded.
     void setTitle(const QString& title);
     QWidget* leading() const { return m_leading; }
     IconButton* menuButton() const { return m_menuButton; }

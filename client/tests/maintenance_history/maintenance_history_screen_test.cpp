@@ -15,6 +15,7 @@
 #include "screens/maintenance/maintenance_pages.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -336,4 +337,69 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     emit screen->mobileList()->cardClicked(0);
     ASSERT_EQ(w.pushed.size(), 1);
     EXPECT_EQ(w.pushed.first(), screen->mobileModel()->row(0).id);
+}
+
+// The small-screen empty state: the faded engineering icon over the title,
+// with the hint line only while a search, a technician or a start date is on.
+TEST(MaintenanceHistory, SmallScreenEmptyStateShowsItsIconAndTheFilteredHint)
+{
+    HistoryWorld w;
+    MaintenanceHistoryScreen* screen = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    ListScreenView* list = screen->listView();
+    ASSERT_TRUE(list->mobileEmptyIcon());
+    EXPECT_EQ(list->mobileEmptyIcon()->size(), QSize(64, 64));
+    EXPECT_FALSE(list->mobileEmptyIcon()->isVisibleTo(screen));
+
+    screen->setSearch(QStringLiteral("zzqx-hiç-yok"));
+    EXPECT_EQ(screen->mobileModel()->itemCount(), 0);
+    EXPECT_TRUE(list->mobileEmptyIcon()->isVisibleTo(screen));
+    EXPECT_EQ(list->mobileEmptyText()->text(), QStringLiteral("Bakım geçmişi bulunamadı"));
+    EXPECT_TRUE(list->mobileEmptyHint()->isVisibleTo(screen));
+    EXPECT_EQ(list->mobileEmptyHint()->text(), QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz"));
+    historyShot(&w.navigator, "maintenance_history_small_empty.png");
+
+    // a date range far in the past empties the list too; an end date alone is no filter for the hint
+    screen->setSearch(QString());
+    screen->applyDateRange(std::nullopt, QDate(2020, 1, 1));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(screen->mobileModel()->itemCount(), 0);
+    EXPECT_TRUE(list->mobileEmptyText()->isVisibleTo(screen));
+    EXPECT_FALSE(list->mobileEmptyHint()->isVisibleTo(screen));
+    screen->applyDateRange(QDate(2020, 1, 1), QDate(2020, 1, 1));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_TRUE(list->mobileEmptyHint()->isVisibleTo(screen));
+}
+
+// The photos column's header is its icon alone.
+TEST(MaintenanceHistory, PhotosColumnHeaderIsAnIcon)
+{
+    HistoryWorld w;
+    w.routes.navigateToMaintenanceHistory();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    DataTableModel* model = screen->tableModel();
+    const int photos = model->modelColumnOf(QStringLiteral("photos"));
+    ASSERT_GE(photos, 0);
+    EXPECT_TRUE(model->headerData(photos, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty());
+    const QStringList icon = model->headerData(photos, Qt::Horizontal, DataTableModel::headerIconRole).toStringList();
+    ASSERT_EQ(icon.size(), 2);
+    EXPECT_EQ(icon[0], QStringLiteral("photo_library"));
+    EXPECT_EQ(QColor(icon[1]), QColor(0x75, 0x75, 0x75));
+    // other columns carry none
+    EXPECT_TRUE(model->headerData(model->modelColumnOf(QStringLiteral("date")), Qt::Horizontal,
+                                  DataTableModel::headerIconRole).isNull());
+    // the header paints the icon: the photos section is no longer blank
+    QHeaderView* header = screen->tableView()->horizontalHeader();
+    const QImage shot = header->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    const int x0 = header->sectionViewportPosition(photos);
+    const auto greyInk = [](const QColor& c) {
+        return qAbs(c.red() - 0x75) < 30 && qAbs(c.green() - 0x75) < 30 && qAbs(c.blue() - 0x75) < 30;
+    };
+    bool inked = false;
+    for (int x = int(x0 * dpr); x < int((x0 + header->sectionSize(photos)) * dpr) && !inked; ++x)
+        for (int y = 0; y < shot.height() && !inked; ++y)
+            inked = greyInk(shot.pixelColor(x, y));
+    EXPECT_TRUE(inked);
 }

@@ -14,6 +14,7 @@
 #include "layouts/page_navigator.h"
 #include "providers/qr_session_provider.h"
 #include "screens/qr/qr_scanner_service.h"
+#include "screens/onsite/onsite_pages.h"
 #include "services/google_maps_service.h"
 #include "services/interfaces/i_system_configuration_service.h"
 #include "services/technician_location_service.h"
@@ -38,15 +39,7 @@ QCoro::Task<void> homeOpenScanner(ElevatorApp* root, ServiceLocator* r, QWidget*
     const std::optional<User> user = root->authProvider().currentUser();
     if (!user)
         co_return;
-    QRScanDeps deps;
-    deps.session = &root->qrSessionProvider();
-    deps.functions = &r->get<EdgeFunctionService>();
-    deps.elevators = &r->get<IElevatorService>();
-    deps.client = &r->get<BackendClient>();
-    deps.qr = QRServiceSources{&r->get<GoogleMapsService>(), deps.elevators, &r->get<ISystemConfigurationService>(),
-                               deps.functions};
-    deps.locations = r->tryGet<TechnicianLocationService>();
-    deps.onSitePage = [root](const QVariantMap& args) { return root->createPage(QStringLiteral("ElevatorActionsScreen"), args); };
+    QRScanDeps deps = onSiteScanDeps(*root, *r);
     co_await QRScannerService::scanQR(context, *user, deps);
 }
 

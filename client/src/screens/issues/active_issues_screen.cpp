@@ -1,5 +1,7 @@
 #include "screens/issues/active_issues_screen.h"
 
+#include "screens/issues/issue_list_views.h"
+
 #include <utility>
 
 #include "components/app_dialog.h"
@@ -43,6 +45,7 @@
 #include <algorithm>
 
 namespace IR = IssueListRules;
+using namespace IssueViews;
 
 namespace {
 
@@ -50,89 +53,6 @@ const QColor kIssueGrey = QColor::fromRgba(0xFF9E9E9E);
 const QColor kIssueRed = QColor::fromRgba(0xFFD32F2F);
 const QString kIssuePlaceholderBuilding = QStringLiteral("Error loading building info");
 
-QColor issueTint(const QColor& c, int alpha)
-{
-    return QColor(c.red(), c.green(), c.blue(), alpha);
-}
-
-QToolButton* issueToolButton(const QString& name, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
-void drawIssueText(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, int weight = 400,
-                   int lines = 1)
-{
-    QFont f = p->font();
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    p->setFont(f);
-    p->setPen(color);
-    if (lines <= 1) {
-        p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
-        return;
-    }
-    // Two lines at most: the second is cut with an ellipsis.
-    const QFontMetrics m(f);
-    QString first = text;
-    int cut = static_cast<int>(text.size());
-    while (cut > 0 && m.horizontalAdvance(text.left(cut)) > rect.width())
-        --cut;
-    if (cut < text.size()) {
-        const int space = static_cast<int>(text.left(cut).lastIndexOf(QLatin1Char(' ')));
-        if (space > 0)
-            cut = space + 1;
-        first = text.left(cut);
-        const QString rest = m.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, rect.width());
-        p->drawText(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, first);
-        p->drawText(QRect(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() / 2),
-                    Qt::AlignLeft | Qt::AlignVCenter, rest);
-        return;
-    }
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, first);
-}
-
-void drawIssueIconLine(QPainter* p, const QRect& rect, const QString& icon, const QColor& iconColor, const QString& text,
-                       const QColor& color, int size)
-{
-    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, iconColor, 16));
-    drawIssueText(p, rect.adjusted(22, 0, 0, 0), text, color, size);
-}
-
-int drawIssuePill(QPainter* p, const QRect& anchor, const QString& text, const QColor& color, bool alignRight)
-{
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int width = QFontMetrics(f).horizontalAdvance(text) + 20;
-    const QRect pill(alignRight ? anchor.right() - width : anchor.left(), anchor.top(), width, 24);
-    QPainterPath path;
-    path.addRoundedRect(pill, 12, 12);
-    p->fillPath(path, issueTint(color, 51));
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(pill, Qt::AlignCenter, text);
-    return width;
-}
-
-void drawIssueSquare(QPainter* p, const QRect& square, const QString& icon, const QColor& color, int alpha, bool round)
-{
-    QPainterPath path;
-    if (round)
-        path.addEllipse(square);
-    else
-        path.addRoundedRect(square, 10, 10);
-    p->fillPath(path, issueTint(color, alpha));
-    const int pad = square.width() / 4;
-    p->drawPixmap(square.adjusted(pad, pad, -pad, -pad), AppIcons::pixmap(icon, color, square.width() - 2 * pad));
-}
 
 QString issueStatusIcon(IssueStatus status)
 {
@@ -716,24 +636,6 @@ QCoro::Task<void> ActiveIssuesScreen::deleteIssue(Issue issue)
 
 // -------------------------------------------------------------------- views
 
-namespace {
-
-QWidget* issueLoadingView(const QString& text)
-{
-    auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->addStretch(1);
-    column->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
-    if (!text.isEmpty()) {
-        QLabel* label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(text);
-        label->setAlignment(Qt::AlignCenter);
-        column->addWidget(label);
-    }
-    column->addStretch(1);
-    return view;
-}
-
-} // namespace
 
 QRect ActiveIssuesScreen::cardDeleteRect(const QRect& card)
 {
@@ -799,13 +701,8 @@ void ActiveIssuesScreen::buildDesktop()
         if (v.isValid())
             chooseStatus(static_cast<IssueStatus>(v.toInt()));
     });
-    m_dateButton = new QPushButton;
+    m_dateButton = new FilterBoxButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
-    m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setMinimumHeight(40);
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; color: #333333; border: 1px solid %1; "
-                                               "border-radius: 8px; background: white; }")
-                                    .arg(AppColors::css(AppColors::border)));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
     QComboBox* technician = box(QStringLiteral("technician"));
     connect(technician, &QComboBox::activated, this, [this, technician](int i) {
@@ -1257,67 +1154,10 @@ void ActiveIssuesScreen::redraw()
 
 // ------------------------------------------------------------------ dialogs
 
-namespace {
-
-// A row of a date dialog: the caption, the chosen day or "Seçilmedi", a calendar icon.
-QPushButton* issueDateRow(const QString& caption)
-{
-    auto* row = new QPushButton;
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(56);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; background: white; }")
-                           .arg(AppColors::css(AppColors::border)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 6, 12, 6);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel* title = AppTypography::labelMedium().withColor(AppColors::textSecondary).label(caption);
-    QLabel* value = AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(QString());
-    value->setObjectName(QStringLiteral("dateValue"));
-    texts->addWidget(title);
-    texts->addWidget(value);
-    line->addLayout(texts, 1);
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), AppColors::primary, 20));
-    line->addWidget(icon);
-    for (QLabel* l : {title, value, icon})
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return row;
-}
-
-void issueShowDate(QPushButton* row, const std::optional<QDateTime>& date)
-{
-    if (auto* value = row->findChild<QLabel*>(QStringLiteral("dateValue")))
-        value->setText(date ? IR::dayText(*date) : QStringLiteral("Seçilmedi"));
-}
-
-// The two date rows bound to a pair of working dates; `changed` after each pick.
-void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endRow,
-                       std::shared_ptr<std::pair<std::optional<QDateTime>, std::optional<QDateTime>>> dates,
-                       std::function<void()> changed)
-{
-    const auto bind = [parent, dates, changed](QPushButton* row, bool start) {
-        QObject::connect(row, &QPushButton::clicked, parent, [parent, row, dates, changed, start] {
-            const std::optional<QDateTime>& current = start ? dates->first : dates->second;
-            const QDate today = QDate::currentDate();
-            QPointer<QPushButton> guard(row);
-            DatePickerDialog::open(parent, current ? current->date() : today, QDate(2020, 1, 1), today,
-                                   [guard, dates, changed, start](const QDate& day) {
-                                       (start ? dates->first : dates->second) = QDateTime(day, QTime(0, 0));
-                                       if (guard)
-                                           changed();
-                                   });
-        });
-    };
-    bind(startRow, true);
-    bind(endRow, false);
-}
-
-} // namespace
 
 AppDialog* ActiveIssuesScreen::showDateRangeDialog()
 {
-    auto dates = std::make_shared<std::pair<std::optional<QDateTime>, std::optional<QDateTime>>>(m_filters.startDate,
+    auto dates = std::make_shared<WorkingDates>(m_filters.startDate,
                                                                                                 m_filters.endDate);
     auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 360}, this);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
@@ -1362,7 +1202,7 @@ AppDialog* ActiveIssuesScreen::showFilterDialog()
         std::optional<QString> technician;
     };
     auto working = std::make_shared<Working>(Working{m_filters.urgentOnly, m_filters.technicianId});
-    auto dates = std::make_shared<std::pair<std::optional<QDateTime>, std::optional<QDateTime>>>(m_filters.startDate,
+    auto dates = std::make_shared<WorkingDates>(m_filters.startDate,
                                                                                                 m_filters.endDate);
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
     dialog->setObjectName(QStringLiteral("issueFilterDialog"));

@@ -8,6 +8,13 @@
 #include "providers/qr_session_control.h"
 #include "screens/issues/active_issues_screen.h"
 #include "screens/issues/assigned_issues_screen.h"
+#include "screens/issues/building_issue_history_screen.h"
+#include "screens/issues/customer_issue_history_screen.h"
+#include "screens/issues/issue_history_screen.h"
+#include "services/customer_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_customer_service.h"
 #include "services/core/service_locator.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -61,6 +68,19 @@ AssignedIssuesDeps assignedIssuesDeps(ServiceLocator& registry)
     return deps;
 }
 
+// The issue detail pushed over a small-screen history, without the repair actions.
+std::function<QWidget*(const QString&)> historyDetailPage()
+{
+    ElevatorApp* app = ElevatorApp::instance();
+    if (!app)
+        return {};
+    return [app](const QString& issueId) {
+        return app->createPage(QStringLiteral("IssueDetailScreen"),
+                               {{QStringLiteral("issueId"), issueId}, {QStringLiteral("onSite"), false},
+                                {QStringLiteral("isDesktop"), false}});
+    };
+}
+
 } // namespace
 
 void registerIssueDesktopScreens(ScreenBuilders& builders)
@@ -70,6 +90,14 @@ void registerIssueDesktopScreens(ScreenBuilders& builders)
         deps.issues = b.issues;
         return new ActiveIssuesScreen(std::move(deps), b.context);
     });
+    builders.add(QStringLiteral("IssueHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new IssueHistoryScreen(b.context.service<IIssueService>(), b.context);
+    });
+    builders.add(QStringLiteral("BuildingIssueHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new BuildingIssueHistoryScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()),
+                                              b.context.service<IIssueService>(),
+                                              b.context.services->tryGet<IElevatorService>(), b.context);
+    });
 }
 
 void registerIssuePages(ElevatorApp& app, ServiceLocator& registry)
@@ -77,6 +105,23 @@ void registerIssuePages(ElevatorApp& app, ServiceLocator& registry)
     ServiceLocator* r = &registry;
     app.setPageFactory(QStringLiteral("ActiveIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
         return new ActiveIssuesScreen(activeIssuesDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("IssueHistoryScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new IssueHistoryScreen(r->get<IIssueService>(), ScreenContext::page(r), historyDetailPage());
+    });
+    // args: buildingId (text)
+    app.setPageFactory(QStringLiteral("BuildingIssueHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new BuildingIssueHistoryScreen(args.value(QStringLiteral("buildingId")).toString(), r->get<IIssueService>(),
+                                              r->tryGet<IElevatorService>(), ScreenContext::page(r), historyDetailPage());
+    });
+    // args: customerId (text): the signed-in building manager's id
+    app.setPageFactory(QStringLiteral("CustomerIssueHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
+        CustomerIssueHistoryDeps deps;
+        deps.customers = std::make_shared<CustomerService>(r->get<ICustomerService>(), r->get<EdgeFunctionService>(),
+                                                           r->get<DataCacheService>());
+        deps.elevators = r->tryGet<IElevatorService>();
+        deps.detailPage = historyDetailPage();
+        return new CustomerIssueHistoryScreen(args.value(QStringLiteral("customerId")).toString(), std::move(deps));
     });
     app.setPageFactory(QStringLiteral("AssignedIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
         auto* screen = new AssignedIssuesScreen(assignedIssuesDeps(*r));

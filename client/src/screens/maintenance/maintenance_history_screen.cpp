@@ -1,4 +1,5 @@
 #include "screens/maintenance/maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
@@ -158,8 +159,8 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     o.narrowColumns = 3;
     o.mobileSearchHint = QStringLiteral("Bakım Ara...");
     o.mobileEmpty = QStringLiteral("Bakım geçmişi bulunamadı");
-    o.mobileEmptyFiltered =
-        QStringLiteral("Bakım geçmişi bulunamadı\n\nFiltreleri değiştirerek daha fazla sonuç görebilirsiniz");
+    o.mobileEmptyIcon = QStringLiteral("engineering_outlined");
+    o.mobileEmptyHint = QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz");
     m_list = new ListScreenView(std::move(o));
     if (isDesktop())
         buildDesktop();
@@ -659,6 +660,8 @@ QList<RowTableModel<Maintenance>::Column> mhColumns(const MaintenanceHistoryScre
                  }});
     TableColumn photos{QStringLiteral("photos"), QString(), 0, 60};
     photos.alignment = Qt::AlignCenter;
+    photos.headerIcon = QStringLiteral("photo_library");
+    photos.headerIconColor = kMhGrey;
     list.append({photos, [](const Maintenance& m) {
                      const int n = MHR::photosCount(m);
                      return n == 0 ? TableCell::plain(QStringLiteral("-"))
@@ -1102,70 +1105,9 @@ void MaintenanceHistoryScreen::redraw()
 
 // ------------------------------------------------------------------ dialogs
 
-namespace {
-
-// The working copies of a date dialog; shared by its controls while it is open.
-struct MhDateWork {
-    std::optional<QDate> start;
-    std::optional<QDate> end;
-};
-
-// A tile of the date dialogs: the caption, the working date below it and a calendar icon.
-QPushButton* mhDateTile(const QString& name)
-{
-    auto* tile = new QPushButton;
-    tile->setObjectName(name);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setMinimumHeight(52);
-    tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 12px; border: 1px solid %1; "
-                                       "border-radius: 8px; background: white; }")
-                            .arg(AppColors::css(AppColors::border)));
-    tile->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 20));
-    tile->setLayoutDirection(Qt::RightToLeft);
-    return tile;
-}
-
-// The start and end tiles of a date dialog and its clear button, wired to the
-// working dates: a tile opens the calendar (2020 to today), the clear button
-// empties both and shows only while a date is set.
-void mhWireDateTiles(QWidget* dialog, QVBoxLayout* column, const std::shared_ptr<MhDateWork>& work, QDate today,
-                     QPushButton* clear)
-{
-    QPushButton* startTile = mhDateTile(QStringLiteral("startTile"));
-    QPushButton* endTile = mhDateTile(QStringLiteral("endTile"));
-    column->addWidget(startTile);
-    column->addWidget(endTile);
-    const auto sync = [work, startTile, endTile, clear] {
-        const auto text = [](const std::optional<QDate>& d) {
-            return d ? d->toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("Seçilmedi");
-        };
-        startTile->setText(QStringLiteral("Başlangıç Tarihi\n") + text(work->start));
-        endTile->setText(QStringLiteral("Bitiş Tarihi\n") + text(work->end));
-        clear->setVisible(work->start || work->end);
-    };
-    QObject::connect(clear, &QPushButton::clicked, dialog, [work, sync] {
-        work->start.reset();
-        work->end.reset();
-        sync();
-    });
-    const auto pick = [dialog, work, sync, today](bool start) {
-        const std::optional<QDate> current = start ? work->start : work->end;
-        DatePickerDialog::open(dialog, current.value_or(today), QDate(2020, 1, 1), today,
-                               [work, sync, start](const QDate& day) {
-                                   (start ? work->start : work->end) = day;
-                                   sync();
-                               });
-    };
-    QObject::connect(startTile, &QPushButton::clicked, dialog, [pick] { pick(true); });
-    QObject::connect(endTile, &QPushButton::clicked, dialog, [pick] { pick(false); });
-    sync();
-}
-
-} // namespace
-
 AppDialog* MaintenanceHistoryScreen::showDateRangeDialog()
 {
-    auto work = std::make_shared<MhDateWork>();
+    auto work = std::make_shared<MaintenanceDateWork>();
     if (m_filters.startDate)
         work->start = m_filters.startDate->date();
     if (m_filters.endDate)
@@ -1183,14 +1125,14 @@ AppDialog* MaintenanceHistoryScreen::showDateRangeDialog()
         dialog->accept();
         applyDateRange(work->start, work->end);
     });
-    mhWireDateTiles(dialog, column, work, now().date(), clear);
+    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), clear);
     dialog->openAndForget();
     return dialog;
 }
 
 AppDialog* MaintenanceHistoryScreen::showFilterDialog()
 {
-    auto work = std::make_shared<MhDateWork>();
+    auto work = std::make_shared<MaintenanceDateWork>();
     if (m_filters.startDate)
         work->start = m_filters.startDate->date();
     if (m_filters.endDate)
@@ -1225,7 +1167,7 @@ AppDialog* MaintenanceHistoryScreen::showFilterDialog()
     clear->setObjectName(QStringLiteral("clearDates"));
     clear->setFlat(true);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
-    mhWireDateTiles(dialog, column, work, now().date(), clear);
+    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), clear);
     column->addWidget(clear, 0, Qt::AlignLeft);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });

@@ -4,13 +4,20 @@
 #include "layouts/screen_builders.h"
 #include "providers/auth_provider.h"
 #include "screens/maintenance/maintenance_detail_screen.h"
+#include "screens/maintenance/customer_maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_history_screen.h"
+#include "screens/maintenance/pending_maintenance_screen.h"
 #include "services/core/service_locator.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "services/customer_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_customer_service.h"
 #include "services/maintenance_service.h"
 #include "services/media_upload_service.h"
 
@@ -51,8 +58,49 @@ MaintenanceDetailDeps maintenanceDetailDeps(ServiceLocator& registry)
     return deps;
 }
 
+MaintenanceAssignmentDeps maintenanceAssignmentDeps(ServiceLocator& registry)
+{
+    return {&registry.get<IMaintenanceService>(), &registry.get<IUserService>(), &registry.get<IElevatorService>()};
+}
+
+PendingMaintenanceDeps pendingMaintenanceDeps(ServiceLocator& registry)
+{
+    PendingMaintenanceDeps deps;
+    deps.maintenances = &registry.get<IMaintenanceService>();
+    deps.elevators = &registry.get<IElevatorService>();
+    deps.buildings = &registry.get<IBuildingService>();
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.detailPage = [app](const QString& id) {
+            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
+                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
+        };
+        deps.assignmentPage = [app](const QString& id) {
+            return app->createPage(QStringLiteral("MaintenanceAssignmentScreen"), {{QStringLiteral("maintenanceId"), id}});
+        };
+        deps.navigator = [app] { return app->navigator(); };
+    }
+    return deps;
+}
+
+CustomerMaintenanceHistoryDeps customerMaintenanceHistoryDeps(ServiceLocator& registry)
+{
+    CustomerMaintenanceHistoryDeps deps;
+    deps.customers = std::make_shared<CustomerService>(registry.get<ICustomerService>(), registry.get<EdgeFunctionService>(),
+                                                       registry.get<DataCacheService>());
+    deps.elevators = &registry.get<IElevatorService>();
+    if (ElevatorApp* app = ElevatorApp::instance())
+        deps.detailPage = [app](const QString& id) {
+            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
+                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
+        };
+    return deps;
+}
+
 void registerMaintenanceDesktopScreens(ScreenBuilders& builders)
 {
+    builders.add(QStringLiteral("PendingMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new PendingMaintenanceScreen(pendingMaintenanceDeps(*b.context.services), b.context);
+    });
     builders.add(QStringLiteral("MaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*b.context.services), b.context);
     });
@@ -68,6 +116,18 @@ void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry)
     // As pages both run in their own frame with an app bar, whatever the opener's flag says.
     app.setPageFactory(QStringLiteral("MaintenanceHistoryScreen"), [r](const QVariantMap&) -> QWidget* {
         return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("PendingMaintenanceScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new PendingMaintenanceScreen(pendingMaintenanceDeps(*r), ScreenContext::page(r));
+    });
+    // one layout everywhere; the pending list pushes it over either form
+    app.setPageFactory(QStringLiteral("MaintenanceAssignmentScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new MaintenanceAssignmentScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),
+                                               maintenanceAssignmentDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("CustomerMaintenanceHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new CustomerMaintenanceHistoryScreen(StateReader(args).text(QStringLiteral("customerId")).value_or(QString()),
+                                                    customerMaintenanceHistoryDeps(*r), ScreenContext::page(r));
     });
     app.setPageFactory(QStringLiteral("MaintenanceDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
         return new MaintenanceDetailScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),

@@ -203,7 +203,7 @@ protected:
 class QrScanRun : public QObject {
 public:
     QrScanRun(QRScanDeps deps, User user, QWidget* context, QrScanDialog* dialog)
-        : QObject(dialog), m_deps(std::move(deps)), m_user(std::move(user)), m_context(context), m_dialog(dialog)
+        : QObject(dialog ? static_cast<QObject*>(dialog) : context), m_deps(std::move(deps)), m_user(std::move(user)), m_context(context), m_dialog(dialog)
     {
         m_qr = std::make_shared<QRService>(*m_deps.client, m_deps.qr);
     }
@@ -230,7 +230,14 @@ public:
 
     QPointer<QRScannerView> view;
 
+    // A code that arrives without the scanner (an opened link).
+    QCoro::Task<bool> runCode(QString code) { return processQRCode(std::move(code)); }
+
 private:
+    // Failures are told while the scanner is open, or on the page of a link.
+    bool shown() const { return m_dialog ? m_dialog->isVisible() : !m_context.isNull(); }
+    QWidget* dialogParent() const { return m_dialog ? static_cast<QWidget*>(m_dialog.data()) : m_context.data(); }
+
     static QCoro::Task<bool> validateKeeping(std::shared_ptr<QRService> service, QString code, User user)
     {
         co_return co_await service->validateQR(code, user);
@@ -329,14 +336,14 @@ QCoro::Task<bool> QrScanRun::processQRCode(QString code)
             scanner->showError(e.toString(), color, icon);
         }
         QCoro::connect(log.logScanAttempt(false, user, e.toString()), qApp, [] {});
-        if (self && m_dialog && m_dialog->isVisible())
+        if (self && shown())
             showQRErrorDialog(e);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("QR processing error"), e);
         if (scanner)
             scanner->hideProcessing();
         QCoro::connect(log.logScanAttempt(false, user, QStringLiteral("QR kod işlenirken bir hata oluştu")), qApp, [] {});
-        if (self && m_dialog && m_dialog->isVisible())
+        if (self && shown())
             qrSnack(m_context, QStringLiteral("QR kod işlenirken bir hata oluştu"));
     }
     co_return false;
@@ -412,7 +419,7 @@ void QrScanRun::showQRErrorDialog(const QRException& e)
     const QrErrorKind kind = qrErrorKind(e);
     auto* dialog = new AppDialog({.title = kind.title, .icon = kind.icon, .iconColor = kind.color, .dismissible = false,
                                   .width = 380},
-                                 m_dialog);
+                                 dialogParent());
     dialog->setObjectName(QStringLiteral("qrErrorDialog"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -447,7 +454,7 @@ QCoro::Task<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Aktif Oturum Mevcut"), .icon = QStringLiteral("warning"),
                                   .iconColor = kQrOrange, .dismissible = false, .width = 380},
-                                 m_dialog);
+                                 dialogParent());
     dialog->setObjectName(QStringLiteral("activeSessionDialog"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -573,6 +580,15 @@ void qrOpenOnSite(QWidget* context, const QRScanDeps& deps, const QString& eleva
 }
 
 } // namespace
+
+QCoro::Task<bool> QRScannerService::openLink(QWidget* context, User user, QRScanDeps deps, QString link)
+{
+    QPointer<QrScanRun> run = new QrScanRun(std::move(deps), std::move(user), context, nullptr);
+    const bool reached = co_await run->runCode(std::move(link));
+    if (run)
+        run->deleteLater();
+    co_return reached;
+}
 
 QDialog* QRScannerService::dialog() { return qrScanState().dialog; }
 QRScannerView* QRScannerService::view() { return qrScanState().view; }

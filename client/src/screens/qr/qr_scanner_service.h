@@ -47,6 +47,9 @@ public:
     // The code that led to the on-site page, the session's elevator id when
     // one was active already, or none.
     static QCoro::Task<std::optional<QString>> scanQR(QWidget* context, User user, QRScanDeps deps);
+    // The label's link opened outside the program: the same checks and
+    // session as a scan, up to the on-site page; true when it was reached.
+    static QCoro::Task<bool> openLink(QWidget* context, User user, QRScanDeps deps, QString link);
 
     // The open scanner dialog and its view (tests and the dialogs' checks).
     static QDialog* dialog();

@@ -54,6 +54,8 @@ public:
 
     // Changes and completion
     virtual QCoro::Task<void> updateMaintenance(Maintenance maintenance) = 0;
+    // Only the technician and, while the visit still waits, the status ASSIGNED.
+    virtual QCoro::Task<void> assignMaintenance(QString maintenanceId, QString technicianId, QString technicianName) = 0;
     virtual QCoro::Task<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
                                                      MaintenanceStatus status, MaintenanceStateValues values) = 0;
     virtual QCoro::Task<void> completeMaintenance(QString maintenanceId, QJsonArray checklist,

@@ -262,16 +262,24 @@ QCoro::Task<void> SupabaseIssueService::pauseIssue(QString issueId, QString chec
 QCoro::Task<void> SupabaseIssueService::resumeIssue(QString issueId)
 {
     try {
+        std::optional<QJsonObject> refusal;
         try {
             const QJsonObject data{{QStringLiteral("issueId"), issueId}};
             const QJsonObject reply = co_await call(QStringLiteral("resumeIssue"), data);
-            if (!EdgeReply::succeeded(reply))
+            if (EdgeReply::refused(reply))
+                refusal = reply;
+            else if (!EdgeReply::succeeded(reply))
                 throw edgeFailure(reply);
-            logInfo(QStringLiteral("Issue resumed successfully: ") + issueId);
-            co_return;
+            else {
+                logInfo(QStringLiteral("Issue resumed successfully: ") + issueId);
+                co_return;
+            }
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for resumeIssue, falling back to direct query"), e);
         }
+        // a refusal is the answer: the table would refuse the same
+        if (refusal)
+            throw edgeFailure(*refusal);
         const QString stamp = issueLocalStamp();
         const Issue issue = co_await getIssueById(issueId);
         QJsonObject columns{{QStringLiteral("status"), QStringLiteral("inProgress")},

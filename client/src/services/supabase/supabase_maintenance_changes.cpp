@@ -71,6 +71,52 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenance(Maintenance main
     throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
 }
 
+QCoro::Task<void> SupabaseMaintenanceService::assignMaintenance(QString maintenanceId, QString technicianId,
+                                                                QString technicianName)
+{
+    const QJsonObject data{{QStringLiteral("maintenanceId"), maintenanceId},
+                           {QStringLiteral("technicianId"), technicianId}};
+    QString refusal;
+    try {
+        const QJsonObject reply =
+            co_await callMaintenanceOperations(&m_edge, QStringLiteral("assignMaintenance"), data);
+        if (EdgeReply::succeeded(reply))
+            co_return;
+        // a reply that says no is final; only an unreachable function falls back
+        const QString error = EdgeReply::errorText(reply);
+        if (EdgeReply::refused(reply) || error.contains(QLatin1String("FunctionException(status: 4")) ||
+            error.startsWith(QLatin1String("Authorization failed")))
+            refusal = EdgeReply::errorText(reply, EdgeReply::kUnsuccessful);
+    } catch (const std::exception&) {
+    }
+    std::exception_ptr failure;
+    if (refusal.isEmpty()) {
+        logWarning(QStringLiteral("Edge Function failed for assignMaintenance, falling back to direct query"));
+        try {
+            // the technician first; the status only while the visit still waits
+            QueryBuilder who = m_client.from(QStringLiteral("maintenances"));
+            who.update(QJsonObject{{QStringLiteral("technician_id"), technicianId},
+                                   {QStringLiteral("technician_name"), technicianName},
+                                   {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(QDateTime::currentDateTime())}})
+                .eq(QStringLiteral("id"), maintenanceId);
+            co_await who.execute();
+            QueryBuilder status = m_client.from(QStringLiteral("maintenances"));
+            status.update(QJsonObject{{QStringLiteral("status"), QStringLiteral("assigned")}})
+                .eq(QStringLiteral("id"), maintenanceId)
+                .inList(QStringLiteral("status"), QJsonArray{QStringLiteral("pending"), QStringLiteral("scheduled"),
+                                                             QStringLiteral("assigned")});
+            co_await status.execute();
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        logError(QStringLiteral("Error assigning maintenance"), failure);
+    } else {
+        logError(QStringLiteral("Error assigning maintenance: ") + refusal);
+    }
+    throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
+}
+
 QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString maintenanceId,
                                                                      std::optional<QDateTime> lastPausedAt,
                                                                      MaintenanceStatus status,

@@ -51,6 +51,7 @@ public:
     QCoro::Task<Maintenance> createPeriodicMaintenance(Maintenance maintenance) override;
 
     QCoro::Task<void> updateMaintenance(Maintenance maintenance) override;
+    QCoro::Task<void> assignMaintenance(QString maintenanceId, QString technicianId, QString technicianName) override;
     QCoro::Task<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
                                              MaintenanceStatus status, MaintenanceStateValues values) override;
     QCoro::Task<void> completeMaintenance(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,

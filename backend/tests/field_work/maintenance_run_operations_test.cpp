@@ -1,0 +1,169 @@
+// The running maintenance's backend: the elevator's recurring problems, the
+// completion note written once per completion key, the issue written once per
+// id, the location proof of a technician's completion (function and table),
+// and no way back from completed.
+#include "field_firm.h"
+
+using namespace fieldwork;
+
+namespace {
+
+QString runVisit(FieldFirm& firm, const QString& elevator, const QString& technician, const char* status = "inProgress")
+{
+    return firm.value("INSERT INTO maintenances (elevator_id, status, technician_id) VALUES ($1, $2, $3::uuid) "
+                      "RETURNING id",
+                      {elevator.toUtf8(), QByteArray(status), technician.toUtf8()});
+}
+
+QByteArray patchHeadersJson() { return "application/json"; }
+
+// A failed action, whatever its status: success false with the text shown.
+bool failedAction(const Response& r)
+{
+    return r.json()["success"] == false && !r.json()["error"].toString().isEmpty();
+}
+
+} // namespace
+
+TEST(MaintenanceRunOperations, RecurringProblemsAreRecordedAndLoadedAsUnsuitableLines)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const QString ops = QStringLiteral("maintenance-operations");
+    const QString visit = runVisit(firm, "E-A", firm.tech.id);
+    for (int i = 0; i < 2; ++i) {
+        const Response r = callAction(backend, firm.techSession, ops, "upsertPersistentIssue",
+                                      {{"elevatorId", "E-A"},
+                                       {"checklistItemTitle", "FOTOSEL"},
+                                       {"detectedBy", firm.otherTech.id},
+                                       {"maintenanceId", visit}});
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+    EXPECT_EQ(firm.value("SELECT detection_count FROM elevator_persistent_issues WHERE elevator_id = 'E-A'"), "2");
+    // the detecting user is the token's, not the body's
+    EXPECT_EQ(firm.value("SELECT created_by FROM elevator_persistent_issues WHERE elevator_id = 'E-A'"), firm.tech.id);
+
+    const Response loaded =
+        callAction(backend, firm.techSession, ops, "loadMaintenanceWithPersistentIssues", {{"elevatorId", "E-A"}});
+    ASSERT_EQ(loaded.status, 200) << loaded.body.toStdString();
+    const QJsonArray items = loaded.json()["persistentChecklistItems"].toArray();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first()["title"], "FOTOSEL");
+    EXPECT_EQ(items.first()["is_unsuitable"], true);
+    EXPECT_TRUE(callAction(backend, firm.techSession, ops, "loadMaintenanceWithPersistentIssues", {{"elevatorId", "E-B"}})
+                    .json()["persistentChecklistItems"]
+                    .toArray()
+                    .isEmpty());
+
+    const struct {
+        const char* name;
+        const Session* session;
+        QJsonObject data;
+    } refusals[] = {
+        {"a building manager", &firm.customerASession, {{"elevatorId", "E-A"}, {"checklistItemTitle", "X"}}},
+        {"no title", &firm.techSession, {{"elevatorId", "E-A"}, {"checklistItemTitle", " "}}},
+        {"unknown elevator", &firm.techSession, {{"elevatorId", "YOK"}, {"checklistItemTitle", "X"}}},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        const Response r = callAction(backend, *c.session, ops, "upsertPersistentIssue", c.data);
+        EXPECT_TRUE(refused(r) || r.status >= 400) << r.body.toStdString();
+    }
+    EXPECT_EQ(firm.value("SELECT count(*) FROM elevator_persistent_issues"), "1");
+}
+
+TEST(MaintenanceRunOperations, CompletionNoteAndIssueAreWrittenOnce)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const QString visit = runVisit(firm, "E-A", firm.tech.id);
+    const QString notes = QStringLiteral("technician-notes-operations");
+    const QJsonObject note{{"technicianId", firm.tech.id},
+                           {"title", "Bakım Sırasında Tespit Edilen Sorunlar - A Apt"},
+                           {"content", "- FOTOSEL"},
+                           {"noteType", "system_generated"},
+                           {"category", "maintenance"},
+                           {"elevatorId", "E-A"},
+                           {"maintenanceId", visit},
+                           {"sourceMaintenanceChecklistItems", QJsonArray{QJsonObject{{"title", "FOTOSEL"}}}},
+                           {"relatedBuildingInfo", QJsonObject{{"name", "A Apt"}}},
+                           {"idempotencyKey", "key-1"}};
+    const Response first = callAction(backend, firm.techSession, notes, "createNote", note);
+    ASSERT_EQ(first.status, 200) << first.body.toStdString();
+    const Response retry = callAction(backend, firm.techSession, notes, "createNote", note);
+    ASSERT_EQ(retry.status, 200) << retry.body.toStdString();
+    EXPECT_EQ(retry.json()["note"]["id"], first.json()["note"]["id"]);
+    EXPECT_EQ(firm.value("SELECT count(*) FROM technician_notes WHERE maintenance_id = $1", {visit.toUtf8()}), "1");
+    EXPECT_EQ(first.json()["note"]["related_building_info"]["name"], "A Apt");
+    // a technician writes no note in another's name
+    QJsonObject forged = note;
+    forged["technicianId"] = firm.otherTech.id;
+    forged["idempotencyKey"] = "key-2";
+    EXPECT_TRUE(refused(callAction(backend, firm.techSession, notes, "createNote", forged)));
+
+    const QString issueId = QStringLiteral("5b0e8a52-1d6a-4a8e-9a55-0c2f3f1e7a01");
+    const QJsonObject args{{"issue_data", QJsonObject{{"id", issueId}, {"elevator_id", "E-A"}, {"title", "Bakım sırasında"},
+                                                      {"description", "- FOTOSEL"}}},
+                           {"maintenance_id", visit},
+                           {"link_type", "issue_detected"}};
+    for (int i = 0; i < 2; ++i) {
+        const Response r = callRpc(backend, firm.techSession, "create_issue_from_maintenance", args);
+        ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    }
+    EXPECT_EQ(firm.value("SELECT count(*) FROM issues WHERE detected_during_maintenance_id = $1", {visit.toUtf8()}), "1");
+    EXPECT_EQ(firm.value("SELECT count(*) FROM issue_maintenance_links WHERE maintenance_id = $1", {visit.toUtf8()}), "1");
+}
+
+// A technician completes at a building with coordinates only after his own
+// fresh location check there; the table path says the same. No completed
+// visit goes back to running or paused on either path.
+TEST(MaintenanceRunOperations, CompletionNeedsTheLocationAndCompletedStaysCompleted)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    firm.b.sql("UPDATE buildings SET latitude = 41.0, longitude = 29.0 WHERE id = $1", {firm.buildingA.toUtf8()});
+    const QString ops = QStringLiteral("maintenance-operations");
+    const QString byFunction = runVisit(firm, "E-A", firm.tech.id);
+    const QString byTable = runVisit(firm, "E-A", firm.tech.id, "paused");
+
+    Response r = callAction(backend, firm.techSession, ops, "completeMaintenance", {{"maintenanceId", byFunction}});
+    EXPECT_TRUE(failedAction(r)) << r.body.toStdString();
+    const Headers headers = backend.headersFor(firm.techSession) + Headers{{"Content-Type", patchHeadersJson()}};
+    r = backend.request("PATCH", "/rest/v1/maintenances?id=eq." + byTable, R"({"status":"completed"})", headers);
+    EXPECT_GE(r.status, 400) << r.body.toStdString();
+    EXPECT_EQ(firm.value("SELECT count(*) FROM maintenances WHERE status = 'completed'"), "0");
+
+    // a check far away does not count; one at the building does
+    const auto check = [&](double lat) {
+        return backend.request("POST", "/functions/v1/google-maps-operations",
+                               QJsonDocument(QJsonObject{{"operation", "validate_location"},
+                                                         {"elevatorId", "E-A"},
+                                                         {"deviceLatitude", lat},
+                                                         {"deviceLongitude", 29.0}})
+                                   .toJson(),
+                               headers);
+    };
+    ASSERT_EQ(check(41.5).status, 200);
+    EXPECT_TRUE(
+        failedAction(callAction(backend, firm.techSession, ops, "completeMaintenance", {{"maintenanceId", byFunction}})));
+    ASSERT_EQ(check(41.0).status, 200);
+    r = callAction(backend, firm.techSession, ops, "completeMaintenance", {{"maintenanceId", byFunction}});
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    r = backend.request("PATCH", "/rest/v1/maintenances?id=eq." + byTable, R"({"status":"completed"})", headers);
+    EXPECT_LT(r.status, 300) << r.body.toStdString();
+    EXPECT_EQ(firm.value("SELECT count(*) FROM maintenances WHERE status = 'completed'"), "2");
+
+    for (const char* status : {"inProgress", "paused"}) {
+        SCOPED_TRACE(status);
+        EXPECT_TRUE(failedAction(callAction(backend, firm.techSession, ops, "updateMaintenanceState",
+                                            {{"maintenanceId", byFunction}, {"status", status}})));
+        r = backend.request("PATCH", "/rest/v1/maintenances?id=eq." + byTable,
+                            QByteArray(R"({"status":")") + status + "\"}", headers);
+        EXPECT_GE(r.status, 400) << r.body.toStdString();
+    }
+    // a manager's correction of a completed visit is still a change of its texts, not of its state
+    r = backend.request("PATCH", "/rest/v1/maintenances?id=eq." + byTable, R"({"notes":"düzeltme"})",
+                        backend.headersFor(firm.managerSession) + Headers{{"Content-Type", "application/json"}});
+    EXPECT_LT(r.status, 300) << r.body.toStdString();
+    EXPECT_EQ(firm.value("SELECT count(*) FROM maintenances WHERE status = 'completed'"), "2");
+}

@@ -1,0 +1,626 @@
+#include "screens/customers/add_customer_screen.h"
+
+#include "components/busy_button.h"
+#include "components/form_field.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "models/building.h"
+#include "providers/route_provider.h"
+#include "screens/customers/new_customer_fields.h"
+#include "services/customer_service.h"
+#include "services/edge_function_service.h"
+#include "services/id_generator.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/async_sleep.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* addCustomerCard(const QString& name)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }").arg(name));
+    return card;
+}
+
+QWidget* addCustomerHeading(const QString& icon, const QString& title, const QColor& color = AppColors::primary)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* mark = new QLabel;
+    mark->setPixmap(AppIcons::pixmap(icon, color, 22));
+    line->addWidget(mark);
+    line->addWidget(AppTypography::titleMedium().withColor(color).withWeight(QFont::Bold).label(title), 1);
+    return row;
+}
+
+QWidget* addCustomerBullet(const QString& text)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(8);
+    auto* dot = new QLabel(QStringLiteral("●"));
+    dot->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 9px; }").arg(AppColors::primary.name()));
+    line->addWidget(dot, 0, Qt::AlignTop);
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    line->addWidget(label, 1);
+    return row;
+}
+
+QString addCustomerBuildingNames(const Customer& c)
+{
+    QStringList names;
+    for (const Building& b : c.buildings)
+        names.append(b.name);
+    return names.join(QStringLiteral(", "));
+}
+
+QString addCustomerCountHtml(const Customer& c)
+{
+    const QString color = c.buildings.isEmpty() ? QStringLiteral("#F57C00") : AppColors::success.name();
+    return QStringLiteral("Bina Sayısı: <b style='color:%1'>%2</b>").arg(color).arg(c.buildings.size());
+}
+
+} // namespace
+
+AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAdd, const ScreenContext& context,
+                                     QWidget* parent)
+    : Screen(context, parent)
+    , m_deps(std::move(deps))
+    , m_returnAfterAdd(returnAfterAdd)
+{
+    setObjectName(QStringLiteral("addCustomerScreen"));
+    if (m_deps.customers && m_deps.functions && m_deps.cache)
+        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+    m_fields = new NewCustomerFields(false, m_deps.client, this);
+    m_sms = new QCheckBox(QStringLiteral("SMS Bildirimi"));
+    m_sms->setObjectName(QStringLiteral("smsNotification"));
+    m_sms->setChecked(true);
+    m_save = new BusyButton(isDesktop() ? QStringLiteral("Müşteri Ekle") : QStringLiteral("Kaydet"),
+                            isDesktop() ? BusyButton::Spinner::replacesIcon : BusyButton::Spinner::replacesText);
+    m_save->setObjectName(QStringLiteral("saveCustomer"));
+    m_save->setProperty("variant", QStringLiteral("primary"));
+    m_save->setSpinnerColor(Qt::white);
+    m_save->setMinimumHeight(44);
+    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveCustomer(), this, [] {}); });
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("addCustomerPage"));
+    page->setStyleSheet(QStringLiteral("#addCustomerPage { background: #F5F5F5; }"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    column->addWidget(buildWarningCard());
+
+    if (isDesktop()) {
+        auto* form = addCustomerCard(QStringLiteral("customerFormCard"));
+        auto* f = new QVBoxLayout(form);
+        f->setContentsMargins(20, 20, 20, 20);
+        f->setSpacing(14);
+        f->addWidget(addCustomerHeading(QStringLiteral("person_add"), QStringLiteral("Yeni Müşteri Bilgileri")));
+        f->addWidget(buildTypeBox());
+        auto* first = new QHBoxLayout;
+        first->setSpacing(16);
+        first->addWidget(m_fields->name(), 1);
+        first->addWidget(m_fields->phone(), 1);
+        f->addLayout(first);
+        f->addWidget(m_fields->company());
+        auto* second = new QHBoxLayout;
+        second->setSpacing(16);
+        second->addWidget(m_fields->identity(), 1);
+        second->addWidget(m_fields->email(), 1);
+        f->addLayout(second);
+        f->addWidget(m_sms);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        m_reset = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18), QStringLiteral("Temizle"));
+        m_reset->setObjectName(QStringLiteral("resetForm"));
+        m_reset->setProperty("variant", QStringLiteral("outlined"));
+        m_reset->setMinimumHeight(44);
+        connect(m_reset, &QPushButton::clicked, this, &AddCustomerScreen::resetForm);
+        buttons->addWidget(m_reset);
+        m_save->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
+        m_save->setMinimumWidth(250);
+        buttons->addWidget(m_save);
+        f->addLayout(buttons);
+        f->addStretch(1);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        row->addWidget(form, 75, Qt::AlignTop);
+        row->addWidget(buildSelectionCard(), 25, Qt::AlignTop);
+        column->addLayout(row);
+    } else {
+        column->addWidget(buildSelectionCard());
+        auto* type = addCustomerCard(QStringLiteral("customerTypeCard"));
+        auto* t = new QVBoxLayout(type);
+        t->setContentsMargins(16, 12, 16, 12);
+        t->addWidget(buildTypeBox());
+        column->addWidget(type);
+        for (QWidget* w : std::initializer_list<QWidget*>{m_fields->name(), m_fields->company(), m_fields->identity(),
+                                                          m_fields->phone(), m_fields->email(), m_sms, m_save})
+            column->addWidget(w);
+    }
+    column->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop())
+        layout->addWidget(scroll);
+    else
+        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Yeni Müşteri")}), scroll));
+    connect(m_fields, &NewCustomerFields::changed, this, &AddCustomerScreen::redraw);
+    redraw();
+}
+
+AddCustomerScreen::~AddCustomerScreen() = default;
+
+QWidget* AddCustomerScreen::buildWarningCard()
+{
+    auto* card = addCustomerCard(QStringLiteral("replacementWarning"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(10);
+    column->addWidget(addCustomerHeading(QStringLiteral("warning"), QStringLiteral("ÖNEMLİ UYARI")));
+    column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary)
+                          .label(QStringLiteral("Müşteri Ekleme ve Değiştirme İşlemi Hakkında")));
+    auto* panels = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    panels->setSpacing(12);
+    auto* what = new QWidget;
+    auto* w = new QVBoxLayout(what);
+    w->setContentsMargins(0, 0, 0, 0);
+    w->addWidget(addCustomerHeading(QStringLiteral("info"), QStringLiteral("Ne Olacak?")));
+    for (const char* line :
+         {"Yerine geçilecek müşteri seçilmezse, yeni müşteri sisteme aktarım olmadan eklenecektir.",
+          "Sistemden kayıtlı bir müşteri seçildiğinde, yeni eklenecek müşteri eski müşterinin yerini alacaktır.",
+          "Eski müşteriye ait tüm yapılar (binalar) otomatik olarak yeni müşteriye aktarılacaktır.",
+          "Eski müşteriye ait tüm sözleşmeler yeni müşteriye bağlanacaktır.",
+          "Eski müşteri pasif (inaktif) hale getirilecektir ve sistemde görünmeyecektir.",
+          "Bu işlem geri alınamaz. Lütfen işlem öncesi tüm bilgileri kontrol edin."})
+        w->addWidget(addCustomerBullet(QString::fromUtf8(line)));
+    auto* other = new QFrame;
+    other->setObjectName(QStringLiteral("alternativePanel"));
+    other->setStyleSheet(QStringLiteral("#alternativePanel { background: #E3F2FD; border-radius: 8px; }"));
+    auto* o = new QVBoxLayout(other);
+    o->setContentsMargins(12, 12, 12, 12);
+    o->addWidget(addCustomerHeading(QStringLiteral("lightbulb"), QStringLiteral("Alternatif Çözüm"), QColor(0x19, 0x76, 0xD2)));
+    auto* text = new QLabel(QStringLiteral(
+        "Eğer yalnızca tek bir yapının yöneticisini değiştirmek istiyorsanız, bu işlemi kullanmayın. Bunun yerine ilgili "
+        "yapının detay ekranına gidin ve \"Yönetici Değiştir\" fonksiyonunu kullanın. Bu yöntem sadece seçtiğiniz yapının "
+        "yöneticisini değiştirir ve diğer yapıları etkilemez."));
+    text->setWordWrap(true);
+    o->addWidget(text);
+    o->addStretch(1);
+    panels->addWidget(what, 1, Qt::AlignTop);
+    panels->addWidget(other, 1, Qt::AlignTop);
+    column->addLayout(panels);
+    return card;
+}
+
+QWidget* AddCustomerScreen::buildTypeBox()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Müşteri Tipi")));
+    auto* row = new QHBoxLayout;
+    m_individual = new QRadioButton(QStringLiteral("Bireysel"));
+    m_individual->setObjectName(QStringLiteral("individual"));
+    m_company = new QRadioButton(QStringLiteral("Kurumsal"));
+    m_company->setObjectName(QStringLiteral("corporate"));
+    m_individual->setChecked(true);
+    auto* group = new QButtonGroup(box);
+    group->addButton(m_individual);
+    group->addButton(m_company);
+    connect(m_company, &QRadioButton::toggled, this, [this](bool on) { m_fields->setCompany(on); });
+    row->addWidget(m_individual);
+    row->addWidget(m_company);
+    row->addStretch(1);
+    column->addLayout(row);
+    return box;
+}
+
+QWidget* AddCustomerScreen::buildSelectionCard()
+{
+    m_selectionCard = addCustomerCard(QStringLiteral("oldCustomerCard"));
+    auto* column = new QVBoxLayout(m_selectionCard);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(isDesktop() ? addCustomerHeading(QStringLiteral("swap_horiz"), QStringLiteral("Müşteri Değiştirme"))
+                                  : addCustomerHeading(QStringLiteral("swap_horiz"), QStringLiteral("Yerine Geçilecek Müşteri")));
+    m_chosenBox = new QFrame;
+    m_chosenBox->setObjectName(QStringLiteral("chosenOldCustomer"));
+    m_chosenBox->setStyleSheet(QStringLiteral("#chosenOldCustomer { background: #F5F5F5; border-radius: 8px; }"));
+    auto* chosen = new QHBoxLayout(m_chosenBox);
+    auto* texts = new QVBoxLayout;
+    m_chosenName = AppTypography::bodyLarge().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(QString());
+    m_chosenPhone = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
+    m_chosenCount = new QLabel;
+    m_chosenBuildings = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    m_chosenBuildings->setWordWrap(true);
+    for (QLabel* l : {m_chosenName, m_chosenPhone, m_chosenCount, m_chosenBuildings})
+        texts->addWidget(l);
+    chosen->addLayout(texts, 1);
+    auto* close = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::error, 18), QString());
+    close->setObjectName(QStringLiteral("clearOldCustomer"));
+    close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px; }"));
+    connect(close, &QPushButton::clicked, this, &AddCustomerScreen::clearSelection);
+    chosen->addWidget(close, 0, Qt::AlignTop);
+    column->addWidget(m_chosenBox);
+    m_selectButton = new QPushButton;
+    m_selectButton->setObjectName(QStringLiteral("selectOldCustomer"));
+    m_selectButton->setProperty("variant", QStringLiteral("outlined"));
+    m_selectButton->setMinimumHeight(40);
+    connect(m_selectButton, &QPushButton::clicked, this, [this] { QCoro::connect(toggleCustomerSelector(), this, [] {}); });
+    column->addWidget(m_selectButton);
+    if (isDesktop()) {
+        m_clearChoice = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::error, 18), QStringLiteral("Temizle"));
+        m_clearChoice->setObjectName(QStringLiteral("clearChoice"));
+        m_clearChoice->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; "
+                                                    "border-radius: 8px; padding: 8px; }")
+                                         .arg(AppColors::error.name()));
+        connect(m_clearChoice, &QPushButton::clicked, this, &AddCustomerScreen::clearSelection);
+        column->addWidget(m_clearChoice);
+    }
+    m_selector = new QFrame;
+    m_selector->setObjectName(QStringLiteral("customerSelector"));
+    auto* s = new QVBoxLayout(m_selector);
+    s->setContentsMargins(0, 0, 0, 0);
+    m_selectorSearch = new QLineEdit;
+    m_selectorSearch->setObjectName(QStringLiteral("selectorSearch"));
+    m_selectorSearch->setPlaceholderText(QStringLiteral("Müşteri ara (isim, telefon, müşteri kodu)"));
+    m_selectorSearch->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18), QLineEdit::LeadingPosition);
+    connect(m_selectorSearch, &QLineEdit::textChanged, this, &AddCustomerScreen::filterCustomers);
+    s->addWidget(m_selectorSearch);
+    m_selectorNote = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QString());
+    m_selectorNote->setAlignment(Qt::AlignCenter);
+    s->addWidget(m_selectorNote);
+    m_selectorList = new QListWidget;
+    m_selectorList->setObjectName(QStringLiteral("selectorList"));
+    m_selectorList->setMaximumHeight(320);
+    m_selectorList->setWordWrap(true);
+    connect(m_selectorList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = m_selectorList->row(item);
+        if (row >= 0 && row < m_filtered.size())
+            selectCustomer(m_filtered[row]);
+    });
+    s->addWidget(m_selectorList);
+    column->addWidget(m_selector);
+    return m_selectionCard;
+}
+
+void AddCustomerScreen::redraw()
+{
+    const bool chosen = m_selectedOld.has_value();
+    if (isDesktop())
+        m_save->setLabel(chosen ? QStringLiteral("Müşteriyi Değiştir") : QStringLiteral("Müşteri Ekle"));
+    else
+        m_save->setLabel(chosen ? QStringLiteral("Kaydet ve Müşteriyi Değiştir") : QStringLiteral("Kaydet"));
+    if (isDesktop())
+        m_save->setButtonIcon(AppIcons::icon(chosen ? QStringLiteral("swap_horiz") : QStringLiteral("person_add"), Qt::white, 18));
+    m_save->setBusy(m_isSaving);
+    m_selectionCard->setStyleSheet(QStringLiteral("#oldCustomerCard { background: white; border: %1 solid %2; border-radius: 12px; }")
+                                       .arg(chosen ? QStringLiteral("2px") : QStringLiteral("1px"),
+                                            chosen ? AppColors::primary.name() : QStringLiteral("#E0E0E0")));
+    m_chosenBox->setVisible(chosen);
+    if (chosen) {
+        m_chosenName->setText(m_selectedOld->fullName);
+        m_chosenPhone->setText(m_selectedOld->phone);
+        m_chosenCount->setText(addCustomerCountHtml(*m_selectedOld));
+        m_chosenBuildings->setVisible(!m_selectedOld->buildings.isEmpty());
+        m_chosenBuildings->setText(QStringLiteral("Binalar: ") + addCustomerBuildingNames(*m_selectedOld));
+    }
+    m_selectButton->setText(chosen ? QStringLiteral("Değiştir") : QStringLiteral("Müşteri Seç"));
+    m_selectButton->setIcon(AppIcons::icon(chosen ? QStringLiteral("edit") : QStringLiteral("person_search"),
+                                           AppColors::primary, 18));
+    if (m_clearChoice)
+        m_clearChoice->setVisible(chosen);
+    m_selector->setVisible(m_showSelector);
+    if (m_showSelector) {
+        m_selectorList->clear();
+        if (m_isLoadingCustomers)
+            m_selectorNote->setText(QStringLiteral("Yükleniyor..."));
+        else if (m_filtered.isEmpty())
+            m_selectorNote->setText(QStringLiteral("Müşteri bulunamadı"));
+        m_selectorNote->setVisible(m_isLoadingCustomers || m_filtered.isEmpty());
+        m_selectorList->setVisible(!m_isLoadingCustomers && !m_filtered.isEmpty());
+        if (!m_isLoadingCustomers)
+            for (const Customer& c : std::as_const(m_filtered)) {
+                QString text = c.fullName + QLatin1Char('\n') + c.phone + QStringLiteral("  •  Bina Sayısı: ") +
+                               QString::number(c.buildings.size());
+                if (!c.buildings.isEmpty())
+                    text += QStringLiteral("\nBinalar: ") + addCustomerBuildingNames(c);
+                auto* item = new QListWidgetItem(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textSecondary, 18), text);
+                m_selectorList->addItem(item);
+            }
+    }
+}
+
+// ------------------------------------------------------------ old customer
+
+QCoro::Task<void> AddCustomerScreen::toggleCustomerSelector()
+{
+    m_showSelector = !m_showSelector;
+    redraw();
+    if (m_showSelector) {
+        m_selectorSearch->setFocus();
+        co_await loadCustomers();
+    }
+}
+
+QCoro::Task<void> AddCustomerScreen::loadCustomers()
+{
+    if (!m_allCustomers.isEmpty() || !m_service)
+        co_return;
+    QPointer<AddCustomerScreen> self(this);
+    m_isLoadingCustomers = true;
+    redraw();
+    try {
+        m_service->clearAllCustomerCache();
+        const QList<Customer> all = co_await m_service->getCustomers();
+        if (!self)
+            co_return;
+        m_allCustomers.clear();
+        for (const Customer& c : all)
+            if (c.isActive)
+                m_allCustomers.append(c);
+        m_isLoadingCustomers = false;
+        filterCustomers(m_selectorSearch->text());
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_isLoadingCustomers = false;
+        redraw();
+        showError(QStringLiteral("Müşteriler yüklenirken hata: ") + Logger::errorText(std::current_exception()));
+    }
+}
+
+void AddCustomerScreen::filterCustomers(const QString& query)
+{
+    if (query.isEmpty()) {
+        m_filtered = m_allCustomers;
+    } else {
+        const QString q = query.toLower();
+        m_filtered.clear();
+        for (const Customer& c : std::as_const(m_allCustomers))
+            if (c.fullName.toLower().contains(q) || c.phone.contains(query) || c.customerCode.toLower().contains(q))
+                m_filtered.append(c);
+    }
+    redraw();
+}
+
+void AddCustomerScreen::selectCustomer(const Customer& customer)
+{
+    m_selectedOld = customer;
+    m_showSelector = false;
+    redraw();
+}
+
+void AddCustomerScreen::clearSelection()
+{
+    m_selectedOld.reset();
+    redraw();
+}
+
+// --------------------------------------------------------------------- save
+
+void AddCustomerScreen::resetForm()
+{
+    m_fields->clear();
+    m_individual->setChecked(true);
+    m_sms->setChecked(true);
+    m_selectedOld.reset();
+    m_createdFor.reset();
+    redraw();
+}
+
+void AddCustomerScreen::finishSave(const QString& message)
+{
+    m_isSaving = false;
+    redraw();
+    SnackBar::show(this, message, SnackKind::success, 3000);
+    if (m_returnAfterAdd) {
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateBack();
+        } else if (PageNavigator* navigator = pages()) {
+            navigator->pop(true);
+        }
+        return;
+    }
+    resetForm();
+}
+
+QCoro::Task<void> AddCustomerScreen::saveCustomer()
+{
+    if (m_isSaving)
+        co_return;
+    if (m_fields->anyCheckRunning()) {
+        SnackBar::show(this, QStringLiteral("Lütfen doğrulama işlemlerinin tamamlanmasını bekleyin"), SnackKind::info, 2000);
+        co_return;
+    }
+    if (m_fields->anyCheckError()) {
+        SnackBar::show(this, QStringLiteral("Lütfen hataları düzeltin"), SnackKind::error, 2000);
+        co_return;
+    }
+    if (!m_fields->validate() || !m_service)
+        co_return;
+    QPointer<AddCustomerScreen> self(this);
+    m_isSaving = true;
+    redraw();
+    Customer record;
+    try {
+        CustomerFormRules::Entry entry = m_fields->entry();
+        entry.smsNotification = m_sms->isChecked();
+        entry.emailNotification = true;
+        const QString code = co_await IdGenerator::generateCustomerCodeAsync();
+        if (!self)
+            co_return;
+        record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime());
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_isSaving = false;
+        redraw();
+        showError(QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
+        co_return;
+    }
+    if (m_selectedOld) {
+        co_await replaceCustomer(record);
+        co_return;
+    }
+    try {
+        const QString id = co_await m_service->createCustomer(record);
+        Logger::info(QStringLiteral("Müşteri başarıyla oluşturuldu: ") + id);
+        if (!self)
+            co_return;
+        finishSave(QStringLiteral("Müşteri başarıyla eklendi"));
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_isSaving = false;
+        redraw();
+        SnackBar::show(this, CustomerFormRules::creationErrorMessage(Logger::errorText(std::current_exception())),
+                       SnackKind::error, 5000);
+    }
+}
+
+QCoro::Task<void> AddCustomerScreen::replaceCustomer(Customer record)
+{
+    QPointer<AddCustomerScreen> self(this);
+    const Customer chosen = *m_selectedOld;
+    try {
+        const Customer old = co_await m_service->getCustomer(chosen.id);
+        if (!self)
+            co_return;
+        // A save repeated after a failed transfer goes on with the customer made the first time.
+        QString newId;
+        if (m_createdFor && m_createdFor->first == chosen.id) {
+            newId = m_createdFor->second;
+        } else {
+            newId = co_await m_service->createCustomer(record);
+            Logger::info(QStringLiteral("Yeni müşteri başarıyla oluşturuldu: ") + newId);
+            if (!self)
+                co_return;
+            m_createdFor = std::make_pair(chosen.id, newId);
+        }
+        int failed = 0;
+        if (!old.buildings.isEmpty()) {
+            Logger::info(QStringLiteral("Müşteri verilerini toplu olarak aktarma başlatılıyor"));
+            QJsonObject data;
+            data.insert(QStringLiteral("oldCustomerId"), old.id);
+            data.insert(QStringLiteral("newCustomerId"), newId);
+            QJsonObject body;
+            body.insert(QStringLiteral("action"), QStringLiteral("transferCustomerData"));
+            body.insert(QStringLiteral("data"), data);
+            const QJsonObject reply =
+                co_await m_deps.functions->callFunction(QStringLiteral("customer-operations"), body);
+            // A refusal of the backend is final; only a reply that never came
+            // back from it (no success key at all) goes the building-by-building way.
+            const bool answered =
+                reply.contains(QStringLiteral("success")) || reply.contains(QStringLiteral("requiresReauth"));
+            if (answered && reply.value(QStringLiteral("success")) != QJsonValue(true))
+                throw MessageError(reply.value(QStringLiteral("error")).toString(QStringLiteral("Transfer işlemi başarısız oldu")));
+            if (answered) {
+                Logger::info(QStringLiteral("Transfer başarılı: %1 bina aktarıldı %2 -> %3")
+                                 .arg(reply.value(QStringLiteral("transferredBuildings")).toInt())
+                                 .arg(reply.value(QStringLiteral("oldCustomerName")).toString(),
+                                      reply.value(QStringLiteral("newCustomerName")).toString()));
+            } else {
+                Logger::error(QStringLiteral("Müşteri verileri transfer edilirken hata: ") +
+                              reply.value(QStringLiteral("error")).toString());
+                Logger::info(QStringLiteral("🔄 Edge Function başarısız, manuel fallback transfer deneniyor"));
+                int moved = 0;
+                for (const Building& b : old.buildings) {
+                    try {
+                        co_await m_service->transferBuilding(b.id, old.id, newId);
+                    } catch (...) {
+                        Logger::error(QStringLiteral("❌ Bina aktarılırken hata: %1 - %2")
+                                          .arg(b.name, Logger::errorText(std::current_exception())));
+                        ++failed;
+                        continue;
+                    }
+                    try {
+                        co_await m_service->transferContracts(b.id, old.id, newId);
+                    } catch (...) {
+                        Logger::error(QStringLiteral("Sözleşme transferi başarısız: %1 - %2")
+                                          .arg(b.name, Logger::errorText(std::current_exception())));
+                    }
+                    ++moved;
+                    co_await Async::sleep(std::chrono::milliseconds(300));
+                    if (!self)
+                        co_return;
+                }
+                Logger::info(QStringLiteral("Manuel transfer tamamlandı: %1 başarılı, %2 başarısız").arg(moved).arg(failed));
+                if (moved == 0)
+                    throw MessageError(QStringLiteral("Hiçbir bina aktarılamadı. İşlem başarısız."));
+                // The old customer is emptied and deactivated only when nothing is left with him.
+                m_service->clearCustomerCache(old.id);
+                const Customer after = co_await m_service->getCustomer(old.id);
+                if (after.buildings.isEmpty()) {
+                    try {
+                        co_await m_service->clearBuildingIdsForCustomer(old.id);
+                    } catch (...) {
+                        Logger::error(QStringLiteral("Building_ids temizlenirken hata: ") +
+                                      Logger::errorText(std::current_exception()));
+                    }
+                    co_await m_service->deactivateCustomer(old.id);
+                    Logger::info(QStringLiteral("✅ Manuel transfer sonrası eski müşteri pasifleştirildi: %1 (yapı kalmadı)").arg(old.id));
+                } else {
+                    Logger::warning(QStringLiteral("⚠️ Eski müşterinin hala %1 binası var, pasifleştirme yapılmadı")
+                                        .arg(after.buildings.size()));
+                }
+            }
+        }
+        if (!self)
+            co_return;
+        m_createdFor.reset();
+        m_service->clearAllCustomerCache();
+        if (failed > 0) {
+            // Only what was done is reported: the new customer exists, some buildings stayed.
+            m_isSaving = false;
+            redraw();
+            SnackBar::show(this, QStringLiteral("Uyarı: %1 bina aktarılamadı").arg(failed), SnackKind::warning, 5000);
+            if (m_returnAfterAdd && !isDesktop() && pages())
+                pages()->pop(true);
+            else
+                resetForm();
+            co_return;
+        }
+        finishSave(QStringLiteral("%1 yerine %2 geçti ve tüm varlıklar aktarıldı").arg(old.fullName, record.fullName));
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_isSaving = false;
+        redraw();
+        SnackBar::show(this, CustomerFormRules::creationErrorMessage(Logger::errorText(std::current_exception()), false, false),
+                       SnackKind::error, 5000);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/customer.h"
+#include "screens/customers/customer_screen_deps.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class BusyButton;
+class CustomerService;
+class NewCustomerFields;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+// The manager's form for a new customer, also in place of an older one: the
+// old customer's buildings and contracts then move to the new one and the
+// old one is deactivated.
+class AddCustomerScreen : public Screen {
+    Q_OBJECT
+public:
+    AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAdd, const ScreenContext& context, QWidget* parent = nullptr);
+    ~AddCustomerScreen() override;
+
+    NewCustomerFields* fields() const { return m_fields; }
+    QRadioButton* individualChoice() const { return m_individual; }
+    QRadioButton* companyChoice() const { return m_company; }
+    QCheckBox* smsBox() const { return m_sms; }
+    BusyButton* saveButton() const { return m_save; }
+    QPushButton* resetButton() const { return m_reset; }
+    QPushButton* selectButton() const { return m_selectButton; }
+    QLineEdit* selectorSearch() const { return m_selectorSearch; }
+    QListWidget* selectorList() const { return m_selectorList; }
+    QWidget* selector() const { return m_selector; }
+    const std::optional<Customer>& selectedOldCustomer() const { return m_selectedOld; }
+    const QList<Customer>& selectorCustomers() const { return m_filtered; }
+    bool isSaving() const { return m_isSaving; }
+    bool isLoadingCustomers() const { return m_isLoadingCustomers; }
+
+    QCoro::Task<void> saveCustomer();
+    QCoro::Task<void> toggleCustomerSelector();
+    void selectCustomer(const Customer& customer);
+    void clearSelection();
+    void filterCustomers(const QString& query);
+    void resetForm();
+
+private:
+    QWidget* buildWarningCard();
+    QWidget* buildTypeBox();
+    QWidget* buildSelectionCard();
+    QCoro::Task<void> loadCustomers();
+    QCoro::Task<void> replaceCustomer(Customer record);
+    void finishSave(const QString& message);
+    void redraw();
+
+    CustomerScreenDeps m_deps;
+    bool m_returnAfterAdd;
+    std::unique_ptr<CustomerService> m_service;
+    NewCustomerFields* m_fields = nullptr;
+    QRadioButton* m_individual = nullptr;
+    QRadioButton* m_company = nullptr;
+    QCheckBox* m_sms = nullptr;
+    BusyButton* m_save = nullptr;
+    QPushButton* m_reset = nullptr;
+    QPushButton* m_selectButton = nullptr;
+    QPushButton* m_clearChoice = nullptr;
+    QFrame* m_selectionCard = nullptr;
+    QFrame* m_chosenBox = nullptr;
+    QLabel* m_chosenName = nullptr;
+    QLabel* m_chosenPhone = nullptr;
+    QLabel* m_chosenCount = nullptr;
+    QLabel* m_chosenBuildings = nullptr;
+    QWidget* m_selector = nullptr;
+    QLineEdit* m_selectorSearch = nullptr;
+    QListWidget* m_selectorList = nullptr;
+    QLabel* m_selectorNote = nullptr;
+
+    bool m_isSaving = false;
+    bool m_showSelector = false;
+    bool m_isLoadingCustomers = false;
+    std::optional<Customer> m_selectedOld;
+    // The old customer's id and the new customer made for him by a save whose transfer failed.
+    std::optional<std::pair<QString, QString>> m_createdFor;
+    QList<Customer> m_allCustomers;
+    QList<Customer> m_filtered;
+};

@@ -1,0 +1,363 @@
+#include "screens/customers/customer_detail_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/detail_card.h"
+#include "components/loading_indicators.h"
+#include "components/simple_views.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "models/building.h"
+#include "navigation/navigation_record.h"
+#include "providers/route_provider.h"
+#include "services/customer_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+#include "utils/role_utils.h"
+#include "widgets/app_bars.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// One building of the list: icon with the elevator count, name, place, address.
+QWidget* customerDetailBuildingTile(const Building& b, std::function<void()> open)
+{
+    auto* tile = new QPushButton;
+    tile->setObjectName(QStringLiteral("buildingTile"));
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setFlat(true);
+    tile->setStyleSheet(QStringLiteral("QPushButton#buildingTile { text-align: left; background: white; border: none; "
+                                       "border-bottom: 1px solid #EEEEEE; border-radius: 0; padding: 8px; } QPushButton#buildingTile:hover { background: #FBF2F4; }"));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto* icon = new QLabel;
+    icon->setFixedSize(44, 44);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("business"), AppColors::primary, 26));
+    icon->setStyleSheet(QStringLiteral("QLabel { background: #F6E5E9; border-radius: 8px; }"));
+    if (!b.elevatorIds.isEmpty()) {
+        auto* badge = new QLabel(QString::number(b.elevatorIds.size()), icon);
+        badge->setObjectName(QStringLiteral("elevatorBadge"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFixedSize(18, 18);
+        badge->move(26, 0);
+        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 9px; font-size: 10px; "
+                                            "font-weight: bold; }")
+                                 .arg(AppColors::primary.name()));
+    }
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(AppTypography::bodyLarge().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(b.name));
+    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(b.district + QStringLiteral("/") + b.province));
+    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(b.address));
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel;
+    chevron->setPixmap(AppIcons::pixmap(QStringLiteral("chevron_right"), AppColors::textSecondary, 20));
+    row->addWidget(chevron);
+    tile->setMinimumHeight(72);
+    QObject::connect(tile, &QPushButton::clicked, tile, std::move(open));
+    return tile;
+}
+
+QPushButton* customerDetailHeaderButton(const QString& text, const QString& icon)
+{
+    auto* b = new QPushButton(AppIcons::icon(icon, Qt::white, 16), text);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 10px; }")
+                         .arg(AppColors::primary.name()));
+    return b;
+}
+
+} // namespace
+
+CustomerDetailScreen::CustomerDetailScreen(CustomerScreenDeps deps, Customer customer, QString technicianId,
+                                           const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent)
+    , m_deps(std::move(deps))
+    , m_customer(std::move(customer))
+    , m_technicianId(std::move(technicianId))
+{
+    setObjectName(QStringLiteral("customerDetailScreen"));
+    if (m_deps.customers && m_deps.functions && m_deps.cache)
+        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+    auto* body = new QWidget;
+    m_stack = new QStackedLayout(body);
+    auto* loading = new QWidget;
+    auto* l = new QVBoxLayout(loading);
+    l->addStretch(1);
+    l->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    l->addStretch(1);
+    m_stack->addWidget(loading);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("customerDetailScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_stack->addWidget(m_scroll);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop()) {
+        layout->addWidget(body);
+    } else {
+        const QList<MenuEntry> menu{{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")},
+                                    {QStringLiteral("edit"), QStringLiteral("Düzenle"), QStringLiteral("edit")}};
+        // Editing a customer is for managers: the others get no entry that would be refused.
+        QList<MenuEntry> shown;
+        for (const MenuEntry& e : menu)
+            if (e.key != QLatin1String("edit") || mayEdit())
+                shown.append(e);
+        layout->addWidget(new PageScaffold(
+            new CustomAppBar({.title = QStringLiteral("Müşteri Detay"),
+                              .menuItems = shown,
+                              .onMenuItemSelected = [this](const QString& v) { handleMenuAction(v); }}),
+            body));
+    }
+    if (isDesktop()) {
+        const StateReader saved = restoredViewState();
+        if (!saved.isEmpty()) {
+            const std::optional<QString> id = saved.text(QStringLiteral("customerId"));
+            if (id && *id != m_customer.id) {
+                Logger::warning(QStringLiteral("CustomerDetailScreen: State customer ID mismatch, ignoring state"));
+            } else {
+                const std::optional<double> offset = saved.real(QStringLiteral("scrollOffset"));
+                if (offset && *offset > 0)
+                    m_pendingScroll = offset;
+                Logger::info(QStringLiteral("CustomerDetailScreen: State restored from navigation"));
+            }
+        }
+    }
+    rebuild();
+}
+
+CustomerDetailScreen::~CustomerDetailScreen() = default;
+
+bool CustomerDetailScreen::mayEdit() const { return RoleUtils::hasRole(QStringLiteral("manager")); }
+
+void CustomerDetailScreen::onFirstFrame()
+{
+    QCoro::connect(loadCustomer(true), this, [] {});
+}
+
+QVariantMap CustomerDetailScreen::viewState() const
+{
+    if (!isDesktop())
+        return {};
+    const QScrollBar* bar = m_scroll ? m_scroll->verticalScrollBar() : nullptr;
+    return {{QStringLiteral("customerId"), m_customer.id},
+            {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
+            {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+}
+
+QCoro::Task<void> CustomerDetailScreen::loadCustomer(bool forceReload)
+{
+    if (!m_service)
+        co_return;
+    QPointer<CustomerDetailScreen> self(this);
+    m_isLoading = true;
+    m_stack->setCurrentIndex(0);
+    if (forceReload)
+        m_service->clearCustomerCache(m_customer.id);
+    try {
+        const Customer loaded = co_await m_service->getCustomer(m_customer.id);
+        if (!self)
+            co_return;
+        m_customer = loaded;
+        m_isLoading = false;
+        rebuild();
+    } catch (...) {
+        Logger::error(QStringLiteral("_loadCustomer: Error loading customer"), std::current_exception());
+        if (!self)
+            co_return;
+        m_isLoading = false;
+        rebuild();
+        showError(QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
+    }
+}
+
+void CustomerDetailScreen::rebuild()
+{
+    const int scroll = m_scroll->verticalScrollBar()->value();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("customerDetailContent"));
+    content->setStyleSheet(QStringLiteral("#customerDetailContent { background: #F5F5F5; }"));
+    if (isDesktop()) {
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(20, 20, 20, 20);
+        row->setSpacing(20);
+        row->addWidget(buildCustomerInfo(), 1, Qt::AlignTop);
+        row->addWidget(buildBuildings(), 2, Qt::AlignTop);
+    } else {
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->setSpacing(12);
+        column->addWidget(buildCustomerInfo());
+        column->addWidget(buildBuildings());
+        column->addStretch(1);
+    }
+    m_scroll->setWidget(content);
+    m_content = content;
+    m_stack->setCurrentIndex(m_isLoading ? 0 : 1);
+    if (m_pendingScroll && !m_isLoading) {
+        const int target = static_cast<int>(*m_pendingScroll);
+        m_pendingScroll.reset();
+        QPointer<CustomerDetailScreen> self(this);
+        QTimer::singleShot(0, this, [self, target] {
+            if (self)
+                self->m_scroll->verticalScrollBar()->setValue(target);
+        });
+    } else {
+        m_scroll->verticalScrollBar()->setValue(scroll);
+    }
+}
+
+QWidget* CustomerDetailScreen::buildCustomerInfo()
+{
+    auto* card = new DetailCard(QStringLiteral("Müşteri Bilgileri"), QStringLiteral("person"));
+    card->setObjectName(QStringLiteral("customerInfoCard"));
+    if (mayEdit()) {
+        QPushButton* edit = customerDetailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"));
+        edit->setObjectName(QStringLiteral("editCustomer"));
+        connect(edit, &QPushButton::clicked, this, [this] { QCoro::connect(navigateToEditCustomer(), this, [] {}); });
+        card->addHeaderWidget(edit);
+    }
+    const Customer& c = m_customer;
+    QList<InfoRowSpec> rows{{QStringLiteral("person"), QStringLiteral("Ad Soyad"), c.fullName},
+                            {QStringLiteral("work"), QStringLiteral("Ünvan"),
+                             c.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : c.title},
+                            {QStringLiteral("badge"), QStringLiteral("Müşteri Kodu"), c.customerCode}};
+    if (!c.identityNumber.isEmpty())
+        rows.append({QStringLiteral("fingerprint"), QStringLiteral("TC Kimlik No"), DisplayUtils::getDisplayValue(c.identityNumber)});
+    if (c.isCompany && !c.companyName.isEmpty())
+        rows.append({QStringLiteral("business"), QStringLiteral("Firma Adı"), DisplayUtils::getDisplayValue(c.companyName)});
+    rows.append({QStringLiteral("phone"), QStringLiteral("Telefon"), c.phone});
+    if (!c.email.isEmpty())
+        rows.append({QStringLiteral("email"), QStringLiteral("E-posta"), c.email});
+    rows.append({QStringLiteral("notifications"), QStringLiteral("SMS Bildirimi"),
+                 c.smsNotification ? QStringLiteral("Açık") : QStringLiteral("Kapalı")});
+    rows.append({QStringLiteral("calendar_today"), QStringLiteral("Kayıt Tarihi"), c.createdAt.toString(QStringLiteral("dd.MM.yyyy"))});
+    rows.append({QStringLiteral("account_circle"), QStringLiteral("Hesap Durumu"),
+                 c.isActive ? QStringLiteral("Aktif") : QStringLiteral("Pasif"),
+                 {.valueColor = c.isActive ? AppColors::success : AppColors::error}});
+    card->addRows(rows);
+    return card;
+}
+
+QWidget* CustomerDetailScreen::buildBuildings()
+{
+    auto* card = new DetailCard(QStringLiteral("Yapılar"), QStringLiteral("business"));
+    card->setObjectName(QStringLiteral("customerBuildingsCard"));
+    if (mayEdit()) {
+        QPushButton* add = customerDetailHeaderButton(QStringLiteral("Yeni Yapı"), QStringLiteral("add"));
+        add->setObjectName(QStringLiteral("newBuilding"));
+        connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(addNewBuildingContract(), this, [] {}); });
+        card->addHeaderWidget(add);
+    }
+    if (m_customer.buildings.isEmpty()) {
+        card->rows()->addWidget(new EmptyState(QStringLiteral("Henüz yapı kaydı bulunmuyor"), QStringLiteral("business")));
+        return card;
+    }
+    for (const Building& b : std::as_const(m_customer.buildings))
+        card->rows()->addWidget(customerDetailBuildingTile(b, [this, b] { openBuildingDetail(b); }));
+    return card;
+}
+
+void CustomerDetailScreen::openBuildingDetail(const Building& building)
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToBuildingDetail(building);
+        return;
+    }
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.page)
+        return;
+    QPointer<CustomerDetailScreen> self(this);
+    navigator->push(m_deps.page(QStringLiteral("BuildingDetailScreen"),
+                                {{QStringLiteral("building"), NavigationRecords::wrap(building)},
+                                 {QStringLiteral("isDesktop"), false}}),
+                    [self](const QVariant&) {
+                        if (self)
+                            QCoro::connect(self->loadCustomer(true), self.data(), [] {});
+                    });
+}
+
+QCoro::Task<void> CustomerDetailScreen::addNewBuildingContract()
+{
+    if (isDesktop()) {
+        auto* dialog = new AppDialog({.title = QStringLiteral("Mobil Cihaz Gerekli"), .icon = QStringLiteral("phone_android"),
+                                      .iconColor = QColor(0xF5, 0x7C, 0x00), .width = 420},
+                                     this);
+        dialog->setObjectName(QStringLiteral("mobileRequiredDialog"));
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(
+            QStringLiteral("Yeni yapı sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."));
+        text->setWordWrap(true);
+        column->addWidget(text);
+        auto* note = new QLabel(QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("QLabel { background: #FFF3E0; color: #E65100; border-radius: 6px; padding: 8px; }"));
+        column->addWidget(note);
+        dialog->setContent(content);
+        dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
+        dialog->openAndForget();
+        co_return;
+    }
+    if (m_technicianId.isEmpty()) {
+        Logger::error(QStringLiteral("CustomerDetailScreen: Technician ID not found in widget."));
+        SnackBar::show(this, QStringLiteral("Teknisyen oturumu bulunamadı!"), SnackKind::info, 4000);
+        co_return;
+    }
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.page)
+        co_return;
+    QPointer<CustomerDetailScreen> self(this);
+    navigator->push(m_deps.page(QStringLiteral("ExistingCustomerContractScreen"),
+                                {{QStringLiteral("customerId"), m_customer.id}, {QStringLiteral("technicianId"), m_technicianId}}),
+                    [self](const QVariant&) {
+                        if (self)
+                            QCoro::connect(self->loadCustomer(false), self.data(), [] {});
+                    });
+}
+
+QCoro::Task<void> CustomerDetailScreen::navigateToEditCustomer()
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToEditCustomer(m_customer);
+        co_return;
+    }
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.page)
+        co_return;
+    QPointer<CustomerDetailScreen> self(this);
+    navigator->push(m_deps.page(QStringLiteral("EditCustomerScreen"),
+                                {{QStringLiteral("customer"), NavigationRecords::wrap(m_customer)}, {QStringLiteral("isDesktop"), false}}),
+                    [self](const QVariant& result) {
+                        if (self && result.toBool())
+                            QCoro::connect(self->loadCustomer(true), self.data(), [] {});
+                    });
+}
+
+void CustomerDetailScreen::handleMenuAction(const QString& value)
+{
+    if (value == QLatin1String("refresh"))
+        QCoro::connect(loadCustomer(true), this, [] {});
+    else if (value == QLatin1String("edit") && mayEdit())
+        QCoro::connect(navigateToEditCustomer(), this, [] {});
+}

@@ -1,0 +1,345 @@
+#include "screens/customers/edit_customer_screen.h"
+
+#include "components/busy_button.h"
+#include "components/form_field.h"
+#include "components/snack_bar.h"
+#include "components/toggle_switch.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/route_provider.h"
+#include "services/customer_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* editCustomerCard(const QString& name, const QString& icon, const QString& title)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 12px; }").arg(name));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    auto* mark = new QLabel;
+    mark->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 22));
+    head->addWidget(mark);
+    head->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold).label(title), 1);
+    column->addLayout(head);
+    return card;
+}
+
+// One switch row: the title and a subtitle, the switch at the end.
+QWidget* editCustomerSwitchRow(const QString& title, QLabel* subtitle, ToggleSwitch* toggle)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(AppTypography::bodyLarge().withColor(AppColors::textPrimary).label(title));
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    line->addWidget(toggle);
+    return row;
+}
+
+const QStringList kEditCustomerTexts{QStringLiteral("fullName"), QStringLiteral("phone"), QStringLiteral("email"),
+                                     QStringLiteral("identityNumber"), QStringLiteral("title"),
+                                     QStringLiteral("companyName")};
+
+} // namespace
+
+EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer customer, const ScreenContext& context,
+                                       QWidget* parent)
+    : Screen(context, parent)
+    , m_deps(std::move(deps))
+    , m_customer(std::move(customer))
+{
+    setObjectName(QStringLiteral("editCustomerScreen"));
+    if (m_deps.customers && m_deps.functions && m_deps.cache)
+        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+
+    m_fullName = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")});
+    m_phone = new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),
+                                 .inputHints = Qt::ImhDialableCharactersOnly});
+    m_email = new FormTextField({.label = QStringLiteral("E-posta *"), .hint = QStringLiteral("E-posta adresini girin"),
+                                 .inputHints = Qt::ImhEmailCharactersOnly});
+    m_identity = new FormTextField({.label = QStringLiteral("TC Kimlik No"),
+                                    .hint = QStringLiteral("TC kimlik numarasını girin (İsteğe bağlı)"),
+                                    .inputHints = Qt::ImhDigitsOnly});
+    m_title = new FormTextField({.label = QStringLiteral("Ünvan"), .hint = QStringLiteral("Ünvanı girin (Örn: Site Yöneticisi)")});
+    m_companyName = new FormTextField({.label = QStringLiteral("Firma Adı *"), .hint = QStringLiteral("Firma adını girin")});
+    m_fullName->setText(m_customer.fullName);
+    m_phone->setText(m_customer.phone);
+    m_email->setText(m_customer.email);
+    m_identity->setText(m_customer.identityNumber);
+    m_title->setText(m_customer.title.isEmpty() ? QStringLiteral("Site Yöneticisi") : m_customer.title);
+    m_companyName->setText(m_customer.companyName);
+    for (FormTextField* f : {m_fullName, m_phone, m_email, m_identity, m_title, m_companyName})
+        connect(f->lineEdit(), &QLineEdit::textChanged, this, &EditCustomerScreen::markChanged);
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("editCustomerPage"));
+    page->setStyleSheet(QStringLiteral("#editCustomerPage { background: #F5F5F5; }"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+
+    auto* header = new QFrame;
+    header->setObjectName(QStringLiteral("editCustomerHeader"));
+    header->setStyleSheet(QStringLiteral("#editCustomerHeader { background: #F6E5E9; border-radius: 10px; }"));
+    auto* h = new QHBoxLayout(header);
+    auto* badge = new QLabel;
+    badge->setPixmap(AppIcons::pixmap(QStringLiteral("badge"), AppColors::primary, 28));
+    h->addWidget(badge);
+    auto* headTexts = new QVBoxLayout;
+    headTexts->addWidget(AppTypography::titleMedium().withColor(AppColors::primary).withWeight(QFont::Bold)
+                             .label(QStringLiteral("Müşteri Kodu: ") + m_customer.customerCode));
+    headTexts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary)
+                             .label(QStringLiteral("Kayıt: ") + m_customer.createdAt.toString(QStringLiteral("dd.MM.yyyy"))));
+    h->addLayout(headTexts, 1);
+    column->addWidget(header);
+
+    QFrame* basic = editCustomerCard(QStringLiteral("basicInfoCard"), QStringLiteral("person_outline"), QStringLiteral("Temel Bilgiler"));
+    for (FormTextField* f : {m_fullName, m_phone, m_email, m_identity, m_title})
+        basic->layout()->addWidget(f);
+
+    QFrame* notices = editCustomerCard(QStringLiteral("notificationCard"), QStringLiteral("notifications_none"),
+                                       QStringLiteral("Bildirim Ayarları"));
+    m_sms = new ToggleSwitch;
+    m_sms->setObjectName(QStringLiteral("smsSwitch"));
+    m_sms->setChecked(m_customer.smsNotification);
+    m_emailSwitch = new ToggleSwitch;
+    m_emailSwitch->setObjectName(QStringLiteral("emailSwitch"));
+    m_emailSwitch->setChecked(m_customer.emailNotification);
+    m_active = new ToggleSwitch;
+    m_active->setObjectName(QStringLiteral("activeSwitch"));
+    m_active->setChecked(m_customer.isActive);
+    m_activeNote = new QLabel;
+    const auto subtitle = [](const QString& text) {
+        return AppTypography::bodySmall().withColor(AppColors::textSecondary).label(text);
+    };
+    notices->layout()->addWidget(editCustomerSwitchRow(
+        QStringLiteral("SMS Bildirimi"), subtitle(QStringLiteral("Bakım ve arıza bildirimleri SMS ile gönderilsin")), m_sms));
+    notices->layout()->addWidget(editCustomerSwitchRow(
+        QStringLiteral("Email Bildirimi"), subtitle(QStringLiteral("Bakım ve arıza bildirimleri e-posta ile gönderilsin")),
+        m_emailSwitch));
+    notices->layout()->addWidget(editCustomerSwitchRow(QStringLiteral("Hesap Durumu"), m_activeNote, m_active));
+    for (ToggleSwitch* t : {m_sms, m_emailSwitch, m_active})
+        connect(t, &ToggleSwitch::toggled, this, [this] {
+            markChanged();
+            redraw();
+        });
+
+    QFrame* company = editCustomerCard(QStringLiteral("companyCard"), QStringLiteral("business"), QStringLiteral("Firma Bilgileri"));
+    m_companyBox = new QCheckBox(QStringLiteral("Firma mı?"));
+    m_companyBox->setObjectName(QStringLiteral("isCompany"));
+    m_companyBox->setChecked(m_customer.isCompany);
+    connect(m_companyBox, &QCheckBox::toggled, this, [this] {
+        markChanged();
+        redraw();
+    });
+    company->layout()->addWidget(m_companyBox);
+    company->layout()->addWidget(m_companyName);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(16);
+    right->addWidget(notices);
+    right->addWidget(company);
+    right->addStretch(1);
+    auto* cards = new QBoxLayout(isDesktop() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    cards->setSpacing(16);
+    cards->addWidget(basic, 1, Qt::AlignTop);
+    cards->addLayout(right, 1);
+    column->addLayout(cards);
+
+    m_save = new BusyButton(QStringLiteral("Değişiklikleri Kaydet"));
+    m_save->setObjectName(QStringLiteral("saveChanges"));
+    m_save->setProperty("variant", QStringLiteral("primary"));
+    m_save->setSpinnerColor(Qt::white);
+    m_save->setFixedWidth(260);
+    m_save->setMinimumHeight(46);
+    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveChanges(), this, [] {}); });
+    column->addWidget(m_save, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop())
+        layout->addWidget(m_scroll);
+    else
+        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Müşteri Düzenle")}), m_scroll));
+    m_changesMade = false;
+    redraw();
+}
+
+EditCustomerScreen::~EditCustomerScreen() = default;
+
+FormTextField* EditCustomerScreen::field(const QString& key) const
+{
+    const QList<FormTextField*> fields{m_fullName, m_phone, m_email, m_identity, m_title, m_companyName};
+    const qsizetype i = kEditCustomerTexts.indexOf(key);
+    return i < 0 ? nullptr : fields[i];
+}
+
+void EditCustomerScreen::onFirstFrame() { restoreState(); }
+
+void EditCustomerScreen::markChanged()
+{
+    if (!m_changesMade)
+        m_changesMade = true;
+}
+
+void EditCustomerScreen::redraw()
+{
+    const bool company = m_companyBox->isChecked();
+    m_companyName->setVisible(company);
+    const bool active = m_active->isChecked();
+    m_activeNote->setText(active ? QStringLiteral("Müşteri hesabı aktif") : QStringLiteral("Müşteri hesabı pasif"));
+    m_activeNote->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg((active ? AppColors::success : AppColors::error).name()));
+    m_save->setBusy(m_isSaving);
+}
+
+QVariantMap EditCustomerScreen::viewState() const
+{
+    if (!isDesktop())
+        return {};
+    QVariantMap state;
+    for (const QString& key : kEditCustomerTexts)
+        state.insert(key, field(key)->text());
+    state.insert(QStringLiteral("isCompany"), m_companyBox->isChecked());
+    state.insert(QStringLiteral("smsNotification"), m_sms->isChecked());
+    state.insert(QStringLiteral("emailNotification"), m_emailSwitch->isChecked());
+    state.insert(QStringLiteral("isActive"), m_active->isChecked());
+    state.insert(QStringLiteral("changesMade"), m_changesMade);
+    state.insert(QStringLiteral("scrollOffset"), double(m_scroll->verticalScrollBar()->value()));
+    state.insert(QStringLiteral("customerId"), m_customer.id);
+    return state;
+}
+
+void EditCustomerScreen::restoreState()
+{
+    if (!isDesktop())
+        return;
+    const StateReader saved = restoredViewState();
+    if (saved.isEmpty() || saved.text(QStringLiteral("customerId")) != std::optional<QString>(m_customer.id))
+        return;
+    Logger::info(QStringLiteral("EditCustomerScreen: State restored from navigation"));
+    for (const QString& key : kEditCustomerTexts)
+        if (saved.values().contains(key))
+            field(key)->setText(saved.text(key).value_or(QString()));
+    const auto flag = [&saved](const QString& key, QAbstractButton* button) {
+        if (const std::optional<bool> v = saved.flag(key))
+            button->setChecked(*v);
+    };
+    flag(QStringLiteral("isCompany"), m_companyBox);
+    flag(QStringLiteral("smsNotification"), m_sms);
+    flag(QStringLiteral("emailNotification"), m_emailSwitch);
+    flag(QStringLiteral("isActive"), m_active);
+    m_changesMade = saved.flag(QStringLiteral("changesMade")).value_or(false);
+    const std::optional<double> offset = saved.real(QStringLiteral("scrollOffset"));
+    if (offset && *offset > 0) {
+        QPointer<EditCustomerScreen> self(this);
+        const int target = static_cast<int>(*offset);
+        QTimer::singleShot(0, this, [self, target] {
+            if (self)
+                self->m_scroll->verticalScrollBar()->setValue(target);
+        });
+    }
+    redraw();
+}
+
+bool EditCustomerScreen::validate()
+{
+    bool ok = true;
+    const auto mark = [&ok](FormTextField* f, const QString& message) {
+        f->setErrorText(message);
+        if (!message.isEmpty())
+            ok = false;
+    };
+    const QString name = m_fullName->text().trimmed();
+    mark(m_fullName, name.isEmpty() ? QStringLiteral("Lütfen ad soyad girin")
+                     : name.size() <= 2 ? QStringLiteral("Ad soyad en az 3 karakter olmalıdır")
+                                        : QString());
+    mark(m_phone, m_phone->text().trimmed().isEmpty() ? QStringLiteral("Lütfen telefon numarası girin") : QString());
+    const QString email = m_email->text().trimmed();
+    mark(m_email, email.isEmpty() ? QStringLiteral("Lütfen e-posta adresi girin")
+                  : !email.contains(QLatin1Char('@')) ? QStringLiteral("Lütfen geçerli e-posta adresi girin")
+                                                      : QString());
+    const QString identity = m_identity->text().trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    mark(m_identity, !identity.isEmpty() && !digits.match(identity).hasMatch()
+                         ? QStringLiteral("TC Kimlik No sadece rakamlardan oluşmalıdır")
+                         : QString());
+    if (m_companyBox->isChecked())
+        mark(m_companyName, m_companyName->text().trimmed().isEmpty() ? QStringLiteral("Lütfen firma adı girin") : QString());
+    else
+        m_companyName->setErrorText(QString());
+    return ok;
+}
+
+QCoro::Task<void> EditCustomerScreen::saveChanges()
+{
+    if (m_isSaving || !validate() || !m_service)
+        co_return;
+    QPointer<EditCustomerScreen> self(this);
+    m_isSaving = true;
+    redraw();
+    const bool company = m_companyBox->isChecked();
+    Customer::Changes changes;
+    changes.fullName = m_fullName->text().trimmed();
+    changes.phone = m_phone->text().trimmed();
+    changes.email = m_email->text().trimmed();
+    changes.identityNumber = m_identity->text().trimmed();
+    changes.title = m_title->text().trimmed();
+    changes.isCompany = company;
+    changes.companyName = company ? m_companyName->text().trimmed() : QString();
+    changes.smsNotification = m_sms->isChecked();
+    changes.emailNotification = m_emailSwitch->isChecked();
+    changes.isActive = m_active->isChecked();
+    changes.status = m_active->isChecked() ? QStringLiteral("active") : QStringLiteral("inactive");
+    changes.updatedAt = m_customer.updatedAt;
+    const Customer updated = m_customer.copyWith(changes);
+    try {
+        co_await m_service->updateCustomer(updated);
+        if (!self)
+            co_return;
+        m_isSaving = false;
+        redraw();
+        SnackBar::show(this, QStringLiteral("Müşteri bilgileri başarıyla güncellendi"), SnackKind::success, 3000);
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateToCustomerDetail(updated, routes()->selectedTechnicianId().value_or(QString()));
+        } else if (PageNavigator* navigator = pages()) {
+            navigator->pop(true);
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        showError(QStringLiteral("Hata: ") + Logger::errorText(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    m_isSaving = false;
+    redraw();
+}

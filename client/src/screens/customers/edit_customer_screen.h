@@ -1,0 +1,70 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/customer.h"
+#include "screens/customers/customer_screen_deps.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+class BusyButton;
+class CustomerService;
+class FormTextField;
+class QCheckBox;
+class QLabel;
+class QScrollArea;
+class ToggleSwitch;
+
+// Editing a customer's profile: name, contact, identity number, title,
+// company and the notification and account switches.
+class EditCustomerScreen : public Screen {
+    Q_OBJECT
+public:
+    EditCustomerScreen(CustomerScreenDeps deps, Customer customer, const ScreenContext& context, QWidget* parent = nullptr);
+    ~EditCustomerScreen() override;
+
+    FormTextField* field(const QString& key) const;
+    QCheckBox* companyBox() const { return m_companyBox; }
+    ToggleSwitch* smsSwitch() const { return m_sms; }
+    ToggleSwitch* emailSwitch() const { return m_emailSwitch; }
+    ToggleSwitch* activeSwitch() const { return m_active; }
+    BusyButton* saveButton() const { return m_save; }
+    bool changesMade() const { return m_changesMade; }
+    bool isSaving() const { return m_isSaving; }
+
+    QCoro::Task<void> saveChanges();
+    // The validation of the fields (all messages at once).
+    bool validate();
+
+    QVariantMap viewState() const override;
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    void restoreState();
+    void markChanged();
+    void redraw();
+
+    CustomerScreenDeps m_deps;
+    Customer m_customer;
+    std::unique_ptr<CustomerService> m_service;
+    FormTextField* m_fullName = nullptr;
+    FormTextField* m_phone = nullptr;
+    FormTextField* m_email = nullptr;
+    FormTextField* m_identity = nullptr;
+    FormTextField* m_title = nullptr;
+    FormTextField* m_companyName = nullptr;
+    QLabel* m_companyLabel = nullptr;
+    QCheckBox* m_companyBox = nullptr;
+    ToggleSwitch* m_sms = nullptr;
+    ToggleSwitch* m_emailSwitch = nullptr;
+    ToggleSwitch* m_active = nullptr;
+    QLabel* m_activeNote = nullptr;
+    BusyButton* m_save = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    bool m_changesMade = false;
+    bool m_isSaving = false;
+    bool m_restoring = false;
+};

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "components/list_screen.h"
+#include "layouts/screen.h"
+#include "layouts/view_state_binding.h"
+#include "models/issue.h"
+#include "screens/issues/issue_history_rules.h"
+#include "services/interfaces/i_issue_service.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class AppDialog;
+class CardGridView;
+class DataTableView;
+class GroupedTableView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+template <typename Row>
+class RowTableModel;
+template <typename Row>
+class RowCardModel;
+
+// The resolved issues of every elevator. Loads with the filters sent to the
+// backend, keeps the last list in a process-wide cache for 300 s, filters and
+// sorts it locally, pages the desktop views by 50 and keeps its view state in
+// the navigation stack (desktop). A filter change that the loaded list cannot
+// answer (it was loaded with a narrower filter) loads again. Without the
+// desktop flag it is the small-screen page with its app bar and filter dialog.
+class IssueHistoryScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kPage = 50;
+    static constexpr int kCacheSeconds = 300;
+
+    // detailPage: the issue detail pushed over the small-screen page.
+    IssueHistoryScreen(IIssueService& issues, const ScreenContext& context,
+                       std::function<QWidget*(const QString& issueId)> detailPage = {}, QWidget* parent = nullptr);
+    ~IssueHistoryScreen() override;
+
+    // The process-wide cache: the last list loaded, when, and with which filters.
+    static void dropCache();
+    static bool hasCache();
+    // Ages the cache (tests of its expiry).
+    static void setCacheTime(const QDateTime& time);
+
+    // State.
+    const QList<Issue>& resolvedIssues() const { return m_resolvedIssues; }
+    QList<Issue> filteredIssues() const;
+    const IssueHistoryRules::Filters& filters() const { return m_filters; }
+    bool isLoading() const { return m_isLoading; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool hasCachedData() const { return m_hasCachedData; }
+    const std::optional<QString>& errorMessage() const { return m_error; }
+    bool isListView() const { return m_isListView; }
+    bool groupByBuilding() const { return m_groupByBuilding; }
+    int displayedIssueCount() const { return m_displayedCount; }
+    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    int activeFilterCount() const { return IssueHistoryRules::activeFilterCount(m_filters); }
+    // Loads that reached the backend since the screen opened.
+    int backendLoads() const { return m_backendLoads; }
+
+    // Loading.
+    void loadResolvedIssues(bool forceRefresh = false, bool silent = false);
+    // The small-screen refresh: a load without flags and a pause of 500 ms.
+    QCoro::Task<void> refreshData();
+
+    // The controls.
+    void setSearch(const QString& text);
+    void chooseTechnician(const std::optional<QString>& technicianId);
+    void chooseUrgentOnly(bool urgentOnly);
+    void chooseCategory(const std::optional<QString>& category);
+    void chooseSort(const QString& sortBy);
+    void toggleSortDirection();
+    void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+    void resetFilters();
+    void setListView(bool listView);
+    void toggleGroupByBuilding();
+    void setColumnVisible(const QString& key, bool visible);
+    void showMore();
+    void openIssue(const Issue& issue);
+
+    AppDialog* showDateRangeDialog();
+    AppDialog* showFilterDialog();
+    QDialog* showColumnVisibilityDialog();
+
+    // Views (tests).
+    ListScreenView* listView() const { return m_list; }
+    QWidget* shownBody() const;
+    QWidget* loadingView() const { return m_loadingView; }
+    QWidget* errorView() const { return m_errorView; }
+    QLabel* errorText() const { return m_errorText; }
+    RowTableModel<Issue>* tableModel() const { return m_tableModel; }
+    DataTableView* tableView() const { return m_tableView; }
+    RowCardModel<Issue>* gridModel() const { return m_gridModel; }
+    CardGridView* gridView() const { return m_gridView; }
+    GroupedTableView* groupedView() const { return m_grouped; }
+    RowCardModel<Issue>* mobileModel() const { return m_mobileModel; }
+    CardGridView* mobileList() const { return m_mobileList; }
+    QWidget* mobileEmptyView() const { return m_mobileEmpty; }
+    QLabel* mobileEmptyHint() const { return m_mobileEmptyHint; }
+    QComboBox* filterBox(const QString& name) const;
+    QPushButton* dateButton() const { return m_dateButton; }
+    QToolButton* directionButton() const { return m_directionButton; }
+    QToolButton* groupButton() const { return m_groupButton; }
+    QToolButton* columnsButton() const { return m_columnsButton; }
+    QLabel* filterBadge() const { return m_filterBadge; }
+    QWidget* dateChip() const { return m_dateChip; }
+    QLabel* dateChipText() const { return m_dateChipText; }
+
+    QVariantMap viewState() const override;
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    QCoro::Task<void> load(bool forceRefresh, bool silent);
+    void reloadWhenNeeded();
+    void bindViewState();
+    void saveState();
+    void redraw();
+    void buildDesktop();
+    void buildSmallScreen();
+    QWidget* buildErrorView(bool desktop);
+    void fillDesktopFilters();
+    void syncShownCount();
+    QString dateRangeText() const;
+
+    IIssueService& m_issues;
+    std::function<QWidget*(const QString&)> m_detailPage;
+
+    QList<Issue> m_resolvedIssues;
+    // The filters m_resolvedIssues was loaded with; none before a load answered.
+    std::optional<ResolvedIssueFilter> m_loadedWith;
+    bool m_isLoading = true;
+    bool m_isRefreshing = false;
+    bool m_hasCachedData = false;
+    std::optional<QString> m_error;
+    int m_backendLoads = 0;
+    LoadGate m_gate;
+
+    IssueHistoryRules::Filters m_filters;
+    bool m_isListView = true;
+    bool m_groupByBuilding = false;
+    QVariantMap m_columnVisibility;
+    int m_displayedCount = kPage;
+    ViewStateBinding m_state;
+    bool m_restoring = false;
+
+    QStackedLayout* m_bodyStack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_errorView = nullptr;
+    QLabel* m_errorText = nullptr;
+    ListScreenView* m_list = nullptr;
+    RowTableModel<Issue>* m_tableModel = nullptr;
+    DataTableView* m_tableView = nullptr;
+    RowCardModel<Issue>* m_gridModel = nullptr;
+    CardGridView* m_gridView = nullptr;
+    GroupedTableView* m_grouped = nullptr;
+    QList<QList<Issue>> m_groupRows;
+    QComboBox* m_technicianBox = nullptr;
+    QComboBox* m_urgencyBox = nullptr;
+    QComboBox* m_categoryBox = nullptr;
+    QComboBox* m_sortBox = nullptr;
+    QPushButton* m_dateButton = nullptr;
+    QToolButton* m_directionButton = nullptr;
+    QToolButton* m_groupButton = nullptr;
+    QToolButton* m_columnsButton = nullptr;
+    RowCardModel<Issue>* m_mobileModel = nullptr;
+    CardGridView* m_mobileList = nullptr;
+    QWidget* m_mobileEmpty = nullptr;
+    QLabel* m_mobileEmptyHint = nullptr;
+    QToolButton* m_viewButton = nullptr;
+    QToolButton* m_filterButton = nullptr;
+    QLabel* m_filterBadge = nullptr;
+    QWidget* m_dateChip = nullptr;
+    QLabel* m_dateChipText = nullptr;
+};

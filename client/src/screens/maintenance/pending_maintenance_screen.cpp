@@ -1,0 +1,789 @@
+#include "screens/maintenance/pending_maintenance_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/filter_widgets.h"
+#include "components/icon_widgets.h"
+#include "documents/excel_export.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/route_provider.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace PMR = PendingMaintenanceRules;
+
+namespace {
+
+const QColor kPmOrange(0xFF, 0x98, 0x00);
+const QColor kPmGreen(0x4C, 0xAF, 0x50);
+const QColor kPmGrey(0x75, 0x75, 0x75);
+const QColor kPmDarkGrey(0x61, 0x61, 0x61);
+const QColor kPmDark(0x33, 0x33, 0x33);
+
+QColor pmStatusColor(const Maintenance& m) { return m.status == MaintenanceStatus::PENDING ? kPmOrange : kPmGreen; }
+QString pmStatusIcon(const Maintenance& m)
+{
+    return m.status == MaintenanceStatus::PENDING ? QStringLiteral("schedule") : QStringLiteral("engineering");
+}
+
+QString pmIso(const std::optional<QDateTime>& t) { return t ? t->toString(Qt::ISODateWithMs) : QString(); }
+
+void pmText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight, int lines = 1)
+{
+    QFont f = AppTypography::bodyMedium().font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    p->setFont(f);
+    p->setPen(color);
+    const QFontMetrics fm(f);
+    if (lines <= 1) {
+        p->drawText(r, int(Qt::AlignLeft | Qt::AlignVCenter), fm.elidedText(text, Qt::ElideRight, r.width()));
+        return;
+    }
+    // wrap into at most `lines` lines, the last one cut with an ellipsis
+    QString rest = text;
+    int y = r.top();
+    for (int line = 0; line < lines && !rest.isEmpty(); ++line) {
+        int n = rest.size();
+        while (n > 1 && fm.horizontalAdvance(rest.left(n)) > r.width())
+            n = rest.lastIndexOf(QLatin1Char(' '), n - 1) > 0 ? rest.lastIndexOf(QLatin1Char(' '), n - 1) : n - 1;
+        QString piece = rest.left(n);
+        rest = rest.mid(n).trimmed();
+        if (line == lines - 1 && !rest.isEmpty())
+            piece = fm.elidedText(piece + QLatin1Char(' ') + rest, Qt::ElideRight, r.width());
+        p->drawText(QRect(r.left(), y, r.width(), fm.height()), int(Qt::AlignLeft | Qt::AlignVCenter), piece);
+        y += fm.height();
+    }
+}
+
+void pmIconLine(QPainter* p, const QRect& r, const QString& icon, const QString& text, const QColor& color, int px)
+{
+    p->drawPixmap(QRect(r.left(), r.center().y() - 7, 14, 14), AppIcons::pixmap(icon, color, 14));
+    pmText(p, r.adjusted(20, 0, 0, 0), text, color, px, 400);
+}
+
+// The date box of the desktop filters: looks like its neighbours, opens the dialog.
+class PmDateBox : public QComboBox {
+public:
+    explicit PmDateBox(std::function<void()> open) : m_open(std::move(open)) {}
+    void showPopup() override { m_open(); }
+
+private:
+    std::function<void()> m_open;
+};
+
+} // namespace
+
+PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, const ScreenContext& context,
+                                                   QWidget* parent)
+    : Screen(context, parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("pendingMaintenanceScreen"));
+    ListScreenView::Options o;
+    o.desktop = isDesktop();
+    o.searchHint = QStringLiteral("Bakım ara (Açıklama, Not, Teknisyen, Asansör ID)...");
+    o.searchDebounce = std::chrono::milliseconds(0);
+    o.withViewSwitch = false;
+    o.withRefresh = false;
+    o.wideAbove = 800;
+    o.narrowColumns = 2;
+    o.icon = QStringLiteral("pending_actions");
+    o.title = QStringLiteral("Bekleyen Bakımlar");
+    o.countText = [](int n) { return QStringLiteral("%1 Bakım").arg(n); };
+    o.empty = {QStringLiteral("pending_actions"), QStringLiteral("Bekleyen Bakım Bulunamadı"),
+               QStringLiteral("Arama kriterlerinize uygun bekleyen bakım bulunamadı.")};
+    o.mobileSearchHint = QStringLiteral("Bakım Ara...");
+    o.mobileEmpty = QStringLiteral("Bekleyen bakım bulunamadı");
+    o.mobileEmptyIcon = QStringLiteral("assignment_late");
+    o.mobileEmptyHint = QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz");
+    m_list = new ListScreenView(std::move(o));
+
+    m_model = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
+    if (isDesktop())
+        buildDesktop();
+    else
+        buildSmallScreen();
+    m_cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        if (const Maintenance* m = m_model->rowAt(row))
+            paintCard(p, card, *m);
+    });
+    m_cards->setClickTaker([this](int row, const QPoint& inCard) {
+        const Maintenance* m = m_model->rowAt(row);
+        if (!m || !menuRect(m_cards->cardRect(row).translated(-m_cards->cardRect(row).topLeft())).contains(inCard))
+            return false;
+        const Maintenance copy = *m;
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* assign = menu->addAction(AppIcons::icon(QStringLiteral("assignment_ind"), AppColors::primary, 18),
+                                          QStringLiteral("Teknisyen Ata"));
+        assign->setData(QStringLiteral("assign"));
+        connect(assign, &QAction::triggered, this, [this, copy] { assignMaintenance(copy); });
+        menu->popup(m_cards->viewport()->mapToGlobal(m_cards->cardRect(row).topLeft() + inCard));
+        return true;
+    });
+    connect(m_cards, &CardGridView::cardClicked, this, [this](int row) {
+        if (const Maintenance* m = m_model->rowAt(row))
+            openMaintenance(*m);
+    });
+    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
+    connect(m_list, &ListScreenView::resetRequested, this, &PendingMaintenanceScreen::resetFilters);
+
+    // the saved state first, so the first load runs with it
+    bindViewState();
+    if (isDesktop()) {
+        const StateReader saved = restoredViewState();
+        if (!saved.isEmpty()) {
+            if (!m_state.restore(saved))
+                Logger::error(QStringLiteral("PendingMaintenanceScreen: Error restoring state"),
+                              QStringLiteral("a saved value of the wrong kind"));
+            else
+                Logger::info(QStringLiteral("PendingMaintenanceScreen: State restored"));
+            m_list->setSearchText(m_searchText);
+        }
+    }
+    redraw();
+    QCoro::connect(loadMaintenances(), this, [] {});
+}
+
+PendingMaintenanceScreen::~PendingMaintenanceScreen() = default;
+
+QDateTime PendingMaintenanceScreen::now() const
+{
+    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+}
+
+QList<Maintenance> PendingMaintenanceScreen::filteredMaintenances() const
+{
+    return PMR::searched(m_maintenances, m_searchText);
+}
+
+// ------------------------------------------------------------- saved state
+
+void PendingMaintenanceScreen::bindViewState()
+{
+    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
+        m_state.add({key, [&field] { return field ? QVariant(pmIso(field)) : QVariant(); },
+                     [&field](const QVariant& v) {
+                         if (v.metaType().id() != QMetaType::QString)
+                             return false;
+                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+                         // a text that is no date stops the restore here
+                         if (!parsed.isValid())
+                             return false;
+                         field = parsed;
+                         return true;
+                     }});
+    };
+    m_state.text(QStringLiteral("searchText"), m_searchText);
+    m_state.optionalText(QStringLiteral("selectedDistrict"), m_filters.district);
+    m_state.optionalText(QStringLiteral("selectedStatus"), m_filters.status);
+    date(QStringLiteral("startDate"), m_filters.startDate);
+    date(QStringLiteral("endDate"), m_filters.endDate);
+    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+}
+
+QVariantMap PendingMaintenanceScreen::viewState() const
+{
+    if (!isDesktop() || hasLeft())
+        return {};
+    return m_state.save();
+}
+
+void PendingMaintenanceScreen::saveState()
+{
+    if (!isDesktop() || !routes() || hasLeft())
+        return;
+    try {
+        routes()->updateCurrentState(m_state.save());
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("PendingMaintenanceScreen: Error saving state"), e);
+    }
+}
+
+void PendingMaintenanceScreen::onLeave()
+{
+    if (!isDesktop() || !routes())
+        return;
+    try {
+        routes()->updateStateForRoute(ManagerRoute::maintenance, m_state.save());
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("PendingMaintenanceScreen: Error saving state"), e);
+    }
+}
+
+// ---------------------------------------------------------------- lookups
+
+QCoro::Task<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id)
+{
+    if (auto it = m_elevatorCache.constFind(id); it != m_elevatorCache.cend())
+        co_return *it;
+    QPointer<PendingMaintenanceScreen> self(this);
+    try {
+        ++m_elevatorFetches;
+        Elevator e = co_await m_deps.elevators->getElevator(id);
+        if (self)
+            m_elevatorCache.insert(id, e);
+        co_return e;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error fetching elevator details: ") + Logger::errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id)
+{
+    if (auto it = m_buildingCache.constFind(id); it != m_buildingCache.cend())
+        co_return *it;
+    QPointer<PendingMaintenanceScreen> self(this);
+    try {
+        Building b = co_await m_deps.buildings->getBuilding(id);
+        if (self)
+            m_buildingCache.insert(id, b);
+        co_return b;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error fetching building details: ") + Logger::errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+const Elevator* PendingMaintenanceScreen::cachedElevator(const QString& id) const
+{
+    auto it = m_elevatorCache.constFind(id);
+    return it != m_elevatorCache.cend() && it->has_value() ? &**it : nullptr;
+}
+
+void PendingMaintenanceScreen::requestElevator(const QString& id)
+{
+    // one fetch per id while the first answer is awaited
+    if (id.isEmpty() || m_elevatorCache.contains(id) || m_elevatorsAsked.contains(id))
+        return;
+    m_elevatorsAsked.insert(id);
+    QCoro::connect(getElevator(id), this, [this, id](const std::optional<Elevator>&) {
+        m_elevatorsAsked.remove(id);
+        if (m_cards)
+            m_cards->viewport()->update();
+    });
+}
+
+// ------------------------------------------------------------------ loading
+
+QCoro::Task<void> PendingMaintenanceScreen::loadMaintenances()
+{
+    QPointer<PendingMaintenanceScreen> self(this);
+    const PMR::Filters filters = m_filters;
+    const LoadGate::Ticket ticket = m_gate.begin();
+    QList<Maintenance> result;
+    try {
+        const QList<Maintenance> all = co_await m_deps.maintenances->getMaintenances();
+        if (!self)
+            co_return;
+        QList<Maintenance> waiting;
+        for (const Maintenance& m : all)
+            if (PMR::isWaiting(m))
+                waiting.append(m);
+        if (filters.district) {
+            QList<Maintenance> inDistrict;
+            for (const Maintenance& m : waiting) {
+                const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
+                if (!self)
+                    co_return;
+                if (!e)
+                    continue;
+                const std::optional<Building> b = co_await getBuilding(e->buildingId);
+                if (!self)
+                    co_return;
+                if (b && b->district == *filters.district)
+                    inDistrict.append(m);
+            }
+            waiting = inDistrict;
+        }
+        result = PMR::statusAndDateFiltered(waiting, filters);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
+        if (!self || !m_gate.isCurrent(ticket))
+            co_return;
+        m_gate.end(ticket);
+        m_isLoading = false;
+        redraw();
+        showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+        co_return;
+    }
+    // a list behind a newer load belongs to older filters
+    if (!self || !m_gate.isCurrent(ticket))
+        co_return;
+    m_gate.end(ticket);
+    m_maintenances = std::move(result);
+    const bool first = m_isLoading;
+    m_isLoading = false;
+    redraw();
+    if (first && !m_scrollApplied) {
+        // the saved offset finds its content only once the first list shows
+        m_scrollApplied = true;
+        m_state.applyScroll();
+    }
+}
+
+QCoro::Task<void> PendingMaintenanceScreen::refreshData()
+{
+    m_elevatorCache.clear();
+    m_buildingCache.clear();
+    redraw();
+    co_await loadMaintenances();
+}
+
+void PendingMaintenanceScreen::setSearch(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    redraw();
+    saveState();
+}
+
+void PendingMaintenanceScreen::chooseDistrict(const std::optional<QString>& district)
+{
+    m_filters.district = district;
+    redraw();
+    QCoro::connect(loadMaintenances(), this, [] {});
+}
+
+void PendingMaintenanceScreen::chooseStatus(const std::optional<QString>& status)
+{
+    m_filters.status = status;
+    redraw();
+    QCoro::connect(loadMaintenances(), this, [] {});
+}
+
+void PendingMaintenanceScreen::applyDates(std::optional<QDate> start, std::optional<QDate> end)
+{
+    m_filters.startDate = start ? std::optional<QDateTime>(QDateTime(*start, QTime(0, 0))) : std::nullopt;
+    m_filters.endDate = end ? std::optional<QDateTime>(QDateTime(*end, QTime(0, 0))) : std::nullopt;
+    redraw();
+    QCoro::connect(loadMaintenances(), this, [] {});
+}
+
+void PendingMaintenanceScreen::resetFilters()
+{
+    m_filters = {};
+    m_list->cancelPendingSearch();
+    m_list->setSearchText(QString());
+    m_searchText.clear();
+    redraw();
+    saveState();
+    QCoro::connect(loadMaintenances(), this, [] {});
+}
+
+void PendingMaintenanceScreen::handleMenuAction(const QString& value)
+{
+    if (value == QLatin1String("refresh"))
+        QCoro::connect(refreshData(), this, [] {});
+    else if (value == QLatin1String("reset_filters"))
+        resetFilters();
+    else if (value == QLatin1String("export"))
+        QCoro::connect(exportToExcel(), this, [] {});
+}
+
+QCoro::Task<void> PendingMaintenanceScreen::exportToExcel()
+{
+    QPointer<PendingMaintenanceScreen> self(this);
+    // the loaded list: filters applied, the search not
+    const QList<Maintenance> list = m_maintenances;
+    try {
+        ExcelExport::Rows rows;
+        for (const Maintenance& m : list) {
+            const std::optional<Elevator> e = co_await getElevator(m.elevatorId);
+            if (!self)
+                co_return;
+            if (e)
+                rows.append(PMR::excelRow(m, *e));
+        }
+        const ExportOutcome outcome =
+            co_await ExcelExport::exportList(rows, PMR::excelFileStem(now().date()), PMR::excelHeaders(), m_deps.exports);
+        if (outcome.failed())
+            throw AppException(outcome.error);
+        if (self)
+            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Excel export hatası"), e);
+        if (self)
+            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+}
+
+PageNavigator* PendingMaintenanceScreen::navigator() const
+{
+    if (PageNavigator* own = pages())
+        return own;
+    return m_deps.navigator ? m_deps.navigator() : nullptr;
+}
+
+void PendingMaintenanceScreen::openMaintenance(const Maintenance& m)
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToMaintenanceDetail(m.id);
+        return;
+    }
+    PageNavigator* nav = navigator();
+    if (!nav || !m_deps.detailPage)
+        return;
+    QPointer<PendingMaintenanceScreen> self(this);
+    nav->push(m_deps.detailPage(m.id), [self](const QVariant&) {
+        if (self)
+            QCoro::connect(self->refreshData(), self.data(), [] {});
+    });
+}
+
+void PendingMaintenanceScreen::assignMaintenance(const Maintenance& m)
+{
+    PageNavigator* nav = navigator();
+    if (!nav || !m_deps.assignmentPage)
+        return;
+    QPointer<PendingMaintenanceScreen> self(this);
+    nav->push(m_deps.assignmentPage(m.id), [self](const QVariant& result) {
+        // only a written assignment reloads; the caches stay
+        if (self && result.metaType().id() == QMetaType::Bool && result.toBool())
+            QCoro::connect(self->loadMaintenances(), self.data(), [] {});
+    });
+}
+
+// ------------------------------------------------------------------- views
+
+QRect PendingMaintenanceScreen::menuRect(const QRect& card) { return QRect(card.right() - 40, card.top() + 8, 32, 32); }
+
+QWidget* PendingMaintenanceScreen::chip(const QString& name) const { return m_chips.value(name); }
+
+void PendingMaintenanceScreen::paintCard(QPainter* p, const QRect& card, const Maintenance& m) const
+{
+    const_cast<PendingMaintenanceScreen*>(this)->requestElevator(m.elevatorId);
+    const Elevator* e = cachedElevator(m.elevatorId);
+    const QColor color = pmStatusColor(m);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), isDesktop() ? 12 : 16, isDesktop() ? 12 : 16);
+    p->setPen(QPen(AppColors::withOpacity(color, 30), 1));
+    p->drawPath(frame);
+    const QRect tile(card.left() + 14, card.top() + 14, isDesktop() ? 36 : 44, isDesktop() ? 36 : 44);
+    QPainterPath tilePath;
+    tilePath.addRoundedRect(QRectF(tile), 10, 10);
+    p->fillPath(tilePath, AppColors::withOpacity(color, 15));
+    const int iconSize = isDesktop() ? 20 : 24;
+    p->drawPixmap(QRect(tile.center().x() - iconSize / 2 + 1, tile.center().y() - iconSize / 2 + 1, iconSize, iconSize),
+                  AppIcons::pixmap(pmStatusIcon(m), color, iconSize));
+    const QRect dots = menuRect(card);
+    p->drawPixmap(QRect(dots.center().x() - 10, dots.center().y() - 10, 20, 20),
+                  AppIcons::pixmap(QStringLiteral("more_vert"), color, 20));
+    const QString date = m.date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (isDesktop()) {
+        const int x = card.left() + 14;
+        const int w = card.width() - 28;
+        int y = tile.bottom() + 10;
+        pmText(p, QRect(x, y, w, 22), e ? e->buildingName : QStringLiteral("Yükleniyor..."), kPmDark, 16, 600);
+        y += 24;
+        if (e && !e->name.isEmpty()) {
+            pmText(p, QRect(x, y, w, 18), e->name, kPmGrey, 13, 400);
+            y += 20;
+        }
+        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), date, kPmDarkGrey, 12);
+        y += 20;
+        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("person"), PMR::technicianText(m), kPmDarkGrey, 12);
+        y += 22;
+        if (m.description && !m.description->isEmpty())
+            pmText(p, QRect(x, y, w, std::max(0, card.bottom() - 8 - y)), *m.description, kPmGrey, 12, 400, 2);
+    } else {
+        const int x = tile.right() + 14;
+        const int w = dots.left() - 6 - x;
+        int y = card.top() + 12;
+        pmText(p, QRect(x, y, w, 20), PMR::shortTitle(m), kPmDark, 15, 600);
+        y += 22;
+        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("calendar_today"), date, kPmDarkGrey, 12);
+        y += 20;
+        QString building = QStringLiteral("Yapı: ") + (e ? e->buildingName : QStringLiteral("Yükleniyor..."));
+        if (e && !e->name.isEmpty())
+            building += QStringLiteral(" - ") + e->name;
+        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("apartment"), building, kPmDarkGrey, 12);
+        y += 20;
+        pmIconLine(p, QRect(x, y, w, 18), QStringLiteral("person"), QStringLiteral("Teknisyen: ") + PMR::technicianText(m),
+                   kPmDarkGrey, 12);
+        y += 24;
+        if (m.description && !m.description->isEmpty())
+            pmText(p, QRect(card.left() + 14, y, card.width() - 28, std::max(0, card.bottom() - 8 - y)),
+                   QStringLiteral("Açıklama: ") + *m.description, kPmDarkGrey, 12, 400, 3);
+    }
+    p->restore();
+}
+
+void PendingMaintenanceScreen::buildDesktop()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+
+    const auto optionalOf = [](const QVariant& v) {
+        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    m_districtBox = new QComboBox;
+    m_districtBox->setObjectName(QStringLiteral("districtFilter"));
+    m_districtBox->setCursor(Qt::PointingHandCursor);
+    connect(m_districtBox, &QComboBox::activated, this,
+            [this, optionalOf](int i) { chooseDistrict(optionalOf(m_districtBox->itemData(i))); });
+    m_statusBox = new QComboBox;
+    m_statusBox->setObjectName(QStringLiteral("statusFilter"));
+    m_statusBox->setCursor(Qt::PointingHandCursor);
+    connect(m_statusBox, &QComboBox::activated, this,
+            [this, optionalOf](int i) { chooseStatus(optionalOf(m_statusBox->itemData(i))); });
+    m_dateBox = new PmDateBox([this] { showDateRangeDialog(); });
+    m_dateBox->setObjectName(QStringLiteral("dateFilter"));
+    m_dateBox->setCursor(Qt::PointingHandCursor);
+    m_dateBox->addItem(QString());
+    m_dateClear = new QToolButton;
+    m_dateClear->setObjectName(QStringLiteral("dateClear"));
+    m_dateClear->setAutoRaise(true);
+    m_dateClear->setCursor(Qt::PointingHandCursor);
+    m_dateClear->setIcon(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18));
+    connect(m_dateClear, &QToolButton::clicked, this, [this] { applyDates(std::nullopt, std::nullopt); });
+    auto* dateRow = new QWidget;
+    auto* dateLine = new QHBoxLayout(dateRow);
+    dateLine->setContentsMargins(0, 0, 0, 0);
+    dateLine->setSpacing(4);
+    dateLine->addWidget(m_dateBox, 1);
+    dateLine->addWidget(m_dateClear);
+    m_list->setFilters({{QStringLiteral("location_city"), QStringLiteral("İlçe"), m_districtBox},
+                        {QStringLiteral("info"), QStringLiteral("Durum"), m_statusBox},
+                        {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), dateRow}});
+    auto* excel = new QPushButton(AppIcons::icon(QStringLiteral("download"), AppColors::primary, 18),
+                                  QStringLiteral("Excel İndir"));
+    excel->setObjectName(QStringLiteral("excelButton"));
+    excel->setCursor(Qt::PointingHandCursor);
+    excel->setStyleSheet(QStringLiteral("QPushButton { color: #97001F; border: 1px solid #97001F; border-radius: 8px; "
+                                        "padding: 6px 12px; background: white; }"));
+    connect(excel, &QPushButton::clicked, this, [this] { QCoro::connect(exportToExcel(), this, [] {}); });
+    m_list->addPanelTool(excel);
+    m_cards = new CardGridView({.cardHeight = 190, .columns = 2, .wideColumns = 3, .wideAbove = 1200, .gap = 12}, m_model);
+    m_cards->setObjectName(QStringLiteral("pendingGrid"));
+    m_list->setGrid(m_cards);
+}
+
+void PendingMaintenanceScreen::buildSmallScreen()
+{
+    const QList<MenuEntry> menu =
+        AppBarHelper::buildCommonMenuItems({.showRefresh = true, .showResetFilters = true, .showExport = true});
+    auto* appBar = new AppBarWithActions({.title = QStringLiteral("Bekleyen Bakımlar"),
+                                          .showBackButton = true,
+                                          .menuItems = menu,
+                                          .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
+    auto* filter = new QToolButton;
+    filter->setObjectName(QStringLiteral("filterButton"));
+    filter->setCursor(Qt::PointingHandCursor);
+    filter->setFixedSize(44, 44);
+    filter->setIcon(AppIcons::icon(QStringLiteral("filter_list"), AppColors::white, 22));
+    filter->setIconSize(QSize(22, 22));
+    filter->setToolTip(QStringLiteral("Filtreleme Seçenekleri"));
+    filter->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,38); border-radius: 12px; border: none; }"));
+    connect(filter, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    m_filterBadge = new QLabel(filter);
+    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
+    m_filterBadge->setAlignment(Qt::AlignCenter);
+    m_filterBadge->setGeometry(28, 0, 16, 16);
+    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
+                                                "font-size: 10px; font-weight: bold; }"));
+    m_filterBadge->hide();
+    m_list->addMobileSearchTool(filter);
+
+    auto* chips = new QWidget;
+    chips->setAttribute(Qt::WA_TranslucentBackground);
+    auto* chipLine = new QHBoxLayout(chips);
+    chipLine->setContentsMargins(0, 0, 0, 0);
+    chipLine->setSpacing(8);
+    const auto addChip = [&](const QString& name, const QString& icon, std::function<void()> onClose) {
+        auto* c = new QFrame;
+        c->setObjectName(name);
+        c->setStyleSheet(QStringLiteral("#%1 { background: rgba(255,255,255,26); border-radius: 12px; }").arg(name));
+        auto* row = new QHBoxLayout(c);
+        row->setContentsMargins(10, 4, 6, 4);
+        row->setSpacing(6);
+        row->addWidget(new IconView(icon, AppColors::withOpacity(AppColors::white, 90), 14));
+        QLabel* text = AppTypography::bodySmall().withColor(AppColors::withOpacity(AppColors::white, 90)).label(QString());
+        text->setMinimumWidth(1);
+        row->addWidget(text, 1);
+        auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QString(), 14);
+        close->setObjectName(QStringLiteral("chipClose"));
+        connect(close, &IconButton::clicked, this, std::move(onClose));
+        row->addWidget(close);
+        c->hide();
+        chipLine->addWidget(c);
+        m_chips.insert(name, c);
+        m_chipTexts.insert(name, text);
+    };
+    addChip(QStringLiteral("districtChip"), QStringLiteral("location_city"), [this] { chooseDistrict(std::nullopt); });
+    addChip(QStringLiteral("statusChip"), QStringLiteral("info"), [this] { chooseStatus(std::nullopt); });
+    addChip(QStringLiteral("dateChip"), QStringLiteral("date_range"), [this] { applyDates(std::nullopt, std::nullopt); });
+    chipLine->addStretch(1);
+    m_list->addMobileHeaderRow(chips);
+
+    m_cards = new CardGridView({.cardHeight = 150, .columns = 1, .wideColumns = 1, .gap = 16}, m_model);
+    m_cards->setObjectName(QStringLiteral("pendingList"));
+    m_list->setMobileList(m_cards);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, m_list));
+}
+
+void PendingMaintenanceScreen::redraw()
+{
+    const QList<Maintenance> shown = filteredMaintenances();
+    m_model->setRows(shown);
+    ListScreenView::State state;
+    state.loading = m_isLoading;
+    state.total = static_cast<int>(shown.size());
+    state.shown = state.total;
+    state.mode = ListScreenView::Mode::grid;
+    state.filtered = !m_searchText.isEmpty() || m_filters.district || m_filters.status || m_filters.startDate;
+    if (isDesktop()) {
+        const auto choices = [](const QString& none, const QList<std::pair<QString, QString>>& values) {
+            QList<std::pair<QVariant, QString>> out{{QVariant(), none}};
+            for (const auto& [value, label] : values)
+                out.append({value, label});
+            return out;
+        };
+        QList<std::pair<QString, QString>> districts;
+        for (const QString& d : PMR::kDistricts)
+            districts.append({d, d});
+        setComboChoices(m_districtBox, choices(QStringLiteral("Tüm İlçeler"), districts),
+                        m_filters.district ? QVariant(*m_filters.district) : QVariant());
+        setComboChoices(m_statusBox,
+                        choices(QStringLiteral("Tüm Durumlar"),
+                                {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
+                                 {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}}),
+                        m_filters.status ? QVariant(*m_filters.status) : QVariant());
+        bool placeholder = false;
+        m_dateBox->setItemText(0, PMR::dateBoxText(m_filters, &placeholder));
+        m_dateBox->setProperty("placeholder", placeholder);
+        m_dateClear->setVisible(!placeholder);
+    } else {
+        const int count = PMR::activeFilterCount(m_filters);
+        m_filterBadge->setText(QString::number(count));
+        m_filterBadge->setVisible(count > 0);
+        m_chipTexts[QStringLiteral("districtChip")]->setText(QStringLiteral("İlçe: ") + m_filters.district.value_or(QString()));
+        m_chips[QStringLiteral("districtChip")]->setVisible(m_filters.district.has_value());
+        m_chipTexts[QStringLiteral("statusChip")]->setText(
+            QStringLiteral("Durum: ") + PMR::statusLabel(m_filters.status.value_or(QString())));
+        m_chips[QStringLiteral("statusChip")]->setVisible(m_filters.status.has_value());
+        const bool both = m_filters.startDate && m_filters.endDate;
+        if (both)
+            m_chipTexts[QStringLiteral("dateChip")]->setText(PMR::dateBoxText(m_filters));
+        m_chips[QStringLiteral("dateChip")]->setVisible(both);
+    }
+    m_list->setState(state);
+}
+
+// ----------------------------------------------------------------- dialogs
+
+AppDialog* PendingMaintenanceScreen::showDateRangeDialog()
+{
+    auto work = std::make_shared<MaintenanceDateWork>();
+    if (m_filters.startDate)
+        work->start = m_filters.startDate->date();
+    if (m_filters.endDate)
+        work->end = m_filters.endDate->date();
+    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work] {
+        dialog->accept();
+        applyDates(work->start, work->end);
+    });
+    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date().addDays(365), nullptr);
+    dialog->openAndForget();
+    return dialog;
+}
+
+AppDialog* PendingMaintenanceScreen::showFilterDialog()
+{
+    auto work = std::make_shared<MaintenanceDateWork>();
+    if (m_filters.startDate)
+        work->start = m_filters.startDate->date();
+    if (m_filters.endDate)
+        work->end = m_filters.endDate->date();
+    auto district = std::make_shared<std::optional<QString>>(m_filters.district);
+    auto status = std::make_shared<std::optional<QString>>(m_filters.status);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 360}, this);
+    dialog->setObjectName(QStringLiteral("pendingFilterDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const auto dropdown = [&](const QString& title, const QString& name, const QString& placeholder,
+                              const QList<std::pair<QString, QString>>& values,
+                              const std::shared_ptr<std::optional<QString>>& field) {
+        column->addWidget(AppTypography::titleSmall().withWeight(700).label(title));
+        auto* box = new QComboBox;
+        box->setObjectName(name);
+        box->setPlaceholderText(placeholder);
+        box->addItem(QStringLiteral("Tümü"), QVariant());
+        for (const auto& [value, label] : values)
+            box->addItem(label, value);
+        box->setCurrentIndex(std::max(0, field->has_value() ? box->findData(**field) : 0));
+        connect(box, &QComboBox::activated, dialog, [box, field](int i) {
+            const QVariant v = box->itemData(i);
+            *field = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+        });
+        column->addWidget(box);
+    };
+    QList<std::pair<QString, QString>> districts;
+    for (const QString& d : PMR::kDistricts)
+        districts.append({d, d});
+    dropdown(QStringLiteral("İlçe"), QStringLiteral("districtChoice"), QStringLiteral("İlçe Seçin"), districts, district);
+    dropdown(QStringLiteral("Durum"), QStringLiteral("statusChoice"), QStringLiteral("Durum Seçin"),
+             {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
+              {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}},
+             status);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Tarih Aralığı")));
+    auto* clear = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
+                                  QStringLiteral("Tarih Filtresini Temizle"));
+    clear->setObjectName(QStringLiteral("clearDates"));
+    clear->setFlat(true);
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: #97001F; border: none; text-align: left; }"));
+    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date().addDays(365), clear);
+    column->addWidget(clear);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [this, dialog, work, district, status] {
+        dialog->accept();
+        m_filters.district = *district;
+        m_filters.status = *status;
+        applyDates(work->start, work->end);
+    });
+    dialog->openAndForget();
+    return dialog;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "components/list_screen.h"
+#include "documents/document_assets.h"
+#include "layouts/screen.h"
+#include "layouts/view_state_binding.h"
+#include "models/building.h"
+#include "models/elevator.h"
+#include "models/maintenance.h"
+#include "screens/maintenance/pending_maintenance_rules.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class AppDialog;
+class CardGridView;
+class IBuildingService;
+class IElevatorService;
+class IMaintenanceService;
+class QComboBox;
+class QLabel;
+class QToolButton;
+template <typename Row>
+class RowCardModel;
+
+struct PendingMaintenanceDeps {
+    IMaintenanceService* maintenances = nullptr;
+    IElevatorService* elevators = nullptr;
+    IBuildingService* buildings = nullptr;
+    ExportEnvironment exports;
+    // Pages pushed over the list: the detail (small screen) and the assignment.
+    std::function<QWidget*(const QString& maintenanceId)> detailPage;
+    std::function<QWidget*(const QString& maintenanceId)> assignmentPage;
+    // Where pages are pushed when the screen has no page stack of its own (desktop frame).
+    std::function<PageNavigator*()> navigator;
+    ClockFn clock;
+};
+
+// The managers' list of maintenances that wait for a technician (PENDING) or
+// have one (ASSIGNED): district, status and date filters, a search in memory,
+// cards opening the detail, "Teknisyen Ata" on each card, the Excel export,
+// and on the desktop the saved view state.
+class PendingMaintenanceScreen : public Screen {
+    Q_OBJECT
+public:
+    PendingMaintenanceScreen(PendingMaintenanceDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
+    ~PendingMaintenanceScreen() override;
+
+    const QList<Maintenance>& maintenances() const { return m_maintenances; }
+    QList<Maintenance> filteredMaintenances() const;
+    const PendingMaintenanceRules::Filters& filters() const { return m_filters; }
+    const QString& searchText() const { return m_searchText; }
+    bool isLoading() const { return m_isLoading; }
+    bool isBusy() const { return m_gate.isLoading(); }
+    // Every answer of the lookups, an empty one too.
+    const QHash<QString, std::optional<Elevator>>& elevatorCache() const { return m_elevatorCache; }
+    const QHash<QString, std::optional<Building>>& buildingCache() const { return m_buildingCache; }
+    int elevatorFetches() const { return m_elevatorFetches; }
+
+    QCoro::Task<void> loadMaintenances();
+    QCoro::Task<void> refreshData();
+    QCoro::Task<void> exportToExcel();
+    QCoro::Task<std::optional<Elevator>> getElevator(QString id);
+    QCoro::Task<std::optional<Building>> getBuilding(QString id);
+
+    // The controls' handlers.
+    void setSearch(const QString& text);
+    void chooseDistrict(const std::optional<QString>& district);
+    void chooseStatus(const std::optional<QString>& status);
+    void applyDates(std::optional<QDate> start, std::optional<QDate> end);
+    void resetFilters();
+    void handleMenuAction(const QString& value);
+    void openMaintenance(const Maintenance& m);
+    void assignMaintenance(const Maintenance& m);
+
+    AppDialog* showFilterDialog();     // small screen
+    AppDialog* showDateRangeDialog();  // desktop
+
+    // Views (tests).
+    ListScreenView* listView() const { return m_list; }
+    CardGridView* cards() const { return m_cards; }
+    RowCardModel<Maintenance>* cardModel() const { return m_model; }
+    QComboBox* districtBox() const { return m_districtBox; }
+    QComboBox* statusBox() const { return m_statusBox; }
+    QComboBox* dateBox() const { return m_dateBox; }
+    QToolButton* dateClear() const { return m_dateClear; }
+    QLabel* filterBadge() const { return m_filterBadge; }
+    QWidget* chip(const QString& name) const;
+    // The menu button's place inside a card.
+    static QRect menuRect(const QRect& card);
+
+    QVariantMap viewState() const override;
+
+protected:
+    void onLeave() override;
+
+private:
+    QDateTime now() const;
+    void bindViewState();
+    void saveState();
+    void buildDesktop();
+    void buildSmallScreen();
+    void redraw();
+    void requestElevator(const QString& id);
+    const Elevator* cachedElevator(const QString& id) const;
+    void paintCard(QPainter* p, const QRect& card, const Maintenance& m) const;
+    PageNavigator* navigator() const;
+
+    PendingMaintenanceDeps m_deps;
+    PendingMaintenanceRules::Filters m_filters;
+    QString m_searchText;
+    QList<Maintenance> m_maintenances;
+    QHash<QString, std::optional<Elevator>> m_elevatorCache;
+    QHash<QString, std::optional<Building>> m_buildingCache;
+    QSet<QString> m_elevatorsAsked;
+    int m_elevatorFetches = 0;
+    bool m_isLoading = true;
+    bool m_scrollApplied = false;
+    LoadGate m_gate;
+    ViewStateBinding m_state;
+
+    ListScreenView* m_list = nullptr;
+    RowCardModel<Maintenance>* m_model = nullptr;
+    CardGridView* m_cards = nullptr;
+    QComboBox* m_districtBox = nullptr;
+    QComboBox* m_statusBox = nullptr;
+    QComboBox* m_dateBox = nullptr;
+    QToolButton* m_dateClear = nullptr;
+    QLabel* m_filterBadge = nullptr;
+    QHash<QString, QWidget*> m_chips;
+    QHash<QString, QLabel*> m_chipTexts;
+};

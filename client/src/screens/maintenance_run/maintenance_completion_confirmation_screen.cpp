@@ -1,0 +1,599 @@
+#include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/busy_button.h"
+#include "components/detail_card.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/question_dialog.h"
+#include "components/simple_views.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "services/edge_function_service.h"
+#include "services/google_maps_service.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/interfaces/i_system_configuration_service.h"
+#include "services/issue_service.h"
+#include "services/qr_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
+#include "utils/logger.h"
+#include "utils/uuid.h"
+#include "widgets/app_bars.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kDoneGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kDoneOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kDoneBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kDoneRed = QColor::fromRgba(0xFFF44336);
+const QColor kDoneGrey = QColor::fromRgba(0xFF9E9E9E);
+
+// A choice box: radio mark and label; the chosen one tinted in its colour.
+QPushButton* doneChoice(const QString& text, bool chosen, const QColor& color)
+{
+    auto* box = new QPushButton((chosen ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + text);
+    box->setCheckable(true);
+    box->setChecked(chosen);
+    box->setMinimumHeight(56);
+    box->setStyleSheet(
+        chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 8px; color: %2; "
+                                "font-weight: 700; padding: 6px; }")
+                     .arg(AppColors::withOpacity(color, 12).name(QColor::HexArgb), color.name())
+               : QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 8px; "
+                                "color: #424242; padding: 6px; }"));
+    return box;
+}
+
+} // namespace
+
+MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen(MaintenanceHandOver handOver,
+                                                                                 MaintenanceRunDeps deps,
+                                                                                 const ScreenContext& context,
+                                                                                 QWidget* parent)
+    : Screen(context, parent), m_handOver(std::move(handOver)), m_deps(std::move(deps)), m_issueId(Uuid::v4()),
+      m_noteKey(QStringLiteral("completion-note-") + Uuid::v4())
+{
+    setObjectName(QStringLiteral("MaintenanceCompletionConfirmationScreen"));
+    if (m_deps.issues)
+        m_issueService = std::make_shared<IssueService>(*m_deps.issues);
+    for (const ChecklistItem& item : m_handOver.checklist)
+        if (item.isUnsuitable.value_or(false)) {
+            m_unsuitable.append(item);
+            m_options.insert(item.title, QString::fromLatin1(noteOnly));
+        }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    auto* bodyHost = new QWidget;
+    m_stack = new QStackedLayout(bodyHost);
+    auto* loading = new QWidget;
+    auto* center = new QVBoxLayout(loading);
+    center->addStretch();
+    center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    center->addStretch();
+    m_stack->addWidget(loading);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("doneColumn"));
+    m_cards = new QVBoxLayout(m_content);
+    m_cards->setContentsMargins(12, 12, 12, 12);
+    m_cards->setSpacing(12);
+    QScrollArea* scroll = verticalScrollArea(m_content, nullptr);
+    m_stack->addWidget(scroll);
+    m_stack->setCurrentWidget(scroll);
+    pageLayout->addWidget(bodyHost, 1);
+
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(12, 8, 12, 8);
+    m_cancel = new QPushButton(QStringLiteral("İptal"));
+    m_cancel->setObjectName(QStringLiteral("doneCancel"));
+    m_cancel->setMinimumHeight(44);
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 8px; background: white; color: #424242; font-weight: 600; }"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (PageNavigator* navigator = pages())
+            navigator->pop();
+    });
+    m_confirm = new BusyButton(QStringLiteral("Bakımı Tamamla"));
+    m_confirm->setObjectName(QStringLiteral("doneConfirm"));
+    m_confirm->setMinimumHeight(44);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
+                                            "font-weight: 700; } QPushButton:disabled { background: #A5D6A7; }")
+                                 .arg(kDoneGreen.name()));
+    connect(m_confirm, &QPushButton::clicked, this, [this] { QCoro::connect(confirmCompletion(), this, [] {}); });
+    row->addWidget(m_cancel, 1);
+    row->addWidget(m_confirm, 2);
+    pageLayout->addWidget(new SafeBottomBar(buttons));
+    outer->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Bakım Tamamlama")}), page));
+    rebuild();
+}
+
+MaintenanceCompletionConfirmationScreen::~MaintenanceCompletionConfirmationScreen() = default;
+
+QWidget* MaintenanceCompletionConfirmationScreen::body() const
+{
+    return m_content;
+}
+
+bool MaintenanceCompletionConfirmationScreen::hasUnresolvedItems() const
+{
+    for (const ChecklistItem& item : m_unsuitable)
+        if (!item.isSolved.value_or(false))
+            return true;
+    return false;
+}
+
+bool MaintenanceCompletionConfirmationScreen::hasItemsForIssueCreation() const
+{
+    for (const ChecklistItem& item : m_unsuitable)
+        if (!item.isSolved.value_or(false) && m_options.value(item.title) == QLatin1String(createIssue))
+            return true;
+    return false;
+}
+
+void MaintenanceCompletionConfirmationScreen::setOption(const QString& title, const QString& option)
+{
+    if (m_processing || !m_options.contains(title))
+        return;
+    m_options.insert(title, option);
+    rebuild();
+}
+
+void MaintenanceCompletionConfirmationScreen::setSeverity(IssueSeverity severity)
+{
+    if (m_processing)
+        return;
+    m_severity = severity;
+    rebuild();
+}
+
+void MaintenanceCompletionConfirmationScreen::setProcessing(bool processing)
+{
+    m_processing = processing;
+    m_stack->setCurrentIndex(processing ? 0 : 1);
+    m_cancel->setEnabled(!processing);
+    m_confirm->setEnabled(!processing);
+    m_confirm->setBusy(processing);
+}
+
+// The cards ------------------------------------------------------------------------------
+
+void MaintenanceCompletionConfirmationScreen::rebuild()
+{
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_cards->addWidget(headerCard());
+    m_cards->addWidget(infoCard());
+    if (m_unsuitable.isEmpty())
+        m_cards->addWidget(noIssuesCard());
+    else if (hasUnresolvedItems())
+        m_cards->addWidget(unsuitableItemsCard());
+    if (hasItemsForIssueCreation())
+        m_cards->addWidget(severityCard());
+    m_cards->addStretch();
+}
+
+QWidget* MaintenanceCompletionConfirmationScreen::headerCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Bakım Tamamlama Onayı"), QStringLiteral("task_alt"));
+    QLabel* text = AppTypography::bodyMedium().label(
+        QStringLiteral("Bakımı tamamlamak üzeresiniz. Çözülmemiş madde bulunmuyorsa bakım doğrudan tamamlanacaktır. "
+                       "Eğer çözülmemiş maddeler varsa, bu maddeler için otomatik olarak bir arıza kaydı "
+                       "oluşturulacaktır."));
+    text->setWordWrap(true);
+    card->rows()->addWidget(text);
+    return card;
+}
+
+QWidget* MaintenanceCompletionConfirmationScreen::infoCard()
+{
+    auto* box = new TintedBox(kDoneBlue);
+    auto* line = new QHBoxLayout;
+    line->addWidget(new IconView(QStringLiteral("info"), kDoneBlue, 22), 0, Qt::AlignTop);
+    QLabel* text = AppTypography::bodyMedium().label(
+        QStringLiteral("Çözülmeyen sorunlar için otomatik olarak tek bir arıza kaydı oluşturulacaktır."));
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    box->rows()->addLayout(line);
+    return box;
+}
+
+QWidget* MaintenanceCompletionConfirmationScreen::noIssuesCard()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("doneNoIssues"));
+    card->setStyleSheet(QStringLiteral("#doneNoIssues { background: white; border-radius: 12px; }"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(new IconView(QStringLiteral("check_circle"), kDoneGreen, 48), 0, Qt::AlignHCenter);
+    column->addWidget(AppTypography::titleMedium().label(QStringLiteral("Tüm kontroller uygun durumda")), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(AppTypography::bodyMedium()
+                          .withColor(AppColors::textSecondary)
+                          .label(QStringLiteral("Bakım tamamlanmaya hazır")),
+                      0, Qt::AlignHCenter);
+    return card;
+}
+
+QWidget* MaintenanceCompletionConfirmationScreen::unsuitableItemsCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Uygunsuz Bulunan Maddeler"), QStringLiteral("warning"));
+    card->setProperty("section", QStringLiteral("doneUnsuitable"));
+    card->setTitleColor(kDoneOrange);
+    card->setIconTint(kDoneOrange);
+    card->rows()->addWidget(AppTypography::bodyMedium().label(QStringLiteral("Aşağıdaki maddeler için işlem seçin:")));
+    for (const ChecklistItem& item : m_unsuitable) {
+        if (item.isSolved.value_or(false))
+            continue;
+        auto* box = new TintedBox(kDoneOrange);
+        box->setObjectName(QStringLiteral("doneItem"));
+        box->setProperty("title", item.title);
+        auto* head = new QHBoxLayout;
+        head->addWidget(new IconView(QStringLiteral("warning_amber"), kDoneOrange, 20), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        QLabel* title = AppTypography::bodyMedium().withWeight(700).label(item.title);
+        title->setWordWrap(true);
+        texts->addWidget(title);
+        if (item.description && !item.description->isEmpty()) {
+            QLabel* d = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(*item.description);
+            d->setWordWrap(true);
+            texts->addWidget(d);
+        }
+        head->addLayout(texts, 1);
+        box->rows()->addLayout(head);
+        box->rows()->addWidget(AppTypography::bodySmall().withWeight(600).label(QStringLiteral("İşlem Seçin:")));
+        auto* choices = new QHBoxLayout;
+        const QString current = m_options.value(item.title);
+        QPushButton* issue = doneChoice(QStringLiteral("Arıza Kaydı\nOluştur"),
+                                        current == QLatin1String(createIssue), AppColors::primary);
+        issue->setObjectName(QStringLiteral("doneCreateIssue"));
+        QPushButton* note = doneChoice(QStringLiteral("Arızaları\nNot Al"), current == QLatin1String(noteOnly), kDoneBlue);
+        note->setObjectName(QStringLiteral("doneNoteOnly"));
+        const QString t = item.title;
+        connect(issue, &QPushButton::clicked, this,
+                [this, t] { QTimer::singleShot(0, this, [this, t] { setOption(t, QString::fromLatin1(createIssue)); }); });
+        connect(note, &QPushButton::clicked, this,
+                [this, t] { QTimer::singleShot(0, this, [this, t] { setOption(t, QString::fromLatin1(noteOnly)); }); });
+        choices->addWidget(issue);
+        choices->addWidget(note);
+        box->rows()->addLayout(choices);
+        card->rows()->addWidget(box);
+    }
+    return card;
+}
+
+QWidget* MaintenanceCompletionConfirmationScreen::severityCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Arıza Şiddeti"), QStringLiteral("priority_high"));
+    card->setProperty("section", QStringLiteral("doneSeverity"));
+    QLabel* text = AppTypography::bodyMedium().label(
+        QStringLiteral("Arıza kaydı oluşturulacak maddeler için arıza şiddetini seçin:"));
+    text->setWordWrap(true);
+    card->rows()->addWidget(text);
+    auto* row = new QHBoxLayout;
+    const struct {
+        IssueSeverity severity;
+        const char* text;
+        QColor color;
+    } options[] = {{IssueSeverity::LOW, "Düşük", kDoneGreen},
+                   {IssueSeverity::MEDIUM, "Orta", kDoneOrange},
+                   {IssueSeverity::HIGH, "Yüksek", kDoneRed}};
+    for (const auto& o : options) {
+        const bool chosen = m_severity == o.severity;
+        QPushButton* box = doneChoice(QString::fromUtf8(o.text), chosen, chosen ? o.color : kDoneGrey);
+        box->setText((chosen ? QStringLiteral("✓  ") : QString()) + QString::fromUtf8(o.text));
+        box->setObjectName(QStringLiteral("doneSeverityOption"));
+        box->setProperty("severity", int(o.severity));
+        const IssueSeverity s = o.severity;
+        connect(box, &QPushButton::clicked, this, [this, s] { QTimer::singleShot(0, this, [this, s] { setSeverity(s); }); });
+        row->addWidget(box);
+    }
+    card->rows()->addLayout(row);
+    return card;
+}
+
+// The completion -----------------------------------------------------------------------------
+
+QCoro::Task<void> MaintenanceCompletionConfirmationScreen::showNotice(QString title, QString icon, QString text,
+                                                                      QString detail)
+{
+    auto* dialog = new AppDialog({.title = title, .icon = icon, .iconColor = kDoneRed, .dismissible = true}, this);
+    dialog->setObjectName(QStringLiteral("doneNotice"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel* label = AppTypography::bodyMedium().label(text);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    if (!detail.isEmpty()) {
+        QLabel* more = AppTypography::bodyMedium().label(detail);
+        more->setWordWrap(true);
+        column->addWidget(more);
+    }
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
+    co_await runDialog(dialog);
+}
+
+QCoro::Task<bool> MaintenanceCompletionConfirmationScreen::checkLocation(User user, MaintenanceRunDeps deps,
+                                                                         QString elevatorId)
+{
+    QPointer<MaintenanceCompletionConfirmationScreen> self(this);
+    Logger::info(QStringLiteral("Starting location validation for maintenance completion"));
+    if (!(co_await deps.maps->isLocationServiceEnabled())) {
+        if (!self)
+            co_return false;
+        setProcessing(false);
+        co_await showNotice(QStringLiteral("Konum Servisleri Kapalı"), QStringLiteral("location_off"),
+                            QStringLiteral("Bakımı tamamlamak için cihazınızın konum servislerini açmanız gerekiyor."),
+                            QStringLiteral("Lütfen cihazınızın ayarlarından konum servislerini açın ve tekrar deneyin."));
+        co_return false;
+    }
+    int limit = 1000;
+    try {
+        if (deps.configuration) {
+            const std::optional<QJsonObject> entry = co_await deps.configuration->getSystemConfiguration(
+                QStringLiteral("qr_location_max_distance_meters"));
+            if (entry && entry->contains(QStringLiteral("value")))
+                limit = qrDistanceLimitOf(entry->value(QStringLiteral("value")));
+        }
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("Could not load distance limit from settings, using default 1000m: ") +
+                        Logger::errorText(e));
+    }
+    QString failure;
+    try {
+        const Elevator elevator = co_await deps.elevators->getElevator(elevatorId);
+        const Building building = co_await deps.buildings->getBuilding(elevator.buildingId);
+        if (building.latitude && building.longitude && *building.latitude > 0.5 && *building.longitude > 0.5) {
+            const std::optional<LocationValidationResult> result =
+                co_await deps.maps->validateQRLocation(elevatorId, elevator.buildingId, user.id, limit);
+            if (!result) {
+                Logger::error(QStringLiteral("Location validation failed for maintenance completion - service error"));
+                if (!self)
+                    co_return false;
+                setProcessing(false);
+                co_await showNotice(QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
+                                    QStringLiteral("Konum bilgisi alınamadı. İnternet bağlantınızı kontrol edin ve "
+                                                   "tekrar deneyin."),
+                                    QString());
+                co_return false;
+            }
+            if (!result->isValid) {
+                Logger::warning(QStringLiteral("Maintenance completion location validation failed - distance: %1m")
+                                    .arg(result->distance));
+                if (!self)
+                    co_return false;
+                setProcessing(false);
+                co_await showNotice(
+                    QStringLiteral("Konum Çok Uzak"), QStringLiteral("location_searching"),
+                    QStringLiteral("Bakımı tamamlamak için asansörün bulunduğu binaya daha yakın olmanız gerekiyor."),
+                    QStringLiteral("İzin verilen mesafe: %1m\nSizin uzaklığınız: %2m\nİşlemler için yapıda bulunmanız "
+                                   "gerekiyor.")
+                        .arg(limit)
+                        .arg(result->distance));
+                co_return false;
+            }
+            Logger::info(QStringLiteral("Maintenance completion location validation successful - distance: %1m")
+                             .arg(result->distance));
+        } else {
+            Logger::info(QStringLiteral("Building coordinates not available or too low, skipping location validation "
+                                        "for maintenance completion"));
+        }
+        co_return true;
+    } catch (const std::exception& e) {
+        failure = Logger::errorText(e);
+    }
+    Logger::error(QStringLiteral("Location validation error during maintenance completion: ") + failure);
+    if (!self)
+        co_return false;
+    setProcessing(false);
+    co_await showNotice(QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
+                        QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + failure, QString());
+    co_return false;
+}
+
+QJsonObject MaintenanceCompletionConfirmationScreen::noteMap(const MaintenanceHandOver& handOver, const QString& key,
+                                                             const QList<ChecklistItem>& items, const User& user,
+                                                             const Elevator& elevator, const Building& building)
+{
+    QStringList lines;
+    QJsonArray source;
+    for (const ChecklistItem& item : items) {
+        lines.append(QStringLiteral("- ") + item.title);
+        source.append(item.toJson());
+    }
+    const QString content = QStringLiteral("Bakım sırasında tespit edilen ancak çözülmeyen sorunlar:\n") +
+        lines.join(QLatin1Char('\n')) +
+        QStringLiteral("\n\nBu sorunlar gelecek bakımlarda otomatik olarak kontrol edilecektir.");
+    const QJsonValue customerCode =
+        building.manager ? QJsonValue(building.manager->customerCode) : QJsonValue(QJsonValue::Null);
+    return QJsonObject{
+        {QStringLiteral("technicianId"), user.id},
+        {QStringLiteral("title"), QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar - ") + building.name},
+        {QStringLiteral("content"), content},
+        {QStringLiteral("noteType"), QStringLiteral("system_generated")},
+        {QStringLiteral("priority"), QStringLiteral("medium")},
+        {QStringLiteral("category"), QStringLiteral("maintenance")},
+        {QStringLiteral("buildingId"), building.id},
+        {QStringLiteral("elevatorId"), handOver.elevatorId},
+        {QStringLiteral("maintenanceId"), handOver.maintenanceId},
+        {QStringLiteral("addToAgenda"), false},
+        {QStringLiteral("issueHandlingOption"), QStringLiteral("note_only")},
+        {QStringLiteral("sourceMaintenanceChecklistItems"), source},
+        {QStringLiteral("sourceMaintenanceId"), handOver.maintenanceId},
+        {QStringLiteral("relatedBuildingInfo"),
+         QJsonObject{{QStringLiteral("name"), building.name},
+                     {QStringLiteral("address"), building.address},
+                     {QStringLiteral("customer_code"), customerCode}}},
+        {QStringLiteral("relatedElevatorInfo"),
+         QJsonObject{{QStringLiteral("name"), elevator.name.isEmpty() ? elevator.serialNumber : elevator.name},
+                     {QStringLiteral("serial_number"), elevator.serialNumber},
+                     {QStringLiteral("brand"), elevator.brand},
+                     {QStringLiteral("model"), elevator.model}}},
+        {QStringLiteral("relatedMaintenanceInfo"),
+         QJsonObject{{QStringLiteral("maintenance_id"), handOver.maintenanceId},
+                     {QStringLiteral("date"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                     {QStringLiteral("unsuitable_items_count"), int(items.size())}}},
+        // a retry of this completion finds the note of the first attempt
+        {QStringLiteral("idempotencyKey"), key},
+    };
+}
+
+QCoro::Task<void> MaintenanceCompletionConfirmationScreen::updatePersistentIssues(MaintenanceRunDeps deps,
+                                                                                  MaintenanceHandOver handOver,
+                                                                                  QList<ChecklistItem> items,
+                                                                                  QString userId)
+{
+    try {
+        for (const ChecklistItem& item : items) {
+            QJsonObject data;
+            data.insert(QStringLiteral("elevatorId"), handOver.elevatorId);
+            data.insert(QStringLiteral("checklistItemTitle"), item.title);
+            data.insert(QStringLiteral("detectedBy"), userId);
+            data.insert(QStringLiteral("maintenanceId"), handOver.maintenanceId);
+            QJsonObject body;
+            body.insert(QStringLiteral("action"), QStringLiteral("upsertPersistentIssue"));
+            body.insert(QStringLiteral("data"), data);
+            const QJsonObject reply =
+                co_await deps.functions->callFunction(QStringLiteral("maintenance-operations"), body);
+            if (reply.value(QStringLiteral("success")).toBool() != true)
+                Logger::warning(QStringLiteral("Persistent issue güncellenemedi: %1 - %2")
+                                    .arg(item.title, reply.value(QStringLiteral("error")).toString()));
+        }
+        Logger::info(QStringLiteral("Persistent issues güncellendi: %1 madde").arg(items.size()));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Persistent issues güncellenirken hata"), e);
+    }
+}
+
+QCoro::Task<void> MaintenanceCompletionConfirmationScreen::confirmCompletion()
+{
+    if (m_processing)
+        co_return;
+    QPointer<MaintenanceCompletionConfirmationScreen> self(this);
+    // the page may be closed meanwhile: the completion goes on with its own copies
+    const MaintenanceHandOver handOver = m_handOver;
+    const MaintenanceRunDeps deps = m_deps;
+    const QString issueId = m_issueId;
+    const QString noteKey = m_noteKey;
+    const IssueSeverity severity = m_severity;
+    const std::shared_ptr<IssueService> issues = m_issueService;
+    QList<ChecklistItem> issueItems;
+    QList<ChecklistItem> noteItems;
+    const bool unresolved = hasUnresolvedItems();
+    for (const ChecklistItem& item : m_unsuitable) {
+        if (item.isSolved.value_or(false))
+            continue;
+        (m_options.value(item.title) == QLatin1String(createIssue) ? issueItems : noteItems).append(item);
+    }
+    QJsonArray checklist;
+    for (const ChecklistItem& item : handOver.checklist) {
+        ChecklistItem sent = item;
+        if (item.isUnsuitable.value_or(false))
+            sent.issueHandlingOption = m_options.value(item.title, QString::fromLatin1(noteOnly));
+        checklist.append(sent.toJson());
+    }
+    setProcessing(true);
+    Logger::info(QStringLiteral("Bakım tamamlanıyor: ") + handOver.maintenanceId);
+    QString failure;
+    try {
+        const std::optional<User> user = deps.signedInUser ? deps.signedInUser() : std::nullopt;
+        if (user && (user->role == UserRole::technician || user->role == UserRole::manager)) {
+            const bool near = co_await checkLocation(*user, deps, handOver.elevatorId);
+            if (!near)
+                co_return;
+        }
+        if (unresolved)
+            Logger::info(QStringLiteral("Çözülmemiş maddeler mevcut, işlemler başlatılıyor..."));
+        if (!issueItems.isEmpty()) {
+            Logger::info(QStringLiteral("%1 madde için arıza kaydı oluşturuluyor...").arg(issueItems.size()));
+            QStringList lines;
+            for (const ChecklistItem& item : issueItems)
+                lines.append(QStringLiteral("- ") + item.title);
+            Issue issue;
+            issue.id = issueId;
+            issue.elevatorId = handOver.elevatorId;
+            issue.buildingName = handOver.buildingName;
+            issue.title = QStringLiteral("Bakım sırasında tespit edilen sorunlar (%1)").arg(handOver.elevatorName);
+            issue.description = QStringLiteral("Bakım sırasında tespit edilen sorunlar:\n") + lines.join(QLatin1Char('\n'));
+            issue.isUrgent = false;
+            issue.reportTime = QDateTime::currentDateTime();
+            issue.detectedDuringMaintenanceId = handOver.maintenanceId;
+            issue.severity = severity;
+            issue.status = IssueStatus::faulty;
+            issue.isArchived = false;
+            co_await issues->createIssueFromMaintenance(issue, handOver.maintenanceId);
+            Logger::info(QStringLiteral("Arıza kaydı oluşturuldu"));
+        }
+        if (!noteItems.isEmpty()) {
+            Logger::info(QStringLiteral("%1 madde teknisyen notlarına ekleniyor...").arg(noteItems.size()));
+            if (!user) {
+                Logger::error(QStringLiteral("Current user is null, cannot create technician notes"));
+                if (self)
+                    setProcessing(false);
+                co_return;
+            }
+            try {
+                const Elevator elevator = co_await deps.elevators->getElevator(handOver.elevatorId);
+                const Building building = co_await deps.buildings->getBuilding(elevator.buildingId);
+                QJsonObject body;
+                body.insert(QStringLiteral("action"), QStringLiteral("createNote"));
+                body.insert(QStringLiteral("data"), noteMap(handOver, noteKey, noteItems, *user, elevator, building));
+                const QJsonObject reply =
+                    co_await deps.functions->callFunction(QStringLiteral("technician-notes-operations"), body);
+                if (reply.value(QStringLiteral("success")).toBool())
+                    Logger::info(QStringLiteral("Teknisyen notları oluşturuldu"));
+                else
+                    Logger::error(QStringLiteral("Teknisyen notu oluşturulamadı: ") +
+                                  reply.value(QStringLiteral("error")).toString());
+                Logger::info(QStringLiteral("Persistent issues güncelleniyor..."));
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("Teknisyen notları oluşturulurken hata"), e);
+                Logger::info(QStringLiteral("Hata rağmen persistent issues güncelleniyor..."));
+            }
+            co_await updatePersistentIssues(deps, handOver, noteItems, user->id);
+        }
+        QJsonArray parts;
+        for (const ReplacedPart& part : handOver.replacedParts)
+            parts.append(part.toJson());
+        co_await deps.maintenances->completeMaintenance(handOver.maintenanceId, checklist, handOver.notes,
+                                                        handOver.nextMaintenanceNotes, handOver.mediaUrls, parts);
+        if (!self)
+            co_return;
+        emit completionFinished(true);
+        SnackBar::show(this, QStringLiteral("Bakım başarıyla tamamlandı"), SnackKind::success, 4000);
+        if (PageNavigator* navigator = pages())
+            navigator->pop(true);
+        co_return;
+    } catch (const std::exception& e) {
+        failure = SnackBar::messageOf(e, QStringLiteral("Bilinmeyen hata"));
+        Logger::error(QStringLiteral("Error completing maintenance"), e);
+    }
+    if (!self)
+        co_return;
+    SnackBar::show(this, QStringLiteral("Hata: ") + failure, SnackKind::info, 4000);
+    setProcessing(false);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "enums/issue_severity.h"
+#include "layouts/screen.h"
+#include "models/building.h"
+#include "models/elevator.h"
+#include "screens/maintenance_run/maintenance_run_deps.h"
+
+#include <QCoroTask>
+#include <QHash>
+
+#include <memory>
+
+class BusyButton;
+class IssueService;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The last step of a maintenance: the technician decides for every unsolved
+// unsuitable item whether it goes into one issue record or into one note (and
+// the elevator's recurring problems), chooses the issue's severity, and
+// completes after a location check at the building. Answers true once the
+// maintenance is completed; a retry after a failure writes no second issue or
+// note.
+class MaintenanceCompletionConfirmationScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr const char* createIssue = "create_issue";
+    static constexpr const char* noteOnly = "note_only";
+
+    MaintenanceCompletionConfirmationScreen(MaintenanceHandOver handOver, MaintenanceRunDeps deps,
+                                            const ScreenContext& context, QWidget* parent = nullptr);
+    ~MaintenanceCompletionConfirmationScreen() override;
+
+    const QList<ChecklistItem>& unsuitableItems() const { return m_unsuitable; }
+    QString option(const QString& title) const { return m_options.value(title); }
+    void setOption(const QString& title, const QString& option);
+    IssueSeverity severity() const { return m_severity; }
+    void setSeverity(IssueSeverity severity);
+    bool isProcessing() const { return m_processing; }
+    bool hasUnresolvedItems() const;
+    bool hasItemsForIssueCreation() const;
+    QCoro::Task<void> confirmCompletion();
+    // The note map sent to the notes function (for the tests).
+    static QJsonObject noteMap(const MaintenanceHandOver& handOver, const QString& key,
+                               const QList<ChecklistItem>& items, const User& user, const Elevator& elevator,
+                               const Building& building);
+    QWidget* body() const;
+
+signals:
+    void completionFinished(bool completed);
+
+private:
+    QCoro::Task<bool> checkLocation(User user, MaintenanceRunDeps deps, QString elevatorId);
+    static QCoro::Task<void> updatePersistentIssues(MaintenanceRunDeps deps, MaintenanceHandOver handOver,
+                                                    QList<ChecklistItem> items, QString userId);
+    QCoro::Task<void> showNotice(QString title, QString icon, QString text, QString detail);
+    void setProcessing(bool processing);
+    void rebuild();
+    QWidget* headerCard();
+    QWidget* infoCard();
+    QWidget* noIssuesCard();
+    QWidget* unsuitableItemsCard();
+    QWidget* severityCard();
+
+    MaintenanceHandOver m_handOver;
+    MaintenanceRunDeps m_deps;
+    std::shared_ptr<IssueService> m_issueService;
+    QList<ChecklistItem> m_unsuitable;
+    QHash<QString, QString> m_options;
+    IssueSeverity m_severity = IssueSeverity::MEDIUM;
+    bool m_processing = false;
+    // Keys of this completion: a retry sends the same, so the backend keeps one issue and one note.
+    QString m_issueId;
+    QString m_noteKey;
+
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_cards = nullptr;
+    QPushButton* m_cancel = nullptr;
+    BusyButton* m_confirm = nullptr;
+};

@@ -1,0 +1,1156 @@
+#include "screens/maintenance_run/maintenance_start_screen.h"
+
+#include "app/connectivity_binding.h"
+#include "components/busy_button.h"
+#include "components/detail_card.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/question_dialog.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "platform/core/app_lifecycle.h"
+#include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
+#include "services/connectivity_helper_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/media_upload_service.h"
+#include "services/notification_helper_service.h"
+#include "services/notification_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+#include "widgets/media_viewer.h"
+
+#include <QCheckBox>
+#include <QCoroTimer>
+#include <QComboBox>
+#include <QDate>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using Mark = MaintenanceRunState::Mark;
+
+const QColor kRunGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kRunRed = QColor::fromRgba(0xFFF44336);
+const QColor kRunBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kRunOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kRunGrey = QColor::fromRgba(0xFF757575);
+
+QString runMarkName(Mark mark)
+{
+    switch (mark) {
+    case Mark::suitable:
+        return QStringLiteral("suitable");
+    case Mark::unsuitable:
+        return QStringLiteral("unsuitable");
+    case Mark::notApplicable:
+        return QStringLiteral("notApplicable");
+    }
+    return {};
+}
+
+QPlainTextEdit* runTextField(const QString& hint, const QString& text, int minLines, int maxLines)
+{
+    auto* field = new QPlainTextEdit;
+    field->setPlaceholderText(hint);
+    field->setPlainText(text);
+    const int line = field->fontMetrics().lineSpacing();
+    field->setMinimumHeight(line * minLines + 16);
+    field->setMaximumHeight(line * maxLines + 16);
+    return field;
+}
+
+QLabel* runMutedBox(const QString& text)
+{
+    QLabel* box = AppTypography::bodyMedium().withColor(kRunGrey).label(text);
+    QFont f = box->font();
+    f.setItalic(true);
+    box->setFont(f);
+    box->setObjectName(QStringLiteral("runEmptyBox"));
+    box->setAlignment(Qt::AlignCenter);
+    box->setStyleSheet(QStringLiteral("#runEmptyBox { border: 1px solid #E0E0E0; border-radius: 8px; padding: 14px; }"));
+    return box;
+}
+
+QWidget* runLabelValue(const QString& label, const QString& value)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("runInfoRow"));
+    row->setProperty("label", label);
+    row->setProperty("value", value);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->addWidget(AppTypography::bodyMedium().withColor(kRunGrey).label(label));
+    QLabel* v = AppTypography::bodyMedium().withWeight(600).label(value);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setWordWrap(true);
+    line->addWidget(v, 1);
+    return row;
+}
+
+QWidget* runChip(const QString& icon, const QString& text, QLabel** label = nullptr)
+{
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("runChip"));
+    chip->setStyleSheet(QStringLiteral("#runChip { background: #FDECEE; border-radius: 8px; }"));
+    auto* line = new QHBoxLayout(chip);
+    line->setContentsMargins(10, 6, 10, 6);
+    line->addWidget(new IconView(icon, AppColors::primary, 18));
+    QLabel* l = AppTypography::bodyMedium().withColor(AppColors::primary).withWeight(600).label(text);
+    line->addWidget(l, 1);
+    if (label)
+        *label = l;
+    return chip;
+}
+
+QString runMediaKind(const MaintenanceMedia& media)
+{
+    return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
+}
+
+} // namespace
+
+int maintenanceAutoSaveIntervalMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("QORIN_MAINTENANCE_AUTOSAVE_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds * 1000 : 60000;
+}
+
+MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEditMode, MaintenanceRunDeps deps,
+                                               const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_maintenanceId(std::move(maintenanceId)), m_isEditMode(isEditMode),
+      m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("MaintenanceStartScreen"));
+    m_stack = new QStackedLayout(this);
+    auto* loading = new QWidget;
+    auto* center = new QVBoxLayout(loading);
+    center->addStretch();
+    center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    center->addStretch();
+    loading->setObjectName(QStringLiteral("runProgress"));
+    m_stack->addWidget(loading);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, [this] {
+        if (!m_maintenance || m_maintenance->status != MaintenanceStatus::IN_PROGRESS)
+            return;
+        m_elapsedText = m_state.clockText(m_maintenance->status, QDateTime::currentDateTime());
+        if (m_clockLabel)
+            m_clockLabel->setText(m_elapsedText);
+    });
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setInterval(m_deps.autoSaveMs);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { autoSaveTick(); });
+    AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
+    connect(lifecycle, &AppLifecycleSource::stateChanged, this, &MaintenanceStartScreen::lifecycleChanged);
+}
+
+MaintenanceStartScreen::~MaintenanceStartScreen()
+{
+    m_closed = true;
+}
+
+void MaintenanceStartScreen::onFirstFrame()
+{
+    QCoro::connect(loadData(), this, [] {});
+}
+
+QString MaintenanceStartScreen::title() const
+{
+    return m_maintenance && m_maintenance->status == MaintenanceStatus::IN_PROGRESS
+        ? QStringLiteral("Bakım Devam Ediyor")
+        : QStringLiteral("Bakım");
+}
+
+QWidget* MaintenanceStartScreen::content() const
+{
+    return m_scroll ? m_scroll->widget() : nullptr;
+}
+
+void MaintenanceStartScreen::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    if (m_action)
+        m_action->setBusy(loading);
+    // the page is only the progress indicator while it loads or before the elevator is known
+    if (m_page)
+        m_stack->setCurrentWidget(loading || !m_elevator ? m_stack->widget(0) : m_page);
+}
+
+// Opening --------------------------------------------------------------------------
+
+QCoro::Task<void> MaintenanceStartScreen::loadData()
+{
+    if (m_isLoading)
+        co_return;
+    QPointer<MaintenanceStartScreen> self(this);
+    setLoading(true);
+    QString failure;
+    try {
+        m_currentUser = co_await m_deps.auth->getCurrentUser();
+        if (!self)
+            co_return;
+        if (!m_currentUser)
+            throw AppException(QStringLiteral("Kullanıcı bulunamadı"));
+        Maintenance maintenance = co_await m_deps.maintenances->getMaintenance(m_maintenanceId);
+        if (!self)
+            co_return;
+        m_maintenance = maintenance;
+        Elevator elevator = co_await m_deps.elevators->getElevator(maintenance.elevatorId);
+        if (!self)
+            co_return;
+        m_elevator = elevator;
+        Building building = co_await m_deps.buildings->getBuilding(elevator.buildingId);
+        if (!self)
+            co_return;
+        m_building = building;
+
+        bool restored = false;
+        const MaintenanceStatus status = maintenance.status;
+        if (status == MaintenanceStatus::IN_PROGRESS || status == MaintenanceStatus::PAUSED)
+            restored = m_state.restoreSavedState(maintenance);
+        m_state.initialize(maintenance, restored);
+
+        try {
+            const std::optional<QJsonObject> last =
+                co_await m_deps.maintenances->getLastCompletedChecklist(maintenance.elevatorId);
+            if (!self)
+                co_return;
+            if (last && !last->isEmpty()) {
+                const auto text = [&](const char* key) -> std::optional<QString> {
+                    const QJsonValue v = last->value(QLatin1String(key));
+                    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+                };
+                m_previousNotes = text("notes");
+                m_previousNextNotes = text("nextMaintenanceNotes");
+                // a correction of a completed maintenance keeps its own marks
+                if (!m_isEditMode)
+                    m_state.takeOverLastCompleted(*last, restored);
+            }
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Son bakım bilgileri yüklenirken hata"), e);
+        }
+        m_notesText = maintenance.notes.value_or(QString());
+        m_nextNotesText = maintenance.nextMaintenanceNotes.value_or(QString());
+
+        try {
+            QList<MaintenanceMedia> media = co_await m_deps.media->getMaintenanceMedia(m_maintenanceId);
+            if (!self)
+                co_return;
+            m_media = media;
+        } catch (const std::exception& e) {
+            m_media.clear();
+            Logger::error(QStringLiteral("Error loading maintenance media"), e);
+        }
+        m_state.setPartsFromMaintenance(maintenance.replacedParts);
+        if (restored) {
+            if (maintenance.currentNotes)
+                m_notesText = *maintenance.currentNotes;
+            if (maintenance.currentChecklistState)
+                m_state.restoreParts(*maintenance.currentChecklistState);
+        }
+
+        if (status == MaintenanceStatus::ASSIGNED || status == MaintenanceStatus::PENDING ||
+            (status == MaintenanceStatus::PAUSED && !restored)) {
+            if (!m_isEditMode)
+                co_await startMaintenanceProcess();
+            if (!self)
+                co_return;
+        } else {
+            setupTimer();
+        }
+        // the problems of today belong to a running maintenance, not to a correction of a finished one
+        if (!m_isEditMode)
+            co_await loadPersistentIssues();
+        if (!self)
+            co_return;
+        if (!m_isEditMode)
+            startAutoSaveTimer();
+    } catch (const std::exception& e) {
+        failure = SnackBar::messageOf(e, QStringLiteral("Bilinmeyen hata"));
+        Logger::error(QStringLiteral("Error loading maintenance data"), e);
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        showError(QStringLiteral("Bakım verileri yüklenirken hata: ") + failure);
+    m_loaded = true;
+    rebuild();
+    setLoading(false);
+    emit loadFinished();
+}
+
+QCoro::Task<void> MaintenanceStartScreen::loadPersistentIssues()
+{
+    if (!m_maintenance || !m_deps.functions)
+        co_return;
+    QPointer<MaintenanceStartScreen> self(this);
+    try {
+        QJsonObject data;
+        data.insert(QStringLiteral("elevatorId"), m_maintenance->elevatorId);
+        QJsonObject body;
+        body.insert(QStringLiteral("action"), QStringLiteral("loadMaintenanceWithPersistentIssues"));
+        body.insert(QStringLiteral("data"), data);
+        const QJsonObject reply = co_await m_deps.functions->callFunction(QStringLiteral("maintenance-operations"), body);
+        if (!self)
+            co_return;
+        if (reply.value(QStringLiteral("success")).toBool() && reply.contains(QStringLiteral("persistentChecklistItems"))) {
+            QList<ChecklistItem> items;
+            for (const QJsonValue& v : reply.value(QStringLiteral("persistentChecklistItems")).toArray())
+                items.append(ChecklistItem::fromJson(v.toObject()));
+            m_state.applyPersistentIssues(items);
+            Logger::info(QStringLiteral("Loaded %1 persistent issues for elevator %2")
+                             .arg(items.size())
+                             .arg(m_maintenance->elevatorId));
+        }
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("Could not load persistent issues: ") + Logger::errorText(e));
+    }
+}
+
+QCoro::Task<void> MaintenanceStartScreen::startMaintenanceProcess()
+{
+    QPointer<MaintenanceStartScreen> self(this);
+    try {
+        const QDateTime now = QDateTime::currentDateTime();
+        Maintenance started = *m_maintenance;
+        started.status = MaintenanceStatus::IN_PROGRESS;
+        started.startTime = now;
+        started.updatedAt = now;
+        started.technicianId = m_currentUser->id;
+        started.technicianName = m_currentUser->name;
+        started.elapsedTimeSeconds = m_maintenance->elapsedTimeSeconds.value_or(0);
+        m_maintenance = started;
+        m_state.baseElapsedSeconds = *started.elapsedTimeSeconds;
+        m_state.clockStart = now;
+        co_await m_deps.maintenances->updateMaintenanceState(m_maintenanceId, std::nullopt,
+                                                             MaintenanceStatus::IN_PROGRESS, {});
+        if (!self)
+            co_return;
+        QueryBuilder update = m_deps.client->from(QStringLiteral("maintenances"));
+        // the firm's start time is written as the Turkish time stamp (UTC + 3 hours, marked "Z")
+        QJsonObject startColumns;
+        startColumns.insert(QStringLiteral("technician_id"), m_currentUser->id);
+        startColumns.insert(QStringLiteral("technician_name"), m_currentUser->name);
+        startColumns.insert(QStringLiteral("start_time"),
+                            DateTimeUtils::toUtcIso(QDateTime::currentDateTimeUtc().addSecs(10800)));
+        update.update(startColumns).eq(QStringLiteral("id"), m_maintenanceId);
+        co_await update.execute();
+        if (!self)
+            co_return;
+        co_await m_deps.notifications->notifyMaintenanceStarted(*m_maintenance, *m_elevator, *m_building);
+        if (!self)
+            co_return;
+        setupTimer();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error starting maintenance process"), e);
+        if (self)
+            showError(QStringLiteral("Bakım başlatılamadı: ") + SnackBar::messageOf(e, QString()));
+    }
+}
+
+// The clock and the saves --------------------------------------------------------
+
+void MaintenanceStartScreen::setupTimer()
+{
+    if (!m_maintenance)
+        return;
+    if (!m_state.clockStart)
+        m_state.clockStart = QDateTime::currentDateTime();
+    m_elapsedText = m_state.clockText(m_maintenance->status, QDateTime::currentDateTime());
+    if (m_clockLabel)
+        m_clockLabel->setText(m_elapsedText);
+    if (m_maintenance->status == MaintenanceStatus::IN_PROGRESS)
+        startElapsedTimeTimer();
+}
+
+void MaintenanceStartScreen::startElapsedTimeTimer()
+{
+    m_clockTimer->start();
+}
+
+void MaintenanceStartScreen::startAutoSaveTimer()
+{
+    m_autoSaveTimer->start();
+}
+
+void MaintenanceStartScreen::stopTimers()
+{
+    m_autoSaveTimer->stop();
+    m_clockTimer->stop();
+}
+
+void MaintenanceStartScreen::autoSaveTick()
+{
+    if (m_isLoading || m_isSaving || !m_maintenance || m_maintenance->status != MaintenanceStatus::IN_PROGRESS)
+        return;
+    QCoro::connect(saveMaintenanceState(false), this, [] {});
+}
+
+void MaintenanceStartScreen::connectionRestored()
+{
+    if (m_maintenance && m_maintenance->status == MaintenanceStatus::IN_PROGRESS)
+        QCoro::connect(saveMaintenanceState(false), this, [] {});
+}
+
+void MaintenanceStartScreen::lifecycleChanged(AppLifecycleState state)
+{
+    if (state != AppLifecycleState::paused && state != AppLifecycleState::detached)
+        return;
+    if (m_isExiting || m_isEditMode || !m_loaded || !m_maintenance)
+        return;
+    QCoro::connect(saveMaintenanceState(true), this, [] {});
+}
+
+QStringList MaintenanceStartScreen::mediaUrls() const
+{
+    QStringList urls;
+    for (const MaintenanceMedia& m : m_media)
+        urls.append(m.photoUrl);
+    return urls;
+}
+
+QCoro::Task<void> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
+{
+    if (!m_maintenance)
+        co_return;
+    QPointer<MaintenanceStartScreen> self(this);
+    // a pause asked for while a save runs waits for that save, then is written
+    if (m_isSaving) {
+        if (!setBackground)
+            co_return;
+        while (self && m_isSaving)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        if (!self || !m_maintenance)
+            co_return;
+    }
+    // a maintenance completed meanwhile is never written back
+    if (m_maintenance->status == MaintenanceStatus::COMPLETED)
+        co_return;
+    m_isSaving = true;
+    try {
+        const qint64 total = m_state.totalSeconds(m_maintenance->status, QDateTime::currentDateTime());
+        const QJsonObject map = m_state.stateMap();
+        const MaintenanceStatus status = setBackground ? MaintenanceStatus::PAUSED : m_maintenance->status;
+        const std::optional<QDateTime> pausedAt =
+            setBackground ? std::optional<QDateTime>(QDateTime::currentDateTime()) : m_maintenance->lastPausedAt;
+        MaintenanceStateValues values;
+        values.currentChecklistState = map;
+        values.currentNotes = m_notes ? m_notes->toPlainText() : m_notesText;
+        values.currentPhotos = mediaUrls();
+        values.elapsedTimeSeconds = int(total);
+        co_await m_deps.maintenances->updateMaintenanceState(m_maintenanceId, pausedAt, status, values);
+        if (self) {
+            if (setBackground) {
+                m_maintenance->status = MaintenanceStatus::PAUSED;
+                m_maintenance->lastPausedAt = pausedAt;
+                m_clockTimer->stop();
+                m_state.baseElapsedSeconds = total;
+                m_state.clockStart.reset();
+                m_elapsedText = m_state.clockText(m_maintenance->status, QDateTime::currentDateTime());
+                rebuild();
+            }
+            Logger::info(QStringLiteral("Maintenance state saved successfully for %1. Status: %2")
+                             .arg(m_maintenanceId, toWire(status)));
+            m_isSaving = false;
+            emit stateSaved(total, setBackground, map);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Failed to save maintenance state"), e);
+        if (self) {
+            m_isSaving = false;
+            emit saveFailed();
+        }
+    }
+}
+
+// Completion and corrections -------------------------------------------------------
+
+QCoro::Task<void> MaintenanceStartScreen::completeMaintenance()
+{
+    if (m_isLoading || !m_maintenance)
+        co_return;
+    const int unmarked = m_state.unmarkedCount();
+    if (unmarked > 0) {
+        SnackBar::error(this,
+                        QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (%1 madde işaretlenmemiş)")
+                            .arg(unmarked),
+                        3000);
+        co_return;
+    }
+    QPointer<MaintenanceStartScreen> self(this);
+    setLoading(true);
+    m_isExiting = true;
+    stopTimers();
+    bool completed = false;
+    QString failure;
+    try {
+        co_await saveMaintenanceState(false);
+        if (!self)
+            co_return;
+        if (!m_elevator || !m_building)
+            throw AppException(QStringLiteral("Asansör veya bina bilgisi bulunamadı"));
+        MaintenanceHandOver handOver{.maintenanceId = m_maintenanceId,
+                                     .elevatorId = m_elevator->id,
+                                     .elevatorName = m_elevator->name,
+                                     .buildingName = m_building->name,
+                                     .checklist = m_state.buildChecklist(),
+                                     .notes = m_notes ? m_notes->toPlainText() : m_notesText,
+                                     .nextMaintenanceNotes = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText,
+                                     .mediaUrls = mediaUrls(),
+                                     .replacedParts = m_state.parts()};
+        auto* page = new MaintenanceCompletionConfirmationScreen(handOver, m_deps, ScreenContext::page(context().services));
+        const QVariant answer = co_await pushAndWait(pages(), page);
+        if (!self)
+            co_return;
+        completed = answer.toBool();
+        if (completed) {
+            // the backend now holds it as completed: nothing of this page writes to it again
+            m_maintenance->status = MaintenanceStatus::COMPLETED;
+            Logger::info(QStringLiteral("Maintenance completion confirmed. Navigating back."));
+            if (PageNavigator* navigator = pages())
+                while (navigator->depth() > 1 && navigator->pop()) {
+                }
+            co_return;
+        }
+        Logger::info(QStringLiteral("Maintenance completion cancelled or failed."));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error preparing for maintenance completion"), e);
+        failure = SnackBar::messageOf(e, QString());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty())
+        showError(QStringLiteral("Hata: ") + failure);
+    m_isExiting = false;
+    startAutoSaveTimer();
+    setupTimer();
+    setLoading(false);
+}
+
+QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
+{
+    if (m_isLoading || !m_maintenance)
+        co_return;
+    const int unmarked = m_state.unmarkedCount();
+    if (unmarked > 0) {
+        SnackBar::error(this,
+                        QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (%1 madde işaretlenmemiş)")
+                            .arg(unmarked),
+                        3000);
+        co_return;
+    }
+    QPointer<MaintenanceStartScreen> self(this);
+    setLoading(true);
+    try {
+        Maintenance updated = *m_maintenance;
+        updated.checklist = m_state.buildChecklist();
+        updated.notes = m_notes ? m_notes->toPlainText() : m_notesText;
+        updated.nextMaintenanceNotes = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText;
+        updated.photos = mediaUrls();
+        updated.replacedParts = m_state.partsJson();
+        updated.updatedAt = QDateTime::currentDateTime();
+        co_await m_deps.maintenances->updateMaintenance(updated);
+        if (!self)
+            co_return;
+        m_maintenance = updated;
+        if (m_building && m_building->manager && m_deps.notifications) {
+            try {
+                const QString elevatorName = m_elevator && !m_elevator->name.isEmpty() ? m_elevator->name
+                                                                                       : QStringLiteral("Asansör");
+                const QString userName = m_currentUser && !m_currentUser->name.isEmpty() ? m_currentUser->name
+                                                                                         : QStringLiteral("Teknisyen");
+                NewNotification n;
+                n.userId = m_building->manager->id;
+                n.category = QStringLiteral("maintenance");
+                n.message = QStringLiteral("%1 periyodik bakım kaydı %2 tarafından güncellendi. Arıza kayıtları "
+                                           "otomatik değişmez.")
+                                .arg(elevatorName, userName);
+                n.priority = QStringLiteral("medium");
+                n.title = QStringLiteral("Periyodik bakım güncellendi");
+                n.type = NotificationType::systemUpdate;
+                n.relatedId = m_maintenanceId;
+                co_await m_deps.notifications->sendCustomNotification(n);
+            } catch (const std::exception& e) {
+                Logger::warning(QStringLiteral("Manager notification could not be sent: ") + Logger::errorText(e));
+            }
+            if (!self)
+                co_return;
+        }
+        SnackBar::success(this, QStringLiteral("Düzenlemeler kaydedildi"), 4000);
+        m_isLoading = false;
+        if (PageNavigator* navigator = pages())
+            navigator->pop(true);
+        co_return;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error saving completed maintenance edits"), e);
+        if (self)
+            showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+    }
+    if (self)
+        setLoading(false);
+}
+
+// Parts and media --------------------------------------------------------------------
+
+void MaintenanceStartScreen::addNewPart()
+{
+    if (!m_partName || !m_partQuantity)
+        return;
+    if (!m_state.addPart(m_partName->text(), m_partQuantity->text(), m_selectedUnit)) {
+        SnackBar::show(this, QStringLiteral("Lütfen malzeme adı girin"), SnackKind::info, 4000);
+        return;
+    }
+    m_partName->clear();
+    m_partQuantity->clear();
+    m_selectedUnit = ReplacedPart::defaultUnit();
+    rebuild();
+}
+
+void MaintenanceStartScreen::removePart(int position)
+{
+    if (position < 0 || position >= m_state.parts().size())
+        return;
+    m_state.parts().removeAt(position);
+    rebuild();
+}
+
+QCoro::Task<void> MaintenanceStartScreen::pickMedia()
+{
+    if (m_media.size() >= 10) {
+        SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
+        co_return;
+    }
+    QPointer<MaintenanceStartScreen> self(this);
+    const std::optional<MediaSource> source = co_await m_deps.media->showMediaPickerDialog(this);
+    if (!self || !source)
+        co_return;
+    setLoading(true);
+    try {
+        const std::optional<MaintenanceMedia> added = co_await m_deps.media->pickMediaAndUpload(
+            QStringLiteral("Maintenance media"), m_maintenanceId, false, *source,
+            m_currentUser ? m_currentUser->id : QString());
+        if (!self)
+            co_return;
+        if (added) {
+            m_media.append(*added);
+            rebuild();
+            SnackBar::success(this, runMediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error adding media"), e);
+        if (self)
+            showError(QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
+    }
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> MaintenanceStartScreen::removeMedia(MaintenanceMedia media)
+{
+    QPointer<MaintenanceStartScreen> self(this);
+    const QString kind = runMediaKind(media);
+    try {
+        const bool deleted = co_await m_deps.media->deleteMedia(media.id, media.isForIssue);
+        if (!self)
+            co_return;
+        if (deleted) {
+            m_media.removeIf([&](const MaintenanceMedia& m) { return m.id == media.id; });
+            rebuild();
+            SnackBar::success(this, kind + QStringLiteral(" silindi"));
+        } else {
+            SnackBar::error(this, kind + QStringLiteral(" silinirken hata oluştu"));
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error removing media"), e);
+        if (self)
+            SnackBar::error(this, QStringLiteral("Medya silinirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
+    }
+}
+
+// Leaving ------------------------------------------------------------------------------
+
+bool MaintenanceStartScreen::onBackRequested()
+{
+    // while only the progress indicator shows, back closes the page at once
+    if (m_isLoading || !m_elevator)
+        return false;
+    QCoro::connect(askToLeave(), this, [] {});
+    return true;
+}
+
+QCoro::Task<void> MaintenanceStartScreen::askToLeave()
+{
+    QPointer<MaintenanceStartScreen> self(this);
+    if (m_isEditMode) {
+        const Question question{.title = QStringLiteral("Düzenlemeyi kapat"),
+                                .text = QStringLiteral("Kaydedilmemiş değişiklikler varsa kaybolabilir. Arıza "
+                                                       "kayıtları otomatik güncellenmeyecek."),
+                                .yes = QStringLiteral("Kapat")};
+        const bool close = co_await askQuestion(this, question);
+        if (self && close && pages())
+            pages()->pop();
+        co_return;
+    }
+    m_isExiting = true;
+    const Question question{.title = QStringLiteral("Bakımdan Çıkış"),
+                            .text = QStringLiteral("Bakımdan çıkmak istediğinize emin misiniz? Kaydedilmemiş "
+                                                   "değişiklikler kaybolabilir ve bakım DURAKLATILACAKTIR."),
+                            .yes = QStringLiteral("Çıkış Yap ve Duraklat")};
+    const bool leave = co_await askQuestion(this, question);
+    if (!self)
+        co_return;
+    if (!leave) {
+        m_isExiting = false;
+        co_return;
+    }
+    co_await saveMaintenanceState(true);
+    if (self && pages())
+        pages()->pop();
+}
+
+QCoro::Task<void> MaintenanceStartScreen::markBoxClicked(QString title, Mark mark, bool on)
+{
+    QPointer<MaintenanceStartScreen> self(this);
+    const QString current = m_state.currentStateText(title, mark, on);
+    const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
+    bool yes = true;
+    if (m_state.markOf(title)) {
+        const Question question{
+            .title = QStringLiteral("Değişikliği Onayla"),
+            .text = QStringLiteral("Bu öğenin durumunu \"%1\" iken \"%2\" olarak değiştirmek istediğinizden emin misiniz?")
+                        .arg(current, next),
+            .yes = QStringLiteral("Evet"),
+            .no = QStringLiteral("İptal Et")};
+        yes = co_await askQuestion(this, question);
+        if (!self)
+            co_return;
+    }
+    if (yes)
+        m_state.setMark(title, mark, on);
+    rebuild();
+}
+
+// The page ------------------------------------------------------------------------------
+
+void MaintenanceStartScreen::rebuild()
+{
+    if (!m_elevator) {
+        setLoading(m_isLoading);
+        return;
+    }
+    int scroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("runColumn"));
+    auto* cards = new QVBoxLayout(column);
+    cards->setContentsMargins(12, 12, 12, 16);
+    cards->setSpacing(12);
+    cards->addWidget(elevatorCard());
+    if (m_isEditMode)
+        cards->addWidget(editModeCard());
+    cards->addWidget(remindersCard());
+    cards->addWidget(checklistCard());
+    cards->addWidget(partsCard());
+    cards->addWidget(notesCard());
+    cards->addWidget(mediaCard());
+    cards->addWidget(actionCard());
+    cards->addStretch();
+
+    m_scroll = verticalScrollArea(column, nullptr);
+    QWidget* body = m_scroll;
+    if (m_deps.connectivity)
+        body = bindConnectivityBanner(m_scroll, *m_deps.connectivity,
+                                      {.onConnectionRestored = [self = QPointer(this)] {
+                                          if (self)
+                                              self->connectionRestored();
+                                      }});
+    auto* bar = new CustomAppBar({.title = title()});
+    auto* page = new PageScaffold(bar, body);
+    if (m_page) {
+        m_stack->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_stack->addWidget(m_page);
+    setLoading(m_isLoading);
+    QTimer::singleShot(0, m_scroll, [s = QPointer(m_scroll), scroll] {
+        if (s)
+            s->verticalScrollBar()->setValue(scroll);
+    });
+}
+
+QWidget* MaintenanceStartScreen::elevatorCard()
+{
+    auto* card = new DetailCard(m_elevator->name, QStringLiteral("elevator"));
+    card->setProperty("section", QStringLiteral("runElevatorCard"));
+    const std::optional<Customer>& manager = m_building ? m_building->manager : std::nullopt;
+    const QString managerName =
+        manager && !manager->fullName.isEmpty() ? manager->fullName : QStringLiteral("Belirtilmemiş");
+    card->rows()->addWidget(runLabelValue(QStringLiteral("Bina"), m_elevator->buildingName + " - " + managerName));
+    card->rows()->addWidget(runLabelValue(QStringLiteral("Bölge"), m_elevator->district));
+    if (manager && !manager->phone.isEmpty())
+        card->rows()->addWidget(runLabelValue(QStringLiteral("Yönetici Telefonu"), manager->phone));
+    card->rows()->addWidget(runLabelValue(QStringLiteral("Görevli Teknisyen"),
+                                          m_currentUser ? m_currentUser->name : QStringLiteral("Bilgi alınamadı")));
+    auto* chips = new QHBoxLayout;
+    chips->addWidget(runChip(QStringLiteral("calendar_today"),
+                             QStringLiteral("Bakım Tarihi: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    chips->addWidget(runChip(QStringLiteral("timer"), m_elapsedText, &m_clockLabel));
+    m_clockLabel->setObjectName(QStringLiteral("runClock"));
+    m_clockLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    card->rows()->addLayout(chips);
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::editModeCard()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("runEditNotice"));
+    card->setStyleSheet(QStringLiteral("#runEditNotice { background: #FFF3E0; border: 1px solid #FFB74D; "
+                                       "border-radius: 12px; }"));
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(14, 12, 14, 12);
+    line->addWidget(new IconView(QStringLiteral("info"), kRunOrange, 24), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(AppTypography::bodyMedium()
+                         .withColor(QColor::fromRgba(0xFFE65100))
+                         .withWeight(700)
+                         .label(QStringLiteral("Arıza kayıtları bu ekrandan değişmez")));
+    QLabel* text = AppTypography::bodySmall().label(
+        QStringLiteral("Uygun/uygunsuz değişiklikleri arıza kayıtlarını otomatik kapatmaz veya açmaz. Çözümlemek için "
+                       "arıza kaydına gidin veya yönetime not bırakın."));
+    text->setWordWrap(true);
+    texts->addWidget(text);
+    line->addLayout(texts, 1);
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::remindersCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Bakım Hatırlatmaları"), QStringLiteral("notifications"));
+    card->setProperty("section", QStringLiteral("runReminders"));
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("runReminderBox"));
+    box->setStyleSheet(QStringLiteral("#runReminderBox { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    auto* rows = new QVBoxLayout(box);
+    const auto entry = [&](const QString& label, QLabel* value) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new IconView(QStringLiteral("info_outline"), kRunBlue, 18), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(AppTypography::bodyMedium().withWeight(700).label(label));
+        value->setWordWrap(true);
+        value->setObjectName(QStringLiteral("runReminderValue"));
+        texts->addWidget(value);
+        line->addLayout(texts, 1);
+        rows->addLayout(line);
+    };
+    const QString description = m_maintenance ? m_maintenance->description.value_or(QString()) : QString();
+    if (description.isEmpty()) {
+        QLabel* none = AppTypography::bodyMedium().withColor(kRunGrey).label(QStringLiteral("Ön bilgi yazılmamış"));
+        QFont f = none->font();
+        f.setItalic(true);
+        none->setFont(f);
+        entry(QStringLiteral("Ön Bilgiler:"), none);
+    } else {
+        entry(QStringLiteral("Ön Bilgiler:"), AppTypography::bodyMedium().label(description));
+    }
+    if (m_previousNotes && !m_previousNotes->isEmpty())
+        entry(QStringLiteral("Önceki Bakımda Yapılanlar:"), AppTypography::bodyMedium().label(*m_previousNotes));
+    if (m_previousNextNotes && !m_previousNextNotes->isEmpty())
+        entry(QStringLiteral("Gelecek Bakım Notları:"), AppTypography::bodyMedium().label(*m_previousNextNotes));
+    card->rows()->addWidget(box);
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::checklistCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Kontrol Listesi"), QStringLiteral("checklist"));
+    card->setProperty("section", QStringLiteral("runChecklist"));
+    const QStringList& titles = m_state.titles();
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString title = titles.at(i);
+        if (i > 0) {
+            auto* divider = new QFrame;
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
+            card->rows()->addWidget(divider);
+        }
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("runChecklistRow"));
+        row->setProperty("title", title);
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(0, 4, 0, 4);
+        QLabel* label = AppTypography::bodyMedium().withWeight(700).label(QString::number(i + 1) + "-" + title);
+        label->setWordWrap(true);
+        column->addWidget(label);
+        auto* boxes = new QHBoxLayout;
+        const auto addBox = [&](Mark mark, const QString& caption, const QColor& color) {
+            auto* holder = new QVBoxLayout;
+            auto* box = new QCheckBox;
+            box->setObjectName(QStringLiteral("runMark_") + runMarkName(mark));
+            box->setProperty("title", title);
+            box->setChecked(m_state.has(title, mark));
+            box->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; "
+                                              "border-radius: 3px; }")
+                                   .arg(color.name()));
+            connect(box, &QCheckBox::clicked, this, [this, title, mark, box](bool on) {
+                box->setChecked(!on); // the state decides after the question
+                QCoro::connect(markBoxClicked(title, mark, on), this, [] {});
+            });
+            holder->addWidget(box, 0, Qt::AlignHCenter);
+            holder->addWidget(AppTypography::bodySmall().label(caption), 0, Qt::AlignHCenter);
+            boxes->addLayout(holder);
+        };
+        addBox(Mark::suitable, QStringLiteral("Uygun"), kRunGreen);
+        addBox(Mark::unsuitable, QStringLiteral("Uygun Değil"), kRunRed);
+        addBox(Mark::notApplicable, QStringLiteral("Yok"), kRunBlue);
+        column->addLayout(boxes);
+        if (m_state.has(title, Mark::unsuitable)) {
+            QPlainTextEdit* description =
+                runTextField(QStringLiteral("Sorun açıklaması ekleyin"), m_state.description(title), 2, 4);
+            description->setObjectName(QStringLiteral("runDescription"));
+            description->setProperty("title", title);
+            connect(description, &QPlainTextEdit::textChanged, this,
+                    [this, title, description] { m_state.setDescription(title, description->toPlainText()); });
+            column->addWidget(description);
+            auto* solved = new QCheckBox(QStringLiteral("Sorun Çözüldü"));
+            solved->setObjectName(QStringLiteral("runSolved"));
+            solved->setProperty("title", title);
+            solved->setChecked(m_state.isSolved(title));
+            connect(solved, &QCheckBox::clicked, this, [this, title](bool on) {
+                m_state.setSolved(title, on);
+                QTimer::singleShot(0, this, [this] { rebuild(); });
+            });
+            column->addWidget(solved);
+            if (m_state.isSolved(title)) {
+                QPlainTextEdit* solution =
+                    runTextField(QStringLiteral("Çözüm açıklaması ekleyin"), m_state.solution(title), 2, 4);
+                solution->setObjectName(QStringLiteral("runSolution"));
+                solution->setProperty("title", title);
+                connect(solution, &QPlainTextEdit::textChanged, this,
+                        [this, title, solution] { m_state.setSolution(title, solution->toPlainText()); });
+                column->addWidget(solution);
+            }
+        }
+        card->rows()->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::partsCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), QStringLiteral("build"));
+    card->setProperty("section", QStringLiteral("runParts"));
+    const QList<ReplacedPart>& parts = m_state.parts();
+    if (parts.isEmpty()) {
+        card->rows()->addWidget(runMutedBox(QStringLiteral("Henüz malzeme eklenmedi")));
+    } else {
+        for (int i = 0; i < parts.size(); ++i) {
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("runPartRow"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 2, 0, 2);
+            auto* texts = new QVBoxLayout;
+            texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));
+            texts->addWidget(AppTypography::bodySmall()
+                                 .withColor(kRunGrey)
+                                 .label(QStringLiteral("Miktar: %1 %2").arg(parts.at(i).quantity).arg(parts.at(i).unit)));
+            line->addLayout(texts, 1);
+            auto* remove = new IconButton(QStringLiteral("delete"), kRunRed, QStringLiteral("Sil"));
+            remove->setObjectName(QStringLiteral("runRemovePart"));
+            connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removePart(i); }); });
+            line->addWidget(remove);
+            card->rows()->addWidget(row);
+        }
+    }
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    card->rows()->addWidget(divider);
+    const QString name = m_partName ? m_partName->text() : QString();
+    const QString quantity = m_partQuantity ? m_partQuantity->text() : QString();
+    card->rows()->addWidget(AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Malzeme Adı")));
+    m_partName = new QLineEdit(name);
+    m_partName->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
+    card->rows()->addWidget(m_partName);
+    auto* line = new QHBoxLayout;
+    auto* quantityColumn = new QVBoxLayout;
+    quantityColumn->addWidget(AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Miktar")));
+    m_partQuantity = new QLineEdit(quantity);
+    m_partQuantity->setPlaceholderText(QStringLiteral("1"));
+    m_partQuantity->setInputMethodHints(Qt::ImhDigitsOnly);
+    quantityColumn->addWidget(m_partQuantity);
+    line->addLayout(quantityColumn, 2);
+    auto* unitColumn = new QVBoxLayout;
+    unitColumn->addWidget(AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Birim")));
+    m_unit = new QComboBox;
+    m_unit->addItems(ReplacedPart::units());
+    m_unit->setCurrentText(m_selectedUnit);
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) { m_selectedUnit = unit; });
+    unitColumn->addWidget(m_unit);
+    line->addLayout(unitColumn, 1);
+    card->rows()->addLayout(line);
+    auto* add = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Malzeme Ekle"));
+    add->setObjectName(QStringLiteral("runAddPart"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }")
+                           .arg(kRunGreen.name()));
+    connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addNewPart(); }); });
+    card->rows()->addWidget(add);
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::notesCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Yapılan İşlemler ve Notlar"), QStringLiteral("edit_note"));
+    card->setProperty("section", QStringLiteral("runNotes"));
+    const QString notes = m_notes ? m_notes->toPlainText() : m_notesText;
+    const QString next = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText;
+    m_notes = runTextField(QStringLiteral("Yapılan işlemleri, gözlemleri ve diğer notları buraya yazın"), notes, 3, 5);
+    m_notes->setObjectName(QStringLiteral("runNotesField"));
+    card->rows()->addWidget(m_notes);
+    card->rows()->addWidget(AppTypography::bodyMedium().withWeight(700).label(QStringLiteral("Sonraki Servis İçin Notlar")));
+    m_nextNotes = runTextField(QStringLiteral("Gelecek bakımda dikkat edilmesi gerekenler vb."), next, 2, 4);
+    m_nextNotes->setObjectName(QStringLiteral("runNextNotesField"));
+    card->rows()->addWidget(m_nextNotes);
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::mediaCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
+    card->setProperty("section", QStringLiteral("runMedia"));
+    if (m_media.size() < 10) {
+        QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
+        add->setObjectName(QStringLiteral("runAddMedia"));
+        connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(pickMedia(), this, [] {}); });
+        card->addHeaderWidget(add);
+    }
+    if (m_media.isEmpty()) {
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("runMediaEmpty"));
+        box->setStyleSheet(QStringLiteral("#runMediaEmpty { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(new IconView(QStringLiteral("perm_media"), kRunGrey, 36), 0, Qt::AlignHCenter);
+        column->addWidget(AppTypography::bodyMedium().withColor(kRunGrey).label(QStringLiteral("Henüz medya eklenmedi")),
+                          0, Qt::AlignHCenter);
+        column->addWidget(
+            AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Fotoğraf veya video ekleyebilirsiniz")),
+            0, Qt::AlignHCenter);
+        card->rows()->addWidget(box);
+    } else {
+        QList<MediaItem> items;
+        for (const MaintenanceMedia& m : m_media) {
+            MediaItem item;
+            item.isVideo = m.mediaType == MediaType::video;
+            item.url = m.photoUrl;
+            item.durationText = m.formattedDuration();
+            item.sizeText = m.formattedFileSize();
+            item.description = m.description.value_or(QString());
+            item.componentType = m.componentType.value_or(QString());
+            item.uploadedAt = m.uploadedAt;
+            item.source = m.id;
+            items.append(item);
+        }
+        card->rows()->addWidget(new MediaViewerWidget(items, 3,
+                                                      [this](const MediaItem& item) {
+                                                          for (const MaintenanceMedia& m : m_media)
+                                                              if (m.id == item.source.toString())
+                                                                  QCoro::connect(removeMedia(m), this, [] {});
+                                                      },
+                                                      true));
+    }
+    return card;
+}
+
+QWidget* MaintenanceStartScreen::actionCard()
+{
+    auto* card = new DetailCard(m_isEditMode ? QStringLiteral("Düzenlemeyi Kaydet") : QStringLiteral("İşlemler"),
+                                m_isEditMode ? QStringLiteral("save") : QStringLiteral("task_alt"));
+    card->setProperty("section", QStringLiteral("runActions"));
+    if (m_isEditMode) {
+        QLabel* text = AppTypography::bodySmall().withColor(kRunGrey).label(
+            QStringLiteral("Arıza kayıtları bu ekrandan değişmez. Değişiklikleri kaydetmek için devam edin."));
+        text->setWordWrap(true);
+        card->rows()->addWidget(text);
+    }
+    m_action = new BusyButton(m_isEditMode ? QStringLiteral("GÜNCELLEMEYİ KAYDET") : QStringLiteral("BAKIMI TAMAMLA"),
+                              BusyButton::Spinner::replacesIcon);
+    m_action->setObjectName(QStringLiteral("runAction"));
+    m_action->setButtonIcon(AppIcons::icon(m_isEditMode ? QStringLiteral("save") : QStringLiteral("check"), Qt::white, 20));
+    m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 12px; "
+                                           "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
+                                .arg(m_isEditMode ? AppColors::primary.name() : kRunGreen.name()));
+    m_action->setBusy(m_isLoading);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        if (m_isEditMode)
+            QCoro::connect(saveCompletedMaintenanceEdits(), this, [] {});
+        else
+            QCoro::connect(completeMaintenance(), this, [] {});
+    });
+    card->rows()->addWidget(m_action);
+    return card;
+}
+
+// Lookups for the tests -------------------------------------------------------------------
+
+QCheckBox* MaintenanceStartScreen::markBox(const QString& title, Mark mark) const
+{
+    if (!content())
+        return nullptr;
+    for (QCheckBox* box : content()->findChildren<QCheckBox*>(QStringLiteral("runMark_") + runMarkName(mark)))
+        if (box->property("title").toString() == title)
+            return box;
+    return nullptr;
+}
+
+QCheckBox* MaintenanceStartScreen::solvedBox(const QString& title) const
+{
+    if (!content())
+        return nullptr;
+    for (QCheckBox* box : content()->findChildren<QCheckBox*>(QStringLiteral("runSolved")))
+        if (box->property("title").toString() == title)
+            return box;
+    return nullptr;
+}
+
+QPlainTextEdit* MaintenanceStartScreen::descriptionField(const QString& title) const
+{
+    if (!content())
+        return nullptr;
+    for (QPlainTextEdit* f : content()->findChildren<QPlainTextEdit*>(QStringLiteral("runDescription")))
+        if (f->property("title").toString() == title)
+            return f;
+    return nullptr;
+}
+
+QPlainTextEdit* MaintenanceStartScreen::solutionField(const QString& title) const
+{
+    if (!content())
+        return nullptr;
+    for (QPlainTextEdit* f : content()->findChildren<QPlainTextEdit*>(QStringLiteral("runSolution")))
+        if (f->property("title").toString() == title)
+            return f;
+    return nullptr;
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/building.h"
+#include "models/elevator.h"
+#include "models/maintenance.h"
+#include "models/maintenance_media.h"
+#include "models/user.h"
+#include "screens/maintenance_run/maintenance_run_deps.h"
+#include "screens/maintenance_run/maintenance_run_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
+
+class BusyButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedLayout;
+class QTimer;
+class QVBoxLayout;
+enum class AppLifecycleState;
+
+// The page on which a technician carries out one maintenance (or, in edit
+// mode, corrects a completed one): the checklist with its marks, replaced
+// parts, notes and media, the working-time clock, the periodic auto-save and
+// the pause when the program goes to the background or the technician leaves.
+// The work in progress lives in the maintenance's own record, so a program
+// that stops between two saves resumes from the last one.
+class MaintenanceStartScreen : public Screen {
+    Q_OBJECT
+public:
+    MaintenanceStartScreen(QString maintenanceId, bool isEditMode, MaintenanceRunDeps deps,
+                           const ScreenContext& context, QWidget* parent = nullptr);
+    ~MaintenanceStartScreen() override;
+
+    // For the tests and the page's own parts.
+    const MaintenanceRunState& runState() const { return m_state; }
+    const std::optional<Maintenance>& maintenance() const { return m_maintenance; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSaving() const { return m_isSaving; }
+    bool isLoaded() const { return m_loaded; }
+    QString elapsedTimeText() const { return m_elapsedText; }
+    QString title() const;
+    QCheckBox* markBox(const QString& title, MaintenanceRunState::Mark mark) const;
+    QCheckBox* solvedBox(const QString& title) const;
+    QPlainTextEdit* descriptionField(const QString& title) const;
+    QPlainTextEdit* solutionField(const QString& title) const;
+    QPlainTextEdit* notesField() const { return m_notes; }
+    QPlainTextEdit* nextNotesField() const { return m_nextNotes; }
+    QLineEdit* partNameField() const { return m_partName; }
+    QLineEdit* partQuantityField() const { return m_partQuantity; }
+    QComboBox* unitBox() const { return m_unit; }
+    QWidget* content() const;
+
+    // The operations the controls and events run.
+    QCoro::Task<void> saveMaintenanceState(bool setBackground);
+    QCoro::Task<void> completeMaintenance();
+    QCoro::Task<void> saveCompletedMaintenanceEdits();
+    void addNewPart();
+    void removePart(int position);
+    QCoro::Task<void> pickMedia();
+    QCoro::Task<void> removeMedia(MaintenanceMedia media);
+    void lifecycleChanged(AppLifecycleState state);
+    void connectionRestored();
+
+signals:
+    void loadFinished();
+    // What the save wrote: the seconds, whether it paused, and the checklist state map.
+    void stateSaved(qint64 elapsedSeconds, bool paused, const QJsonObject& checklistState);
+    void saveFailed();
+
+protected:
+    void onFirstFrame() override;
+    bool onBackRequested() override;
+
+private:
+    QCoro::Task<void> loadData();
+    QCoro::Task<void> loadPersistentIssues();
+    QCoro::Task<void> startMaintenanceProcess();
+    QCoro::Task<void> askToLeave();
+    QCoro::Task<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
+    void setupTimer();
+    void startElapsedTimeTimer();
+    void startAutoSaveTimer();
+    void stopTimers();
+    void autoSaveTick();
+    QStringList mediaUrls() const;
+    void setLoading(bool loading);
+    void rebuild();
+    QWidget* elevatorCard();
+    QWidget* editModeCard();
+    QWidget* remindersCard();
+    QWidget* checklistCard();
+    QWidget* partsCard();
+    QWidget* notesCard();
+    QWidget* mediaCard();
+    QWidget* actionCard();
+
+    QString m_maintenanceId;
+    bool m_isEditMode = false;
+    MaintenanceRunDeps m_deps;
+    MaintenanceRunState m_state;
+
+    bool m_isLoading = false;
+    bool m_isSaving = false;
+    bool m_isExiting = false;
+    bool m_loaded = false;
+    bool m_closed = false;
+    std::optional<Maintenance> m_maintenance;
+    std::optional<Elevator> m_elevator;
+    std::optional<Building> m_building;
+    std::optional<User> m_currentUser;
+    QList<MaintenanceMedia> m_media;
+    QString m_notesText;
+    QString m_nextNotesText;
+    std::optional<QString> m_previousNotes;
+    std::optional<QString> m_previousNextNotes;
+    QString m_selectedUnit = ReplacedPart::defaultUnit();
+    QString m_elapsedText = QStringLiteral("00:00:00");
+
+    QTimer* m_clockTimer = nullptr;
+    QTimer* m_autoSaveTimer = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_page = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_clockLabel = nullptr;
+    QWidget* m_titleBar = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QPlainTextEdit* m_nextNotes = nullptr;
+    QLineEdit* m_partName = nullptr;
+    QLineEdit* m_partQuantity = nullptr;
+    QComboBox* m_unit = nullptr;
+    BusyButton* m_action = nullptr;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "enums/label_color.h"
+#include "models/elevator.h"
+#include "models/maintenance.h"
+#include "models/periodic_maintenance_overview.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// The technician's maintenance list of one month, made from what a full load
+// fetched: the non-periodic visits, the periodic rows with one placeholder
+// ("pending_" + elevator id) for each elevator still to be done, the
+// elevators to show as placeholders in group order (due, off season, red or
+// yellow due), the detail tables and the month's figures.
+class TechnicianMaintenanceListData {
+public:
+    static constexpr int pageSize = 10;
+    static constexpr const char* pendingPrefix = "pending_";
+
+    struct Inputs {
+        QList<Maintenance> pending;
+        QList<Maintenance> active;
+        QList<Maintenance> completed; // the month's completed visits of the technician
+        QList<Elevator> elevators;
+        QList<PeriodicMaintenanceOverview> overviews;
+        QDateTime now;
+    };
+
+    // The load's steps from the merge to the figures.
+    void apply(const Inputs& inputs);
+    // One more page of placeholders; false when the overviews are used up.
+    bool loadMore(const QDateTime& now);
+
+    static bool isVirtual(const Maintenance& m) { return m.id.startsWith(QLatin1String(pendingPrefix)); }
+    static Maintenance virtualEntry(const PeriodicMaintenanceOverview& overview, const QDateTime& now);
+    // The custom label, else "Asansör " and the serial number.
+    static QString displayName(const Elevator& elevator);
+
+    QList<Maintenance> assigned;
+    QList<Maintenance> periodic;
+    QList<PeriodicMaintenanceOverview> overviews;
+    QHash<QString, QString> buildingNames;
+    QHash<QString, QString> addresses;
+    QHash<QString, QString> districts;
+    QHash<QString, QString> elevatorNames;
+    QHash<QString, QString> serialNumbers;
+    QHash<QString, LabelColor> labelColors;
+    int monthlyTotal = 0;
+    int monthlyCompleted = 0;
+    int monthlyExcluded = 0;
+    bool hasMore = true;
+
+    // Table value, else the loading text.
+    QString buildingName(const QString& elevatorId) const;
+
+private:
+    void fillNames(const QString& elevatorId, const QString& building, const QString& elevator);
+};

@@ -1,0 +1,122 @@
+#include "screens/onsite/onsite_pages.h"
+
+#include "app/elevator_app.h"
+#include "navigation/navigation_record.h"
+#include "navigation/page_routes.h"
+#include "providers/auth_provider.h"
+#include "providers/qr_session_provider.h"
+#include "screens/elevator/elevator_detail_screen.h"
+#include "screens/onsite/elevator_actions_screen.h"
+#include "screens/onsite/issue_actions_screen.h"
+#include "screens/onsite/maintenance_actions_screen.h"
+#include "services/block_service.h"
+#include "services/building_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/core/service_locator.h"
+#include "services/core/backend_client.h"
+#include "services/edge_function_service.h"
+#include "services/google_maps_service.h"
+#include "services/interfaces/i_system_configuration_service.h"
+#include "services/technician_location_service.h"
+#include "layouts/page_navigator.h"
+#include "utils/logger.h"
+#include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/maintenance_service.h"
+#include "services/periodic_maintenance_service.h"
+
+namespace {
+
+QString onSiteText(const QVariantMap& args, const char* key) { return args.value(QString::fromLatin1(key)).toString(); }
+
+// The scan and the home name the permission "canPerformMaintenance".
+bool onSitePermission(const QVariantMap& args)
+{
+    if (args.contains(QStringLiteral("hasMaintenancePermission")))
+        return args.value(QStringLiteral("hasMaintenancePermission")).toBool();
+    return args.value(QStringLiteral("canPerformMaintenance"), true).toBool();
+}
+
+} // namespace
+
+void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    ElevatorApp* root = &app;
+    app.setPageFactory(QStringLiteral("ElevatorActionsScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+        ElevatorActionsDeps deps;
+        deps.elevators = &r->get<IElevatorService>();
+        deps.cache = &r->get<DataCacheService>();
+        deps.maintenances = &r->get<MaintenanceService>();
+        deps.buildings = &r->get<BuildingService>();
+        deps.functions = &r->get<EdgeFunctionService>();
+        deps.session = &root->qrSessionProvider();
+        deps.currentUser = [root] { return root->authProvider().currentUser(); };
+        deps.page = [root](const QString& screen, const QVariantMap& pageArgs) { return root->createPage(screen, pageArgs); };
+        deps.toStart = [](QWidget* from) { PageRoutes::shared().resetTo(from, QString::fromLatin1(PageRoutes::splash)); };
+        return new ElevatorActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"),
+                                         onSitePermission(args), std::move(deps), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("MaintenanceActionsScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+        MaintenanceActionsDeps deps;
+        deps.maintenances = &r->get<IMaintenanceService>();
+        deps.elevators = &r->get<IElevatorService>();
+        deps.periodic = &r->get<PeriodicMaintenanceService>();
+        deps.auth = &r->get<IAuthService>();
+        deps.session = &root->qrSessionProvider();
+        deps.maintenancePage = [root](const QVariantMap& pageArgs) {
+            return root->createPage(QStringLiteral("MaintenanceStartScreen"), pageArgs);
+        };
+        return new MaintenanceActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"),
+                                            onSitePermission(args), std::move(deps), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("IssueActionsScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+        IssueActionsDeps deps;
+        deps.issues = &r->get<IIssueService>();
+        deps.elevators = &r->get<IElevatorService>();
+        deps.cache = &r->get<DataCacheService>();
+        deps.session = &root->qrSessionProvider();
+        deps.detailPage = [root](const QVariantMap& pageArgs) { return root->createPage(QStringLiteral("IssueDetailScreen"), pageArgs); };
+        deps.resolvePage = [root](const Issue& issue) {
+            return root->createPage(QStringLiteral("ResolveIssueScreen"), {{QStringLiteral("issue"), NavigationRecords::wrap(issue)}});
+        };
+        deps.reportPage = [root](const QVariantMap& pageArgs) {
+            return root->createPage(QStringLiteral("ReportIssueScreen"), pageArgs);
+        };
+        return new IssueActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"), std::move(deps),
+                                      ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("elevator/ElevatorDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
+        const std::optional<Elevator> elevator = NavigationRecords::unwrap<Elevator>(args.value(QStringLiteral("elevator")));
+        return new elevator::ElevatorDetailScreen(elevator.value_or(Elevator()), r->get<BlockService>(), ScreenContext::page(r));
+    });
+}
+
+QRScanDeps onSiteScanDeps(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    ElevatorApp* root = &app;
+    QRScanDeps deps;
+    deps.session = &root->qrSessionProvider();
+    deps.functions = &r->get<EdgeFunctionService>();
+    deps.elevators = &r->get<IElevatorService>();
+    deps.client = &r->get<BackendClient>();
+    deps.qr = QRServiceSources{&r->get<GoogleMapsService>(), deps.elevators, &r->get<ISystemConfigurationService>(),
+                               deps.functions};
+    deps.locations = r->tryGet<TechnicianLocationService>();
+    deps.onSitePage = [root](const QVariantMap& args) { return root->createPage(QStringLiteral("ElevatorActionsScreen"), args); };
+    return deps;
+}
+
+QCoro::Task<void> openOnSiteFromLink(ElevatorApp* app, QString link)
+{
+    const std::optional<User> user = app->authProvider().currentUser();
+    PageNavigator* navigator = app->navigator();
+    if (!user || !navigator || !navigator->top())
+        co_return;
+    QRScanDeps deps = onSiteScanDeps(*app, app->registry());
+    const bool reached = co_await QRScannerService::openLink(navigator->top(), *user, std::move(deps), link);
+    Logger::info(QStringLiteral("QR deep link ") + (reached ? QStringLiteral("opened the on-site page") : QStringLiteral("refused")));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "screens/qr/qr_scanner_service.h"
+
+#include <QCoroTask>
+
+class ElevatorApp;
+class ServiceLocator;
+
+// The pages of the work at an elevator: the on-site elevator page, its
+// maintenance and issue pages, and the read-only elevator detail.
+void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry);
+
+// What a scan (or an opened label link) needs, up to the on-site page.
+QRScanDeps onSiteScanDeps(ElevatorApp& app, ServiceLocator& registry);
+// The label link "/asansor-qr": validated like a scan, the session started,
+// the on-site page opened above the first page.
+QCoro::Task<void> openOnSiteFromLink(ElevatorApp* app, QString link);

@@ -1,0 +1,320 @@
+// The running maintenance on the demo firm through the real local backend:
+// the start, the saved running state and the pause, the continuing and paused
+// visits, the mark question, parts, the completion with its issue, note and
+// recurring problems, the corrections of a completed visit, and the backend's
+// refusals.
+#include "maintenance_run/maintenance_run_world.h"
+
+#include "components/app_dialog.h"
+#include "services/interfaces/i_maintenance_service.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace run_test;
+using Mark = MaintenanceRunState::Mark;
+
+namespace {
+
+void shot(QWidget* w, const QString& name)
+{
+    for (int i = 0; i < 4; ++i) {
+        uitest::settle();
+        QTest::qWait(30);
+    }
+    w->grab().save(shotPath(name));
+}
+
+QPushButton* buttonNamed(QWidget* root, const char* name)
+{
+    return root->findChild<QPushButton*>(QLatin1String(name));
+}
+
+} // namespace
+
+// An assigned visit is started when the page opens; the running state the
+// page saves comes back from the record, and going to the background pauses it.
+TEST(MaintenanceStart, StartsSavesAndPausesAnAssignedVisit)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id);
+    EXPECT_EQ(screen->title(), QStringLiteral("Bakım Devam Ediyor"));
+    QJsonObject stored = w.row(id);
+    EXPECT_EQ(stored.value("status").toString(), QStringLiteral("inProgress"));
+    EXPECT_EQ(stored.value("technician_id").toString(), w.technicianId());
+    EXPECT_FALSE(stored.value("start_time").isNull());
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.notifications WHERE related_id = '" + id.toUtf8() + "'") > 0, true);
+    shot(&w.navigator, "maintenance_start_running.png");
+
+    // a mark on an unmarked item needs no question
+    screen->markBox("FOTOSEL", Mark::unsuitable)->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->descriptionField("FOTOSEL") != nullptr; }));
+    screen->descriptionField("FOTOSEL")->setPlainText("Sensör kirli");
+    screen->solvedBox("FOTOSEL")->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->solutionField("FOTOSEL") != nullptr; }));
+    screen->solutionField("FOTOSEL")->setPlainText("Temizlendi");
+    screen->notesField()->setPlainText("Yağlama yapıldı");
+    screen->partNameField()->setText("Halat");
+    screen->partQuantityField()->setText("2");
+    screen->unitBox()->setCurrentText("mt.");
+    buttonNamed(screen->content(), "runAddPart")->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->runState().parts().size() == 1; }));
+    EXPECT_EQ(screen->unitBox()->currentText(), QStringLiteral("ad."));
+    shot(&w.navigator, "maintenance_start_marked.png");
+    if (auto* area = qobject_cast<QScrollArea*>(screen->content()->parentWidget()->parentWidget())) {
+        QScrollBar* scroll = area->verticalScrollBar();
+        uitest::settle();
+        scroll->setValue(scroll->maximum());
+        shot(&w.navigator, "maintenance_start_bottom.png");
+        scroll->setValue(scroll->maximum() / 2);
+        shot(&w.navigator, "maintenance_start_middle.png");
+    }
+
+    test::waitFor(screen->saveMaintenanceState(false));
+    stored = w.row(id);
+    const QJsonObject state = stored.value("current_checklist_state").toObject();
+    EXPECT_EQ(state, screen->runState().stateMap());
+    EXPECT_TRUE(state.value("FOTOSEL").toObject().value("isUnsuitable").toBool());
+    EXPECT_EQ(state.value("FOTOSEL").toObject().value("solutionNotes").toString(), QStringLiteral("Temizlendi"));
+    EXPECT_EQ(state.value("__replacedParts").toArray().first().toObject().value("unit").toString(), QStringLiteral("mt."));
+    EXPECT_EQ(stored.value("current_notes").toString(), QStringLiteral("Yağlama yapıldı"));
+    EXPECT_EQ(stored.value("status").toString(), QStringLiteral("inProgress"));
+
+    w.lifecycle.report(AppLifecycleState::paused);
+    ASSERT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("paused"); }));
+    EXPECT_FALSE(w.row(id).value("last_paused_at").isNull());
+    ASSERT_TRUE(waitUntil([&] { return screen->maintenance()->status == MaintenanceStatus::PAUSED; }));
+    EXPECT_EQ(screen->title(), QStringLiteral("Bakım"));
+}
+
+// How the opening treats each status and saved state.
+TEST(MaintenanceStart, ContinuesOrRestartsByStatusAndSavedState)
+{
+    RunWorld w;
+    struct Case {
+        const char* name;
+        QByteArray status;
+        QByteArray columns;
+        QByteArray values;
+        MaintenanceStatus after;
+        const char* clockPrefix;
+        bool startRewritten;
+    };
+    const Case cases[] = {
+        {"running with 125 s", "inProgress", ", elapsed_time_seconds, start_time",
+         ", 125, '2020-01-01T10:00:00Z'", MaintenanceStatus::IN_PROGRESS, "00:02:0", false},
+        {"running with nothing", "inProgress", ", start_time", ", '2020-01-01T10:00:00Z'",
+         MaintenanceStatus::IN_PROGRESS, "00:00:0", false},
+        {"paused with nothing", "paused", ", start_time", ", '2020-01-01T10:00:00Z'", MaintenanceStatus::IN_PROGRESS,
+         "00:00:0", true},
+        {"paused with state", "paused", ", elapsed_time_seconds, current_notes, start_time",
+         ", 3600, 'yarım kaldı', '2020-01-01T10:00:00Z'", MaintenanceStatus::PAUSED, "01:00:00", false},
+    };
+    for (const Case& c : cases) {
+        const QString id = w.newMaintenance(c.status, c.columns, c.values);
+        auto* screen = w.open(id);
+        EXPECT_EQ(screen->maintenance()->status, c.after) << c.name;
+        EXPECT_TRUE(screen->elapsedTimeText().startsWith(QLatin1String(c.clockPrefix)))
+            << c.name << " " << screen->elapsedTimeText().toStdString();
+        const bool rewritten = !w.row(id).value("start_time").toString().startsWith(QLatin1String("2020"));
+        EXPECT_EQ(rewritten, c.startRewritten) << c.name;
+        if (c.after == MaintenanceStatus::PAUSED) {
+            EXPECT_EQ(screen->notesField()->toPlainText(), QStringLiteral("yarım kaldı"));
+            // a save of a paused visit keeps it paused
+            test::waitFor(screen->saveMaintenanceState(false));
+            EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("paused")) << c.name;
+        }
+        w.navigator.pop();
+        uitest::settle();
+    }
+}
+
+// A marked item asks before it changes; "İptal Et" keeps the mark.
+TEST(MaintenanceStart, ChangingAMarkAsksFirst)
+{
+    RunWorld w;
+    auto* screen = w.open(w.newMaintenance("assigned"));
+    screen->markBox("KAT BUTONLARI", Mark::suitable)->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->runState().has("KAT BUTONLARI", Mark::suitable); }));
+    screen->markBox("KAT BUTONLARI", Mark::unsuitable)->click();
+    AppDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Değişikliği Onayla"));
+    EXPECT_TRUE(dialog->findChild<QLabel*>() != nullptr);
+    bool found = false;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        found |= l->text() == QStringLiteral("Bu öğenin durumunu \"Uygun\" iken \"Uygun Değil\" olarak değiştirmek "
+                                             "istediğinizden emin misiniz?");
+    EXPECT_TRUE(found);
+    answer(dialog, "İptal Et");
+    uitest::settle();
+    EXPECT_TRUE(screen->runState().has("KAT BUTONLARI", Mark::suitable));
+    screen->markBox("KAT BUTONLARI", Mark::unsuitable)->click();
+    answer(openDialog(), "Evet");
+    ASSERT_TRUE(waitUntil([&] { return screen->runState().has("KAT BUTONLARI", Mark::unsuitable); }));
+    EXPECT_FALSE(screen->runState().has("KAT BUTONLARI", Mark::suitable));
+}
+
+// The completion button refuses while items are unmarked and saves nothing.
+TEST(MaintenanceStart, CompletionNeedsEveryItemMarked)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id);
+    const QStringList titles = screen->runState().titles();
+    for (int i = 0; i < 27; ++i) {
+        screen->markBox(titles.at(i), Mark::suitable)->click();
+        ASSERT_TRUE(waitUntil([&] { return screen->runState().markOf(titles.at(i)).has_value(); }));
+    }
+    buttonNamed(screen->content(), "runAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return !snackText(screen).isEmpty(); }));
+    EXPECT_EQ(snackText(screen),
+              QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (2 madde işaretlenmemiş)"));
+    EXPECT_TRUE(w.row(id).value("current_checklist_state").isNull());
+    EXPECT_EQ(w.navigator.top(), screen);
+}
+
+// The whole completion: one issue for the items set to it, one note and the
+// recurring problems for the others, the visit completed, and the page stack
+// back at its first page. A first attempt that fails at the completion call
+// is retried without a second issue or note.
+TEST(MaintenanceStart, CompletesWithOneIssueOneNoteAndNoDuplicatesOnRetry)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    w.dropCoordinates(id);
+    auto* screen = w.open(id);
+    const QString elevator = w.row(id).value("elevator_id").toString();
+    markAllSuitable(screen);
+    for (const QString title : {QStringLiteral("FOTOSEL"), QStringLiteral("KABİN BUTONU")}) {
+        screen->markBox(title, Mark::unsuitable)->click();
+        answer(openDialog(), "Evet");
+        ASSERT_TRUE(waitUntil([&] { return screen->runState().has(title, Mark::unsuitable); }));
+    }
+    buttonNamed(screen->content(), "runAction")->click();
+    MaintenanceCompletionConfirmationScreen* done = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        done = qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top());
+        return done != nullptr;
+    }));
+    EXPECT_EQ(done->unsuitableItems().size(), 2);
+    EXPECT_EQ(done->option("FOTOSEL"), QStringLiteral("note_only"));
+    done->setOption("FOTOSEL", "create_issue");
+    done->setSeverity(IssueSeverity::HIGH);
+    shot(&w.navigator, "maintenance_completion_items.png");
+
+    // the first attempt fails at the completion itself, on both paths
+    w.b.server.answerAction("maintenance-operations", "completeMaintenance",
+                            {{"success", false}, {"error", "geçici hata"}});
+    w.b.server.sql("CREATE FUNCTION internal.refuse_completion_for_test() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN IF NEW.status = 'completed' THEN RAISE EXCEPTION 'geçici hata'; END IF; RETURN NEW; END $$");
+    w.b.server.sql("CREATE TRIGGER refuse_completion_for_test BEFORE UPDATE ON public.maintenances FOR EACH ROW "
+                   "EXECUTE FUNCTION internal.refuse_completion_for_test()");
+    test::waitFor(done->confirmCompletion());
+    EXPECT_FALSE(done->isProcessing());
+    EXPECT_EQ(w.navigator.top(), done);
+    w.b.server.sql("DROP TRIGGER refuse_completion_for_test ON public.maintenances");
+    w.b.server.restoreFunction("maintenance-operations");
+
+    test::waitFor(done->confirmCompletion());
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.depth() == 1; }));
+    const QJsonObject stored = w.row(id);
+    EXPECT_EQ(stored.value("status").toString(), QStringLiteral("completed"));
+    const QJsonArray checklist = stored.value("checklist_json").toArray();
+    ASSERT_EQ(checklist.size(), 29);
+    int options = 0;
+    for (const QJsonValue& item : checklist)
+        if (item.toObject().value("title") == QStringLiteral("FOTOSEL"))
+            options += item.toObject().value("issue_handling_option") == QStringLiteral("create_issue");
+    EXPECT_EQ(options, 1);
+    const QByteArray m = id.toUtf8();
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'"), 1);
+    EXPECT_EQ(w.text("SELECT severity FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'"),
+              QStringLiteral("high"));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE maintenance_id = '" + m + "'"), 1);
+    EXPECT_TRUE(w.text("SELECT content FROM public.technician_notes WHERE maintenance_id = '" + m + "'")
+                    .contains(QStringLiteral("- KABİN BUTONU")));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.elevator_persistent_issues WHERE elevator_id = '" +
+                      elevator.toUtf8() + "' AND checklist_item_title = 'KABİN BUTONU'"),
+              1);
+}
+
+// Leaving the completion page resumes the clock and the auto-save.
+TEST(MaintenanceStart, LeavingTheCompletionPageResumes)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id, false, 400);
+    markAllSuitable(screen);
+    buttonNamed(screen->content(), "runAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top()); }));
+    shot(&w.navigator, "maintenance_completion_no_issues.png");
+    w.navigator.pop();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    QSignalSpy saved(screen, &MaintenanceStartScreen::stateSaved);
+    ASSERT_TRUE(waitUntil([&] { return saved.count() > 0; }));
+    EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("inProgress"));
+}
+
+// Edit mode: corrections of a completed visit are written and answer true;
+// nothing is started, nothing paused, and today's recurring problems leave
+// its checklist alone.
+TEST(MaintenanceStart, EditModeSavesCorrectionsOnly)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("completed", ", checklist_json, notes",
+                                        ", '[{\"title\": \"FOTOSEL\", \"is_suitable\": true}]'::jsonb, 'eski'");
+    const QString elevator = w.row(id).value("elevator_id").toString();
+    w.b.server.sql("INSERT INTO public.elevator_persistent_issues (elevator_id, checklist_item_title) VALUES ($1, "
+                   "'KAT BUTONLARI')",
+                   {elevator.toUtf8()});
+    QVariant result;
+    MaintenanceRunDeps d = w.deps();
+    auto* screen = new MaintenanceStartScreen(id, true, d, ScreenContext::page(&w.b.registry));
+    w.navigator.push(screen, [&](const QVariant& r) { result = r; });
+    ASSERT_TRUE(waitUntil([&] { return screen->isLoaded() && !screen->isLoading(); }));
+    EXPECT_EQ(screen->title(), QStringLiteral("Bakım"));
+    EXPECT_EQ(screen->elapsedTimeText(), QStringLiteral("00:00:00"));
+    EXPECT_FALSE(screen->runState().has("KAT BUTONLARI", Mark::unsuitable));
+    EXPECT_TRUE(screen->runState().has("FOTOSEL", Mark::suitable));
+    shot(&w.navigator, "maintenance_start_edit_mode.png");
+    w.lifecycle.report(AppLifecycleState::paused);
+    uitest::settle();
+    EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("completed"));
+
+    markAllSuitable(screen);
+    screen->notesField()->setPlainText("düzeltildi");
+    buttonNamed(screen->content(), "runAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); }));
+    EXPECT_TRUE(result.toBool());
+    const QJsonObject stored = w.row(id);
+    EXPECT_EQ(stored.value("status").toString(), QStringLiteral("completed"));
+    EXPECT_EQ(stored.value("notes").toString(), QStringLiteral("düzeltildi"));
+    EXPECT_EQ(stored.value("checklist_json").toArray().size(), 29);
+}
+
+// A completed visit is never written back to running or paused, neither
+// through the function nor through the table.
+TEST(MaintenanceStart, BackendRefusesReopeningACompletedVisit)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("completed");
+    IMaintenanceService& service = w.b.registry.get<IMaintenanceService>();
+    for (const MaintenanceStatus status : {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::PAUSED}) {
+        EXPECT_ANY_THROW(test::waitFor(service.updateMaintenanceState(id, QDateTime::currentDateTime(), status, {})));
+        EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("completed"));
+    }
+    const backend::testing::Session session = w.b.server.signIn(
+        backend::testing::TestUser{.email = w.technician.email, .password = w.technician.password});
+    const auto reply = w.b.server.request("PATCH", "/rest/v1/maintenances?id=eq." + id, R"({"status":"paused"})",
+                                          w.b.server.headersFor(session) +
+                                              backend::testing::Headers{{"Content-Type", "application/json"}});
+    EXPECT_GE(reply.status, 400);
+    EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("completed"));
+}

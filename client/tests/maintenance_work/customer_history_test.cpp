@@ -1,0 +1,144 @@
+// The building manager's own maintenance history through the real local backend.
+#include "home/home_world.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/list_screen.h"
+#include "layouts/page_navigator.h"
+#include "screens/maintenance/customer_maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_pages.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
+using namespace home_test;
+
+namespace {
+
+struct CustomerWorld : HomeWorld {
+    PageNavigator navigator;
+    QStringList pushed;
+    QString ownId;
+
+    CustomerWorld()
+    {
+        const DemoAccount& a = signIn("buildingManager");
+        ownId = b.server.sql("SELECT id::text FROM public.profiles WHERE phone = '" + a.phone.toUtf8() + "'").text(0, 0);
+    }
+    CustomerMaintenanceHistoryScreen* open(const QString& customerId)
+    {
+        CustomerMaintenanceHistoryDeps d = customerMaintenanceHistoryDeps(b.registry);
+        d.detailPage = [this](const QString& id) {
+            pushed.append(id);
+            return stubPage(QStringLiteral("MaintenanceDetailScreen"));
+        };
+        auto* screen = new CustomerMaintenanceHistoryScreen(customerId, d, ScreenContext::page(&b.registry));
+        navigator.push(stubPage(QStringLiteral("home")));
+        navigator.push(screen);
+        navigator.resize(430, 900);
+        navigator.QWidget::show();
+        return screen;
+    }
+    qint64 own(const QByteArray& extra = {})
+    {
+        return count("SELECT count(*) FROM public.maintenances m JOIN public.elevators e ON e.id = m.elevator_id "
+                     "JOIN public.buildings b ON b.id = e.building_id WHERE b.manager_id = '" + ownId.toUtf8() + "'" + extra);
+    }
+    QString ownElevator()
+    {
+        return b.server.sql("SELECT e.id FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+                            "WHERE b.manager_id = '" + ownId.toUtf8() + "' LIMIT 1").text(0, 0);
+    }
+    void addMaintenance(const QDateTime& at, const QString& notes)
+    {
+        b.server.sql("INSERT INTO public.maintenances (elevator_id, status, date, notes) VALUES ('" + ownElevator().toUtf8() +
+                     "', 'completed', '" + at.toString(Qt::ISODate).toUtf8() + "', '" + notes.toUtf8() + "')");
+    }
+};
+
+bool fetched(const CustomerMaintenanceHistoryScreen& s) { return !s.isLoading() && !s.isFetching() && s.maintenances(); }
+
+} // namespace
+
+TEST(CustomerMaintenanceHistory, OwnMaintenancesNewestFirstSearchedAndRanged)
+{
+    CustomerWorld w;
+    const QDate first = QDate::currentDate().addYears(-3);
+    const QDate last = first.addDays(2);
+    // the range's edges: its first midnight is outside, its last minute inside
+    w.addMaintenance(QDateTime(first, QTime(0, 0)), QStringLiteral("sınır başı"));
+    w.addMaintenance(QDateTime(last, QTime(23, 59)), QStringLiteral("sınır sonu KAPI"));
+    w.addMaintenance(QDateTime(last.addDays(1), QTime(0, 0)), QStringLiteral("sonrası"));
+    CustomerMaintenanceHistoryScreen* screen = w.open(w.ownId);
+    ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
+    const qint64 all = w.own();
+    ASSERT_GT(all, 3);
+    EXPECT_EQ(screen->shownMaintenances().size(), all);
+    const QList<Maintenance> shown = screen->shownMaintenances();
+    for (int i = 1; i < shown.size(); ++i)
+        EXPECT_GE(shown[i - 1].date, shown[i].date);
+    ASSERT_TRUE(waitUntil([&] { return !screen->elevatorCache().isEmpty(); }));
+    uitest::settle();
+    w.navigator.grab().save(shotPath("customer_maintenance_history.png"));
+
+    screen->setDateRange(first, last);
+    EXPECT_TRUE(screen->rangeChip()->isVisibleTo(screen));
+    QStringList notes;
+    for (const Maintenance& m : screen->shownMaintenances())
+        notes.append(m.notes.value_or(QString()));
+    EXPECT_EQ(notes, (QStringList{"sınır sonu KAPI"}));
+
+    // the search by technician name or notes, case ignored; nothing new is fetched
+    screen->setDateRange(std::nullopt, std::nullopt);
+    EXPECT_FALSE(screen->rangeChip()->isVisibleTo(screen));
+    const int fetches = screen->fetches();
+    const struct {
+        QString query;
+        QByteArray sql;
+    } cases[] = {
+        {QStringLiteral("sınır"), " AND m.notes LIKE '%sınır%'"},
+        {QStringLiteral("kapi"), " AND m.notes ILIKE '%kapi%'"},
+        {QStringLiteral("AHMET"), " AND lower(m.technician_name) LIKE '%ahmet%'"},
+    };
+    for (const auto& c : cases) {
+        screen->setSearch(c.query);
+        EXPECT_EQ(screen->shownMaintenances().size(), w.own(c.sql)) << c.query.toStdString();
+    }
+    EXPECT_EQ(screen->fetches(), fetches);
+    screen->setSearch(QStringLiteral("hiç-böyle-bir-not-yok"));
+    EXPECT_TRUE(screen->listView()->mobileEmptyText()->isVisibleTo(screen));
+    EXPECT_EQ(screen->listView()->mobileEmptyText()->text(), QStringLiteral("Bakım kaydı bulunamadı"));
+    screen->setSearch(QString());
+
+    // a refresh fetches anew and shows what the backend gained
+    w.addMaintenance(QDateTime::currentDateTime().addSecs(3600), QStringLiteral("yeni"));
+    test::waitFor(screen->refreshData());
+    ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
+    const QList<Maintenance> refreshed = screen->shownMaintenances();
+    EXPECT_EQ(refreshed.size(), all + 1);
+    EXPECT_TRUE(std::any_of(refreshed.begin(), refreshed.end(),
+                            [](const Maintenance& m) { return m.notes == QStringLiteral("yeni"); }));
+    EXPECT_GT(screen->fetches(), fetches);
+
+    emit screen->cards()->cardClicked(0);
+    ASSERT_EQ(w.pushed.size(), 1);
+    EXPECT_EQ(w.pushed.first(), screen->shownMaintenances().first().id);
+}
+
+// Another customer's history is refused on the backend: nothing shows.
+TEST(CustomerMaintenanceHistory, AnotherCustomersHistoryShowsNothing)
+{
+    CustomerWorld w;
+    // a customer whose buildings do have maintenances
+    const QString other = w.b.server.sql("SELECT b.manager_id::text FROM public.buildings b JOIN public.elevators e "
+                                         "ON e.building_id = b.id JOIN public.maintenances m ON m.elevator_id = e.id "
+                                         "WHERE b.manager_id IS NOT NULL AND b.manager_id <> '" + w.ownId.toUtf8() +
+                                         "' LIMIT 1").text(0, 0);
+    ASSERT_FALSE(other.isEmpty());
+    CustomerMaintenanceHistoryScreen* screen = w.open(other);
+    ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
+    EXPECT_TRUE(screen->shownMaintenances().isEmpty());
+    EXPECT_EQ(screen->listView()->mobileEmptyText()->text(), QStringLiteral("Bakım kaydı bulunamadı"));
+    EXPECT_TRUE(screen->listView()->mobileEmptyIcon()->isVisibleTo(screen));
+}

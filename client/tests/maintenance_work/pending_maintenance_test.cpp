@@ -1,0 +1,377 @@
+// The managers' pending list and the assignment screen on the demo firm
+// through the real local backend.
+#include "home/home_world.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/filter_widgets.h"
+#include "components/list_screen.h"
+#include "components/snack_bar.h"
+#include "documents/excel_export.h"
+#include "layouts/page_navigator.h"
+#include "screens/maintenance/maintenance_assignment_screen.h"
+#include "screens/maintenance/maintenance_pages.h"
+#include "screens/maintenance/pending_maintenance_screen.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+
+using namespace home_test;
+
+namespace {
+
+const QByteArray kWaiting = "status IN ('pending', 'scheduled', 'assigned')";
+
+struct PendingWorld : HomeWorld {
+    QTemporaryDir dir;
+    PageNavigator navigator;
+    QStringList pushedDetails;
+
+    PendingWorld() { signIn("manager"); }
+
+    PendingMaintenanceDeps deps()
+    {
+        PendingMaintenanceDeps d = pendingMaintenanceDeps(b.registry);
+        d.exports.programFolder = dir.path();
+        d.detailPage = [this](const QString& id) {
+            pushedDetails.append(id);
+            return stubPage(QStringLiteral("MaintenanceDetailScreen"));
+        };
+        d.assignmentPage = [this](const QString& id) {
+            return new MaintenanceAssignmentScreen(id, maintenanceAssignmentDeps(b.registry),
+                                                   ScreenContext::page(&b.registry));
+        };
+        d.navigator = [this] { return &navigator; };
+        return d;
+    }
+    std::unique_ptr<PendingMaintenanceScreen> desktop()
+    {
+        auto screen = std::make_unique<PendingMaintenanceScreen>(
+            deps(), ScreenContext::desktopScreen(&routes, ManagerRoute::maintenance, &b.registry));
+        screen->resize(1400, 1000);
+        screen->show();
+        return screen;
+    }
+    PendingMaintenanceScreen* page()
+    {
+        auto* screen = new PendingMaintenanceScreen(deps(), ScreenContext::page(&b.registry));
+        navigator.push(stubPage(QStringLiteral("home")));
+        navigator.push(screen);
+        navigator.resize(430, 900);
+        navigator.QWidget::show();
+        return screen;
+    }
+    qint64 waiting(const QByteArray& extra = {})
+    {
+        return count("SELECT count(*) FROM public.maintenances m JOIN public.elevators e ON e.id = m.elevator_id "
+                     "JOIN public.buildings b ON b.id = e.building_id WHERE m." + kWaiting + extra);
+    }
+};
+
+bool settled(const PendingMaintenanceScreen& s) { return !s.isLoading() && !s.isBusy(); }
+
+void pendingShot(QWidget* w, const QString& name)
+{
+    for (int i = 0; i < 3; ++i) {
+        uitest::settle();
+        QTest::qWait(20);
+    }
+    w->grab().save(shotPath(name));
+}
+
+QString snackText(QWidget* context)
+{
+    SnackBar* bar = SnackBar::currentIn(context);
+    return bar ? bar->message() : QString();
+}
+
+} // namespace
+
+// Pending and assigned maintenances only, earliest first; district and status
+// narrow them, the search narrows them in memory, the export writes the loaded list.
+TEST(PendingMaintenance, DesktopLoadsWaitingMaintenancesFiltersSearchesAndExports)
+{
+    PendingWorld w;
+    w.routes.navigateToPendingMaintenance();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    const qint64 all = w.waiting();
+    ASSERT_GT(all, 2);
+    EXPECT_EQ(screen->maintenances().size(), all);
+    for (int i = 1; i < screen->maintenances().size(); ++i)
+        EXPECT_LE(screen->maintenances()[i - 1].date, screen->maintenances()[i].date);
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QStringLiteral("%1 Bakım").arg(all));
+    EXPECT_EQ(screen->cardModel()->itemCount(), all);
+    ASSERT_TRUE(waitUntil([&] { return screen->elevatorCache().size() >= 1; }));
+    pendingShot(screen.get(), "pending_maintenance_desktop.png");
+
+    const struct {
+        const char* name;
+        std::optional<QString> district;
+        std::optional<QString> status;
+        QByteArray sql;
+    } cases[] = {
+        {"assigned", std::nullopt, QStringLiteral("ASSIGNED"), " AND m.status = 'assigned'"},
+        {"waiting for a technician", std::nullopt, QStringLiteral("PENDING"), " AND m.status <> 'assigned'"},
+        {"Kadıköy", QStringLiteral("Kadıköy"), std::nullopt, " AND b.district = 'Kadıköy'"},
+        {"Kadıköy, assigned", QStringLiteral("Kadıköy"), QStringLiteral("ASSIGNED"),
+         " AND b.district = 'Kadıköy' AND m.status = 'assigned'"},
+        {"Maltepe", QStringLiteral("Maltepe"), std::nullopt, " AND b.district = 'Maltepe'"},
+    };
+    for (const auto& c : cases) {
+        screen->chooseStatus(c.status);
+        screen->chooseDistrict(c.district);
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); })) << c.name;
+        EXPECT_EQ(screen->maintenances().size(), w.waiting(c.sql)) << c.name;
+        EXPECT_EQ(screen->districtBox()->currentText(), c.district.value_or(QStringLiteral("Tüm İlçeler"))) << c.name;
+    }
+    screen->chooseDistrict(std::nullopt);
+    screen->chooseStatus(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && screen->maintenances().size() == all; }));
+
+    // a search that finds nothing: the empty state, yet the export writes every loaded row
+    screen->listView()->searchField()->setText(QStringLiteral("hiç-böyle-bir-şey-yok"));
+    EXPECT_TRUE(screen->filteredMaintenances().isEmpty());
+    EXPECT_EQ(screen->listView()->countBadge()->text(), QStringLiteral("0 Bakım"));
+    EXPECT_TRUE(screen->listView()->emptyState()->isVisibleTo(screen.get()));
+    pendingShot(screen.get(), "pending_maintenance_desktop_empty.png");
+    test::waitFor(screen->exportToExcel());
+    EXPECT_EQ(snackText(screen.get()), QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+    QStringList files;
+    for (QDirIterator it(w.dir.path(), {"bekleyen_bakimlar_*.xlsx"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        files.append(it.next());
+    ASSERT_EQ(files.size(), 1);
+    const QByteArray xlsx = ExcelExport::buildListWorkbook({}, PendingMaintenanceRules::excelHeaders());
+    EXPECT_GT(QFileInfo(files.first()).size(), xlsx.size());
+}
+
+// A slow district load started first must not replace the list of the newer,
+// unfiltered load.
+TEST(PendingMaintenance, TheNewestFilterWinsOverASupersededLoad)
+{
+    PendingWorld w;
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    screen->chooseDistrict(QStringLiteral("Maltepe"));
+    screen->chooseDistrict(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    // let the district load finish its lookups too
+    QTest::qWait(500);
+    uitest::settle();
+    EXPECT_EQ(screen->maintenances().size(), w.waiting());
+    EXPECT_FALSE(screen->filters().district);
+}
+
+// The desktop keeps search, district, status and dates in its navigation
+// entry; a date text that doesn't parse stops the restore there.
+TEST(PendingMaintenance, ViewStateComesBackWithTheEntry)
+{
+    PendingWorld w;
+    w.routes.navigateToPendingMaintenance();
+    {
+        auto screen = w.desktop();
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+        screen->chooseDistrict(QStringLiteral("Kadıköy"));
+        screen->chooseStatus(QStringLiteral("PENDING"));
+        screen->applyDates(QDate::currentDate().addDays(-30), QDate::currentDate().addDays(60));
+        screen->listView()->searchField()->setText(QStringLiteral("e-"));
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+        // typing saved into the current entry at once
+        EXPECT_EQ(w.routes.getCurrentNavigationState()->value("searchText").toString(), QStringLiteral("e-"));
+        screen->leave();
+    }
+    const QVariantMap saved = *w.routes.getCurrentNavigationState();
+    EXPECT_EQ(saved.value("selectedDistrict").toString(), QStringLiteral("Kadıköy"));
+    EXPECT_EQ(saved.value("selectedStatus").toString(), QStringLiteral("PENDING"));
+    EXPECT_TRUE(saved.contains("scrollOffset"));
+    {
+        auto screen = w.desktop();
+        EXPECT_EQ(screen->filters().district, QStringLiteral("Kadıköy"));
+        EXPECT_EQ(screen->filters().status, QStringLiteral("PENDING"));
+        EXPECT_EQ(screen->filters().startDate->date(), QDate::currentDate().addDays(-30));
+        EXPECT_EQ(screen->searchText(), QStringLiteral("e-"));
+        EXPECT_EQ(screen->listView()->searchField()->text(), QStringLiteral("e-"));
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+        EXPECT_EQ(screen->maintenances().size(),
+                  w.waiting(" AND b.district = 'Kadıköy' AND m.status <> 'assigned' AND m.date >= current_date - 30"));
+        screen->leave();
+    }
+    w.routes.updateCurrentState({{"searchText", "x"}, {"selectedDistrict", "Üsküdar"}, {"startDate", "dün"},
+                                 {"endDate", QDateTime::currentDateTime().toString(Qt::ISODate)}});
+    w.routes.updateCurrentState({{"selectedStatus", QVariant()}});
+    auto screen = w.desktop();
+    EXPECT_EQ(screen->searchText(), QStringLiteral("x"));
+    EXPECT_EQ(screen->filters().district, QStringLiteral("Üsküdar"));
+    EXPECT_FALSE(screen->filters().startDate);
+    EXPECT_FALSE(screen->filters().endDate);
+}
+
+// The small screen: the filter dialog's working values, the badge, the chips
+// and the empty state with its hint.
+TEST(PendingMaintenance, SmallScreenFilterDialogChipsAndEmptyState)
+{
+    PendingWorld w;
+    PendingMaintenanceScreen* screen = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+    ASSERT_TRUE(waitUntil([&] { return !screen->elevatorCache().isEmpty(); }));
+    pendingShot(&w.navigator, "pending_maintenance_small.png");
+
+    const auto choose = [](AppDialog* dialog, const char* name, const QString& value) {
+        auto* box = dialog->findChild<QComboBox*>(name);
+        ASSERT_TRUE(box) << name;
+        const int i = box->findData(value);
+        ASSERT_GT(i, 0) << name;
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    };
+    AppDialog* dialog = screen->showFilterDialog();
+    choose(dialog, "districtChoice", QStringLiteral("Kadıköy"));
+    dialog->action(QStringLiteral("İptal"))->click();
+    EXPECT_FALSE(screen->filters().district);
+
+    dialog = screen->showFilterDialog();
+    choose(dialog, "districtChoice", QStringLiteral("Kadıköy"));
+    choose(dialog, "statusChoice", QStringLiteral("ASSIGNED"));
+    dialog->action(QStringLiteral("Uygula"))->click();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(screen->chip("districtChip")->isVisibleTo(screen));
+    EXPECT_TRUE(screen->chip("statusChip")->isVisibleTo(screen));
+    EXPECT_FALSE(screen->chip("dateChip")->isVisibleTo(screen));
+    EXPECT_EQ(screen->maintenances().size(), w.waiting(" AND b.district = 'Kadıköy' AND m.status = 'assigned'"));
+
+    // an end date alone counts on the badge but shows no chip
+    screen->chip("statusChip")->findChild<QToolButton*>("chipClose")->click();
+    screen->applyDates(std::nullopt, QDate::currentDate().addDays(60));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
+    EXPECT_FALSE(screen->chip("dateChip")->isVisibleTo(screen));
+    screen->applyDates(QDate::currentDate().addDays(-1), QDate::currentDate().addDays(60));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_TRUE(screen->chip("dateChip")->isVisibleTo(screen));
+
+    screen->handleMenuAction(QStringLiteral("reset_filters"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && screen->maintenances().size() == w.waiting(); }));
+    EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+
+    QTest::keyClicks(screen->listView()->searchBar()->findChild<QLineEdit*>(), QStringLiteral("zzqx-boyle-yok"));
+    ASSERT_TRUE(waitUntil([&] { return screen->filteredMaintenances().isEmpty(); }));
+    EXPECT_TRUE(screen->listView()->mobileEmptyIcon()->isVisibleTo(screen));
+    EXPECT_EQ(screen->listView()->mobileEmptyText()->text(), QStringLiteral("Bekleyen bakım bulunamadı"));
+    EXPECT_TRUE(screen->listView()->mobileEmptyHint()->isVisibleTo(screen));
+    pendingShot(&w.navigator, "pending_maintenance_small_empty.png");
+    screen->setSearch(QString());
+    ASSERT_TRUE(waitUntil([&] { return !screen->filteredMaintenances().isEmpty(); }));
+
+    // a card opens the detail page; closing it reloads with fresh lookups
+    emit screen->cards()->cardClicked(0);
+    ASSERT_EQ(w.pushedDetails.size(), 1);
+    EXPECT_EQ(w.pushedDetails.first(), screen->cardModel()->row(0).id);
+    const int fetches = screen->elevatorFetches();
+    w.navigator.pop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && screen->elevatorFetches() > fetches; }));
+}
+
+// The assignment screen: the holder can't be picked again; another
+// technician is written with the status, and the pending list reloads.
+TEST(PendingMaintenance, AssignmentFromTheListWritesTheTechnicianAndReloads)
+{
+    PendingWorld w;
+    PendingMaintenanceScreen* list = w.page();
+    ASSERT_TRUE(waitUntil([&] { return settled(*list); }));
+    const QString id = w.b.server.sql("SELECT id::text FROM public.maintenances WHERE status = 'assigned' LIMIT 1").text(0, 0);
+    const QString holder =
+        w.b.server.sql("SELECT technician_id::text FROM public.maintenances WHERE id = '" + id.toUtf8() + "'").text(0, 0);
+    Maintenance chosen;
+    for (const Maintenance& m : list->maintenances())
+        if (m.id == id)
+            chosen = m;
+    ASSERT_EQ(chosen.id, id);
+    list->assignMaintenance(chosen);
+    auto* screen = qobject_cast<MaintenanceAssignmentScreen*>(w.navigator.top());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    ASSERT_TRUE(screen->selectedTechnician());
+    EXPECT_EQ(screen->selectedTechnician()->id, holder);
+    EXPECT_FALSE(screen->assignButton()->isEnabled());
+    const auto rows = screen->summaryRows();
+    EXPECT_TRUE(rows.contains(qMakePair(QStringLiteral("Durum"), QStringLiteral("Atandı"))));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.first == "Mevcut Teknisyen"; }));
+    // the holder's tile takes no tap
+    screen->selectTechnician(holder);
+    EXPECT_EQ(screen->selectedTechnician()->id, holder);
+    EXPECT_EQ(screen->findChildren<QWidget*>("technicianTile").size(), screen->technicians().size());
+    pendingShot(&w.navigator, "maintenance_assignment.png");
+
+    QString other;
+    QString otherName;
+    for (const User& u : screen->technicians())
+        if (u.id != holder) {
+            other = u.id;
+            otherName = u.name;
+            break;
+        }
+    ASSERT_FALSE(other.isEmpty());
+    screen->selectTechnician(other);
+    ASSERT_TRUE(screen->assignButton()->isEnabled());
+    QTest::mouseClick(screen->assignButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.top() == list; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Maintenance& m : list->maintenances())
+            if (m.id == id)
+                return m.technicianName == otherName;
+        return false;
+    }));
+    EXPECT_EQ(w.b.server.sql("SELECT technician_id::text || status FROM public.maintenances WHERE id = '" + id.toUtf8() + "'")
+                  .text(0, 0),
+              other + "assigned");
+}
+
+// A visit started while the screen was open keeps its status and run data;
+// an unknown maintenance shows "Bakım bulunamadı".
+TEST(PendingMaintenance, AssignmentKeepsAStartedVisitAndReportsAMissingOne)
+{
+    PendingWorld w;
+    const QByteArray id = w.b.server.sql("SELECT id::text FROM public.maintenances WHERE status = 'scheduled' LIMIT 1").text(0, 0).toUtf8();
+    w.navigator.push(stubPage(QStringLiteral("list")));
+    auto* screen = new MaintenanceAssignmentScreen(QString::fromUtf8(id), maintenanceAssignmentDeps(w.b.registry),
+                                                   ScreenContext::page(&w.b.registry));
+    QVariant result;
+    w.navigator.push(screen, [&result](const QVariant& r) { result = r; });
+    w.navigator.resize(430, 900);
+    w.navigator.QWidget::show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    ASSERT_FALSE(screen->technicians().isEmpty());
+    QString pick;
+    for (const User& u : screen->technicians())
+        if (!screen->isAlreadyAssigned(u) && pick.isEmpty())
+            pick = u.id;
+    ASSERT_FALSE(pick.isEmpty());
+    screen->selectTechnician(pick);
+    ASSERT_TRUE(screen->assignButton()->isEnabled());
+    w.b.server.sql("UPDATE public.maintenances SET status = 'inProgress', elapsed_time_seconds = 300 WHERE id = '" + id + "'");
+    QTest::mouseClick(screen->assignButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return result.isValid(); }));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(w.b.server.sql("SELECT status || '/' || elapsed_time_seconds || '/' || technician_id FROM public.maintenances "
+                             "WHERE id = '" + id + "'").text(0, 0),
+              QStringLiteral("inProgress/300/") + pick);
+
+    auto* missing = new MaintenanceAssignmentScreen(QStringLiteral("00000000-0000-4000-8000-00000000dead"),
+                                                    maintenanceAssignmentDeps(w.b.registry),
+                                                    ScreenContext::page(&w.b.registry));
+    w.navigator.push(missing);
+    ASSERT_TRUE(waitUntil([&] { return !missing->isLoading(); }));
+    EXPECT_FALSE(missing->maintenance());
+    EXPECT_TRUE(missing->findChild<QLabel*>("assignNotFound")->isVisibleTo(missing));
+    EXPECT_EQ(snackText(missing), QStringLiteral("Veriler yüklenirken bir hata oluştu"));
+}

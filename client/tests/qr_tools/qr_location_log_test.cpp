@@ -1,0 +1,329 @@
+// The managers' log of scan locations on the demo firm through the real
+// backend: the checks recorded for the firm's technicians, the filters the
+// requests carry, the figures and cards the screen draws, its failures, and
+// the reading of the event rows.
+#include "home/home_world.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/snack_bar.h"
+#include "layouts/screen_builders.h"
+#include "screens/qr/qr_location_intelligence_screen.h"
+#include "utils/app_exception.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace home_test;
+
+namespace {
+
+struct LogWorld : HomeWorld {
+    QString techA, techB, nameA, nameB;
+    QString elevator;
+
+    LogWorld()
+    {
+        signIn("manager");
+        const backend::PgResult techs =
+            b.server.sql("SELECT id::text, name FROM public.profiles WHERE role = 'technician' ORDER BY name LIMIT 2");
+        techA = techs.text(0, 0);
+        nameA = techs.text(0, 1);
+        techB = techs.text(1, 0);
+        nameB = techs.text(1, 1).trimmed();
+        elevator = b.server.sql("SELECT id FROM public.elevators ORDER BY id LIMIT 1").text(0, 0);
+        b.server.sql("DELETE FROM public.qr_location_events");
+        event(techA, 40, true, "2025-03-01 10:00:00+00");
+        event(techA, 350, false, "2025-03-04 09:00:00+00");
+        event(techB, 90, true, "2025-03-05 08:30:00+00");
+        event(techB, 2400, false, "2025-03-06 08:30:00+00");
+    }
+    void event(const QString& user, int distance, bool valid, const char* at)
+    {
+        b.server.sql("INSERT INTO public.qr_location_events (user_id, elevator_id, building_id, device_latitude, "
+                     "device_longitude, building_latitude, building_longitude, distance_meters, max_distance_meters, "
+                     "is_valid, created_at) SELECT $1::uuid, e.id, e.building_id, 40.1, 26.4, 40.1004, 26.4, "
+                     "$2::integer, 200, $3::boolean, $4::timestamptz FROM public.elevators e WHERE e.id = $5",
+                     {user.toUtf8(), QByteArray::number(distance), valid ? "true" : "false", QByteArray(at),
+                      elevator.toUtf8()});
+    }
+    std::unique_ptr<QRLocationIntelligenceScreen> open(bool desktop)
+    {
+        auto screen = std::make_unique<QRLocationIntelligenceScreen>(
+            desktop ? ScreenContext::desktopScreen(&routes, ManagerRoute::qrLocationIntelligence, &b.registry)
+                    : ScreenContext::page(&b.registry));
+        screen->resize(desktop ? 1300 : 420, desktop ? 1000 : 860);
+        screen->show();
+        return screen;
+    }
+    QJsonObject lastRequest()
+    {
+        const QList<QJsonObject> calls = b.server.functionCalls("manager-operations", "getQRLocationEvents");
+        return calls.isEmpty() ? QJsonObject() : calls.last().value("data").toObject();
+    }
+    int requests() { return int(b.server.functionCalls("manager-operations", "getQRLocationEvents").size()); }
+};
+
+bool qlSettled(const QRLocationIntelligenceScreen& s) { return !s.isLoading() && !s.technicians().isEmpty(); }
+
+QString qlLabel(QWidget* w, const QString& name)
+{
+    auto* l = w->findChild<QLabel*>(name);
+    return l ? l->text() : QString();
+}
+
+QString qlSnack(QWidget* w)
+{
+    SnackBar* bar = SnackBar::currentIn(w);
+    return bar ? bar->message() : QString();
+}
+
+AppDialog* qlDialog(const QString& name)
+{
+    AppDialog* found = nullptr;
+    waitUntil([&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AppDialog*>(t); d && d->isVisible() && d->objectName() == name)
+                found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void qlShot(QWidget* w, const QString& name)
+{
+    for (int i = 0; i < 3; ++i) {
+        uitest::settle();
+        QTest::qWait(20);
+    }
+    w->grab().save(shotPath(name));
+}
+
+void qlType(QLineEdit* field, const QString& text)
+{
+    field->clear();
+    field->setFocus();
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+TEST(QrLocationLog, DesktopShowsTheFirmsChecksAndSendsEachFilter)
+{
+    LogWorld w;
+    auto screen = w.open(true);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
+    EXPECT_EQ(w.lastRequest(), QJsonObject({{"maxDistanceMeters", 1000}}));
+    // within 1 km: three checks, two of them valid
+    ASSERT_EQ(screen->events().size(), 3);
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Toplam"), "3");
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Geçerli"), "2");
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Geçersiz"), "1");
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Başarı Oranı"), "66.7%");
+    EXPECT_EQ(qlLabel(screen.get(), "qrCountPill"), "3 Kayıt");
+    EXPECT_EQ(qlLabel(screen.get(), "qrRangeLine"), "Tarih aralığı seçin");
+    qlShot(screen.get(), "qr_location_log_desktop.png");
+
+    // distance entries: only 0 < km <= 50 with a point changes the threshold, and nothing reloads by itself
+    auto* distance = screen->findChild<QLineEdit*>("qrDistanceField");
+    ASSERT_TRUE(distance);
+    const int before = w.requests();
+    const struct {
+        const char* text;
+        double threshold;
+    } entries[] = {{"1,5", 1.0}, {"0", 1.0}, {"-3", 1.0}, {"50.1", 1.0}, {"50", 50.0}, {"2.5", 2.5}};
+    for (const auto& e : entries) {
+        // each entry as one edit (a paste), since every edit is judged
+        distance->setText(QString::fromLatin1(e.text));
+        emit distance->textEdited(distance->text());
+        EXPECT_DOUBLE_EQ(screen->threshold(), e.threshold) << e.text;
+    }
+    EXPECT_EQ(w.requests(), before);
+    EXPECT_EQ(qlLabel(screen.get(), "qrDistancePill"), "Mesafe: 2.5km");
+    QTest::mouseClick(screen->findChild<QToolButton*>("qrRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->events().size() == 4; }));
+    EXPECT_EQ(w.lastRequest().value("maxDistanceMeters"), QJsonValue(2500));
+
+    // a technician's choice reloads with his id
+    auto* technicians = screen->findChild<QComboBox*>("qrTechnicianBox");
+    ASSERT_TRUE(technicians);
+    EXPECT_EQ(technicians->itemText(0), "Tüm Teknisyenler");
+    const int index = technicians->findData(w.techA);
+    ASSERT_GT(index, 0);
+    technicians->activated(index);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->events().size() == 2; }));
+    EXPECT_EQ(w.lastRequest().value("selectedUserId"), QJsonValue(w.techA));
+    for (const QRLocationEvent& e : screen->events())
+        EXPECT_EQ(e.technicianName, w.nameA.trimmed());
+
+    // the reset clears every filter and reloads
+    screen->resetFilters();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->events().size() == 3; }));
+    EXPECT_EQ(w.lastRequest(), QJsonObject({{"maxDistanceMeters", 1000}}));
+    EXPECT_EQ(distance->text(), "1.0");
+    EXPECT_EQ(technicians->currentIndex(), 0);
+}
+
+TEST(QrLocationLog, FailuresEmptyTheListAndSayWhy)
+{
+    LogWorld w;
+    auto screen = w.open(true);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
+    const struct {
+        const char* name;
+        QJsonObject reply; // empty: the function fails with a 500
+        QString message;
+    } cases[] = {
+        {"refused", {{"success", false}, {"error", "x"}},
+         "QR validation verileri yüklenirken hata oluştu: Exception: Failed to load QR location events: x"},
+        {"bad row", {{"events", QJsonArray{QJsonObject{{"id", "1"}, {"is_valid", true}}}}}, ""},
+        {"server down", {}, ""},
+    };
+    for (const auto& c : cases) {
+        if (c.reply.isEmpty())
+            w.b.server.faults().failAction("manager-operations", "getQRLocationEvents", "kapalı", 500);
+        else
+            w.b.server.answerAction("manager-operations", "getQRLocationEvents", c.reply);
+        screen->resetFilters();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        EXPECT_TRUE(screen->events().isEmpty()) << c.name;
+        const QString snack = qlSnack(screen.get());
+        EXPECT_TRUE(snack.startsWith("QR validation verileri yüklenirken hata oluştu: ")) << c.name;
+        if (!c.message.isEmpty())
+            EXPECT_EQ(snack, c.message) << c.name;
+        w.b.server.faults().clearAll();
+        w.b.server.restoreFunction("manager-operations");
+    }
+    EXPECT_EQ(qlLabel(screen.get(), "qrStatValue_Başarı Oranı"), "0.0%");
+    qlShot(screen.get(), "qr_location_log_desktop_empty.png");
+
+    // a technician is refused the log itself
+    w.signIn("technician");
+    auto refused = w.open(true);
+    ASSERT_TRUE(waitUntil([&] { return !refused->isLoading() && !qlSnack(refused.get()).isEmpty(); }));
+    EXPECT_TRUE(refused->events().isEmpty());
+    EXPECT_TRUE(refused->technicians().isEmpty());
+}
+
+TEST(QrLocationLog, SmallScreenFiltersShowAsChipsAndTheDetailsDialog)
+{
+    LogWorld w;
+    auto screen = w.open(false);
+    ASSERT_TRUE(waitUntil([&] { return qlSettled(*screen); }));
+    auto* badge = screen->findChild<QLabel*>("qrFilterBadge");
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->isVisible());
+    qlShot(screen.get(), "qr_location_log_small.png");
+
+    // choosing a technician shows the chip and badge at once; the list waits for the next load
+    const int loads = w.requests();
+    auto* technicians = screen->findChild<QComboBox*>("qrTechnicianBox");
+    technicians->activated(technicians->findData(w.techB));
+    EXPECT_EQ(w.requests(), loads);
+    EXPECT_EQ(badge->text(), "1");
+    EXPECT_EQ(qlLabel(screen->findChild<QWidget*>("qrChip_technician"), "qrChipText"), "Teknisyen: " + w.nameB);
+
+    // the filter dialog works on copies until "Uygula"
+    screen->showMobileFilterDialog();
+    AppDialog* dialog = qlDialog("qrMobileFilterDialog");
+    ASSERT_TRUE(dialog);
+    qlType(dialog->findChild<QLineEdit*>("qrDialogDistance"), "3");
+    EXPECT_DOUBLE_EQ(screen->threshold(), 1.0);
+    dialog->action("Uygula")->click();
+    ASSERT_TRUE(waitUntil([&] { return w.requests() > loads && !screen->isLoading(); }));
+    EXPECT_EQ(w.lastRequest().value("maxDistanceMeters"), QJsonValue(3000));
+    EXPECT_EQ(w.lastRequest().value("selectedUserId"), QJsonValue(w.techB));
+    EXPECT_EQ(screen->events().size(), 2);
+    EXPECT_EQ(badge->text(), "2");
+    EXPECT_EQ(qlLabel(screen->findChild<QWidget*>("qrChip_distance"), "qrChipText"), "Mesafe: 3.0km");
+    qlShot(screen.get(), "qr_location_log_small_filtered.png");
+
+    // an invalid event's details offer "Raporla"
+    const auto invalid = std::find_if(screen->events().begin(), screen->events().end(),
+                                      [](const QRLocationEvent& e) { return !e.isValid; });
+    ASSERT_NE(invalid, screen->events().end());
+    screen->showEventDetails(*invalid);
+    AppDialog* details = qlDialog("qrEventDetails");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(qlLabel(details, "qrDetail_Mesafe"), "2400m");
+    EXPECT_EQ(qlLabel(details, "qrDetail_Kullanıcı Koordinatı"), "40.100000, 26.400000");
+    EXPECT_TRUE(details->action("Raporla"));
+    qlShot(details, "qr_location_log_details.png");
+    details->action("Raporla")->click();
+    EXPECT_EQ(qlSnack(screen.get()), "Geçersiz aktivite raporlandı");
+
+    // a chip's cross clears its filter and reloads
+    QTest::mouseClick(screen->findChild<QWidget*>("qrChip_distance")->findChild<QToolButton*>("qrChipClear"),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && w.lastRequest().value("maxDistanceMeters") == 1000; }));
+    EXPECT_EQ(badge->text(), "1");
+}
+
+TEST(QrLocationLog, TheRulesOfTheLog)
+{
+    const auto row = [](const char* extra) {
+        QByteArray json = R"({"id": 7, "device_latitude": "40.1", "device_longitude": 26.4, "is_valid": true,
+            "created_at": "2025-03-05T10:00:00Z", "elevator_id": "e", "building_id": "b", "user_id": "u")";
+        json += extra;
+        json += "}";
+        return QJsonDocument::fromJson(json).object();
+    };
+    const struct {
+        const char* name;
+        const char* extra;
+        bool ok;
+    } rows[] = {
+        {"plain", "", true},
+        {"distance 12.5", R"(, "distance_meters": 12.5)", false},
+        {"embedded text", R"(, "profiles": "Ali")", false},
+        {"confidence not a number", R"(, "buildings": {"name": "B", "geocoding_confidence": "yüksek"})", true},
+    };
+    for (const auto& r : rows) {
+        try {
+            QRLocationEvent::fromJson(row(r.extra));
+            EXPECT_TRUE(r.ok) << r.name;
+        } catch (const AppException&) {
+            EXPECT_FALSE(r.ok) << r.name;
+        }
+    }
+    const QRLocationEvent plain = QRLocationEvent::fromJson(row(R"(, "elevators": {"serial_number": "7001"})"));
+    EXPECT_EQ(plain.id, "7");
+    EXPECT_EQ(plain.technicianName, "Bilinmeyen Teknisyen");
+    EXPECT_EQ(plain.validationSource, "device_gps");
+    EXPECT_EQ(QRLocationIntelligenceScreen::eventTitle(plain), "Bilinmeyen Bina - 7001");
+    EXPECT_EQ(QRLocationIntelligenceScreen::formatDateTime(plain.createdAt), "05.03.2025 10:00");
+    QJsonObject missing = row("");
+    missing.remove("device_latitude");
+    EXPECT_THROW(QRLocationEvent::fromJson(missing), AppException);
+    missing = row("");
+    missing.remove("is_valid");
+    EXPECT_THROW(QRLocationEvent::fromJson(missing), AppException);
+
+    const struct {
+        std::optional<bool> confirmed;
+        std::optional<double> confidence;
+        QString label;
+    } statuses[] = {{true, 0.3, "Doğrulandı"},     {false, 0.8, "Yüksek Güven"}, {std::nullopt, 0.65, "%65"},
+                    {false, 0.49, "Düşük"},        {std::nullopt, std::nullopt, "Düşük"}};
+    for (const auto& s : statuses) {
+        QRLocationEvent e;
+        e.isConfirmed = s.confirmed;
+        e.geocodingConfidence = s.confidence;
+        EXPECT_EQ(QRLocationIntelligenceScreen::buildingStatus(e).text, s.label);
+    }
+
+    using S = QRLocationIntelligenceScreen;
+    EXPECT_EQ(S::eventsRequestData(QDate(2025, 3, 1), QDate(2025, 3, 5), QString("u1"), 0.0004),
+              QJsonObject({{"startDate", "2025-03-01T00:00:00.000"},
+                           {"endDate", "2025-03-05T23:59:59.000"},
+                           {"selectedUserId", "u1"},
+                           {"maxDistanceMeters", 0}}));
+    EXPECT_EQ(S::eventsRequestData(std::nullopt, std::nullopt, QString(""), 1.0625).value("maxDistanceMeters"),
+              QJsonValue(1063));
+    EXPECT_FALSE(S::eventsRequestData(std::nullopt, std::nullopt, QString(""), 1).contains("selectedUserId"));
+    EXPECT_EQ(S::rangeLine(QDate(2025, 3, 5), std::nullopt), "05.03.2025 - ...");
+    EXPECT_EQ(S::rangeLine(std::nullopt, QDate(2025, 3, 5)), "... - 05.03.2025");
+}

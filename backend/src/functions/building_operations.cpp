@@ -240,6 +240,7 @@ QJsonObject updateBuilding(FunctionCall& call)
     if (!activeFlag.isUndefined() && !activeFlag.isNull() && !activeFlag.isBool())
         refuse(QStringLiteral("isActive must be true or false"));
     const QJsonObject before = existingBuilding(call, id);
+    requireManagerOrPrimaryTechnician(call, id);
     // The edit form's status switch travels with the rest of the record.
     const bool statusChanges = activeFlag.isBool() && activeFlag.toBool() != before.value("is_active").toBool(true);
 
@@ -392,6 +393,7 @@ QJsonObject createBlock(FunctionCall& call)
     const QJsonValue include = d.value("includeInMaintenance");
     const bool includeInMaintenance = include.isBool() ? include.toBool() : true;
     existingBuilding(call, buildingId);
+    requireManagerOrPrimaryTechnician(call, buildingId);
     if (jsonAsService(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(id)}).isBool())
         refuse(QStringLiteral("A block with this id already exists"));
     const QJsonValue block = jsonAsService(
@@ -516,26 +518,38 @@ QJsonObject getExportData(FunctionCall& call)
     return success({{"data", rows}});
 }
 
-// This month's (Turkish time) periodic maintenance per building (managers
-// only): of the building's elevators in service with an active periodic
-// configuration, how many there are and how many were completed this month.
+// This month's (Turkish time) periodic maintenance per building: of the
+// building's elevators in service with an active periodic configuration, how
+// many there are and how many were completed this month; and which buildings
+// are left out of maintenance (elevators in service, none of them included).
+// A technician asks only of the buildings he serves.
 QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
 {
     const QStringList ids = buildingIdList(call.data, 0);
-    const QJsonValue summaries = jsonAsService(
+    const bool technician = !call.identity.isService() && call.identity.appRole == QLatin1String("technician");
+    const QJsonValue answer = jsonAsService(
         call,
         "WITH month AS (SELECT extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS m, "
-        "                      extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS y) "
-        "SELECT coalesce(jsonb_object_agg(b.id::text, jsonb_build_object('completed', s.completed, 'total', s.total)), "
-        "                '{}'::jsonb) "
-        "FROM public.buildings b CROSS JOIN month "
+        "                      extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS y), "
+        "asked AS (SELECT b.id FROM public.buildings b WHERE b.id = ANY($1::uuid[]) "
+        "          AND (NOT $3::boolean OR b.id IN " + kTechnicianBuildingIds.mid(0).replace("$1", "$2") + ")) "
+        "SELECT jsonb_build_object("
+        "  'summaries', coalesce(jsonb_object_agg(a.id::text, jsonb_build_object('completed', s.completed, "
+        "                                                                          'total', s.total)), '{}'::jsonb), "
+        "  'excludedBuildings', coalesce(jsonb_object_agg(a.id::text, (x.in_service > 0 AND x.included = 0)), "
+        "                                '{}'::jsonb)) "
+        "FROM asked a CROSS JOIN month "
         "CROSS JOIN LATERAL (SELECT count(*) AS total, "
         "    count(*) FILTER (WHERE c.last_completed_month = month.m AND c.last_completed_year = month.y) AS completed "
         "  FROM public.elevators e JOIN public.periodic_maintenance_configs c ON c.elevator_id = e.id AND c.is_active "
-        "  WHERE e.building_id = b.id AND " + kFeeElevator + ") s "
-        "WHERE b.id = ANY($1::uuid[])",
-        {technician_transfer::uuidArray(ids)});
-    return success({{"summaries", summaries.isObject() ? summaries : QJsonObject{}}});
+        "  WHERE e.building_id = a.id AND " + kFeeElevator + ") s "
+        "CROSS JOIN LATERAL (SELECT count(*) AS in_service, count(*) FILTER (WHERE e.include_in_maintenance) AS included "
+        "  FROM public.elevators e WHERE e.building_id = a.id AND e.is_active AND e.status <> 'outOfService') x",
+        {technician_transfer::uuidArray(ids), textParam(call.identity.userId), technician ? "true" : "false"});
+    const QJsonObject o = answer.toObject();
+    return success({{"summaries", o.value("summaries").isObject() ? o.value("summaries") : QJsonObject{}},
+                    {"excludedBuildings",
+                     o.value("excludedBuildings").isObject() ? o.value("excludedBuildings") : QJsonObject{}}});
 }
 
 } // namespace building_ops
@@ -555,9 +569,9 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("getBlocksByBuilding", makeAction(getBlocksByBuilding))
         .action("getBlock", makeAction(getBlock))
         .action("getExportData", makeAction(getExportData, kManagers))
-        .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kManagers))
+        .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kStaff))
         // changes
-        .action("updateBuilding", makeAction(updateBuilding, kManagers))
+        .action("updateBuilding", makeAction(updateBuilding, kStaff))
         .action("deactivateBuilding", makeAction(deactivateBuilding, kManagers))
         .action("activateBuilding", makeAction(activateBuilding, kManagers))
         .action("updateBuildingTechnician", makeAction(updateBuildingTechnician, kManagers))

@@ -811,6 +811,7 @@ QJsonObject logContractTransferChanges(FunctionCall& call)
     const QString newId = requiredUuid(d, "newCustomerId");
     if (oldId == newId)
         refuse(QStringLiteral("The old and the new customer are the same"));
+    requireManagerOrPrimaryTechnician(call, buildingId);
     const QJsonValue found = jsonAsService(
         call,
         "SELECT jsonb_build_object('name', b.name, 'manager', b.manager_id, "
@@ -879,9 +880,9 @@ void registerCustomerOperations(FunctionRegistry& registry)
     customer_records::addActions(function);
     function.action(QStringLiteral("getCustomerElevators"), makeAction(&customer_elevators::getCustomerElevators));
     function.action(QStringLiteral("logContractTransferChanges"),
-                    makeAction(&contract_transfer_log::logContractTransferChanges, kManagers));
+                    makeAction(&contract_transfer_log::logContractTransferChanges, kStaff));
     function.action(QStringLiteral("reassignBuildingManager"),
-                    makeAction(&contract_transfer_log::reassignBuildingManager, kManagers));
+                    makeAction(&contract_transfer_log::reassignBuildingManager, kStaff));
     registry.add(std::move(function));
 }
 

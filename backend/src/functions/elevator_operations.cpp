@@ -412,6 +412,7 @@ QJsonObject assignElevatorToBlock(FunctionCall& call)
     const QString blockId = requiredUuid(d, "blockId");
     const QString blockName = requiredText(d, "blockName").trimmed();
     const QJsonObject elevator = existingElevator(call, id);
+    requireManagerOrPrimaryTechnician(call, elevator.value("building_id").toString());
     const QJsonValue blockBuilding = jsonAsService(
         call, "SELECT to_jsonb(building_id) FROM public.blocks WHERE id = $1::uuid", {textParam(blockId)});
     if (!blockBuilding.isString())
@@ -435,7 +436,8 @@ QJsonObject addElevatorOutsideContract(FunctionCall& call)
     const QJsonValue elevatorData = d.value("elevatorData");
     if (!elevatorData.isObject())
         refuse(QStringLiteral("elevatorData must be a map"));
-    // adminUserId in the body is only a hint: the gateway has checked the signed-in user's role
+    // adminUserId in the body is only a hint: the signed-in user decides
+    requireManagerOrPrimaryTechnician(call, buildingId);
     QJsonValue id;
     try {
         id = jsonAsService(

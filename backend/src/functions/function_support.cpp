@@ -157,6 +157,20 @@ QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgPara
     return firstJson(call.db.exec(sql, params));
 }
 
+void requireManagerOrPrimaryTechnician(FunctionCall& call, const QString& buildingId)
+{
+    if (call.identity.isService() || call.identity.appRole == QLatin1String("manager"))
+        return;
+    if (call.identity.appRole == QLatin1String("technician") && !call.identity.userId.isEmpty()) {
+        const QJsonValue primary =
+            jsonAsService(call, "SELECT to_jsonb(primary_technician_id::text) FROM public.buildings WHERE id::text = $1",
+                          {textParam(buildingId)});
+        if (primary.isString() && primary.toString() == call.identity.userId)
+            return;
+    }
+    refuse(QStringLiteral("Only managers or the building's primary technician may change this building"));
+}
+
 const QByteArray kTechnicianBuildingIds =
     "(SELECT tb.id FROM public.buildings tb "
     " WHERE tb.id::text IN (SELECT unnest(building_ids) FROM public.profiles WHERE id = $1::uuid) "

@@ -52,6 +52,11 @@ PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& p
 // caller's rights: jsonAsCaller of caller_json.h.
 QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
 
+// Building changes that managers make and, for his own building, its primary
+// technician (edit, adding an elevator outside the contract, opening a block,
+// handing it to another building manager): anyone else is refused.
+void requireManagerOrPrimaryTechnician(FunctionCall& call, const QString& buildingId);
+
 // Ids of a technician's buildings ($1: the technician's id): those its
 // profile lists and those it is the primary technician of.
 extern const QByteArray kTechnicianBuildingIds;

@@ -185,7 +185,8 @@ void registerManagerOperations(FunctionRegistry& registry)
                           {"getFilteredActivities", &getFilteredActivities},
                           {"getNotificationDetails", &getNotificationDetails}},
                {QStringLiteral("manager"), QStringLiteral("technician"), QStringLiteral("buildingManager")});
-    function.action(QStringLiteral("createActivity"), makeAction(&createActivity, kManagers));
+    // the procedure admits a technician only for his own building's reassignment
+    function.action(QStringLiteral("createActivity"), makeAction(&createActivity, kStaff));
     addActions(function,
                {{"getQRLocationEvents", &qr_log_actions::getQRLocationEvents},
                 {"getQRLocationUsers", &qr_log_actions::getQRLocationUsers}},

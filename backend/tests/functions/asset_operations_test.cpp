@@ -67,7 +67,7 @@ TEST(AssetOperations, ChangesCheckTheCallersRole)
         QJsonObject data;
         QStringList allowed; // of manager, technician, customer
     } const cases[] = {
-        {"building-operations", "updateBuilding", buildingEdit, {"manager"}},
+        {"building-operations", "updateBuilding", buildingEdit, {"manager", "technician"}},
         {"building-operations",
          "updateBuildingTechnician",
          {{"buildingId", f.building}, {"technicianId", QJsonValue()}},
@@ -110,6 +110,11 @@ TEST(AssetOperations, ChangesCheckTheCallersRole)
     const std::pair<const char*, const Session*> callers[] = {
         {"customer", &f.customer}, {"technician", &f.technician}, {"manager", &f.manager}};
     for (const auto& c : cases) {
+        // The technician serves Çınar as its primary technician (the technician
+        // assignment case clears it): the field staff who may change it; other
+        // technicians are refused, see the primary technician's tests.
+        f.backend.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid WHERE id = $2::uuid",
+                      {f.technicianUser.id.toUtf8(), f.building.toUtf8()});
         for (const auto& [role, session] : callers) {
             SCOPED_TRACE(std::string(c.action) + " as " + role);
             QJsonObject data = c.data;
@@ -217,6 +222,8 @@ TEST(AssetOperations, RefusalsSayWhy)
 TEST(AssetOperations, ProcedureAddsForStaffOnly)
 {
     AssetFirm f;
+    f.backend.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid WHERE id = $2::uuid",
+                  {f.technicianUser.id.toUtf8(), f.building.toUtf8()});
     const QByteArray body = QJsonDocument(QJsonObject{{"building_id_param", f.building},
                                                       {"block_id_param", f.block},
                                                       {"admin_user_id_param", f.managerUser.id},

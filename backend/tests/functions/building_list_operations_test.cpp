@@ -123,8 +123,11 @@ TEST(BuildingListOperations, ExportDataGivesFeesCountsAndContactsPerBuilding)
 TEST(BuildingListOperations, ListFiguresAreForManagersAndTakeAtMostAHundredIds)
 {
     ListFirm f;
+    // The periodic summary is the technicians' too (of their own buildings only).
     for (const char* action : {"getExportData", "getPeriodicSummaryForBuildings"})
         for (const Session* session : {&f.technician, &f.customer}) {
+            if (session == &f.technician && QByteArray(action) == "getPeriodicSummaryForBuildings")
+                continue;
             SCOPED_TRACE(action);
             const QJsonObject reply =
                 listAction(f.backend, *session, "building-operations", action, {{"buildingIds", QJsonArray{f.cinar}}});
@@ -229,7 +232,9 @@ TEST(BuildingListOperations, TransferLogTakesThePerformerFromTheToken)
                            {"performedById", f.technicianUser.id},
                            {"performedByName", "Sistem"},
                            {"transferReason", "Yapi yoneticisi degisikligi"}};
-    for (const Session* other : {&f.technician, &f.customer}) {
+    // Çınar's primary technician may log his building's change; another technician may not.
+    const Session stranger = f.backend.signIn(f.backend.createUser("technician", {}, {}, "Başka Usta"));
+    for (const Session* other : std::initializer_list<const Session*>{&stranger, &f.customer}) {
         const QJsonObject refused = listAction(f.backend, *other, "customer-operations", "logContractTransferChanges", data);
         EXPECT_FALSE(refused.value("success").toBool(true)) << dumpJson(refused).toStdString();
         EXPECT_FALSE(refused.value("error").toString().isEmpty());

@@ -1,4 +1,5 @@
 #include "app/elevator_app.h"
+#include "screens/buildings/building_view_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance_run/maintenance_run_pages.h"
 
@@ -267,6 +268,7 @@ void ElevatorApp::registerStartPages()
     registerHomePages(*this, m_registry);
     registerManagerPages(*this, m_registry);
     registerBuildingPages(*this, m_registry);
+    registerBuildingViewPages(*this, m_registry);
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);

@@ -1,6 +1,7 @@
 #include "layouts/screen_builders.h"
 
 #include "screens/auth/auth_pages.h"
+#include "screens/buildings/building_view_pages.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
@@ -27,6 +28,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerHomeDesktopScreens(builders);
     registerManagerDesktopScreens(builders);
     registerBuildingDesktopScreens(builders);
+    registerBuildingViewDesktopScreens(builders);
     registerChatDesktopScreens(builders);
     registerReportDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);

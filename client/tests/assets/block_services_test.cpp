@@ -32,7 +32,10 @@ protected:
         blockA = b.addRow("blocks", {{"building_id", building}, {"name", "A Blok"}});
         b.addRow("blocks", {{"building_id", building}, {"name", "B Blok"}, {"is_in_maintenance", false}});
         b.addRow("blocks", {{"building_id", building}, {"name", "Eski Blok"}, {"is_active", false}});
-        b.signIn("technician");
+        // the building's primary technician: the field staff who may open a block in it
+        const backend::testing::TestUser technician = b.signIn("technician");
+        b.server.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid WHERE id = $2::uuid",
+                     {technician.id.toUtf8(), building.toUtf8()});
         b.server.clearRequests();
     }
 

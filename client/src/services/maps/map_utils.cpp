@@ -1,5 +1,7 @@
 #include "services/maps/map_utils.h"
 
+#include <QUrlQuery>
+
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
@@ -69,4 +71,27 @@ QCoro::Task<void> MapUtils::openGoogleMapsNavigationWithCoordinates(double latit
     if (!UrlOpener::shared().open(url))
         mapFailure(QStringLiteral("Could not open ") + url.toString());
     co_return;
+}
+
+QList<QUrl> MapUtils::drivingRouteLinks(double latitude, double longitude, const QString& host, const QString& shortHost)
+{
+    const QString position = QString::number(latitude, 'g', 15) + QLatin1Char(',') + QString::number(longitude, 'g', 15);
+    const auto link = [](const QString& base, const QString& path, const QList<std::pair<QString, QString>>& query) {
+        QUrl url(base);
+        url.setPath(path);
+        if (!query.isEmpty()) {
+            QUrlQuery q;
+            for (const auto& [key, value] : query)
+                q.addQueryItem(key, value);
+            url.setQuery(q);
+        }
+        return url;
+    };
+    return {link(host, QStringLiteral("/maps/dir/"),
+                 {{QStringLiteral("api"), QStringLiteral("1")},
+                  {QStringLiteral("destination"), position},
+                  {QStringLiteral("travelmode"), QStringLiteral("driving")}}),
+            link(host, QStringLiteral("/maps"), {{QStringLiteral("q"), position}, {QStringLiteral("z"), QStringLiteral("17")}}),
+            link(host, QStringLiteral("/maps/search/") + position, {}),
+            link(shortHost, QStringLiteral("/"), {{QStringLiteral("q"), position}})};
 }

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QList>
 #include <QUrl>
 
 #include <functional>
@@ -22,6 +23,11 @@ public:
     // ".../maps/search/<address>,+<city>,+Türkiye", each part URL-encoded.
     static QUrl searchUrl(const QString& address, const QString& city);
     static QUrl coordinateSearchUrl(double latitude, double longitude);
+
+    // A driving route to a point, in the order to try: the directions link,
+    // the map link, the search link and the short host's link.
+    static QList<QUrl> drivingRouteLinks(double latitude, double longitude, const QString& host,
+                                         const QString& shortHost);
 
     // Fail with "Harita uygulaması açılamadı: " and the reason.
     static QCoro::Task<void> openGoogleMapsNavigation(QString address, QString city);

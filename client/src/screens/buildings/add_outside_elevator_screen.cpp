@@ -1,0 +1,689 @@
+#include "screens/buildings/add_outside_elevator_screen.h"
+
+#include "components/date_picker_dialog.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/route_provider.h"
+#include "services/core/auth_client.h"
+#include "services/core/backend_client.h"
+#include "services/interfaces/i_block_service.h"
+#include "services/interfaces/i_contract_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kAddOrange = QColor::fromRgba(0xFFE65100);
+const QColor kAddRed = QColor::fromRgba(0xFFD32F2F);
+const QColor kAddGreen = QColor::fromRgba(0xFF388E3C);
+
+struct AddFieldSpec {
+    const char* key;
+    const char* label;
+    const char* hint;
+    const char* suffix;
+    int kind; // 0 text, 1 integer, 2 decimal
+};
+
+const AddFieldSpec kAddFields[] = {
+    {"manufacturer", "Marka *", "Asansör markası", "", 0},
+    {"model", "Model *", "Asansör modeli", "", 0},
+    {"serial", "Kimlik Numarası *", "Asansör kimlik numarası", "", 0},
+    {"capacity", "Kapasite (kg) *", "Örn: 630, 1000", "kg", 1},
+    {"speed", "Hız (m/s)", "Örn: 1.0, 1.6", "m/s", 2},
+    {"rope", "Halat Ölçüsü", "Örn: 10mm, 12mm", "mm", 0},
+    {"stops", "Durak Sayısı *", "Örn: 6, 10", "durak", 1},
+    {"fee", "Aylık Bakım Ücreti (₺) *", "Örn: 500, 1000", "₺", 2},
+    {"blockName", "Blok Adı *", "Örn: A Blok, B Blok", "", 0},
+    {"floors", "Kat Sayısı *", "Örn: 5, 10", "kat", 1},
+};
+
+QWidget* addSection(const QString& title, const QString& icon, QVBoxLayout*& body)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("addSection"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#addSection { background: white; border-radius: 12px; "
+                                       "border: 1px solid rgba(151,0,31,0.12); }"));
+    body = new QVBoxLayout(card);
+    body->setContentsMargins(14, 12, 14, 12);
+    body->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    auto* glyph = new QLabel;
+    glyph->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 20));
+    head->addWidget(glyph);
+    head->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::primary).label(title), 1);
+    body->addLayout(head);
+    return card;
+}
+
+QFrame* addTintedBox(const QString& name, const QColor& colour)
+{
+    auto* box = new QFrame;
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: rgba(%2,%3,%4,0.08); border: 1px solid rgba(%2,%3,%4,0.4); "
+                                      "border-radius: 10px; }")
+                           .arg(name)
+                           .arg(colour.red())
+                           .arg(colour.green())
+                           .arg(colour.blue()));
+    return box;
+}
+
+bool addReadsAsInteger(const QString& text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+
+bool addReadsAsDecimal(const QString& text)
+{
+    bool ok = false;
+    text.toDouble(&ok);
+    return ok && !text.isEmpty();
+}
+
+} // namespace
+
+AddOutsideElevatorScreen::AddOutsideElevatorScreen(Building building, AddOutsideElevatorDeps deps,
+                                                   const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_building(std::move(building)), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("addOutsideElevatorScreen"));
+    build();
+    redraw();
+}
+
+AddOutsideElevatorScreen::~AddOutsideElevatorScreen() = default;
+
+void AddOutsideElevatorScreen::onFirstFrame()
+{
+    QCoro::connect(loadData(), this, [] {});
+}
+
+QLineEdit* AddOutsideElevatorScreen::field(const QString& objectName) const
+{
+    return m_fields.value(objectName);
+}
+
+QCoro::Task<void> AddOutsideElevatorScreen::loadData()
+{
+    QPointer<AddOutsideElevatorScreen> self(this);
+    m_loading = true;
+    redraw();
+    const QString id = m_building.id;
+    try {
+        if (!m_deps.blocks || !m_deps.contracts)
+            throw AppException(QStringLiteral("Servis yok"));
+        auto blockRead = m_deps.blocks->getBlocksByBuilding(id);
+        const QList<Block> blocks = co_await std::move(blockRead);
+        auto contractRead = m_deps.contracts->getContractsByBuilding(id);
+        const QList<Contract> contracts = co_await std::move(contractRead);
+        if (!self)
+            co_return;
+        // Only an active contract takes the elevator: the latest by start date.
+        std::optional<Contract> chosen;
+        for (const Contract& c : contracts)
+            if (c.status == QLatin1String("active") && (!chosen || c.contractStartDate > chosen->contractStartDate))
+                chosen = c;
+        if (contracts.isEmpty())
+            Logger::warning(QStringLiteral("AddOutsideElevatorScreen - No contracts found for building %1.").arg(id));
+        m_blocks = blocks;
+        m_contracts = contracts;
+        if (!blocks.isEmpty() && !m_blockId)
+            m_blockId = blocks.first().id;
+        m_contractId = chosen ? std::optional<QString>(chosen->id) : std::nullopt;
+        if (!chosen)
+            Logger::warning(QStringLiteral("AddOutsideElevatorScreen - No contracts found for this building."));
+        m_loading = false;
+        redraw();
+    } catch (...) {
+        const QString error = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("AddOutsideElevatorScreen - Error loading data: ") + error);
+        if (!self)
+            co_return;
+        m_blocks.clear();
+        m_contracts.clear();
+        m_loading = false;
+        m_error = QStringLiteral("Veri yüklenirken hata oluştu: ") + error;
+        redraw();
+        co_return;
+    }
+    // The default fee: the first elevator of the building with one.
+    try {
+        if (!m_deps.elevators)
+            co_return;
+        const QList<Elevator> elevators = co_await m_deps.elevators->getBuildingElevators(id);
+        if (!self)
+            co_return;
+        for (const Elevator& e : elevators)
+            if (e.monthlyMaintenanceFee > 0) {
+                // a fee the user typed meanwhile stays
+                if (!m_feeTyped && m_fields.value("fee")->text().isEmpty()) {
+                    QString text = QString::number(e.monthlyMaintenanceFee, 'f', 2);
+                    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QStringLiteral(".0")))
+                        text.chop(1);
+                    m_fields.value("fee")->setText(text);
+                }
+                break;
+            }
+    } catch (...) {
+        Logger::warning(QStringLiteral("AddOutsideElevatorScreen - Could not get default monthly fee: ") +
+                        Logger::errorText(std::current_exception()));
+    }
+}
+
+QHash<QString, QString> AddOutsideElevatorScreen::validate() const
+{
+    QHash<QString, QString> messages;
+    const auto text = [this](const char* key) { return m_fields.value(QLatin1String(key))->text(); };
+    const auto required = [&](const char* key, const QString& message) {
+        if (text(key).isEmpty())
+            messages.insert(QLatin1String(key), message);
+    };
+    const QString number = QStringLiteral("Geçerli bir sayı girin");
+    required("manufacturer", QStringLiteral("Marka gereklidir"));
+    required("model", QStringLiteral("Model gereklidir"));
+    required("serial", QStringLiteral("Kimlik numarası gereklidir"));
+    required("capacity", QStringLiteral("Kapasite gereklidir"));
+    if (!text("capacity").isEmpty() && !addReadsAsInteger(text("capacity")))
+        messages.insert(QStringLiteral("capacity"), number);
+    required("stops", QStringLiteral("Durak sayısı gereklidir"));
+    if (!text("stops").isEmpty() && !addReadsAsInteger(text("stops")))
+        messages.insert(QStringLiteral("stops"), number);
+    required("fee", QStringLiteral("Aylık bakım ücreti gereklidir"));
+    if (!text("fee").isEmpty() && !addReadsAsDecimal(text("fee")))
+        messages.insert(QStringLiteral("fee"), number);
+    if (m_newBlock) {
+        required("blockName", QStringLiteral("Blok adı gereklidir"));
+        required("floors", QStringLiteral("Kat sayısı gereklidir"));
+        if (!text("floors").isEmpty() && !addReadsAsInteger(text("floors")))
+            messages.insert(QStringLiteral("floors"), number);
+    } else if (!m_blocks.isEmpty() && !m_blockId) {
+        messages.insert(QStringLiteral("block"), QStringLiteral("Lütfen bir blok seçin"));
+    }
+    return messages;
+}
+
+QJsonObject AddOutsideElevatorScreen::elevatorData(const QString& blockName) const
+{
+    const auto text = [this](const char* key) { return m_fields.value(QLatin1String(key))->text(); };
+    QString model = text("model").trimmed();
+    if (model.isEmpty() || model == QLatin1String("9123"))
+        model = QStringLiteral("QORIN");
+    bool ok = false;
+    const int capacity = text("capacity").toInt(&ok);
+    const int kg = ok ? capacity : 0;
+    const int stops = text("stops").toInt();
+    const double fee = text("fee").toDouble();
+    const QJsonValue warrantyEnd = m_warranty && m_warrantyEnd
+                                       ? QJsonValue(m_warrantyEnd->startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                                       : QJsonValue(QJsonValue::Null);
+    const QJsonObject specs{{"speed", text("speed").toDouble()},
+                            {"rope_size", text("rope").toDouble()},
+                            {"has_gear", m_gearBox->isChecked()},
+                            {"has_motor", m_motorBox->isChecked()},
+                            {"include_in_maintenance", true},
+                            {"include_vat", m_vatBox->isChecked()},
+                            {"monthly_maintenance_fee", fee},
+                            {"has_warranty", m_warranty},
+                            {"warranty_end_date", warrantyEnd}};
+    return {{"manufacturer", text("manufacturer")},
+            {"model", model},
+            {"serial_number", text("serial")},
+            {"capacity_kg", kg},
+            {"capacity_persons", int(std::lround(kg / 75.0))},
+            {"floors_served", stops},
+            {"elevator_type", QString::fromLatin1(EnumNames<ElevatorType>::names[std::size_t(
+                                  m_typeChoice->currentData().toInt())])},
+            {"status", "operational"},
+            {"monthly_maintenance_fee", fee},
+            {"has_warranty", m_warranty},
+            {"warranty_end_date", warrantyEnd},
+            {"technical_specifications", specs},
+            {"custom_block_name", blockName},
+            {"is_new_block", m_newBlock}};
+}
+
+QCoro::Task<void> AddOutsideElevatorScreen::saveElevator()
+{
+    if (m_saving || !m_contractId)
+        co_return;
+    const QHash<QString, QString> messages = validate();
+    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+        it.value()->setText(messages.value(it.key()));
+        it.value()->setVisible(messages.contains(it.key()));
+    }
+    if (!messages.isEmpty())
+        co_return;
+    QPointer<AddOutsideElevatorScreen> self(this);
+    m_saving = true;
+    m_error.reset();
+    redraw();
+    try {
+        const std::optional<BackendSession> session =
+            m_deps.backend ? m_deps.backend->auth().currentSession() : std::nullopt;
+        if (!session || session->user.id.isEmpty())
+            throw AppException(QStringLiteral("Exception: Kullanıcı bilgisi bulunamadı"));
+        std::optional<QString> blockId;
+        QString blockName;
+        if (m_newBlock) {
+            // a retry after a failure uses the block the first try created
+            if (!m_createdBlock) {
+                try {
+                    // the call made before the wait: its arguments are not temporaries of a suspended expression
+                    const int floors = m_fields.value("floors")->text().toInt();
+                    const QString name = m_fields.value("blockName")->text();
+                    auto creation = m_deps.blocks->createBlockWithEdgeFunction(m_building.id, floors, name);
+                    const Block created = co_await std::move(creation);
+                    if (!self)
+                        co_return;
+                    m_createdBlock = created;
+                } catch (...) {
+                    const QString error = Logger::errorText(std::current_exception());
+                    Logger::error(QStringLiteral("Error creating block: ") + error);
+                    throw AppException(QStringLiteral("Exception: Blok oluşturulurken hata oluştu: ") + error);
+                }
+            }
+            // the elevator goes straight into the new block: no later move can fail
+            blockId = m_createdBlock->id;
+            blockName = m_createdBlock->name;
+        } else {
+            blockId = m_blockId ? m_blockId : std::optional<QString>(QString());
+            for (const Block& b : std::as_const(m_blocks))
+                if (m_blockId && b.id == *m_blockId)
+                    blockName = b.name;
+        }
+        const QString userId = session->user.id;
+        const std::optional<QString> intoBlock = blockId && !blockId->isEmpty() ? blockId : std::nullopt;
+        const QJsonObject data = elevatorData(blockName);
+        auto adding = m_deps.elevators->addElevatorOutsideContract(userId, intoBlock, m_building.id, data, m_contractId);
+        const Elevator added = co_await std::move(adding);
+        if (!self)
+            co_return;
+        SnackBar::success(this, QStringLiteral("Asansör başarıyla eklendi"), 4000);
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateBack();
+        } else if (PageNavigator* navigator = pages()) {
+            navigator->pop(QVariant::fromValue(added.id));
+        }
+    } catch (...) {
+        const QString error = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("Error adding elevator outside contract: ") + error);
+        if (!self)
+            co_return;
+        m_saving = false;
+        m_error = QStringLiteral("Hata: ") + error;
+        redraw();
+    }
+}
+
+void AddOutsideElevatorScreen::setNewBlock(bool on)
+{
+    m_newBlock = on;
+    m_newBlockBox->setChecked(on);
+    redraw();
+}
+
+void AddOutsideElevatorScreen::setWarranty(bool on)
+{
+    m_warranty = on;
+    if (!on)
+        m_warrantyEnd.reset();
+    m_warrantyBox->setChecked(on);
+    redraw();
+}
+
+void AddOutsideElevatorScreen::setWarrantyEnd(const std::optional<QDate>& date)
+{
+    m_warrantyEnd = date;
+    redraw();
+}
+
+QStringList AddOutsideElevatorScreen::shownTexts() const
+{
+    QStringList texts;
+    for (const QLabel* l : findChildren<QLabel*>())
+        if (l->isVisibleTo(this) && !l->text().isEmpty())
+            texts.append(l->text());
+    for (const QPushButton* b : findChildren<QPushButton*>())
+        if (b->isVisibleTo(this))
+            texts.append(b->text());
+    return texts;
+}
+
+QWidget* AddOutsideElevatorScreen::buildForm()
+{
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    QVBoxLayout* body = nullptr;
+    if (isDesktop()) {
+        QWidget* info = addSection(QStringLiteral("Bina Bilgileri"), QStringLiteral("business"), body);
+        auto* row = new QHBoxLayout;
+        for (const auto& [caption, value] :
+             {std::pair<QString, QString>{QStringLiteral("Bina Adı"), m_building.name},
+              {QStringLiteral("Konum"), m_building.province + QStringLiteral(" / ") + m_building.district}}) {
+            auto* cell = new QVBoxLayout;
+            cell->addWidget(AppTypography::labelSmall().withColor(AppColors::textSecondary).label(caption));
+            cell->addWidget(AppTypography::bodyMedium().withWeight(600).withColor(AppColors::textPrimary).label(value));
+            row->addLayout(cell, 1);
+        }
+        body->addLayout(row);
+        column->addWidget(info);
+    } else {
+        QWidget* intro = addSection(QStringLiteral("Sözleşme Dışı Asansör Ekleme"), QStringLiteral("info"), body);
+        QLabel* first = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(
+            QStringLiteral("Bu ekrandan ") + m_building.name + QStringLiteral(" binasına sözleşme dışı asansör ekleyebilirsiniz."));
+        first->setWordWrap(true);
+        body->addWidget(first);
+        QLabel* second = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+            QStringLiteral("Eklenen asansör, seçilen sözleşme detaylarında \"Sözleşme Dışı Eklenen Asansör\" olarak "
+                           "görünecektir."));
+        second->setWordWrap(true);
+        body->addWidget(second);
+        column->addWidget(intro);
+    }
+    // error card
+    auto* errorBox = addTintedBox(QStringLiteral("addErrorCard"), kAddRed);
+    auto* errorRow = new QHBoxLayout(errorBox);
+    auto* errorIcon = new QLabel;
+    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), kAddRed, 20));
+    errorRow->addWidget(errorIcon);
+    m_errorText = AppTypography::bodyMedium().withColor(kAddRed).label(QString());
+    m_errorText->setWordWrap(true);
+    errorRow->addWidget(m_errorText, 1);
+    m_errorCard = errorBox;
+    column->addWidget(errorBox);
+
+    // contract
+    QWidget* contract = addSection(QStringLiteral("Sözleşme Bilgileri"), QStringLiteral("description"), body);
+    auto* noContract = addTintedBox(QStringLiteral("addNoContract"), kAddOrange);
+    auto* noColumn = new QVBoxLayout(noContract);
+    noColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(kAddOrange).label(
+        QStringLiteral("⚠ Aktif Sözleşme Bulunamadı")));
+    QLabel* need = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(
+        QStringLiteral("Sözleşme dışı asansör eklemek için önce bir bakım sözleşmesi oluşturmanız gerekmektedir."));
+    need->setWordWrap(true);
+    noColumn->addWidget(need);
+    QLabel* hint = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+        QStringLiteral("Lütfen önce \"Sözleşmeler\" ekranından bu bina için bir sözleşme oluşturun."));
+    QFont italic = hint->font();
+    italic.setItalic(true);
+    hint->setFont(italic);
+    hint->setWordWrap(true);
+    noColumn->addWidget(hint);
+    m_noContract = noContract;
+    body->addWidget(noContract);
+    auto* contractCard = addTintedBox(QStringLiteral("addContractCard"), kAddGreen);
+    m_contractColumn = new QVBoxLayout(contractCard);
+    m_contractCard = contractCard;
+    body->addWidget(contractCard);
+    column->addWidget(contract);
+
+    const auto makeField = [this](const AddFieldSpec& spec, QVBoxLayout* into) {
+        auto* box = new QWidget;
+        auto* v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(2);
+        v->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QString::fromUtf8(spec.label)));
+        auto* row = new QHBoxLayout;
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QString::fromLatin1(spec.key));
+        edit->setPlaceholderText(QString::fromUtf8(spec.hint));
+        edit->setMinimumHeight(40);
+        if (spec.kind == 1)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), edit));
+        else if (spec.kind == 2)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), edit));
+        row->addWidget(edit, 1);
+        if (*spec.suffix)
+            row->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString::fromUtf8(spec.suffix)));
+        v->addLayout(row);
+        QLabel* message = AppTypography::labelSmall().withColor(kAddRed).label(QString());
+        message->setObjectName(QString::fromLatin1(spec.key) + QStringLiteral("Message"));
+        message->hide();
+        v->addWidget(message);
+        m_fields.insert(QString::fromLatin1(spec.key), edit);
+        m_messages.insert(QString::fromLatin1(spec.key), message);
+        into->addWidget(box);
+    };
+    const auto spec = [](const char* key) -> const AddFieldSpec& {
+        for (const AddFieldSpec& s : kAddFields)
+            if (qstrcmp(s.key, key) == 0)
+                return s;
+        return kAddFields[0];
+    };
+
+    // blocks
+    QWidget* blocks = addSection(QStringLiteral("Blok Bilgileri"), QStringLiteral("domain"), body);
+    m_newBlockBox = new QCheckBox(QStringLiteral("Yeni Blok Oluştur"));
+    m_newBlockBox->setObjectName(QStringLiteral("newBlock"));
+    connect(m_newBlockBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_newBlock)
+            setNewBlock(on);
+    });
+    body->addWidget(m_newBlockBox);
+    m_existingBlock = new QWidget;
+    auto* existing = new QVBoxLayout(m_existingBlock);
+    existing->setContentsMargins(0, 0, 0, 0);
+    existing->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Blok")));
+    m_blockChoice = new QComboBox;
+    m_blockChoice->setObjectName(QStringLiteral("blockChoice"));
+    m_blockChoice->setPlaceholderText(QStringLiteral("Blok seçin"));
+    connect(m_blockChoice, &QComboBox::activated, this, [this](int i) { m_blockId = m_blockChoice->itemData(i).toString(); });
+    existing->addWidget(m_blockChoice);
+    QLabel* blockMessage = AppTypography::labelSmall().withColor(kAddRed).label(QString());
+    blockMessage->hide();
+    m_messages.insert(QStringLiteral("block"), blockMessage);
+    existing->addWidget(blockMessage);
+    body->addWidget(m_existingBlock);
+    m_newBlockFields = new QWidget;
+    auto* fresh = new QVBoxLayout(m_newBlockFields);
+    fresh->setContentsMargins(0, 0, 0, 0);
+    makeField(spec("blockName"), fresh);
+    makeField(spec("floors"), fresh);
+    body->addWidget(m_newBlockFields);
+    auto* noBlocks = addTintedBox(QStringLiteral("addNoBlocks"), kAddOrange);
+    auto* noBlocksRow = new QHBoxLayout(noBlocks);
+    QLabel* noBlocksText = AppTypography::bodySmall().withColor(kAddOrange).label(
+        QStringLiteral("⚠ Binada kayıtlı blok bulunmamaktadır. Lütfen yeni blok oluşturun."));
+    noBlocksText->setWordWrap(true);
+    noBlocksRow->addWidget(noBlocksText);
+    m_noBlocks = noBlocks;
+    body->addWidget(noBlocks);
+    column->addWidget(blocks);
+
+    // basics
+    QWidget* basics = addSection(QStringLiteral("Temel Bilgiler"), QStringLiteral("elevator"), body);
+    body->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Asansör Tipi")));
+    m_typeChoice = new QComboBox;
+    m_typeChoice->setObjectName(QStringLiteral("typeChoice"));
+    for (std::size_t i = 0; i < EnumNames<ElevatorType>::names.size(); ++i)
+        m_typeChoice->addItem(displayName(static_cast<ElevatorType>(i)), int(i));
+    body->addWidget(m_typeChoice);
+    auto* pair = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    makeField(spec("manufacturer"), left);
+    makeField(spec("model"), right);
+    pair->addLayout(left, 1);
+    pair->addLayout(right, 1);
+    body->addLayout(pair);
+    makeField(spec("serial"), body);
+    column->addWidget(basics);
+
+    // technical
+    QWidget* technical = addSection(QStringLiteral("Teknik Özellikler"), QStringLiteral("settings"), body);
+    makeField(spec("capacity"), body);
+    for (const auto& [a, b] : {std::pair{"speed", "rope"}, std::pair{"stops", "fee"}}) {
+        auto* row = new QHBoxLayout;
+        auto* l = new QVBoxLayout;
+        auto* r = new QVBoxLayout;
+        makeField(spec(a), l);
+        makeField(spec(b), r);
+        row->addLayout(l, 1);
+        row->addLayout(r, 1);
+        body->addLayout(row);
+    }
+    connect(m_fields.value("fee"), &QLineEdit::textEdited, this, [this] { m_feeTyped = true; });
+    m_gearBox = new QCheckBox(QStringLiteral("Dişli Var"));
+    m_motorBox = new QCheckBox(QStringLiteral("Motor Var"));
+    m_vatBox = new QCheckBox(QStringLiteral("KDV Dahil"));
+    auto* boxes = new QHBoxLayout;
+    for (QCheckBox* b : {m_gearBox, m_motorBox, m_vatBox}) {
+        b->setChecked(true);
+        boxes->addWidget(b);
+    }
+    body->addLayout(boxes);
+    column->addWidget(technical);
+
+    // warranty
+    QWidget* warranty = addSection(QStringLiteral("Garanti Bilgileri"), QStringLiteral("verified_user"), body);
+    m_warrantyBox = new QCheckBox(QStringLiteral("Garanti Var"));
+    m_warrantyBox->setObjectName(QStringLiteral("warranty"));
+    connect(m_warrantyBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_warranty)
+            setWarranty(on);
+    });
+    body->addWidget(m_warrantyBox);
+    body->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Asansör garanti kapsamında")));
+    m_warrantyRow = new QPushButton;
+    m_warrantyRow->setObjectName(QStringLiteral("warrantyDate"));
+    m_warrantyRow->setIcon(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::primary, 18));
+    m_warrantyRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; color: #424242; border: 1px solid #BDBDBD; "
+                                                "border-radius: 8px; background: white; }"));
+    connect(m_warrantyRow, &QPushButton::clicked, this, [this] {
+        const QDate initial = m_warrantyEnd.value_or(QDate::currentDate().addDays(365));
+        QPointer<AddOutsideElevatorScreen> self(this);
+        DatePickerDialog::open(this, initial, QDate::currentDate(), QDate(2100, 1, 1), [self](const QDate& day) {
+            if (self)
+                self->setWarrantyEnd(day);
+        });
+    });
+    body->addWidget(m_warrantyRow);
+    column->addWidget(warranty);
+
+    // save
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_save = new QPushButton;
+    m_save->setObjectName(QStringLiteral("addElevatorSave"));
+    m_save->setMinimumHeight(44);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                         "padding: 0 18px; font-weight: 600; } QPushButton:disabled { background: "
+                                         "rgba(151,0,31,0.45); }")
+                              .arg(AppColors::primary.name()));
+    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveElevator(), this, [] {}); });
+    actions->addWidget(m_save);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    m_fields.value("manufacturer")->setText(QStringLiteral("DORMIKAN"));
+    m_fields.value("model")->setText(QStringLiteral("QORIN"));
+    return form;
+}
+
+void AddOutsideElevatorScreen::build()
+{
+    auto* bodyHost = new QWidget;
+    m_stack = new QStackedLayout(bodyHost);
+    m_loadingView = new QWidget;
+    auto* loading = new QVBoxLayout(m_loadingView);
+    loading->addStretch(1);
+    if (isDesktop())
+        loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
+    else
+        loading->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    m_formView = verticalScrollArea(buildForm(), this);
+    m_stack->addWidget(m_loadingView);
+    m_stack->addWidget(m_formView);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("addElevatorPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#addElevatorPage { background: %1; }").arg(AppColors::css(AppColors::background)));
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->addWidget(bodyHost);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop())
+        layout->addWidget(page);
+    else
+        layout->addWidget(new PageScaffold(new CustomAppBar({.title = QStringLiteral("Sözleşme Dışı Asansör Ekle")}), page));
+}
+
+void AddOutsideElevatorScreen::redraw()
+{
+    m_stack->setCurrentWidget(m_loading ? m_loadingView : m_formView);
+    m_errorCard->setVisible(m_error.has_value());
+    m_errorText->setText(m_error.value_or(QString()));
+    std::optional<Contract> shown;
+    for (const Contract& c : std::as_const(m_contracts))
+        if (m_contractId && c.id == *m_contractId)
+            shown = c;
+    m_noContract->setVisible(!shown);
+    m_contractCard->setVisible(shown.has_value());
+    while (QLayoutItem* item = m_contractColumn->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (shown) {
+        m_contractColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(kAddGreen).label(
+            QStringLiteral("✓ Aktif Sözleşme")));
+        m_contractColumn->addWidget(AppTypography::bodyMedium().withWeight(700).withColor(AppColors::textPrimary).label(
+            shown->title));
+        m_contractColumn->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+            QStringLiteral("📅 Bitiş Tarihi: ") + shown->contractEndDate.toString(QStringLiteral("dd.MM.yyyy"))));
+    }
+    m_blockChoice->clear();
+    for (const Block& b : std::as_const(m_blocks))
+        m_blockChoice->addItem(b.name, b.id);
+    m_blockChoice->setCurrentIndex(m_blockId ? m_blockChoice->findData(*m_blockId) : -1);
+    m_existingBlock->setVisible(!m_newBlock && !m_blocks.isEmpty());
+    m_newBlockFields->setVisible(m_newBlock);
+    m_noBlocks->setVisible(!m_newBlock && m_blocks.isEmpty());
+    m_warrantyRow->setVisible(m_warranty);
+    m_warrantyRow->setText(m_warrantyEnd ? QStringLiteral("Garanti Bitiş: ") + m_warrantyEnd->toString(QStringLiteral("dd/MM/yyyy"))
+                                         : QStringLiteral("Garanti Bitiş Tarihi Seçin"));
+    if (m_saving) {
+        m_save->setText(QStringLiteral("Asansör Ekleniyor..."));
+        m_save->setIcon(QIcon());
+        m_save->setEnabled(false);
+    } else if (!m_contractId) {
+        m_save->setText(QStringLiteral("Aktif Sözleşme Yok"));
+        m_save->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 18));
+        m_save->setEnabled(false);
+    } else {
+        m_save->setText(QStringLiteral("Asansör Ekle"));
+        m_save->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 18));
+        m_save->setEnabled(true);
+    }
+}

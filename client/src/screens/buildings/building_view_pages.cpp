@@ -1,0 +1,120 @@
+#include "screens/buildings/building_view_pages.h"
+
+#include "app/elevator_app.h"
+#include "layouts/screen_builders.h"
+#include "screens/buildings/add_outside_elevator_screen.h"
+#include "services/core/backend_client.h"
+#include "services/interfaces/i_block_service.h"
+#include "services/interfaces/i_contract_service.h"
+#include "navigation/navigation_record.h"
+#include "navigation/state_reader.h"
+#include "screens/buildings/customer_building_detail_screen.h"
+#include "screens/buildings/customer_buildings_screen.h"
+#include "screens/buildings/technician_building_detail_screen.h"
+#include "screens/buildings/technician_buildings_screen.h"
+#include "screens/buildings/technician_reassign_building_manager_screen.h"
+#include "services/block_service.h"
+#include "services/building_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/core/service_locator.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_customer_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/maintenance_service.h"
+
+namespace {
+
+QWidget* buildingViewPage(const QString& screen, const QVariantMap& args)
+{
+    ElevatorApp* app = ElevatorApp::instance();
+    return app ? app->createPage(screen, args) : nullptr;
+}
+
+AddOutsideElevatorDeps addElevatorDeps(ServiceLocator& r)
+{
+    AddOutsideElevatorDeps deps;
+    deps.blocks = &r.get<IBlockService>();
+    deps.contracts = &r.get<IContractService>();
+    deps.elevators = &r.get<IElevatorService>();
+    deps.backend = &r.get<BackendClient>();
+    return deps;
+}
+
+} // namespace
+
+void registerBuildingViewDesktopScreens(ScreenBuilders& builders)
+{
+    builders.add(QStringLiteral("AddOutsideElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new AddOutsideElevatorScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                            addElevatorDeps(*b.context.services), b.context);
+    });
+}
+
+void registerBuildingViewPages(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    app.setPageFactory(QStringLiteral("TechnicianBuildingsScreen"), [r, &app](const QVariantMap&) -> QWidget* {
+        TechnicianBuildingsDeps deps;
+        deps.buildings = &r->get<BuildingService>();
+        deps.functions = &r->get<EdgeFunctionService>();
+        deps.auth = &app.authProvider();
+        deps.card.mapPage = [](const QString& buildingId) {
+            return buildingViewPage(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
+        };
+        deps.detailPage = [](const QString& buildingId) {
+            return buildingViewPage(QStringLiteral("TechnicianBuildingDetailScreen"),
+                                    {{QStringLiteral("buildingId"), buildingId}});
+        };
+        return new TechnicianBuildingsScreen(std::move(deps));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianBuildingDetailScreen"), [r, &app](const QVariantMap& args) -> QWidget* {
+        TechnicianBuildingDetailDeps deps;
+        deps.buildings = &r->get<BuildingService>();
+        deps.blocks = &r->get<BlockService>();
+        deps.elevators = &r->get<IElevatorService>();
+        deps.cache = &r->get<DataCacheService>();
+        deps.maintenances = &r->get<MaintenanceService>();
+        deps.issues = &r->get<IIssueService>();
+        deps.auth = &app.authProvider();
+        deps.page = buildingViewPage;
+        return new TechnicianBuildingDetailScreen(StateReader(args).text(QStringLiteral("buildingId")).value_or(QString()), std::move(deps));
+    });
+    app.setPageFactory(QStringLiteral("CustomerBuildingsScreen"), [r, &app](const QVariantMap& args) -> QWidget* {
+        CustomerBuildingsDeps deps;
+        deps.customers = &r->get<ICustomerService>();
+        deps.functions = &r->get<EdgeFunctionService>();
+        deps.cache = &r->get<DataCacheService>();
+        deps.technicians = &app.technicianProvider();
+        deps.detailPage = [](const Building& building) {
+            return buildingViewPage(QStringLiteral("CustomerBuildingDetailScreen"),
+                                    {{QStringLiteral("building"), NavigationRecords::wrap(building)}});
+        };
+        return new CustomerBuildingsScreen(StateReader(args).text(QStringLiteral("customerId")).value_or(QString()), std::move(deps));
+    });
+    app.setPageFactory(QStringLiteral("CustomerBuildingDetailScreen"), [r, &app](const QVariantMap& args) -> QWidget* {
+        CustomerBuildingDetailDeps deps;
+        deps.buildings = &r->get<BuildingService>();
+        deps.blocks = &r->get<BlockService>();
+        deps.elevators = &r->get<IElevatorService>();
+        deps.cache = &r->get<DataCacheService>();
+        deps.technicians = &app.technicianProvider();
+        deps.page = buildingViewPage;
+        return new CustomerBuildingDetailScreen(StateReader(args).requireRecord<Building>(QStringLiteral("building")),
+                                                std::move(deps));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianReassignBuildingManagerScreen"),
+                       [r, &app](const QVariantMap& args) -> QWidget* {
+                           TechnicianReassignDeps deps;
+                           deps.customers = &r->get<ICustomerService>();
+                           deps.functions = &r->get<EdgeFunctionService>();
+                           deps.cache = &r->get<DataCacheService>();
+                           deps.auth = &app.authProvider();
+                           return new TechnicianReassignBuildingManagerScreen(
+                               StateReader(args).requireRecord<Building>(QStringLiteral("building")), std::move(deps));
+                       });
+    app.setPageFactory(QStringLiteral("AddOutsideElevatorScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new AddOutsideElevatorScreen(StateReader(args).requireRecord<Building>(QStringLiteral("building")),
+                                            addElevatorDeps(*r), ScreenContext::page(r));
+    });
+}

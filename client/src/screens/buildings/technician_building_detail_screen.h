@@ -1,0 +1,121 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/block.h"
+#include "models/building.h"
+#include "models/elevator.h"
+#include "models/issue.h"
+#include "models/maintenance.h"
+#include "screens/buildings/building_view_rules.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AuthProvider;
+class BlockService;
+class BuildingService;
+class DataCacheService;
+class ElevatorService;
+class IElevatorService;
+class IIssueService;
+class MaintenanceService;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class AppBarWithActions;
+
+struct TechnicianBuildingDetailDeps {
+    BuildingService* buildings = nullptr;
+    BlockService* blocks = nullptr;
+    IElevatorService* elevators = nullptr;
+    DataCacheService* cache = nullptr;
+    MaintenanceService* maintenances = nullptr;
+    IIssueService* issues = nullptr;
+    AuthProvider* auth = nullptr;
+    // Pages pushed over the detail, by screen name; none: nothing opens.
+    std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
+};
+
+// One building as a technician sees it: its record, this month's periodic
+// maintenance counted from the elevators, its building manager, the five
+// latest completed maintenances and resolved issues and its elevators by
+// block; the primary technician adds an elevator outside the contract and
+// hands the building to another building manager.
+class TechnicianBuildingDetailScreen : public Screen {
+    Q_OBJECT
+public:
+    TechnicianBuildingDetailScreen(QString buildingId, TechnicianBuildingDetailDeps deps, QWidget* parent = nullptr);
+    ~TechnicianBuildingDetailScreen() override;
+
+    QCoro::Task<void> loadBuilding();
+    QCoro::Task<void> loadRecentHistory();
+
+    // The signed-in user is the building's primary technician.
+    bool isPrimaryTechnician() const;
+    BuildingViewRules::PeriodicView periodic() const;
+
+    void navigateToEditBuilding();
+    void reassignBuildingManager();
+    void addElevator();
+    void openHistory(const QString& screen);
+
+    const std::optional<Building>& building() const { return m_building; }
+    bool isLoading() const { return m_loading; }
+    bool hasError() const { return m_error; }
+    const QString& errorMessage() const { return m_errorMessage; }
+    const std::optional<QList<Elevator>>& elevators() const { return m_elevators; }
+    const std::optional<QList<BuildingViewRules::ElevatorGroup>>& groups() const { return m_groups; }
+    const std::optional<QList<Maintenance>>& recentMaintenances() const { return m_recentMaintenances; }
+    const std::optional<QList<Issue>>& recentIssues() const { return m_recentIssues; }
+    bool isLoadingHistory() const { return m_historyLoading; }
+    int historyLoads() const { return m_historyLoads; }
+    // The shown page's texts (tests and screenshots read them).
+    QStringList shownTexts() const;
+    QWidget* content() const { return m_content; }
+    AppBarWithActions* appBar() const { return m_appBar; }
+    QPushButton* button(const QString& objectName) const;
+
+private:
+    void build();
+    void redraw();
+    void fillContent();
+    QWidget* buildingCard();
+    QWidget* periodicCard();
+    QWidget* managerCard();
+    QWidget* maintenancesCard();
+    QWidget* issuesCard();
+    QWidget* elevatorSection();
+    QWidget* elevatorCard(const Elevator& elevator);
+    void push(const QString& screen, const QVariantMap& args, std::function<void(const QVariant&)> onResult = {});
+
+    QString m_buildingId;
+    TechnicianBuildingDetailDeps m_deps;
+    std::unique_ptr<ElevatorService> m_elevatorService;
+    std::optional<Building> m_building;
+    bool m_loading = true;
+    bool m_error = false;
+    QString m_errorMessage;
+    std::optional<QList<Elevator>> m_elevators;
+    std::optional<QList<Block>> m_blocks;
+    std::optional<QList<BuildingViewRules::ElevatorGroup>> m_groups;
+    std::optional<QList<Maintenance>> m_recentMaintenances;
+    std::optional<QList<Issue>> m_recentIssues;
+    bool m_historyLoading = false;
+    int m_historyLoads = 0;
+
+    AppBarWithActions* m_appBar = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_errorView = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentColumn = nullptr;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/building.h"
+#include "screens/buildings/building_view_rules.h"
+#include "screens/buildings/expandable_building_card.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class AuthProvider;
+class BuildingService;
+class CommonFilterDropdown;
+class CustomSearchBar;
+class EdgeFunctionService;
+class QStackedLayout;
+class QVBoxLayout;
+
+struct TechnicianBuildingsDeps {
+    BuildingService* buildings = nullptr;
+    EdgeFunctionService* functions = nullptr;
+    AuthProvider* auth = nullptr;
+    ExpandableBuildingCardDeps card;
+    // The technician's building detail for a building id; none: nothing opens.
+    std::function<QWidget*(const QString& buildingId)> detailPage;
+};
+
+// The active buildings given to the signed-in technician, each as an
+// expandable card with this period's periodic maintenance; searched,
+// narrowed to a district or to what still needs maintenance, and sorted.
+class TechnicianBuildingsScreen : public Screen {
+    Q_OBJECT
+public:
+    // The summaries are asked again only after this long (or when none came).
+    static constexpr int kSummarySeconds = 600;
+
+    TechnicianBuildingsScreen(TechnicianBuildingsDeps deps, QWidget* parent = nullptr);
+    ~TechnicianBuildingsScreen() override;
+
+    QCoro::Task<void> loadBuildings();
+    QCoro::Task<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
+
+    void setSearch(const QString& text);
+    void chooseDistrict(const std::optional<QString>& district);
+    void choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter filter);
+    void chooseSort(BuildingViewRules::BuildingSort sort);
+    void openDetail(const Building& building);
+
+    const QList<Building>& buildings() const { return m_buildings; }
+    QList<Building> shownBuildings() const;
+    const QStringList& districts() const { return m_districts; }
+    bool isLoading() const { return m_loading; }
+    const QHash<QString, BuildingViewRules::PeriodicSummary>& summaries() const { return m_summaries; }
+    const QHash<QString, bool>& excluded() const { return m_excluded; }
+    std::optional<QDateTime> summaryTime() const { return m_summaryTime; }
+    // Tests: as if the summaries had come this many seconds earlier.
+    void ageSummaries(int seconds);
+    int summaryRequests() const { return m_summaryRequests; }
+    QList<ExpandableBuildingCard*> cards() const { return m_cards; }
+    QWidget* shownBody() const;
+    CustomSearchBar* searchBar() const { return m_search; }
+    CommonFilterDropdown* districtChoice() const { return m_districtChoice; }
+
+private:
+    void build();
+    void updateDistricts();
+    void redraw();
+    void buildBuildingList();
+
+    TechnicianBuildingsDeps m_deps;
+    QList<Building> m_buildings;
+    bool m_loading = true;
+    BuildingViewRules::ListFilters m_filters;
+    QStringList m_districts;
+    QHash<QString, BuildingViewRules::PeriodicSummary> m_summaries;
+    std::optional<QDateTime> m_summaryTime;
+    QHash<QString, bool> m_excluded;
+    int m_summaryRequests = 0;
+
+    CustomSearchBar* m_search = nullptr;
+    CommonFilterDropdown* m_districtChoice = nullptr;
+    CommonFilterDropdown* m_periodicChoice = nullptr;
+    CommonFilterDropdown* m_sortChoice = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_emptyView = nullptr;
+    QWidget* m_listView = nullptr;
+    QVBoxLayout* m_listColumn = nullptr;
+    QList<ExpandableBuildingCard*> m_cards;
+};

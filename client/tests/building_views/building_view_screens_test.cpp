@@ -1,0 +1,428 @@
+// The field building views on the demo firm through the real local backend:
+// the technician's buildings with this period's summary, the building card,
+// the technician's building detail and what only the primary technician is
+// offered, his reassignment of a building manager and what it leaves in the
+// database, and the building manager's buildings and building detail.
+#include "home/home_world.h"
+
+#include "components/custom_button.h"
+#include "components/filter_widgets.h"
+#include "layouts/page_navigator.h"
+#include "platform/core/file_facilities.h"
+#include "providers/technician_provider.h"
+#include "screens/buildings/customer_building_detail_screen.h"
+#include "screens/buildings/customer_buildings_screen.h"
+#include "screens/buildings/expandable_building_card.h"
+#include "screens/buildings/technician_building_detail_screen.h"
+#include "screens/buildings/technician_buildings_screen.h"
+#include "screens/buildings/technician_reassign_building_manager_screen.h"
+#include "services/block_service.h"
+#include "services/building_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_customer_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/customer_service.h"
+#include "services/maintenance_service.h"
+#include "components/snack_bar.h"
+#include "widgets/app_bars.h"
+
+#include <QLineEdit>
+#include <QUuid>
+#include <QPushButton>
+
+using namespace home_test;
+
+namespace {
+
+struct ViewOpener : UrlOpener {
+    QList<QUrl> tried;
+    int opensAt = 1; // index of the first link that opens; -1: none opens
+    bool canOpen(const QUrl&) const override { return true; }
+    bool open(const QUrl& url) override
+    {
+        tried.append(url);
+        return opensAt >= 0 && tried.size() == opensAt + 1;
+    }
+};
+
+struct ViewWorld : HomeWorld {
+    std::unique_ptr<TechnicianProvider> technicians;
+    QStringList pushed;
+
+    ViewWorld() { technicians = std::make_unique<TechnicianProvider>(b.registry.get<IUserService>()); }
+
+    QString userId() const { return auth->currentUser() ? auth->currentUser()->id : QString(); }
+    QString text(const QByteArray& sql, const QString& param = {})
+    {
+        return param.isNull() ? b.server.sql(sql).text(0, 0) : b.server.sql(sql, {param.toUtf8()}).text(0, 0);
+    }
+    std::function<QWidget*(const QString&, const QVariantMap&)> stubPages()
+    {
+        return [this](const QString& name, const QVariantMap&) {
+            pushed.append(name);
+            return stubPage(name);
+        };
+    }
+    TechnicianBuildingsDeps listDeps()
+    {
+        TechnicianBuildingsDeps d;
+        d.buildings = &b.registry.get<BuildingService>();
+        d.functions = &b.registry.get<EdgeFunctionService>();
+        d.auth = auth.get();
+        d.detailPage = [this](const QString& id) {
+            pushed.append("TechnicianBuildingDetailScreen:" + id);
+            return stubPage("TechnicianBuildingDetailScreen");
+        };
+        return d;
+    }
+    TechnicianBuildingDetailDeps detailDeps()
+    {
+        TechnicianBuildingDetailDeps d;
+        d.buildings = &b.registry.get<BuildingService>();
+        d.blocks = &b.registry.get<BlockService>();
+        d.elevators = &b.registry.get<IElevatorService>();
+        d.cache = &b.registry.get<DataCacheService>();
+        d.maintenances = &b.registry.get<MaintenanceService>();
+        d.issues = &b.registry.get<IIssueService>();
+        d.auth = auth.get();
+        d.page = stubPages();
+        return d;
+    }
+};
+
+void viewShot(QWidget* w, const QString& name)
+{
+    // views added to a shown page appear in the next turns of the event loop
+    QTest::qWait(200);
+    w->grab().save(shotPath(name));
+}
+
+} // namespace
+
+TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReusedForTenMinutes)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    PageNavigator pages;
+    pages.resize(420, 900);
+    auto* screen = new TechnicianBuildingsScreen(w.listDeps());
+    pages.push(screen);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+    const qint64 expected = w.count(
+        "SELECT count(*) FROM public.buildings b JOIN public.profiles p ON p.id = '" + w.userId().toUtf8() +
+        "'::uuid WHERE b.is_active AND b.status = 'active' AND (b.primary_technician_id = p.id "
+        "OR b.id::text = ANY (p.building_ids))");
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(screen->buildings().size(), expected);
+    EXPECT_EQ(screen->cards().size(), expected);
+    EXPECT_EQ(screen->summaries().size(), expected);
+    EXPECT_EQ(screen->summaryRequests(), 1);
+    viewShot(&pages, "technician_buildings_small.png");
+
+    // A reload within ten minutes reads the buildings again, not the summaries.
+    const int reads = w.b.calls("building-operations", "getActiveBuildingsByTechnician");
+    test::waitFor(screen->loadBuildings());
+    EXPECT_GT(w.b.calls("building-operations", "getActiveBuildingsByTechnician"), reads);
+    EXPECT_EQ(screen->summaryRequests(), 1);
+    screen->ageSummaries(601);
+    test::waitFor(screen->loadBuildings());
+    EXPECT_EQ(screen->summaryRequests(), 2);
+
+    // Search, district, then "Tümü" again.
+    const QString district = screen->buildings().first().district;
+    screen->chooseDistrict(district);
+    for (const Building& b : screen->shownBuildings())
+        EXPECT_EQ(b.district, district);
+    screen->chooseDistrict(std::nullopt);
+    EXPECT_EQ(screen->shownBuildings().size(), expected);
+    QTest::keyClicks(screen->searchBar()->field(), "zzzz-yok");
+    EXPECT_TRUE(screen->shownBuildings().isEmpty());
+    EXPECT_EQ(screen->shownBody()->objectName(), "technicianBuildingsEmpty");
+    screen->searchBar()->setText(QString());
+    screen->setSearch(QString());
+
+    // The card's detail opens the building's detail; its return reloads the list.
+    const int beforeDetail = w.b.calls("building-operations", "getActiveBuildingsByTechnician");
+    screen->cards().first()->detailButton()->click();
+    ASSERT_FALSE(w.pushed.isEmpty());
+    EXPECT_TRUE(w.pushed.last().startsWith("TechnicianBuildingDetailScreen:"));
+    pages.pop();
+    ASSERT_TRUE(waitUntil(
+        [&] { return w.b.calls("building-operations", "getActiveBuildingsByTechnician") > beforeDetail; }, 30000));
+}
+
+TEST(TechnicianBuildingsScreen, AFailedOrMalformedSummaryShowsEveryBuildingOutOfMaintenanceAndIsAskedAgain)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    struct Case {
+        const char* name;
+        QString message;
+        int status;
+    } cases[] = {{"refused", "Function down", 200}, {"transport", "Server error", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.b.server.faults().failAction("building-operations", "getPeriodicSummaryForBuildings", c.message, c.status);
+        auto screen = std::make_unique<TechnicianBuildingsScreen>(w.listDeps());
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+        ASSERT_FALSE(screen->cards().isEmpty());
+        EXPECT_FALSE(screen->summaryTime());
+        for (ExpandableBuildingCard* card : screen->cards())
+            EXPECT_EQ(card->chipLabel()->text(), "Bakım Dışı");
+        // Once the function answers, the next load asks again.
+        w.b.server.faults().clearAll();
+        test::waitFor(screen->loadBuildings());
+        EXPECT_EQ(screen->summaryRequests(), 2);
+        EXPECT_TRUE(screen->summaryTime());
+    }
+}
+
+TEST(ExpandableBuildingCard, OpensWithItsRowsAndTriesTheRouteLinksInTurn)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    const Building moda = test::waitFor(w.b.registry.get<BuildingService>().getBuildingDetails(
+        w.text("SELECT id::text FROM public.buildings WHERE name = 'Moda Sitesi'")));
+    ASSERT_TRUE(moda.manager);
+    ViewOpener opener;
+    ExpandableBuildingCardDeps deps;
+    deps.urls = &opener;
+    struct Case {
+        std::optional<bool> confirmed;
+        bool enabled;
+        QString place;
+    } cases[] = {{true, true, " (Doğrulandı)"}, {false, false, " (Bekliyor)"}, {std::nullopt, false, " (Bekliyor)"}};
+    for (const Case& c : cases) {
+        Building b = moda;
+        b.isConfirmed = c.confirmed;
+        ExpandableBuildingCard card(b, {b.name, b.address, b.district, b.province}, 1, 3, false, std::nullopt, {}, deps);
+        EXPECT_TRUE(card.placeLabel()->property("fullText").toString().endsWith(c.place));
+        EXPECT_EQ(card.mapButton()->isEnabled(), c.enabled);
+        EXPECT_EQ(card.routeButton()->isEnabled(), c.enabled);
+        EXPECT_FALSE(card.detailButton()->isEnabled()); // no detail action given
+        EXPECT_EQ(card.chipLabel()->text(), "Bakım Gerekli (1/3)");
+    }
+    ExpandableBuildingCard card(moda, {moda.name, moda.address, moda.district, moda.province}, 3, 3, false,
+                                QStringLiteral("Ali Usta"), [] {}, deps);
+    card.resize(400, 300);
+    card.show();
+    card.toggleExpansion();
+    EXPECT_TRUE(card.isExpanded());
+    QStringList captions;
+    for (const auto& [caption, value] : card.detailRows())
+        captions.append(caption);
+    EXPECT_EQ(captions, (QStringList{"Adres", "İlçe/Şehir", "Teknisyen", "Yapı Yöneticisi", "Telefon"}));
+    EXPECT_TRUE(card.detailRows().first().second.endsWith(" (Konum Doğrulandı)"));
+    // The directions link fails, the map link opens: the other two are not tried.
+    test::waitFor(card.openRoute());
+    ASSERT_EQ(opener.tried.size(), 2);
+    EXPECT_EQ(opener.tried[1].path(), "/maps");
+    EXPECT_EQ(SnackBar::currentIn(&card)->message(), moda.name + " için rota açıldı");
+    opener.tried.clear();
+    opener.opensAt = -1;
+    test::waitFor(card.openRoute());
+    EXPECT_EQ(opener.tried.size(), 4);
+    EXPECT_EQ(SnackBar::currentIn(&card)->message(), "Harita uygulaması açılamadı");
+    ASSERT_TRUE(waitUntil([&] { return card.details()->height() > 0; }, 30000));
+    viewShot(&card, "expandable_building_card.png");
+}
+
+TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOthersOnlyTheEdit)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    const QString own = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
+                               "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                               w.userId());
+    const QString other = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id IS DISTINCT FROM "
+                                 "$1::uuid AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                                 w.userId());
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    struct Case {
+        QString id;
+        bool primary;
+        QString role;
+    } cases[] = {{own, true, "Birincil Teknisyen"}, {other, false, "Yardımcı Teknisyen"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        PageNavigator pages;
+        pages.resize(420, 1400);
+        auto* screen = new TechnicianBuildingDetailScreen(c.id, w.detailDeps());
+        pages.push(screen);
+        static_cast<QWidget&>(pages).show();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
+                              30000));
+        ASSERT_TRUE(screen->building());
+        EXPECT_EQ(screen->appBar()->title(), screen->building()->name);
+        EXPECT_EQ(screen->isPrimaryTechnician(), c.primary);
+        EXPECT_TRUE(screen->shownTexts().contains(c.role));
+        EXPECT_EQ(screen->button("detailAddElevator") != nullptr, c.primary);
+        EXPECT_EQ(screen->button("detailChangeManager") != nullptr, c.primary);
+        // The groups hold every elevator that has a loaded block or none.
+        const qint64 elevators = w.count("SELECT count(*) FROM public.elevators WHERE building_id = '" + c.id.toUtf8() +
+                                         "'::uuid AND is_active");
+        EXPECT_EQ(screen->elevators()->size(), elevators);
+        ASSERT_TRUE(screen->recentMaintenances());
+        EXPECT_LE(screen->recentMaintenances()->size(), 5);
+        if (c.primary) {
+            viewShot(&pages, "technician_building_detail_small.png");
+            const int loads = w.b.calls("building-operations", "getBuildingDetails");
+            screen->addElevator();
+            EXPECT_EQ(w.pushed.last(), "AddOutsideElevatorScreen");
+            pages.pop(); // any result reloads
+            ASSERT_TRUE(waitUntil([&] { return w.b.calls("building-operations", "getBuildingDetails") > loads; }, 30000));
+            ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+            const int afterAdd = w.b.calls("building-operations", "getBuildingDetails");
+            screen->reassignBuildingManager();
+            EXPECT_EQ(w.pushed.last(), "TechnicianReassignBuildingManagerScreen");
+            pages.pop(); // no result: no reload
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w.b.calls("building-operations", "getBuildingDetails"), afterAdd);
+        } else {
+            const qsizetype before = w.pushed.size();
+            screen->reassignBuildingManager();
+            EXPECT_EQ(w.pushed.size(), before);
+            EXPECT_EQ(SnackBar::currentIn(screen)->message(), "Sadece birincil teknisyen yönetici değiştirebilir");
+            screen->navigateToEditBuilding();
+            EXPECT_EQ(w.pushed.last(), "EditBuildingScreen");
+        }
+    }
+}
+
+TEST(TechnicianBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoadsAgain)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    // A building that isn't there: the building read fails on every path.
+    auto screen = std::make_unique<TechnicianBuildingDetailScreen>(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                                   w.detailDeps());
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+    EXPECT_TRUE(screen->hasError());
+    EXPECT_FALSE(screen->errorMessage().isEmpty());
+    EXPECT_FALSE(screen->building());
+    EXPECT_EQ(screen->appBar()->title(), "Yapı Detayı");
+    EXPECT_TRUE(screen->shownTexts().contains("Bina bilgileri yüklenirken hata oluştu"));
+    EXPECT_TRUE(screen->shownTexts().contains("Tekrar Dene"));
+    EXPECT_TRUE(SnackBar::currentIn(screen.get())->message().startsWith("Bina bilgileri yüklenirken hata oluştu: "));
+    EXPECT_EQ(screen->historyLoads(), 0);
+    const int loads = w.b.calls("building-operations", "getBuildingDetails");
+    screen->findChild<QPushButton*>("detailRetry")->click();
+    ASSERT_TRUE(waitUntil([&] { return w.b.calls("building-operations", "getBuildingDetails") > loads; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+    EXPECT_TRUE(screen->hasError());
+}
+
+TEST(TechnicianReassignBuildingManagerScreen, ThePrimaryTechnicianHandsHisBuildingToAnotherBuildingManager)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    const QString id = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
+                              "AND manager_id IS NOT NULL ORDER BY name LIMIT 1",
+                              w.userId());
+    const Building building = test::waitFor(w.b.registry.get<BuildingService>().getBuildingDetails(id));
+    ASSERT_TRUE(building.manager);
+    TechnicianReassignDeps deps;
+    deps.customers = &w.b.registry.get<ICustomerService>();
+    deps.functions = &w.b.registry.get<EdgeFunctionService>();
+    deps.cache = &w.b.registry.get<DataCacheService>();
+    deps.auth = w.auth.get();
+    PageNavigator pages;
+    pages.resize(420, 900);
+    pages.push(stubPage("detail"));
+    QVariant result;
+    auto* screen = new TechnicianReassignBuildingManagerScreen(building, deps);
+    pages.push(screen, [&result](const QVariant& r) { result = r; });
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+    ASSERT_FALSE(screen->customers().isEmpty());
+    for (const Customer& c : screen->customers())
+        EXPECT_NE(c.id, building.manager->id);
+    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    screen->filterCustomers("zzzz-yok");
+    EXPECT_EQ(screen->emptyText()->text(), "Arama sonucu bulunamadı");
+    screen->filterCustomers(QString());
+    const Customer chosen = screen->customers().first();
+    screen->chooseCustomer(chosen);
+    EXPECT_TRUE(screen->reassignButton()->isEnabled());
+    viewShot(&pages, "technician_reassign_small.png");
+    QCoro::Task<void> running = screen->reassignManager();
+    // One run at a time: the button is off while the steps run.
+    EXPECT_FALSE(screen->reassignButton()->isEnabled());
+    test::waitFor(std::move(running));
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(w.text("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", id), chosen.id);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE building_id = '" + id.toUtf8() +
+                      "'::uuid AND customer_id IS DISTINCT FROM '" + chosen.id.toUtf8() + "'::uuid"),
+              0);
+    EXPECT_EQ(w.text("SELECT related_data->'technician_info'->>'id' FROM internal.activity_log WHERE notification_type = "
+                     "'manager_reassignment' AND entity_id = $1 ORDER BY created_at DESC LIMIT 1",
+                     id),
+              w.userId());
+}
+
+TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnicians)
+{
+    ViewWorld w;
+    w.signIn("buildingManager");
+    CustomerBuildingsDeps deps;
+    deps.customers = &w.b.registry.get<ICustomerService>();
+    deps.functions = &w.b.registry.get<EdgeFunctionService>();
+    deps.cache = &w.b.registry.get<DataCacheService>();
+    deps.technicians = w.technicians.get();
+    QList<Building> opened;
+    deps.detailPage = [&opened](const Building& b) {
+        opened.append(b);
+        return stubPage("CustomerBuildingDetailScreen");
+    };
+    PageNavigator pages;
+    pages.resize(420, 900);
+    auto* screen = new CustomerBuildingsScreen(w.userId(), deps);
+    pages.push(screen);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->buildings().isEmpty(); }, 30000));
+    EXPECT_EQ(screen->buildings().size(),
+              w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + w.userId().toUtf8() + "'::uuid"));
+    for (const QString& line : screen->technicianLines())
+        EXPECT_TRUE(line.startsWith("Teknisyen: ") || line == "Atanmış teknisyen mevcut değil");
+    viewShot(&pages, "customer_buildings_small.png");
+    screen->openDetail(screen->shownBuildings().first());
+    ASSERT_EQ(opened.size(), 1);
+}
+
+TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevatorsByBlock)
+{
+    ViewWorld w;
+    w.signIn("buildingManager");
+    CustomerService customers(w.b.registry.get<ICustomerService>(), w.b.registry.get<EdgeFunctionService>(),
+                              w.b.registry.get<DataCacheService>());
+    const QList<Building> own = test::waitFor(customers.getCustomerBuildings(w.userId()));
+    ASSERT_FALSE(own.isEmpty());
+    CustomerBuildingDetailDeps deps;
+    deps.buildings = &w.b.registry.get<BuildingService>();
+    deps.blocks = &w.b.registry.get<BlockService>();
+    deps.elevators = &w.b.registry.get<IElevatorService>();
+    deps.cache = &w.b.registry.get<DataCacheService>();
+    deps.technicians = w.technicians.get();
+    deps.page = w.stubPages();
+    PageNavigator pages;
+    pages.resize(420, 1200);
+    auto* screen = new CustomerBuildingDetailScreen(own.first(), deps);
+    pages.push(screen);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
+    EXPECT_EQ(screen->blockCount(), screen->groups()->size());
+    EXPECT_TRUE(screen->technician());
+    const QStringList texts = screen->shownTexts();
+    EXPECT_TRUE(texts.contains("Teknisyen Bilgileri"));
+    EXPECT_FALSE(texts.contains("Yönetici Bilgileri"));
+    EXPECT_FALSE(texts.contains("Teknisyen Rolü"));
+    EXPECT_TRUE(screen->content()->findChildren<QPushButton*>().isEmpty()); // nothing that changes anything
+    viewShot(&pages, "customer_building_detail_small.png");
+}

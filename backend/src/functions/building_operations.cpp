@@ -140,6 +140,13 @@ QJsonObject getActiveBuildings(FunctionCall& call)
     return success({{"buildings", buildingList(call, "b.is_active")}});
 }
 
+// Every building the caller may see, active or not, for the technicians'
+// building map (staff only; the map keeps the confirmed, active ones).
+QJsonObject getAllBuildings(FunctionCall& call)
+{
+    return success({{"buildings", buildingList(call, "true")}});
+}
+
 QJsonObject getActiveBuildingsByCustomer(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
@@ -516,8 +523,8 @@ QJsonObject getExportData(FunctionCall& call)
     return success({{"data", rows}});
 }
 
-// This month's (Turkish time) periodic maintenance per building (managers
-// only): of the building's elevators in service with an active periodic
+// This month's (Turkish time) periodic maintenance per building (staff: the
+// managers' lists and both building maps): of the building's elevators in service with an active periodic
 // configuration, how many there are and how many were completed this month.
 QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
 {
@@ -555,7 +562,8 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("getBlocksByBuilding", makeAction(getBlocksByBuilding))
         .action("getBlock", makeAction(getBlock))
         .action("getExportData", makeAction(getExportData, kManagers))
-        .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kManagers))
+        .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kStaff))
+        .action("getAllBuildings", makeAction(getAllBuildings, kStaff))
         // changes
         .action("updateBuilding", makeAction(updateBuilding, kManagers))
         .action("deactivateBuilding", makeAction(deactivateBuilding, kManagers))

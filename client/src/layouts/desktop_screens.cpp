@@ -7,6 +7,7 @@
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
+#include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -27,6 +28,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerBuildingDesktopScreens(builders);
     registerChatDesktopScreens(builders);
     registerReportDesktopScreens(builders);
+    registerMapDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
 }

@@ -91,6 +91,8 @@ struct MapWorld : HomeWorld {
     }
     void shot(QWidget* w, const QString& name)
     {
+        // the camera is fitted a moment after each load
+        QTest::qWait(700);
         uitest::settle();
         w->grab().save(shotPath(name));
     }

@@ -175,9 +175,11 @@ TEST(GeocodingDashboardData, ConfirmingALocationWritesTheRowAndTheList)
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE id = '" + unconfirmed.toUtf8() +
                       "' AND is_confirmed AND geocoded_at IS NOT NULL"),
               1);
-    for (const Building& b : w.data->buildings())
-        if (b.id == unconfirmed)
+    for (const Building& b : w.data->buildings()) {
+        if (b.id == unconfirmed) {
             EXPECT_TRUE(b.isConfirmed.value_or(false));
+        }
+    }
     EXPECT_EQ(w.notices.last().second, "Kızılay İş Merkezi konumu onaylandı");
 
     // a technician may not: the row is unchanged and the failure is told

@@ -233,10 +233,7 @@ QCoro::Task<void> ElevatorMapScreen::loadBuildings()
                 if (const auto m = Rules::markerFromRow(row.toObject()))
                     markers.append(*m);
             if (markers.isEmpty()) {
-                Logger::warning(kMapNoConfirmed);
-                m_center = Rules::kFallbackCenter;
-                m_isLoading = false;
-                refresh();
+                endEmptyLoad(kMapNoConfirmed, true);
                 co_return;
             }
             m_center = Rules::meanCenter(markers);
@@ -300,10 +297,7 @@ QCoro::Task<void> ElevatorMapScreen::loadBuildings()
                 if (const auto m = Rules::markerFromBuilding(b))
                     markers.append(*m);
             if (markers.isEmpty()) {
-                Logger::warning(kMapNoConfirmed);
-                m_center = Rules::kFallbackCenter;
-                m_isLoading = false;
-                refresh();
+                endEmptyLoad(kMapNoConfirmed, true);
                 co_return;
             }
             m_focused.reset();
@@ -368,6 +362,16 @@ QCoro::Task<void> ElevatorMapScreen::loadMaintenanceStatuses()
     }
     m_isLoadingMaintenance = false;
     refreshFilterCard();
+}
+
+void ElevatorMapScreen::endEmptyLoad(const QString& warning, bool fallbackCenter)
+{
+    if (!warning.isEmpty())
+        Logger::warning(warning);
+    if (fallbackCenter)
+        m_center = Rules::kFallbackCenter;
+    m_isLoading = false;
+    refresh();
 }
 
 void ElevatorMapScreen::updateBuildingMarkersWithMaintenance()

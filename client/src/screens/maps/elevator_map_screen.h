@@ -136,6 +136,8 @@ private:
     void fitBounds();
     void focusOnBuilding(const BuildingMapMarker& marker);
     void closeRefused(const QString& message);
+    // A load that made no marker ends here.
+    void endEmptyLoad(const QString& warning, bool fallbackCenter);
 
     // The view.
     void refresh();

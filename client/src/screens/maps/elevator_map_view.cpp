@@ -322,11 +322,8 @@ QWidget* ElevatorMapScreen::buildMapView()
     QWidget* filter = buildFilterPanel();
     filter->setParent(m_mapHolder);
 
-    m_rightColumn = new QWidget(m_mapHolder);
-    auto* right = new QVBoxLayout(m_rightColumn);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(10);
     m_searchBox = mapViewCard();
+    m_searchBox->setParent(m_mapHolder);
     m_searchBox->setObjectName(QStringLiteral("mapViewCard"));
     m_searchBox->setFixedWidth(isDesktop() ? 400 : 300);
     auto* search = new QVBoxLayout(m_searchBox);
@@ -363,9 +360,10 @@ QWidget* ElevatorMapScreen::buildMapView()
     m_results->layout()->setContentsMargins(0, 0, 0, 0);
     m_results->layout()->setSpacing(0);
     search->addWidget(m_results);
-    right->addWidget(m_searchBox, 0, Qt::AlignRight);
 
     QFrame* buttons = mapViewCard();
+    buttons->setParent(m_mapHolder);
+    m_rightColumn = buttons;
     buttons->setFixedWidth(48);
     auto* stack = new QVBoxLayout(buttons);
     stack->setContentsMargins(2, 2, 2, 2);
@@ -377,8 +375,6 @@ QWidget* ElevatorMapScreen::buildMapView()
     QPushButton* refreshButton = MapViewParts::iconButton(QStringLiteral("refresh"), QStringLiteral("mapRefreshButton"));
     connect(refreshButton, &QPushButton::clicked, this, [this] { loadBuildings(); });
     stack->addWidget(refreshButton);
-    right->addWidget(buttons, 0, Qt::AlignRight);
-    right->addStretch(1);
 
     m_counterRow = new QWidget(m_mapHolder);
     auto* counters = new QHBoxLayout(m_counterRow);
@@ -429,14 +425,20 @@ void ElevatorMapScreen::placeOverlays()
     const int margin = 16;
     m_filterCard->adjustSize();
     m_filterCard->move(margin, margin);
+    // the search box above the two buttons, both at the right edge
+    int top = margin;
+    if (m_searchBox->isVisibleTo(m_mapHolder)) {
+        m_searchBox->adjustSize();
+        m_searchBox->move(size.width() - margin - m_searchBox->width(), top);
+        top += m_searchBox->height() + 10;
+    }
     m_rightColumn->adjustSize();
-    const QSize rightSize = m_rightColumn->sizeHint();
-    m_rightColumn->setGeometry(size.width() - margin - rightSize.width(), margin, rightSize.width(),
-                               std::min(rightSize.height(), std::max(0, size.height() - 2 * margin)));
+    m_rightColumn->move(size.width() - margin - m_rightColumn->width(), top);
     const QSize counters = m_counterRow->sizeHint();
     const int counterWidth = isDesktop() ? counters.width() : size.width() - 2 * margin;
     m_counterRow->setGeometry(margin, size.height() - margin - counters.height(), counterWidth, counters.height());
     m_filterCard->raise();
+    m_searchBox->raise();
     m_rightColumn->raise();
     m_counterRow->raise();
 }

@@ -788,7 +788,8 @@ void ElevatorMapScreen::showMobileBuildingDialog(const BuildingMapMarker& marker
     AppDialog* dialog = MapViewParts::dialog(QStringLiteral("buildingMapDialog"), marker.name, QStringLiteral("business"),
                                              AppColors::primary, std::min(400, std::max(300, width() - 32)), this, &rows);
     const auto addRow = [rows](const QString& icon, const QString& label, const QString& value) {
-        MapViewParts::infoRow(rows, icon, label, value, 100);
+        // "Periyodik Bakım:" needs more than 100 at the theme's type size
+        MapViewParts::infoRow(rows, icon, label, value, 120);
     };
     const auto summary = m_maintenanceStatuses.constFind(marker.id);
     addRow(QStringLiteral("location_on"), QStringLiteral("Adres"), marker.address);

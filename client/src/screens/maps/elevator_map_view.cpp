@@ -343,7 +343,7 @@ QWidget* ElevatorMapScreen::buildMapView()
     m_searchClear->setFlat(true);
     m_searchClear->setFixedSize(24, 24);
     m_searchClear->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::textSecondary, 16));
-    m_searchClear->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    m_searchClear->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }"));
     connect(m_searchClear, &QPushButton::clicked, this, [this] {
         {
             const QSignalBlocker block(m_searchField);
@@ -571,7 +571,8 @@ void ElevatorMapScreen::refreshSearchBox()
             if (!m.district.isEmpty())
                 lines->addWidget(AppTypography::labelSmall().withColor(QColor::fromRgba(0xFF9E9E9E)).label(
                     m.district + QStringLiteral(", ") + m.province));
-            row->setMinimumHeight(lines->sizeHint().height());
+            // a push button does not size itself by its layout
+            row->setFixedHeight(16 + 20 + (m.address.isEmpty() ? 0 : 18) + (m.district.isEmpty() ? 0 : 16));
             connect(row, &QPushButton::clicked, this, [this, m] { onSearchResultTapped(m); });
             column->addWidget(row);
         }
@@ -589,7 +590,8 @@ void ElevatorMapScreen::refreshSearchBox()
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(rows);
-        scroll->setFixedHeight(std::min(rows->sizeHint().height(), 400 - 60));
+        rows->adjustSize();
+        scroll->setFixedHeight(std::min(column->sizeHint().height(), 400 - 60));
         list->addWidget(scroll);
     }
     m_searchBox->adjustSize();

@@ -594,6 +594,9 @@ void ElevatorMapScreen::refreshSearchBox()
         scroll->setFixedHeight(std::min(column->sizeHint().height(), 400 - 60));
         list->addWidget(scroll);
     }
+    // the new rows count only once the layouts have taken them
+    m_results->layout()->activate();
+    m_searchBox->layout()->activate();
     m_searchBox->adjustSize();
     placeOverlays();
 }

@@ -140,6 +140,13 @@ QJsonObject getActiveBuildings(FunctionCall& call)
     return success({{"buildings", buildingList(call, "b.is_active")}});
 }
 
+// Every building the caller may see, active or not, for the technicians'
+// building map (staff only; the map keeps the confirmed, active ones).
+QJsonObject getAllBuildings(FunctionCall& call)
+{
+    return success({{"buildings", buildingList(call, "true")}});
+}
+
 QJsonObject getActiveBuildingsByCustomer(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
@@ -570,6 +577,7 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("getBlock", makeAction(getBlock))
         .action("getExportData", makeAction(getExportData, kManagers))
         .action("getPeriodicSummaryForBuildings", makeAction(getPeriodicSummaryForBuildings, kStaff))
+        .action("getAllBuildings", makeAction(getAllBuildings, kStaff))
         // changes
         .action("updateBuilding", makeAction(updateBuilding, kStaff))
         .action("deactivateBuilding", makeAction(deactivateBuilding, kManagers))

@@ -1,6 +1,8 @@
 #include "functions/all_functions.h"
 #include "functions/function_support.h"
 
+#include <cmath>
+
 #include <QJsonArray>
 
 namespace backend::functions {
@@ -23,7 +25,15 @@ QJsonObject getSystemConfiguration(FunctionCall& call)
 QJsonObject setSystemConfiguration(FunctionCall& call)
 {
     const QString key = requiredText(call.data, "key").trimmed();
-    const QJsonValue value = call.data.value("value");
+    QJsonValue value = call.data.value("value");
+    // The QR distance is sent as whole metres; it is kept as text like every
+    // setting, within what the dashboard offers.
+    if (key == QLatin1String("qr_location_max_distance_meters") && value.isDouble()) {
+        const double metres = value.toDouble();
+        if (metres != std::floor(metres) || metres < 100 || metres > 5000)
+            refuse(QStringLiteral("value must be whole metres from 100 to 5000"));
+        value = QString::number(qint64(metres));
+    }
     if (!value.isString())
         refuse(QStringLiteral("value must be a text"));
     const std::optional<QString> description = optionalText(call.data, "description");

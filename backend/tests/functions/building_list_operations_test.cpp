@@ -123,11 +123,16 @@ TEST(BuildingListOperations, ExportDataGivesFeesCountsAndContactsPerBuilding)
 TEST(BuildingListOperations, ListFiguresAreForManagersAndTakeAtMostAHundredIds)
 {
     ListFirm f;
-    // The periodic summary is the technicians' too (of their own buildings only).
-    for (const char* action : {"getExportData", "getPeriodicSummaryForBuildings"})
-        for (const Session* session : {&f.technician, &f.customer}) {
-            if (session == &f.technician && QByteArray(action) == "getPeriodicSummaryForBuildings")
-                continue;
+    // the periodic summary also serves the technicians (of their own buildings)
+    const struct {
+        const char* action;
+        std::vector<const Session*> refused;
+    } guarded[] = {
+        {"getExportData", {&f.technician, &f.customer}},
+        {"getPeriodicSummaryForBuildings", {&f.customer}},
+    };
+    for (const auto& [action, refused] : guarded)
+        for (const Session* session : refused) {
             SCOPED_TRACE(action);
             const QJsonObject reply =
                 listAction(f.backend, *session, "building-operations", action, {{"buildingIds", QJsonArray{f.cinar}}});

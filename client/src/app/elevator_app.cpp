@@ -6,6 +6,7 @@
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/customers/customer_pages.h"
+#include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
 
 #include "app/pending_page.h"
@@ -271,6 +272,7 @@ void ElevatorApp::registerStartPages()
     registerBuildingViewPages(*this, m_registry);
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
+    registerMapPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);

@@ -1,6 +1,8 @@
 #include "app/startup_sequence.h"
 
 #include "app/edge_function_probe.h"
+#include "services/maps/map_tile_settings.h"
+#include "services/maps/map_utils.h"
 #include "app/elevator_app.h"
 #include "app/environment_file.h"
 #include "app/error_app.h"
@@ -156,6 +158,9 @@ QCoro::Task<StartupState> StartupSequence::prepareBackend()
         state.environment.value(QString::fromLatin1(PhoneAuthHelper::displayDomainSetting)));
     SupabaseUserService::setFallbackInitialPassword(
         state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));
+    MapUtils::setWebHosts(state.environment.value(QString::fromLatin1(MapUtils::webHostSetting)),
+                          state.environment.value(QString::fromLatin1(MapUtils::secondWebHostSetting)));
+    MapTiles::setTileHost(state.environment.value(QString::fromLatin1(MapTiles::hostSetting)));
     PdfExport::setContactEmail(state.environment.value(QString::fromLatin1(PdfExport::contactEmailSetting)));
     CompanyIdentity::setCurrent(CompanyIdentity::fromEnvironment(state.environment));
 

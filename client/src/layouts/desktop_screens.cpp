@@ -10,6 +10,7 @@
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "screens/qr/qr_pages.h"
+#include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -31,6 +32,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerBuildingViewDesktopScreens(builders);
     registerChatDesktopScreens(builders);
     registerReportDesktopScreens(builders);
+    registerMapDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);

@@ -3,12 +3,27 @@
 #include <QUrlQuery>
 
 #include "platform/core/file_facilities.h"
+#include "services/maps/building_map_rules.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 
 namespace {
 
-const QString kMapSearchBase = QStringLiteral("https://www.google.com/maps/search/");
+const QString kMapDefaultHost = QStringLiteral("www.google.com");
+const QString kMapDefaultSecondHost = QStringLiteral("maps.google.com");
+
+QString& mapWebHost()
+{
+    static QString host = kMapDefaultHost;
+    return host;
+}
+QString& mapSecondWebHost()
+{
+    static QString host = kMapDefaultSecondHost;
+    return host;
+}
+
+QString mapSearchBase() { return QStringLiteral("https://") + mapWebHost() + QStringLiteral("/maps/search/"); }
 
 MapUtils::NavigationLinkSource& mapLinkSource()
 {
@@ -16,7 +31,8 @@ MapUtils::NavigationLinkSource& mapLinkSource()
     return source;
 }
 
-QString mapEncoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+// As a URI component: letters, digits and - _ . ! ~ * ' ( ) stay as they are.
+QString mapEncoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()")); }
 
 [[noreturn]] void mapFailure(const QString& reason)
 {
@@ -27,17 +43,26 @@ QString mapEncoded(const QString& text) { return QString::fromLatin1(QUrl::toPer
 
 void MapUtils::setNavigationLinkSource(NavigationLinkSource source) { mapLinkSource() = std::move(source); }
 
+void MapUtils::setWebHosts(const QString& host, const QString& secondHost)
+{
+    mapWebHost() = host.trimmed().isEmpty() ? kMapDefaultHost : host.trimmed();
+    mapSecondWebHost() = secondHost.trimmed().isEmpty() ? kMapDefaultSecondHost : secondHost.trimmed();
+}
+
+QString MapUtils::webHost() { return mapWebHost(); }
+QString MapUtils::secondWebHost() { return mapSecondWebHost(); }
+
 QUrl MapUtils::searchUrl(const QString& address, const QString& city)
 {
-    return QUrl(kMapSearchBase + mapEncoded(address) + QStringLiteral(",+") + mapEncoded(city) + QStringLiteral(",+") +
+    return QUrl(mapSearchBase() + mapEncoded(address) + QStringLiteral(",+") + mapEncoded(city) + QStringLiteral(",+") +
                     mapEncoded(QStringLiteral("Türkiye")),
                 QUrl::StrictMode);
 }
 
 QUrl MapUtils::coordinateSearchUrl(double latitude, double longitude)
 {
-    return QUrl(kMapSearchBase + QString::number(latitude, 'f', 7) + QLatin1Char(',') +
-                    QString::number(longitude, 'f', 7),
+    return QUrl(mapSearchBase() + BuildingMapRules::shortestDecimal(latitude) + QLatin1Char(',') +
+                    BuildingMapRules::shortestDecimal(longitude),
                 QUrl::StrictMode);
 }
 

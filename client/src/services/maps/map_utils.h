@@ -20,6 +20,14 @@ public:
     using NavigationLinkSource = std::function<QCoro::Task<std::optional<NavigationLinks>>(QString address, QString city)>;
     static void setNavigationLinkSource(NavigationLinkSource source);
 
+    // The outside map service's web hosts (settings MAP_WEB_HOST and
+    // MAP_SECOND_WEB_HOST of the environment; an empty text keeps the default).
+    static constexpr const char* webHostSetting = "MAP_WEB_HOST";
+    static constexpr const char* secondWebHostSetting = "MAP_SECOND_WEB_HOST";
+    static void setWebHosts(const QString& host, const QString& secondHost);
+    static QString webHost();
+    static QString secondWebHost();
+
     // ".../maps/search/<address>,+<city>,+Türkiye", each part URL-encoded.
     static QUrl searchUrl(const QString& address, const QString& city);
     static QUrl coordinateSearchUrl(double latitude, double longitude);

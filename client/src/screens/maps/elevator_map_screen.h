@@ -1,0 +1,208 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/technician.h"
+#include "services/maps/building_map_rules.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AuthProvider;
+class BackendClient;
+class EdgeFunctionService;
+class IRealtimeChangeChannels;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class RealtimeConnectionManager;
+class RealtimeSubscription;
+class TechnicianLocationService;
+class TechnicianProvider;
+class TileMapView;
+
+// The building maps: on the desktop the managers' map inside the frame
+// (route elevatorMap), as a page the small-screen map of managers and
+// technicians, optionally starting at one building. Buildings with confirmed
+// coordinates are drawn by their month's periodic-maintenance state,
+// technicians' last positions live for managers, with the filter card, the
+// search box, the counters and the building dialogs and routes.
+class ElevatorMapScreen : public Screen {
+    Q_OBJECT
+public:
+    struct Deps {
+        BackendClient* client = nullptr;
+        EdgeFunctionService* functions = nullptr;
+        AuthProvider* auth = nullptr;
+        TechnicianProvider* technicians = nullptr;
+        IRealtimeChangeChannels* realtime = nullptr;
+        RealtimeConnectionManager* supervisor = nullptr;
+        TechnicianLocationService* locations = nullptr;
+        // Pages pushed off the desktop frame (building details); none: nothing opens.
+        std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
+        ClockFn clock;
+    };
+
+    ElevatorMapScreen(Deps deps, const ScreenContext& context, std::optional<QString> buildingId = std::nullopt,
+                      QWidget* parent = nullptr);
+    ~ElevatorMapScreen() override;
+
+    QString channelName() const;
+
+    // State.
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMaintenance() const { return m_isLoadingMaintenance; }
+    bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
+    const QList<BuildingMapMarker>& buildingMarkers() const { return m_buildingMarkers; }
+    const QList<BuildingMapMarker>& filteredMarkers() const { return m_filteredMarkers; }
+    const QList<TechnicianLocationMarker>& technicianMarkers() const { return m_technicianMarkers; }
+    const std::optional<GeoPoint>& center() const { return m_center; }
+    const MaintenanceStatuses& maintenanceStatuses() const { return m_maintenanceStatuses; }
+    const QList<BuildingMapMarker>& searchResults() const { return m_searchResults; }
+    bool showSearchResults() const { return m_showSearchResults; }
+    const QStringList& districts() const { return m_districts; }
+    const QList<Technician>& technicians() const { return m_technicians; }
+    bool isSubscribed() const { return m_locationChannel != nullptr; }
+    const std::optional<BuildingMapMarker>& focusedMarker() const { return m_focused; }
+    BuildingMapRules::FilterState filters() const;
+
+    // What the controls do.
+    QCoro::Task<void> loadBuildings();
+    void setStatusFilter(BuildingMapRules::BuildingStatusFilter value);
+    void setDistrict(const std::optional<QString>& district);
+    void setTechnicianFilter(const std::optional<QString>& technicianId);
+    void setPeriodicFilter(BuildingMapRules::PeriodicMaintenanceFilter value);
+    void setShowTechnicians(bool show);
+    void clearFilters();
+    void toggleFilterPanel();
+    void toggleSearch();
+    void performSearch(const QString& text);
+    void onSearchResultTapped(const BuildingMapMarker& marker);
+    void onMarkerTapped(const BuildingMapMarker& marker);
+    void onTechnicianLocationTapped(const TechnicianLocationMarker& marker);
+    // A realtime change's new row.
+    void handleLocationUpdate(const QJsonObject& row);
+
+    // Widgets the tests drive.
+    TileMapView* mapView() const { return m_map; }
+    QWidget* filterCard() const { return m_filterCard; }
+    QWidget* filterBody() const { return m_filterBody; }
+    QComboBox* statusBox() const { return m_statusBox; }
+    QComboBox* districtBox() const { return m_districtBox; }
+    QComboBox* technicianBox() const { return m_technicianBox; }
+    QComboBox* periodicBox() const { return m_periodicBox; }
+    QLineEdit* searchField() const { return m_searchField; }
+    QWidget* searchBox() const { return m_searchBox; }
+    QLabel* buildingCounter() const { return m_buildingCount; }
+    QWidget* technicianCounter() const { return m_technicianCounterBox; }
+    QLabel* filterBadge() const { return m_badge; }
+    int currentView() const; // 0 loading, 1 empty, 2 map
+
+protected:
+    void onFirstFrame() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::optional<UserRole> role() const;
+    QString userId() const;
+    bool isManager() const { return role() == UserRole::manager; }
+    bool isTechnician() const { return role() == UserRole::technician; }
+    QDateTime now() const;
+
+    QCoro::Task<void> initializeDesktop();
+    QCoro::Task<void> checkUserRoleAndLoad();
+    QCoro::Task<void> afterFirstFrame();
+    QCoro::Task<void> loadMaintenanceStatuses();
+    QCoro::Task<void> loadTechnicians();
+    void startLocationTracking();
+    QCoro::Task<void> loadTechnicianLocations();
+    QCoro::Task<void> lookUpTechnicianName(QString technicianId);
+    QCoro::Task<void> openNavigationForBuilding(BuildingMapMarker marker, bool fromDialog);
+    QCoro::Task<void> navigateToBuildingDetail(QString buildingId);
+    QCoro::Task<void> openRouteInGoogleMaps(BuildingMapMarker marker);
+    void applyFilters(bool shouldFitBounds = true);
+    void updateBuildingMarkersWithMaintenance();
+    void scheduleFit();
+    void fitBounds();
+    void focusOnBuilding(const BuildingMapMarker& marker);
+    void closeRefused(const QString& message);
+    // A load that made no marker ends here.
+    void endEmptyLoad(const QString& warning, bool fallbackCenter);
+
+    // The view.
+    void refresh();
+    void refreshMarkers();
+    void refreshFilterCard();
+    void refreshSearchBox();
+    void refreshCounters();
+    void placeOverlays();
+    QWidget* buildLoadingView();
+    QWidget* buildEmptyView();
+    QWidget* buildMapView();
+    QWidget* buildFilterPanel();
+    QWidget* buildFilterDropdown(const QString& icon, const QString& label, QComboBox* box, QWidget** spinner);
+    void showDesktopBuildingDialog(const BuildingMapMarker& marker);
+    void showMobileBuildingDialog(const BuildingMapMarker& marker);
+
+    Deps m_deps;
+    std::optional<QString> m_buildingId;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    bool m_isLoading = true;
+    QList<BuildingMapMarker> m_buildingMarkers;
+    QList<BuildingMapMarker> m_filteredMarkers;
+    std::optional<GeoPoint> m_center;
+    std::optional<BuildingMapMarker> m_focused;
+    QList<TechnicianLocationMarker> m_technicianMarkers;
+    std::unique_ptr<RealtimeSubscription> m_locationChannel;
+    QHash<QString, QString> m_technicianNames;
+    std::optional<QString> m_selectedDistrict;
+    std::optional<QString> m_selectedTechnicianId;
+    BuildingMapRules::BuildingStatusFilter m_buildingStatusFilter = BuildingMapRules::BuildingStatusFilter::active;
+    BuildingMapRules::PeriodicMaintenanceFilter m_periodicMaintenanceFilter = BuildingMapRules::PeriodicMaintenanceFilter::all;
+    bool m_showTechnicians = true;
+    bool m_isFilterPanelExpanded = false;
+    QStringList m_districts;
+    QList<Technician> m_technicians;
+    bool m_isLoadingTechnicians = false;
+    MaintenanceStatuses m_maintenanceStatuses;
+    bool m_isLoadingMaintenance = false;
+    QList<BuildingMapMarker> m_searchResults;
+    bool m_showSearchResults = false;
+    bool m_mapPlaced = false;
+
+    QStackedLayout* m_views = nullptr;
+    TileMapView* m_map = nullptr;
+    QWidget* m_mapHolder = nullptr;
+    QFrame* m_filterCard = nullptr;
+    QWidget* m_filterBody = nullptr;
+    QLabel* m_badge = nullptr;
+    QLabel* m_arrow = nullptr;
+    QComboBox* m_statusBox = nullptr;
+    QComboBox* m_districtBox = nullptr;
+    QComboBox* m_technicianBox = nullptr;
+    QComboBox* m_periodicBox = nullptr;
+    QWidget* m_technicianSpinner = nullptr;
+    QWidget* m_periodicSpinner = nullptr;
+    QPushButton* m_layerSwitch = nullptr;
+    QWidget* m_rightColumn = nullptr;
+    QFrame* m_searchBox = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QPushButton* m_searchClear = nullptr;
+    QWidget* m_results = nullptr;
+    QPushButton* m_searchButton = nullptr;
+    QWidget* m_counterRow = nullptr;
+    QLabel* m_buildingCount = nullptr;
+    QWidget* m_technicianCounterBox = nullptr;
+    QLabel* m_technicianCount = nullptr;
+};

@@ -1,0 +1,428 @@
+#include "services/maps/geocoding_dashboard_data.h"
+
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace GeocodingRules {
+
+namespace {
+
+bool geoHasCoordinates(const Building& b) { return b.latitude.has_value() && b.longitude.has_value(); }
+
+QDateTime geoSortDate(const Building& b)
+{
+    return b.geocodedAt.value_or(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+}
+
+} // namespace
+
+QString label(GeocodingFilter value)
+{
+    switch (value) {
+    case GeocodingFilter::all:
+        return QStringLiteral("Tümü");
+    case GeocodingFilter::verified:
+        return QStringLiteral("Doğrulandı");
+    case GeocodingFilter::unverified:
+        return QStringLiteral("Doğrulanmadı");
+    case GeocodingFilter::pending:
+        return QStringLiteral("Bekleyen");
+    case GeocodingFilter::restricted:
+        return QStringLiteral("6 Ay Kısıtlı");
+    }
+    return {};
+}
+
+QString label(GeocodingSort value)
+{
+    switch (value) {
+    case GeocodingSort::nameAsc:
+        return QStringLiteral("Sıralama");
+    case GeocodingSort::nameDesc:
+        return QStringLiteral("İsim (Z-A)");
+    case GeocodingSort::dateAsc:
+        return QStringLiteral("Güncelleme (Eski-Yeni)");
+    case GeocodingSort::dateDesc:
+        return QStringLiteral("Güncelleme (Yeni-Eski)");
+    }
+    return {};
+}
+
+QList<GeocodingFilter> filters()
+{
+    return {GeocodingFilter::all, GeocodingFilter::verified, GeocodingFilter::unverified, GeocodingFilter::pending,
+            GeocodingFilter::restricted};
+}
+
+QList<GeocodingSort> sorts()
+{
+    return {GeocodingSort::nameAsc, GeocodingSort::nameDesc, GeocodingSort::dateAsc, GeocodingSort::dateDesc};
+}
+
+bool passes(const Building& b, GeocodingFilter filter, const QDateTime& now)
+{
+    const bool has = geoHasCoordinates(b);
+    const bool confirmed = b.isConfirmed.value_or(false);
+    switch (filter) {
+    case GeocodingFilter::all:
+        return true;
+    case GeocodingFilter::verified:
+        return has && confirmed;
+    case GeocodingFilter::unverified:
+        return has && !confirmed;
+    case GeocodingFilter::pending:
+        return !has;
+    case GeocodingFilter::restricted:
+        return has && !b.canUpdateCoordinates(now);
+    }
+    return false;
+}
+
+QList<Building> filtered(const QList<Building>& buildings, const QString& searchQuery, GeocodingFilter filter,
+                         GeocodingSort sort, const QDateTime& now)
+{
+    QList<Building> out;
+    for (const Building& b : buildings) {
+        const bool found = searchQuery.isEmpty() || StringUtils::containsTurkish(b.name, searchQuery) ||
+                           StringUtils::containsTurkish(b.address, searchQuery) ||
+                           StringUtils::containsTurkish(b.district, searchQuery);
+        if (found && passes(b, filter, now))
+            out.append(b);
+    }
+    std::stable_sort(out.begin(), out.end(), [sort](const Building& a, const Building& b) {
+        switch (sort) {
+        case GeocodingSort::nameAsc:
+            return a.name < b.name;
+        case GeocodingSort::nameDesc:
+            return b.name < a.name;
+        case GeocodingSort::dateAsc:
+            return geoSortDate(a) < geoSortDate(b);
+        case GeocodingSort::dateDesc:
+            return geoSortDate(b) < geoSortDate(a);
+        }
+        return false;
+    });
+    return out;
+}
+
+int qrDistanceOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const double v = value.toDouble();
+        return std::isfinite(v) ? int(std::round(v)) : kDefaultQrDistance;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const int v = value.toString().trimmed().toInt(&ok);
+        return ok ? v : kDefaultQrDistance;
+    }
+    return kDefaultQrDistance;
+}
+
+QString searchFilter(const QString& query)
+{
+    QString like;
+    for (const QChar c : query) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            like += QLatin1Char('\\');
+        like += c;
+    }
+    QString quoted;
+    for (const QChar c : QStringLiteral("*") + like + QStringLiteral("*")) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    return QStringLiteral("name.ilike.%1,address.ilike.%1").arg(quoted);
+}
+
+} // namespace GeocodingRules
+
+namespace {
+
+// Built outside the coroutines (the compiler mishandles some literals inside them).
+QJsonObject geoQrRequest(bool write, int metres)
+{
+    QJsonObject data{{"key", GeocodingRules::kQrDistanceKey}};
+    if (write) {
+        data.insert("value", metres);
+        data.insert("description", QStringLiteral("Teknisyenlerin QR kod okutabilmesi ve bakım tamamlayabilmesi için "
+                                                  "maksimum mesafe (metre)"));
+    }
+    return {{"action", write ? QStringLiteral("setSystemConfiguration") : QStringLiteral("getSystemConfiguration")},
+            {"data", data}};
+}
+
+QString geoMetresText(const char* head, int metres, const char* tail)
+{
+    return QString::fromUtf8(head) + QString::number(metres) + QString::fromUtf8(tail);
+}
+
+QJsonObject geoVerificationChange(bool confirmed, const QDateTime& at)
+{
+    return {{"is_confirmed", confirmed}, {"geocoded_at", at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
+}
+
+} // namespace
+
+GeocodingDashboardData::GeocodingDashboardData(BackendClient& client, EdgeFunctionService& functions, ClockFn clock,
+                                               QObject* parent)
+    : QObject(parent), m_client(client), m_functions(functions), m_clock(std::move(clock)), m_coordinates(client)
+{
+    m_searchDebounce.setSingleShot(true);
+    m_searchDebounce.setInterval(GeocodingRules::kSearchDebounceMs);
+    connect(&m_searchDebounce, &QTimer::timeout, this, [this] {
+        const QString text = m_searchText.trimmed();
+        if (text != m_searchQuery) {
+            m_searchQuery = text;
+            m_displayedCount = GeocodingRules::kPageSize;
+            emit changed();
+        }
+    });
+}
+
+GeocodingDashboardData::~GeocodingDashboardData() { *m_alive = false; }
+
+QDateTime GeocodingDashboardData::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+void GeocodingDashboardData::open()
+{
+    loadBuildings();
+    loadStatistics();
+    loadQrLocationDistance();
+}
+
+QCoro::Task<void> GeocodingDashboardData::loadBuildings()
+{
+    QPointer<GeocodingDashboardData> self(this);
+    m_isLoading = true;
+    emit changed();
+    Logger::info(QStringLiteral("GeocodingDashboard: Loading buildings list..."));
+    try {
+        QueryBuilder query = m_client.from(QStringLiteral("buildings"))
+                                 .select(QStringLiteral("id, name, address, latitude, longitude, geocoded_at, "
+                                                        "geocoding_source, geocoding_confidence, formatted_address, "
+                                                        "district, province, is_confirmed, last_coordinate_update, "
+                                                        "coordinate_update_count"));
+        if (m_selectedFilter == GeocodingFilter::pending)
+            query.isNull(QStringLiteral("latitude"));
+        else if (m_selectedFilter != GeocodingFilter::all)
+            query.isNotNull(QStringLiteral("latitude"));
+        if (!m_searchQuery.isEmpty())
+            query.or_(GeocodingRules::searchFilter(m_searchQuery));
+        const QJsonArray rows = co_await query.order(QStringLiteral("name"), true).rows();
+        if (!self)
+            co_return;
+        Logger::info(geoMetresText("GeocodingDashboard: Found ", int(rows.size()), " buildings"));
+        QList<Building> buildings;
+        for (const QJsonValue& row : rows) {
+            try {
+                buildings.append(Building::fromJson(row.toObject()));
+            } catch (...) {
+                Logger::error(QStringLiteral("GeocodingDashboard: Failed to parse building: "), std::current_exception());
+            }
+        }
+        m_buildings = buildings;
+        m_isLoading = false;
+        Logger::info(geoMetresText("GeocodingDashboard: Successfully loaded ", int(buildings.size()), " buildings"));
+        emit changed();
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Failed to load buildings: ") + text);
+        if (!self)
+            co_return;
+        m_buildings.clear();
+        m_isLoading = false;
+        emit changed();
+        emit notice(NoticeKind::error, QStringLiteral("Binalar yüklenirken hata oluştu: ") + text);
+    }
+}
+
+QCoro::Task<void> GeocodingDashboardData::loadStatistics()
+{
+    QPointer<GeocodingDashboardData> self(this);
+    m_isLoadingStatistics = true;
+    emit changed();
+    Logger::info(QStringLiteral("GeocodingDashboard: Loading statistics..."));
+    try {
+        const QJsonArray all = co_await m_client.from(QStringLiteral("buildings")).select(QStringLiteral("id")).rows();
+        const QJsonArray pending = co_await m_client.from(QStringLiteral("buildings"))
+                                       .select(QStringLiteral("id"))
+                                       .isNull(QStringLiteral("latitude"))
+                                       .rows();
+        const QJsonArray located = co_await m_client.from(QStringLiteral("buildings"))
+                                       .select(QStringLiteral("geocoding_confidence, is_confirmed"))
+                                       .isNotNull(QStringLiteral("latitude"))
+                                       .rows();
+        if (!self)
+            co_return;
+        int verified = 0;
+        for (const QJsonValue& row : located)
+            verified += row.toObject().value("is_confirmed").toBool() ? 1 : 0;
+        m_statistics = {{QStringLiteral("total"), int(all.size())},
+                        {QStringLiteral("verified"), verified},
+                        {QStringLiteral("unverified"), int(located.size()) - verified},
+                        {QStringLiteral("pending"), int(pending.size())}};
+        emit changed();
+        Logger::info(QStringLiteral("GeocodingDashboard: Statistics loaded successfully"));
+        const std::optional<QMap<QString, int>> more = co_await m_coordinates.getCoordinateStatistics();
+        if (!self)
+            co_return;
+        if (more) {
+            QHash<QString, int> merged = m_statistics;
+            for (auto it = more->begin(); it != more->end(); ++it)
+                merged.insert(it.key(), it.value());
+            m_statistics = merged;
+        } else {
+            Logger::warning(QStringLiteral("GeocodingDashboard: Failed to load coordinate statistics: no answer"));
+        }
+    } catch (...) {
+        Logger::error(QStringLiteral("GeocodingDashboard: Failed to load statistics: "), std::current_exception());
+        if (!self)
+            co_return;
+    }
+    m_isLoadingStatistics = false;
+    emit changed();
+}
+
+QCoro::Task<void> GeocodingDashboardData::loadQrLocationDistance()
+{
+    QPointer<GeocodingDashboardData> self(this);
+    m_isLoadingQrDistance = true;
+    emit changed();
+    Logger::info(QStringLiteral("GeocodingDashboard: Loading QR location distance setting..."));
+    try {
+        const QJsonObject reply =
+            co_await m_functions.callFunction(QStringLiteral("system-configuration-operations"), geoQrRequest(false, 0));
+        if (!self)
+            co_return;
+        const QJsonValue value = reply.value("value");
+        if (reply.value("success").toBool() && !value.isUndefined() && !value.isNull()) {
+            m_qrLocationMaxDistance = GeocodingRules::qrDistanceOf(value);
+            Logger::info(geoMetresText("GeocodingDashboard: QR location distance loaded: ", m_qrLocationMaxDistance, "m"));
+        }
+    } catch (...) {
+        Logger::warning(QStringLiteral("GeocodingDashboard: Could not load QR location distance, using default: ") +
+                        Logger::errorText(std::current_exception()));
+        if (!self)
+            co_return;
+    }
+    m_isLoadingQrDistance = false;
+    emit changed();
+}
+
+QCoro::Task<void> GeocodingDashboardData::updateQrLocationMaxDistance(int metres)
+{
+    QPointer<GeocodingDashboardData> self(this);
+    m_isLoadingQrDistance = true;
+    emit changed();
+    Logger::info(geoMetresText("GeocodingDashboard: Updating QR location distance to ", metres, "m"));
+    try {
+        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("system-configuration-operations"),
+                                                                    geoQrRequest(true, metres));
+        if (!self)
+            co_return;
+        if (reply.value("success").toBool()) {
+            m_qrLocationMaxDistance = metres;
+            emit notice(NoticeKind::success, geoMetresText("QR konum mesafe ayarı güncellendi (", metres, "m)"));
+            Logger::info(QStringLiteral("GeocodingDashboard: QR location distance updated successfully"));
+        } else {
+            const QString error = reply.value("error").toString();
+            emit notice(NoticeKind::error, QStringLiteral("QR konum mesafe ayarı güncellenemedi: ") +
+                                               (error.isEmpty() ? QStringLiteral("Bilinmeyen hata") : error));
+        }
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Error updating QR location distance: ") + text);
+        if (!self)
+            co_return;
+        emit notice(NoticeKind::error, QStringLiteral("QR konum mesafe ayarı güncellenirken hata oluştu: ") + text);
+    }
+    m_isLoadingQrDistance = false;
+    emit changed();
+}
+
+QCoro::Task<void> GeocodingDashboardData::updateAddressVerification(Building building, bool confirmed)
+{
+    QPointer<GeocodingDashboardData> self(this);
+    const QString flag = confirmed ? QStringLiteral("true") : QStringLiteral("false");
+    Logger::info(QStringLiteral("GeocodingDashboard: Updating address verification for ") + building.name +
+                 QStringLiteral(": ") + flag);
+    try {
+        const QDateTime at = now();
+        const QJsonArray updated =
+            co_await m_client.from(QStringLiteral("buildings"))
+                .update(geoVerificationChange(confirmed, at))
+                .eq(QStringLiteral("id"), building.id)
+                .select()
+                .rows();
+        if (!self)
+            co_return;
+        // a row the caller may not change comes back as none: not a success
+        if (updated.isEmpty())
+            throw std::runtime_error("Bina güncellenemedi");
+        Logger::info(QStringLiteral("GeocodingDashboard: Successfully updated address verification for ") +
+                     building.name + QStringLiteral(": confirmed=") + flag);
+        for (Building& b : m_buildings)
+            if (b.id == building.id) {
+                Building::Changes changes;
+                changes.isConfirmed = confirmed;
+                changes.geocodedAt = at;
+                b = b.copyWith(changes);
+                break;
+            }
+        emit changed();
+        if (confirmed)
+            emit notice(NoticeKind::success, building.name + QStringLiteral(" konumu onaylandı"));
+        else
+            emit notice(NoticeKind::warning, building.name + QStringLiteral(" onayı kaldırıldı"));
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Failed to update address verification: ") + text);
+        if (!self)
+            co_return;
+        emit notice(NoticeKind::error, QStringLiteral("Adres doğrulama güncellenirken hata: ") + text);
+    }
+}
+
+QList<Building> GeocodingDashboardData::filteredBuildings() const
+{
+    return GeocodingRules::filtered(m_buildings, m_searchQuery, m_selectedFilter, m_selectedSort, now());
+}
+
+void GeocodingDashboardData::onSearchChanged(const QString& text)
+{
+    m_searchText = text;
+    m_searchDebounce.start();
+}
+
+void GeocodingDashboardData::onScroll(double position, double maxExtent)
+{
+    if (position >= maxExtent - GeocodingRules::kScrollSlack && m_displayedCount < filteredBuildings().size()) {
+        m_displayedCount += GeocodingRules::kPageSize;
+        emit changed();
+    }
+}
+
+void GeocodingDashboardData::chooseFilter(GeocodingFilter filter)
+{
+    m_selectedFilter = filter;
+    loadBuildings();
+}
+
+void GeocodingDashboardData::chooseSort(GeocodingSort sort)
+{
+    m_selectedSort = sort;
+    emit changed();
+}

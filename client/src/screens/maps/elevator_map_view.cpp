@@ -72,7 +72,7 @@ QPushButton* iconButton(const QString& icon, const QString& name)
     b->setCursor(Qt::PointingHandCursor);
     b->setIcon(AppIcons::icon(icon, AppColors::primary, 22));
     b->setIconSize(QSize(22, 22));
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; min-width: 0; }"
                                     "QPushButton:hover { background: #F5F5F5; border-radius: 8px; }"));
     return b;
 }
@@ -593,6 +593,9 @@ void ElevatorMapScreen::refreshSearchBox()
         rows->adjustSize();
         scroll->setFixedHeight(std::min(column->sizeHint().height(), 400 - 60));
         list->addWidget(scroll);
+        // a child added to a shown parent is shown only later, and until then
+        // the layouts leave it out of the box's size
+        scroll->show();
     }
     // the new rows count only once the layouts have taken them
     m_results->layout()->activate();

@@ -592,7 +592,6 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .onMenuItemSelected = [this](const QString& key) { handleMenuSelection(key); },
          .onRefresh = [this] { loadMaintenances(); },
          .backgroundColor = AppColors::primary});
-    appBar->setObjectName(QStringLiteral("buildingMaintenanceAppBar"));
     m_viewButton = IssueViews::issueToolButton(QStringLiteral("viewMode"), QString());
     connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
     m_filterButton = IssueViews::issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
@@ -679,7 +678,7 @@ void BuildingMaintenanceHistoryScreen::redraw()
     state.loading = m_isLoading;
     if (!isDesktop()) {
         state.shown = total;
-        m_mobileList->setCardHeight(m_isListView ? 76 : 150);
+        m_mobileList->setCardHeight(m_isListView ? 76 : 176);
         m_mobileModel->setRows(list);
         m_mobileList->viewport()->update();
         m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),

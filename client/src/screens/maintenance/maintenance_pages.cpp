@@ -3,6 +3,7 @@
 #include "app/elevator_app.h"
 #include "layouts/screen_builders.h"
 #include "providers/auth_provider.h"
+#include "screens/maintenance/building_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_detail_screen.h"
 #include "screens/maintenance/customer_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_assignment_screen.h"
@@ -104,6 +105,10 @@ void registerMaintenanceDesktopScreens(ScreenBuilders& builders)
     builders.add(QStringLiteral("MaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*b.context.services), b.context);
     });
+    builders.add(QStringLiteral("BuildingMaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new BuildingMaintenanceHistoryScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()),
+                                                    maintenanceHistoryDeps(*b.context.services), b.context);
+    });
     builders.add(QStringLiteral("MaintenanceDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new MaintenanceDetailScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
                                            maintenanceDetailDeps(*b.context.services), b.context);
@@ -128,6 +133,10 @@ void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry)
     app.setPageFactory(QStringLiteral("CustomerMaintenanceHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
         return new CustomerMaintenanceHistoryScreen(StateReader(args).text(QStringLiteral("customerId")).value_or(QString()),
                                                     customerMaintenanceHistoryDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("BuildingMaintenanceHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new BuildingMaintenanceHistoryScreen(StateReader(args).text(QStringLiteral("buildingId")).value_or(QString()),
+                                                    maintenanceHistoryDeps(*r), ScreenContext::page(r));
     });
     app.setPageFactory(QStringLiteral("MaintenanceDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
         return new MaintenanceDetailScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),

@@ -1,0 +1,863 @@
+#include "screens/maintenance/building_maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_date_tiles.h"
+#include "screens/maintenance/maintenance_history_rules.h"
+
+#include "components/app_dialog.h"
+#include "components/card_grid.h"
+#include "components/data_table.h"
+#include "components/filter_widgets.h"
+#include "documents/excel_export.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/route_provider.h"
+#include "screens/issues/issue_list_views.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/maintenance_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace BMR = BuildingMaintenanceRules;
+
+namespace {
+
+const QColor kBmhGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kBmhGrey = QColor::fromRgba(0xFF757575);
+const QColor kBmhDarkGrey = QColor::fromRgba(0xFF616161);
+const QColor kBmhBlue = QColor::fromRgba(0xFF1976D2);
+const QColor kBmhOrange = QColor::fromRgba(0xFFF57C00);
+
+QString bmhLower(const std::optional<QString>& text) { return text ? text->toLower() : QString(); }
+
+// The card of the desktop grid and of the small-screen card view.
+void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
+{
+    using namespace IssueViews;
+    QPainterPath border;
+    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p->fillPath(border, AppColors::white);
+    p->setPen(QPen(issueTint(AppColors::primary, 26), 1));
+    p->drawPath(border);
+    const QRect inner = card.adjusted(14, 12, -14, -10);
+    drawIssueSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), AppColors::primary, 30, true);
+    drawIssuePill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, true);
+    int y = inner.top() + 44;
+    drawIssueText(p, QRect(inner.left(), y, inner.width(), 22), QStringLiteral("Bakım #") + m.id.left(8),
+                  AppColors::textPrimary, 14, 600);
+    y += 26;
+    const auto line = [&](const QString& icon, const QString& text) {
+        if (y > inner.bottom() - 14)
+            return;
+        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 18), icon, kBmhGrey, text, kBmhGrey, 12);
+        y += 20;
+    };
+    line(QStringLiteral("calendar_today"), m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    line(QStringLiteral("elevator"), QStringLiteral("Asansör: ") + elevator);
+    if (m.technicianName && !m.technicianName->isEmpty())
+        line(QStringLiteral("engineering"), QStringLiteral("Teknisyen: ") + *m.technicianName);
+}
+
+// The compact row of the small-screen list.
+void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QString& elevator)
+{
+    using namespace IssueViews;
+    QPainterPath border;
+    border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->fillPath(border, AppColors::white);
+    p->setPen(QPen(issueTint(kBmhGreen, 77), 1));
+    p->drawPath(border);
+    const QRect inner = card.adjusted(12, 8, -12, -8);
+    drawIssueSquare(p, QRect(inner.left(), inner.center().y() - 18, 36, 36), QStringLiteral("build"), AppColors::primary, 30,
+                    false);
+    const int right = 90;
+    const int left = inner.left() + 48;
+    const int width = inner.width() - 48 - right - 8;
+    drawIssueText(p, QRect(left, inner.top() + 6, width, 22), elevator, AppColors::textPrimary, 14, 600);
+    drawIssueIconLine(p, QRect(left, inner.top() + 32, width, 18), QStringLiteral("person"), kBmhGrey,
+                      m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
+                      kBmhDarkGrey, 12);
+    const QRect side(inner.right() - right, inner.top(), right, inner.height());
+    QFont f = p->font();
+    f.setPixelSize(12);
+    p->setFont(f);
+    p->setPen(AppColors::textPrimary);
+    p->drawText(QRect(side.left(), side.top() + 2, side.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
+                m.date.toString(QStringLiteral("dd.MM.yyyy")));
+    p->setPen(kBmhGrey);
+    p->drawText(QRect(side.left(), side.top() + 20, side.width(), 18), Qt::AlignRight | Qt::AlignVCenter,
+                m.date.toString(QStringLiteral("HH:mm")));
+    const QRect chip(side.right() - 26, side.top() + 40, 26, 20);
+    QPainterPath chipPath;
+    chipPath.addRoundedRect(chip, 10, 10);
+    p->fillPath(chipPath, issueTint(kBmhGreen, 40));
+    p->drawPixmap(chip.adjusted(6, 3, -6, -3), AppIcons::pixmap(QStringLiteral("check_circle"), kBmhGreen, 14));
+}
+
+QCoro::Task<std::optional<Elevator>> bmhFetch(IElevatorService* service, QString id)
+{
+    try {
+        co_return co_await service->getElevator(id);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Asansör verisi alınamadı: ") + id, e);
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- rules
+
+QList<Maintenance> BuildingMaintenanceRules::shown(const QList<Maintenance>& loaded, const Filters& f)
+{
+    QList<Maintenance> out;
+    const QString needle = f.search.toLower();
+    for (const Maintenance& m : loaded)
+        if (needle.isEmpty() || (m.technicianName && bmhLower(m.technicianName).contains(needle)) ||
+            (m.notes && bmhLower(m.notes).contains(needle)))
+            out.append(m);
+    const auto less = [&f](const Maintenance& a, const Maintenance& b) {
+        if (f.sortBy == QLatin1String("date"))
+            return a.date < b.date;
+        if (f.sortBy == QLatin1String("technician"))
+            return a.technicianName.value_or(QString()) < b.technicianName.value_or(QString());
+        if (f.sortBy == QLatin1String("elevator"))
+            return a.elevatorId < b.elevatorId;
+        return false;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const Maintenance& a, const Maintenance& b) {
+        return f.sortAscending ? less(a, b) : less(b, a);
+    });
+    return out;
+}
+
+int BuildingMaintenanceRules::activeFilterCount(const Filters& f)
+{
+    return (f.technicianId ? 1 : 0) + (f.startDate || f.endDate ? 1 : 0) +
+           (f.maintenanceType && *f.maintenanceType != QLatin1String("all") ? 1 : 0);
+}
+
+QString BuildingMaintenanceRules::statusLabel(MaintenanceStatus status)
+{
+    switch (status) {
+    case MaintenanceStatus::PENDING: return QStringLiteral("Beklemede");
+    case MaintenanceStatus::ASSIGNED: return QStringLiteral("Atandı");
+    case MaintenanceStatus::IN_PROGRESS: return QStringLiteral("Devam Ediyor");
+    case MaintenanceStatus::PAUSED: return QStringLiteral("Duraklatıldı");
+    case MaintenanceStatus::COMPLETED: return QStringLiteral("Tamamlandı");
+    case MaintenanceStatus::CANCELLED: return QStringLiteral("İptal Edildi");
+    }
+    return QString();
+}
+
+QStringList BuildingMaintenanceRules::excelHeaders()
+{
+    return {QStringLiteral("Asansör"), QStringLiteral("Tarih"), QStringLiteral("Teknisyen"), QStringLiteral("Tip"),
+            QStringLiteral("Durum")};
+}
+
+QList<QStringList> BuildingMaintenanceRules::excelRows(const QList<Maintenance>& loaded,
+                                                       const QHash<QString, Elevator>& elevators)
+{
+    QList<QStringList> rows;
+    for (const Maintenance& m : loaded) {
+        const auto e = elevators.constFind(m.elevatorId);
+        rows.append({e != elevators.constEnd() ? e->name : QStringLiteral("Bilinmeyen"),
+                     m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                     m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Atanmadı"),
+                     m.isPeriodic ? QStringLiteral("Periyodik") : QStringLiteral("Ek Bakım"), statusLabel(m.status)});
+    }
+    return rows;
+}
+
+// ------------------------------------------------------------------ screen
+
+BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString buildingId, MaintenanceHistoryDeps deps,
+                                                                   const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_buildingId(std::move(buildingId)), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("buildingMaintenanceHistoryScreen"));
+    ListScreenView::Options o;
+    o.desktop = isDesktop();
+    o.searchHint = QStringLiteral("Bakım ara (Teknisyen, Not)...");
+    o.searchDebounce = std::chrono::milliseconds(0);
+    o.withRefresh = false;
+    o.icon = QStringLiteral("build");
+    o.title = QStringLiteral("Yapı Bakımları");
+    o.countText = [](int n) { return QStringLiteral("Toplam %1 bakım").arg(n); };
+    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 bakım yüklendi").arg(shown).arg(total); };
+    o.empty = {QStringLiteral("engineering"), QStringLiteral("Bakım geçmişi bulunamadı"), QString()};
+    o.mobileSearchHint = QStringLiteral("Bakım Ara...");
+    o.mobileEmpty = QStringLiteral("Bakım geçmişi bulunamadı");
+    o.mobileEmptyIcon = QStringLiteral("engineering");
+    m_list = new ListScreenView(std::move(o));
+    if (isDesktop())
+        buildDesktop();
+    else
+        buildSmallScreen();
+    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
+    connect(m_list, &ListScreenView::resetRequested, this, &BuildingMaintenanceHistoryScreen::clearFilters);
+    connect(m_list, &ListScreenView::modeRequested, this,
+            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
+
+    m_state.text(QStringLiteral("searchText"), m_filters.search);
+    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
+        m_state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
+                     [&field](const QVariant& v) {
+                         if (!v.isValid() || v.isNull())
+                             return true;
+                         if (v.metaType().id() != QMetaType::QString)
+                             return false;
+                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+                         field = parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
+                         return true;
+                     }});
+    };
+    date(QStringLiteral("startDate"), m_filters.startDate);
+    date(QStringLiteral("endDate"), m_filters.endDate);
+    // saved for the record; a technician is never taken back
+    m_state.add({QStringLiteral("selectedTechnicianId"),
+                 [this] { return m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant(); },
+                 [](const QVariant&) { return true; }});
+    m_state.optionalText(QStringLiteral("maintenanceTypeFilter"), m_filters.maintenanceType);
+    m_state.optionalText(QStringLiteral("partsReplacedFilter"), m_filters.partsReplaced);
+    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
+    m_state.flag(QStringLiteral("sortAscending"), m_filters.sortAscending);
+    m_state.flag(QStringLiteral("isListView"), m_isListView);
+    m_state.integer(QStringLiteral("displayedMaintenanceCount"), m_displayedCount);
+    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_state.add({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
+                 [](const QVariant&) { return true; }});
+    restoreState();
+    redraw();
+    QCoro::connect(loadInitial(), this, [] {});
+}
+
+QDateTime BuildingMaintenanceHistoryScreen::now() const
+{
+    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+}
+
+void BuildingMaintenanceHistoryScreen::restoreState()
+{
+    if (!isDesktop())
+        return;
+    const StateReader saved = restoredViewState();
+    // The buildings route keeps one state map: only this building's is taken.
+    if (saved.isEmpty() || saved.text(QStringLiteral("buildingId")).value_or(QString()) != m_buildingId)
+        return;
+    Logger::info(QStringLiteral("BuildingMaintenanceHistoryScreen: State restored from navigation"));
+    if (!m_state.restore(saved))
+        Logger::error(QStringLiteral("BuildingMaintenanceHistoryScreen: Error restoring state: wrong type"));
+    m_list->setSearchText(m_filters.search);
+}
+
+void BuildingMaintenanceHistoryScreen::onFirstFrame() { m_state.applyScroll(); }
+
+QVariantMap BuildingMaintenanceHistoryScreen::viewState() const { return isDesktop() ? m_state.save() : QVariantMap{}; }
+
+// ----------------------------------------------------------------- loading
+
+QCoro::Task<void> BuildingMaintenanceHistoryScreen::loadInitial()
+{
+    QPointer<BuildingMaintenanceHistoryScreen> self(this);
+    m_isLoading = true;
+    redraw();
+    if (m_deps.users) {
+        QList<User> technicians;
+        try {
+            technicians = co_await m_deps.users->getTechnicians();
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("BuildingMaintenanceHistoryScreen: technicians"), e);
+        }
+        if (!self)
+            co_return;
+        m_technicians = technicians;
+    }
+    co_await load(true);
+    if (!self)
+        co_return;
+    m_isLoading = false;
+    redraw();
+}
+
+void BuildingMaintenanceHistoryScreen::loadMaintenances() { QCoro::connect(load(false), this, [] {}); }
+
+QCoro::Task<void> BuildingMaintenanceHistoryScreen::load(bool initial)
+{
+    QPointer<BuildingMaintenanceHistoryScreen> self(this);
+    const LoadGate::Ticket ticket = m_gate.begin();
+    ++m_loads;
+    MaintenanceFilters named;
+    named.buildingId = m_buildingId;
+    named.status = MaintenanceStatus::COMPLETED;
+    if (m_filters.maintenanceType == QLatin1String("periodic"))
+        named.isPeriodic = true;
+    else if (m_filters.maintenanceType == QLatin1String("repair"))
+        named.isPeriodic = false;
+    if (m_filters.partsReplaced == QLatin1String("with_parts"))
+        named.hasReplacedParts = true;
+    else if (m_filters.partsReplaced == QLatin1String("without_parts"))
+        named.hasReplacedParts = false;
+    // the chosen last day is shown whole
+    const std::optional<QDateTime> end =
+        m_filters.endDate ? std::optional<QDateTime>(m_filters.endDate->addDays(1).addMSecs(-1)) : std::nullopt;
+    QList<Maintenance> list;
+    try {
+        list = co_await m_deps.maintenances->getMaintenancesFiltered(m_filters.startDate, end, m_filters.technicianId, named);
+    } catch (const std::exception& e) {
+        if (initial)
+            Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
+        else
+            Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
+        if (self && !hasLeft() && m_gate.isCurrent(ticket)) {
+            m_gate.end(ticket);
+            showError(initial ? QStringLiteral("Hata: ") + Logger::errorText(e)
+                              : QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
+        }
+        co_return;
+    }
+    // a list behind a newer request is dropped: the rows always match the newest filters
+    if (!self || hasLeft() || !m_gate.isCurrent(ticket))
+        co_return;
+    m_gate.end(ticket);
+    Logger::info(QStringLiteral("BuildingMaintenanceHistoryScreen - Server-filtered maintenances: %1 adet").arg(list.size()));
+    m_maintenances = list;
+    m_displayedCount = kPage;
+    redraw();
+    askNames(m_maintenances);
+}
+
+void BuildingMaintenanceHistoryScreen::askNames(const QList<Maintenance>& list)
+{
+    for (const Maintenance& m : list)
+        if (!m.elevatorId.isEmpty() && !m_elevatorCache.contains(m.elevatorId) && !m_asking.contains(m.elevatorId))
+            QCoro::connect(lookUpElevator(m.elevatorId), this, [] {});
+}
+
+QCoro::Task<void> BuildingMaintenanceHistoryScreen::lookUpElevator(QString elevatorId)
+{
+    if (!m_deps.elevators)
+        co_return;
+    QPointer<BuildingMaintenanceHistoryScreen> self(this);
+    m_asking.insert(elevatorId);
+    const std::optional<Elevator> elevator = co_await bmhFetch(m_deps.elevators, elevatorId);
+    if (!self)
+        co_return;
+    m_asking.remove(elevatorId);
+    // a failed lookup is not kept: the next load asks again
+    if (elevator)
+        m_elevatorCache.insert(elevatorId, *elevator);
+    if (!hasLeft())
+        redraw();
+}
+
+QString BuildingMaintenanceHistoryScreen::elevatorName(const QString& elevatorId) const
+{
+    const auto it = m_elevatorCache.constFind(elevatorId);
+    return it == m_elevatorCache.constEnd() ? QStringLiteral("Yükleniyor...") : it->name;
+}
+
+// ---------------------------------------------------------------- controls
+
+QList<Maintenance> BuildingMaintenanceHistoryScreen::filteredMaintenances() const
+{
+    return BMR::shown(m_maintenances, m_filters);
+}
+
+void BuildingMaintenanceHistoryScreen::setSearch(const QString& text)
+{
+    m_filters.search = text;
+    m_displayedCount = kPage;
+    redraw();
+}
+
+void BuildingMaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId)
+{
+    m_filters.technicianId = technicianId;
+    redraw();
+    loadMaintenances();
+}
+
+void BuildingMaintenanceHistoryScreen::chooseType(const std::optional<QString>& type)
+{
+    m_filters.maintenanceType = type;
+    redraw();
+    loadMaintenances();
+}
+
+void BuildingMaintenanceHistoryScreen::chooseSort(const QString& sortBy)
+{
+    m_filters.sortBy = sortBy;
+    m_displayedCount = kPage;
+    redraw();
+}
+
+void BuildingMaintenanceHistoryScreen::toggleSortDirection()
+{
+    m_filters.sortAscending = !m_filters.sortAscending;
+    redraw();
+}
+
+void BuildingMaintenanceHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    m_filters.startDate = start;
+    m_filters.endDate = end;
+    redraw();
+    loadMaintenances();
+}
+
+void BuildingMaintenanceHistoryScreen::clearFilters()
+{
+    // the parts filter, the sort and the view stay
+    m_filters.technicianId.reset();
+    m_filters.startDate.reset();
+    m_filters.endDate.reset();
+    m_filters.maintenanceType = QStringLiteral("all");
+    m_filters.search.clear();
+    m_list->cancelPendingSearch();
+    m_list->setSearchText(QString());
+    m_displayedCount = kPage;
+    redraw();
+    loadMaintenances();
+}
+
+void BuildingMaintenanceHistoryScreen::setListView(bool listView)
+{
+    m_isListView = listView;
+    redraw();
+}
+
+void BuildingMaintenanceHistoryScreen::handleMenuSelection(const QString& value)
+{
+    if (value == QLatin1String("export_excel"))
+        QCoro::connect(exportToExcel(), this, [] {});
+}
+
+void BuildingMaintenanceHistoryScreen::openMaintenance(const Maintenance& maintenance)
+{
+    if (isDesktop()) {
+        if (routes())
+            routes()->navigateToBuildingMaintenanceDetail(maintenance.id);
+        return;
+    }
+    if (PageNavigator* navigator = pages(); navigator && m_deps.detailPage)
+        navigator->push(m_deps.detailPage(maintenance.id), [](const QVariant&) {});
+}
+
+QCoro::Task<void> BuildingMaintenanceHistoryScreen::exportToExcel()
+{
+    QPointer<BuildingMaintenanceHistoryScreen> self(this);
+    try {
+        const QList<Maintenance> loaded = m_maintenances;
+        QSet<QString> ids;
+        for (const Maintenance& m : loaded)
+            if (!m_elevatorCache.contains(m.elevatorId))
+                ids.insert(m.elevatorId);
+        for (const QString& id : ids) {
+            if (!m_deps.elevators)
+                break;
+            const std::optional<Elevator> e = co_await bmhFetch(m_deps.elevators, id);
+            if (!self)
+                co_return;
+            if (e)
+                m_elevatorCache.insert(id, *e);
+        }
+        const QString name = QStringLiteral("yapi_bakim_gecmisi_") + QString::number(now().toMSecsSinceEpoch());
+        const ExportOutcome outcome =
+            co_await ExcelExport::exportList(BMR::excelRows(loaded, m_elevatorCache), name, BMR::excelHeaders(), m_deps.exports);
+        if (outcome.failed())
+            throw AppException(outcome.error);
+        if (self)
+            showSuccess(QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Excel export hatası"), e);
+        if (self)
+            showError(QStringLiteral("Excel oluşturulurken hata: ") + Logger::errorText(e));
+    }
+}
+
+// -------------------------------------------------------------------- views
+
+void BuildingMaintenanceHistoryScreen::buildDesktop()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+
+    m_dateButton = new FilterBoxButton;
+    m_dateButton->setObjectName(QStringLiteral("dateRange"));
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
+    const auto box = [this](const QString& name, std::function<void(const QVariant&)> chosen) {
+        auto* b = new QComboBox;
+        b->setObjectName(name);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QComboBox::activated, this, [b, chosen](int i) { chosen(b->itemData(i)); });
+        m_boxes.insert(name, b);
+        return b;
+    };
+    const auto optionalText = [](const QVariant& v) {
+        return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    QComboBox* technician =
+        box(QStringLiteral("technician"), [this, optionalText](const QVariant& v) { chooseTechnician(optionalText(v)); });
+    QComboBox* type = box(QStringLiteral("type"), [this, optionalText](const QVariant& v) { chooseType(optionalText(v)); });
+    QComboBox* sort = box(QStringLiteral("sort"), [this](const QVariant& v) { chooseSort(v.toString()); });
+    m_directionButton = IssueViews::issueToolButton(QStringLiteral("sortDirection"), QString());
+    connect(m_directionButton, &QToolButton::clicked, this, &BuildingMaintenanceHistoryScreen::toggleSortDirection);
+    auto* sortRow = new QWidget;
+    auto* sortLine = new QHBoxLayout(sortRow);
+    sortLine->setContentsMargins(0, 0, 0, 0);
+    sortLine->setSpacing(6);
+    sortLine->addWidget(sort, 1);
+    sortLine->addWidget(m_directionButton);
+    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
+                        {QStringLiteral("person"), QStringLiteral("Teknisyen"), technician},
+                        {QStringLiteral("build"), QStringLiteral("Bakım Türü"), type},
+                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
+    // the technician box shows only once there are technicians to choose
+    m_hosts.insert(QStringLiteral("technician"), technician->parentWidget());
+
+    using C = RowTableModel<Maintenance>::Column;
+    const QList<C> columns{
+        {{"elevator", QStringLiteral("Asansör"), 14},
+         [this](const Maintenance& m) { return TableCell::plain(elevatorName(m.elevatorId)); }},
+        {{"date", QStringLiteral("Tarih & Saat"), 14},
+         [](const Maintenance& m) {
+             return TableCell::plain(m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), QColor(), true);
+         }},
+        {{"status", QStringLiteral("Durum"), 8},
+         [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), kBmhGreen, true); }},
+        {{"technician", QStringLiteral("Teknisyen"), 14},
+         [](const Maintenance& m) {
+             return TableCell::plain(m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName
+                                                                                      : QStringLiteral("Bilinmeyen"));
+         }},
+        {{"type", QStringLiteral("Tür"), 8},
+         [](const Maintenance& m) {
+             return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), kBmhBlue, true)
+                                 : TableCell::plain(QStringLiteral("Ek Bakım"), kBmhOrange, true);
+         }},
+    };
+    m_tableModel = new RowTableModel<Maintenance>(columns, this);
+    m_tableModel->setShowRowNumbers(true);
+    m_tableView = new DataTableView(m_tableModel);
+    m_tableView->setObjectName(QStringLiteral("buildingMaintenanceTable"));
+    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openMaintenance(m_tableModel->row(row)); });
+    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) {
+        if (m_list->state().mode != ListScreenView::Mode::table)
+            return;
+        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
+        ListScreenView::State state = m_list->state();
+        state.shown = m_tableModel->shownCount();
+        state.hasMore = m_tableModel->hasMore();
+        m_list->setState(state);
+    });
+    m_list->setTable(m_tableView);
+
+    m_gridModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
+    m_gridView = new CardGridView({.cardHeight = 185, .columns = 4, .wideColumns = 4}, m_gridModel);
+    m_gridView->setObjectName(QStringLiteral("buildingMaintenanceGrid"));
+    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        if (const Maintenance* m = m_gridModel->rowAt(row))
+            bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
+    });
+    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
+        if (const Maintenance* m = m_gridModel->rowAt(row))
+            openMaintenance(*m);
+    });
+    m_list->setGrid(m_gridView);
+}
+
+void BuildingMaintenanceHistoryScreen::buildSmallScreen()
+{
+    auto* appBar = new CustomAppBar(
+        {.title = QStringLiteral("Yapı Bakım Geçmişi"),
+         .menuItems = {{QStringLiteral("export_excel"), QStringLiteral("Excel'e Aktar"), QStringLiteral("download")}},
+         .onMenuItemSelected = [this](const QString& key) { handleMenuSelection(key); },
+         .onRefresh = [this] { loadMaintenances(); },
+         .backgroundColor = AppColors::primary});
+    m_viewButton = IssueViews::issueToolButton(QStringLiteral("viewMode"), QString());
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
+    m_filterButton = IssueViews::issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    m_filterBadge = new QLabel(m_filterButton);
+    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
+    m_filterBadge->setAlignment(Qt::AlignCenter);
+    m_filterBadge->setGeometry(20, 0, 16, 16);
+    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
+                                                "font-size: 10px; font-weight: bold; }"));
+    m_filterBadge->hide();
+    m_list->addMobileSearchTool(m_viewButton);
+    m_list->addMobileSearchTool(m_filterButton);
+    m_dateLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
+    m_dateLine->setObjectName(QStringLiteral("dateLine"));
+    m_dateLine->hide();
+    m_list->addMobileHeaderRow(m_dateLine);
+    m_technicianLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
+    m_technicianLine->setObjectName(QStringLiteral("technicianLine"));
+    m_technicianLine->hide();
+    m_list->addMobileHeaderRow(m_technicianLine);
+    m_list->setMobileLoadingView(IssueViews::issueLoadingView(QString()));
+
+    m_mobileModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
+    m_mobileList = new CardGridView({.cardHeight = 76, .columns = 1, .wideColumns = 1, .gap = 8}, m_mobileModel);
+    m_mobileList->setObjectName(QStringLiteral("buildingMaintenanceList"));
+    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        const Maintenance* m = m_mobileModel->rowAt(row);
+        if (!m)
+            return;
+        if (m_isListView)
+            bmhPaintRow(p, card, *m, elevatorName(m->elevatorId));
+        else
+            bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
+    });
+    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
+        if (const Maintenance* m = m_mobileModel->rowAt(row))
+            openMaintenance(*m);
+    });
+    m_list->setMobileList(m_mobileList);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, m_list));
+}
+
+void BuildingMaintenanceHistoryScreen::fillDesktopFilters()
+{
+    m_dateButton->setText(MaintenanceHistoryRules::dateRangeSummary(m_filters.startDate, m_filters.endDate) +
+                          QStringLiteral("  ▾"));
+    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
+    for (const User& u : m_technicians)
+        technicians.append({u.id, u.name});
+    setComboChoices(m_boxes[QStringLiteral("technician")], technicians,
+                    m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
+    if (QWidget* host = m_hosts.value(QStringLiteral("technician")))
+        host->setVisible(!m_technicians.isEmpty());
+    // none and "all" both mean every type: one "Tümü"
+    const bool anyType = !m_filters.maintenanceType || *m_filters.maintenanceType == QLatin1String("all");
+    setComboChoices(m_boxes[QStringLiteral("type")],
+                    {{QVariant(), QStringLiteral("Tümü")},
+                     {QStringLiteral("periodic"), QStringLiteral("Periyodik Bakım")},
+                     {QStringLiteral("repair"), QStringLiteral("Ek Bakım")}},
+                    anyType ? QVariant() : QVariant(*m_filters.maintenanceType));
+    QComboBox* sort = m_boxes[QStringLiteral("sort")];
+    setComboChoices(sort,
+                    {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
+                     {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
+                     {QStringLiteral("elevator"), QStringLiteral("Asansöre Göre")}},
+                    m_filters.sortBy);
+    if (sort->findData(m_filters.sortBy) < 0)
+        sort->setCurrentIndex(-1);
+    m_directionButton->setIcon(AppIcons::icon(m_filters.sortAscending ? QStringLiteral("arrow_upward")
+                                                                      : QStringLiteral("arrow_downward"),
+                                              AppColors::primary, 20));
+}
+
+void BuildingMaintenanceHistoryScreen::redraw()
+{
+    const QList<Maintenance> list = filteredMaintenances();
+    const int total = static_cast<int>(list.size());
+    ListScreenView::State state;
+    state.total = total;
+    state.loading = m_isLoading;
+    if (!isDesktop()) {
+        state.shown = total;
+        m_mobileList->setCardHeight(m_isListView ? 76 : 176);
+        m_mobileModel->setRows(list);
+        m_mobileList->viewport()->update();
+        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
+                                             Qt::white, 22));
+        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+        const int active = BMR::activeFilterCount(m_filters);
+        m_filterBadge->setText(QString::number(active));
+        m_filterBadge->setVisible(active > 0);
+        const bool both = m_filters.startDate && m_filters.endDate;
+        m_dateLine->setVisible(both);
+        if (both)
+            m_dateLine->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
+        QString technician;
+        for (const User& u : m_technicians)
+            if (m_filters.technicianId && u.id == *m_filters.technicianId)
+                technician = u.name;
+        m_technicianLine->setVisible(m_filters.technicianId.has_value());
+        m_technicianLine->setText(technician);
+        m_list->setState(state);
+        return;
+    }
+    state.mode = m_isListView ? ListScreenView::Mode::table : ListScreenView::Mode::grid;
+    if (m_isListView) {
+        m_tableModel->setRows(list);
+        m_tableModel->setShownLimit(m_displayedCount);
+        state.shown = m_tableModel->shownCount();
+        state.hasMore = m_tableModel->hasMore();
+    } else {
+        m_gridModel->setRows(list);
+        m_gridView->viewport()->update();
+        state.shown = total;
+    }
+    fillDesktopFilters();
+    m_list->setState(state);
+}
+
+// ------------------------------------------------------------------ dialogs
+
+namespace {
+
+std::optional<QDateTime> bmhDay(const std::optional<QDate>& day)
+{
+    return day ? std::optional<QDateTime>(QDateTime(*day, QTime(0, 0))) : std::nullopt;
+}
+
+std::shared_ptr<MaintenanceDateWork> bmhWork(const BMR::Filters& f)
+{
+    auto work = std::make_shared<MaintenanceDateWork>();
+    if (f.startDate)
+        work->start = f.startDate->date();
+    if (f.endDate)
+        work->end = f.endDate->date();
+    return work;
+}
+
+} // namespace
+
+AppDialog* BuildingMaintenanceHistoryScreen::showDateRangeDialog()
+{
+    auto work = bmhWork(m_filters);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 380}, this);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [] {});
+    QPointer<BuildingMaintenanceHistoryScreen> self(this);
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, work] {
+        dialog->accept();
+        if (self)
+            self->setDates(bmhDay(work->start), bmhDay(work->end));
+    });
+    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), clear);
+    dialog->openAndForget();
+    return dialog;
+}
+
+AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
+{
+    // The type and technician apply at once (the badge follows); the list changes with "Uygula".
+    auto work = bmhWork(m_filters);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
+    dialog->setObjectName(QStringLiteral("buildingMaintenanceFilterDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const auto heading = [column](const QString& text) {
+        column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(text));
+    };
+    const auto divider = [column] {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        column->addWidget(line);
+    };
+    QPointer<BuildingMaintenanceHistoryScreen> self(this);
+    heading(QStringLiteral("Bakım Türü"));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    const QList<std::pair<QString, QString>> types{{QStringLiteral("all"), QStringLiteral("Tümü")},
+                                                   {QStringLiteral("periodic"), QStringLiteral("Periyodik")},
+                                                   {QStringLiteral("repair"), QStringLiteral("Ek Bakım")}};
+    QList<QPushButton*> buttons;
+    for (const auto& [value, label] : types) {
+        auto* chip = new QPushButton(label);
+        chip->setObjectName(QStringLiteral("type_") + value);
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 14px; padding: 4px 12px; "
+                                           "background: white; } QPushButton:checked { background: %1; color: white; "
+                                           "border-color: %1; }")
+                                .arg(AppColors::css(AppColors::primary)));
+        chips->addWidget(chip);
+        buttons.append(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    const auto showTypes = [self, buttons, types] {
+        if (!self)
+            return;
+        const QString current = self->m_filters.maintenanceType.value_or(QStringLiteral("all"));
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons[i]->setChecked(types[i].first == current);
+    };
+    for (int i = 0; i < buttons.size(); ++i)
+        connect(buttons[i], &QPushButton::clicked, dialog, [self, i, types, showTypes](bool on) {
+            if (!self)
+                return;
+            // unselecting "Tümü" leaves no type; unselecting another leaves "all"
+            self->m_filters.maintenanceType =
+                on ? std::optional<QString>(types[i].first)
+                   : (i == 0 ? std::nullopt : std::optional<QString>(QStringLiteral("all")));
+            showTypes();
+            self->redraw();
+        });
+    showTypes();
+    divider();
+    if (!m_technicians.isEmpty()) {
+        heading(QStringLiteral("Teknisyen"));
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("technicianChoice"));
+        box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
+        box->addItem(QStringLiteral("Tümü"), QVariant());
+        for (const User& u : m_technicians)
+            box->addItem(u.name, u.id);
+        box->setCurrentIndex(std::max(0, m_filters.technicianId ? box->findData(*m_filters.technicianId) : 0));
+        connect(box, &QComboBox::activated, dialog, [self, box](int i) {
+            if (!self)
+                return;
+            const QVariant v = box->itemData(i);
+            self->m_filters.technicianId = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+            self->redraw();
+        });
+        column->addWidget(box);
+        divider();
+    }
+    heading(QStringLiteral("Tarih Aralığı"));
+    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), nullptr);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [self, dialog] {
+        if (self) {
+            self->m_filters.startDate.reset();
+            self->m_filters.endDate.reset();
+            self->m_filters.technicianId.reset();
+            self->m_filters.maintenanceType = QStringLiteral("all");
+            self->redraw();
+        }
+        dialog->accept();
+    });
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, work] {
+        dialog->accept();
+        if (self)
+            self->setDates(bmhDay(work->start), bmhDay(work->end));
+    });
+    dialog->openAndForget();
+    return dialog;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "components/list_screen.h"
+#include "layouts/screen.h"
+#include "layouts/view_state_binding.h"
+#include "models/elevator.h"
+#include "models/maintenance.h"
+#include "models/user.h"
+#include "screens/maintenance/maintenance_history_screen.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+
+#include <optional>
+
+class AppDialog;
+class CardGridView;
+class DataTableView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+template <typename Row>
+class RowTableModel;
+template <typename Row>
+class RowCardModel;
+
+// The search, sort, badge and export cells of one building's history.
+namespace BuildingMaintenanceRules {
+struct Filters {
+    std::optional<QString> technicianId;
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+    std::optional<QString> maintenanceType; // none or "all", "periodic", "repair"
+    std::optional<QString> partsReplaced;   // none, "with_parts", "without_parts"
+    QString search;
+    QString sortBy = QStringLiteral("date"); // "date", "technician", "elevator"
+    bool sortAscending = false;
+};
+// Search by technician name or notes (plain lower-casing), then the sort.
+QList<Maintenance> shown(const QList<Maintenance>& loaded, const Filters& filters);
+// The small-screen badge: a technician, a date bound, a type other than "all".
+int activeFilterCount(const Filters& filters);
+QString statusLabel(MaintenanceStatus status);
+QStringList excelHeaders();
+QList<QStringList> excelRows(const QList<Maintenance>& loaded, const QHash<QString, Elevator>& elevators);
+} // namespace BuildingMaintenanceRules
+
+// The completed maintenances of one building: filtered by the backend
+// (technician, dates, type, parts), searched and sorted here, elevator names
+// looked up once per elevator, the desktop table paged by 50 and the view
+// state kept with the building's id (desktop). Without the desktop flag it is
+// the small-screen page with its app bar, export menu and filter dialog.
+class BuildingMaintenanceHistoryScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kPage = 50;
+
+    BuildingMaintenanceHistoryScreen(QString buildingId, MaintenanceHistoryDeps deps, const ScreenContext& context,
+                                     QWidget* parent = nullptr);
+
+    const QString& buildingId() const { return m_buildingId; }
+    const QList<Maintenance>& maintenances() const { return m_maintenances; }
+    QList<Maintenance> filteredMaintenances() const;
+    const BuildingMaintenanceRules::Filters& filters() const { return m_filters; }
+    const QList<User>& technicians() const { return m_technicians; }
+    bool isLoading() const { return m_isLoading; }
+    bool isListView() const { return m_isListView; }
+    int displayedMaintenanceCount() const { return m_displayedCount; }
+    // Loads sent to the backend for the list.
+    int loads() const { return m_loads; }
+    // The elevator's name, "Yükleniyor..." until its lookup answers.
+    QString elevatorName(const QString& elevatorId) const;
+    const QHash<QString, Elevator>& elevatorCache() const { return m_elevatorCache; }
+
+    void loadMaintenances();
+    void setSearch(const QString& text);
+    void chooseTechnician(const std::optional<QString>& technicianId);
+    void chooseType(const std::optional<QString>& type);
+    void chooseSort(const QString& sortBy);
+    void toggleSortDirection();
+    void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+    void clearFilters(); // the desktop's "Filtreleri Temizle": clears and reloads
+    void setListView(bool listView);
+    void handleMenuSelection(const QString& value);
+    void openMaintenance(const Maintenance& maintenance);
+    QCoro::Task<void> exportToExcel();
+    AppDialog* showDateRangeDialog();
+    AppDialog* showFilterDialog();
+
+    // Views (tests).
+    ListScreenView* listView() const { return m_list; }
+    RowTableModel<Maintenance>* tableModel() const { return m_tableModel; }
+    RowCardModel<Maintenance>* gridModel() const { return m_gridModel; }
+    RowCardModel<Maintenance>* mobileModel() const { return m_mobileModel; }
+    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
+    QWidget* filterHost(const QString& name) const { return m_hosts.value(name); }
+    QLabel* filterBadge() const { return m_filterBadge; }
+    QLabel* dateLine() const { return m_dateLine; }
+    QLabel* technicianLine() const { return m_technicianLine; }
+
+    QVariantMap viewState() const override;
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    QCoro::Task<void> loadInitial();
+    QCoro::Task<void> load(bool initial);
+    QCoro::Task<void> lookUpElevator(QString elevatorId);
+    void askNames(const QList<Maintenance>& list);
+    void restoreState();
+    void redraw();
+    void buildDesktop();
+    void buildSmallScreen();
+    void fillDesktopFilters();
+    QDateTime now() const;
+
+    QString m_buildingId;
+    MaintenanceHistoryDeps m_deps;
+    QList<Maintenance> m_maintenances;
+    QList<User> m_technicians;
+    BuildingMaintenanceRules::Filters m_filters;
+    bool m_isLoading = false;
+    bool m_isListView = true;
+    int m_displayedCount = kPage;
+    int m_loads = 0;
+    LoadGate m_gate;
+    ViewStateBinding m_state;
+    QHash<QString, Elevator> m_elevatorCache;
+    QSet<QString> m_asking;
+
+    ListScreenView* m_list = nullptr;
+    QHash<QString, QComboBox*> m_boxes;
+    QHash<QString, QWidget*> m_hosts;
+    QPushButton* m_dateButton = nullptr;
+    QToolButton* m_directionButton = nullptr;
+    RowTableModel<Maintenance>* m_tableModel = nullptr;
+    DataTableView* m_tableView = nullptr;
+    RowCardModel<Maintenance>* m_gridModel = nullptr;
+    CardGridView* m_gridView = nullptr;
+    RowCardModel<Maintenance>* m_mobileModel = nullptr;
+    CardGridView* m_mobileList = nullptr;
+    QToolButton* m_viewButton = nullptr;
+    QToolButton* m_filterButton = nullptr;
+    QLabel* m_filterBadge = nullptr;
+    QLabel* m_dateLine = nullptr;
+    QLabel* m_technicianLine = nullptr;
+};

@@ -244,7 +244,9 @@ TEST(ExpandableMaintenanceCard, Screenshot)
     deps.buildings = &w.b.registry.get<IBuildingService>();
 
     auto* page = new QWidget;
-    page->setStyleSheet(QStringLiteral("background: #F5F5F5;"));
+    page->setObjectName(QStringLiteral("maintenanceCardPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#maintenanceCardPage { background: #F5F5F5; }"));
     auto* column = new QVBoxLayout(page);
     column->setSpacing(10);
     auto add = [&](ExpandableMaintenanceCardEntry e) {

@@ -1,5 +1,6 @@
 #include "screens/issues/expandable_issue_card.h"
 
+#include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
@@ -30,47 +31,6 @@ const QColor kCardGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kCardOrange = QColor::fromRgba(0xFFF57C00);
 const QColor kCardPurple = QColor::fromRgba(0xFF7B1FA2);
 const QColor kCardGrey = QColor::fromRgba(0xFF9E9E9E);
-
-QString cardRgba(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
-QWidget* cardDetailRow(const QString& icon, const QString& caption, QLabel*& value, const QString& text)
-{
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->setSpacing(10);
-    auto* glyph = new QLabel;
-    glyph->setPixmap(AppIcons::pixmap(icon, AppColors::primary, 18));
-    line->addWidget(glyph, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(AppTypography::labelSmall().withColor(AppColors::textSecondary).label(caption));
-    value = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(text);
-    value->setWordWrap(true);
-    texts->addWidget(value);
-    line->addLayout(texts, 1);
-    return row;
-}
-
-QPushButton* cardButton(const QString& name, const QString& icon, const QString& text, const QColor& color)
-{
-    auto* b = new QPushButton(AppIcons::icon(icon, AppColors::white, 18), text);
-    b->setObjectName(name);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(38);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                    "font-weight: 600; } QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
-                         .arg(color.name()));
-    return b;
-}
-
-QString cardCoordinate(double v)
-{
-    return QString::number(v, 'g', 15);
-}
 
 } // namespace
 
@@ -199,17 +159,17 @@ void ExpandableIssueCard::build()
         both += QStringLiteral(" - ") + m_serial;
     if (m_issue.buildingName.isEmpty() && m_serial.isEmpty())
         both = QStringLiteral("Bilgi yok");
-    details->addWidget(cardDetailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
     QLabel* ignored = nullptr;
-    details->addWidget(cardDetailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_address));
-    details->addWidget(cardDetailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_district));
-    details->addWidget(cardDetailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_serial));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_address));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_district));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_serial));
     m_managerRows = new QWidget;
     auto* managers = new QVBoxLayout(m_managerRows);
     managers->setContentsMargins(0, 0, 0, 0);
     managers->setSpacing(6);
-    managers->addWidget(cardDetailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
-    managers->addWidget(cardDetailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
+    managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
+    managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
     m_managerRows->hide();
     details->addWidget(m_managerRows);
     if (!m_issue.description.isEmpty()) {
@@ -234,15 +194,15 @@ void ExpandableIssueCard::build()
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_detailButton = cardButton(QStringLiteral("issueCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
+    m_detailButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
                                 AppColors::primary);
-    m_mapButton = cardButton(QStringLiteral("issueCardMap"), QStringLiteral("map"), QStringLiteral("Harita"), kCardBlue);
-    m_routeButton = cardButton(QStringLiteral("issueCardRoute"), QStringLiteral("directions"), QStringLiteral("Rota"),
+    m_mapButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardMap"), QStringLiteral("map"), QStringLiteral("Harita"), kCardBlue);
+    m_routeButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardRoute"), QStringLiteral("directions"), QStringLiteral("Rota"),
                                kCardGreen);
     for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
         buttons->addWidget(b, 1);
     details->addLayout(buttons);
-    m_startButton = cardButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
+    m_startButton = ExpandableCardParts::actionButton(QStringLiteral("issueCardStart"), QStringLiteral("play_arrow"),
                                QStringLiteral("Arıza Gidermeyi Başlat"), AppColors::primary);
     details->addWidget(m_startButton);
     connect(m_detailButton, &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
@@ -250,22 +210,7 @@ void ExpandableIssueCard::build()
     connect(m_routeButton, &QPushButton::clicked, this, [this] { QCoro::connect(openRoute(), this, [] {}); });
     connect(m_startButton, &QPushButton::clicked, this, [this] { QCoro::connect(startWork(), this, [] {}); });
     column->addWidget(m_details);
-    m_details->setMaximumHeight(0);
-    m_details->hide();
-
-    m_animation = new QVariantAnimation(this);
-    m_animation->setDuration(250);
-    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const int full = m_details->sizeHint().height();
-        m_details->setMaximumHeight(static_cast<int>(full * v.toDouble()));
-    });
-    connect(m_animation, &QVariantAnimation::finished, this, [this] {
-        if (m_expanded)
-            m_details->setMaximumHeight(QWIDGETSIZE_MAX);
-        else
-            m_details->hide();
-    });
+    m_animation = ExpandableCardParts::makeExpander(m_details, 250, QEasingCurve::InOutCubic);
 }
 
 void ExpandableIssueCard::update()
@@ -274,15 +219,14 @@ void ExpandableIssueCard::update()
     m_badge->setText(statusText());
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
                                           "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
-                               .arg(status.name(), cardRgba(status, 0.15), cardRgba(status, 0.5)));
+                               .arg(status.name(), ExpandableCardParts::rgba(status, 0.15), ExpandableCardParts::rgba(status, 0.5)));
     const QColor iconColor = cardIconColor();
     m_icon->setPixmap(AppIcons::pixmap(cardIcon(), iconColor, 24));
-    m_icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(cardRgba(iconColor, 0.12)));
+    m_icon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(ExpandableCardParts::rgba(iconColor, 0.12)));
     m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
                                                    : QStringLiteral("keyboard_arrow_down"),
                                         kCardGrey, 24));
-    const bool located = m_building && m_building->latitude && m_building->longitude &&
-                         m_building->isConfirmed.value_or(false);
+    const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
     m_mapButton->setEnabled(located);
     m_routeButton->setEnabled(located);
     const bool manager = m_building && m_building->manager;
@@ -313,18 +257,9 @@ void ExpandableIssueCard::toggleExpansion()
 {
     m_expanded = !m_expanded;
     update();
-    m_animation->stop();
-    if (m_expanded) {
-        m_details->show();
-        m_animation->setStartValue(0.0);
-        m_animation->setEndValue(1.0);
-        m_animation->start();
+    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
+    if (m_expanded)
         QCoro::connect(loadBuilding(), this, [] {});
-    } else {
-        m_animation->setStartValue(1.0);
-        m_animation->setEndValue(0.0);
-        m_animation->start();
-    }
     emit expansionChanged(m_expanded);
 }
 
@@ -383,45 +318,13 @@ UrlOpener& ExpandableIssueCard::urls() const
 
 QList<QUrl> ExpandableIssueCard::routeLinks() const
 {
-    if (!m_building || !m_building->latitude || !m_building->longitude)
-        return {};
-    const QString position = cardCoordinate(*m_building->latitude) + QStringLiteral(",") +
-                             cardCoordinate(*m_building->longitude);
-    const auto link = [](const QString& host, const QString& path, const QList<std::pair<QString, QString>>& query) {
-        QUrl url(host);
-        url.setPath(path);
-        if (!query.isEmpty()) {
-            QUrlQuery q;
-            for (const auto& [k, v] : query)
-                q.addQueryItem(k, v);
-            url.setQuery(q);
-        }
-        return url;
-    };
-    return {link(m_deps.mapsHost, QStringLiteral("/maps/dir/"),
-                 {{"api", "1"}, {"destination", position}, {"travelmode", "driving"}}),
-            link(m_deps.mapsHost, QStringLiteral("/maps"), {{"q", position}, {"z", "17"}}),
-            link(m_deps.mapsHost, QStringLiteral("/maps/search/") + position, {}),
-            link(m_deps.shortMapsHost, QStringLiteral("/"), {{"q", position}})};
+    return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>{};
 }
 
 QCoro::Task<void> ExpandableIssueCard::openRoute()
 {
-    try {
-        const QList<QUrl> links = routeLinks();
-        if (links.isEmpty())
-            co_return;
-        for (const QUrl& url : links) {
-            if (urls().open(url)) {
-                SnackBar::success(this, m_building->name + QStringLiteral(" için rota açıldı"));
-                co_return;
-            }
-        }
-        SnackBar::error(this, QStringLiteral("Harita uygulaması açılamadı"));
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Rota açılırken hata"), e);
-        SnackBar::error(this, QStringLiteral("Rota açılırken hata: ") + Logger::errorText(e));
-    }
+    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building ? m_building->name : QString());
+    co_return;
 }
 
 QCoro::Task<void> ExpandableIssueCard::startWork()

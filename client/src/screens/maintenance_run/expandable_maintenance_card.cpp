@@ -1,0 +1,456 @@
+#include "screens/maintenance_run/expandable_maintenance_card.h"
+
+#include "app/elevator_app.h"
+#include "components/expandable_card_parts.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "navigation/navigation_record.h"
+#include "platform/core/file_facilities.h"
+#include "screens/maintenance_run/technician_maintenance_list_data.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/core/service_locator.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kMaintCardBlue = QColor::fromRgba(0xFF1976D2);
+const QColor kMaintCardGreen = QColor::fromRgba(0xFF388E3C);
+const QColor kMaintCardOrange = QColor::fromRgba(0xFFF57C00);
+const QColor kMaintCardRed = QColor::fromRgba(0xFFD32F2F);
+const QColor kMaintCardAmber = QColor::fromRgba(0xFFFFA000);
+const QColor kMaintCardDarkAmber = QColor::fromRgba(0xFFFF8F00);
+const QColor kMaintCardBlueGrey = QColor::fromRgba(0xFF607D8B);
+const QColor kMaintCardGrey = QColor::fromRgba(0xFF9E9E9E);
+
+QLabel* maintCardInfoLine(const QString& text, const QColor& color)
+{
+    auto* line = new QLabel;
+    line->setTextFormat(Qt::RichText);
+    const QString icon = QStringLiteral("<span style=\"font-family:'Material Icons'; font-size:14px;\">info</span>");
+    line->setText(icon + QStringLiteral(" ") + text.toHtmlEscaped());
+    line->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; }").arg(color.name()));
+    return line;
+}
+
+} // namespace
+
+ExpandableMaintenanceCardDeps ExpandableMaintenanceCardDeps::fromRegistry(ServiceLocator& registry)
+{
+    ExpandableMaintenanceCardDeps deps;
+    deps.elevators = &registry.get<IElevatorService>();
+    deps.buildings = &registry.get<IBuildingService>();
+    if (ElevatorApp* app = ElevatorApp::instance())
+        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    return deps;
+}
+
+ExpandableMaintenanceCard::ExpandableMaintenanceCard(ExpandableMaintenanceCardEntry entry,
+                                                     ExpandableMaintenanceCardDeps deps, QWidget* parent)
+    : QFrame(parent)
+    , m_entry(std::move(entry))
+    , m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("expandableMaintenanceCard"));
+    setProperty("card", true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral(
+        "#expandableMaintenanceCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    setGraphicsEffect(shadow);
+    build();
+    update();
+}
+
+ExpandableMaintenanceCard::~ExpandableMaintenanceCard() = default;
+
+bool ExpandableMaintenanceCard::isVirtual() const
+{
+    return TechnicianMaintenanceListData::isVirtual(m_entry.maintenance);
+}
+
+// ------------------------------------------------------------------- texts
+
+QString ExpandableMaintenanceCard::statusText() const
+{
+    if (isVirtual()) {
+        if (m_entry.labelColor == LabelColor::red || m_entry.labelColor == LabelColor::yellow)
+            return QStringLiteral("Bakıma Dahil Değil");
+        if (m_entry.isOffSeason)
+            return QStringLiteral("Bakım Ayı Değil");
+        return QStringLiteral("Periyodik Bakım Gerekli");
+    }
+    switch (m_entry.maintenance.status) {
+    case MaintenanceStatus::PENDING:
+        return QStringLiteral("Beklemede");
+    case MaintenanceStatus::ASSIGNED:
+        return QStringLiteral("Atandı");
+    case MaintenanceStatus::IN_PROGRESS:
+        return QStringLiteral("Devam Ediyor");
+    case MaintenanceStatus::PAUSED:
+        return QStringLiteral("Duraklatıldı");
+    case MaintenanceStatus::COMPLETED:
+        return QStringLiteral("Tamamlandı");
+    case MaintenanceStatus::CANCELLED:
+        return QStringLiteral("İptal Edildi");
+    }
+    return {};
+}
+
+QColor ExpandableMaintenanceCard::statusColor() const
+{
+    if (isVirtual()) {
+        if (m_entry.labelColor == LabelColor::red)
+            return kMaintCardRed;
+        if (m_entry.labelColor == LabelColor::yellow)
+            return kMaintCardAmber;
+        return m_entry.isOffSeason ? kMaintCardBlueGrey : kMaintCardGrey;
+    }
+    switch (m_entry.maintenance.status) {
+    case MaintenanceStatus::IN_PROGRESS:
+        return kMaintCardBlue;
+    case MaintenanceStatus::PAUSED:
+        return kMaintCardOrange;
+    case MaintenanceStatus::COMPLETED:
+        return kMaintCardGreen;
+    default:
+        return AppColors::primary;
+    }
+}
+
+QString ExpandableMaintenanceCard::statusIcon() const
+{
+    if (isVirtual()) {
+        if (m_entry.labelColor == LabelColor::red || m_entry.labelColor == LabelColor::yellow)
+            return QStringLiteral("warning");
+        return m_entry.isOffSeason ? QStringLiteral("event_busy") : QStringLiteral("calendar_month");
+    }
+    switch (m_entry.maintenance.status) {
+    case MaintenanceStatus::IN_PROGRESS:
+        return QStringLiteral("engineering");
+    case MaintenanceStatus::PAUSED:
+        return QStringLiteral("pause");
+    case MaintenanceStatus::COMPLETED:
+        return QStringLiteral("check_circle");
+    default:
+        return QStringLiteral("assignment");
+    }
+}
+
+QString ExpandableMaintenanceCard::titleText() const
+{
+    const QString building = m_entry.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_entry.buildingName;
+    return building + QStringLiteral(" - ") + m_entry.elevatorName;
+}
+
+QString ExpandableMaintenanceCard::monthName(int month)
+{
+    static const char* const names[] = {"Ocak",    "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                                        "Temmuz",  "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+    if (month < 1 || month > 12)
+        return QStringLiteral("Bilinmeyen");
+    return QString::fromUtf8(names[month - 1]);
+}
+
+// ------------------------------------------------------------------- views
+
+void ExpandableMaintenanceCard::build()
+{
+    using namespace ExpandableCardParts;
+    const Maintenance& m = m_entry.maintenance;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("maintenanceCardHeader"));
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->installEventFilter(this);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* iconBox = new QWidget;
+    iconBox->setFixedSize(50, 50);
+    m_icon = new QLabel(iconBox);
+    m_icon->setGeometry(0, 6, 44, 44);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_number = new QLabel(iconBox);
+    m_number->setGeometry(30, 0, 20, 20);
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setVisible(m.isPeriodic && m_entry.sequenceNumber.has_value());
+    if (m_entry.sequenceNumber)
+        m_number->setText(QString::number(*m_entry.sequenceNumber));
+    row->addWidget(iconBox, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_title = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(QString());
+    m_title->setObjectName(QStringLiteral("maintenanceCardTitle"));
+    m_title->setMinimumWidth(1);
+    texts->addWidget(m_title);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    auto* calendar = new QLabel;
+    calendar->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), kMaintCardGrey, 14));
+    line->addWidget(calendar);
+    line->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
+        m.date.toString(QStringLiteral("dd.MM.yyyy"))));
+    line->addSpacing(4);
+    m_chip = new QLabel;
+    m_chip->setObjectName(QStringLiteral("maintenanceCardStatus"));
+    line->addWidget(m_chip);
+    line->addStretch(1);
+    texts->addLayout(line);
+    if (isVirtual() && m_entry.labelColor == LabelColor::red)
+        m_labelLine = maintCardInfoLine(QStringLiteral("Kırmızı etiketli, bakıma dahil değil"), kMaintCardRed);
+    else if (isVirtual() && m_entry.labelColor == LabelColor::yellow)
+        m_labelLine = maintCardInfoLine(QStringLiteral("Sarı etiketli, bakıma dahil değil"), kMaintCardDarkAmber);
+    if (m_labelLine)
+        texts->addWidget(m_labelLine);
+    if (isVirtual() && m_entry.isOffSeason) {
+        m_offSeasonLine = maintCardInfoLine(QStringLiteral("Sezon dışında, bakıma dahil değil"), kMaintCardBlueGrey);
+        texts->addWidget(m_offSeasonLine);
+    }
+    row->addLayout(texts, 1);
+    m_arrow = new QLabel;
+    row->addWidget(m_arrow);
+    column->addWidget(m_header);
+
+    m_details = new QWidget;
+    m_details->setObjectName(QStringLiteral("maintenanceCardDetails"));
+    auto* details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 8, 0, 0);
+    details->setSpacing(6);
+    const QString both =
+        (m_entry.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_entry.buildingName) +
+        QStringLiteral(" - ") +
+        (m_entry.elevatorName.isEmpty() ? QStringLiteral("Asansör bilgisi yok") : m_entry.elevatorName);
+    details->addWidget(detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
+    QLabel* ignored = nullptr;
+    details->addWidget(detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_entry.address));
+    details->addWidget(detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_entry.district));
+    details->addWidget(
+        detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_entry.serialNumber));
+    m_managerRows = new QWidget;
+    auto* managers = new QVBoxLayout(m_managerRows);
+    managers->setContentsMargins(0, 0, 0, 0);
+    managers->setSpacing(6);
+    managers->addWidget(detailRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_managerName, QString()));
+    managers->addWidget(detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
+    m_managerRows->hide();
+    details->addWidget(m_managerRows);
+    if (m.isPeriodic && m.maintenanceMonth) {
+        QString period = monthName(*m.maintenanceMonth);
+        if (m.maintenanceYear)
+            period += QStringLiteral(" ") + QString::number(*m.maintenanceYear);
+        details->addWidget(
+            detailRow(QStringLiteral("event_repeat"), QStringLiteral("Periyodik Bakım Dönemi"), m_periodRow, period));
+    }
+    if (m.notes && !m.notes->isEmpty()) {
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("maintenanceCardNotes"));
+        box->setStyleSheet(QStringLiteral("#maintenanceCardNotes { background: #F5F5F5; border-radius: 8px; }"));
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(10, 8, 10, 8);
+        boxColumn->addWidget(
+            AppTypography::labelMedium().withWeight(600).withColor(AppColors::textSecondary).label(QStringLiteral("Notlar")));
+        QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(*m.notes);
+        text->setWordWrap(true);
+        boxColumn->addWidget(text);
+        m_notesBox = box;
+        details->addWidget(box);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_detailButton = actionButton(QStringLiteral("maintenanceCardDetail"), QStringLiteral("info"), QStringLiteral("Detay"),
+                                  AppColors::primary);
+    m_mapButton = actionButton(QStringLiteral("maintenanceCardMap"), QStringLiteral("map"), QStringLiteral("Harita"),
+                               kMaintCardBlue);
+    m_routeButton = actionButton(QStringLiteral("maintenanceCardRoute"), QStringLiteral("directions"),
+                                 QStringLiteral("Rota"), kMaintCardGreen);
+    for (QPushButton* b : {m_detailButton, m_mapButton, m_routeButton})
+        buttons->addWidget(b, 1);
+    details->addLayout(buttons);
+    connect(m_detailButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::detail);
+    connect(m_mapButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::showOnMap);
+    connect(m_routeButton, &QPushButton::clicked, this, &ExpandableMaintenanceCard::openRoute);
+    column->addWidget(m_details);
+    m_animation = makeExpander(m_details, 300, QEasingCurve::InOutQuad);
+}
+
+void ExpandableMaintenanceCard::update()
+{
+    const QColor status = statusColor();
+    const QString title = titleText();
+    m_title->setToolTip(title);
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, qMax(m_title->width(), 200)));
+    m_chip->setText(statusText());
+    m_chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; "
+                                         "padding: 1px 6px; font-size: 11px; font-weight: 600; }")
+                              .arg(status.name(), ExpandableCardParts::rgba(status, 0.15)));
+    m_icon->setPixmap(AppIcons::pixmap(statusIcon(), status, 24));
+    m_icon->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(ExpandableCardParts::rgba(status, 0.12)));
+    m_number->setStyleSheet(QStringLiteral("QLabel { background: white; color: %1; border: 1.5px solid %1; "
+                                           "border-radius: 10px; font-size: 10px; font-weight: 700; }")
+                                .arg(status.name()));
+    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up")
+                                                   : QStringLiteral("keyboard_arrow_down"),
+                                        status, 24));
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
+        shadow->setBlurRadius(m_expanded ? 16 : 6);
+    const bool located = ExpandableCardParts::hasConfirmedPosition(m_building);
+    m_mapButton->setEnabled(located);
+    m_routeButton->setEnabled(located);
+    const bool manager = m_building && m_building->manager;
+    m_managerRows->setVisible(manager);
+    if (manager) {
+        m_managerName->setText(m_building->manager->fullName);
+        m_managerPhone->setText(m_building->manager->phone);
+    }
+}
+
+bool ExpandableMaintenanceCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        toggleExpansion();
+        return true;
+    }
+    if (watched == m_header && event->type() == QEvent::Resize)
+        update();
+    return QFrame::eventFilter(watched, event);
+}
+
+void ExpandableMaintenanceCard::toggleExpansion()
+{
+    m_expanded = !m_expanded;
+    update();
+    ExpandableCardParts::runExpander(m_animation, m_details, m_expanded);
+    if (m_expanded)
+        QCoro::connect(loadBuilding(), this, [] {});
+    emit expansionChanged(m_expanded);
+}
+
+// ---------------------------------------------------------------- actions
+
+QCoro::Task<void> ExpandableMaintenanceCard::loadBuilding()
+{
+    if (m_building || m_loadingBuilding || !m_deps.elevators || !m_deps.buildings)
+        co_return;
+    QPointer<ExpandableMaintenanceCard> self(this);
+    IElevatorService* elevators = m_deps.elevators;
+    IBuildingService* buildings = m_deps.buildings;
+    const QString elevatorId = m_entry.maintenance.elevatorId;
+    m_loadingBuilding = true;
+    ++m_buildingLoads;
+    try {
+        const Elevator elevator = co_await elevators->getElevator(elevatorId);
+        const Building building = co_await buildings->getBuilding(elevator.buildingId);
+        if (!self)
+            co_return;
+        m_elevator = elevator;
+        m_building = building;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading building for maintenance card"), e);
+        if (!self)
+            co_return;
+    }
+    m_loadingBuilding = false;
+    update();
+}
+
+void ExpandableMaintenanceCard::detail()
+{
+    if (m_entry.onTap) {
+        m_entry.onTap(m_entry.maintenance);
+        return;
+    }
+    QCoro::connect(openDetail(), this, [] {});
+}
+
+QCoro::Task<void> ExpandableMaintenanceCard::openDetail()
+{
+    if (!m_deps.page)
+        co_return;
+    QPointer<ExpandableMaintenanceCard> self(this);
+    if (!isVirtual()) {
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->push(m_deps.page(QStringLiteral("MaintenanceDetailScreen"),
+                                        {{QStringLiteral("maintenanceId"), m_entry.maintenance.id},
+                                         {QStringLiteral("isDesktop"), false}}),
+                            [](const QVariant&) {});
+        co_return;
+    }
+    // A placeholder is not stored: its elevator's read-only detail opens.
+    if (!m_elevator && m_deps.elevators) {
+        IElevatorService* elevators = m_deps.elevators;
+        const QString elevatorId = m_entry.maintenance.elevatorId;
+        try {
+            const Elevator elevator = co_await elevators->getElevator(elevatorId);
+            if (!self)
+                co_return;
+            m_elevator = elevator;
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error loading elevator for maintenance card"), e);
+            if (self)
+                SnackBar::error(this, QStringLiteral("Asansör bilgisi alınamadı"));
+            co_return;
+        }
+    }
+    if (!m_elevator)
+        co_return;
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(m_deps.page(QStringLiteral("elevator/ElevatorDetailScreen"),
+                                    {{QStringLiteral("elevator"), NavigationRecords::wrap(*m_elevator)}}),
+                        [](const QVariant&) {});
+}
+
+void ExpandableMaintenanceCard::showOnMap()
+{
+    if (!m_building)
+        return;
+    PageNavigator* navigator = PageNavigator::of(this);
+    QWidget* page = navigator && m_deps.page
+                        ? m_deps.page(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), m_building->id}})
+                        : nullptr;
+    if (!page) {
+        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"));
+        return;
+    }
+    navigator->push(page, [](const QVariant&) {});
+}
+
+UrlOpener& ExpandableMaintenanceCard::urls() const
+{
+    return m_deps.urls ? *m_deps.urls : UrlOpener::shared();
+}
+
+QList<QUrl> ExpandableMaintenanceCard::routeLinks() const
+{
+    return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost)
+                      : QList<QUrl>{};
+}
+
+void ExpandableMaintenanceCard::openRoute()
+{
+    if (!ExpandableCardParts::hasConfirmedPosition(m_building))
+        return;
+    ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building->name);
+}

@@ -7,6 +7,7 @@
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/simple_views.h"
 #include "screens/qr/qr_surface.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"

@@ -9,7 +9,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public, pg_temp AS $$
         SELECT 1 FROM public.buildings b
         WHERE b.manager_id = auth.uid()
           AND (b.primary_technician_id = p_profile
-               OR b.id::text = ANY((SELECT t.building_ids FROM public.profiles t WHERE t.id = p_profile))))
+               OR b.id::text = ANY((SELECT t.building_ids FROM public.profiles t WHERE t.id = p_profile)::text[])))
 $$;
 REVOKE ALL ON FUNCTION auth.is_technician_of_my_buildings(uuid) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION auth.is_technician_of_my_buildings(uuid) TO authenticated, service_role;

@@ -305,9 +305,11 @@ TEST(AccessPolicy, TheTransfersRefuseBadIdsAndOtherRolesInTheirOwnWords)
     };
     const std::vector<Case> cases{
         {"a technician", &f.techS, building, f.customerA.id, f.customerB.id,
-         "Only managers may transfer buildings", "Only managers may transfer contracts"},
+         "Only managers or the building's primary technician may transfer buildings",
+         "Only managers or the building's primary technician may transfer contracts"},
         {"a customer, even with bad ids", &f.customerS, "x", "y", "z",
-         "Only managers may transfer buildings", "Only managers may transfer contracts"},
+         "Only managers or the building's primary technician may transfer buildings",
+         "Only managers or the building's primary technician may transfer contracts"},
         {"a building id that is no uuid", &f.managerS, "not-a-uuid", f.customerA.id, f.customerB.id,
          "Invalid building or customer id", "Invalid building or customer id"},
         {"a receiving id that is no uuid", &f.managerS, building, f.customerA.id, "42",

@@ -107,14 +107,15 @@ QJsonObject transferTechnicianBuildingsBulk(FunctionCall& call)
 namespace building_ops {
 
 // A building as the program reads it: the row, its building manager's
-// profile under "manager", a short form of its primary technician, and the
+// profile under "manager", a short form of its primary technician (through
+// the profiles reader, so a building manager gets name and phone only), and the
 // technician id once more in camelCase for the user screens.
 const QByteArray kBuildingJson =
     "to_jsonb(b) || jsonb_build_object("
     "'manager', (SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = b.manager_id), "
     "'technician', (SELECT jsonb_build_object('id', t.id, 'name', t.name, 'email', t.email, 'phone', t.phone, "
     "                                       'role', t.role) "
-    "               FROM public.profiles t WHERE t.id = b.primary_technician_id), "
+    "               FROM logic.profiles() t WHERE t.id = b.primary_technician_id), "
     "'primaryTechnicianId', b.primary_technician_id)";
 
 // Buildings the caller may see (row rules decide), as a list.

@@ -305,9 +305,11 @@ TEST(AccessPolicy, TheTransfersRefuseBadIdsAndOtherRolesInTheirOwnWords)
     };
     const std::vector<Case> cases{
         {"a technician", &f.techS, building, f.customerA.id, f.customerB.id,
-         "Only managers may transfer buildings", "Only managers may transfer contracts"},
+         "Only managers or the building's primary technician may transfer buildings",
+         "Only managers or the building's primary technician may transfer contracts"},
         {"a customer, even with bad ids", &f.customerS, "x", "y", "z",
-         "Only managers may transfer buildings", "Only managers may transfer contracts"},
+         "Only managers or the building's primary technician may transfer buildings",
+         "Only managers or the building's primary technician may transfer contracts"},
         {"a building id that is no uuid", &f.managerS, "not-a-uuid", f.customerA.id, f.customerB.id,
          "Invalid building or customer id", "Invalid building or customer id"},
         {"a receiving id that is no uuid", &f.managerS, building, f.customerA.id, "42",
@@ -333,60 +335,83 @@ TEST(AccessPolicy, TheTransfersRefuseBadIdsAndOtherRolesInTheirOwnWords)
 }
 
 // Row rules cannot hide columns: a building manager reads the firm's people
-// through the profile reader on every path, and sees their name, phone and
-// e-mail but no identity, certificate or tax numbers.
+// through the profile reader on every path. Of the technicians he reads only
+// those serving his buildings, and of them only the name and phone; no other
+// technician reaches him at all.
 TEST(AccessPolicy, WhatBuildingManagersReadOfTheFirmsPeople)
 {
     TestBackend b;
     Firm f(b);
     b.sql("UPDATE profiles SET identity_number = '12345678901', certificate_number = 'SRT-1', tax_number = '99', "
-          "phone = '05321112233' WHERE id = $1",
-          {f.tech.id.toUtf8()});
+          "phone = '05321112233', title = 'Usta', company_name = 'Asansör Ltd' WHERE id IN ($1, $2)",
+          {f.tech.id.toUtf8(), f.otherTech.id.toUtf8()});
     b.sql("UPDATE profiles SET identity_number = '22222222222' WHERE id = $1", {f.customerA.id.toUtf8()});
+    // a third technician is only the primary technician of building A
+    const TestUser primary = b.createUser("technician");
+    b.sql("UPDATE buildings SET primary_technician_id = $1 WHERE id = $2", {primary.id.toUtf8(), f.buildingA});
+    b.sql("UPDATE profiles SET phone = '05329998877', email = 'usta@ornek.com' WHERE id = $1", {primary.id.toUtf8()});
+    const QByteArray issuePrimary = b.sql("INSERT INTO issues (elevator_id, title, technician_id, status) "
+                                          "VALUES ('E-A', 'Fren', $1::uuid, 'reported') RETURNING id",
+                                          {primary.id.toUtf8()}).scalar();
     const auto call = [&](const Session& s, const QString& action, const QJsonObject& data) {
         return b.request("POST", "/functions/v1/customer-operations", json({{"action", action}, {"data", data}}),
                          b.headersFor(s));
     };
+    const auto issueOf = [&](const TestUser& who) {
+        return who.id == f.tech.id ? f.issueMine : who.id == f.otherTech.id ? f.issueOther : issuePrimary;
+    };
     const struct {
         const char* name;
-        std::function<QJsonObject(const Session&)> read;  // the technician's profile as read
+        std::function<QJsonObject(const Session&, const TestUser&)> read;  // the technician's profile as read
     } paths[] = {
-        {"table", [&](const Session& s) {
-             return b.request("GET", profile(f.tech) + "&select=*", {}, b.headersFor(s)).json()[0].toObject();
+        {"table", [&](const Session& s, const TestUser& who) {
+             return b.request("GET", profile(who) + "&select=*", {}, b.headersFor(s)).json()[0].toObject();
          }},
-        {"embed", [&](const Session& s) {
-             return b.request("GET", "/rest/v1/issues?select=id,profiles:technician_id(*)&id=eq." + f.issueMine, {},
+        {"embed", [&](const Session& s, const TestUser& who) {
+             return b.request("GET", "/rest/v1/issues?select=id,profiles:technician_id(*)&id=eq." + issueOf(who), {},
                               b.headersFor(s)).json()[0]["profiles"].toObject();
          }},
-        {"procedure", [&](const Session& s) {
+        {"procedure", [&](const Session& s, const TestUser& who) {
              for (const QJsonValue& row : b.request("POST", "/rest/v1/rpc/get_technicians_only", "{}", b.headersFor(s))
                                               .json().toArray())
-                 if (row["id"] == f.tech.id)
+                 if (row["id"] == who.id)
                      return row.toObject();
              return QJsonObject();
          }},
-        {"edge action", [&](const Session& s) { return call(s, "getUser", {{"userId", f.tech.id}}).json()["user"].toObject(); }},
-        {"edge list", [&](const Session& s) {
+        {"edge action", [&](const Session& s, const TestUser& who) {
+             return call(s, "getUser", {{"userId", who.id}}).json()["user"].toObject();
+         }},
+        {"edge list", [&](const Session& s, const TestUser& who) {
              for (const QJsonValue& row : call(s, "getUsersByRole", {{"role", "technician"}}).json()["users"].toArray())
-                 if (row["id"] == f.tech.id)
+                 if (row["id"] == who.id)
                      return row.toObject();
              return QJsonObject();
          }},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.name);
-        const QJsonObject asCustomer = p.read(f.customerS);
-        EXPECT_EQ(asCustomer["name"], QJsonValue(f.tech.name));
-        EXPECT_EQ(asCustomer["phone"], "05321112233");
-        EXPECT_EQ(asCustomer["email"], QJsonValue(f.tech.email));
-        for (const char* hidden : {"identity_number", "certificate_number", "tax_number"})
-            EXPECT_EQ(asCustomer[hidden], QJsonValue(QJsonValue::Null)) << hidden;
-        EXPECT_EQ(asCustomer["building_ids"], QJsonArray());
-        const QJsonObject asManager = p.read(f.managerS);
-        EXPECT_EQ(asManager["identity_number"], "12345678901");
-        EXPECT_EQ(asManager["certificate_number"], "SRT-1");
+        for (const TestUser* serving : {static_cast<const TestUser*>(&f.tech), &primary}) {
+            SCOPED_TRACE(serving == &f.tech ? "given the building" : "primary technician");
+            const QJsonObject asCustomer = p.read(f.customerS, *serving);
+            EXPECT_EQ(asCustomer["name"], QJsonValue(serving->name));
+            EXPECT_EQ(asCustomer["phone"], serving == &f.tech ? "05321112233" : "05329998877");
+            for (const char* hidden : {"email", "identity_number", "certificate_number", "tax_number", "title",
+                                       "company_name"})
+                EXPECT_EQ(asCustomer[hidden], QJsonValue(QJsonValue::Null)) << hidden;
+            EXPECT_EQ(asCustomer["building_ids"], QJsonArray());
+        }
+        // a technician who serves none of his buildings does not reach him
+        EXPECT_EQ(p.read(f.customerS, f.otherTech), QJsonObject());
+        for (const TestUser* who : {static_cast<const TestUser*>(&f.tech), static_cast<const TestUser*>(&f.otherTech)}) {
+            const QJsonObject asManager = p.read(f.managerS, *who);
+            EXPECT_EQ(asManager["identity_number"], "12345678901");
+            EXPECT_EQ(asManager["email"], QJsonValue(who->email));
+        }
     }
-    // his own numbers he still reads
+    // the firm's managers he still reads with name and e-mail, his own numbers too
+    const QJsonArray manager =
+        b.request("GET", profile(f.manager) + "&select=name,email", {}, b.headersFor(f.customerS)).json().toArray();
+    EXPECT_EQ(manager, (QJsonArray{QJsonObject{{"name", f.manager.name}, {"email", f.manager.email}}}));
     EXPECT_EQ(b.request("GET", profile(f.customerA) + "&select=identity_number", {}, b.headersFor(f.customerS)).json(),
               (QJsonArray{QJsonObject{{"identity_number", "22222222222"}}}));
 }

@@ -132,7 +132,7 @@ TEST(SecurityRowRules, WhoSeesWhichRows)
         {"contracts", 2, 2, 1},
         {"notifications", 0, 1, 1},       // only one's own, whatever the role
         {"technician_notes", 2, 1, 0},
-        {"profiles", 5, 5, 4},            // a customer sees itself and the staff, not other customers
+        {"profiles", 5, 5, 2},            // a customer: itself and the managers; no technician serves his buildings here
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rowCount(backend, manager, c.table), c.manager) << c.table << " as manager";

@@ -155,7 +155,7 @@ TEST(TechnicianBuildingsScreen, ListsTheTechniciansBuildingsWithTheSummaryReused
         [&] { return w.b.calls("building-operations", "getActiveBuildingsByTechnician") > beforeDetail; }, 30000));
 }
 
-TEST(TechnicianBuildingsScreen, AFailedOrMalformedSummaryShowsEveryBuildingOutOfMaintenanceAndIsAskedAgain)
+TEST(TechnicianBuildingsScreen, AFailedSummaryIsShownAsAFailureAndIsAskedAgain)
 {
     ViewWorld w;
     w.signIn("technician");
@@ -163,7 +163,8 @@ TEST(TechnicianBuildingsScreen, AFailedOrMalformedSummaryShowsEveryBuildingOutOf
         const char* name;
         QString message;
         int status;
-    } cases[] = {{"refused", "Function down", 200}, {"transport", "Server error", 500}};
+        bool retryButton; // recover with the error line's retry, else with the next load
+    } cases[] = {{"refused", "Function down", 200, true}, {"transport", "Server error", 500, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         w.b.server.faults().failAction("building-operations", "getPeriodicSummaryForBuildings", c.message, c.status);
@@ -171,14 +172,28 @@ TEST(TechnicianBuildingsScreen, AFailedOrMalformedSummaryShowsEveryBuildingOutOf
         screen->show();
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
         ASSERT_FALSE(screen->cards().isEmpty());
+        EXPECT_TRUE(screen->summaryFailed());
         EXPECT_FALSE(screen->summaryTime());
+        EXPECT_TRUE(screen->summaryErrorLine()->isVisible());
         for (ExpandableBuildingCard* card : screen->cards())
-            EXPECT_EQ(card->chipLabel()->text(), "Bakım Dışı");
-        // Once the function answers, the next load asks again.
+            EXPECT_EQ(card->chipLabel()->text(), "Bakım Bilgisi Alınamadı");
+        // No count is known: narrowing to what needs maintenance hides nothing.
+        screen->choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter::required);
+        EXPECT_EQ(screen->shownBuildings().size(), screen->buildings().size());
+        screen->choosePeriodicFilter(BuildingViewRules::PeriodicMaintenanceFilter::all);
+        // Once the function answers, it is asked again.
         w.b.server.faults().clearAll();
-        test::waitFor(screen->loadBuildings());
+        if (c.retryButton) {
+            screen->summaryRetryButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return !screen->summaryFailed(); }, 30000));
+        } else {
+            test::waitFor(screen->loadBuildings());
+        }
         EXPECT_EQ(screen->summaryRequests(), 2);
         EXPECT_TRUE(screen->summaryTime());
+        EXPECT_FALSE(screen->summaryErrorLine()->isVisible());
+        for (ExpandableBuildingCard* card : screen->cards())
+            EXPECT_NE(card->chipLabel()->text(), "Bakım Bilgisi Alınamadı");
     }
 }
 
@@ -200,14 +215,16 @@ TEST(ExpandableBuildingCard, OpensWithItsRowsAndTriesTheRouteLinksInTurn)
     for (const Case& c : cases) {
         Building b = moda;
         b.isConfirmed = c.confirmed;
-        ExpandableBuildingCard card(b, {b.name, b.address, b.district, b.province}, 1, 3, false, std::nullopt, {}, deps);
+        ExpandableBuildingCard card(b, {b.name, b.address, b.district, b.province}, BuildingViewRules::PeriodicSummary{1, 3},
+                                    false, std::nullopt, {}, deps);
         EXPECT_TRUE(card.placeLabel()->property("fullText").toString().endsWith(c.place));
         EXPECT_EQ(card.mapButton()->isEnabled(), c.enabled);
         EXPECT_EQ(card.routeButton()->isEnabled(), c.enabled);
         EXPECT_FALSE(card.detailButton()->isEnabled()); // no detail action given
         EXPECT_EQ(card.chipLabel()->text(), "Bakım Gerekli (1/3)");
     }
-    ExpandableBuildingCard card(moda, {moda.name, moda.address, moda.district, moda.province}, 3, 3, false,
+    ExpandableBuildingCard card(moda, {moda.name, moda.address, moda.district, moda.province},
+                                BuildingViewRules::PeriodicSummary{3, 3}, false,
                                 QStringLiteral("Ali Usta"), [] {}, deps);
     card.resize(400, 300);
     card.show();

@@ -142,6 +142,11 @@ Chip maintenanceChip(int completed, int total, bool excluded)
     return {QStringLiteral("warning"), QStringLiteral("Bakım Gerekli ") + counts, QColor(0xF5, 0x7C, 0x00)};
 }
 
+Chip summaryUnavailableChip()
+{
+    return {QStringLiteral("error_outline"), QStringLiteral("Bakım Bilgisi Alınamadı"), QColor(0xD3, 0x2F, 0x2F)};
+}
+
 bool coordinatesConfirmed(const Building& building)
 {
     return building.latitude && building.longitude && building.isConfirmed.value_or(false);

@@ -66,6 +66,8 @@ struct Chip {
     QColor color;
 };
 Chip maintenanceChip(int completed, int total, bool excluded);
+// This period's count could not be read: no mark that would read as a state.
+Chip summaryUnavailableChip();
 // Latitude and longitude present and the confirmed flag set.
 bool coordinatesConfirmed(const Building& building);
 

@@ -63,7 +63,8 @@ QPushButton* buildingCardButton(const QString& name, const QString& icon, const 
 
 } // namespace
 
-ExpandableBuildingCard::ExpandableBuildingCard(Building building, Texts texts, int completed, int total, bool excluded,
+ExpandableBuildingCard::ExpandableBuildingCard(Building building, Texts texts,
+                                               std::optional<BuildingViewRules::PeriodicSummary> summary, bool excluded,
                                                std::optional<QString> technicianName, std::function<void()> onDetail,
                                                ExpandableBuildingCardDeps deps, QWidget* parent)
     : QFrame(parent)
@@ -80,7 +81,7 @@ ExpandableBuildingCard::ExpandableBuildingCard(Building building, Texts texts, i
     shadow->setOffset(0, 1);
     shadow->setBlurRadius(6);
     setGraphicsEffect(shadow);
-    build(texts, completed, total, excluded);
+    build(texts, summary, excluded);
 }
 
 ExpandableBuildingCard::~ExpandableBuildingCard() = default;
@@ -90,7 +91,8 @@ bool ExpandableBuildingCard::coordinatesConfirmed() const
     return BuildingViewRules::coordinatesConfirmed(m_building);
 }
 
-void ExpandableBuildingCard::build(const Texts& texts, int completed, int total, bool excluded)
+void ExpandableBuildingCard::build(const Texts& texts, const std::optional<BuildingViewRules::PeriodicSummary>& summary,
+                                   bool excluded)
 {
     const bool confirmed = coordinatesConfirmed();
     auto* column = new QVBoxLayout(this);
@@ -139,7 +141,9 @@ void ExpandableBuildingCard::build(const Texts& texts, int completed, int total,
         technician->setStyleSheet(QStringLiteral("QLabel { background: #EEEEEE; border-radius: 6px; padding: 2px 6px; }"));
         chips->addWidget(technician);
     }
-    const BuildingViewRules::Chip chip = BuildingViewRules::maintenanceChip(completed, total, excluded);
+    const BuildingViewRules::Chip chip =
+        summary ? BuildingViewRules::maintenanceChip(summary->completed, summary->total, excluded)
+                : BuildingViewRules::summaryUnavailableChip();
     m_chip = AppTypography::labelSmall().withWeight(600).withColor(chip.color).label(chip.text);
     m_chip->setObjectName(QStringLiteral("buildingCardChip"));
     m_chip->setProperty("icon", chip.icon);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/building.h"
+#include "screens/buildings/building_view_rules.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -36,7 +37,9 @@ public:
         QString district;
         QString province;
     };
-    ExpandableBuildingCard(Building building, Texts texts, int completed, int total, bool excluded,
+    // No summary: this period's count could not be read.
+    ExpandableBuildingCard(Building building, Texts texts, std::optional<BuildingViewRules::PeriodicSummary> summary,
+                           bool excluded,
                            std::optional<QString> technicianName, std::function<void()> onDetail,
                            ExpandableBuildingCardDeps deps, QWidget* parent = nullptr);
     ~ExpandableBuildingCard() override;
@@ -64,7 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build(const Texts& texts, int completed, int total, bool excluded);
+    void build(const Texts& texts, const std::optional<BuildingViewRules::PeriodicSummary>& summary, bool excluded);
     UrlOpener& urls() const;
 
     Building m_building;

@@ -12,13 +12,18 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -94,8 +99,10 @@ QCoro::Task<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QLis
                           QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
         if (!self)
             co_return;
-        m_summaries = tables.summaries;
-        m_excluded = tables.excluded;
+        // An unreadable answer is a failure too: no count shown, none stored, asked again next time.
+        m_summaryFailed = !tables.valid;
+        m_summaries = tables.valid ? tables.summaries : QHash<QString, BVR::PeriodicSummary>{};
+        m_excluded = tables.valid ? tables.excluded : QHash<QString, bool>{};
         if (tables.valid)
             m_summaryTime = QDateTime::currentDateTime();
     } catch (...) {
@@ -103,10 +110,21 @@ QCoro::Task<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QLis
                       std::current_exception());
         if (!self)
             co_return;
-        const BVR::SummaryTables tables = BVR::defaultSummaryTables(ids);
-        m_summaries = tables.summaries;
-        m_excluded = tables.excluded;
+        m_summaryFailed = true;
+        m_summaries.clear();
+        m_excluded.clear();
     }
+}
+
+QCoro::Task<void> TechnicianBuildingsScreen::retrySummary()
+{
+    QPointer<TechnicianBuildingsScreen> self(this);
+    m_summaryRetry->setEnabled(false);
+    co_await loadPeriodicMaintenanceSummary(m_buildings);
+    if (!self)
+        co_return;
+    m_summaryRetry->setEnabled(true);
+    redraw();
 }
 
 void TechnicianBuildingsScreen::ageSummaries(int seconds)
@@ -153,7 +171,7 @@ void TechnicianBuildingsScreen::chooseSort(BVR::BuildingSort sort)
 
 QList<Building> TechnicianBuildingsScreen::shownBuildings() const
 {
-    return BVR::filterAndSort(m_buildings, m_filters, &m_summaries);
+    return BVR::filterAndSort(m_buildings, m_filters, m_summaryFailed ? nullptr : &m_summaries);
 }
 
 void TechnicianBuildingsScreen::openDetail(const Building& building)
@@ -235,6 +253,7 @@ void TechnicianBuildingsScreen::build()
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(0);
     pageColumn->addWidget(header);
+    pageColumn->addWidget(buildSummaryErrorLine());
     auto* centred = new QWidget;
     centred->setMaximumWidth(1200);
     auto* centredColumn = new QVBoxLayout(centred);
@@ -248,8 +267,35 @@ void TechnicianBuildingsScreen::build()
     layout->addWidget(new PageScaffold(appBar, page));
 }
 
+QWidget* TechnicianBuildingsScreen::buildSummaryErrorLine()
+{
+    m_summaryError = new QFrame;
+    m_summaryError->setObjectName(QStringLiteral("technicianBuildingsSummaryError"));
+    m_summaryError->setAttribute(Qt::WA_StyledBackground);
+    m_summaryError->setStyleSheet(QStringLiteral("#technicianBuildingsSummaryError { background: #FDECEA; }"));
+    auto* row = new QHBoxLayout(m_summaryError);
+    row->setContentsMargins(16, 8, 16, 8);
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), QColor(0xD3, 0x2F, 0x2F), 20));
+    row->addWidget(icon);
+    auto* text = AppTypography::bodyMedium()
+                     .withColor(QColor(0xB7, 0x1C, 0x1C))
+                     .label(QStringLiteral("Bu dönemin periyodik bakım bilgileri yüklenemedi."));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    m_summaryRetry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), QColor(0xD3, 0x2F, 0x2F), 18),
+                                     QStringLiteral("Yeniden Dene"));
+    m_summaryRetry->setObjectName(QStringLiteral("technicianBuildingsSummaryRetry"));
+    m_summaryRetry->setCursor(Qt::PointingHandCursor);
+    connect(m_summaryRetry, &QPushButton::clicked, this, [this] { QCoro::connect(retrySummary(), this, [] {}); });
+    row->addWidget(m_summaryRetry);
+    m_summaryError->hide();
+    return m_summaryError;
+}
+
 void TechnicianBuildingsScreen::redraw()
 {
+    m_summaryError->setVisible(m_summaryFailed && !m_loading && !m_buildings.isEmpty());
     if (m_loading) {
         m_stack->setCurrentWidget(m_loadingView);
         return;
@@ -271,10 +317,11 @@ void TechnicianBuildingsScreen::buildBuildingList()
         return;
     }
     for (const Building& b : shown) {
-        const BVR::PeriodicSummary summary = m_summaries.value(b.id);
+        const std::optional<BVR::PeriodicSummary> summary =
+            m_summaryFailed ? std::nullopt : std::optional(m_summaries.value(b.id));
         QPointer<TechnicianBuildingsScreen> self(this);
         auto* card = new ExpandableBuildingCard(
-            b, {b.name, b.address, b.district, b.province}, summary.completed, summary.total, m_excluded.value(b.id, false),
+            b, {b.name, b.address, b.district, b.province}, summary, m_excluded.value(b.id, false),
             std::nullopt,
             [self, b] {
                 if (self)

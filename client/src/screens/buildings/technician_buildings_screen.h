@@ -33,6 +33,8 @@ struct TechnicianBuildingsDeps {
 // The active buildings given to the signed-in technician, each as an
 // expandable card with this period's periodic maintenance; searched,
 // narrowed to a district or to what still needs maintenance, and sorted.
+class QPushButton;
+
 class TechnicianBuildingsScreen : public Screen {
     Q_OBJECT
 public:
@@ -44,6 +46,8 @@ public:
 
     QCoro::Task<void> loadBuildings();
     QCoro::Task<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
+    // The error line's retry: the summary alone, asked again.
+    QCoro::Task<void> retrySummary();
 
     void setSearch(const QString& text);
     void chooseDistrict(const std::optional<QString>& district);
@@ -58,6 +62,9 @@ public:
     const QHash<QString, BuildingViewRules::PeriodicSummary>& summaries() const { return m_summaries; }
     const QHash<QString, bool>& excluded() const { return m_excluded; }
     std::optional<QDateTime> summaryTime() const { return m_summaryTime; }
+    bool summaryFailed() const { return m_summaryFailed; }
+    QWidget* summaryErrorLine() const { return m_summaryError; }
+    QPushButton* summaryRetryButton() const { return m_summaryRetry; }
     // Tests: as if the summaries had come this many seconds earlier.
     void ageSummaries(int seconds);
     int summaryRequests() const { return m_summaryRequests; }
@@ -69,6 +76,7 @@ public:
 private:
     void build();
     void updateDistricts();
+    QWidget* buildSummaryErrorLine();
     void redraw();
     void buildBuildingList();
 
@@ -81,6 +89,7 @@ private:
     std::optional<QDateTime> m_summaryTime;
     QHash<QString, bool> m_excluded;
     int m_summaryRequests = 0;
+    bool m_summaryFailed = false;
 
     CustomSearchBar* m_search = nullptr;
     CommonFilterDropdown* m_districtChoice = nullptr;
@@ -91,5 +100,7 @@ private:
     QWidget* m_emptyView = nullptr;
     QWidget* m_listView = nullptr;
     QVBoxLayout* m_listColumn = nullptr;
+    QWidget* m_summaryError = nullptr;
+    QPushButton* m_summaryRetry = nullptr;
     QList<ExpandableBuildingCard*> m_cards;
 };

@@ -82,13 +82,18 @@ TEST(MapOperations, TheTechniciansMapGetsEveryBuildingWithoutData)
 TEST(MapOperations, BothMapsStaffReadThePeriodicSummary)
 {
     MapFirm f;
+    // a technician reads the summary of the buildings he serves only
+    f.backend.sql("UPDATE public.buildings SET primary_technician_id = $2::uuid WHERE id = $1::uuid",
+                  {f.active.toUtf8(), f.techUser.id.toUtf8()});
+    const Session otherTech = f.backend.signIn(f.otherTechUser);
     const QJsonObject body{{"action", "getPeriodicSummaryForBuildings"},
                            {"data", QJsonObject{{"buildingIds", QJsonArray{f.active}}}}};
-    for (const Session* s : {&f.manager, &f.tech}) {
+    for (const Session* s : std::initializer_list<const Session*>{&f.manager, &f.tech, &otherTech}) {
         const QJsonObject reply = mapCall(f.backend, *s, body);
         ASSERT_TRUE(reply.value("success").toBool());
-        EXPECT_EQ(reply.value("summaries").toObject().value(f.active).toObject(),
-                  (QJsonObject{{"completed", 0}, {"total", 0}}));
+        const QJsonObject expected =
+            s == &otherTech ? QJsonObject{} : QJsonObject{{"completed", 0}, {"total", 0}};
+        EXPECT_EQ(reply.value("summaries").toObject().value(f.active).toObject(), expected);
     }
     const QJsonObject refused = mapCall(f.backend, f.customer, body);
     EXPECT_FALSE(refused.value("success").toBool(true));

@@ -214,8 +214,9 @@ void ListScreenView::buildDesktop()
     panelColumn->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
+    const QColor accent = m_options.accent.isValid() ? m_options.accent : AppColors::primary;
     if (!m_options.icon.isEmpty())
-        heading->addWidget(new IconView(m_options.icon, AppColors::primary, 22));
+        heading->addWidget(new IconView(m_options.icon, accent, 22));
     heading->addWidget(AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.title));
     heading->addStretch(1);
     auto* tools = new QHBoxLayout;
@@ -232,10 +233,10 @@ void ListScreenView::buildDesktop()
     m_refreshingNote->setObjectName(QStringLiteral("listRefreshing"));
     m_refreshingNote->hide();
     heading->addWidget(m_refreshingNote);
-    m_countBadge = AppTypography::labelMedium().withWeight(600).withColor(AppColors::primary).label(QString());
+    m_countBadge = AppTypography::labelMedium().withWeight(600).withColor(accent).label(QString());
     m_countBadge->setObjectName(QStringLiteral("listCount"));
     m_countBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 12px; }")
-                                    .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 10))));
+                                    .arg(AppColors::css(AppColors::withOpacity(accent, 10))));
     heading->addWidget(m_countBadge);
     panelColumn->addLayout(heading);
 
@@ -268,7 +269,10 @@ void ListScreenView::buildDesktop()
     m_emptyState->setObjectName(QStringLiteral("listEmptyState"));
     auto* empty = new QVBoxLayout(m_emptyState);
     empty->addStretch(1);
-    empty->addWidget(new IconView(m_options.empty.icon, AppColors::withOpacity(AppColors::textSecondary, 50), 72), 0,
+    empty->addWidget(new IconView(m_options.empty.icon,
+                                   m_options.accent.isValid() ? m_options.accent
+                                                              : AppColors::withOpacity(AppColors::textSecondary, 50),
+                                   72), 0,
                      Qt::AlignCenter);
     QLabel* none = AppTypography::titleMedium().withWeight(600).withColor(AppColors::textPrimary).label(m_options.empty.title);
     none->setAlignment(Qt::AlignCenter);

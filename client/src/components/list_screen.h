@@ -2,6 +2,8 @@
 
 #include "components/data_table.h"
 
+#include <QColor>
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -116,6 +118,9 @@ public:
         // Results panel.
         QString icon;
         QString title;
+        // The panel's icon, count badge and empty-state icon in this colour
+        // (invalid: the brand colour, the empty icon grey).
+        QColor accent;
         // The badge of the panel from the filtered count ("12 Asansör").
         std::function<QString(int count)> countText;
         // The loading row from the shown and the full count; default "n / total yüklendi".

@@ -447,6 +447,8 @@ TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsFollow)
     EXPECT_EQ(test::waitFor(facade.transferContracts(gul, customer.id, former.id)), 0) << "nothing left to move";
 
     const TestUser stranger = server.createUser("buildingManager", {}, {}, "Yabancı Müşteri");
+    // the building's own technician may move it; another may not
+    const TestUser otherTechnician = server.createUser("technician", {}, {}, "Başka Teknisyen");
     const struct {
         const char* name;
         const TestUser* user;
@@ -460,10 +462,10 @@ TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsFollow)
          "Exception: Contract transfer failed: The receiving account is not a customer"},
         {"the building is neither's", &manager, stranger.id, customer.id,
          "Exception: Contract transfer failed: The building belongs to neither customer"},
-        {"a technician may not", &technician, former.id, customer.id,
-         "Exception: Contract transfer failed: Only managers may transfer contracts"},
+        {"a technician who does not serve it may not", &otherTechnician, former.id, customer.id,
+         "Exception: Contract transfer failed: Only managers or the building's primary technician may transfer contracts"},
         {"a building manager may not", &former, former.id, customer.id,
-         "Exception: Contract transfer failed: Only managers may transfer contracts"},
+         "Exception: Contract transfer failed: Only managers or the building's primary technician may transfer contracts"},
     };
     for (const auto& c : contractCases) {
         SCOPED_TRACE(c.name);
@@ -485,10 +487,10 @@ TEST_F(CustomersTest, BuildingsMoveBetweenCustomersAndTheirContractsFollow)
          "Exception: Transfer failed: The building does not belong to the giving customer"},
         {"to an account that is no customer", &manager, former.id, manager.id,
          "Exception: Transfer failed: The receiving account is not a customer"},
-        {"a technician may not", &technician, former.id, customer.id,
-         "Exception: Transfer failed: Only managers may transfer buildings"},
+        {"a technician who does not serve it may not", &otherTechnician, former.id, customer.id,
+         "Exception: Transfer failed: Only managers or the building's primary technician may transfer buildings"},
         {"a building manager may not", &former, former.id, customer.id,
-         "Exception: Transfer failed: Only managers may transfer buildings"},
+         "Exception: Transfer failed: Only managers or the building's primary technician may transfer buildings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

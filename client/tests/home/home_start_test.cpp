@@ -70,9 +70,9 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
         const char* screen;
         std::function<void(QWidget*)> back;
     } cases[] = {
-        {"Bakım Geçmişi", "CustomerMaintenanceHistoryScreen",
+        {"Doküman", "CustomerContractsScreen",
          [](QWidget* page) { QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier); }},
-        {"Arıza Geçmişi", "CustomerIssueHistoryScreen",
+        {"Bildirimler", "NotificationsScreen",
          [](QWidget* page) {
              QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
          }},

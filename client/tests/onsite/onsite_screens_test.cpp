@@ -8,6 +8,7 @@
 #include "providers/qr_session_provider.h"
 #include "screens/elevator/elevator_detail_screen.h"
 #include "screens/onsite/elevator_actions_screen.h"
+#include "screens/onsite/onsite_pages.h"
 #include "screens/onsite/elevator_note_edit_dialog.h"
 #include "screens/onsite/issue_actions_screen.h"
 #include "screens/onsite/maintenance_actions_screen.h"
@@ -110,6 +111,7 @@ struct OnSiteWorld : HomeWorld {
         return screen;
     }
     bool startedToStart = false;
+    bool coordinateHooks = false;
     ElevatorActionsScreen* actionsPage(const QString& elevator)
     {
         ElevatorActionsDeps d;
@@ -122,6 +124,8 @@ struct OnSiteWorld : HomeWorld {
         d.currentUser = [this] { return auth->currentUser(); };
         d.page = [this](const QString& screen, const QVariantMap& args) { return page(screen, args); };
         d.toStart = [this](QWidget*) { startedToStart = true; };
+        if (coordinateHooks)
+            setOnSiteCoordinateHooks(d, &b.registry);
         auto* screen = new ElevatorActionsScreen(elevator, "Moda Sitesi", true, d, ScreenContext::page(&b.registry));
         navigator.push(screen);
         return screen;
@@ -493,6 +497,36 @@ TEST(OnSiteElevator, ShowsTheElevatorAndGatesTheWorkByTheLocation)
     EXPECT_FALSE(warning->action("Konum Düzelt")) << "the backend allows no correction here";
     answer(warning, "Tamam");
     EXPECT_TRUE(w.pushed.isEmpty());
+}
+
+// The program's hooks ask the backend: an unconfirmed building may be
+// corrected only by a technician with a live session on it.
+TEST(OnSiteElevator, TheProgramsCoordinateHooksOfferTheCorrectionOnlyWithAServerSession)
+{
+    const struct {
+        const char* name;
+        bool serverSession;
+    } cases[] = {{"server session on the elevator", true}, {"no server session", false}};
+    for (const auto& c : cases) {
+        OnSiteWorld w;
+        w.coordinateHooks = true;
+        w.b.server.sql("UPDATE public.buildings SET is_confirmed = false, last_coordinate_update = NULL WHERE id = $1::uuid",
+                       {w.buildingId.toUtf8()});
+        w.b.server.sql("DELETE FROM public.qr_sessions WHERE user_id = $1::uuid", {w.techId.toUtf8()});
+        if (c.serverSession)
+            w.b.server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                           {w.techId.toUtf8(), w.elevatorId.toUtf8()});
+        w.scanned(w.elevatorId);
+        ElevatorActionsScreen* screen = w.actionsPage(w.elevatorId);
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevator().has_value(); })) << c.name;
+        EXPECT_FALSE(screen->locationVerified()) << c.name;
+        EXPECT_EQ(screen->coordinatesUpdatable(), c.serverSession) << c.name;
+        named<QPushButton>(screen, "issueButton")->click();
+        AppDialog* warning = openDialog();
+        ASSERT_TRUE(warning) << c.name;
+        EXPECT_EQ(warning->action("Konum Düzelt") != nullptr, c.serverSession) << c.name;
+        answer(warning, "Tamam");
+    }
 }
 
 TEST(OnSiteElevator, ReadOnlyDetailSettlesTheBlockName)

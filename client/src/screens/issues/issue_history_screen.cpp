@@ -259,6 +259,7 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
     o.refreshInPanel = true;
     o.icon = QStringLiteral("history");
     o.title = QStringLiteral("Arıza Geçmişi");
+    o.accent = AppColors::success; // resolved issues read green
     o.countText = [](int n) { return QStringLiteral("%1 Çözülmüş Arıza").arg(n); };
     o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("history"), QStringLiteral("Geçmiş Arıza Bulunamadı"),

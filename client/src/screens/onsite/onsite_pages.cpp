@@ -54,6 +54,17 @@ bool onSitePermission(const QVariantMap& args)
 
 } // namespace
 
+void setOnSiteCoordinateHooks(ElevatorActionsDeps& deps, ServiceLocator* registry)
+{
+    deps.canUpdateCoordinates = [registry](QString buildingId) {
+        return onSiteCoordinatesUpdatable(registry, std::move(buildingId));
+    };
+    deps.correctCoordinates = [registry](QWidget* parent, Building building, QString elevatorId) {
+        return CoordinateCorrectionDialog::open(parent, std::move(building), std::move(elevatorId),
+                                                CoordinateCorrectionDialog::Deps{.services = registry});
+    };
+}
+
 void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
 {
     ServiceLocator* r = &registry;
@@ -69,11 +80,7 @@ void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
         deps.currentUser = [root] { return root->authProvider().currentUser(); };
         deps.page = [root](const QString& screen, const QVariantMap& pageArgs) { return root->createPage(screen, pageArgs); };
         deps.toStart = [](QWidget* from) { PageRoutes::shared().resetTo(from, QString::fromLatin1(PageRoutes::splash)); };
-        deps.canUpdateCoordinates = [r](QString buildingId) { return onSiteCoordinatesUpdatable(r, std::move(buildingId)); };
-        deps.correctCoordinates = [r](QWidget* parent, Building building, QString elevatorId) {
-            return CoordinateCorrectionDialog::open(parent, std::move(building), std::move(elevatorId),
-                                                    CoordinateCorrectionDialog::Deps{.services = r});
-        };
+        setOnSiteCoordinateHooks(deps, r);
         return new ElevatorActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"),
                                          onSitePermission(args), std::move(deps), ScreenContext::page(r));
     });

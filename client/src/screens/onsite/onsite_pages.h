@@ -5,11 +5,16 @@
 #include <QCoroTask>
 
 class ElevatorApp;
+struct ElevatorActionsDeps;
 class ServiceLocator;
 
 // The pages of the work at an elevator: the on-site elevator page, its
 // maintenance and issue pages, and the read-only elevator detail.
 void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry);
+
+// The on-site page's coordinate check and correction: the backend's answer
+// for the building, and the correction dialog.
+void setOnSiteCoordinateHooks(ElevatorActionsDeps& deps, ServiceLocator* registry);
 
 // What a scan (or an opened label link) needs, up to the on-site page.
 QRScanDeps onSiteScanDeps(ElevatorApp& app, ServiceLocator& registry);

@@ -88,7 +88,8 @@ TEST(BuildingMaintenanceHistory, ListsTheBuildingsCompletedMaintenancesWithServe
     for (int i = 1; i < shown.size(); ++i)
         EXPECT_GE(shown[i - 1].date, shown[i].date);
     EXPECT_EQ(screen->listView()->countBadge()->text(), QString("Toplam %1 bakım").arg(all));
-    EXPECT_NE(screen->elevatorName(shown.first().elevatorId), "Yükleniyor...");
+    // each elevator's name is looked up on its own: wait for the first row's
+    EXPECT_TRUE(waitUntil([&] { return screen->elevatorName(shown.first().elevatorId) != "Yükleniyor..."; }));
     uitest::settle();
     screen->grab().save(shotPath("building_maintenance_history_desktop_table.png"));
     screen->setListView(false);

@@ -116,16 +116,16 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal)
         return {};
-    const TableColumn* spec = columnAt(section);
+    const TableColumn* column = columnAt(section);
     if (role == Qt::DisplayRole)
-        return spec ? spec->title : QStringLiteral("#");
+        return column ? column->title : QStringLiteral("#");
     if (role == Qt::TextAlignmentRole)
-        return QVariant(int(spec ? spec->alignment : Qt::Alignment(Qt::AlignCenter)));
-    if ((role == headerIconRole || role == Qt::DecorationRole) && spec && !spec->headerIcon.isEmpty()) {
-        const QColor color = spec->headerIconColor.isValid() ? spec->headerIconColor : AppColors::textSecondary;
+        return QVariant(int(column ? column->alignment : Qt::Alignment(Qt::AlignCenter)));
+    if ((role == headerIconRole || role == Qt::DecorationRole) && column && !column->headerIcon.isEmpty()) {
+        const QColor color = column->headerIconColor.isValid() ? column->headerIconColor : AppColors::textSecondary;
         if (role == Qt::DecorationRole)
-            return AppIcons::icon(spec->headerIcon, color, 18);
-        return QStringList{spec->headerIcon, color.name()};
+            return AppIcons::icon(column->headerIcon, color, 18);
+        return QStringList{column->headerIcon, color.name()};
     }
     return {};
 }

@@ -38,7 +38,7 @@ const QColor kAddOrange = QColor::fromRgba(0xFFE65100);
 const QColor kAddRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kAddGreen = QColor::fromRgba(0xFF388E3C);
 
-struct AddFieldSpec {
+struct AddFieldForm {
     const char* key;
     const char* label;
     const char* hint;
@@ -46,7 +46,7 @@ struct AddFieldSpec {
     int kind; // 0 text, 1 integer, 2 decimal
 };
 
-const AddFieldSpec kAddFields[] = {
+const AddFieldForm kAddFields[] = {
     {"manufacturer", "Marka *", "Asansör markası", "", 0},
     {"model", "Model *", "Asansör modeli", "", 0},
     {"serial", "Kimlik Numarası *", "Asansör kimlik numarası", "", 0},
@@ -446,35 +446,35 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     body->addWidget(contractCard);
     column->addWidget(contract);
 
-    const auto makeField = [this](const AddFieldSpec& spec, QVBoxLayout* into) {
+    const auto makeField = [this](const AddFieldForm& entry, QVBoxLayout* into) {
         auto* box = new QWidget;
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(2);
-        v->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QString::fromUtf8(spec.label)));
+        v->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QString::fromUtf8(entry.label)));
         auto* row = new QHBoxLayout;
         auto* edit = new QLineEdit;
-        edit->setObjectName(QString::fromLatin1(spec.key));
-        edit->setPlaceholderText(QString::fromUtf8(spec.hint));
+        edit->setObjectName(QString::fromLatin1(entry.key));
+        edit->setPlaceholderText(QString::fromUtf8(entry.hint));
         edit->setMinimumHeight(40);
-        if (spec.kind == 1)
+        if (entry.kind == 1)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), edit));
-        else if (spec.kind == 2)
+        else if (entry.kind == 2)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), edit));
         row->addWidget(edit, 1);
-        if (*spec.suffix)
-            row->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString::fromUtf8(spec.suffix)));
+        if (*entry.suffix)
+            row->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString::fromUtf8(entry.suffix)));
         v->addLayout(row);
         QLabel* message = AppTypography::labelSmall().withColor(kAddRed).label(QString());
-        message->setObjectName(QString::fromLatin1(spec.key) + QStringLiteral("Message"));
+        message->setObjectName(QString::fromLatin1(entry.key) + QStringLiteral("Message"));
         message->hide();
         v->addWidget(message);
-        m_fields.insert(QString::fromLatin1(spec.key), edit);
-        m_messages.insert(QString::fromLatin1(spec.key), message);
+        m_fields.insert(QString::fromLatin1(entry.key), edit);
+        m_messages.insert(QString::fromLatin1(entry.key), message);
         into->addWidget(box);
     };
-    const auto spec = [](const char* key) -> const AddFieldSpec& {
-        for (const AddFieldSpec& s : kAddFields)
+    const auto fieldNamed = [](const char* key) -> const AddFieldForm& {
+        for (const AddFieldForm& s : kAddFields)
             if (qstrcmp(s.key, key) == 0)
                 return s;
         return kAddFields[0];
@@ -506,8 +506,8 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     m_newBlockFields = new QWidget;
     auto* fresh = new QVBoxLayout(m_newBlockFields);
     fresh->setContentsMargins(0, 0, 0, 0);
-    makeField(spec("blockName"), fresh);
-    makeField(spec("floors"), fresh);
+    makeField(fieldNamed("blockName"), fresh);
+    makeField(fieldNamed("floors"), fresh);
     body->addWidget(m_newBlockFields);
     auto* noBlocks = addTintedBox(QStringLiteral("addNoBlocks"), kAddOrange);
     auto* noBlocksRow = new QHBoxLayout(noBlocks);
@@ -530,23 +530,23 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     auto* pair = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    makeField(spec("manufacturer"), left);
-    makeField(spec("model"), right);
+    makeField(fieldNamed("manufacturer"), left);
+    makeField(fieldNamed("model"), right);
     pair->addLayout(left, 1);
     pair->addLayout(right, 1);
     body->addLayout(pair);
-    makeField(spec("serial"), body);
+    makeField(fieldNamed("serial"), body);
     column->addWidget(basics);
 
     // technical
     QWidget* technical = addSection(QStringLiteral("Teknik Özellikler"), QStringLiteral("settings"), body);
-    makeField(spec("capacity"), body);
+    makeField(fieldNamed("capacity"), body);
     for (const auto& [a, b] : {std::pair{"speed", "rope"}, std::pair{"stops", "fee"}}) {
         auto* row = new QHBoxLayout;
         auto* l = new QVBoxLayout;
         auto* r = new QVBoxLayout;
-        makeField(spec(a), l);
-        makeField(spec(b), r);
+        makeField(fieldNamed(a), l);
+        makeField(fieldNamed(b), r);
         row->addLayout(l, 1);
         row->addLayout(r, 1);
         body->addLayout(row);

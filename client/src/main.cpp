@@ -2,6 +2,7 @@
 #include "app/elevator_app.h"
 #include "app/program_window.h"
 #include "app/startup_sequence.h"
+#include "app/ui_probe.h"
 #include "layouts/app_form.h"
 #include "platform/ui/desktop_platform.h"
 #include "services/core/backend_client.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     deepLinks.listen();
 
     installDesktopPlatform();
+    UiProbe::startFromEnvironment(&app);
 
     auto window = std::make_unique<ProgramWindow>();
     StartupOptions options = StartupOptions::defaults();

@@ -11,7 +11,10 @@ set(QORIN_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run (heavy te
 set(QORIN_TEST_PG_DIR ${PROJECT_BINARY_DIR}/test-pg)
 
 function(qorin_add_test_executable)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${QORIN_TEST_TIMEOUT})
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Qt6::Test)
@@ -31,7 +34,7 @@ function(qorin_add_test_executable)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      TIMEOUT ${QORIN_TEST_TIMEOUT}
+      TIMEOUT ${T_TIMEOUT}
       FIXTURES_REQUIRED qorin_pg
       # One variable only: gtest_discover_tests flattens lists. The client test
       # main sets QORIN_SOURCE_DIR, QORIN_BUILD_DIR and QORIN_TEST_PG_DIR themselves.

@@ -11,7 +11,8 @@ using namespace e2e;
 // an entry of the list that now opens a screen (the list shrinks as screens come).
 const QSet<QString> kUnbuiltSidebarEntries = {
     QStringLiteral("Teknisyenler"), QStringLiteral("Bakımlar"), QStringLiteral("Bakım Oluştur"),
-    QStringLiteral("Arızalar"), QStringLiteral("Yeni Arıza Kaydı"), QStringLiteral("Onay Bekleyen Arızalar")};
+    QStringLiteral("Arızalar"), QStringLiteral("Yeni Arıza Kaydı"), QStringLiteral("Onay Bekleyen Arızalar"),
+    QStringLiteral("Belge Yönetimi"), QStringLiteral("Durum Değişiklikleri")};
 
 QStringList sidebarEntries(const Screen& screen)
 {

@@ -1,0 +1,104 @@
+#include "e2e/e2e_steps.h"
+
+#include <QSet>
+
+namespace {
+
+using namespace e2e;
+
+// Back to the home, whose widget has that name: each pushed page's back
+// button, at most a few times.
+bool backHome(ProgramRun& run, const QString& home)
+{
+    for (int step = 0; step < 5; ++step) {
+        const Screen now = run.settle();
+        if (now.named(home) && !now.named(QStringLiteral("appBarBack")) && !now.named(QStringLiteral("drawerScrim")))
+            return true;
+        if (auto back = now.named(QStringLiteral("appBarBack")))
+            run.click(*back);
+        else
+            run.key(QStringLiteral("Escape"));
+    }
+    return run.settle().named(home).has_value();
+}
+
+// The entries of the home's drawer, by their titles.
+QStringList drawerEntries(ProgramRun& run)
+{
+    QStringList entries;
+    auto opener = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); });
+    if (!opener)
+        return entries;
+    run.click(*opener);
+    const Screen open = run.settle();
+    auto list = open.named(QStringLiteral("drawerEntries"));
+    if (list) {
+        for (const Shown& w : open.all())
+            if (w.cls == QLatin1String("ClickableFrame") && w.parent == list->id && !w.name.isEmpty())
+                entries << w.name;
+    }
+    run.key(QStringLiteral("Escape"));
+    return entries;
+}
+
+struct SmallScreenCase {
+    const char* role;
+    const char* walk;
+    const char* home;          // the home's widget name
+    QSet<QString> unbuilt;     // drawer entries whose screens are not built yet
+};
+
+void PrintTo(const SmallScreenCase& c, std::ostream* out) { *out << c.walk; }
+
+class SmallScreenWalk : public ::testing::TestWithParam<SmallScreenCase> {};
+
+// Every drawer entry opens its screen on the small-screen form; the entries
+// of the list open the empty page until their screens come (and the walk
+// fails when one of them is built, so the list shrinks with the program).
+TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
+{
+    const SmallScreenCase& c = GetParam();
+    E2eWorld world;
+    auto run = world.start(QString::fromLatin1(c.walk), {QStringLiteral("--small-screen")});
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(signIn(*run, world.account(QString::fromLatin1(c.role))));
+    const QString home = QString::fromLatin1(c.home);
+    ASSERT_TRUE(run->waitForWidget([&](const Shown& w) { return w.name == home; })) << run->screen().texts().toStdString();
+    run->settle();
+    run->shot(QStringLiteral("home"));
+
+    const QStringList entries = drawerEntries(*run);
+    ASSERT_GE(entries.size(), 3) << run->screen().texts().toStdString();
+    QStringList empty, built;
+    for (const QString& entry : entries) {
+        ASSERT_TRUE(backHome(*run, home)) << "no way back from before \"" << entry.toStdString() << "\"";
+        run->click(*run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); }));
+        auto drawer = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
+        ASSERT_TRUE(drawer);
+        auto item = run->reveal(*drawer, [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; });
+        if (!item) {
+            ADD_FAILURE() << "drawer entry gone: " << entry.toStdString();
+            continue;
+        }
+        run->click(*item);
+        const Screen page = run->settle();
+        run->shot(QStringLiteral("drawer_") + QString(entry).replace(QLatin1Char(' '), QLatin1Char('_')));
+        (page.hasPending() ? empty : built) << entry;
+    }
+    for (const QString& entry : empty)
+        EXPECT_TRUE(c.unbuilt.contains(entry)) << "empty page behind \"" << entry.toStdString() << "\"";
+    for (const QString& entry : built)
+        EXPECT_FALSE(c.unbuilt.contains(entry)) << "\"" << entry.toStdString() << "\" is built now: take it off the list";
+    std::cout << c.role << " drawer: built " << built.join(", ").toStdString() << "\n  empty "
+              << empty.join(", ").toStdString() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, SmallScreenWalk,
+                         ::testing::Values(SmallScreenCase{"technician", "technician", "technicianHome",
+                                                           {QStringLiteral("Bakım İşlemleri"), QStringLiteral("Notlarım"),
+                                                            QStringLiteral("Ajanda"), QStringLiteral("Sözleşmeler")}},
+                                           SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome",
+                                                           {QStringLiteral("Belgelerim"), QStringLiteral("Bildirimler")}}),
+                         [](const auto& info) { return std::string(info.param.walk); });
+
+} // namespace

@@ -5,6 +5,10 @@
 
 #include "e2e/e2e_world.h"
 
+#include <QSet>
+
+#include <iostream>
+
 namespace e2e {
 
 // The start's update check ends in a notice ("up to date" or "check failed")
@@ -72,5 +76,31 @@ inline bool signIn(ProgramRun& run, const DemoAccount& account)
         ADD_FAILURE() << "still on the sign-in form: " << run.screen().texts().toStdString();
     return home;
 }
+
+// What a walk over the entries of a menu found: entries that opened a screen
+// and entries that opened the empty page of a screen not built yet.
+struct WalkResult {
+    QStringList built, empty;
+
+    // Clicks an entry, waits for its page and records which it opened.
+    void open(ProgramRun& run, const Shown& entry, const QString& label, const QString& shotPrefix)
+    {
+        run.click(entry);
+        const Screen page = run.settle();
+        run.shot(shotPrefix + QString(label).replace(QLatin1Char(' '), QLatin1Char('_')));
+        (page.hasPending() ? empty : built) << label;
+    }
+
+    // Fails on an empty page outside the list of unbuilt entries, and on an
+    // entry of the list that opens a screen now (the list shrinks as screens come).
+    void check(const QSet<QString>& unbuilt, const std::string& menu) const
+    {
+        for (const QString& entry : empty)
+            EXPECT_TRUE(unbuilt.contains(entry)) << menu << ": empty page behind \"" << entry.toStdString() << "\"";
+        for (const QString& entry : built)
+            EXPECT_FALSE(unbuilt.contains(entry)) << menu << ": \"" << entry.toStdString() << "\" is built now: take it off the list";
+        std::cout << menu << ": built " << built.join(", ").toStdString() << "\n  empty " << empty.join(", ").toStdString() << "\n";
+    }
+};
 
 } // namespace e2e

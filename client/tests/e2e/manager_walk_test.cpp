@@ -57,25 +57,18 @@ TEST(ManagerWalk, EverySidebarEntryOpensItsScreen)
     }
     ASSERT_GE(entries.size(), 10) << entries.join(", ").toStdString();
 
-    QStringList empty, built;
+    WalkResult result;
     for (const QString& entry : entries) {
         auto item = run->reveal(*sidebar, [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; });
         if (!item) {
             ADD_FAILURE() << "sidebar entry gone: " << entry.toStdString();
             continue;
         }
-        run->click(*item);
-        const Screen page = run->settle();
-        run->shot(QStringLiteral("sidebar_") + QString(entry).replace(QLatin1Char(' '), QLatin1Char('_')));
-        (page.hasPending() ? empty : built) << entry;
+        result.open(*run, *item, entry, QStringLiteral("sidebar_"));
         // a dialog an entry opened goes before the next entry
         run->key(QStringLiteral("Escape"));
     }
-    for (const QString& entry : empty)
-        EXPECT_TRUE(kUnbuiltSidebarEntries.contains(entry)) << "empty page behind \"" << entry.toStdString() << "\"";
-    for (const QString& entry : built)
-        EXPECT_FALSE(kUnbuiltSidebarEntries.contains(entry)) << "\"" << entry.toStdString() << "\" is built now: take it off the list";
-    std::cout << "sidebar: built " << built.join(", ").toStdString() << "\n  empty " << empty.join(", ").toStdString() << "\n";
+    result.check(kUnbuiltSidebarEntries, "manager sidebar");
 }
 
 } // namespace

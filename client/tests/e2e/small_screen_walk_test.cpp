@@ -69,7 +69,7 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
 
     const QStringList entries = drawerEntries(*run);
     ASSERT_GE(entries.size(), 3) << run->screen().texts().toStdString();
-    QStringList empty, built;
+    WalkResult result;
     for (const QString& entry : entries) {
         ASSERT_TRUE(backHome(*run, home)) << "no way back from before \"" << entry.toStdString() << "\"";
         run->click(*run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); }));
@@ -80,17 +80,9 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
             ADD_FAILURE() << "drawer entry gone: " << entry.toStdString();
             continue;
         }
-        run->click(*item);
-        const Screen page = run->settle();
-        run->shot(QStringLiteral("drawer_") + QString(entry).replace(QLatin1Char(' '), QLatin1Char('_')));
-        (page.hasPending() ? empty : built) << entry;
+        result.open(*run, *item, entry, QStringLiteral("drawer_"));
     }
-    for (const QString& entry : empty)
-        EXPECT_TRUE(c.unbuilt.contains(entry)) << "empty page behind \"" << entry.toStdString() << "\"";
-    for (const QString& entry : built)
-        EXPECT_FALSE(c.unbuilt.contains(entry)) << "\"" << entry.toStdString() << "\" is built now: take it off the list";
-    std::cout << c.role << " drawer: built " << built.join(", ").toStdString() << "\n  empty "
-              << empty.join(", ").toStdString() << "\n";
+    result.check(c.unbuilt, std::string(c.role) + " drawer");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, SmallScreenWalk,

@@ -1,5 +1,6 @@
 #include "e2e/e2e_steps.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -30,7 +31,8 @@ QStringList sidebarEntries(const Screen& screen)
 TEST(ManagerWalk, EverySidebarEntryOpensItsScreen)
 {
     E2eWorld world;
-    auto run = world.start(QStringLiteral("manager"));
+    // tall enough for the whole sidebar with its sections open
+    auto run = world.start(QStringLiteral("manager"), {QStringLiteral("-geometry"), QStringLiteral("1600x1360+0+0")});
     ASSERT_TRUE(run);
     ASSERT_TRUE(signIn(*run, world.account(QStringLiteral("manager"))));
     auto sidebar = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("desktopSidebar"); });
@@ -38,28 +40,48 @@ TEST(ManagerWalk, EverySidebarEntryOpensItsScreen)
     Screen home = run->settle();
     run->shot(QStringLiteral("dashboard"));
 
-    // the sections with a chevron open their sub-entries first
+    // every entry, below the fold too
+    auto allEntries = [&] {
+        QStringList entries;
+        for (int step = 0; step < 8; ++step) {
+            for (const QString& entry : sidebarEntries(run->settle()))
+                if (!entries.contains(entry))
+                    entries << entry;
+            run->scroll(*sidebar, 3);
+        }
+        return entries;
+    };
+    auto chevronNamed = [&](const QString& name) {
+        return run->reveal(*sidebar, [&](const Shown& w) { return w.name == name; });
+    };
+    // the sections with a chevron open their sub-entries; which section holds
+    // which entry is kept, as opening an entry can fold its section again
+    QStringList entries = allEntries();
+    QHash<QString, QString> sectionOf;
     QStringList chevrons;
     for (const Shown& w : home.all())
         if (w.name.endsWith(QLatin1String("_chevron")))
             chevrons << w.name;
-    for (const QString& name : chevrons) {  // each opening moves the ones below
-        if (auto chevron = run->settle().named(name))
+    for (const QString& name : chevrons) {
+        if (auto chevron = chevronNamed(name))
             run->click(*chevron);
-    }
-    // the entries below the fold too
-    QStringList entries;
-    for (int step = 0; step < 8; ++step) {
-        for (const QString& entry : sidebarEntries(run->settle()))
-            if (!entries.contains(entry))
+        for (const QString& entry : allEntries())
+            if (!entries.contains(entry)) {
                 entries << entry;
-        run->scroll(*sidebar, 3);
+                sectionOf.insert(entry, name);
+            }
     }
     ASSERT_GE(entries.size(), 10) << entries.join(", ").toStdString();
 
     WalkResult result;
     for (const QString& entry : entries) {
-        auto item = run->reveal(*sidebar, [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; });
+        auto isEntry = [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; };
+        auto item = run->reveal(*sidebar, isEntry);
+        if (!item && sectionOf.contains(entry)) {
+            if (auto chevron = chevronNamed(sectionOf.value(entry)))
+                run->click(*chevron);
+            item = run->reveal(*sidebar, isEntry);
+        }
         if (!item) {
             ADD_FAILURE() << "sidebar entry gone: " << entry.toStdString();
             continue;

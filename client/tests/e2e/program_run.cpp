@@ -123,7 +123,7 @@ XServer::XServer()
             continue;
         const QString display = QStringLiteral(":%1").arg(number);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+        m_process.start(xvfb, {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1400x24"),
                                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
         QDeadlineTimer deadline(30000);

@@ -111,8 +111,8 @@ QTabBar* statusTabBar(int index, bool onPrimary)
         tabs->addTab(t);
     tabs->setCurrentIndex(index);
     tabs->setStyleSheet(onPrimary
-                            ? QStringLiteral("QTabBar::tab { background: transparent; color: rgba(255,255,255,180); padding: 10px 6px;"
-                                             " border: none; border-bottom: 3px solid transparent; font-size: 13px; }"
+                            ? QStringLiteral("QTabBar::tab { background: transparent; color: rgba(255,255,255,180); padding: 10px 2px;"
+                                             " border: none; border-bottom: 3px solid transparent; font-size: 12px; }"
                                              "QTabBar::tab:selected { color: white; font-weight: 700; border-bottom-color: white; }")
                             : QStringLiteral("QTabBar::tab { background: transparent; color: #757575; padding: 10px 18px; border: none;"
                                              " border-bottom: 3px solid transparent; font-size: 14px; }"
@@ -273,8 +273,9 @@ QWidget* StatusChangesDashboard::buildMobileHeader()
     chipButton->setLayoutDirection(Qt::RightToLeft); // the icon after the text
     chipButton->setIcon(AppIcons::icon(m_period.yearly ? QStringLiteral("unfold_more") : QStringLiteral("unfold_less"),
                                        Qt::white, 18));
+    chipButton->setFixedHeight(34);
     chipButton->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,40); color: white; border: none;"
-                                             " border-radius: 16px; padding: 6px 14px; font-size: 15px; font-weight: 600; }"));
+                                             " border-radius: 17px; padding: 0px 14px; font-size: 15px; font-weight: 600; }"));
     connect(back, &QPushButton::clicked, this, [this] { m_period.yearly ? previousYear() : previousMonth(); });
     connect(forward, &QPushButton::clicked, this, [this] { m_period.yearly ? nextYear() : nextMonth(); });
     connect(chipButton, &QPushButton::clicked, this, [this] { toggleYearlyView(); });
@@ -424,6 +425,7 @@ QWidget* StatusChangesDashboard::buildListTab(bool deactivations)
     pdf->setObjectName(QStringLiteral("statusMobilePdf"));
     for (auto [b, c] : {std::pair{excel, W::kActivation}, std::pair{pdf, QColor(0xD3, 0x2F, 0x2F)}}) {
         b->setCursor(Qt::PointingHandCursor);
+        b->setFixedHeight(40);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
                                         " padding: 8px; font-weight: 600; }")
                              .arg(AppColors::css(c)));

@@ -290,6 +290,21 @@ TEST(StatusChangesDashboard, RestoringTakesOnlyValidKeys)
         EXPECT_EQ(s->tabIndex(), c.tab);
         s->leave();
     }
+    // a fresh entry (the hub or the sidebar again) opens on today's month, not on the last visit's
+    {
+        auto first = w.desktop();
+        click(*first, "statusMonthBack");
+        w.settled(*first);
+        first->tabBar()->setCurrentIndex(2);
+        ASSERT_TRUE(waitUntil([&] { return first->tabIndex() == 2; }));
+        first->leave();
+    }
+    w.routes.navigateTo(ManagerRoute::reports, ScreenTypes::modules);
+    auto fresh = w.desktop();
+    EXPECT_EQ(fresh->currentMonth(), today.month());
+    EXPECT_EQ(fresh->tabIndex(), 0);
+    fresh->leave();
+
     // a pushed page neither reads nor writes the navigation state
     StatusChangesDashboard* page = nullptr;
     w.routes.navigateTo(ManagerRoute::reports, ScreenTypes::statusChanges);

@@ -240,9 +240,10 @@ void StatusChangesDashboard::saveStateToNavigation()
 
 void StatusChangesDashboard::restoreStateFromNavigation()
 {
-    if (!isDesktop())
+    if (!isDesktop() || !routes())
         return;
-    const StateReader state = restoredViewState();
+    // only the current entry's own state: a fresh entry opens on today's month
+    const StateReader state(routes()->getCurrentNavigationState().value_or(QVariantMap()));
     if (state.isEmpty())
         return;
     Logger::info(QStringLiteral("StatusChangesDashboard: State restored from navigation"));

@@ -8,6 +8,7 @@
 #include "screens/customers/customer_pages.h"
 #include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
+#include "screens/status_changes/status_change_pages.h"
 
 #include "app/pending_page.h"
 
@@ -272,6 +273,7 @@ void ElevatorApp::registerStartPages()
     registerBuildingViewPages(*this, m_registry);
     registerChatPages(*this, m_registry);
     registerReportPages(*this, m_registry);
+    registerStatusChangePages(*this, m_registry);
     registerMapPages(*this, m_registry);
     registerMaintenancePages(*this, m_registry);
     registerMaintenanceRunPages(*this, m_registry);

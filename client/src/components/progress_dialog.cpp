@@ -148,10 +148,10 @@ void ProgressDialog::redraw()
         m_bar->setRange(0, std::max(1, m_total));
         m_bar->setValue(std::clamp(m_processed, 0, std::max(1, m_total)));
     }
-    const bool counted = !m_options.unit.isEmpty() && m_total > 0;
+    const bool counted = (m_options.showCount || !m_options.unit.isEmpty()) && m_total > 0;
     m_count->setVisible(counted);
     if (counted)
-        m_count->setText(QStringLiteral("%1 / %2 %3").arg(m_processed).arg(m_total).arg(m_options.unit));
+        m_count->setText(QStringLiteral("%1 / %2 %3").arg(m_processed).arg(m_total).arg(m_options.unit).trimmed());
     const QColor fill = m_outcome ? (*m_outcome ? kSuccess : kFailure) : AppColors::primary;
     m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 4px; }"
                                         "QProgressBar::chunk { background: %1; border-radius: 4px; }")

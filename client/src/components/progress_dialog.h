@@ -42,6 +42,8 @@ public:
         QString title;
         // The words after "n / total" ("asansör işlendi"); empty: no such line.
         QString unit;
+        // The bare "n / total" line, also without unit words.
+        bool showCount = false;
         bool cancellable = true;
         QString cancelText = QStringLiteral("İptal");
         QList<Stage> stages;

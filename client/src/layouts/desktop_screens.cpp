@@ -12,6 +12,7 @@
 #include "screens/qr/qr_pages.h"
 #include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
+#include "screens/status_changes/status_change_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
@@ -32,6 +33,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerBuildingViewDesktopScreens(builders);
     registerChatDesktopScreens(builders);
     registerReportDesktopScreens(builders);
+    registerStatusChangeDesktopScreens(builders);
     registerMapDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);

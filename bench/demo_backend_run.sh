@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds one benchmark program, starts the local backend with its demo data in
+# a folder of its own, runs the program against it (BENCH_ENV_FILE and
+# BENCH_ACCOUNTS point at the backend's program environment and demo
+# accounts), stops the backend. Usage: demo_backend_run.sh <target> [args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=$1
+shift
+build=${QORIN_BENCH_BUILD_DIR:-build-bench}
+cmake -S . -B "$build" -G Ninja -DQORIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE="${QORIN_BENCH_BUILD_TYPE:-Release}" >/dev/null
+cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend "$target"
+work=$(mktemp -d)
+chmod 755 "$work" # the database server runs as its own user
+trap 'kill "$backend" 2>/dev/null || true; wait "$backend" 2>/dev/null || true; rm -rf "$work"' EXIT
+QORIN_NO_BUILD=1 QORIN_BUILD_DIR="$build" QORIN_LOCAL_DIR="$work/local" QORIN_BACKEND_PORT=${QORIN_BENCH_PORT:-54399} \
+  QORIN_PROGRAM_ENV="$work/program.env" scripts/run --backend-only >"$work/backend.log" 2>&1 &
+backend=$!
+for _ in $(seq 1 600); do [ -s "$work/program.env" ] && break; sleep 0.1; done
+[ -s "$work/program.env" ] || { cat "$work/backend.log" >&2; exit 1; }
+BENCH_ENV_FILE="$work/program.env" BENCH_ACCOUNTS="$work/local/demo-accounts.txt" "$build/bench/$target" "$@"

@@ -223,6 +223,20 @@ TEST(ContractsListScreen, DesktopShowsFiftyAtATimeAndTheLoadingCell)
     EXPECT_EQ(screen->displayedCount(), 150);
     EXPECT_EQ(screen->gridModel()->rowCount(), 130);
     EXPECT_FALSE(screen->gridModel()->hasLoadingTile());
+
+    // Coming back: the saved position is taken up once the rows are there; 0 does not scroll.
+    for (const double offset : {300.0, 0.0}) {
+        SCOPED_TRACE(offset);
+        screen.reset();
+        w.routes.updateCurrentState({{"isListView", true}, {"scrollOffset", offset}});
+        screen = std::make_unique<ContractsListScreen>(
+            w.deps(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::reports, &w.b.registry));
+        screen->resize(1500, 1000);
+        screen->show();
+        ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen) && screen->listView()->scrollBar(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return screen->listView()->scrollBar()->value() == int(offset); }, 30000))
+            << screen->listView()->scrollBar()->value();
+    }
 }
 
 TEST(ContractsListScreen, SavedStateRestoresByNameOrLabel)

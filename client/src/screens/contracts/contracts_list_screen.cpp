@@ -186,7 +186,6 @@ ContractsListScreen::~ContractsListScreen() = default;
 
 void ContractsListScreen::onFirstFrame()
 {
-    m_state.applyScroll();
     startLoad(false);
 }
 
@@ -285,6 +284,8 @@ QCoro::Task<void> ContractsListScreen::loadContracts(bool forceRefresh)
         m_error = QStringLiteral("Sözleşmeler yüklenirken hata oluştu: ") + error;
     }
     redraw();
+    // A saved position, once the rows it belongs to are shown (the first load only).
+    m_state.applyScroll();
 }
 
 QCoro::Task<void> ContractsListScreen::refreshData()

@@ -76,10 +76,14 @@ QJsonObject getContractsByElevator(FunctionCall& call)
 // A customer's contracts: those signed by them and those of the buildings they manage.
 QJsonObject getContractsByCustomer(FunctionCall& call)
 {
+    const QString customerId = requiredUuid(call.data, "customerId");
+    // A building manager asks for his own contracts only.
+    if (call.identity.appRole == QLatin1String("buildingManager") && customerId != call.identity.userId)
+        refuse(QStringLiteral("Bu müşterinin sözleşmelerine erişim yetkiniz yok"));
     return contractList(call,
                         "(c.customer_id = $1::uuid OR c.building_id IN "
                         "(SELECT mb.id FROM public.buildings mb WHERE mb.manager_id = $1::uuid))",
-                        {requiredUuid(call.data, "customerId").toUtf8()});
+                        {customerId.toUtf8()});
 }
 
 QJsonObject getContract(FunctionCall& call)

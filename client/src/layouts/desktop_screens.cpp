@@ -3,6 +3,7 @@
 #include "screens/auth/auth_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/contracts/contracts_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
@@ -39,4 +40,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerQrDesktopScreens(builders);
+    registerContractListDesktopScreens(builders);
 }

@@ -1,5 +1,6 @@
 // The splash leads a remembered user of each role to the real home of the
 // role, and the manager's dashboard then shows the backend's figures.
+#include "screens/contracts/contracts_list_customer_screen.h"
 #include "screens/manager/elevator_list_screen.h"
 #include "startup/root_world.h"
 
@@ -70,8 +71,6 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
         const char* screen;
         std::function<void(QWidget*)> back;
     } cases[] = {
-        {"Doküman", "CustomerContractsScreen",
-         [](QWidget* page) { QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier); }},
         {"Bildirimler", "NotificationsScreen",
          [](QWidget* page) {
              QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
@@ -93,6 +92,13 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
         EXPECT_EQ(app.navigator()->depth(), 1);
     }
+    // the contracts are built: "Doküman" opens the building manager's own, Alt+Left leads back
+    home->openEntry(QStringLiteral("Doküman"));
+    auto* contracts = qobject_cast<CustomerContractsScreen*>(app.navigator()->top());
+    ASSERT_NE(contracts, nullptr);
+    ASSERT_NE(contracts->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
+    QTest::keyClick(contracts, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
     // the elevator list is built: the entry opens the customer's list page
     home->openEntry(QStringLiteral("Asansör Listesi"));
     auto* list = qobject_cast<ElevatorListScreen*>(app.navigator()->top());

@@ -1,6 +1,7 @@
 #include "screens/customers/customer_detail_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/mobile_required_dialog.h"
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
 #include "components/simple_views.h"
@@ -298,24 +299,9 @@ void CustomerDetailScreen::openBuildingDetail(const Building& building)
 QCoro::Task<void> CustomerDetailScreen::addNewBuildingContract()
 {
     if (isDesktop()) {
-        auto* dialog = new AppDialog({.title = QStringLiteral("Mobil Cihaz Gerekli"), .icon = QStringLiteral("phone_android"),
-                                      .iconColor = QColor(0xF5, 0x7C, 0x00), .width = 420},
-                                     this);
-        dialog->setObjectName(QStringLiteral("mobileRequiredDialog"));
-        auto* content = new QWidget;
-        auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* text = new QLabel(
-            QStringLiteral("Yeni yapı sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."));
-        text->setWordWrap(true);
-        column->addWidget(text);
-        auto* note = new QLabel(QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
-        note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("QLabel { background: #FFF3E0; color: #E65100; border-radius: 6px; padding: 8px; }"));
-        column->addWidget(note);
-        dialog->setContent(content);
-        dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
-        dialog->openAndForget();
+        openMobileRequiredDialog(
+            this, QStringLiteral("Yeni yapı sözleşmesi oluşturma işlemi sadece mobil cihazlar üzerinden gerçekleştirilebilir."),
+            QStringLiteral("Bu işlem dijital imza gerektirdiği için mobil uygulama kullanılmalıdır."));
         co_return;
     }
     if (m_technicianId.isEmpty()) {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/contract.h"
+#include "screens/contracts/contracts_list_rules.h"
+
+#include <QDateTime>
+#include <QFrame>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+
+// One contract of the small-screen lists: the header (status icon, title,
+// building, status chip, warranty line, arrow) opens and closes the details
+// (customer, building, document number, period, fee, warranty) with the
+// button that opens the contract.
+class ExpandableContractCard : public QFrame {
+    Q_OBJECT
+public:
+    ExpandableContractCard(Contract contract, ContractsListRules::WarrantyInfo warranty, std::function<void()> onView,
+                           QDateTime now = QDateTime::currentDateTime(), QWidget* parent = nullptr);
+
+    const Contract& contract() const { return m_contract; }
+    bool isExpanded() const { return m_expanded; }
+    void toggleExpansion();
+    // New warranty information; the open or closed state stays.
+    void setWarranty(const ContractsListRules::WarrantyInfo& warranty);
+
+    // Views (tests).
+    QWidget* header() const { return m_header; }
+    QWidget* details() const { return m_details; }
+    QLabel* statusChip() const { return m_chip; }
+    QLabel* iconTile() const { return m_tile; }
+    QWidget* warrantyRow() const { return m_warrantyRow; }
+    QLabel* warrantyLine() const { return m_warrantyLine; }
+    QLabel* warrantyValue() const { return m_warrantyValue; }
+    QPushButton* viewButton() const { return m_view; }
+    QColor cardColor() const { return m_color; }
+    QString statusIcon() const { return m_icon; }
+    // Caption and value of each detail line, in order.
+    QList<std::pair<QString, QString>> detailRows() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void restyle();
+    QWidget* detailLine(const QString& icon, const QString& caption, const QString& text, QLabel** valueOut = nullptr);
+
+    Contract m_contract;
+    ContractsListRules::WarrantyInfo m_warranty;
+    std::function<void()> m_onView;
+    QColor m_color;
+    QString m_icon;
+    bool m_expanded = false;
+    QList<std::pair<QString, QLabel*>> m_rows;
+
+    QWidget* m_header = nullptr;
+    QWidget* m_details = nullptr;
+    QLabel* m_tile = nullptr;
+    QLabel* m_chip = nullptr;
+    QLabel* m_arrow = nullptr;
+    QWidget* m_warrantyRow = nullptr;
+    QLabel* m_warrantyLine = nullptr;
+    QLabel* m_warrantyValue = nullptr;
+    QPushButton* m_view = nullptr;
+    QVariantAnimation* m_animation = nullptr;
+};

@@ -1,0 +1,172 @@
+#include "screens/contracts/contracts_list_customer_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/filter_widgets.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "navigation/navigation_record.h"
+#include "screens/contracts/contract_card_list.h"
+#include "screens/contracts/contracts_list_rules.h"
+#include "services/contract_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <stdexcept>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CustomerContractsScreen::CustomerContractsScreen(ContractsListDeps deps, QString customerId, const ScreenContext& context,
+                                                 QWidget* parent)
+    : Screen(context, parent)
+    , m_deps(std::move(deps))
+    , m_customerId(std::move(customerId))
+{
+    setObjectName(QStringLiteral("customerContractsScreen"));
+    auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşmelerim"),
+                                     .onRefresh = [this] { QCoro::connect(loadContracts(), this, [] {}); }});
+
+    auto* page = new ContractsPageGround(0);
+    page->setObjectName(QStringLiteral("customerContractsPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QFrame;
+    header->setObjectName(QStringLiteral("customerContractsHeader"));
+    header->setStyleSheet(QStringLiteral("#customerContractsHeader { background: %1; }").arg(AppColors::css(AppColors::primary)));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 8, 12, 14);
+    row->setSpacing(8);
+    m_search = new CustomSearchBar({.hintText = QStringLiteral("Sözleşme ara..."), .elevation = 0, .height = 44});
+    m_search->setObjectName(QStringLiteral("customerContractsSearch"));
+    // Every change, the clear button's too, filters again.
+    connect(m_search->field(), &QLineEdit::textChanged, this, [this](const QString&) { applyFilters(); });
+    row->addWidget(m_search, 1);
+    m_filterButton = new QToolButton;
+    m_filterButton->setObjectName(QStringLiteral("customerContractsFilter"));
+    m_filterButton->setToolTip(QStringLiteral("Filtreleme Seçenekleri"));
+    m_filterButton->setCursor(Qt::PointingHandCursor);
+    m_filterButton->setAutoRaise(true);
+    m_filterButton->setFixedSize(40, 40);
+    m_filterButton->setIconSize(QSize(24, 24));
+    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 24));
+    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
+    row->addWidget(m_filterButton);
+    column->addWidget(header);
+    m_body = new ContractListBody({.emptyTitle = QStringLiteral("Henüz sözleşmeniz bulunmuyor"),
+                                   .onRetry = [this] { QCoro::connect(loadContracts(), this, [] {}); },
+                                   .onView = [this](const Contract& c) { openContract(c); }});
+    column->addWidget(m_body, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, page));
+    redraw();
+}
+
+void CustomerContractsScreen::onFirstFrame()
+{
+    QCoro::connect(loadContracts(), this, [] {});
+}
+
+QCoro::Task<void> CustomerContractsScreen::loadContracts()
+{
+    QPointer<CustomerContractsScreen> self(this);
+    m_loading = true;
+    redraw();
+    try {
+        if (!m_deps.contracts)
+            throw std::runtime_error("ContractService is not registered");
+        QList<Contract> loaded = co_await m_deps.contracts->getContractsByCustomer(m_customerId);
+        if (!self)
+            co_return;
+        m_contracts = std::move(loaded);
+        m_filtered = ContractsListRules::customerContracts(m_contracts, m_status, m_search->text());
+        m_loading = false;
+        m_error.reset();
+    } catch (...) {
+        const QString error = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("Error loading customer contracts: ") + error);
+        if (!self)
+            co_return;
+        m_loading = false;
+        m_error = error;
+    }
+    redraw();
+}
+
+void CustomerContractsScreen::applyFilters()
+{
+    m_filtered = ContractsListRules::customerContracts(m_contracts, m_status, m_search->text());
+    redraw();
+}
+
+void CustomerContractsScreen::setStatusFilter(const QString& status)
+{
+    m_status = status;
+    applyFilters();
+}
+
+AppDialog* CustomerContractsScreen::showFilterDialog()
+{
+    auto* dialog = new AppDialog({.title = QStringLiteral("Sözleşme Durumu Filtrele"), .width = 340}, this);
+    dialog->setObjectName(QStringLiteral("customerContractsFilterDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    const QList<std::pair<QString, QString>> choices{{QStringLiteral("Tümü"), QStringLiteral("all")},
+                                                     {QStringLiteral("Aktif"), QStringLiteral("active")},
+                                                     {QStringLiteral("Süresi Dolmuş"), QStringLiteral("expired")},
+                                                     {QStringLiteral("İptal Edilmiş"), QStringLiteral("cancelled")}};
+    QPointer<CustomerContractsScreen> self(this);
+    for (const auto& [label, value] : choices) {
+        const bool chosen = value == m_status;
+        auto* choice = new QPushButton(AppIcons::icon(chosen ? QStringLiteral("radio_button_checked")
+                                                             : QStringLiteral("radio_button_unchecked"),
+                                                      AppColors::primary, 20),
+                                       label);
+        choice->setObjectName(QStringLiteral("statusChoice_") + value);
+        choice->setCursor(Qt::PointingHandCursor);
+        choice->setFlat(true);
+        choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 4px; border: none; }"));
+        const QString status = value;
+        connect(choice, &QPushButton::clicked, dialog, [self, dialog, status] {
+            dialog->accept();
+            if (self)
+                self->setStatusFilter(status);
+        });
+        column->addWidget(choice);
+    }
+    dialog->setContent(content);
+    dialog->openAndForget();
+    return dialog;
+}
+
+void CustomerContractsScreen::redraw()
+{
+    if (m_loading)
+        m_body->showLoading();
+    else if (m_error)
+        m_body->showError(*m_error);
+    else
+        m_body->showContracts(m_filtered);
+}
+
+void CustomerContractsScreen::openContract(const Contract& contract)
+{
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.page)
+        return;
+    navigator->push(m_deps.page(QStringLiteral("ContractDetailsScreen"),
+                                {{QStringLiteral("contract"), NavigationRecords::wrap(contract)},
+                                 {QStringLiteral("isDesktop"), false}}),
+                    [](const QVariant&) {});
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/contract.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// What the contract lists narrow, order and show: free of views, so the
+// rules are tested on their own.
+namespace ContractsListRules {
+
+enum class ContractStatusFilter { all, active, expired, cancelled, pendingSignatures, renewed };
+enum class WarrantyFilter { all, hasWarranty, noWarranty };
+enum class ContractSort { title, documentNumber, customerName, buildingName, startDate, endDate, monthlyFee, createdAt };
+
+struct Filters {
+    QString search;
+    ContractStatusFilter status = ContractStatusFilter::all;
+    WarrantyFilter warranty = WarrantyFilter::all;
+    ContractSort sort = ContractSort::createdAt;
+    bool ascending = false;
+};
+
+// Every value in its order with its saved name.
+QList<std::pair<ContractStatusFilter, QString>> statusNames();
+QList<std::pair<WarrantyFilter, QString>> warrantyNames();
+QList<std::pair<ContractSort, QString>> sortNames();
+QString label(ContractStatusFilter value);
+QString label(WarrantyFilter value);
+QString label(ContractSort value);
+
+bool passes(const Contract& contract, const Filters& filters);
+// The contracts that pass, sorted; the list given is left as it is.
+QList<Contract> filterAndSort(const QList<Contract>& contracts, const Filters& filters);
+// Search, status and warranty each count one; the sort never does.
+int activeFilterCount(const Filters& filters);
+
+// A building manager's own list: status text "all" or an exact status, and the
+// search in title, document number and building name.
+QList<Contract> customerContracts(const QList<Contract>& contracts, const QString& status, const QString& search);
+
+// The warranty line of a small-screen card. Empty: not computed (or failed).
+struct WarrantyInfo {
+    bool empty = true;
+    bool hasWarranty = false;
+    QString text;
+    std::optional<int> totalElevators;
+    std::optional<int> elevatorsWithWarranty;
+};
+WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now);
+
+// The colour of a small-screen card (icon, chip, arrow) and its status icon.
+QColor cardColor(const Contract& contract, const QDateTime& now);
+QString cardIcon(const Contract& contract, const QDateTime& now);
+// The desktop's status colour: green for active, red for expired, grey otherwise.
+QColor statusColor(const Contract& contract);
+
+QString tableDate(const QDateTime& date);  // dd/MM/yyyy
+QString cardDate(const QDateTime& date);   // dd.MM.yyyy
+QString fee(double lira);                  // "₺1500.00"
+
+} // namespace ContractsListRules

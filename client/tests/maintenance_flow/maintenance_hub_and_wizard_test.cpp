@@ -124,8 +124,14 @@ TEST(MaintenanceModulesScreen, DesktopTilesMoveTheRoutePagesArePushedWithFreshId
     ASSERT_EQ(ids.size(), 2);
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_FALSE(QUuid::fromString(ids[0]).isNull());
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     page->grab().save(shotPath("maintenance_modules_page.png"));
     desktop.resize(900, 400);
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     desktop.grab().save(shotPath("maintenance_modules_desktop.png"));
 }
 
@@ -160,6 +166,9 @@ TEST(SingleMaintenanceScreen, ManagerSearchIsLocalForOneCharacterAndAsksTheProce
     const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(target[1]); });
     ASSERT_NE(line, lines.end());
     EXPECT_TRUE(line->endsWith(QStringLiteral(" (+%1)").arg(named.size() - 3))) << line->toStdString();
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     s->grab().save(shotPath("single_maintenance_search.png"));
 
     // the procedure answers managers only
@@ -227,12 +236,18 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     s->setElevatorChosen(elevators[1], true);
     s->setElevatorChosen(elevators[2], true); // locked: ignored
     ASSERT_EQ(s->selectedElevators().size(), 2);
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     s->grab().save(shotPath("single_maintenance_step1.png"));
     ASSERT_TRUE(test::waitFor(s->stepper()->next()));
     EXPECT_EQ(s->currentStep(), 1);
     EXPECT_EQ(s->selectedSummary()->text(), "2 asansör bakım için seçildi");
     EXPECT_FALSE(s->dateError()->isHidden());
     s->descriptionField()->setText(QStringLiteral("123456789")); // nine characters
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     s->grab().save(shotPath("single_maintenance_step2.png"));
     ASSERT_TRUE(test::waitFor(s->stepper()->next()));
     EXPECT_EQ(s->currentStep(), 2);
@@ -241,6 +256,9 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     EXPECT_EQ(w.maintenancesOf(elevators[0]), 0);
     s->descriptionField()->setText(QStringLiteral("Kapı ayarı yapılacak"));
     s->setDate(QDate::currentDate().addDays(3));
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     s->grab().save(shotPath("single_maintenance_step3.png"));
 
     // the red one stops the loop after the first was stored
@@ -290,5 +308,8 @@ TEST(SingleMaintenanceScreen, RestoresOnlyItsOwnSavedState)
     }
     SingleMaintenanceScreen* page = w.open(Uuid::v4(), false);
     page->resize(430, 900);
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     page->grab().save(shotPath("single_maintenance_page.png"));
 }

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace run_test;
 
@@ -83,6 +84,8 @@ TEST(MaintenanceIssueReport, StoresTheIssueWithItsUploadedPhotos)
     screen->titleField()->setText(QStringLiteral("  Kapı kilidi  "));
     screen->descriptionField()->setText(QStringLiteral("Kat kapısı kilitlenmiyor"));
     screen->severityOption(IssueSeverity::HIGH)->click();
+    uitest::settle();
+    QTest::qWait(50);
     screen->grab().save(shotPath("maintenance_issue_report.png"));
     const qint64 before = w.issues();
     screen->submitButton()->click();

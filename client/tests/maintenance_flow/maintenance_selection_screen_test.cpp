@@ -132,6 +132,9 @@ TEST(MaintenanceSelectionScreen, LoadsTogetherReusesForFiveMinutesAndOrdersTheLi
     test::waitFor(screen->loadData());
     EXPECT_EQ(screen->fullLoads(), 1);
     EXPECT_TRUE(w.b.server.functionCalls("maintenance-operations").isEmpty());
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     screen->grab().save(shotPath("maintenance_selection_list.png"));
 }
 
@@ -194,6 +197,9 @@ TEST(MaintenanceSelectionScreen, GroupsFollowMonthsAndLabels)
     uitest::settle();
     EXPECT_TRUE(screen->emptyView()->isVisible());
     EXPECT_EQ(screen->emptyTitle()->text(), "Bakım bulunmuyor");
+    uitest::settle();
+    QTest::qWait(50);
+    uitest::settle();
     screen->grab().save(shotPath("maintenance_selection_empty.png"));
 }
 

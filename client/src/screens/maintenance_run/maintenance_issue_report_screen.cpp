@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -188,14 +189,17 @@ QWidget* MaintenanceIssueReportScreen::buildSeverityCard()
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     for (const ReportSeverityLook& look : reportSeverities()) {
-        auto* option = new QPushButton(QString::fromUtf8(look.label));
+        auto* option = new QToolButton;
+        option->setText(QString::fromUtf8(look.label));
         option->setObjectName(QStringLiteral("severity_") + enumName(look.severity));
+        option->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         option->setMinimumHeight(72);
+        option->setMinimumWidth(10);
         option->setCursor(Qt::PointingHandCursor);
-        option->setIconSize(QSize(22, 22));
+        option->setIconSize(QSize(24, 24));
         option->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const IssueSeverity severity = look.severity;
-        connect(option, &QPushButton::clicked, this, [this, severity] { setSeverity(severity); });
+        connect(option, &QToolButton::clicked, this, [this, severity] { setSeverity(severity); });
         row->addWidget(option, 1);
         m_severityOptions.append(option);
     }
@@ -203,7 +207,7 @@ QWidget* MaintenanceIssueReportScreen::buildSeverityCard()
     return card;
 }
 
-QPushButton* MaintenanceIssueReportScreen::severityOption(IssueSeverity severity) const
+QToolButton* MaintenanceIssueReportScreen::severityOption(IssueSeverity severity) const
 {
     for (int i = 0; i < reportSeverities().size(); ++i)
         if (reportSeverities()[i].severity == severity)
@@ -221,18 +225,18 @@ void MaintenanceIssueReportScreen::redrawSeverity()
 {
     for (int i = 0; i < reportSeverities().size(); ++i) {
         const ReportSeverityLook& look = reportSeverities()[i];
-        QPushButton* option = m_severityOptions.value(i);
+        QToolButton* option = m_severityOptions.value(i);
         const bool chosen = look.severity == m_severity;
         QColor tint = look.color;
         tint.setAlpha(28);
         option->setIcon(chosen ? AppIcons::icon(QStringLiteral("check_circle"), look.color, 22)
                                : AppIcons::icon(QStringLiteral("circle"), QColor(0xE0, 0xE0, 0xE0), 22));
         option->setStyleSheet(
-            chosen ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 10px; color: %2; "
-                                    "font-weight: bold; }")
+            chosen ? QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 10px; color: %2; "
+                                    "font-weight: bold; padding: 6px 2px; }")
                          .arg(tint.name(QColor::HexArgb), look.color.name())
-                   : QStringLiteral("QPushButton { background: white; border: 1px solid #BDBDBD; border-radius: 10px; "
-                                    "color: #757575; }"));
+                   : QStringLiteral("QToolButton { background: white; border: 1px solid #BDBDBD; border-radius: 10px; "
+                                    "color: #757575; padding: 6px 2px; }"));
     }
 }
 
@@ -250,7 +254,8 @@ QWidget* MaintenanceIssueReportScreen::buildPhotosCard()
     m_addPhoto->setObjectName(QStringLiteral("addPhotoButton"));
     m_addPhoto->setCursor(Qt::PointingHandCursor);
     m_addPhoto->setFlat(true);
-    m_addPhoto->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: bold; }")
+    m_addPhoto->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
+                                             "font-weight: bold; padding: 4px 8px; }")
                                   .arg(AppColors::primary.name()));
     connect(m_addPhoto, &QPushButton::clicked, this, [this] { QCoro::connect(pickImage(), this, [] {}); });
     head->addWidget(m_addPhoto);
@@ -274,6 +279,7 @@ QWidget* MaintenanceIssueReportScreen::buildPhotosCard()
     column->addWidget(m_photosEmpty);
 
     m_photoStrip = new QWidget;
+    m_photoStrip->setMinimumHeight(120);
     m_photoRow = new QHBoxLayout(m_photoStrip);
     m_photoRow->setContentsMargins(0, 0, 0, 0);
     m_photoRow->setSpacing(8);
@@ -322,6 +328,7 @@ void MaintenanceIssueReportScreen::redrawPhotos()
                                              "font-size: 11px; border: none; }"));
         connect(remove, &QPushButton::clicked, this, [this, i] { removePhoto(i); });
         m_photoRow->addWidget(tile);
+        tile->show();
     }
     m_photoRow->addStretch(1);
 }

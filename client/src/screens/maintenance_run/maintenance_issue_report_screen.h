@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 class TextInput;
 
 struct MaintenanceIssueReportDeps {
@@ -61,7 +62,7 @@ public:
     QPushButton* addPhotoButton() const { return m_addPhoto; }
     QPushButton* submitButton() const { return m_submit; }
     QLabel* photosHeading() const { return m_photosHeading; }
-    QPushButton* severityOption(IssueSeverity severity) const;
+    QToolButton* severityOption(IssueSeverity severity) const;
 
 private:
     QWidget* buildElevatorCard();
@@ -82,7 +83,7 @@ private:
     TextInput* m_title = nullptr;
     TextInput* m_description = nullptr;
     QStackedWidget* m_stack = nullptr;
-    QList<QPushButton*> m_severityOptions;
+    QList<QToolButton*> m_severityOptions;
     QLabel* m_photosHeading = nullptr;
     QPushButton* m_addPhoto = nullptr;
     QWidget* m_photosEmpty = nullptr;

@@ -862,6 +862,8 @@ void SingleMaintenanceScreen::setDate(const QDate& day)
     m_selectedDate = day;
     m_dateButton->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
     m_dateError->hide();
+    if (m_stepper->currentStep() == 2)
+        redrawStep3();
 }
 
 void SingleMaintenanceScreen::redrawStep2()

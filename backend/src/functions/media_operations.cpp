@@ -120,6 +120,49 @@ QJsonObject removeMedia(FunctionCall& call, const Owner& owner)
     return success();
 }
 
+// A photo of a fault found during a maintenance, before the issue exists:
+// "issue-photos/<maintenance id>/<name>" in the public bucket. Callers reach
+// that folder only through here (a row rule keeps it from direct writes), so
+// every photo in it passed the type and size checks.
+QJsonObject uploadMaintenanceIssuePhoto(FunctionCall& call)
+{
+    const QString maintenanceId = requiredUuid(call.data, "maintenanceId");
+    const QString fileName = requiredText(call.data, "fileName");
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,199}$"));
+    if (!safeName.match(fileName).hasMatch())
+        refuse(QStringLiteral("fileName must be a plain file name"));
+    const QString contentType = requiredText(call.data, "contentType");
+    static const QRegularExpression photoType(QStringLiteral("^image/(jpeg|png|gif)$"));
+    if (!photoType.match(contentType).hasMatch())
+        refuse(QStringLiteral("contentType must be image/jpeg, image/png or image/gif"));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(requiredText(call.data, "fileBase64").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        refuse(QStringLiteral("fileBase64 is not a Base64 text of a file"));
+    if (decoded.decoded.size() > kPhotoLimit)
+        refuse(QStringLiteral("Fotoğraf boyutu çok büyük (maksimum 15MB)"));
+    const QJsonValue owner = jsonAsService(call, "SELECT jsonb_build_object('technician_id', technician_id) "
+                                                 "FROM public.maintenances WHERE id = $1::uuid",
+                                           {textParam(maintenanceId)});
+    if (!owner.isObject())
+        refuse(QStringLiteral("Maintenance not found"));
+    // a technician reports only from his own maintenance
+    if (!callerHasRole(call, kManagers) && owner.toObject().value("technician_id").toString() != call.identity.userId)
+        refuse(QStringLiteral("Only the maintenance's technician and managers may add its photos"));
+    if (!call.storage)
+        throw FunctionError(QStringLiteral("Storage is not available"), 503);
+    const QString key = kBucket + QLatin1Char('/') + maintenanceId + QLatin1Char('/') + fileName;
+    storage::UploadOptions options;
+    options.contentType = contentType;
+    options.cacheControl = QStringLiteral("3600");
+    options.upsert = false;
+    Identity service;
+    service.role = Identity::Role::Service;
+    call.storage->upload(call.db, service, kBucket, key, decoded.decoded, options);
+    const QString url = storageBase(call) + storage::ObjectStore::publicPath(kBucket, key);
+    return success({{"url", url}, {"path", key}, {"fileSize", double(decoded.decoded.size())}});
+}
+
 QJsonObject uploadIssueMedia(FunctionCall& call) { return uploadMedia(call, kIssue); }
 QJsonObject uploadMaintenanceMedia(FunctionCall& call) { return uploadMedia(call, kMaintenance); }
 QJsonObject getIssueMedia(FunctionCall& call) { return listMedia(call, kIssue); }
@@ -138,7 +181,8 @@ void registerMediaOperations(FunctionRegistry& registry)
         .action("getIssueMedia", makeAction(getIssueMedia))
         .action("getMaintenanceMedia", makeAction(getMaintenanceMedia))
         .action("deleteIssueMedia", makeAction(deleteIssueMedia, kStaff))
-        .action("deleteMaintenanceMedia", makeAction(deleteMaintenanceMedia, kStaff));
+        .action("deleteMaintenanceMedia", makeAction(deleteMaintenanceMedia, kStaff))
+        .action("uploadMaintenanceIssuePhoto", makeAction(uploadMaintenanceIssuePhoto, kStaff));
     registry.add(std::move(function));
 }
 

@@ -8,6 +8,8 @@
 #include "screens/maintenance/customer_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_history_screen.h"
+#include "screens/maintenance/maintenance_modules_screen.h"
+#include "screens/maintenance/single_maintenance_screen.h"
 #include "screens/maintenance/pending_maintenance_screen.h"
 #include "services/core/service_locator.h"
 #include "services/interfaces/i_building_service.h"
@@ -21,6 +23,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/maintenance_service.h"
 #include "services/media_upload_service.h"
+#include "utils/uuid.h"
 
 MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry)
 {
@@ -113,6 +116,12 @@ void registerMaintenanceDesktopScreens(ScreenBuilders& builders)
         return new MaintenanceDetailScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
                                            maintenanceDetailDeps(*b.context.services), b.context);
     });
+    builders.add(QStringLiteral("MaintenanceModulesScreen"),
+                 [](const ScreenBuild& b) -> QWidget* { return new MaintenanceModulesScreen(b.context); });
+    builders.add(QStringLiteral("SingleMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new SingleMaintenanceScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(Uuid::v4()),
+                                           SingleMaintenanceDeps::fromRegistry(*b.context.services), b.context);
+    });
 }
 
 void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry)
@@ -137,6 +146,16 @@ void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry)
     app.setPageFactory(QStringLiteral("BuildingMaintenanceHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
         return new BuildingMaintenanceHistoryScreen(StateReader(args).text(QStringLiteral("buildingId")).value_or(QString()),
                                                     maintenanceHistoryDeps(*r), ScreenContext::page(r));
+    });
+    ElevatorApp* root = &app;
+    app.setPageFactory(QStringLiteral("MaintenanceModulesScreen"), [r, root](const QVariantMap&) -> QWidget* {
+        return new MaintenanceModulesScreen(ScreenContext::page(r), [root](const QString& screen, const QVariantMap& args) {
+            return root->createPage(screen, args);
+        });
+    });
+    app.setPageFactory(QStringLiteral("SingleMaintenanceScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return new SingleMaintenanceScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(Uuid::v4()),
+                                           SingleMaintenanceDeps::fromRegistry(*r), ScreenContext::page(r));
     });
     app.setPageFactory(QStringLiteral("MaintenanceDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
         return new MaintenanceDetailScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),

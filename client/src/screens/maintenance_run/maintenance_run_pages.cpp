@@ -3,6 +3,8 @@
 #include "app/elevator_app.h"
 #include "navigation/state_reader.h"
 #include "providers/auth_provider.h"
+#include "screens/maintenance_run/maintenance_issue_report_screen.h"
+#include "screens/maintenance_run/maintenance_selection_screen.h"
 #include "screens/maintenance_run/maintenance_start_screen.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/backend_client.h"
@@ -49,5 +51,15 @@ void registerMaintenanceRunPages(ElevatorApp& app, ServiceLocator& registry)
         return new MaintenanceStartScreen(reader.text(QStringLiteral("maintenanceId")).value_or(QString()),
                                           reader.flag(QStringLiteral("isEditMode")).value_or(false),
                                           MaintenanceRunDeps::fromRegistry(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("MaintenanceSelectionScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new MaintenanceSelectionScreen(MaintenanceSelectionDeps::fromRegistry(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("MaintenanceIssueReportScreen"), [r](const QVariantMap& args) -> QWidget* {
+        const StateReader reader(args);
+        const auto text = [&reader](const char* key) { return reader.text(QString::fromLatin1(key)).value_or(QString()); };
+        return new MaintenanceIssueReportScreen(text("maintenanceId"), text("elevatorId"), text("elevatorName"),
+                                                text("buildingName"), MaintenanceIssueReportDeps::fromRegistry(*r),
+                                                ScreenContext::page(r));
     });
 }

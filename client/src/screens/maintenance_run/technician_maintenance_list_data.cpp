@@ -84,6 +84,153 @@ QString TechnicianMaintenanceListData::buildingName(const QString& elevatorId) c
 {
     return buildingNames.value(elevatorId, QStringLiteral("Yükleniyor..."));
 }
+QString TechnicianMaintenanceListData::elevatorName(const QString& elevatorId) const
+{
+    return elevatorNames.value(elevatorId, QStringLiteral("Yükleniyor..."));
+}
+QString TechnicianMaintenanceListData::serialNumber(const QString& elevatorId) const
+{
+    return serialNumbers.value(elevatorId, QStringLiteral("Yükleniyor..."));
+}
+QString TechnicianMaintenanceListData::address(const QString& elevatorId) const
+{
+    return addresses.value(elevatorId, QStringLiteral("Adres yükleniyor..."));
+}
+QString TechnicianMaintenanceListData::district(const QString& elevatorId) const
+{
+    return districts.value(elevatorId, QStringLiteral("İlçe yükleniyor..."));
+}
+
+void TechnicianMaintenanceListData::sortAssigned(QList<Maintenance>& list) const
+{
+    std::stable_sort(list.begin(), list.end(), [](const Maintenance& a, const Maintenance& b) {
+        const int ra = listAssignedRank(a.status), rb = listAssignedRank(b.status);
+        return ra != rb ? ra < rb : a.date > b.date;
+    });
+}
+
+void TechnicianMaintenanceListData::mergeRows(const QList<Maintenance>& pending, const QList<Maintenance>& active,
+                                              QList<Maintenance>& nonPeriodic, QList<Maintenance>& periodicRows)
+{
+    QSet<QString> seen;
+    for (const QList<Maintenance>* list : {&pending, &active})
+        for (const Maintenance& m : *list) {
+            if (seen.contains(m.id))
+                continue;
+            seen.insert(m.id);
+            if (!m.isPeriodic)
+                nonPeriodic.append(m);
+            else if (!isVirtual(m))
+                periodicRows.append(m);
+        }
+}
+
+void TechnicianMaintenanceListData::fillFromRawRows(const QList<Maintenance>& rows, const QHash<QString, QJsonObject>& raw)
+{
+    const auto nonEmpty = [](const QJsonObject& o, const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        return v.isString() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    for (const Maintenance& m : rows) {
+        const auto it = raw.constFind(m.id);
+        if (it == raw.constEnd() || !it->value(QStringLiteral("elevators")).isObject())
+            continue;
+        const QJsonObject e = it->value(QStringLiteral("elevators")).toObject();
+        if (const auto serial = nonEmpty(e, "serial_number"))
+            serialNumbers.insert(m.elevatorId, *serial);
+        if (const auto label = nonEmpty(e, "custom_label"))
+            elevatorNames.insert(m.elevatorId, *label);
+        else if (const auto code = nonEmpty(e, "elevator_code"))
+            elevatorNames.insert(m.elevatorId, QStringLiteral("Asansör ") + *code);
+        if (e.value(QStringLiteral("buildings")).isObject()) {
+            const QJsonObject b = e.value(QStringLiteral("buildings")).toObject();
+            if (const auto name = nonEmpty(b, "name"))
+                buildingNames.insert(m.elevatorId, *name);
+            if (const auto address = nonEmpty(b, "address"))
+                addresses.insert(m.elevatorId, *address);
+            if (const auto district = nonEmpty(b, "district"))
+                districts.insert(m.elevatorId, *district);
+        }
+    }
+}
+
+QStringList TechnicianMaintenanceListData::idsWithoutBuildingName(const QList<Maintenance>& entries) const
+{
+    QStringList ids;
+    for (const Maintenance& m : entries)
+        if (!buildingNames.contains(m.elevatorId) && !ids.contains(m.elevatorId))
+            ids.append(m.elevatorId);
+    return ids;
+}
+
+QList<Maintenance> TechnicianMaintenanceListData::entriesMissingDetails(bool orNames) const
+{
+    QList<Maintenance> missing;
+    for (const QList<Maintenance>* list : {&assigned, &periodic})
+        for (const Maintenance& m : *list) {
+            const QString& id = m.elevatorId;
+            bool lacks = !addresses.contains(id) || !districts.contains(id) || !serialNumbers.contains(id);
+            if (orNames)
+                lacks = lacks || !buildingNames.contains(id) || !elevatorNames.contains(id);
+            if (lacks)
+                missing.append(m);
+        }
+    return missing;
+}
+
+void TechnicianMaintenanceListData::fillFromElevator(const Elevator& e)
+{
+    buildingNames.insert(e.id, e.buildingName);
+    addresses.insert(e.id, e.address);
+    districts.insert(e.id, e.district);
+    serialNumbers.insert(e.id, e.serialNumber);
+    elevatorNames.insert(e.id, displayName(e));
+    labelColors.insert(e.id, e.labelColor);
+}
+
+void TechnicianMaintenanceListData::markUnavailable(const QString& id)
+{
+    buildingNames.insert(id, QStringLiteral("Bina bilgisi alınamadı"));
+    addresses.insert(id, QStringLiteral("Adres bilgisi alınamadı"));
+    districts.insert(id, QStringLiteral("İlçe bilgisi alınamadı"));
+    elevatorNames.insert(id, QStringLiteral("Asansör bilgisi alınamadı"));
+    serialNumbers.insert(id, QStringLiteral("Bilinmiyor"));
+}
+
+void TechnicianMaintenanceListData::applyChange(const QList<Maintenance>& assignedNow,
+                                                const QList<Maintenance>& periodicNow,
+                                                const QList<Maintenance>& eventRows, const QList<Maintenance>& loadList)
+{
+    QHash<QString, Maintenance> byId;
+    for (const Maintenance& m : eventRows)
+        byId.insert(m.id, m);
+    QList<Maintenance> next;
+    QSet<QString> ids;
+    for (const Maintenance& m : loadList)
+        if (!isVirtual(m)) {
+            next.append(byId.value(m.id, m));
+            ids.insert(m.id);
+        }
+    for (const Maintenance& m : periodicNow)
+        if (!ids.contains(m.id)) {
+            next.append(m);
+            ids.insert(m.id);
+        }
+    for (const Maintenance& m : loadList)
+        if (isVirtual(m))
+            next.append(m);
+    QList<Maintenance> nextAssigned = assignedNow;
+    sortAssigned(nextAssigned);
+    const auto rank = [](MaintenanceStatus s) {
+        return s == MaintenanceStatus::IN_PROGRESS ? 1 : s == MaintenanceStatus::PAUSED ? 2 : 3;
+    };
+    std::stable_sort(next.begin(), next.end(), [&](const Maintenance& a, const Maintenance& b) {
+        const int ra = rank(a.status), rb = rank(b.status);
+        return ra != rb ? ra < rb : buildingName(a.elevatorId) < buildingName(b.elevatorId);
+    });
+    assigned = nextAssigned;
+    periodic = next;
+}
 
 void TechnicianMaintenanceListData::fillNames(const QString& elevatorId, const QString& building, const QString& elevator)
 {
@@ -101,20 +248,9 @@ void TechnicianMaintenanceListData::apply(const Inputs& in)
         for (const Maintenance& m : *list)
             fillNames(m.elevatorId, m.buildingName.value_or(QString()), m.elevatorName.value_or(QString()));
 
-    // the merge: pending then active, each id once
     QList<Maintenance> newAssigned;
     QList<Maintenance> real;
-    QSet<QString> seen;
-    for (const QList<Maintenance>* list : {&in.pending, &in.active})
-        for (const Maintenance& m : *list) {
-            if (seen.contains(m.id))
-                continue;
-            seen.insert(m.id);
-            if (!m.isPeriodic)
-                newAssigned.append(m);
-            else if (!isVirtual(m))
-                real.append(m);
-        }
+    mergeRows(in.pending, in.active, newAssigned, real);
 
     QHash<QString, bool> due;
     QSet<QString> standard;
@@ -183,10 +319,7 @@ void TechnicianMaintenanceListData::apply(const Inputs& in)
     for (const PeriodicMaintenanceOverview& o : overviews)
         fillNames(o.elevatorId, o.buildingName, o.elevatorName);
 
-    std::stable_sort(newAssigned.begin(), newAssigned.end(), [](const Maintenance& a, const Maintenance& b) {
-        const int ra = listAssignedRank(a.status), rb = listAssignedRank(b.status);
-        return ra != rb ? ra < rb : a.date > b.date;
-    });
+    sortAssigned(newAssigned);
     std::stable_sort(newPeriodic.begin(), newPeriodic.end(), [this](const Maintenance& a, const Maintenance& b) {
         const int ra = listPeriodicRank(a.status), rb = listPeriodicRank(b.status);
         if (ra != rb)

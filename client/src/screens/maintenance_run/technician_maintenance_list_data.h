@@ -7,7 +7,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 // The technician's maintenance list of one month, made from what a full load
@@ -53,9 +55,32 @@ public:
     int monthlyExcluded = 0;
     bool hasMore = true;
 
+    // The elevator objects the backend nests in its answer rows, by maintenance id.
+    void fillFromRawRows(const QList<Maintenance>& rows, const QHash<QString, QJsonObject>& raw);
+    // The elevators of `entries` still without a building name, each once.
+    QStringList idsWithoutBuildingName(const QList<Maintenance>& entries) const;
+    // Entries whose elevator lacks an address, district or serial number
+    // (`orNames`: or a building or display name).
+    QList<Maintenance> entriesMissingDetails(bool orNames) const;
+    // One looked-up elevator into the tables.
+    void fillFromElevator(const Elevator& elevator);
+    // An asked elevator that no lookup returned.
+    void markUnavailable(const QString& elevatorId);
+    // A change event: `assignedNow` and `periodicNow` are the technician's
+    // waiting and running rows; `loadList` the periodic list of the load.
+    void applyChange(const QList<Maintenance>& assignedNow, const QList<Maintenance>& periodicNow,
+                     const QList<Maintenance>& eventRows, const QList<Maintenance>& loadList);
+    // Splits pending then active rows, each id once, into non-periodic and real periodic rows.
+    static void mergeRows(const QList<Maintenance>& pending, const QList<Maintenance>& active,
+                          QList<Maintenance>& nonPeriodic, QList<Maintenance>& periodicRows);
+
     // Table value, else the loading text.
     QString buildingName(const QString& elevatorId) const;
+    QString elevatorName(const QString& elevatorId) const;
+    QString serialNumber(const QString& elevatorId) const;
+    QString address(const QString& elevatorId) const;
+    QString district(const QString& elevatorId) const;
+    void sortAssigned(QList<Maintenance>& list) const;
 
-private:
     void fillNames(const QString& elevatorId, const QString& building, const QString& elevator);
 };

@@ -1,0 +1,91 @@
+#include "screens/maintenance/maintenance_modules_screen.h"
+
+#include "components/icon_widgets.h"
+#include "components/menu_entry_card.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/route_provider.h"
+#include "theme/app_colors.h"
+#include "utils/uuid.h"
+#include "widgets/app_bars.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+const QList<MaintenanceModulesScreen::Entry>& MaintenanceModulesScreen::entries()
+{
+    static const QList<Entry> list{
+        {QStringLiteral("Bekleyen Bakımlar"), QStringLiteral("Planlanmış ve bekleyen bakım işlemleri"),
+         QStringLiteral("pending_actions")},
+        {QStringLiteral("Bakım Oluştur"), QStringLiteral("Periyodik bakım dışı bakım planlaması"),
+         QStringLiteral("add_circle_outline")},
+        {QStringLiteral("Bakım Geçmişi"), QStringLiteral("Tamamlanmış bakım kayıtları"), QStringLiteral("history")},
+    };
+    return list;
+}
+
+MaintenanceModulesScreen::MaintenanceModulesScreen(const ScreenContext& context, PageFactory page,
+                                                   std::function<QString()> newId, QWidget* parent)
+    : Screen(context, parent), m_page(std::move(page)), m_newId(std::move(newId))
+{
+    setObjectName(QStringLiteral("maintenanceModulesScreen"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("maintenanceModulesContent"));
+    content->setStyleSheet(
+        QStringLiteral("#maintenanceModulesContent { background: %1; }").arg(AppColors::background.name()));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 32);
+    column->setSpacing(12);
+    for (int i = 0; i < entries().size(); ++i) {
+        const Entry& entry = entries()[i];
+        ClickableFrame* card = menuEntryCard(
+            {.icon = entry.icon, .title = entry.title, .description = entry.description, .iconBox = 48, .descriptionGap = 4});
+        connect(card, &ClickableFrame::clicked, this, [this, i] { openEntry(i); });
+        column->addWidget(card);
+        m_cards.append(card);
+    }
+    column->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = verticalScrollArea(content, this);
+    if (isDesktop()) {
+        layout->addWidget(scroll);
+        return;
+    }
+    auto* bar = new CustomAppBar({.title = QStringLiteral("Bakım Modülü")});
+    layout->addWidget(new PageScaffold(bar, scroll));
+}
+
+void MaintenanceModulesScreen::openEntry(int index)
+{
+    if (index < 0 || index >= entries().size())
+        return;
+    if (isDesktop()) {
+        RouteProvider* provider = routes();
+        if (!provider)
+            return;
+        if (index == 0)
+            provider->navigateToPendingMaintenance();
+        else if (index == 1)
+            provider->navigateToCreateMaintenance();
+        else
+            provider->navigateToMaintenanceHistory();
+        return;
+    }
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_page)
+        return;
+    QWidget* page = nullptr;
+    if (index == 0)
+        page = m_page(QStringLiteral("PendingMaintenanceScreen"), {{QStringLiteral("isDesktop"), false}});
+    else if (index == 1)
+        page = m_page(QStringLiteral("SingleMaintenanceScreen"),
+                      {{QStringLiteral("maintenanceId"), m_newId ? m_newId() : Uuid::v4()},
+                       {QStringLiteral("isDesktop"), false}});
+    else
+        page = m_page(QStringLiteral("MaintenanceHistoryScreen"),
+                      {{QStringLiteral("technicianId"), QString()}, {QStringLiteral("isDesktop"), false}});
+    if (page)
+        navigator->push(page);
+}

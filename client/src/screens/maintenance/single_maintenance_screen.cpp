@@ -1,0 +1,1173 @@
+#include "screens/maintenance/single_maintenance_screen.h"
+
+#include "app/elevator_app.h"
+#include "components/date_picker_dialog.h"
+#include "components/detail_card.h"
+#include "components/form_fields.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/stepper.h"
+#include "components/busy_button.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "models/maintenance.h"
+#include "providers/auth_provider.h"
+#include "providers/route_provider.h"
+#include "services/core/backend_client.h"
+#include "services/core/service_locator.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "services/maintenance_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+#include "utils/uuid.h"
+#include "widgets/app_bars.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* wizardCard(const QString& name)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }").arg(name));
+    return card;
+}
+
+QLabel* wizardBold(const QString& text, const QColor& color = AppColors::textPrimary)
+{
+    QLabel* label = AppTypography::bodyMedium().withColor(color).label(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+void wizardClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* inner = item->layout())
+            wizardClear(inner);
+        delete item;
+    }
+}
+
+// icon, the label with ":" in grey, the value in semi-bold
+QWidget* wizardInfoRow(const QString& icon, const QString& label, const QString& value)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->addWidget(new IconView(icon, AppColors::textSecondary, 18));
+    line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label + QStringLiteral(":")));
+    QLabel* v = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(value);
+    QFont font = v->font();
+    font.setWeight(QFont::DemiBold);
+    v->setFont(font);
+    v->setWordWrap(true);
+    line->addWidget(v, 1);
+    return row;
+}
+
+QString wizardElevatorTitle(const Elevator& e)
+{
+    return e.name.isEmpty() ? QStringLiteral("Asansör ") + DisplayUtils::getDisplayValue(e.serialNumber) : e.name;
+}
+
+} // namespace
+
+SingleMaintenanceDeps SingleMaintenanceDeps::fromRegistry(ServiceLocator& registry)
+{
+    SingleMaintenanceDeps deps;
+    deps.maintenances = &registry.get<MaintenanceService>();
+    deps.elevators = &registry.get<IElevatorService>();
+    deps.users = &registry.get<IUserService>();
+    deps.buildings = &registry.get<IBuildingService>();
+    deps.client = &registry.get<BackendClient>();
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.signedInUser = [app] { return app->authProvider().currentUser(); };
+        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    }
+    return deps;
+}
+
+SingleMaintenanceScreen::SingleMaintenanceScreen(QString maintenanceId, SingleMaintenanceDeps deps,
+                                                 const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_maintenanceId(std::move(maintenanceId)), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("singleMaintenanceScreen"));
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    m_debounce->setInterval(300);
+    connect(m_debounce, &QTimer::timeout, this, [this] { QCoro::connect(runManagerSearch(), this, [] {}); });
+    m_hideList = new QTimer(this);
+    m_hideList->setSingleShot(true);
+    m_hideList->setInterval(200);
+    connect(m_hideList, &QTimer::timeout, this, [this] {
+        if (!m_search->lineEdit()->hasFocus())
+            setManagerListShown(false);
+    });
+
+    m_stepper = new StepperView;
+    m_stepper->addStep({.title = QStringLiteral("Bina ve Asansör Seçimi"),
+                        .icon = QStringLiteral("business"),
+                        .content = buildStep1(),
+                        .canContinue = [this] { return !m_isLoading; },
+                        .onNext = [this] { return proceedToMaintenanceDetails(); },
+                        .nextText = QStringLiteral("Devam")});
+    m_stepper->addStep({.title = QStringLiteral("Bakım Detayları"),
+                        .icon = QStringLiteral("description"),
+                        .content = buildStep2(),
+                        .canContinue = [this] { return !m_isLoading; },
+                        .nextText = QStringLiteral("Devam")});
+    m_stepper->addStep({.title = QStringLiteral("Teknisyen Atama"),
+                        .icon = QStringLiteral("engineering"),
+                        .content = buildStep3(),
+                        .canContinue = [this] { return !m_isLoading; },
+                        .onNext = [this] { return saveMaintenance(); },
+                        .nextText = QStringLiteral("Kayıt Oluştur")});
+    connect(m_stepper, &StepperView::stepChanged, this, [this](int step) {
+        if (m_stepTitle)
+            m_stepTitle->setText(m_stepper->step(step).title);
+        if (step == 1)
+            redrawStep2();
+        if (step == 2)
+            redrawStep3();
+        redrawLoading();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop()) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("singleMaintenanceDesktop"));
+        page->setStyleSheet(QStringLiteral("#singleMaintenanceDesktop { background: %1; }").arg(AppColors::background.name()));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(16);
+        QFrame* header = wizardCard(QStringLiteral("singleMaintenanceHeader"));
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(16, 14, 16, 14);
+        auto* back = new IconButton(QStringLiteral("arrow_back"), AppColors::textPrimary, QStringLiteral("Geri"));
+        connect(back, &QToolButton::clicked, this, [this] {
+            if (routes())
+                routes()->navigateToPendingMaintenance();
+        });
+        headerRow->addWidget(back);
+        headerRow->addWidget(new IconView(QStringLiteral("add_circle_outline"), AppColors::primary, 28));
+        auto* titles = new QVBoxLayout;
+        QLabel* title = AppTypography::titleLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Yeni Bakım Kaydı"));
+        titles->addWidget(title);
+        titles->addWidget(AppTypography::bodySmall()
+                              .withColor(AppColors::textSecondary)
+                              .label(QStringLiteral("Asansör bakım kaydı oluşturun")));
+        headerRow->addLayout(titles, 1);
+        column->addWidget(header);
+        QFrame* main = wizardCard(QStringLiteral("singleMaintenanceMain"));
+        auto* mainColumn = new QVBoxLayout(main);
+        mainColumn->setContentsMargins(16, 16, 16, 16);
+        mainColumn->addWidget(m_stepper);
+        column->addWidget(main, 1);
+        m_desktopScroll = verticalScrollArea(page, this);
+        layout->addWidget(m_desktopScroll);
+    } else {
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("singleMaintenanceBody"));
+        body->setStyleSheet(QStringLiteral("#singleMaintenanceBody { background: %1; }").arg(AppColors::background.name()));
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(12, 8, 12, 8);
+        m_stepTitle = wizardBold(m_stepper->step(0).title);
+        column->addWidget(m_stepTitle);
+        column->addWidget(m_stepper, 1);
+        auto* bar = new CustomAppBar({.title = QStringLiteral("Yeni Bakım Kaydı")});
+        layout->addWidget(new PageScaffold(bar, body));
+    }
+    redrawLoading();
+    QCoro::connect(loadFormData(), this, [] {});
+}
+
+SingleMaintenanceScreen::~SingleMaintenanceScreen() = default;
+
+int SingleMaintenanceScreen::currentStep() const { return m_stepper->currentStep(); }
+
+// ------------------------------------------------------------------ step 1
+
+QWidget* SingleMaintenanceScreen::buildStep1()
+{
+    auto* step = new QWidget;
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_search = new TextInput(QStringLiteral("managerSearch"), QStringLiteral("Bina Yöneticisi veya Yapı Ara"),
+                             {.hint = QStringLiteral("Yönetici adı, email veya yapı adı yazın...")});
+    m_search->lineEdit()->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
+                                    QLineEdit::LeadingPosition);
+    QAction* clear = m_search->lineEdit()->addAction(AppIcons::icon(QStringLiteral("clear"), AppColors::textSecondary, 18),
+                                                     QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearManager"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, this, [this] { clearManager(); });
+    connect(m_search->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_debounce->start();
+        if (text.isEmpty() && m_selectedBuildingManagerId) {
+            m_selectedBuildingManagerId.reset();
+            dropBelowManager();
+        }
+    });
+    m_search->lineEdit()->installEventFilter(this);
+    column->addWidget(m_search);
+
+    m_managerList = new QFrame;
+    m_managerList->setObjectName(QStringLiteral("managerList"));
+    m_managerList->setAttribute(Qt::WA_StyledBackground);
+    m_managerList->setStyleSheet(QStringLiteral("#managerList { background: white; border: 1px solid #E0E0E0; "
+                                                "border-radius: 8px; }"));
+    auto* listContent = new QWidget;
+    m_managerColumn = new QVBoxLayout(listContent);
+    m_managerColumn->setContentsMargins(4, 4, 4, 4);
+    m_managerColumn->setSpacing(2);
+    QScrollArea* listScroll = verticalScrollArea(listContent, m_managerList);
+    auto* listLayout = new QVBoxLayout(m_managerList);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->addWidget(listScroll);
+    m_managerList->setMaximumHeight(300);
+    m_managerList->hide();
+    column->addWidget(m_managerList);
+
+    m_buildingArea = new QWidget;
+    auto* buildingColumn = new QVBoxLayout(m_buildingArea);
+    buildingColumn->setContentsMargins(0, 0, 0, 0);
+    m_buildingSpinner = new CircularProgress(28, AppColors::primary);
+    buildingColumn->addWidget(m_buildingSpinner, 0, Qt::AlignHCenter);
+    m_buildingBox = new EnumDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), {}, QStringLiteral("Yapı seçin"));
+    connect(m_buildingBox, &FormInput::edited, this, [this] {
+        const QVariant v = m_buildingBox->value();
+        if (v.isValid() && !v.isNull())
+            chooseBuilding(v.toString());
+    });
+    buildingColumn->addWidget(m_buildingBox);
+    m_buildingArea->hide();
+    column->addWidget(m_buildingArea);
+
+    m_elevatorCards = new QWidget;
+    auto* cardsColumn = new QVBoxLayout(m_elevatorCards);
+    cardsColumn->setContentsMargins(0, 0, 0, 0);
+    cardsColumn->setSpacing(10);
+    QFrame* choose = wizardCard(QStringLiteral("elevatorChoiceCard"));
+    auto* chooseColumn = new QVBoxLayout(choose);
+    chooseColumn->setContentsMargins(14, 12, 14, 12);
+    auto* chooseHead = new QHBoxLayout;
+    chooseHead->addWidget(new IconView(QStringLiteral("elevator"), AppColors::primary, 22));
+    chooseHead->addWidget(wizardBold(QStringLiteral("Asansör Seçimi")), 1);
+    m_selectAll = new QCheckBox(QStringLiteral("Tümünü Seç"));
+    connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { setSelectAll(on); });
+    chooseHead->addWidget(m_selectAll);
+    chooseColumn->addLayout(chooseHead);
+    m_elevatorSearch = new QLineEdit;
+    m_elevatorSearch->setPlaceholderText(QStringLiteral("Kimlik no, marka veya model ile ara..."));
+    m_elevatorSearch->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
+                                QLineEdit::LeadingPosition);
+    connect(m_elevatorSearch, &QLineEdit::textEdited, this, [this](const QString& text) { setElevatorSearch(text); });
+    chooseColumn->addWidget(m_elevatorSearch);
+    cardsColumn->addWidget(choose);
+    QFrame* list = wizardCard(QStringLiteral("elevatorListCard"));
+    auto* listColumn = new QVBoxLayout(list);
+    listColumn->setContentsMargins(14, 12, 14, 12);
+    auto* badgeRow = new QHBoxLayout;
+    m_badge = new QLabel;
+    m_badge->setObjectName(QStringLiteral("elevatorBadge"));
+    m_badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; padding: 2px 10px; "
+                                          "font-weight: bold; }")
+                               .arg(AppColors::primary.name()));
+    badgeRow->addWidget(m_badge);
+    badgeRow->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Asansör Seçildi")), 1);
+    listColumn->addLayout(badgeRow);
+    m_elevatorColumn = new QVBoxLayout;
+    m_elevatorColumn->setSpacing(8);
+    listColumn->addLayout(m_elevatorColumn);
+    cardsColumn->addWidget(list);
+    m_elevatorCards->hide();
+    column->addWidget(m_elevatorCards);
+
+    m_stepErrors = AppTypography::bodySmall().withColor(AppColors::error).label(QString());
+    m_stepErrors->setObjectName(QStringLiteral("stepErrors"));
+    m_stepErrors->hide();
+    column->addWidget(m_stepErrors);
+    column->addStretch(1);
+    return step;
+}
+
+bool SingleMaintenanceScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search->lineEdit()) {
+        if (event->type() == QEvent::FocusIn) {
+            m_hideList->stop();
+            redrawManagerList();
+            setManagerListShown(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            m_hideList->start();
+        }
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+QCoro::Task<void> SingleMaintenanceScreen::loadFormData()
+{
+    QPointer<SingleMaintenanceScreen> self(this);
+    try {
+        const QList<User> technicians = co_await m_deps.users->getTechnicians();
+        if (!self)
+            co_return;
+        const QList<User> managers = co_await m_deps.users->getActiveBuildingManagers();
+        if (!self)
+            co_return;
+        m_technicians = technicians;
+        m_buildingManagers = managers;
+        m_filteredManagers = managers;
+        m_isLoading = false;
+        redrawLoading();
+        redrawManagerList();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("SingleMaintenanceScreen - Error loading form data"), e);
+        if (self) {
+            m_isLoading = false;
+            redrawLoading();
+            showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
+        }
+    }
+}
+
+void SingleMaintenanceScreen::applyLocalFilter(const QString& text)
+{
+    const QString q = text.toLower();
+    m_filteredManagers.clear();
+    for (const User& m : m_buildingManagers)
+        if (m.name.toLower().contains(q) || m.email.toLower().contains(q))
+            m_filteredManagers.append(m);
+}
+
+QCoro::Task<void> SingleMaintenanceScreen::runManagerSearch()
+{
+    QPointer<SingleMaintenanceScreen> self(this);
+    const QString text = m_search->text();
+    if (text.isEmpty()) {
+        m_filteredManagers = m_buildingManagers;
+        m_managerBuildings.clear();
+    } else if (text.size() == 1) {
+        applyLocalFilter(text);
+    } else {
+        try {
+            ++m_remoteSearches;
+            const QString procedure = QStringLiteral("search_managers_with_buildings");
+            QJsonObject params;
+            params.insert(QStringLiteral("search_query"), text);
+            const QJsonValue answer = co_await m_deps.client->rpc(procedure, params);
+            if (!self)
+                co_return;
+            m_managerBuildings.clear();
+            m_filteredManagers.clear();
+            for (const QJsonValue& v : answer.toArray()) {
+                const QJsonObject row = v.toObject();
+                const QString id = row.value(QStringLiteral("manager_id")).toString();
+                std::optional<User> known;
+                for (const User& m : m_buildingManagers)
+                    if (m.id == id)
+                        known = m;
+                if (!known) {
+                    User u;
+                    u.id = id;
+                    u.email = row.value(QStringLiteral("manager_email")).toString();
+                    u.name = row.value(QStringLiteral("manager_name")).toString();
+                    u.role = UserRole::buildingManager;
+                    u.isActive = true;
+                    known = u;
+                }
+                QList<Building> named;
+                for (const QJsonValue& b : row.value(QStringLiteral("buildings")).toArray()) {
+                    Building building;
+                    building.id = b.toObject().value(QStringLiteral("id")).toString();
+                    building.name = b.toObject().value(QStringLiteral("name")).toString();
+                    named.append(building);
+                }
+                m_managerBuildings.insert(id, named);
+                m_filteredManagers.append(*known);
+            }
+            Logger::info(QStringLiteral("Search complete: %1 managers found").arg(m_filteredManagers.size()));
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error searching managers with buildings"), e);
+            if (!self)
+                co_return;
+            applyLocalFilter(text);
+        }
+    }
+    if (m_search->lineEdit()->hasFocus() || m_listShown) {
+        redrawManagerList();
+        setManagerListShown(true);
+    }
+}
+
+void SingleMaintenanceScreen::redrawManagerList()
+{
+    wizardClear(m_managerColumn);
+    m_managerLines.clear();
+    if (m_filteredManagers.isEmpty()) {
+        QLabel* none = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Sonuç bulunamadı"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setMinimumHeight(48);
+        m_managerColumn->addWidget(none);
+        m_managerLines.append(none);
+        return;
+    }
+    for (const User& manager : m_filteredManagers) {
+        auto* entry = new ClickableFrame;
+        entry->setObjectName(QStringLiteral("managerEntry"));
+        entry->setCursor(Qt::PointingHandCursor);
+        auto* lines = new QVBoxLayout(entry);
+        lines->setContentsMargins(10, 6, 10, 6);
+        lines->setSpacing(1);
+        QLabel* name = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(manager.name);
+        QFont font = name->font();
+        font.setWeight(QFont::DemiBold);
+        name->setFont(font);
+        lines->addWidget(name);
+        lines->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(manager.email));
+        QString text = manager.name + QStringLiteral(" | ") + manager.email;
+        const QList<Building> named = m_managerBuildings.value(manager.id);
+        if (!named.isEmpty()) {
+            QStringList names;
+            for (int i = 0; i < std::min<qsizetype>(3, named.size()); ++i)
+                names.append(named.at(i).name);
+            QString line = QStringLiteral("📍 ") + names.join(QStringLiteral(", "));
+            if (named.size() > 3)
+                line += QStringLiteral(" (+%1)").arg(named.size() - 3);
+            QLabel* where = AppTypography::bodySmall().withColor(AppColors::primary).label(line);
+            where->setWordWrap(true);
+            where->setMaximumHeight(where->fontMetrics().lineSpacing() * 2 + 2);
+            lines->addWidget(where);
+            text += QStringLiteral(" | ") + line;
+        }
+        name->setProperty("line", text);
+        m_managerLines.append(name);
+        const User chosen = manager;
+        connect(entry, &ClickableFrame::clicked, this, [this, chosen] { selectManager(chosen); });
+        m_managerColumn->addWidget(entry);
+    }
+    m_managerColumn->addStretch(1);
+}
+
+QStringList SingleMaintenanceScreen::managerListLines() const
+{
+    QStringList lines;
+    for (QLabel* label : m_managerLines)
+        lines.append(label->property("line").isValid() ? label->property("line").toString() : label->text());
+    return lines;
+}
+
+bool SingleMaintenanceScreen::isManagerListShown() const { return m_listShown; }
+
+void SingleMaintenanceScreen::setManagerListShown(bool shown)
+{
+    m_listShown = shown;
+    m_managerList->setVisible(shown);
+}
+
+void SingleMaintenanceScreen::dropBelowManager()
+{
+    m_buildings.clear();
+    m_selectedBuilding.reset();
+    m_elevators.clear();
+    m_filteredElevators.clear();
+    m_selectedElevators.clear();
+    m_elevatorHasActiveMaintenance.clear();
+    m_selectAllElevators = false;
+    m_buildingBox->setChoices({});
+    m_buildingArea->setVisible(m_selectedBuildingManagerId.has_value());
+    m_elevatorCards->hide();
+    for (QAction* a : m_search->lineEdit()->actions())
+        if (a->objectName() == QLatin1String("clearManager"))
+            a->setVisible(m_selectedBuildingManagerId.has_value());
+    redrawElevators();
+}
+
+void SingleMaintenanceScreen::selectManager(const User& manager)
+{
+    m_selectedBuildingManagerId = manager.id;
+    m_search->setText(manager.name);
+    m_filteredManagers.clear();
+    dropBelowManager();
+    QCoro::connect(loadBuildings(manager.id), this, [] {});
+    redrawManagerList();
+    setManagerListShown(false);
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
+
+void SingleMaintenanceScreen::clearManager()
+{
+    m_selectedBuildingManagerId.reset();
+    m_search->setText(QString());
+    m_filteredManagers = m_buildingManagers;
+    dropBelowManager();
+    m_search->lineEdit()->clearFocus();
+    setManagerListShown(false);
+}
+
+QCoro::Task<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
+{
+    QPointer<SingleMaintenanceScreen> self(this);
+    m_isLoading = true;
+    redrawLoading();
+    try {
+        const QList<Building> list = co_await m_deps.buildings->getActiveBuildingsByCustomer(managerId);
+        if (!self)
+            co_return;
+        m_buildings = list;
+        m_selectedBuilding.reset();
+        m_elevators.clear();
+        m_filteredElevators.clear();
+        m_selectedElevators.clear();
+        QList<FilterChoice> choices;
+        for (const Building& b : list)
+            choices.append({b.id, b.name});
+        m_buildingBox->setChoices(choices);
+        m_buildingBox->setValue(QVariant());
+        m_isLoading = false;
+        redrawLoading();
+        redrawElevators();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("SingleMaintenanceScreen - Error loading buildings"), e);
+        if (self) {
+            m_isLoading = false;
+            redrawLoading();
+            showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
+        }
+    }
+}
+
+void SingleMaintenanceScreen::chooseBuilding(const QString& buildingId)
+{
+    m_selectedBuilding.reset();
+    for (const Building& b : m_buildings)
+        if (b.id == buildingId) {
+            m_selectedBuilding = b;
+            break;
+        }
+    if (!m_selectedBuilding)
+        return;
+    if (m_buildingBox->value().toString() != buildingId)
+        m_buildingBox->setValue(buildingId);
+    m_elevators.clear();
+    m_filteredElevators.clear();
+    m_selectedElevators.clear();
+    m_showBuildingError = false;
+    m_elevatorCards->show();
+    redrawElevators();
+    QCoro::connect(loadElevatorsForBuilding(buildingId), this, [] {});
+}
+
+QCoro::Task<void> SingleMaintenanceScreen::loadElevatorsForBuilding(QString buildingId)
+{
+    QPointer<SingleMaintenanceScreen> self(this);
+    m_isLoading = true;
+    redrawLoading();
+    try {
+        auto buildingTask = m_deps.buildings->getBuilding(buildingId);
+        auto elevatorsTask = m_deps.elevators->getActiveElevatorsByBuilding(buildingId);
+        const Building building = co_await std::move(buildingTask);
+        const QList<Elevator> elevators = co_await std::move(elevatorsTask);
+        if (!self)
+            co_return;
+        if (elevators.isEmpty()) {
+            Logger::info(QStringLiteral("SingleMaintenanceScreen - No elevators found for building"));
+            m_elevators.clear();
+            m_filteredElevators.clear();
+            m_elevatorHasActiveMaintenance.clear();
+            m_isLoading = false;
+            redrawLoading();
+            redrawElevators();
+            co_return;
+        }
+        Logger::info(QStringLiteral("SingleMaintenanceScreen - Batch checking %1 elevators via Edge Function").arg(elevators.size()));
+        QStringList ids;
+        for (const Elevator& e : elevators)
+            ids.append(e.id);
+        const QHash<QString, bool> status = co_await m_deps.maintenances->checkBatchMaintenanceStatus(ids);
+        if (!self)
+            co_return;
+        m_elevatorHasActiveMaintenance = status;
+        Logger::info(QStringLiteral("SingleMaintenanceScreen - Batch check complete: %1 results").arg(status.size()));
+        std::optional<User> technician;
+        if (!building.primaryTechnicianId.isEmpty()) {
+            try {
+                technician = co_await m_deps.users->getUser(building.primaryTechnicianId);
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("Error fetching primary technician"), e);
+            }
+            if (!self)
+                co_return;
+        }
+        if (m_selectedBuilding && m_selectedBuilding->id == building.id)
+            m_selectedBuilding->primaryTechnicianId = building.primaryTechnicianId;
+        m_elevators = elevators;
+        m_filteredElevators = elevators;
+        if (technician)
+            m_selectedTechnician = technician;
+        m_isLoading = false;
+        redrawLoading();
+        redrawElevators();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("SingleMaintenanceScreen - Error loading elevators"), e);
+        if (self) {
+            m_isLoading = false;
+            redrawLoading();
+            showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
+        }
+    }
+}
+
+QString SingleMaintenanceScreen::elevatorStatusText(const std::optional<QDateTime>& last, const QDateTime& now)
+{
+    if (!last)
+        return QStringLiteral("Henüz bakım yapılmadı");
+    const qint64 days = last->secsTo(now) / 86400;
+    const QString text = QStringLiteral("Son bakım: %1 gün önce").arg(days);
+    return days > 30 ? text + QStringLiteral(" (Bakım gerekli)") : text;
+}
+
+QColor SingleMaintenanceScreen::elevatorStatusColor(const std::optional<QDateTime>& last, const QDateTime& now)
+{
+    if (!last)
+        return AppColors::error;
+    const qint64 days = last->secsTo(now) / 86400;
+    return days <= 20 ? AppColors::success : days <= 30 ? AppColors::warning : AppColors::error;
+}
+
+QWidget* SingleMaintenanceScreen::elevatorRow(const QString& elevatorId) const { return m_elevatorRows.value(elevatorId); }
+QLabel* SingleMaintenanceScreen::elevatorStatusLine(const QString& elevatorId) const
+{
+    return m_statusLines.value(elevatorId);
+}
+
+void SingleMaintenanceScreen::redrawElevators()
+{
+    wizardClear(m_elevatorColumn);
+    m_elevatorRows.clear();
+    m_statusLines.clear();
+    int selectable = 0;
+    for (const Elevator& e : m_filteredElevators)
+        if (!isLocked(e.id))
+            ++selectable;
+    m_badge->setText(QStringLiteral("%1/%2").arg(m_selectedElevators.size()).arg(selectable));
+    m_selectAll->setVisible(!m_elevators.isEmpty());
+    m_selectAll->setChecked(m_selectAllElevators);
+    if (m_filteredElevators.isEmpty()) {
+        m_elevatorColumn->addWidget(AppTypography::bodyMedium()
+                                        .withColor(AppColors::textSecondary)
+                                        .label(QStringLiteral("Bu binada kayıtlı asansör bulunamadı")));
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const Elevator& e : m_filteredElevators) {
+        const bool locked = isLocked(e.id);
+        const bool chosen = std::any_of(m_selectedElevators.begin(), m_selectedElevators.end(),
+                                        [&e](const Elevator& s) { return s.id == e.id; });
+        auto* row = new QFrame;
+        row->setObjectName(QStringLiteral("elevatorRow"));
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->setStyleSheet(QStringLiteral("#elevatorRow { background: white; border-radius: 10px; border: %1; }")
+                               .arg(chosen ? QStringLiteral("2px solid ") + AppColors::primary.name()
+                                    : locked ? QStringLiteral("1px solid #FFCDD2")
+                                             : QStringLiteral("1px solid #EEEEEE")));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(10, 8, 10, 8);
+        const QColor ink = locked ? AppColors::error : chosen ? AppColors::primary : AppColors::textSecondary;
+        auto* icon = new IconBox(QStringLiteral("elevator"), ink, AppColors::withOpacity(ink, 12), 40, 22, 8);
+        line->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(wizardBold(wizardElevatorTitle(e)));
+        texts->addWidget(AppTypography::bodySmall()
+                             .withColor(AppColors::textSecondary)
+                             .label(DisplayUtils::getDisplayValue(e.brand) + QLatin1Char(' ') +
+                                    DisplayUtils::getDisplayValue(e.model)));
+        QLabel* status = locked ? wizardBold(QStringLiteral("Bu asansöre zaten bakım atanmış"), AppColors::error)
+                                : AppTypography::bodySmall()
+                                      .withColor(elevatorStatusColor(e.lastMaintenance, now))
+                                      .label(elevatorStatusText(e.lastMaintenance, now));
+        texts->addWidget(status);
+        line->addLayout(texts, 1);
+        auto* tick = new QCheckBox;
+        tick->setObjectName(QStringLiteral("elevatorTick"));
+        tick->setChecked(chosen);
+        tick->setEnabled(!locked);
+        const QString id = e.id;
+        connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { setElevatorChosen(id, on); });
+        line->addWidget(tick);
+        m_elevatorColumn->addWidget(row);
+        m_elevatorRows.insert(e.id, row);
+        m_statusLines.insert(e.id, status);
+    }
+    QStringList errors;
+    if (m_showBuildingError)
+        errors.append(QStringLiteral("Lütfen bir bina seçin"));
+    if (m_showElevatorError)
+        errors.append(QStringLiteral("Lütfen en az bir asansör seçin"));
+    m_stepErrors->setText(errors.join(QLatin1Char('\n')));
+    m_stepErrors->setVisible(!errors.isEmpty());
+}
+
+void SingleMaintenanceScreen::setElevatorChosen(const QString& elevatorId, bool chosen)
+{
+    if (isLocked(elevatorId))
+        return;
+    const auto it = std::find_if(m_selectedElevators.begin(), m_selectedElevators.end(),
+                                 [&elevatorId](const Elevator& e) { return e.id == elevatorId; });
+    if (chosen && it == m_selectedElevators.end()) {
+        for (const Elevator& e : m_elevators)
+            if (e.id == elevatorId)
+                m_selectedElevators.append(e);
+    } else if (!chosen && it != m_selectedElevators.end()) {
+        m_selectedElevators.erase(it);
+    }
+    m_showElevatorError = false;
+    int selectable = 0;
+    for (const Elevator& e : m_filteredElevators)
+        if (!isLocked(e.id))
+            ++selectable;
+    m_selectAllElevators = selectable > 0 && m_selectedElevators.size() == selectable;
+    redrawElevators();
+}
+
+void SingleMaintenanceScreen::setSelectAll(bool on)
+{
+    m_selectAllElevators = on;
+    m_selectedElevators.clear();
+    if (on)
+        for (const Elevator& e : m_filteredElevators)
+            if (!isLocked(e.id))
+                m_selectedElevators.append(e);
+    m_showElevatorError = false;
+    redrawElevators();
+}
+
+void SingleMaintenanceScreen::setElevatorSearch(const QString& text)
+{
+    if (m_elevatorSearch->text() != text)
+        m_elevatorSearch->setText(text);
+    if (text.isEmpty()) {
+        m_filteredElevators = m_elevators;
+    } else {
+        const QString q = text.toLower();
+        m_filteredElevators.clear();
+        for (const Elevator& e : m_elevators)
+            if (e.serialNumber.toLower().contains(q) || e.brand.toLower().contains(q) || e.model.toLower().contains(q) ||
+                e.name.toLower().contains(q))
+                m_filteredElevators.append(e);
+    }
+    redrawElevators();
+}
+
+QCoro::Task<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
+{
+    if (!m_selectedBuilding) {
+        m_showBuildingError = true;
+        redrawElevators();
+        co_return false;
+    }
+    if (m_selectedElevators.isEmpty()) {
+        m_showElevatorError = true;
+        redrawElevators();
+        co_return false;
+    }
+    m_showBuildingError = false;
+    m_showElevatorError = false;
+    redrawElevators();
+    co_return true;
+}
+
+// ------------------------------------------------------------------ step 2
+
+QWidget* SingleMaintenanceScreen::buildStep2()
+{
+    auto* step = new QWidget;
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_buildingInfo = wizardCard(QStringLiteral("buildingInfoCard"));
+    auto* info = new QVBoxLayout(m_buildingInfo);
+    info->setContentsMargins(14, 12, 14, 12);
+    info->addWidget(wizardBold(QStringLiteral("Yapı Bilgileri"), AppColors::primary));
+    m_buildingInfoRows = new QVBoxLayout;
+    info->addLayout(m_buildingInfoRows);
+    column->addWidget(m_buildingInfo);
+
+    QFrame* chosen = wizardCard(QStringLiteral("chosenElevatorsCard"));
+    auto* chosenColumn = new QVBoxLayout(chosen);
+    chosenColumn->setContentsMargins(14, 12, 14, 12);
+    chosenColumn->addWidget(wizardBold(QStringLiteral("Seçilen Asansörler"), AppColors::primary));
+    m_selectedCount = wizardBold(QString());
+    m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
+    chosenColumn->addWidget(m_selectedCount);
+    m_selectedNames = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
+    m_selectedNames->setObjectName(QStringLiteral("selectedNames"));
+    chosenColumn->addWidget(m_selectedNames);
+    column->addWidget(chosen);
+
+    m_description = new TextInput(QStringLiteral("notes"), QStringLiteral("Bakım Açıklaması"),
+                                  {.hint = QStringLiteral("Bakım içeriği ve detaylarını açıklayın"), .lines = 4});
+    column->addWidget(m_description);
+
+    column->addWidget(AppTypography::labelLarge().withColor(AppColors::textPrimary).label(QStringLiteral("Bakım Tarihi")));
+    m_dateButton = new QPushButton(AppIcons::icon(QStringLiteral("calendar_today"), AppColors::textSecondary, 18),
+                                   QStringLiteral("Tarih Seçin"));
+    m_dateButton->setObjectName(QStringLiteral("dateButton"));
+    m_dateButton->setMinimumHeight(44);
+    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; background: white; "
+                                               "border: 1px solid #BDBDBD; border-radius: 8px; }"));
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
+        const QDate today = QDate::currentDate();
+        DatePickerDialog::open(this, m_selectedDate.value_or(today), today, today.addDays(365),
+                               [this](const QDate& day) { setDate(day); });
+    });
+    column->addWidget(m_dateButton);
+    m_dateError = AppTypography::bodySmall().withColor(AppColors::error).label(QStringLiteral("Lütfen tarih seçin"));
+    m_dateError->setObjectName(QStringLiteral("dateError"));
+    column->addWidget(m_dateError);
+    column->addStretch(1);
+    return step;
+}
+
+void SingleMaintenanceScreen::setDate(const QDate& day)
+{
+    m_selectedDate = day;
+    m_dateButton->setText(day.toString(QStringLiteral("dd.MM.yyyy")));
+    m_dateError->hide();
+    if (m_stepper->currentStep() == 2)
+        redrawStep3();
+}
+
+void SingleMaintenanceScreen::redrawStep2()
+{
+    wizardClear(m_buildingInfoRows);
+    m_buildingInfo->setVisible(m_selectedBuilding.has_value());
+    if (m_selectedBuilding) {
+        const Building& b = *m_selectedBuilding;
+        m_buildingInfoRows->addWidget(wizardInfoRow(QStringLiteral("business"), QStringLiteral("Yapı Adı"), b.name));
+        m_buildingInfoRows->addWidget(wizardInfoRow(QStringLiteral("location_on"), QStringLiteral("Adres"), b.address));
+        m_buildingInfoRows->addWidget(wizardInfoRow(QStringLiteral("location_city"), QStringLiteral("İlçe/İl"),
+                                                    b.district + QLatin1Char('/') + b.province));
+        m_buildingInfoRows->addWidget(
+            wizardInfoRow(QStringLiteral("layers"), QStringLiteral("Kat Sayısı"), QString::number(b.numberOfFloors)));
+        m_buildingInfoRows->addWidget(
+            wizardInfoRow(QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"), QString::number(b.numberOfBlocks)));
+    }
+    m_selectedCount->setText(QStringLiteral("%1 asansör bakım için seçildi").arg(m_selectedElevators.size()));
+    QStringList names;
+    if (m_selectedElevators.size() <= 3)
+        for (const Elevator& e : m_selectedElevators)
+            names.append(QStringLiteral("• ") + (e.name.isEmpty() ? DisplayUtils::getDisplayValue(e.serialNumber) : e.name));
+    m_selectedNames->setText(names.join(QLatin1Char('\n')));
+    m_selectedNames->setVisible(!names.isEmpty());
+    m_dateError->setVisible(!m_selectedDate);
+}
+
+// ------------------------------------------------------------------ step 3
+
+QWidget* SingleMaintenanceScreen::buildStep3()
+{
+    auto* step = new QWidget;
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QFrame* summary = wizardCard(QStringLiteral("maintenanceSummaryCard"));
+    auto* summaryColumn = new QVBoxLayout(summary);
+    summaryColumn->setContentsMargins(14, 12, 14, 12);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconView(QStringLiteral("check_circle"), AppColors::success, 22));
+    head->addWidget(wizardBold(QStringLiteral("Bakım Özeti"), AppColors::primary), 1);
+    summaryColumn->addLayout(head);
+    m_summaryRows = new QVBoxLayout;
+    summaryColumn->addLayout(m_summaryRows);
+    column->addWidget(summary);
+
+    m_technicianCard = wizardCard(QStringLiteral("buildingTechnicianCard"));
+    auto* techColumn = new QVBoxLayout(m_technicianCard);
+    techColumn->setContentsMargins(14, 12, 14, 12);
+    auto* techHead = new QHBoxLayout;
+    techHead->addWidget(new IconView(QStringLiteral("engineering"), AppColors::primary, 22));
+    techHead->addWidget(wizardBold(QStringLiteral("Yapı Sorumlu Teknisyeni"), AppColors::primary), 1);
+    techColumn->addLayout(techHead);
+    m_technicianRows = new QVBoxLayout;
+    techColumn->addLayout(m_technicianRows);
+    QLabel* note = AppTypography::bodySmall()
+                       .withColor(AppColors::textSecondary)
+                       .label(QStringLiteral("Bu yapının sorumlu teknisyeni otomatik seçilmiştir. Aşağıdan farklı bir "
+                                             "teknisyen atayabilirsiniz."));
+    QFont italic = note->font();
+    italic.setItalic(true);
+    note->setFont(italic);
+    note->setWordWrap(true);
+    techColumn->addWidget(note);
+    m_technicianCard->hide();
+    column->addWidget(m_technicianCard);
+
+    m_technicianBox = new EnumDropdown(QStringLiteral("technician"), QStringLiteral("Sorumlu Teknisyen"), {});
+    connect(m_technicianBox, &FormInput::edited, this, [this] { chooseTechnician(m_technicianBox->value().toString()); });
+    column->addWidget(m_technicianBox);
+    m_technicianNote = AppTypography::bodySmall()
+                           .withColor(AppColors::textSecondary)
+                           .label(QStringLiteral("Yapı sorumlu teknisyeni otomatik seçilmiştir"));
+    m_technicianNote->hide();
+    column->addWidget(m_technicianNote);
+    column->addStretch(1);
+    return step;
+}
+
+void SingleMaintenanceScreen::chooseTechnician(const QString& technicianId)
+{
+    for (const User& t : m_technicians)
+        if (t.id == technicianId) {
+            m_selectedTechnician = t;
+            break;
+        }
+    redrawStep3();
+}
+
+void SingleMaintenanceScreen::redrawStep3()
+{
+    std::optional<User> own;
+    if (m_selectedBuilding && !m_selectedBuilding->primaryTechnicianId.isEmpty())
+        for (const User& t : m_technicians)
+            if (t.id == m_selectedBuilding->primaryTechnicianId) {
+                own = t;
+                break;
+            }
+    if (own && !m_selectedTechnician)
+        m_selectedTechnician = own;
+    if (m_selectedTechnician && std::none_of(m_technicians.begin(), m_technicians.end(),
+                                             [this](const User& t) { return t.id == m_selectedTechnician->id; }))
+        m_selectedTechnician.reset();
+
+    wizardClear(m_summaryRows);
+    if (m_selectedBuilding)
+        m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("business"), QStringLiteral("Bina"), m_selectedBuilding->name));
+    m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("elevator"), QStringLiteral("Asansör Sayısı"),
+                                           QString::number(m_selectedElevators.size())));
+    m_summaryRows->addWidget(wizardInfoRow(QStringLiteral("calendar_today"), QStringLiteral("Bakım Tarihi"),
+                                           m_selectedDate ? m_selectedDate->toString(QStringLiteral("dd.MM.yyyy"))
+                                                          : QStringLiteral("Belirtilmedi")));
+    wizardClear(m_technicianRows);
+    m_technicianCard->setVisible(own.has_value());
+    m_technicianNote->setVisible(own.has_value());
+    if (own) {
+        m_technicianRows->addWidget(wizardInfoRow(QStringLiteral("person"), QStringLiteral("Teknisyen"), own->name));
+        m_technicianRows->addWidget(wizardInfoRow(QStringLiteral("email"), QStringLiteral("E-posta"), own->email));
+    }
+    QList<FilterChoice> choices;
+    for (const User& t : m_technicians)
+        choices.append({t.id, t.name});
+    m_technicianBox->setChoices(choices);
+    m_technicianBox->setValue(m_selectedTechnician ? QVariant(m_selectedTechnician->id) : QVariant());
+}
+
+void SingleMaintenanceScreen::redrawLoading()
+{
+    m_buildingSpinner->setVisible(m_isLoading && m_selectedBuildingManagerId);
+    m_buildingBox->setVisible(!(m_isLoading && m_buildings.isEmpty()) || !m_selectedBuildingManagerId);
+    m_stepper->refresh();
+    if (m_isLoading) {
+        m_stepper->nextButton()->setLabel(QStringLiteral("Lütfen bekleyin"));
+        m_stepper->nextButton()->setIcon(QIcon());
+    }
+}
+
+// ------------------------------------------------------------------ creation
+
+QString SingleMaintenanceScreen::plannedIdFor(const QString& elevatorId)
+{
+    if (const auto it = m_plannedIds.constFind(elevatorId); it != m_plannedIds.constEnd())
+        return *it;
+    // the wizard's own id goes to the first chosen elevator, once
+    QString id;
+    if (!m_firstIdUsed) {
+        id = m_maintenanceId;
+        m_firstIdUsed = true;
+    } else {
+        id = m_deps.newId ? m_deps.newId() : Uuid::v4();
+    }
+    m_plannedIds.insert(elevatorId, id);
+    return id;
+}
+
+bool SingleMaintenanceScreen::validateFields()
+{
+    // the texts are checked as typed: ten spaces are a description
+    QString search;
+    if (!m_selectedBuildingManagerId)
+        search = m_search->text().isEmpty() ? QStringLiteral("Lütfen bir bina yöneticisi arayın veya seçin")
+                                            : QStringLiteral("Lütfen listeden bir yönetici seçin.");
+    m_search->setErrorText(search);
+    const QString building =
+        m_selectedBuildingManagerId && !m_selectedBuilding ? QStringLiteral("Lütfen bir yapı seçin") : QString();
+    m_buildingBox->setErrorText(building);
+    const QString text = m_description->text();
+    const QString description = text.isEmpty()     ? QStringLiteral("Lütfen bakım açıklaması girin")
+                                : text.size() < 10 ? QStringLiteral("Açıklama en az 10 karakter olmalıdır")
+                                                   : QString();
+    m_description->setErrorText(description);
+    return search.isEmpty() && building.isEmpty() && description.isEmpty();
+}
+
+QCoro::Task<bool> SingleMaintenanceScreen::saveMaintenance()
+{
+    QPointer<SingleMaintenanceScreen> self(this);
+    const bool fieldsOk = validateFields();
+    if (!fieldsOk || !m_selectedDate) {
+        if (!m_selectedDate)
+            m_dateError->show();
+        showInfo(QStringLiteral("Lütfen tüm zorunlu alanları doldurun"));
+        co_return false;
+    }
+    m_isLoading = true;
+    redrawLoading();
+    const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
+    const QList<Elevator> chosen = m_selectedElevators;
+    const bool retry = !m_plannedIds.isEmpty();
+    try {
+        for (const Elevator& elevator : chosen) {
+            if (m_created.contains(elevator.id))
+                continue;
+            const bool planned = m_plannedIds.contains(elevator.id);
+            const QString id = plannedIdFor(elevator.id);
+            // after a failure the row may have been stored all the same
+            if (retry && planned) {
+                bool stored = false;
+                try {
+                    const Maintenance existing = co_await m_deps.maintenances->getMaintenance(id);
+                    stored = existing.id == id;
+                } catch (const std::exception&) {
+                }
+                if (!self)
+                    co_return false;
+                if (stored) {
+                    m_created.insert(elevator.id);
+                    continue;
+                }
+            }
+            Maintenance m;
+            m.id = id;
+            m.elevatorId = elevator.id;
+            m.date = QDateTime(*m_selectedDate, QTime(0, 0));
+            m.status = m_selectedTechnician ? MaintenanceStatus::ASSIGNED : MaintenanceStatus::PENDING;
+            m.description = m_description->text();
+            if (m_selectedTechnician) {
+                m.technicianId = m_selectedTechnician->id;
+                m.technicianName = m_selectedTechnician->name;
+            }
+            m.isPeriodic = false;
+            m.createdAt = QDateTime::currentDateTime();
+            m.updatedAt = m.createdAt;
+            if (user)
+                co_await m_deps.maintenances->createMaintenanceByManager(m, user->id);
+            else
+                co_await m_deps.maintenances->createMaintenance(m);
+            if (!self)
+                co_return false;
+            m_created.insert(elevator.id);
+        }
+        if (!self)
+            co_return false;
+        showInfo(QStringLiteral("%1 bakım kaydı başarıyla oluşturuldu").arg(chosen.size()));
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateToPendingMaintenance();
+        } else if (PageNavigator* navigator = pages(); navigator && m_deps.page) {
+            navigator->replace(m_deps.page(QStringLiteral("PendingMaintenanceScreen"), {{QStringLiteral("isDesktop"), false}}));
+        }
+        co_return true;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Bakım kaydı oluşturulurken hata"), e);
+        if (!self)
+            co_return false;
+        showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
+        m_isLoading = false;
+        redrawLoading();
+        co_return false;
+    }
+}
+
+// ------------------------------------------------------------------ view state
+
+QVariantMap SingleMaintenanceScreen::viewState() const
+{
+    if (!isDesktop())
+        return {};
+    QVariantList elevatorIds;
+    for (const Elevator& e : m_selectedElevators)
+        elevatorIds.append(e.id);
+    const auto orNull = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
+    return {{QStringLiteral("currentStep"), m_stepper->currentStep()},
+            {QStringLiteral("notes"), m_description->text()},
+            {QStringLiteral("managerSearch"), m_search->text()},
+            {QStringLiteral("selectedBuildingManagerId"), orNull(m_selectedBuildingManagerId)},
+            {QStringLiteral("selectedBuildingId"), m_selectedBuilding ? QVariant(m_selectedBuilding->id) : QVariant()},
+            {QStringLiteral("selectedElevatorIds"), elevatorIds},
+            {QStringLiteral("selectedTechnicianId"),
+             m_selectedTechnician ? QVariant(m_selectedTechnician->id) : QVariant()},
+            {QStringLiteral("selectedDate"),
+             m_selectedDate ? QVariant(QDateTime(*m_selectedDate, QTime(0, 0)).toString(Qt::ISODate)) : QVariant()},
+            {QStringLiteral("selectAllElevators"), m_selectAllElevators},
+            {QStringLiteral("scrollOffset"),
+             m_desktopScroll ? double(m_desktopScroll->verticalScrollBar()->value()) : 0.0},
+            {QStringLiteral("maintenanceId"), m_maintenanceId}};
+}
+
+void SingleMaintenanceScreen::onFirstFrame()
+{
+    if (isDesktop())
+        restoreStateFromNavigation();
+}
+
+void SingleMaintenanceScreen::restoreStateFromNavigation()
+{
+    try {
+        const std::optional<QVariantMap> state = routes() ? routes()->getCurrentNavigationState() : std::nullopt;
+        if (!state || state->isEmpty() || state->value(QStringLiteral("maintenanceId")).toString() != m_maintenanceId)
+            return;
+        Logger::info(QStringLiteral("SingleMaintenanceScreen: State restored from navigation"));
+        m_stepper->setCurrentStep(state->value(QStringLiteral("currentStep"), 0).toInt());
+        if (state->contains(QStringLiteral("notes")))
+            m_description->setText(state->value(QStringLiteral("notes")).toString());
+        if (state->contains(QStringLiteral("managerSearch")))
+            m_search->setText(state->value(QStringLiteral("managerSearch")).toString());
+        const QVariant manager = state->value(QStringLiteral("selectedBuildingManagerId"));
+        if (manager.isValid() && !manager.isNull())
+            m_selectedBuildingManagerId = manager.toString();
+        m_selectAllElevators = state->value(QStringLiteral("selectAllElevators"), false).toBool();
+        const double offset = state->value(QStringLiteral("scrollOffset"), 0.0).toDouble();
+        if (offset > 0 && m_desktopScroll)
+            QTimer::singleShot(0, this, [this, offset] { m_desktopScroll->verticalScrollBar()->setValue(int(offset)); });
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("SingleMaintenanceScreen: Error restoring state: ") + Logger::errorText(e));
+    }
+}

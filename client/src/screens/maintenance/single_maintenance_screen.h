@@ -1,0 +1,188 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/building.h"
+#include "models/elevator.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class BackendClient;
+class EnumDropdown;
+class IBuildingService;
+class IElevatorService;
+class IUserService;
+class MaintenanceService;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+class StepperView;
+class TextInput;
+
+struct SingleMaintenanceDeps {
+    MaintenanceService* maintenances = nullptr;
+    IElevatorService* elevators = nullptr;
+    IUserService* users = nullptr;
+    IBuildingService* buildings = nullptr;
+    BackendClient* client = nullptr; // the building-manager search procedure
+    std::function<std::optional<User>()> signedInUser;
+    // Small screen: the page that replaces the wizard after the creation.
+    std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
+    std::function<QString()> newId; // none: a fresh version-4 UUID
+
+    static SingleMaintenanceDeps fromRegistry(ServiceLocator& registry);
+};
+
+// The managers' wizard of extra (non-periodic) maintenances: a building
+// manager, one of his buildings and some of its elevators; a description and
+// a date; a technician. One maintenance per chosen elevator, the first under
+// the wizard's own id. A retry after a failed creation skips the elevators
+// that already got theirs and never stores an id twice.
+class SingleMaintenanceScreen : public Screen {
+    Q_OBJECT
+public:
+    SingleMaintenanceScreen(QString maintenanceId, SingleMaintenanceDeps deps, const ScreenContext& context,
+                            QWidget* parent = nullptr);
+    ~SingleMaintenanceScreen() override;
+
+    QCoro::Task<void> loadFormData();
+    // The search text decides after the pause (also called by the 300 ms timer).
+    QCoro::Task<void> runManagerSearch();
+    void selectManager(const User& manager);
+    void clearManager();
+    QCoro::Task<void> loadBuildings(QString managerId);
+    void chooseBuilding(const QString& buildingId);
+    QCoro::Task<void> loadElevatorsForBuilding(QString buildingId);
+    void setElevatorChosen(const QString& elevatorId, bool chosen);
+    void setSelectAll(bool on);
+    void setElevatorSearch(const QString& text);
+    void setDate(const QDate& day);
+    void chooseTechnician(const QString& technicianId);
+    QCoro::Task<bool> saveMaintenance();
+
+    static QString elevatorStatusText(const std::optional<QDateTime>& lastMaintenance, const QDateTime& now);
+    static QColor elevatorStatusColor(const std::optional<QDateTime>& lastMaintenance, const QDateTime& now);
+
+    const QString& maintenanceId() const { return m_maintenanceId; }
+    bool isLoading() const { return m_isLoading; }
+    int currentStep() const;
+    const QList<User>& filteredManagers() const { return m_filteredManagers; }
+    const QHash<QString, QList<Building>>& managerBuildings() const { return m_managerBuildings; }
+    const QList<Building>& buildings() const { return m_buildings; }
+    const QList<Elevator>& shownElevators() const { return m_filteredElevators; }
+    const QList<Elevator>& selectedElevators() const { return m_selectedElevators; }
+    bool isLocked(const QString& elevatorId) const { return m_elevatorHasActiveMaintenance.value(elevatorId, false); }
+    const std::optional<User>& selectedTechnician() const { return m_selectedTechnician; }
+    std::optional<QString> selectedBuildingManagerId() const { return m_selectedBuildingManagerId; }
+    // The managers' lines of the list under the search field, as shown.
+    QStringList managerListLines() const;
+    bool isManagerListShown() const;
+    int remoteSearches() const { return m_remoteSearches; }
+
+    // Views (tests).
+    StepperView* stepper() const { return m_stepper; }
+    TextInput* searchField() const { return m_search; }
+    TextInput* descriptionField() const { return m_description; }
+    QLabel* badge() const { return m_badge; }
+    QLabel* stepErrors() const { return m_stepErrors; }
+    QPushButton* dateButton() const { return m_dateButton; }
+    QLabel* dateError() const { return m_dateError; }
+    QCheckBox* selectAllBox() const { return m_selectAll; }
+    QWidget* elevatorRow(const QString& elevatorId) const;
+    QLabel* elevatorStatusLine(const QString& elevatorId) const;
+    QFrame* buildingTechnicianCard() const { return m_technicianCard; }
+    QLabel* selectedSummary() const { return m_selectedCount; }
+
+protected:
+    void onFirstFrame() override;
+    QVariantMap viewState() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildStep1();
+    QWidget* buildStep2();
+    QWidget* buildStep3();
+    void applyLocalFilter(const QString& text);
+    void redrawManagerList();
+    void setManagerListShown(bool shown);
+    void redrawElevators();
+    void redrawStep2();
+    void redrawStep3();
+    void redrawLoading();
+    void dropBelowManager();
+    void restoreStateFromNavigation();
+    QCoro::Task<bool> proceedToMaintenanceDetails();
+    bool validateFields();
+    QString plannedIdFor(const QString& elevatorId);
+
+    QString m_maintenanceId;
+    SingleMaintenanceDeps m_deps;
+    QList<User> m_technicians;
+    QList<User> m_buildingManagers;
+    QList<User> m_filteredManagers;
+    QHash<QString, QList<Building>> m_managerBuildings;
+    std::optional<QString> m_selectedBuildingManagerId;
+    QList<Building> m_buildings;
+    std::optional<Building> m_selectedBuilding;
+    QList<Elevator> m_elevators;
+    QList<Elevator> m_filteredElevators;
+    QHash<QString, bool> m_elevatorHasActiveMaintenance;
+    QList<Elevator> m_selectedElevators;
+    bool m_selectAllElevators = false;
+    std::optional<User> m_selectedTechnician;
+    std::optional<QDate> m_selectedDate;
+    bool m_isLoading = true;
+    bool m_showBuildingError = false;
+    bool m_showElevatorError = false;
+    int m_remoteSearches = 0;
+    // Creations of this wizard: the id each chosen elevator gets (kept across
+    // retries) and the elevators whose maintenance is stored.
+    QHash<QString, QString> m_plannedIds;
+    QSet<QString> m_created;
+    bool m_firstIdUsed = false;
+
+    StepperView* m_stepper = nullptr;
+    QScrollArea* m_desktopScroll = nullptr;
+    TextInput* m_search = nullptr;
+    QTimer* m_debounce = nullptr;
+    QTimer* m_hideList = nullptr;
+    QFrame* m_managerList = nullptr;
+    QVBoxLayout* m_managerColumn = nullptr;
+    QList<QLabel*> m_managerLines;
+    bool m_listShown = false;
+    QWidget* m_buildingArea = nullptr;
+    QWidget* m_buildingSpinner = nullptr;
+    EnumDropdown* m_buildingBox = nullptr;
+    QWidget* m_elevatorCards = nullptr;
+    QCheckBox* m_selectAll = nullptr;
+    QLineEdit* m_elevatorSearch = nullptr;
+    QLabel* m_badge = nullptr;
+    QVBoxLayout* m_elevatorColumn = nullptr;
+    QHash<QString, QWidget*> m_elevatorRows;
+    QHash<QString, QLabel*> m_statusLines;
+    QLabel* m_stepErrors = nullptr;
+    QFrame* m_buildingInfo = nullptr;
+    QVBoxLayout* m_buildingInfoRows = nullptr;
+    QLabel* m_selectedCount = nullptr;
+    QLabel* m_selectedNames = nullptr;
+    TextInput* m_description = nullptr;
+    QPushButton* m_dateButton = nullptr;
+    QLabel* m_dateError = nullptr;
+    QVBoxLayout* m_summaryRows = nullptr;
+    QFrame* m_technicianCard = nullptr;
+    QVBoxLayout* m_technicianRows = nullptr;
+    EnumDropdown* m_technicianBox = nullptr;
+    QLabel* m_technicianNote = nullptr;
+    QLabel* m_stepTitle = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "enums/issue_severity.h"
+#include "layouts/screen.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class EdgeFunctionService;
+class IIssueService;
+class MediaPicker;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class TextInput;
+
+struct MaintenanceIssueReportDeps {
+    IIssueService* issues = nullptr;
+    EdgeFunctionService* functions = nullptr; // the photo upload (media-operations)
+    MediaPicker* picker = nullptr;            // none: the shared one
+    std::function<std::optional<User>()> signedInUser;
+
+    static MaintenanceIssueReportDeps fromRegistry(ServiceLocator& registry);
+};
+
+// A fault found during a running maintenance: title, description, severity
+// and up to five photos. The photos go to the backend at submission (under the
+// maintenance's folder of "issue-photos"), then the issue is added, linked to
+// the maintenance. The page closes with true after a submission.
+class MaintenanceIssueReportScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int maxPhotos = 5;
+
+    MaintenanceIssueReportScreen(QString maintenanceId, QString elevatorId, QString elevatorName, QString buildingName,
+                                 MaintenanceIssueReportDeps deps, const ScreenContext& context = ScreenContext::page(),
+                                 QWidget* parent = nullptr);
+
+    QCoro::Task<void> pickImage();
+    void removePhoto(int index);
+    QCoro::Task<void> submitIssue();
+    // The addresses of the photos that reached the backend, in list order.
+    QCoro::Task<QStringList> uploadPhotosToStorage();
+
+    void setSeverity(IssueSeverity severity);
+    IssueSeverity severity() const { return m_severity; }
+    const QStringList& photos() const { return m_photos; }
+    bool isBusy() const { return m_busy; }
+    // "image/png" for .png, "image/gif" for .gif, else "image/jpeg" (any case).
+    static QString contentTypeFor(const QString& path);
+
+    // Views (tests).
+    TextInput* titleField() const { return m_title; }
+    TextInput* descriptionField() const { return m_description; }
+    QPushButton* addPhotoButton() const { return m_addPhoto; }
+    QPushButton* submitButton() const { return m_submit; }
+    QLabel* photosHeading() const { return m_photosHeading; }
+    QToolButton* severityOption(IssueSeverity severity) const;
+
+private:
+    QWidget* buildElevatorCard();
+    QWidget* buildSeverityCard();
+    QWidget* buildPhotosCard();
+    void redrawPhotos();
+    void redrawSeverity();
+
+    QString m_maintenanceId;
+    QString m_elevatorId;
+    QString m_elevatorName;
+    QString m_buildingName;
+    MaintenanceIssueReportDeps m_deps;
+    IssueSeverity m_severity = IssueSeverity::MEDIUM;
+    QStringList m_photos;
+    bool m_busy = false;
+
+    TextInput* m_title = nullptr;
+    TextInput* m_description = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QList<QToolButton*> m_severityOptions;
+    QLabel* m_photosHeading = nullptr;
+    QPushButton* m_addPhoto = nullptr;
+    QWidget* m_photosEmpty = nullptr;
+    QWidget* m_photoStrip = nullptr;
+    QHBoxLayout* m_photoRow = nullptr;
+    QPushButton* m_submit = nullptr;
+};

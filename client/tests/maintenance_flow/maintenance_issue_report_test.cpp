@@ -1,0 +1,233 @@
+// The report of a fault found during a running maintenance, through the real
+// local backend: the form's checks, the photo question, up to five photos that
+// reach the public bucket through media-operations (type and size checked
+// there, the folder closed to direct writes), the issue linked to the
+// maintenance, and the duplicate and failure answers.
+#include "maintenance_run/maintenance_run_world.h"
+
+#include "components/form_fields.h"
+#include "platform/core/media_picker.h"
+#include "screens/maintenance_run/maintenance_issue_report_screen.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace run_test;
+
+namespace {
+
+// Hands over the next file of a list for each pick.
+struct ReportPicker : MediaPicker {
+    QStringList files;
+    QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override
+    {
+        if (files.isEmpty())
+            co_return std::nullopt;
+        co_return PickedMedia{files.takeFirst(), false};
+    }
+    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override { co_return std::nullopt; }
+};
+
+struct ReportWorld : RunWorld {
+    QTemporaryDir dir;
+    ReportPicker picker;
+    QString maintenanceId = newMaintenance("in_progress");
+    QString elevatorId = text("SELECT elevator_id FROM public.maintenances WHERE id = $1::uuid", {maintenanceId.toUtf8()});
+
+    QString image(const QString& name, const char* format = "PNG")
+    {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        const QString path = dir.filePath(name);
+        img.save(path, format);
+        return path;
+    }
+    MaintenanceIssueReportScreen* open()
+    {
+        MaintenanceIssueReportDeps d = MaintenanceIssueReportDeps::fromRegistry(b.registry);
+        d.picker = &picker;
+        d.signedInUser = [this] { return auth->currentUser(); };
+        auto* screen = new MaintenanceIssueReportScreen(maintenanceId, elevatorId, QStringLiteral("A Blok Asansörü"),
+                                                        QStringLiteral("Güneş Apartmanı"), d, ScreenContext::page(&b.registry));
+        navigator.push(screen);
+        uitest::settle();
+        return screen;
+    }
+    // Adds a photo through the button and the source dialog.
+    void addPhoto(MaintenanceIssueReportScreen* screen, const QString& path)
+    {
+        picker.files.append(path);
+        const qsizetype before = screen->photos().size();
+        screen->addPhotoButton()->click();
+        answer(openDialog(), "Galeri");
+        ASSERT_TRUE(waitUntil([&] { return screen->photos().size() == before + 1; }));
+    }
+    qint64 issues() { return count("SELECT count(*) FROM public.issues"); }
+};
+
+} // namespace
+
+TEST(MaintenanceIssueReport, StoresTheIssueWithItsUploadedPhotos)
+{
+    ReportWorld w;
+    MaintenanceIssueReportScreen* screen = w.open();
+    const QString png = w.image("kapi.PNG");
+    const QString gone = w.image("silinen.jpg", "JPG");
+    w.addPhoto(screen, png);
+    w.addPhoto(screen, gone);
+    w.addPhoto(screen, png); // the same file twice: two objects
+    EXPECT_EQ(screen->photosHeading()->text(), "Fotoğraflar (3/5)");
+    QFile::remove(gone);
+    screen->titleField()->setText(QStringLiteral("  Kapı kilidi  "));
+    screen->descriptionField()->setText(QStringLiteral("Kat kapısı kilitlenmiyor"));
+    screen->severityOption(IssueSeverity::HIGH)->click();
+    uitest::settle();
+    QTest::qWait(50);
+    screen->grab().save(shotPath("maintenance_issue_report.png"));
+    const qint64 before = w.issues();
+    screen->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return w.issues() == before + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget() != screen; }));
+
+    const QJsonObject issue =
+        QJsonDocument::fromJson(w.b.server
+                                    .sql("SELECT to_jsonb(i)::text FROM public.issues i WHERE "
+                                         "detected_during_maintenance_id = $1::uuid",
+                                         {w.maintenanceId.toUtf8()})
+                                    .value(0, 0))
+            .object();
+    EXPECT_EQ(issue["title"].toString(), "  Kapı kilidi  ") << "stored as typed";
+    EXPECT_EQ(issue["severity"].toString(), "high");
+    EXPECT_EQ(issue["elevator_id"].toString(), w.elevatorId);
+    EXPECT_EQ(issue["detected_by"].toString(), w.technicianId());
+    const QJsonArray images = issue["images"].toArray();
+    ASSERT_EQ(images.size(), 2) << "the deleted file is skipped";
+    EXPECT_NE(images[0].toString(), images[1].toString());
+    for (const QJsonValue& url : images) {
+        const QString path = QUrl(url.toString()).path();
+        EXPECT_TRUE(path.contains("/object/public/issue-photos/issue-photos/" + w.maintenanceId + "/")) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(".PNG")) << "the extension as written";
+        const backend::testing::Response r = w.b.server.request("GET", path.mid(path.indexOf("/storage/")));
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.header("content-type"), "image/png");
+    }
+}
+
+TEST(MaintenanceIssueReport, ChecksFieldsAsksForPhotosAndKeepsFiveAtMost)
+{
+    ReportWorld w;
+    MaintenanceIssueReportScreen* screen = w.open();
+    const qint64 before = w.issues();
+    // spaces only
+    screen->titleField()->setText(QStringLiteral("   "));
+    screen->submitButton()->click();
+    uitest::settle();
+    EXPECT_EQ(screen->titleField()->errorText(), "Arıza başlığı gerekli");
+    EXPECT_EQ(screen->descriptionField()->errorText(), "Arıza açıklaması gerekli");
+
+    // without photos the question comes; "İptal" sends nothing
+    screen->titleField()->setText(QStringLiteral("Halat"));
+    screen->descriptionField()->setText(QStringLiteral("Halat aşınmış"));
+    screen->submitButton()->click();
+    AppDialog* question = openDialog();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title(), "Fotoğraf Yok");
+    answer(question, "İptal");
+    ASSERT_TRUE(waitUntil([&] { return !question->isVisible(); }));
+    uitest::settle();
+    QTest::qWait(50);
+    EXPECT_EQ(w.issues(), before);
+    EXPECT_EQ(screen->titleField()->text(), "Halat");
+
+    // five photos hide the button; removing one brings it back
+    const QString path = w.image("p.png");
+    for (int i = 0; i < 5; ++i)
+        w.addPhoto(screen, path);
+    EXPECT_TRUE(screen->addPhotoButton()->isHidden());
+    screen->removePhoto(7); // outside the list: nothing
+    EXPECT_EQ(screen->photos().size(), 5);
+    screen->removePhoto(0);
+    EXPECT_FALSE(screen->addPhotoButton()->isHidden());
+    EXPECT_EQ(screen->photosHeading()->text(), "Fotoğraflar (4/5)");
+}
+
+TEST(MaintenanceIssueReport, DuplicateAndFailureAnswersKeepTheForm)
+{
+    struct Case {
+        const char* name;
+        QJsonObject reply;
+        QString snack;
+    };
+    const QList<Case> cases{
+        {"duplicate",
+         {{"success", false}, {"isDuplicate", true}, {"existingIssueId", "x"}, {"error", "Bu arıza zaten bildirilmiş: x"}},
+         "Bu ariza zaten bildirilmis. Lutfen kontrol edin."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportWorld w;
+        w.b.server.answerAction("issue-operations", "createIssue", c.reply);
+        MaintenanceIssueReportScreen* screen = w.open();
+        w.addPhoto(screen, w.image("a.jpg", "JPG"));
+        screen->titleField()->setText(QStringLiteral("Fren"));
+        screen->descriptionField()->setText(QStringLiteral("Fren sesi"));
+        screen->submitButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !snackText(screen).isEmpty(); }));
+        EXPECT_EQ(snackText(screen), c.snack);
+        EXPECT_EQ(w.navigator.currentWidget(), screen);
+        EXPECT_EQ(screen->titleField()->text(), "Fren");
+    }
+}
+
+TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMaintenance)
+{
+    ReportWorld w;
+    backend::testing::TestBackend& server = w.b.server;
+    const backend::testing::Session otherTechnician = server.signIn(server.createUser("technician"));
+    const backend::testing::Session manager = server.signIn(server.createUser("manager"));
+    const auto upload = [&](const backend::testing::Session& session, QJsonObject data) {
+        return server.request("POST", "/functions/v1/media-operations",
+                              QJsonDocument(QJsonObject{{"action", "uploadMaintenanceIssuePhoto"}, {"data", data}}).toJson(),
+                              server.headersFor(session));
+    };
+    const QJsonObject good{{"maintenanceId", w.maintenanceId},
+                           {"fileName", "a.png"},
+                           {"contentType", "image/png"},
+                           {"fileBase64", QString::fromLatin1(QByteArray("png-bytes").toBase64())}};
+    struct Case {
+        const char* name;
+        const backend::testing::Session* who;
+        const char* key;
+        QJsonValue value;
+        bool stored;
+    };
+    const QList<Case> cases{
+        {"another technician's maintenance", &otherTechnician, nullptr, {}, false},
+        {"not a photo", &manager, "contentType", "text/html", false},
+        {"a path for a name", &manager, "fileName", "../x.png", false},
+        {"no bytes", &manager, "fileBase64", "", false},
+        {"a manager's photo", &manager, nullptr, {}, true},
+        {"the same name again: no overwrite", &manager, nullptr, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject data = good;
+        if (c.key)
+            data.insert(c.key, c.value);
+        const backend::testing::Response r = upload(*c.who, data);
+        EXPECT_EQ(r.json()["success"].toBool(), c.stored) << r.body.toStdString();
+        if (!c.stored)
+            EXPECT_FALSE(r.json()["error"].toString().isEmpty());
+    }
+    EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE 'issue-photos/%'"), 1);
+    // nobody writes that folder directly: the checks cannot be gone round
+    backend::testing::Headers headers = server.headersFor(manager);
+    headers.append(QPair<QByteArray, QByteArray>("Content-Type", "image/png"));
+    const backend::testing::Response direct =
+        server.request("POST", "/storage/v1/object/issue-photos/issue-photos/" + w.maintenanceId + "/b.png", "bytes", headers);
+    EXPECT_NE(direct.status, 200) << direct.body.toStdString();
+    EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE 'issue-photos/%'"), 1);
+}

@@ -12,6 +12,7 @@
 #include "screens/qr/qr_pages.h"
 #include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
+#include "screens/technicians/technicians_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
@@ -37,4 +38,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerQrDesktopScreens(builders);
+    registerTechnicianDesktopScreens(builders);
 }

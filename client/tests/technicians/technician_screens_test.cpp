@@ -11,6 +11,7 @@
 #include "components/form_field.h"
 #include "components/grouped_table.h"
 #include "components/snack_bar.h"
+#include "components/toggle_switch.h"
 #include "documents/document_assets.h"
 #include "navigation/navigation_stack_manager.h"
 #include "providers/building_provider.h"
@@ -398,16 +399,17 @@ TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)
     EXPECT_TRUE(form.check(TechnicianFormScreen::Field::identity).error.has_value());
     EXPECT_FALSE(form.canSave());
     TechnicianWorld::type(form.identityField(), "23456789138");
+    TechnicianWorld::type(form.emailField(), "burak.sahin@firma.test");
     // His own phone is accepted even though the backend knows it.
     TechnicianWorld::type(form.phoneField(), "05331000013");
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
-    TechnicianWorld::type(form.nameField(), "Burak Şahinler");
+    TechnicianWorld::type(form.nameField(), "Burak Yildiz");
     form.activeSwitch()->click();
     technicianShot(&form, "technician_form_small_edit.png");
     test::waitFor(form.saveTechnician());
     EXPECT_EQ(w.text("SELECT name || '|' || identity_number || '|' || is_active::text FROM public.profiles WHERE id = $1::uuid",
                      {burak.id.toUtf8()}),
-              "Burak Şahinler|23456789138|false");
+              "Burak Yildiz|23456789138|false");
 }
 
 TEST(TechnicianFormScreen, ACheckThatCannotBeMadeBlocksSavingWithItsMessage)
@@ -417,7 +419,10 @@ TEST(TechnicianFormScreen, ACheckThatCannotBeMadeBlocksSavingWithItsMessage)
     w.b.server.faults().failAction("customer-operations", "validateIdentityNumberUniqueness");
     TechnicianFormScreen form(w.deps(), mehmet, w.desktop());
     form.show();
-    EXPECT_TRUE(form.canSave());
+    // The demo addresses end in ".local", which the form's pattern (2 to 4 letters) refuses.
+    EXPECT_FALSE(form.canSave());
+    TechnicianWorld::type(form.emailField(), "mehmet.celik@firma.test");
+    ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
     TechnicianWorld::type(form.identityField(), "23456789138");
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::identity).done; }));
     EXPECT_EQ(form.check(TechnicianFormScreen::Field::identity).error.value_or(""), "TC kontrol edilemedi, lütfen tekrar deneyin");

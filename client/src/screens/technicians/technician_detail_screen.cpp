@@ -585,6 +585,7 @@ void TechnicianDetailScreen::redraw()
     }
     m_content = isDesktop() ? buildDesktopContent() : buildMobileContent();
     m_body->addWidget(m_content);
+    m_content->show();
     // The content's height settles in the next turn; the position is kept then.
     QPointer<TechnicianDetailScreen> self(this);
     const int target = (!m_isLoading && m_restoredOffset) ? int(*m_restoredOffset) : offset;
@@ -918,7 +919,9 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
         tile->setFlat(true);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(64);
-        tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-bottom: 1px solid #EEEEEE; padding: 6px; }"));
+        tile->setStyleSheet(QStringLiteral("QPushButton#buildingTile { background: white; text-align: left; border: none; "
+                                           "border-bottom: 1px solid #EEEEEE; border-radius: 0; padding: 6px; }"
+                                           "QPushButton#buildingTile:hover { background: #FBF2F4; }"));
         auto* line = new QHBoxLayout(tile);
         auto* badge = new QLabel;
         badge->setPixmap(AppIcons::pixmap(QStringLiteral("business"), AppColors::primary, 22));
@@ -942,6 +945,8 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
     }
     auto* all = new QPushButton(AppIcons::icon(QStringLiteral("visibility"), AppColors::primary, 18), QStringLiteral("Tüm Binaları Görüntüle"));
     all->setObjectName(QStringLiteral("allBuildings"));
+    all->setStyleSheet(QStringLiteral("QPushButton#allBuildings { background: white; color: %1; border: 1px solid %1; }")
+                           .arg(AppColors::primary.name()));
     connect(all, &QPushButton::clicked, this, [this] {
         if (PageNavigator* navigator = pages(); navigator && m_deps.page)
             navigator->push(m_deps.page(QStringLiteral("ActiveBuildingsScreen"), {{QStringLiteral("technicianId"), m_technicianId}}));

@@ -224,6 +224,8 @@ void TechnicianFormScreen::build()
         buttons->addStretch(1);
         m_cancel = new QPushButton(QStringLiteral("İptal"));
         m_cancel->setObjectName(QStringLiteral("cancelButton"));
+        m_cancel->setStyleSheet(QStringLiteral("QPushButton#cancelButton { background: white; color: %1; border: 1px solid %1; }")
+                                    .arg(AppColors::primary.name()));
         connect(m_cancel, &QPushButton::clicked, this, &TechnicianFormScreen::cancel);
         buttons->addWidget(m_cancel);
         buttons->addWidget(m_save);

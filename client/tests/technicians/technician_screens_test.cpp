@@ -23,6 +23,7 @@
 #include "screens/technicians/technicians_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "widgets/technician/technician_detail_skeleton.h"
 
 #include "utils/logger.h"
 
@@ -476,6 +477,9 @@ TEST(TechnicianDetailScreen, SmallScreenShowsTheListOrWhyThereIsNone)
         EXPECT_FALSE(screen.findChildren<QPushButton*>("buildingTile").isEmpty());
         technicianShot(&screen, "technician_detail_small.png");
     }
+    TechnicianDetailSkeleton skeleton;
+    skeleton.resize(420, 820);
+    technicianShot(&skeleton, "technician_detail_small_loading.png");
     // Building ids the building list does not know: the warning with their number.
     Technician ghost = ahmet;
     ghost.primaryBuildingIds = {"00000000-0000-0000-0000-0000000000aa", "00000000-0000-0000-0000-0000000000bb"};

@@ -38,7 +38,7 @@ void skeletonCard(QPainter& p, const QRectF& r)
 TechnicianDetailSkeleton::TechnicianDetailSkeleton(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("technicianDetailSkeleton"));
-    setMinimumHeight(640);
+    setMinimumHeight(800);
 }
 
 void TechnicianDetailSkeleton::paintEvent(QPaintEvent*)
@@ -58,7 +58,7 @@ void TechnicianDetailSkeleton::paintEvent(QPaintEvent*)
     skeletonLine(p, pad, y + 98, inner, 16);
     y += 142;
     // Statistics card.
-    skeletonCard(p, QRectF(0, y, w, 470 - 142 + 60));
+    skeletonCard(p, QRectF(0, y, w, 44 + 2 * 92 + 200 + 16));
     skeletonLine(p, pad, y + pad, w * 0.3, 16);
     const qreal half = (inner - 12) / 2;
     for (int row = 0; row < 2; ++row)
@@ -72,16 +72,16 @@ void TechnicianDetailSkeleton::paintEvent(QPaintEvent*)
             skeletonLine(p, box.center().x() - 40, box.top() + 60, 80, 14);
         }
     y += 44 + 2 * 92;
-    skeletonLine(p, pad, y, inner, 200 - 100);
-    y += 130;
+    skeletonLine(p, pad, y, inner, 200);
+    y += 200 + 16 + 12;
     // List card.
-    skeletonCard(p, QRectF(0, y, w, 150));
+    skeletonCard(p, QRectF(0, y, w, 160));
     skeletonLine(p, pad, y + pad, w * 0.4, 16);
     skeletonLine(p, w - pad - w * 0.2, y + pad, w * 0.2, 16);
     for (int i = 0; i < 3; ++i) {
-        const qreal top = y + 44 + i * 34;
+        const qreal top = y + 48 + i * 38;
         skeletonCircle(p, pad, top, 24);
-        skeletonLine(p, pad + 34, top, w * 0.3, 12);
-        skeletonLine(p, pad + 34, top + 14, w * 0.2, 10);
+        skeletonLine(p, pad + 34, top - 4, w * 0.3, 16);
+        skeletonLine(p, pad + 34, top + 16, w * 0.2, 16);
     }
 }

@@ -8,7 +8,7 @@ class TechnicianDetailSkeleton : public QWidget {
     Q_OBJECT
 public:
     explicit TechnicianDetailSkeleton(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {360, 640}; }
+    QSize sizeHint() const override { return {360, 800}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

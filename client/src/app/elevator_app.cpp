@@ -7,6 +7,7 @@
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/customers/customer_pages.h"
+#include "screens/technicians/technicians_pages.h"
 #include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
@@ -283,6 +284,7 @@ void ElevatorApp::registerStartPages()
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
     registerContractListPages(*this, m_registry);
+    registerTechnicianPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -14,6 +14,7 @@
 #include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
+#include "screens/technicians/technicians_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
 // The name is the one the body table (layouts/desktop_body.cpp) gives the
@@ -41,4 +42,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerCustomerDesktopScreens(builders);
     registerQrDesktopScreens(builders);
     registerContractListDesktopScreens(builders);
+    registerTechnicianDesktopScreens(builders);
 }

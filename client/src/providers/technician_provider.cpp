@@ -1,9 +1,11 @@
 #include "providers/technician_provider.h"
 
 #include "services/interfaces/i_user_service.h"
+#include "utils/app_exception.h"
 #include "utils/logger.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 TechnicianProvider::TechnicianProvider(IUserService& users, QObject* parent) : QObject(parent), m_users(users) {}
@@ -17,9 +19,93 @@ QList<Technician> TechnicianProvider::activeTechnicians() const
     return active;
 }
 
+bool TechnicianProvider::isCacheValid() const
+{
+    return m_loaded && m_loadedAt.isValid() && m_loadedAt.msecsTo(QDateTime::currentDateTime()) < kCacheSeconds * 1000;
+}
+
+void TechnicianProvider::ageCache(int seconds)
+{
+    if (m_loadedAt.isValid())
+        m_loadedAt = m_loadedAt.addSecs(-seconds);
+}
+
+void TechnicianProvider::clearCache()
+{
+    m_loaded = false;
+    m_loadedAt = QDateTime();
+}
+
+void TechnicianProvider::setLoading(bool loading)
+{
+    m_loading = loading;
+    emit changed();
+}
+
+Technician TechnicianProvider::userToTechnician(const User& u)
+{
+    Technician t;
+    t.id = u.id;
+    t.name = u.name;
+    t.phone = u.phone;
+    t.email = u.email;
+    t.isActive = u.isActive;
+    t.primaryBuildingIds = u.buildingIds;
+    t.createdAt = u.createdAt;
+    t.updatedAt = u.updatedAt;
+    t.certificateNumber = u.certificateNumber;
+    t.identifyNumber = u.identityNumber;
+    return t;
+}
+
+User TechnicianProvider::technicianToUser(const Technician& t)
+{
+    User u;
+    u.id = t.id;
+    u.email = t.email;
+    u.name = t.name;
+    u.phone = (!t.phone.isEmpty() && !t.phone.startsWith(QLatin1Char('0'))) ? QStringLiteral("0") + t.phone : t.phone;
+    u.role = UserRole::technician;
+    u.buildingIds = t.primaryBuildingIds;
+    u.isActive = t.isActive;
+    u.createdAt = t.createdAt;
+    u.updatedAt = t.updatedAt;
+    u.password = t.id.isEmpty() ? newInitialPassword() : QString();
+    u.identityNumber = t.identifyNumber;
+    u.certificateNumber = t.certificateNumber;
+    return u;
+}
+
+QString TechnicianProvider::newInitialPassword()
+{
+    QString digits;
+    digits.reserve(11);
+    for (int i = 0; i < 11; ++i)
+        digits.append(QChar(u'0' + QRandomGenerator::system()->bounded(10)));
+    return digits;
+}
+
+int TechnicianProvider::indexOf(const QString& id) const
+{
+    for (int i = 0; i < m_technicians.size(); ++i)
+        if (m_technicians[i].id == id)
+            return i;
+    return -1;
+}
+
+Technician TechnicianProvider::findTechnicianById(const QString& id) const
+{
+    const int i = indexOf(id);
+    if (i >= 0)
+        return m_technicians[i];
+    Logger::error(QStringLiteral("TechnicianProvider - Error finding technician with ID: ") + id,
+                  QStringLiteral("Exception: Teknisyen bulunamadı: ID=") + id);
+    throw AppException(QStringLiteral("Teknisyen bulunamadı veya işlem sırasında hata oluştu."));
+}
+
 QCoro::Task<bool> TechnicianProvider::loadTechnicians(bool silent)
 {
-    if (!silent && m_loaded && m_loadedAt.secsTo(QDateTime::currentDateTime()) < 600)
+    if (!silent && isCacheValid())
         co_return true;
     QPointer<TechnicianProvider> self(this);
     const auto notifyLater = [self] {
@@ -38,18 +124,18 @@ QCoro::Task<bool> TechnicianProvider::loadTechnicians(bool silent)
         if (!self)
             co_return false;
         QList<Technician> list;
-        for (const User& u : users) {
-            Technician t;
-            t.id = u.id;
-            t.name = u.name;
-            t.phone = u.phone;
-            t.email = u.email;
-            t.isActive = u.isActive;
-            list.append(t);
-        }
+        for (const User& u : users)
+            list.append(userToTechnician(u));
         m_technicians = list;
-        m_loaded = true;
-        m_loadedAt = QDateTime::currentDateTime();
+        Logger::info(QStringLiteral("TechnicianProvider - Successfully loaded %1 technicians").arg(list.size()));
+        // The user service answers an empty list for a failure too: nothing is
+        // kept as valid that may be one, so the next load asks again.
+        if (list.isEmpty()) {
+            clearCache();
+        } else {
+            m_loaded = true;
+            m_loadedAt = QDateTime::currentDateTime();
+        }
         ok = true;
     } catch (...) {
         if (!self)
@@ -60,16 +146,108 @@ QCoro::Task<bool> TechnicianProvider::loadTechnicians(bool silent)
         m_loading = false;
         notifyLater();
     } else if (ok) {
+        // Whoever asked for a technician the list did not hold yet is told.
         emit changed();
     }
     co_return ok;
 }
 
-QCoro::Task<void> TechnicianProvider::removeFromBuilding(QString technicianId, QString buildingId)
+std::optional<Technician> TechnicianProvider::getTechnicianById(const QString& id)
+{
+    const int i = indexOf(id);
+    if (i >= 0)
+        return m_technicians[i];
+    if (m_technicians.isEmpty())
+        QCoro::connect(loadTechnicians(true), this, [](bool) {});
+    return std::nullopt;
+}
+
+QCoro::Task<void> TechnicianProvider::addTechnician(Technician technician)
 {
     QPointer<TechnicianProvider> self(this);
     m_loading = true;
-    emit changed();
+    std::exception_ptr failure;
+    Technician entry = technician;
+    try {
+        Logger::info(QStringLiteral("TechnicianProvider - Converting technician to user"));
+        User user = technicianToUser(technician);
+        if (user.password.isEmpty()) {
+            Logger::error(QStringLiteral("Password is empty after conversion! Attempting to fix..."));
+            user.password = newInitialPassword();
+        }
+        Logger::info(QStringLiteral("TechnicianProvider - Calling _userService.addUser for ") + user.email);
+        co_await m_users.addUser(user);
+        if (!self)
+            co_return;
+        Logger::info(QStringLiteral("TechnicianProvider - User created successfully, adding to local list"));
+        // The account's id is the backend's own: read it back by the e-mail.
+        const QList<User> users = co_await m_users.getTechnicians();
+        bool found = false;
+        for (const User& u : users)
+            if (u.email.compare(technician.email.trimmed(), Qt::CaseInsensitive) == 0) {
+                entry.id = u.id;
+                entry.createdAt = u.createdAt;
+                entry.updatedAt = u.updatedAt;
+                found = true;
+                break;
+            }
+        if (!found)
+            Logger::warning(QStringLiteral("TechnicianProvider - New account not found in the technician list: ") +
+                            technician.email);
+    } catch (...) {
+        failure = std::current_exception();
+        Logger::error(QStringLiteral("TechnicianProvider - Error adding technician"), failure);
+    }
+    if (!self) {
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    if (!failure)
+        m_technicians.append(entry);
+    setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> TechnicianProvider::updateTechnician(Technician technician)
+{
+    QPointer<TechnicianProvider> self(this);
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        Logger::info(QStringLiteral("TechnicianProvider - Converting updated technician to user"));
+        if (indexOf(technician.id) < 0)
+            throw AppException(QStringLiteral("Güncellenecek teknisyen bulunamadı"));
+        // Every field the form edits is stored, the name and identity number too.
+        const User user = technicianToUser(technician);
+        Logger::info(QStringLiteral("TechnicianProvider - Calling _userService.updateUser"));
+        co_await m_users.updateUser(user);
+        if (!self)
+            co_return;
+        const int i = indexOf(technician.id);
+        if (i < 0) {
+            Logger::info(QStringLiteral("TechnicianProvider - Technician not found in local list, adding it"));
+            m_technicians.append(technician);
+        } else {
+            m_technicians[i] = technician;
+            Logger::info(QStringLiteral("TechnicianProvider - Technician updated in local list: ") + technician.name);
+        }
+        co_await loadTechnicians(true);
+    } catch (...) {
+        failure = std::current_exception();
+        Logger::error(QStringLiteral("TechnicianProvider - Error updating technician"), failure);
+    }
+    if (self)
+        setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> TechnicianProvider::removeFromBuilding(QString technicianId, QString buildingId)
+{
+    QPointer<TechnicianProvider> self(this);
+    setLoading(true);
     std::exception_ptr failure;
     try {
         co_await m_users.removeFromBuilding(technicianId, buildingId);
@@ -84,16 +262,77 @@ QCoro::Task<void> TechnicianProvider::removeFromBuilding(QString technicianId, Q
     }
     if (!failure) {
         try {
-            for (Technician& t : m_technicians)
-                if (t.id == technicianId)
-                    t.primaryBuildingIds.removeAll(buildingId);
+            Technician t = findTechnicianById(technicianId);
+            t.primaryBuildingIds.removeAll(buildingId);
+            if (const int i = indexOf(technicianId); i >= 0)
+                m_technicians[i] = t;
         } catch (...) {
             Logger::error(QStringLiteral("TechnicianProvider - Error updating local technician state after removal"),
                           std::current_exception());
         }
     }
-    m_loading = false;
-    emit changed();
+    setLoading(false);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> TechnicianProvider::assignToBuildingAsPrimary(QString technicianId, QString buildingId)
+{
+    QPointer<TechnicianProvider> self(this);
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        co_await m_users.assignToBuildingAsPrimary(technicianId, buildingId);
+        const QList<User> users = co_await m_users.getTechnicians();
+        if (!self)
+            co_return;
+        QList<Technician> list;
+        for (const User& u : users)
+            list.append(userToTechnician(u));
+        m_technicians = list;
+        const int i = indexOf(technicianId);
+        if (i < 0)
+            throw AppException(QStringLiteral("Assigned technician not found in refreshed list"));
+        if (!m_technicians[i].primaryBuildingIds.contains(buildingId))
+            Logger::error(QStringLiteral("TechnicianProvider - Building ") + buildingId +
+                          QStringLiteral(" not found in technician's building IDs after assignment"));
+    } catch (...) {
+        failure = std::current_exception();
+        Logger::error(QStringLiteral("TechnicianProvider - Error assigning technician as primary"), failure);
+    }
+    if (self)
+        setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<QJsonObject> TechnicianProvider::transferBuildingsBulk(QStringList buildingIds, QString fromTechnicianId,
+                                                                    QString toTechnicianId)
+{
+    QPointer<TechnicianProvider> self(this);
+    setLoading(true);
+    QJsonObject result;
+    try {
+        result = co_await m_users.transferTechnicianBuildingsBulk(buildingIds, fromTechnicianId, toTechnicianId);
+        if (!self)
+            co_return result;
+        if (result.value(QStringLiteral("success")).toBool()) {
+            Logger::info(QStringLiteral("TechnicianProvider - Successfully transferred %1 buildings")
+                             .arg(result.value(QStringLiteral("transferred_count")).toVariant().toString()));
+            Logger::info(QStringLiteral("TechnicianProvider - %1 elevators updated")
+                             .arg(result.value(QStringLiteral("total_elevators_updated")).toVariant().toString()));
+            co_await loadTechnicians(true);
+            Logger::info(QStringLiteral("TechnicianProvider - Transfer completed and data refreshed"));
+        } else {
+            Logger::error(QStringLiteral("TechnicianProvider - Transfer failed: ") +
+                          result.value(QStringLiteral("error")).toString());
+        }
+    } catch (...) {
+        Logger::error(QStringLiteral("TechnicianProvider - Error transferring buildings"), std::current_exception());
+        result = QJsonObject{{QStringLiteral("success"), false},
+                             {QStringLiteral("error"), Logger::errorText(std::current_exception())}};
+    }
+    if (self)
+        setLoading(false);
+    co_return result;
 }

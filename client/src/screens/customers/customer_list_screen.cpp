@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
@@ -63,34 +64,7 @@ QToolButton* customerToolButton(const QString& name, const QString& tip)
 void drawCustomerLine(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, bool bold = false,
                       int lines = 1)
 {
-    QFont f = p->font();
-    f.setPixelSize(size);
-    f.setBold(bold);
-    p->setFont(f);
-    p->setPen(color);
-    if (lines <= 1) {
-        p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
-        return;
-    }
-    // Up to `lines` wrapped lines, the last one cut.
-    const QFontMetrics fm(f);
-    QStringList out;
-    QString rest = text;
-    while (!rest.isEmpty() && out.size() < lines) {
-        if (out.size() == lines - 1 || fm.horizontalAdvance(rest) <= rect.width()) {
-            out.append(fm.elidedText(rest, Qt::ElideRight, rect.width()));
-            break;
-        }
-        int cut = static_cast<int>(rest.size());
-        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > rect.width())
-            --cut;
-        const int space = static_cast<int>(rest.left(cut).lastIndexOf(QLatin1Char(' ')));
-        if (space > 0)
-            cut = space;
-        out.append(rest.left(cut));
-        rest = rest.mid(cut).trimmed();
-    }
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, out.join(QLatin1Char('\n')));
+    CardPaint::text(p, rect, text, color, size, bold, lines);
 }
 
 void drawCustomerIconLine(QPainter* p, const QRect& rect, const QString& icon, const QString& text, int size)
@@ -101,19 +75,7 @@ void drawCustomerIconLine(QPainter* p, const QRect& rect, const QString& icon, c
 
 void drawCustomerPill(QPainter* p, const QRect& anchor, const Customer& c)
 {
-    const QString text = CLR::statusText(c);
-    const QColor color = CLR::statusColor(c);
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int width = QFontMetrics(f).horizontalAdvance(text) + 20;
-    const QRect pill(anchor.right() - width, anchor.top(), width, 24);
-    QPainterPath path;
-    path.addRoundedRect(pill, 12, 12);
-    p->fillPath(path, QColor(color.red(), color.green(), color.blue(), 30));
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(pill, Qt::AlignCenter, text);
+    CardPaint::pill(p, anchor, CLR::statusText(c), CLR::statusColor(c));
 }
 
 void drawCustomerSquare(QPainter* p, const QRect& square, const QString& icon)
@@ -127,15 +89,7 @@ void drawCustomerSquare(QPainter* p, const QRect& square, const QString& icon)
 
 void drawCustomerAvatar(QPainter* p, const QRect& circle, const QString& name)
 {
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
-    p->drawEllipse(circle);
-    QFont f = p->font();
-    f.setPixelSize(18);
-    f.setBold(true);
-    p->setFont(f);
-    p->setPen(AppColors::primary);
-    p->drawText(circle, Qt::AlignCenter, name.isEmpty() ? QStringLiteral("M") : name.left(1).toUpper());
+    CardPaint::avatar(p, circle, name, QStringLiteral("M"));
 }
 
 // The desktop card: avatar and status, the name, code, buildings and elevators.

@@ -1,0 +1,83 @@
+#include "components/card_painting.h"
+
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+namespace CardPaint {
+
+void text(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize, bool bold, int lines)
+{
+    QFont f = p->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    p->setFont(f);
+    p->setPen(color);
+    const QFontMetrics fm(f);
+    if (lines <= 1) {
+        p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, rect.width()));
+        return;
+    }
+    QStringList out;
+    QString rest = text;
+    while (!rest.isEmpty() && out.size() < lines) {
+        if (out.size() == lines - 1 || fm.horizontalAdvance(rest) <= rect.width()) {
+            out.append(fm.elidedText(rest, Qt::ElideRight, rect.width()));
+            break;
+        }
+        int cut = static_cast<int>(rest.size());
+        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > rect.width())
+            --cut;
+        const int space = static_cast<int>(rest.left(cut).lastIndexOf(QLatin1Char(' ')));
+        if (space > 0)
+            cut = space;
+        out.append(rest.left(cut));
+        rest = rest.mid(cut).trimmed();
+    }
+    p->drawText(rect, Qt::AlignLeft | Qt::AlignTop, out.join(QLatin1Char('\n')));
+}
+
+void iconText(QPainter* p, const QRect& rect, const QString& icon, const QColor& iconColor, const QString& label,
+              const QColor& color, int pixelSize, bool bold, int lines)
+{
+    const int top = lines > 1 ? rect.top() + 1 : rect.center().y() - 8;
+    p->drawPixmap(QRect(rect.left(), top, 16, 16), AppIcons::pixmap(icon, iconColor, 16));
+    text(p, rect.adjusted(22, 0, 0, 0), label, color, pixelSize, bold, lines);
+}
+
+void pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& color)
+{
+    QFont f = p->font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    const int width = QFontMetrics(f).horizontalAdvance(label) + 20;
+    const QRect box(anchor.right() - width, anchor.top(), width, 24);
+    QPainterPath path;
+    path.addRoundedRect(box, 12, 12);
+    p->fillPath(path, QColor(color.red(), color.green(), color.blue(), 30));
+    p->setFont(f);
+    p->setPen(color);
+    p->drawText(box, Qt::AlignCenter, label);
+}
+
+void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
+    p->drawEllipse(circle);
+    QFont f = p->font();
+    f.setPixelSize(circle.height() * 9 / 20);
+    f.setBold(true);
+    p->setFont(f);
+    p->setPen(AppColors::primary);
+    p->drawText(circle, Qt::AlignCenter, name.isEmpty() ? fallback : name.left(1).toUpper());
+    p->restore();
+}
+
+} // namespace CardPaint

@@ -1,0 +1,699 @@
+#include "screens/technicians/technician_form_screen.h"
+
+#include "components/busy_button.h"
+#include "components/form_field.h"
+#include "components/snack_bar.h"
+#include "components/toggle_switch.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "navigation/state_reader.h"
+#include "providers/route_provider.h"
+#include "providers/technician_provider.h"
+#include "screens/customers/customer_form_support.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/interfaces/i_user_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+#include "utils/validators.h"
+#include "widgets/app_bars.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString technicianFormDigits(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit() && c.unicode() < 128)
+            digits.append(c);
+    return digits;
+}
+
+QTimer* technicianFormTimer(QObject* parent)
+{
+    auto* t = new QTimer(parent);
+    t->setSingleShot(true);
+    t->setInterval(500);
+    return t;
+}
+
+} // namespace
+
+TechnicianFormScreen::TechnicianFormScreen(TechnicianScreenDeps deps, std::optional<Technician> technician,
+                                           const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent)
+    , m_deps(std::move(deps))
+    , m_technician(std::move(technician))
+{
+    setObjectName(QStringLiteral("technicianFormScreen"));
+    build();
+    if (m_technician)
+        fillFrom(*m_technician);
+    else
+        m_phone->setText(QStringLiteral("05"));
+    refresh();
+}
+
+bool TechnicianFormScreen::matchesEmailPattern(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[\\w\\-.]+@([\\w\\-]+\\.)+[\\w\\-]{2,4}$"),
+                                            QRegularExpression::NoPatternOption);
+    // \w of the pattern is ASCII only here: letters and digits beyond it fail.
+    for (const QChar c : text)
+        if (c.unicode() > 127)
+            return false;
+    return pattern.match(text).hasMatch();
+}
+
+void TechnicianFormScreen::fillFrom(const Technician& t)
+{
+    m_name->setText(t.name);
+    m_email->setText(t.email);
+    m_certificate->setText(t.certificateNumber);
+    m_identity->setText(t.identifyNumber);
+    m_phone->setText(t.phone);
+    m_isActive = t.isActive;
+    m_active->setChecked(t.isActive);
+    // Stored values need no new check.
+    m_identityCheck.done = !t.identifyNumber.isEmpty();
+    m_phoneCheck.done = !t.phone.isEmpty();
+    m_emailCheck.done = !t.email.isEmpty();
+}
+
+// ------------------------------------------------------------------- layout
+
+void TechnicianFormScreen::build()
+{
+    const bool desktop = isDesktop();
+    const auto field = [](const QString& label, const QString& hint, FormTextField::Validator rule,
+                          Qt::InputMethodHints hints = Qt::ImhNone) {
+        return new FormTextField({.label = label, .hint = hint, .validator = std::move(rule), .inputHints = hints});
+    };
+    m_name = field(desktop ? QStringLiteral("Ad Soyad *") : QStringLiteral("Ad Soyad"),
+                   desktop ? QStringLiteral("Ad ve soyadını girin") : QString(), [this](const QString&) { return nameError(); });
+    m_identity = field(QStringLiteral("TC Kimlik Numarası *"), desktop ? QStringLiteral("11 haneli TC kimlik numarası") : QString(),
+                       [this](const QString&) { return identityError(); }, Qt::ImhDigitsOnly);
+    m_phone = field(QStringLiteral("Telefon *"), QStringLiteral("05XXXXXXXXX"), [this](const QString&) { return phoneError(); },
+                    Qt::ImhDialableCharactersOnly);
+    m_email = field(QStringLiteral("E-posta *"), desktop ? QStringLiteral("ornek@firma.com") : QString(),
+                    [this](const QString&) { return emailError(); }, Qt::ImhEmailCharactersOnly);
+    m_certificate = field(QStringLiteral("Yeterlilik Belgesi Numarası"), desktop ? QStringLiteral("Belge numarasını girin") : QString(),
+                          {});
+    m_name->setObjectName(QStringLiteral("name"));
+    m_identity->setObjectName(QStringLiteral("identifyNumber"));
+    m_phone->setObjectName(QStringLiteral("phone"));
+    m_email->setObjectName(QStringLiteral("email"));
+    m_certificate->setObjectName(QStringLiteral("certificateNumber"));
+    m_identity->lineEdit()->setMaxLength(11);
+    m_phone->lineEdit()->setMaxLength(11);
+    m_identityIcon = new CheckStatusIcon(m_identity, this);
+    m_phoneIcon = new CheckStatusIcon(m_phone, this);
+    m_emailIcon = new CheckStatusIcon(m_email, this);
+    m_identityTimer = technicianFormTimer(this);
+    m_phoneTimer = technicianFormTimer(this);
+    m_emailTimer = technicianFormTimer(this);
+
+    connect(m_name->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Words capitalised as they are typed.
+        QString out = text;
+        for (int i = 0; i < out.size(); ++i)
+            if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace()))
+                out[i] = QLocale(QLocale::Turkish).toUpper(QString(out[i])).at(0);
+        if (out != text) {
+            const int cursor = m_name->lineEdit()->cursorPosition();
+            m_name->lineEdit()->setText(out);
+            m_name->lineEdit()->setCursorPosition(cursor);
+        }
+        refresh();
+    });
+    connect(m_identity->lineEdit(), &QLineEdit::textEdited, this, &TechnicianFormScreen::onIdentityEdited);
+    connect(m_phone->lineEdit(), &QLineEdit::textEdited, this, &TechnicianFormScreen::onPhoneEdited);
+    connect(m_email->lineEdit(), &QLineEdit::textEdited, this, &TechnicianFormScreen::onEmailEdited);
+    connect(m_certificate->lineEdit(), &QLineEdit::textEdited, this, [this] { refresh(); });
+    connect(m_identityTimer, &QTimer::timeout, this, [this] {
+        if (m_identity->text().size() == 11 && !hasLeft())
+            QCoro::connect(validateIdentityUnique(m_identity->text()), this, [] {});
+    });
+    connect(m_phoneTimer, &QTimer::timeout, this, [this] {
+        if (!hasLeft())
+            QCoro::connect(validatePhoneUnique(m_phone->text()), this, [] {});
+    });
+    connect(m_emailTimer, &QTimer::timeout, this, [this] {
+        if (!hasLeft() && m_email->text() == m_emailAsked && !m_emailAsked.isEmpty())
+            QCoro::connect(validateEmailUnique(m_emailAsked), this, [] {});
+    });
+
+
+    m_active = new ToggleSwitch;
+    m_active->setObjectName(QStringLiteral("activeSwitch"));
+    m_active->setChecked(true);
+    m_activeText = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    connect(m_active, &ToggleSwitch::toggled, this, [this](bool on) {
+        m_isActive = on;
+        refresh();
+    });
+    m_statusBox = new QFrame;
+    m_statusBox->setObjectName(QStringLiteral("statusBox"));
+    auto* statusLine = new QHBoxLayout(m_statusBox);
+    auto* statusTexts = new QVBoxLayout;
+    statusTexts->setSpacing(2);
+    if (desktop)
+        statusTexts->addWidget(AppTypography::labelMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Durum")));
+    statusTexts->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Aktif")));
+    statusTexts->addWidget(m_activeText);
+    statusLine->addLayout(statusTexts, 1);
+    statusLine->addWidget(m_active, 0, Qt::AlignVCenter);
+    if (desktop)
+        m_statusBox->setStyleSheet(QStringLiteral("#statusBox { border: 1px solid #E0E0E0; border-radius: 8px; }"));
+
+    m_save = new BusyButton(QStringLiteral("Kaydet"));
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveTechnician(), this, [] {}); });
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("technicianFormContent"));
+    auto* column = new QVBoxLayout(content);
+    m_title = AppTypography::titleLarge().withColor(AppColors::primary).label(
+        isEditing() ? QStringLiteral("Teknisyen Düzenle") : QStringLiteral("Yeni Teknisyen"));
+    if (desktop) {
+        column->setContentsMargins(24, 24, 24, 24);
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("technicianFormCard"));
+        card->setStyleSheet(QStringLiteral("#technicianFormCard { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }"));
+        auto* inner = new QVBoxLayout(card);
+        inner->setContentsMargins(24, 20, 24, 20);
+        inner->setSpacing(16);
+        auto* head = new QHBoxLayout;
+        auto* icon = new QLabel;
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("engineering"), AppColors::primary, 28));
+        head->addWidget(icon);
+        head->addWidget(m_title, 1);
+        inner->addLayout(head);
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        inner->addWidget(line);
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(20);
+        grid->setVerticalSpacing(14);
+        grid->addWidget(m_name, 0, 0);
+        grid->addWidget(m_identity, 0, 1);
+        grid->addWidget(m_phone, 1, 0);
+        grid->addWidget(m_email, 1, 1);
+        grid->addWidget(m_certificate, 2, 0);
+        grid->addWidget(m_statusBox, 2, 1, Qt::AlignBottom);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        inner->addLayout(grid);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        m_cancel = new QPushButton(QStringLiteral("İptal"));
+        m_cancel->setObjectName(QStringLiteral("cancelButton"));
+        m_cancel->setStyleSheet(QStringLiteral("QPushButton#cancelButton { background: white; color: %1; border: 1px solid %1; }")
+                                    .arg(AppColors::primary.name()));
+        connect(m_cancel, &QPushButton::clicked, this, &TechnicianFormScreen::cancel);
+        buttons->addWidget(m_cancel);
+        buttons->addWidget(m_save);
+        inner->addLayout(buttons);
+        column->addWidget(card);
+        column->addStretch(1);
+    } else {
+        column->setContentsMargins(16, 16, 16, 16);
+        column->setSpacing(12);
+        for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_identity), static_cast<QWidget*>(m_phone),
+                           static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_certificate), m_statusBox})
+            column->addWidget(w);
+        column->addSpacing(8);
+        column->addWidget(m_save);
+        column->addStretch(1);
+    }
+    m_statusBox->setVisible(isEditing());
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("technicianFormScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (desktop) {
+        layout->addWidget(m_scroll);
+    } else {
+        m_title->hide();
+        auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Teknisyen Düzenle") : QStringLiteral("Yeni Teknisyen")});
+        layout->addWidget(new PageScaffold(bar, m_scroll));
+    }
+}
+
+// ----------------------------------------------------------------- typing
+
+void TechnicianFormScreen::onIdentityEdited(const QString& text)
+{
+    QString digits = technicianFormDigits(text);
+    if (digits.size() > 11)
+        digits = digits.left(11);
+    if (digits != text)
+        m_identity->lineEdit()->setText(digits);
+    // A changed value is not checked until its own check has answered.
+    setCheck(Field::identity, false, false, std::nullopt);
+    m_identityTimer->start();
+}
+
+void TechnicianFormScreen::onPhoneEdited(const QString& text)
+{
+    QString digits = technicianFormDigits(text);
+    if (digits.size() > 11)
+        digits = digits.left(11);
+    const QString typed = digits;
+    if (digits.startsWith(QLatin1Char('5')) && digits.size() <= 10)
+        digits.prepend(QLatin1Char('0'));
+    if (digits != text)
+        m_phone->lineEdit()->setText(digits);
+    setCheck(Field::phone, false, false, std::nullopt);
+    m_phoneTimer->stop();
+    validateAll();
+    if (typed.size() == 11 && typed.startsWith(QLatin1String("05")))
+        m_phoneTimer->start();
+}
+
+void TechnicianFormScreen::onEmailEdited(const QString& text)
+{
+    setCheck(Field::email, false, false, std::nullopt);
+    m_emailAsked = text;
+    m_emailTimer->start();
+}
+
+// ------------------------------------------------------------------- rules
+
+QString TechnicianFormScreen::nameError() const
+{
+    return m_name->text().isEmpty() ? QStringLiteral("Lütfen ad soyad girin") : QString();
+}
+
+QString TechnicianFormScreen::identityError() const
+{
+    const QString v = m_identity->text();
+    if (v.isEmpty())
+        return QStringLiteral("TC Kimlik Numarası gerekli");
+    if (v.size() != 11)
+        return QStringLiteral("TC Kimlik Numarası 11 haneli olmalıdır");
+    if (!Validators::isValidTCIdentityNumber(v))
+        return QStringLiteral("Geçerli bir TC Kimlik Numarası girin");
+    return m_identityCheck.error.value_or(QString());
+}
+
+QString TechnicianFormScreen::phoneError() const
+{
+    const QString v = m_phone->text();
+    if (v.isEmpty())
+        return QStringLiteral("Telefon numarası gerekli");
+    const QString digits = technicianFormDigits(v);
+    if (digits.size() < 11)
+        return QStringLiteral("Telefon numarası 11 haneli olmalıdır (şu an: %1 hane)").arg(digits.size());
+    if (digits.size() > 11)
+        return QStringLiteral("Telefon numarası 11 haneden fazla olamaz");
+    if (!digits.startsWith(QLatin1String("05")))
+        return QStringLiteral("Telefon numarası 05 ile başlamalıdır");
+    return m_phoneCheck.error.value_or(QString());
+}
+
+QString TechnicianFormScreen::emailError() const
+{
+    const QString v = m_email->text();
+    if (v.isEmpty())
+        return QStringLiteral("E-posta adresi gerekli");
+    if (!matchesEmailPattern(v))
+        return QStringLiteral("Geçerli bir e-posta adresi girin");
+    return m_emailCheck.error.value_or(QString());
+}
+
+bool TechnicianFormScreen::canSave() const
+{
+    if (m_saving)
+        return false;
+    for (const Check* c : {&m_identityCheck, &m_phoneCheck, &m_emailCheck})
+        if (c->running || c->error || !c->done)
+            return false;
+    for (const FormTextField* f : {m_name, m_identity, m_phone, m_email})
+        if (f->text().trimmed().isEmpty())
+            return false;
+    const QString phone = technicianFormDigits(m_phone->text());
+    return technicianFormDigits(m_identity->text()).size() == 11 && phone.size() == 11 &&
+           phone.startsWith(QLatin1String("05")) && matchesEmailPattern(m_email->text().trimmed());
+}
+
+bool TechnicianFormScreen::validateAll()
+{
+    bool ok = true;
+    for (FormTextField* f : {m_name, m_identity, m_phone, m_email})
+        ok = f->validate() && ok;
+    return ok;
+}
+
+const TechnicianFormScreen::Check& TechnicianFormScreen::check(Field field) const
+{
+    return field == Field::identity ? m_identityCheck : field == Field::phone ? m_phoneCheck : m_emailCheck;
+}
+
+TechnicianFormScreen::Check& TechnicianFormScreen::checkOf(Field field)
+{
+    return field == Field::identity ? m_identityCheck : field == Field::phone ? m_phoneCheck : m_emailCheck;
+}
+
+void TechnicianFormScreen::setCheck(Field field, bool running, bool done, std::optional<QString> error)
+{
+    Check& c = checkOf(field);
+    ++c.ticket; // a reply on its way belongs to an older state
+    c.running = running;
+    c.done = done;
+    c.error = std::move(error);
+    FormTextField* f = field == Field::identity ? m_identity : field == Field::phone ? m_phone : m_email;
+    f->setErrorText(c.error.value_or(QString()));
+    refresh();
+}
+
+void TechnicianFormScreen::refresh()
+{
+    const auto iconFor = [](const Check& c) {
+        return c.running ? CheckStatusIcon::Kind::running
+               : c.error ? CheckStatusIcon::Kind::taken
+               : c.done  ? CheckStatusIcon::Kind::free
+                         : CheckStatusIcon::Kind::none;
+    };
+    m_identityIcon->show(iconFor(m_identityCheck));
+    m_phoneIcon->show(iconFor(m_phoneCheck));
+    m_emailIcon->show(iconFor(m_emailCheck));
+    m_activeText->setText(m_isActive ? QStringLiteral("Teknisyen aktif olarak çalışıyor")
+                                     : QStringLiteral("Teknisyen pasif durumda"));
+    for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_identity), static_cast<QWidget*>(m_phone),
+                       static_cast<QWidget*>(m_email), static_cast<QWidget*>(m_certificate), static_cast<QWidget*>(m_active)})
+        w->setEnabled(!m_saving);
+    if (m_cancel)
+        m_cancel->setEnabled(!m_saving);
+    m_save->setBusy(m_saving);
+    m_save->setEnabled(canSave());
+}
+
+// ------------------------------------------------------------------ checks
+
+QCoro::Task<void> TechnicianFormScreen::validateEmailUnique(QString text)
+{
+    if (text.isEmpty() || !matchesEmailPattern(text)) {
+        setCheck(Field::email, false, false, std::nullopt);
+        co_return;
+    }
+    QPointer<TechnicianFormScreen> self(this);
+    setCheck(Field::email, true, false, std::nullopt);
+    const quint64 ticket = m_emailCheck.ticket;
+    std::optional<QString> error;
+    try {
+        const bool exists = m_deps.users ? co_await m_deps.users->checkIfUserExists(text) : false;
+        if (!self)
+            co_return;
+        const bool own = m_technician && text == m_technician->email;
+        if (exists && !own)
+            error = QStringLiteral("Bu e-posta adresi zaten kullanımda");
+    } catch (...) {
+        Logger::error(QStringLiteral("Technician email validation error"), std::current_exception());
+        error = QStringLiteral("E-posta kontrol edilemedi, lütfen tekrar deneyin");
+    }
+    if (!self || hasLeft() || ticket != m_emailCheck.ticket)
+        co_return;
+    setCheck(Field::email, false, true, error);
+}
+
+QCoro::Task<void> TechnicianFormScreen::validatePhoneUnique(QString text)
+{
+    const QString digits = technicianFormDigits(text);
+    if (text.isEmpty() || digits.size() != 11 || !digits.startsWith(QLatin1String("05"))) {
+        setCheck(Field::phone, false, false, std::nullopt);
+        co_return;
+    }
+    QPointer<TechnicianFormScreen> self(this);
+    setCheck(Field::phone, true, false, std::nullopt);
+    const quint64 ticket = m_phoneCheck.ticket;
+    BackendClient* client = m_deps.client;
+    std::optional<QString> error;
+    bool answered = false;
+    try {
+        if (!client)
+            throw AppException(QStringLiteral("Phone validation failed"));
+        const QJsonObject body{{QStringLiteral("action"), QStringLiteral("validatePhoneUniqueness")},
+                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("phone"), digits}}}};
+        const FunctionResponse response = co_await client->invokeFunction(QStringLiteral("customer-operations"), body);
+        const QJsonObject reply = response.data.isJsonObject() ? response.data.json.toObject() : QJsonObject();
+        if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+            const QString e = reply.value(QStringLiteral("error")).toString();
+            throw AppException(e.isEmpty() ? QStringLiteral("Phone validation failed") : e);
+        }
+        const bool exists = reply.value(QStringLiteral("exists")).toBool();
+        const bool own = m_technician && technicianFormDigits(m_technician->phone) == digits;
+        if (exists && !own) {
+            const QString message = reply.value(QStringLiteral("message")).toString();
+            error = message.isEmpty() ? QStringLiteral("Bu telefon numarası sistemde zaten kayıtlı") : message;
+        }
+        answered = true;
+    } catch (...) {
+        Logger::error(QStringLiteral("Phone validation error"), std::current_exception());
+    }
+    if (!answered) {
+        // The table itself, when the function cannot answer.
+        try {
+            if (!client)
+                throw AppException(QStringLiteral("no backend client"));
+            QueryBuilder query = client->from(QStringLiteral("profiles"));
+            query.select(QStringLiteral("phone")).eq(QStringLiteral("phone"), digits).limit(1);
+            const bool found = !(co_await query.rows()).isEmpty();
+            const bool own = m_technician && technicianFormDigits(m_technician->phone) == digits;
+            if (found && !own)
+                error = QStringLiteral("Bu telefon numarası sistemde zaten kayıtlı");
+        } catch (...) {
+            Logger::error(QStringLiteral("Manual phone validation fallback error"), std::current_exception());
+            error = QStringLiteral("Telefon kontrol edilemedi, lütfen tekrar deneyin");
+        }
+    }
+    if (!self || hasLeft() || ticket != m_phoneCheck.ticket)
+        co_return;
+    setCheck(Field::phone, false, true, error);
+}
+
+QCoro::Task<void> TechnicianFormScreen::validateIdentityUnique(QString text)
+{
+    if (text.isEmpty()) {
+        setCheck(Field::identity, false, false, std::nullopt);
+        co_return;
+    }
+    if (!Validators::isValidTCIdentityNumber(text)) {
+        setCheck(Field::identity, false, true, QStringLiteral("TC kimlik numarası geçersiz"));
+        co_return;
+    }
+    QPointer<TechnicianFormScreen> self(this);
+    setCheck(Field::identity, true, false, std::nullopt);
+    const quint64 ticket = m_identityCheck.ticket;
+    std::optional<QString> error;
+    try {
+        if (!m_deps.client)
+            throw AppException(QStringLiteral("Identity validation failed"));
+        const QJsonObject body{{QStringLiteral("action"), QStringLiteral("validateIdentityNumberUniqueness")},
+                               {QStringLiteral("data"), QJsonObject{{QStringLiteral("identityNumber"), text}}}};
+        const FunctionResponse response = co_await m_deps.client->invokeFunction(QStringLiteral("customer-operations"), body);
+        const QJsonObject reply = response.data.isJsonObject() ? response.data.json.toObject() : QJsonObject();
+        if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+            const QString e = reply.value(QStringLiteral("error")).toString();
+            throw AppException(e.isEmpty() ? QStringLiteral("Identity validation failed") : e);
+        }
+        const bool own = m_technician && m_technician->identifyNumber == text;
+        if (reply.value(QStringLiteral("exists")).toBool() && !own) {
+            const QString message = reply.value(QStringLiteral("message")).toString();
+            error = message.isEmpty() ? QStringLiteral("Bu TC kimlik numarası sistemde zaten kayıtlı") : message;
+        }
+    } catch (...) {
+        Logger::error(QStringLiteral("Identity validation error"), std::current_exception());
+        error = QStringLiteral("TC kontrol edilemedi, lütfen tekrar deneyin");
+    }
+    if (!self || hasLeft() || ticket != m_identityCheck.ticket)
+        co_return;
+    setCheck(Field::identity, false, true, error);
+}
+
+// -------------------------------------------------------------------- save
+
+QCoro::Task<void> TechnicianFormScreen::saveTechnician()
+{
+    if (m_identityCheck.running || m_phoneCheck.running || m_emailCheck.running) {
+        SnackBar::show(this, QStringLiteral("Lütfen doğrulama işlemlerinin tamamlanmasını bekleyin"), SnackKind::info, 2000);
+        co_return;
+    }
+    if (m_identityCheck.error || m_phoneCheck.error || m_emailCheck.error) {
+        SnackBar::show(this, QStringLiteral("Lütfen hataları düzeltin"), SnackKind::error, 2000);
+        co_return;
+    }
+    if (!validateAll() || !m_deps.technicians)
+        co_return;
+    QPointer<TechnicianFormScreen> self(this);
+    m_saving = true;
+    refresh();
+    QString phone = m_phone->text().trimmed();
+    if (!phone.isEmpty() && !phone.startsWith(QLatin1Char('0')))
+        phone.prepend(QLatin1Char('0'));
+    std::optional<Technician> saved;
+    try {
+        if (!m_technician) {
+            const Technician record = Technician::create({.certificateNumber = m_certificate->text(),
+                                                          .email = m_email->text(),
+                                                          .identifyNumber = m_identity->text(),
+                                                          .name = m_name->text(),
+                                                          .phone = phone});
+            co_await m_deps.technicians->addTechnician(record);
+            if (!self)
+                co_return;
+            // The list entry carries the id the backend gave the account.
+            saved = record;
+            for (const Technician& t : m_deps.technicians->technicians())
+                if (t.email == record.email)
+                    saved = t;
+        } else {
+            const Technician record = m_technician->copyWith({.certificateNumber = m_certificate->text(),
+                                                              .email = m_email->text(),
+                                                              .identifyNumber = m_identity->text(),
+                                                              .isActive = m_isActive,
+                                                              .name = m_name->text(),
+                                                              .phone = phone});
+            co_await m_deps.technicians->updateTechnician(record);
+            saved = record;
+        }
+        if (!self || hasLeft())
+            co_return;
+        m_saving = false;
+        refresh();
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateToTechnicianDetail(*saved);
+        } else if (PageNavigator* navigator = pages()) {
+            navigator->pop(true);
+        }
+        co_return;
+    } catch (...) {
+        const QString error = Logger::errorText(std::current_exception());
+        if (self && !hasLeft()) {
+            const QString lower = error.toLower();
+            QString message;
+            if (lower.contains(QLatin1String("email")) &&
+                (lower.contains(QLatin1String("exists")) || lower.contains(QLatin1String("already"))))
+                message = QStringLiteral("Bu e-posta adresi zaten kullanımda. Lütfen farklı bir e-posta adresi girin.");
+            else if (error.contains(QLatin1String("violates unique constraint")))
+                message = QStringLiteral("Bu teknisyen bilgileri sistemde zaten kayıtlı. Lütfen farklı bilgiler girin.");
+            else if (error.contains(QLatin1String("duplicate key")))
+                message = QStringLiteral("Bu e-posta adresi veya kimlik numarası zaten kullanımda.");
+            else
+                message = QStringLiteral("Hata: ") + error;
+            SnackBar::show(this, message, SnackKind::error, 5000);
+        }
+    }
+    if (self && !hasLeft()) {
+        m_saving = false;
+        refresh();
+    }
+}
+
+void TechnicianFormScreen::cancel()
+{
+    if (!routes())
+        return;
+    if (m_technician)
+        routes()->navigateToTechnicianDetail(*m_technician);
+    else
+        routes()->navigateBack();
+}
+
+// ------------------------------------------------------------- view state
+
+QVariantMap TechnicianFormScreen::viewState() const
+{
+    if (!isDesktop())
+        return {};
+    return {{QStringLiteral("name"), m_name->text()},
+            {QStringLiteral("phone"), m_phone->text()},
+            {QStringLiteral("email"), m_email->text()},
+            {QStringLiteral("certificateNumber"), m_certificate->text()},
+            {QStringLiteral("identifyNumber"), m_identity->text()},
+            {QStringLiteral("isActive"), m_isActive},
+            {QStringLiteral("scrollOffset"), m_scroll ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
+            {QStringLiteral("technicianId"), m_technician ? QVariant(m_technician->id) : QVariant()}};
+}
+
+void TechnicianFormScreen::onFirstFrame()
+{
+    if (isDesktop())
+        restoreState();
+}
+
+void TechnicianFormScreen::restoreState()
+{
+    try {
+        const StateReader saved = restoredViewState();
+        if (saved.isEmpty())
+            return;
+        const QVariant savedId = saved.values().value(QStringLiteral("technicianId"));
+        const QString ownId = m_technician ? m_technician->id : QString();
+        const QString stateId = savedId.isNull() || !savedId.isValid() ? QString() : savedId.toString();
+        if (stateId != ownId)
+            return;
+        Logger::info(QStringLiteral("TechnicianFormScreen: State restored from navigation"));
+        const QVariantMap values = saved.values();
+        const auto text = [&values](const QString& key, FormTextField* field) {
+            if (values.contains(key))
+                field->setText(values.value(key).isNull() ? QString() : values.value(key).toString());
+        };
+        text(QStringLiteral("name"), m_name);
+        text(QStringLiteral("phone"), m_phone);
+        text(QStringLiteral("email"), m_email);
+        text(QStringLiteral("certificateNumber"), m_certificate);
+        text(QStringLiteral("identifyNumber"), m_identity);
+        // A restored value that differs from the stored one is checked again.
+        const auto recheck = [this](Field field, const QString& value, const QString& stored) {
+            if (value != stored || !m_technician)
+                setCheck(field, false, false, std::nullopt);
+        };
+        recheck(Field::identity, m_identity->text(), m_technician ? m_technician->identifyNumber : QString());
+        recheck(Field::phone, m_phone->text(), m_technician ? m_technician->phone : QString());
+        recheck(Field::email, m_email->text(), m_technician ? m_technician->email : QString());
+        if (m_identity->text().size() == 11 && !checkOf(Field::identity).done)
+            m_identityTimer->start();
+        if (!checkOf(Field::phone).done)
+            m_phoneTimer->start();
+        if (!m_email->text().isEmpty() && !checkOf(Field::email).done) {
+            m_emailAsked = m_email->text();
+            m_emailTimer->start();
+        }
+        if (values.contains(QStringLiteral("isActive"))) {
+            m_isActive = values.value(QStringLiteral("isActive")).toBool();
+            m_active->setChecked(m_isActive);
+        }
+        const double offset = values.value(QStringLiteral("scrollOffset")).toDouble();
+        if (offset > 0) {
+            QPointer<TechnicianFormScreen> self(this);
+            QTimer::singleShot(0, this, [self, offset] {
+                if (self && self->m_scroll)
+                    self->m_scroll->verticalScrollBar()->setValue(int(offset));
+            });
+        }
+        refresh();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("TechnicianFormScreen: Error restoring state: ") + QString::fromUtf8(e.what()));
+    }
+}

@@ -3,6 +3,7 @@
 #include "screens/auth/auth_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/contracts/contract_details_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
@@ -36,5 +37,6 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
+    registerContractDetailDesktopScreens(builders);
     registerQrDesktopScreens(builders);
 }

@@ -12,6 +12,7 @@
 #include "navigation/navigation_record.h"
 #include "navigation/navigation_stack_manager.h"
 #include "platform/core/file_facilities.h"
+#include "screens/contracts/contract_changes_timeline.h"
 #include "screens/contracts/contract_details_dates_dialog.h"
 #include "screens/contracts/contract_details_rules.h"
 #include "screens/contracts/contract_details_screen.h"
@@ -653,4 +654,9 @@ TEST(ContractDetailsScreen, AManagerCorrectsTheDatesOnTheDesktop)
     EXPECT_EQ(w.count("SELECT count(*) FROM public.contract_changes WHERE change_type = 'contract_dates_updated' AND contract_id = '" +
                       kLevent.toUtf8() + "'"),
               1);
+    // the frame keeps the screen for the same contract and hands it the re-read one
+    const NavigationEntry* entry = w.routes.stack().currentEntry();
+    screen->applyArguments({{"contract", entry->screenData().value("selectedContract")}});
+    ASSERT_TRUE(waitUntil([&] { return screen->isSettled() && DetailsWorld::value(screen.get(), "Bitiş Tarihi") == "01/02/2026"; }, 30000));
+    EXPECT_EQ(screen->findChild<ContractChangesTimeline*>()->changes().size(), 1);
 }

@@ -8,6 +8,7 @@
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "models/user.h"
+#include "navigation/navigation_record.h"
 #include "providers/route_provider.h"
 #include "screens/contracts/contract_changes_timeline.h"
 #include "screens/contracts/contract_details_rules.h"
@@ -129,16 +130,39 @@ ContractDetailsScreen::ContractDetailsScreen(Contract contract, ContractDetailsD
                               .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); }}),
             body));
     }
-    if (context.services)
-        m_timeline = new ContractChangesTimeline(context.service<ContractChangeService>(), m_contract.id);
-    rebuild();
-    if (context.services) {
-        QCoro::connect(loadWarrantySummary(), this, [] {});
-        QCoro::connect(loadCreatorName(), this, [] {});
-        QCoro::connect(loadCustomerAndBuildingInfo(), this, [] {});
-        QCoro::connect(loadTotalMonthlyFee(), this, [] {});
-        QCoro::connect(loadElevators(), this, [] {});
-    }
+    startLoads();
+}
+
+void ContractDetailsScreen::startLoads()
+{
+    if (context().services)
+        m_timeline = new ContractChangesTimeline(context().service<ContractChangeService>(), m_contract.id);
+    redrawNow();
+    if (!context().services)
+        return;
+    QCoro::connect(loadWarrantySummary(), this, [] {});
+    QCoro::connect(loadCreatorName(), this, [] {});
+    QCoro::connect(loadCustomerAndBuildingInfo(), this, [] {});
+    QCoro::connect(loadTotalMonthlyFee(), this, [] {});
+    QCoro::connect(loadElevators(), this, [] {});
+}
+
+void ContractDetailsScreen::onArgumentsChanged(const QVariantMap& args)
+{
+    const std::optional<Contract> given = NavigationRecords::unwrap<Contract>(args.value(QStringLiteral("contract")));
+    if (!given)
+        return;
+    m_contract = *given;
+    m_creatorLoaded = m_infoLoaded = m_feeLoaded = m_elevatorsLoaded = m_elevatorListFailed = false;
+    m_warrantySummary.reset();
+    m_totalFee.reset();
+    m_elevatorCount.reset();
+    m_elevators.clear();
+    // a fresh history (it holds the change just made); the old one leaves with the old content
+    if (m_timeline && !m_timeline->parent())
+        delete m_timeline.data();
+    m_timeline.clear();
+    startLoads();
 }
 
 ContractDetailsScreen::~ContractDetailsScreen()

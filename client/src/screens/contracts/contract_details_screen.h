@@ -99,8 +99,12 @@ public:
 
 protected:
     void onFirstFrame() override;
+    // The frame keeps this screen for the same contract re-read (after a date
+    // change): show the new record and read what hangs on it again.
+    void onArgumentsChanged(const QVariantMap& args) override;
 
 private:
+    void startLoads();
     // Loads of the opening (each fills its fields and redraws).
     QCoro::Task<void> loadCustomerAndBuildingInfo();
     QCoro::Task<void> loadCreatorName();

@@ -116,7 +116,7 @@ const QByteArray kBuildingJson =
     "'technician', (SELECT jsonb_build_object('id', t.id, 'name', t.name, 'email', t.email, 'phone', t.phone, "
     "                                       'role', t.role) "
     "               FROM logic.profiles() t WHERE t.id = b.primary_technician_id), "
-    "'primaryTechnicianId', b.primary_technician_id)";
+    "'primaryTechnicianId', b.primary_technician_id, 'taxNumber', b.tax_number)";
 
 // Buildings the caller may see (row rules decide), as a list.
 QJsonArray buildingList(FunctionCall& call, const QByteArray& where, const PgParams& params = {})

@@ -249,6 +249,24 @@ QJsonObject updateContractDates(FunctionCall& call)
     return success({{"contract", contractOf(call, contractId)}, {"affectedElevatorsCount", affected}});
 }
 
+// Status ------------------------------------------------------------------------
+
+// A manager's status change; the procedure writes it with its consequences
+// (the customer's expiry notice, the renewed contract's predecessor), run as
+// the caller so it refuses whom the table path refuses.
+QJsonObject updateContractStatus(FunctionCall& call)
+{
+    const QString contractId = requiredUuid(call.data, "contractId");
+    const QString status = requiredText(call.data, "status");
+    const PgResult result = callerExec(call, "SELECT public.update_contract_status($1::uuid, $2)::text",
+                                       {contractId.toUtf8(), status.toUtf8()});
+    const QJsonObject reply = parsedJson(result.rows() > 0 ? result.value(0, 0) : QByteArray()).toObject();
+    if (reply.value("success").toBool() != true)
+        refuse(reply.value("error").toString(QStringLiteral("Sözleşme durumu güncellenemedi")));
+    return success({{"contract", contractOf(call, contractId)},
+                    {"notificationsSent", reply.value("notificationsSent")}});
+}
+
 } // namespace contract_ops
 
 void registerContractOperations(FunctionRegistry& registry)
@@ -264,6 +282,7 @@ void registerContractOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("getContractElevatorSpecs"), makeAction(&getContractElevatorSpecs));
     function.action(QStringLiteral("getContractWarrantySummary"), makeAction(&getContractWarrantySummary));
     function.action(QStringLiteral("updateContractDates"), makeAction(&updateContractDates, kManagers));
+    function.action(QStringLiteral("updateContractStatus"), makeAction(&updateContractStatus, kManagers));
     registry.add(std::move(function));
 }
 

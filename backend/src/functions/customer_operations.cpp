@@ -872,6 +872,106 @@ QJsonObject reassignBuildingManager(FunctionCall& call)
 
 } // namespace contract_transfer_log
 
+// The checks before a contract is renewed: the customer, the building and
+// its elevators must carry what the new contract form prints. Staff only;
+// the records are read as the caller, so a record the caller may not see is
+// "not found". A failed check answers success false with the failure's code
+// and the missing fields by their Turkish names.
+namespace contract_checks {
+
+// Empty, blank or the missing-value marker 9123.
+bool missingValue(const QJsonValue& value)
+{
+    if (value.isNull() || value.isUndefined())
+        return true;
+    if (value.isDouble())
+        return qint64(value.toDouble()) == 9123;
+    const QString text = value.toString().trimmed();
+    return text.isEmpty() || text == QLatin1String("9123");
+}
+
+QJsonArray missingFields(const QJsonObject& row, const QList<QPair<const char*, QString>>& fields)
+{
+    QJsonArray missing;
+    for (const auto& [column, label] : fields)
+        if (missingValue(row.value(QLatin1String(column))))
+            missing.append(label);
+    return missing;
+}
+
+QJsonObject failed(const QString& error, const QString& code, const char* listKey, const QJsonArray& list)
+{
+    return {{"success", false}, {"error", error}, {"code", code}, {QLatin1String(listKey), list}};
+}
+
+QJsonObject validateCustomerForContract(FunctionCall& call)
+{
+    const QString customerId = requiredUuid(call.data, "customerId");
+    const std::optional<QJsonObject> customer =
+        callerRow(call, "SELECT p.name, p.phone FROM public.profiles p WHERE p.id = $1::uuid", {textParam(customerId)});
+    if (!customer)
+        refuse(QStringLiteral("Müşteri bulunamadı"));
+    const QJsonArray missing = missingFields(*customer, {{"name", QStringLiteral("Ad Soyad")},
+                                                         {"phone", QStringLiteral("Telefon")}});
+    if (!missing.isEmpty())
+        return failed(QStringLiteral("Müşteri bilgileri eksik"), QStringLiteral("customer_validation_failed"),
+                      "invalidFields", missing);
+    return success();
+}
+
+QJsonObject validateBuildingForContract(FunctionCall& call)
+{
+    const QString buildingId = requiredUuid(call.data, "buildingId");
+    const std::optional<QJsonObject> building = callerRow(
+        call, "SELECT b.name, b.address, b.province, b.district FROM public.buildings b WHERE b.id = $1::uuid",
+        {textParam(buildingId)});
+    if (!building)
+        refuse(QStringLiteral("Bina bulunamadı"));
+    const QJsonArray missing =
+        missingFields(*building, {{"name", QStringLiteral("Bina Adı")}, {"address", QStringLiteral("Adres")},
+                                  {"province", QStringLiteral("İl")}, {"district", QStringLiteral("İlçe")}});
+    if (!missing.isEmpty())
+        return failed(QStringLiteral("Bina bilgileri eksik"), QStringLiteral("building_validation_failed"),
+                      "invalidFields", missing);
+    return success();
+}
+
+QJsonObject validateElevatorsForContract(FunctionCall& call)
+{
+    const QString buildingId = requiredUuid(call.data, "buildingId");
+    const QJsonArray elevators = callerRows(
+        call,
+        "SELECT e.serial_number, e.manufacturer, e.capacity_kg, e.floors_served, "
+        "coalesce(k.name, e.block_name) AS block_name, e.custom_label "
+        "FROM public.elevators e LEFT JOIN public.blocks k ON k.id = e.block_id "
+        "WHERE e.building_id = $1::uuid AND e.is_active ORDER BY e.custom_label, e.id",
+        {textParam(buildingId)});
+    if (elevators.isEmpty())
+        return {{"success", false},
+                {"error", QStringLiteral("Bu binada aktif asansör bulunamadı. Sözleşme yenilemek için en az bir "
+                                         "aktif asansör gereklidir.")},
+                {"code", QStringLiteral("no_active_elevators")}};
+    QJsonArray invalid;
+    for (const QJsonValue& value : elevators) {
+        const QJsonObject e = value.toObject();
+        const QJsonArray missing = missingFields(
+            e, {{"serial_number", QStringLiteral("Seri No")}, {"manufacturer", QStringLiteral("Marka")},
+                {"capacity_kg", QStringLiteral("Kapasite")}, {"floors_served", QStringLiteral("Durak Sayısı")}});
+        if (missing.isEmpty())
+            continue;
+        invalid.append(QJsonObject{{"serialNumber", e.value("serial_number").toString()},
+                                   {"blockName", e.value("block_name").toString()},
+                                   {"name", e.value("custom_label").toString()},
+                                   {"invalidFields", missing}});
+    }
+    if (!invalid.isEmpty())
+        return failed(QStringLiteral("Asansör bilgileri eksik"), QStringLiteral("elevator_validation_failed"),
+                      "invalidElevators", invalid);
+    return success();
+}
+
+} // namespace contract_checks
+
 void registerCustomerOperations(FunctionRegistry& registry)
 {
     EdgeFunction function(QStringLiteral("customer-operations"));
@@ -883,6 +983,12 @@ void registerCustomerOperations(FunctionRegistry& registry)
                     makeAction(&contract_transfer_log::logContractTransferChanges, kStaff));
     function.action(QStringLiteral("reassignBuildingManager"),
                     makeAction(&contract_transfer_log::reassignBuildingManager, kStaff));
+    function.action(QStringLiteral("validateCustomerForContract"),
+                    makeAction(&contract_checks::validateCustomerForContract, kStaff));
+    function.action(QStringLiteral("validateBuildingForContract"),
+                    makeAction(&contract_checks::validateBuildingForContract, kStaff));
+    function.action(QStringLiteral("validateElevatorsForContract"),
+                    makeAction(&contract_checks::validateElevatorsForContract, kStaff));
     registry.add(std::move(function));
 }
 

@@ -6,6 +6,7 @@
 
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
+#include "screens/contracts/contract_details_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/technicians/technicians_pages.h"
 #include "screens/maps/map_pages.h"
@@ -281,6 +282,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
+    registerContractDetailPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
     registerContractListPages(*this, m_registry);

@@ -4,6 +4,7 @@
 #include "screens/buildings/building_view_pages.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/contracts/contracts_pages.h"
+#include "screens/contracts/contract_details_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
@@ -40,6 +41,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
+    registerContractDetailDesktopScreens(builders);
     registerQrDesktopScreens(builders);
     registerContractListDesktopScreens(builders);
     registerTechnicianDesktopScreens(builders);

@@ -281,6 +281,27 @@ QCoro::Task<bool> ContractService::updateContractStatus(QString contractId, QStr
     co_return true;
 }
 
+QCoro::Task<bool> ContractService::changeContractStatus(QString contractId, QString status)
+{
+    if (!kValidStatuses.contains(status))
+        co_return false;
+    const QJsonObject body =
+        EdgeReply::body(QStringLiteral("updateContractStatus"), {{"contractId", contractId}, {"status", status}});
+    const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
+    if (EdgeReply::succeeded(reply)) {
+        m_cache.remove(QStringLiteral("contract_") + contractId);
+        m_cache.remove(contract_facade::kAllContracts);
+        co_return true;
+    }
+    const QString error = EdgeReply::errorText(reply, QStringLiteral("Sözleşme durumu güncellenemedi"));
+    // an answer of the backend (success false) is a refusal; anything else is a failed call
+    if (reply.contains("success")) {
+        logError(QStringLiteral("Contract status not changed: ") + error);
+        co_return false;
+    }
+    throw AppException(error);
+}
+
 QCoro::Task<void> ContractService::announceExpiry(QString contractId)
 {
     try {

@@ -68,6 +68,10 @@ public:
     // False for an unknown status and for a write that did not happen (the
     // backend's rules refused it, or there is no such contract).
     QCoro::Task<bool> updateContractStatus(QString contractId, QString status);
+    // A manager's status change through contract-operations: the backend
+    // writes it with its consequences (the expiry notice to the contract's own
+    // customer). False when the backend refuses; a failed call is raised.
+    QCoro::Task<bool> changeContractStatus(QString contractId, QString status);
     // False when the backend does not confirm; its error is raised.
     QCoro::Task<bool> updateContractDates(QString contractId, QDateTime newStart, QDateTime newEnd, QString reason);
     void clearAllContractsCache();

@@ -11,6 +11,7 @@
 #include "screens/manager/manager_pages.h"
 #include "screens/qr/qr_pages.h"
 #include "screens/maps/map_pages.h"
+#include "screens/notes/notes_pages.h"
 #include "screens/reports/report_pages.h"
 
 // One line per desktop screen, added by the change that builds the screen.
@@ -37,4 +38,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerQrDesktopScreens(builders);
+    registerNoteDesktopScreens(builders);
 }

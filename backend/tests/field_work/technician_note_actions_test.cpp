@@ -227,3 +227,4 @@ TEST(TechnicianNoteActions, NotePhotosAreStoredByTheirBytesForStaffOnly)
         EXPECT_FALSE(bad.json()["success"].toBool()) << bad.body.toStdString();
     }
 }
+

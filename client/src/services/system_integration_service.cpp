@@ -409,8 +409,8 @@ QCoro::Task<SystemIntegrationService::Place> SystemIntegrationService::lookUpPla
 
 QCoro::Task<bool> SystemIntegrationService::createNote(QJsonObject body, QString successLog, QString failureLog)
 {
-    const QJsonObject reply =
-        co_await m_s.functions.callFunction(kBridgeNotesFunction, EdgeReply::body(QStringLiteral("createNote"), body));
+    const QJsonObject request = EdgeReply::body(QStringLiteral("createNote"), body);
+    const QJsonObject reply = co_await m_s.functions.callFunction(kBridgeNotesFunction, request);
     if (EdgeReply::succeeded(reply)) {
         Logger::info(successLog);
         co_return true;
@@ -419,10 +419,17 @@ QCoro::Task<bool> SystemIntegrationService::createNote(QJsonObject body, QString
     co_return false;
 }
 
-QCoro::Task<void> SystemIntegrationService::notify(QString userId, QString title, QString message, NotificationType type,
-                                                   QString category, QString priority, QString relatedId,
-                                                   QString successLog, QString failureLog)
+QCoro::Task<void> SystemIntegrationService::notify(NoteMessage m)
 {
+    const QString& userId = m.userId;
+    const QString& title = m.title;
+    const QString& message = m.message;
+    const NotificationType type = m.type;
+    const QString& category = m.category;
+    const QString& priority = m.priority;
+    const QString& relatedId = m.relatedId;
+    const QString& successLog = m.successLog;
+    const QString& failureLog = m.failureLog;
     try {
         if (!m_helper) {
             try {
@@ -470,10 +477,12 @@ QCoro::Task<void> SystemIntegrationService::onIssueAssigned(Issue issue)
             co_return;
         }
         const Place place = co_await lookUpPlace(issue.elevatorId);
-        co_await createNote(issueNoteBody(issue, place.elevator, place.building, QDateTime::currentDateTime()),
-                            QStringLiteral("SystemIntegrationService - Issue note created successfully for technician: ") +
-                                *issue.technicianId,
-                            QStringLiteral("SystemIntegrationService - Failed to create issue note: "));
+        // every argument named first: GCC 12 frees temporaries of a co_await expression twice
+        const QJsonObject body = issueNoteBody(issue, place.elevator, place.building, QDateTime::currentDateTime());
+        const QString done =
+            QStringLiteral("SystemIntegrationService - Issue note created successfully for technician: ") + *issue.technicianId;
+        const QString failed = QStringLiteral("SystemIntegrationService - Failed to create issue note: ");
+        co_await createNote(body, done, failed);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("SystemIntegrationService - Error in onIssueAssigned"), e);
     }
@@ -487,11 +496,11 @@ QCoro::Task<void> SystemIntegrationService::onMaintenanceAssigned(Maintenance ma
             co_return;
         }
         const Place place = co_await lookUpPlace(maintenance.elevatorId);
-        co_await createNote(
-            maintenanceNoteBody(maintenance, place.elevator, place.building, QDateTime::currentDateTime()),
-            QStringLiteral("SystemIntegrationService - Maintenance note created successfully for technician: ") +
-                *maintenance.technicianId,
-            QStringLiteral("SystemIntegrationService - Failed to create maintenance note: "));
+        const QJsonObject body = maintenanceNoteBody(maintenance, place.elevator, place.building, QDateTime::currentDateTime());
+        const QString done = QStringLiteral("SystemIntegrationService - Maintenance note created successfully for technician: ") +
+                             *maintenance.technicianId;
+        const QString failed = QStringLiteral("SystemIntegrationService - Failed to create maintenance note: ");
+        co_await createNote(body, done, failed);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("SystemIntegrationService - Error in onMaintenanceAssigned"), e);
     }
@@ -507,22 +516,27 @@ QCoro::Task<void> SystemIntegrationService::onManagerCreatedIssue(Issue issue, Q
         }
         const Place place = co_await lookUpPlaceGuarded(issue.elevatorId);
         const QString issueId = issue.id.value_or(QString());
-        co_await notify(*issue.technicianId, QStringLiteral("Yeni Arıza Ataması"),
-                        QStringLiteral("Yeni bir arıza kayıt işlemi yapıldı, teknisyen olarak atandınız."),
-                        NotificationType::newIssueAssigned, QStringLiteral("issue"), QStringLiteral("high"), issueId,
-                        QStringLiteral("SystemIntegrationService - Push notification sent for issue assignment"),
-                        QStringLiteral("SystemIntegrationService - Error sending push notification for issue"));
+        const QString buildingName = place.building ? place.building->name : QStringLiteral("Bina");
+        const NoteMessage message1{*issue.technicianId, QStringLiteral("Yeni Arıza Ataması"),
+                                    QStringLiteral("Yeni bir arıza kayıt işlemi yapıldı, teknisyen olarak atandınız."),
+                                    NotificationType::newIssueAssigned, QStringLiteral("issue"), QStringLiteral("high"), issueId,
+                                    QStringLiteral("SystemIntegrationService - Push notification sent for issue assignment"),
+                                    QStringLiteral("SystemIntegrationService - Error sending push notification for issue")};
+        co_await notify(message1);
         const QString name = co_await technicianName(*issue.technicianId);
-        co_await notify(managerUserId, QStringLiteral("Teknisyen Atandı"),
-                        name + QStringLiteral(", ") + (place.building ? place.building->name : QStringLiteral("Bina")) +
-                            QStringLiteral(" - ") + issue.title + QStringLiteral(" arızasına atandı."),
-                        NotificationType::technicianAssigned, QStringLiteral("issue"), QStringLiteral("normal"), issueId,
-                        QStringLiteral("SystemIntegrationService - Notification sent to manager about technician "
-                                       "assignment"),
-                        QStringLiteral("SystemIntegrationService - Error sending notification to manager"));
-        co_await createNote(managerIssueNoteBody(issue, managerUserId, place.elevator, place.building, QDate::currentDate()),
-                            QStringLiteral("SystemIntegrationService - Manager issue note created successfully"),
-                            QStringLiteral("SystemIntegrationService - Failed to create manager issue note: "));
+        const NoteMessage message2{managerUserId, QStringLiteral("Teknisyen Atandı"),
+                                    name + QStringLiteral(", ") + buildingName + QStringLiteral(" - ") + issue.title +
+                                        QStringLiteral(" arızasına atandı."),
+                                    NotificationType::technicianAssigned, QStringLiteral("issue"), QStringLiteral("normal"),
+                                    issueId,
+                                    QStringLiteral("SystemIntegrationService - Notification sent to manager about technician "
+                                                   "assignment"),
+                                    QStringLiteral("SystemIntegrationService - Error sending notification to manager")};
+        co_await notify(message2);
+        const QJsonObject body = managerIssueNoteBody(issue, managerUserId, place.elevator, place.building, QDate::currentDate());
+        const QString done = QStringLiteral("SystemIntegrationService - Manager issue note created successfully");
+        const QString failed = QStringLiteral("SystemIntegrationService - Failed to create manager issue note: ");
+        co_await createNote(body, done, failed);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("SystemIntegrationService - Error in onManagerCreatedIssue"), e);
     }
@@ -537,26 +551,31 @@ QCoro::Task<void> SystemIntegrationService::onManagerCreatedMaintenance(Maintena
             co_return;
         }
         const Place place = co_await lookUpPlaceGuarded(maintenance.elevatorId);
-        co_await notify(*maintenance.technicianId, QStringLiteral("Yeni Ek Bakım"),
-                        QStringLiteral("Size yeni bir ek bakım ataması yapıldı."), NotificationType::maintenanceScheduled,
-                        QStringLiteral("maintenance"), QStringLiteral("high"), maintenance.id,
-                        QStringLiteral("SystemIntegrationService - Push notification sent for maintenance assignment"),
-                        QStringLiteral("SystemIntegrationService - Error sending push notification for maintenance"));
+        const QString buildingName = place.building ? place.building->name : QStringLiteral("Bina");
+        const QString elevatorName = place.elevator ? place.elevator->name : QStringLiteral("Asansör");
+        const NoteMessage message3{*maintenance.technicianId, QStringLiteral("Yeni Ek Bakım"),
+                                    QStringLiteral("Size yeni bir ek bakım ataması yapıldı."),
+                                    NotificationType::maintenanceScheduled, QStringLiteral("maintenance"),
+                                    QStringLiteral("high"), maintenance.id,
+                                    QStringLiteral("SystemIntegrationService - Push notification sent for maintenance assignment"),
+                                    QStringLiteral("SystemIntegrationService - Error sending push notification for maintenance")};
+        co_await notify(message3);
         const QString name = co_await technicianName(*maintenance.technicianId);
-        co_await notify(managerUserId, QStringLiteral("Teknisyen Atandı"),
-                        name + QStringLiteral(", ") + (place.building ? place.building->name : QStringLiteral("Bina")) +
-                            QStringLiteral(" - ") + (place.elevator ? place.elevator->name : QStringLiteral("Asansör")) +
-                            QStringLiteral(" ") +
-                            (maintenance.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım")) +
-                            QStringLiteral(" atamasına atandı."),
-                        NotificationType::technicianAssigned, QStringLiteral("maintenance"), QStringLiteral("normal"),
-                        maintenance.id,
-                        QStringLiteral("SystemIntegrationService - Notification sent to manager about technician "
-                                       "assignment"),
-                        QStringLiteral("SystemIntegrationService - Error sending notification to manager"));
-        co_await createNote(managerMaintenanceNoteBody(maintenance, managerUserId, place.elevator, place.building),
-                            QStringLiteral("SystemIntegrationService - Manager maintenance note created successfully"),
-                            QStringLiteral("SystemIntegrationService - Failed to create manager maintenance note: "));
+        const NoteMessage message4{managerUserId, QStringLiteral("Teknisyen Atandı"),
+                                    name + QStringLiteral(", ") + buildingName + QStringLiteral(" - ") + elevatorName +
+                                        QStringLiteral(" ") +
+                                        (maintenance.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım")) +
+                                        QStringLiteral(" atamasına atandı."),
+                                    NotificationType::technicianAssigned, QStringLiteral("maintenance"),
+                                    QStringLiteral("normal"), maintenance.id,
+                                    QStringLiteral("SystemIntegrationService - Notification sent to manager about technician "
+                                                   "assignment"),
+                                    QStringLiteral("SystemIntegrationService - Error sending notification to manager")};
+        co_await notify(message4);
+        const QJsonObject body = managerMaintenanceNoteBody(maintenance, managerUserId, place.elevator, place.building);
+        const QString done = QStringLiteral("SystemIntegrationService - Manager maintenance note created successfully");
+        const QString failed = QStringLiteral("SystemIntegrationService - Failed to create manager maintenance note: ");
+        co_await createNote(body, done, failed);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("SystemIntegrationService - Error in onManagerCreatedMaintenance"), e);
     }
@@ -574,11 +593,12 @@ QCoro::Task<void> SystemIntegrationService::onIssueUpdated(Issue issue)
         const QList<TechnicianNote> notes = co_await m_s.notes.getNotesByIssue(*issue.id);
         if (notes.isEmpty())
             co_return;
-        const TechnicianNote& newest = notes.first();
+        const TechnicianNote newest = notes.first();
         const QString content = newest.content.value_or(QString()) + QStringLiteral("\n\n🔄 Güncelleme: ") +
                                 bridgeShortTime(QDateTime::currentDateTime()) + QStringLiteral("\n⚡ Durum: ") +
                                 issueStatusLabel(issue.status);
-        co_await m_s.notes.updateNote(newest.copyWith(content, QDateTime::currentDateTime()));
+        const TechnicianNote changed = newest.copyWith(content, QDateTime::currentDateTime());
+        co_await m_s.notes.updateNote(changed);
         Logger::info(QStringLiteral("SystemIntegrationService - Issue note updated for: ") + *issue.id);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("SystemIntegrationService - Error in onIssueUpdated"), e);

@@ -68,8 +68,13 @@ private:
     QCoro::Task<Place> lookUpPlaceGuarded(QString elevatorId);
     // True when the backend stored the note; logs the outcome.
     QCoro::Task<bool> createNote(QJsonObject body, QString successLog, QString failureLog);
-    QCoro::Task<void> notify(QString userId, QString title, QString message, NotificationType type, QString category,
-                             QString priority, QString relatedId, QString successLog, QString failureLog);
+    struct NoteMessage {
+        QString userId, title, message;
+        NotificationType type;
+        QString category, priority, relatedId, successLog, failureLog;
+    };
+    // Named, not braced inside the wait: see the call sites.
+    QCoro::Task<void> notify(NoteMessage message);
     QCoro::Task<QString> technicianName(QString technicianId);
 
     Sources m_s;

@@ -7,9 +7,6 @@
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/issue_service.h"
 #include "services/system_integration_service.h"
-#include "services/interfaces/i_building_service.h"
-#include "services/interfaces/i_elevator_service.h"
-#include <iostream>
 
 using namespace notes_test;
 
@@ -165,13 +162,3 @@ TEST(NoteBridge, TheIssueFacadeCallsTheBridgeAndSurvivesItsFailure)
     EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE issue_id = '" + second.id->toUtf8() + "'"), 0);
 }
 
-TEST(NoteBridgeDebug, Dump)
-{
-    BridgeWorld w;
-    const Elevator e = test::waitFor(w.b.registry.get<IElevatorService>().getElevator(w.elevatorId));
-    const Building b = test::waitFor(w.b.registry.get<IBuildingService>().getBuilding(e.buildingId));
-    Issue i = w.issue(false, std::nullopt);
-    SystemIntegrationService& s = dynamic_cast<SystemIntegrationService&>(w.hooks);
-    const QJsonObject body = s.managerIssueNoteBody(i, w.managerId, e, b, QDate::currentDate());
-    std::cout << QJsonDocument(body).toJson().toStdString() << std::endl;
-}

@@ -78,7 +78,7 @@ TEST(TechnicianNotesList, SortsFiltersAndCountsAsTheListPromises)
     const QList<TechnicianNote> notes{
         listNote("Zeytin", "xAbx", TechnicianNotePriority::low, QDate(2026, 5, 3), 3),
         listNote("armut", std::nullopt, TechnicianNotePriority::urgent, std::nullopt, 1, true),
-        listNote("Çatı", "kablo", TechnicianNotePriority::high, QDate(2026, 5, 1), 2),
+        listNote("Çatı", "tel", TechnicianNotePriority::high, QDate(2026, 5, 1), 2),
     };
     const struct {
         const char* name;
@@ -107,7 +107,7 @@ TEST(TechnicianNotesList, SortsFiltersAndCountsAsTheListPromises)
 TEST(TechnicianNotesList, LoadsTogglesAndShowsFailures)
 {
     TechWorld w;
-    const QString late = w.addNote("Geciken kontrol", "due_date, content", {"now() - interval '1 hour'", "Kapı sensörü"});
+    const QString late = w.addNote("Geciken kontrol", "content", {"Kapı sensörü"});
     w.b.server.sql("UPDATE public.technician_notes SET due_date = now() - interval '1 hour' WHERE id = $1::uuid",
                    {late.toUtf8()});
     auto* screen = new TechnicianNotesScreen(w.techId, w.b.registry.get<ITechnicianNoteService>(), w.pageMaker(),
@@ -130,7 +130,7 @@ TEST(TechnicianNotesList, LoadsTogglesAndShowsFailures)
     // a refusal keeps the card and says why
     w.b.server.faults().failAction("technician-notes-operations", "markAsIncomplete", "Kayıt kilitli", 200);
     test::waitFor(screen->toggleCompletion(w.note(late)));
-    EXPECT_EQ(w.snack(screen), "Hata: Failed to mark note as incomplete: Kayıt kilitli");
+    EXPECT_EQ(w.snack(screen), "Hata: Failed to mark note as incomplete: Exception: Kayıt kilitli");
     EXPECT_EQ(w.text("SELECT is_completed::text FROM public.technician_notes WHERE id = $1::uuid", {late.toUtf8()}), "true");
 
     // the search narrows; the empty view tells the two cases apart
@@ -144,7 +144,7 @@ TEST(TechnicianNotesList, LoadsTogglesAndShowsFailures)
 
     w.b.server.faults().failAction("technician-notes-operations", "getNotes", "Function down", 200);
     test::waitFor(screen->loadNotes());
-    EXPECT_EQ(screen->errorText(), "Failed to get technician notes: Function down");
+    EXPECT_EQ(screen->errorText(), "Failed to get technician notes: Exception: Function down");
     w.shot(&w.navigator, "notes_list_error_small.png");
 }
 

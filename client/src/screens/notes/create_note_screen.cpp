@@ -242,8 +242,9 @@ QCoro::Task<void> CreateNoteScreen::loadData()
     m_stack->setCurrentIndex(0);
     try {
         const QJsonObject who{{QStringLiteral("technicianId"), m_technicianId}};
-        const QJsonObject reply = co_await m_functions.callFunction(
-            QStringLiteral("building-operations"), EdgeReply::body(QStringLiteral("getActiveBuildingsByTechnician"), who));
+        // requests named before the wait (GCC 12 and temporaries of a co_await)
+        const QJsonObject buildingsRequest = EdgeReply::body(QStringLiteral("getActiveBuildingsByTechnician"), who);
+        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("building-operations"), buildingsRequest);
         if (!self)
             co_return;
         if (!EdgeReply::succeeded(reply))
@@ -253,8 +254,8 @@ QCoro::Task<void> CreateNoteScreen::loadData()
             buildings.append(Building::fromJson(row.toObject()));
         QList<Elevator> elevators;
         if (!buildings.isEmpty()) {
-            const QJsonObject lifts = co_await m_functions.callFunction(
-                QStringLiteral("elevator-operations"), EdgeReply::body(QStringLiteral("getActiveElevatorsByTechnician"), who));
+            const QJsonObject elevatorsRequest = EdgeReply::body(QStringLiteral("getActiveElevatorsByTechnician"), who);
+            const QJsonObject lifts = co_await m_functions.callFunction(QStringLiteral("elevator-operations"), elevatorsRequest);
             if (!self)
                 co_return;
             if (EdgeReply::succeeded(lifts))
@@ -405,8 +406,8 @@ void CreateNoteScreen::refreshLocation()
 QCoro::Task<void> CreateNoteScreen::pickBuilding()
 {
     QPointer<CreateNoteScreen> self(this);
-    const NoteKit::BuildingChoice choice =
-        co_await NoteKit::BuildingDialog::choose(this, m_buildings, m_buildingId.value_or(QString()));
+    const QString chosen = m_buildingId.value_or(QString());
+    const NoteKit::BuildingChoice choice = co_await NoteKit::BuildingDialog::choose(this, m_buildings, chosen);
     if (!self)
         co_return;
     if (choice.kind == NoteKit::BuildingChoice::Kind::cleared)
@@ -512,8 +513,9 @@ QCoro::Task<void> CreateNoteScreen::save()
     setBusy(true);
     const bool editing = isEditing();
     try {
-        const QJsonObject reply = co_await m_functions.callFunction(
-            NoteKit::kFunction, EdgeReply::body(editing ? QStringLiteral("updateNote") : QStringLiteral("createNote"), noteBody()));
+        const QJsonObject request =
+            EdgeReply::body(editing ? QStringLiteral("updateNote") : QStringLiteral("createNote"), noteBody());
+        const QJsonObject reply = co_await m_functions.callFunction(NoteKit::kFunction, request);
         if (!self)
             co_return;
         if (!EdgeReply::succeeded(reply))

@@ -391,8 +391,8 @@ void ManagerNoteAssignmentScreen::refreshLocation()
 QCoro::Task<void> ManagerNoteAssignmentScreen::pickBuilding()
 {
     QPointer<ManagerNoteAssignmentScreen> self(this);
-    const NoteKit::BuildingChoice choice =
-        co_await NoteKit::BuildingDialog::choose(this, m_buildings, m_building ? m_building->id : QString());
+    const QString chosen = m_building ? m_building->id : QString();
+    const NoteKit::BuildingChoice choice = co_await NoteKit::BuildingDialog::choose(this, m_buildings, chosen);
     if (!self)
         co_return;
     if (choice.kind == NoteKit::BuildingChoice::Kind::cleared)
@@ -508,8 +508,9 @@ QCoro::Task<void> ManagerNoteAssignmentScreen::submit()
     const bool bulk = m_several;
     const int count = int(m_selected.size());
     try {
-        const QJsonObject reply = co_await m_deps.functions->callFunction(
-            NoteKit::kFunction, EdgeReply::body(bulk ? QStringLiteral("createBulkNotes") : QStringLiteral("createNote"), noteData()));
+        const QJsonObject request =
+            EdgeReply::body(bulk ? QStringLiteral("createBulkNotes") : QStringLiteral("createNote"), noteData());
+        const QJsonObject reply = co_await m_deps.functions->callFunction(NoteKit::kFunction, request);
         if (!self)
             co_return;
         if (EdgeReply::succeeded(reply)) {

@@ -69,12 +69,13 @@ QString errorOr(const QJsonObject& reply, const QString& fallback)
 
 QString failureOf(const QJsonObject& reply, const QString& fallback)
 {
-    return QStringLiteral("Exception: ") + errorOr(reply, fallback);
+    return errorOr(reply, fallback);
 }
 
 QCoro::Task<QJsonObject> call(EdgeFunctionService& functions, QString action, QJsonObject data, QString fallback)
 {
-    const QJsonObject reply = co_await functions.callFunction(kFunction, EdgeReply::body(action, data));
+    const QJsonObject request = EdgeReply::body(action, data);
+    const QJsonObject reply = co_await functions.callFunction(kFunction, request);
     if (!EdgeReply::succeeded(reply))
         throw AppException(failureOf(reply, fallback));
     co_return reply;
@@ -624,8 +625,8 @@ QCoro::Task<QString> uploadPhoto(EdgeFunctionService& functions, QString path)
         {QStringLiteral("fileName"), QStringLiteral("note_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
                                          QLatin1Char('_') + QFileInfo(path).fileName()},
         {QStringLiteral("contentType"), QStringLiteral("image/jpeg")}};
-    const QJsonObject reply = co_await functions.callFunction(
-        QStringLiteral("photo-operations"), EdgeReply::body(QStringLiteral("uploadIssuePhoto"), data));
+    const QJsonObject request = EdgeReply::body(QStringLiteral("uploadIssuePhoto"), data);
+    const QJsonObject reply = co_await functions.callFunction(QStringLiteral("photo-operations"), request);
     if (!EdgeReply::succeeded(reply))
         throw AppException(failureOf(reply, QStringLiteral("Fotoğraf yükleme başarısız")));
     const QJsonValue url = reply.value(QLatin1String("photoUrl"));

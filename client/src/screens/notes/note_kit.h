@@ -50,12 +50,12 @@ struct Window {
 };
 Window agendaWindow(const QDateTime& now);
 
-// A reply's failure as the screens print it: "Exception: " and the reply's
-// error, else the fallback (never an empty or "null" text).
+// A reply's failure: its error, else the fallback (never an empty or "null"
+// text). Raised as an AppException, it prints as "Exception: " and that.
 QString failureOf(const QJsonObject& reply, const QString& fallback);
 // The reply's error text, else the fallback.
 QString errorOr(const QJsonObject& reply, const QString& fallback);
-// The reply of an action that must succeed; else an AppException with failureOf.
+// The reply of an action that must succeed; else an AppException of failureOf.
 QCoro::Task<QJsonObject> call(EdgeFunctionService& functions, QString action, QJsonObject data, QString fallback);
 // The notes under `notes`; a missing list or an unreadable row raises.
 QList<TechnicianNote> notesOf(const QJsonObject& reply);

@@ -143,7 +143,9 @@ TEST(TechnicianNotesList, LoadsTogglesAndShowsFailures)
     EXPECT_FALSE(screen->resetButton()->isVisibleTo(screen));
 
     w.b.server.faults().failAction("technician-notes-operations", "getNotes", "Function down", 200);
+    waitUntil([&] { return !screen->isLoading(); });
     test::waitFor(screen->loadNotes());
+    waitUntil([&] { return !screen->isLoading() && !screen->errorText().isEmpty(); });
     EXPECT_EQ(screen->errorText(), "Failed to get technician notes: Exception: Function down");
     w.shot(&w.navigator, "notes_list_error_small.png");
 }

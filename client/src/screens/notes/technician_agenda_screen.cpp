@@ -130,14 +130,14 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     layout->addWidget(bar);
     layout->addWidget(m_stack, 1);
 
-    auto* add = new QPushButton(this);
+    auto* add = new QToolButton(this); // a round button: the theme pads push buttons
     add->setObjectName(QStringLiteral("agendaAddButton"));
     add->setIcon(AppIcons::icon(QStringLiteral("add"), AppColors::white, 28));
     add->setIconSize(QSize(28, 28));
     add->setFixedSize(56, 56);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; border: none; }")
+    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }")
                            .arg(AppColors::primary.name()));
-    connect(add, &QPushButton::clicked, this, [this] { createNote(); });
+    connect(add, &QToolButton::clicked, this, [this] { createNote(); });
     m_addButton = add;
 
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate day) { selectDay(day); });

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -231,15 +232,15 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     layout->addWidget(bar);
     layout->addWidget(body, 1);
 
-    auto* add = new QPushButton(this);
+    auto* add = new QToolButton(this); // a round button: the theme pads push buttons
     add->setObjectName(QStringLiteral("notesAddButton"));
     add->setIcon(AppIcons::icon(QStringLiteral("add"), AppColors::white, 28));
     add->setIconSize(QSize(28, 28));
     add->setFixedSize(56, 56);
     add->setToolTip(QStringLiteral("Yeni Not"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 28px; border: none; }")
+    add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; border: none; }")
                            .arg(AppColors::primary.name()));
-    connect(add, &QPushButton::clicked, this, [this] { createNote(); });
+    connect(add, &QToolButton::clicked, this, [this] { createNote(); });
     m_addButton = add;
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -2,6 +2,7 @@
 #include "functions/function_support.h"
 #include "storage/object_store.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
 
@@ -164,6 +165,36 @@ QJsonObject deleteElevatorPhoto(FunctionCall& call)
     return success();
 }
 
+// A photo of a note (or an issue) on its own: stored under the folder the id
+// names, in our own file name; the caller keeps only the address. The name
+// and type the program sends are hints; the bytes decide.
+QJsonObject uploadIssuePhoto(FunctionCall& call)
+{
+    const QString folder = requiredText(call.data, "issueId");
+    static const QRegularExpression kFolder(QStringLiteral("^(note_[0-9]{1,16}|[0-9a-fA-F-]{36})$"));
+    if (!kFolder.match(folder).hasMatch())
+        refuse(QStringLiteral("issueId is not a note or issue id"));
+    const auto decoded = QByteArray::fromBase64Encoding(requiredText(call.data, "fileBase64").toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        refuse(QStringLiteral("fileBase64 is not a Base64 text of a file"));
+    const QByteArray& bytes = decoded.decoded;
+    if (bytes.size() > 2 * kPhotoLimit)
+        refuse(QStringLiteral("Fotoğraf boyutu çok büyük (maksimum 10MB)"));
+    const std::optional<ImageKind> kind = imageKindOf(bytes);
+    if (!kind)
+        refuse(QStringLiteral("Dosya bir fotoğraf değil (JPEG, PNG, WebP veya HEIC olmalı)"));
+    if (!call.storage)
+        throw FunctionError(QStringLiteral("Storage is not available"), 503);
+    const QString bucket = QStringLiteral("issue-photos");
+    const QString key = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) + kind->extension;
+    storage::UploadOptions options;
+    options.contentType = kind->contentType;
+    options.cacheControl = QStringLiteral("3600");
+    call.storage->upload(call.db, call.identity, bucket, key, bytes, options);
+    return success({{"photoUrl", storageBase(call) + storage::ObjectStore::publicPath(bucket, key)}});
+}
+
 } // namespace photo_ops
 
 void registerPhotoOperations(FunctionRegistry& registry)
@@ -173,7 +204,8 @@ void registerPhotoOperations(FunctionRegistry& registry)
     function.action("getElevatorPhotos", makeAction(getElevatorPhotos))
         .action("uploadElevatorPhoto", makeAction(uploadElevatorPhoto, kStaff))
         .action("updateElevatorPhotoDescription", makeAction(updateElevatorPhotoDescription, kStaff))
-        .action("deleteElevatorPhoto", makeAction(deleteElevatorPhoto, kStaff));
+        .action("deleteElevatorPhoto", makeAction(deleteElevatorPhoto, kStaff))
+        .action("uploadIssuePhoto", makeAction(uploadIssuePhoto, kStaff));
     registry.add(std::move(function));
 }
 

@@ -21,6 +21,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/notes/notes_pages.h"
 #include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
@@ -287,6 +288,7 @@ void ElevatorApp::registerStartPages()
     registerOnSitePages(*this, m_registry);
     registerContractListPages(*this, m_registry);
     registerTechnicianPages(*this, m_registry);
+    registerNotePages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -21,6 +21,7 @@
 #include "services/supabase/supabase_notification_service.h"
 #include "services/supabase/supabase_periodic_maintenance_service.h"
 #include "services/supabase/supabase_technician_note_service.h"
+#include "services/system_integration_service.h"
 #include "services/supabase/supabase_technician_report_service.h"
 #include "services/technician_note_service.h"
 #include "services/technician_report_service.h"
@@ -430,6 +431,13 @@ void registerFacades(RegistryRows& rows)
     });
     rows.quiet<TechnicianNoteService>(
         [&r = r] { return std::make_shared<TechnicianNoteService>(r.get<ITechnicianNoteService>()); });
+    // the assignment bridge behind the issue and maintenance facades' hooks
+    rows.quiet<ISystemIntegrationHooks>([&r = r]() -> std::shared_ptr<ISystemIntegrationHooks> {
+        return std::make_shared<SystemIntegrationService>(SystemIntegrationService::Sources{
+            r.get<EdgeFunctionService>(), r.get<TechnicianNoteService>(), r.get<IBuildingService>(),
+            r.get<IElevatorService>(), r.get<IUserService>(),
+            [&r]() -> NotificationHelperService& { return r.get<NotificationHelperService>(); }});
+    });
     rows.lazy<UserSettingsService>(QStringLiteral("UserSettingsService"), {}, [&r = r] {
         // The settings keep a customer facade of their own; the entry owns both.
         struct Held {

@@ -123,6 +123,16 @@ void MultiSelectDropdown::setSelectedItems(const QList<QVariant>& selected)
     refreshList();
 }
 
+void MultiSelectDropdown::setItems(const QList<QVariant>& items)
+{
+    if (items == m_options.items)
+        return;
+    close();
+    m_options.items = items;
+    refreshHeader();
+    refreshChips();
+}
+
 void MultiSelectDropdown::refreshHeader()
 {
     const bool open = isOpen();

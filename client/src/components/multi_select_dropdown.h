@@ -43,6 +43,8 @@ public:
     }
 
     void setSelectedItems(const QList<QVariant>& selected);
+    // Other entries (a list loaded after the widget was made); closes an open list.
+    void setItems(const QList<QVariant>& items);
     const QList<QVariant>& selectedItems() const { return m_options.selectedItems; }
 
     bool isOpen() const { return m_list != nullptr; }

@@ -13,6 +13,7 @@
 #include "screens/manager/manager_pages.h"
 #include "screens/qr/qr_pages.h"
 #include "screens/maps/map_pages.h"
+#include "screens/notes/notes_pages.h"
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
 #include "screens/technicians/technicians_pages.h"
@@ -45,4 +46,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerQrDesktopScreens(builders);
     registerContractListDesktopScreens(builders);
     registerTechnicianDesktopScreens(builders);
+    registerNoteDesktopScreens(builders);
 }

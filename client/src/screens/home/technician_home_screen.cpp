@@ -1,6 +1,7 @@
 #include "screens/home/technician_home_screen.h"
 
 #include "components/common_header.h"
+#include "navigation/navigation_record.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -545,7 +546,7 @@ void TechnicianHomeScreen::openNote(const TechnicianNote& note)
     if (!id)
         return;
     QPointer<TechnicianHomeScreen> self(this);
-    push(QStringLiteral("NoteDetailScreen"), {{QStringLiteral("noteId"), note.id}, {QStringLiteral("technicianId"), *id}},
+    push(QStringLiteral("NoteDetailScreen"), {{QStringLiteral("noteId"), note.id}, {QStringLiteral("note"), NavigationRecords::wrap(note)}, {QStringLiteral("technicianId"), *id}},
          [self] {
              if (self)
                  QCoro::connect(self->m_data->loadNoteData(true), self.data(), [] {});

@@ -1,0 +1,537 @@
+#include "screens/notes/create_note_screen.h"
+
+#include "components/busy_button.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "layouts/page_navigator.h"
+#include "platform/core/media_picker.h"
+#include "screens/notes/note_kit.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
+#include "theme/app_colors.h"
+#include "utils/app_exception.h"
+#include "utils/json_utils.h"
+#include "utils/logger.h"
+#include "utils/turkish_time_helper.h"
+#include "widgets/app_bars.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString editorLocalTime(const std::optional<QDateTime>& time)
+{
+    return time ? time->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : QString();
+}
+
+QJsonValue editorLocalOrNull(const std::optional<QDateTime>& time)
+{
+    return time ? QJsonValue(editorLocalTime(time)) : QJsonValue();
+}
+
+std::optional<QTime> editorTimeOf(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(QLatin1Char(':'));
+    bool okH = false, okM = false;
+    const int h = parts.value(0).toInt(&okH), m = parts.value(1).toInt(&okM);
+    if (!okH || !okM || !QTime::isValid(h, m, 0))
+        return std::nullopt;
+    return QTime(h, m);
+}
+
+QLabel* editorLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("border: none; font-weight: 600;"));
+    return label;
+}
+
+} // namespace
+
+CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<TechnicianNote> note, EdgeFunctionService& functions,
+                                   const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_technicianId(std::move(technicianId)), m_note(std::move(note)), m_functions(functions)
+{
+    setObjectName(QStringLiteral("createNoteScreen"));
+    auto* bar = new CustomAppBar({.title = isEditing() ? QStringLiteral("Notu Düzenle") : QStringLiteral("Yeni Not Oluştur")});
+
+    m_stack = new QStackedWidget;
+    auto* loading = new QWidget;
+    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+    auto* error = new QWidget;
+    auto* errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(new IconView(QStringLiteral("error_outline"), AppColors::error, 56), 0, Qt::AlignHCenter);
+    m_loadErrorLabel = new QLabel;
+    m_loadErrorLabel->setObjectName(QStringLiteral("noteLoadError"));
+    m_loadErrorLabel->setWordWrap(true);
+    m_loadErrorLabel->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(m_loadErrorLabel);
+    auto* retry = new QPushButton(QStringLiteral("Tekrar Dene"));
+    retry->setObjectName(QStringLiteral("noteRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadData(), this, [] {}); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_stack->addWidget(error);
+
+    // the form
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("noteForm"));
+    form->setStyleSheet(QStringLiteral("#noteForm { background: %1; }").arg(AppColors::background.name()));
+    auto* outer = new QHBoxLayout(form);
+    auto* column = new QWidget;
+    column->setMaximumWidth(1200);
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(16, 16, 16, 24);
+    rows->setSpacing(12);
+    outer->addWidget(column, 1);
+
+    QVBoxLayout* basic = nullptr;
+    rows->addWidget(NoteKit::section(QStringLiteral("Temel Bilgiler"), QString(), &basic));
+    basic->addWidget(editorLabel(QStringLiteral("Not Başlığı *")));
+    m_title = new QLineEdit;
+    m_title->setObjectName(QStringLiteral("noteTitle"));
+    basic->addWidget(m_title);
+    m_titleError = new QLabel(QStringLiteral("Not başlığı gereklidir"));
+    m_titleError->setObjectName(QStringLiteral("noteTitleError"));
+    m_titleError->setStyleSheet(QStringLiteral("color: %1; border: none; font-size: 12px;").arg(AppColors::error.name()));
+    m_titleError->hide();
+    basic->addWidget(m_titleError);
+    basic->addWidget(editorLabel(QStringLiteral("İçerik")));
+    m_content = new QPlainTextEdit;
+    m_content->setObjectName(QStringLiteral("noteContent"));
+    m_content->setFixedHeight(84);
+    basic->addWidget(m_content);
+    auto* choices = new QGridLayout;
+    m_typeBox = new QComboBox;
+    m_typeBox->addItem(QStringLiteral("Kişisel Not"));
+    m_category = new QComboBox;
+    m_category->setObjectName(QStringLiteral("noteCategory"));
+    for (int i = 0; i <= int(TechnicianNoteCategory::reminder); ++i)
+        m_category->addItem(TechnicianNoteCategoryExtension::label(TechnicianNoteCategory(i)), i);
+    m_priority = new QComboBox;
+    m_priority->setObjectName(QStringLiteral("notePriority"));
+    for (int i = 0; i <= int(TechnicianNotePriority::urgent); ++i)
+        m_priority->addItem(TechnicianNotePriorityExtension::label(TechnicianNotePriority(i)), i);
+    m_priority->setCurrentIndex(int(TechnicianNotePriority::medium));
+    choices->addWidget(editorLabel(QStringLiteral("Not Türü *")), 0, 0);
+    choices->addWidget(editorLabel(QStringLiteral("Kategori *")), 0, 1);
+    choices->addWidget(editorLabel(QStringLiteral("Öncelik *")), 0, 2);
+    choices->addWidget(m_typeBox, 1, 0);
+    choices->addWidget(m_category, 1, 1);
+    choices->addWidget(m_priority, 1, 2);
+    basic->addLayout(choices);
+
+    m_agenda = new NoteKit::AgendaFields({QStringLiteral("Ajanda Ayarları"),
+                                          QStringLiteral("Bu notu ajandada planlanmış bir görev olarak göstermek için kullanın"),
+                                          QStringLiteral("Bu notu ajandada göster")});
+    rows->addWidget(m_agenda);
+
+    QVBoxLayout* place = nullptr;
+    rows->addWidget(NoteKit::section(QStringLiteral("Lokasyon ve İlişkili Bilgiler"), QString(), &place));
+    place->addWidget(editorLabel(QStringLiteral("Bina")));
+    m_buildingButton = new QPushButton;
+    m_buildingButton->setObjectName(QStringLiteral("noteBuilding"));
+    m_buildingButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid %1; "
+                                                   "border-radius: 8px; background: white; color: %2; }")
+                                        .arg(AppColors::border.name(), AppColors::textPrimary.name()));
+    place->addWidget(m_buildingButton);
+    place->addWidget(editorLabel(QStringLiteral("Asansör")));
+    m_elevator = new QComboBox;
+    m_elevator->setObjectName(QStringLiteral("noteElevator"));
+    place->addWidget(m_elevator);
+
+    QVBoxLayout* photos = nullptr;
+    rows->addWidget(NoteKit::section(QStringLiteral("Fotoğraflar"), QString(), &photos));
+    m_photoGrid = new NoteKit::PhotoGrid;
+    photos->addWidget(m_photoGrid);
+    auto* photoButtons = new QHBoxLayout;
+    m_camera = new QPushButton(QStringLiteral("Kamera"));
+    m_gallery = new QPushButton(QStringLiteral("Galeri"));
+    m_camera->setProperty("variant", QStringLiteral("outlined"));
+    m_gallery->setProperty("variant", QStringLiteral("outlined"));
+    photoButtons->addWidget(m_camera);
+    photoButtons->addWidget(m_gallery);
+    photos->addLayout(photoButtons);
+
+    m_save = new BusyButton(isEditing() ? QStringLiteral("Notu Güncelle") : QStringLiteral("Notu Kaydet"));
+    m_save->setObjectName(QStringLiteral("noteSave"));
+    m_save->setMinimumHeight(44);
+    rows->addWidget(m_save);
+    rows->addStretch(1);
+    m_stack->addWidget(verticalScrollArea(form, this));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_buildingButton, &QPushButton::clicked, this, [this] { QCoro::connect(pickBuilding(), this, [] {}); });
+    connect(m_elevator, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_elevator->itemData(index).toString();
+        chooseElevator(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+    });
+    connect(m_camera, &QPushButton::clicked, this, [this] { QCoro::connect(addPhoto(true), this, [] {}); });
+    connect(m_gallery, &QPushButton::clicked, this, [this] { QCoro::connect(addPhoto(false), this, [] {}); });
+    connect(m_photoGrid, &NoteKit::PhotoGrid::removeRequested, this, [this](int i) { removePhoto(i); });
+    connect(m_title, &QLineEdit::textEdited, this, [this] { m_titleError->hide(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
+
+    if (isEditing())
+        fillFromNote();
+    QCoro::connect(loadData(), this, [] {});
+}
+
+void CreateNoteScreen::fillFromNote()
+{
+    const TechnicianNote& n = *m_note;
+    m_title->setText(n.title);
+    m_content->setPlainText(n.content.value_or(QString()));
+    m_type = n.noteType;
+    m_category->setCurrentIndex(int(n.category));
+    m_priority->setCurrentIndex(int(n.priority));
+    m_agenda->onAgenda = n.addToAgenda;
+    if (n.scheduledDate)
+        m_agenda->day = n.scheduledDate->date();
+    m_agenda->start = editorTimeOf(n.startTime);
+    m_agenda->end = editorTimeOf(n.endTime);
+    m_agenda->allDay = n.isAllDay;
+    m_agenda->recurring = n.isRecurring;
+    if (n.recurringPattern) {
+        m_agenda->recurrenceType = n.recurringPattern->value(QLatin1String("type")).toString(QStringLiteral("daily"));
+        m_agenda->interval = n.recurringPattern->value(QLatin1String("interval")).toInt(1);
+    }
+    m_agenda->refresh();
+    m_photos = n.photos();
+    m_photoGrid->setPhotos(m_photos);
+    m_buildingData = n.relatedBuildingInfo;
+    m_elevatorData = n.relatedElevatorInfo;
+    m_customerData = n.relatedCustomerInfo;
+    m_buildingId = n.buildingId;
+    m_elevatorId = n.elevatorId;
+}
+
+void CreateNoteScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_save->setBusy(busy);
+    m_save->setEnabled(!busy);
+    m_camera->setEnabled(!busy);
+    m_gallery->setEnabled(!busy);
+}
+
+QCoro::Task<void> CreateNoteScreen::loadData()
+{
+    QPointer<CreateNoteScreen> self(this);
+    m_loading = true;
+    m_loadError.clear();
+    m_stack->setCurrentIndex(0);
+    try {
+        const QJsonObject who{{QStringLiteral("technicianId"), m_technicianId}};
+        // requests named before the wait (GCC 12 and temporaries of a co_await)
+        const QJsonObject buildingsRequest = EdgeReply::body(QStringLiteral("getActiveBuildingsByTechnician"), who);
+        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("building-operations"), buildingsRequest);
+        if (!self)
+            co_return;
+        if (!EdgeReply::succeeded(reply))
+            throw AppException(NoteKit::failureOf(reply, QStringLiteral("Buildings could not be loaded")));
+        QList<Building> buildings;
+        for (const QJsonValue& row : reply.value(QLatin1String("buildings")).toArray())
+            buildings.append(Building::fromJson(row.toObject()));
+        QList<Elevator> elevators;
+        if (!buildings.isEmpty()) {
+            const QJsonObject elevatorsRequest = EdgeReply::body(QStringLiteral("getActiveElevatorsByTechnician"), who);
+            const QJsonObject lifts = co_await m_functions.callFunction(QStringLiteral("elevator-operations"), elevatorsRequest);
+            if (!self)
+                co_return;
+            if (EdgeReply::succeeded(lifts))
+                for (const QJsonValue& row : lifts.value(QLatin1String("elevators")).toArray())
+                    elevators.append(Elevator::fromJson(row.toObject()));
+        }
+        m_buildings = buildings;
+        m_elevators = elevators;
+        m_loading = false;
+        showForm();
+        if (isEditing()) {
+            // rebuild the place data from today's records, as if picked again
+            const std::optional<QString> building = m_buildingData && m_buildingData->contains(QLatin1String("id"))
+                                                        ? std::optional(m_buildingData->value(QLatin1String("id")).toVariant().toString())
+                                                        : m_buildingId;
+            const std::optional<QString> elevator = m_elevatorData && m_elevatorData->contains(QLatin1String("id"))
+                                                        ? std::optional(m_elevatorData->value(QLatin1String("id")).toVariant().toString())
+                                                        : m_elevatorId;
+            QTimer::singleShot(0, this, [this, building, elevator] {
+                if (building && !building->isEmpty())
+                    chooseBuilding(building);
+                if (elevator && !elevator->isEmpty())
+                    chooseElevator(elevator);
+                refreshLocation();
+            });
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading data"), e);
+        if (!self)
+            co_return;
+        m_loading = false;
+        m_loadError = QStringLiteral("Veriler yüklenirken hata oluştu: ") + Logger::errorText(e);
+        m_loadErrorLabel->setText(m_loadError);
+        m_stack->setCurrentIndex(1);
+    }
+}
+
+void CreateNoteScreen::showForm()
+{
+    refreshLocation();
+    m_stack->setCurrentIndex(2);
+}
+
+void CreateNoteScreen::chooseBuilding(std::optional<QString> buildingId)
+{
+    m_buildingId = buildingId;
+    if (!isEditing()) {
+        m_elevatorId.reset();
+        m_elevatorData.reset();
+    }
+    m_buildingElevators.clear();
+    if (!buildingId) {
+        m_buildingData.reset();
+        m_customerData.reset();
+        refreshLocation();
+        return;
+    }
+    QStringList order;
+    QHash<QString, Elevator> byId;
+    for (const Elevator& e : m_elevators)
+        if (e.buildingId == *buildingId) {
+            if (!byId.contains(e.id))
+                order << e.id;
+            byId.insert(e.id, e);
+        }
+    for (const QString& id : order)
+        m_buildingElevators.append(byId.value(id));
+    for (const Building& b : m_buildings)
+        if (b.id == *buildingId) {
+            const QJsonValue code = b.manager ? QJsonValue(b.manager->customerCode) : QJsonValue();
+            m_buildingData = QJsonObject{{QStringLiteral("id"), b.id},           {QStringLiteral("name"), b.name},
+                                         {QStringLiteral("address"), b.address}, {QStringLiteral("district"), b.district},
+                                         {QStringLiteral("city"), b.province},   {QStringLiteral("customer_code"), code}};
+            const auto m = [&](auto get) { return b.manager ? QJsonValue(get(*b.manager)) : QJsonValue(); };
+            m_customerData = QJsonObject{
+                {QStringLiteral("customer_code"), code},
+                {QStringLiteral("company_name"), m([](const Customer& c) { return c.fullName; })},
+                {QStringLiteral("contact_person"), m([](const Customer& c) { return c.fullName; })},
+                {QStringLiteral("phone"), m([](const Customer& c) { return c.phone; })},
+                {QStringLiteral("email"), m([](const Customer& c) { return c.email; })},
+                {QStringLiteral("building_name"), b.name}};
+        }
+    refreshLocation();
+}
+
+void CreateNoteScreen::chooseElevator(std::optional<QString> elevatorId)
+{
+    m_elevatorId = elevatorId;
+    if (!elevatorId) {
+        m_elevatorData.reset();
+        refreshLocation();
+        return;
+    }
+    for (const Elevator& e : m_elevators) {
+        if (e.id != *elevatorId)
+            continue;
+        m_elevatorData = QJsonObject{
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("name"), e.name},
+            {QStringLiteral("brand"), e.brand},
+            {QStringLiteral("model"), e.model},
+            {QStringLiteral("capacity"), e.capacity},
+            {QStringLiteral("serial_number"), e.serialNumber},
+            {QStringLiteral("type"), enumName(e.type)},
+            {QStringLiteral("number_of_stops"), e.numberOfStops},
+            {QStringLiteral("speed"), e.speed},
+            {QStringLiteral("has_gear"), e.hasGear ? QJsonValue(*e.hasGear) : QJsonValue()},
+            {QStringLiteral("rope_size"), e.ropeSize},
+            {QStringLiteral("has_motor"), e.hasMotor ? QJsonValue(*e.hasMotor) : QJsonValue()},
+            {QStringLiteral("last_maintenance"), editorLocalOrNull(e.lastMaintenance)},
+            {QStringLiteral("label_color"), enumName(e.labelColor)},
+            {QStringLiteral("include_in_maintenance"), e.includeInMaintenance},
+            {QStringLiteral("monthly_maintenance_fee"), e.monthlyMaintenanceFee},
+            {QStringLiteral("warranty_end"), editorLocalOrNull(e.warrantyEnd)},
+            {QStringLiteral("has_warranty"), e.hasWarranty}};
+        if (!m_buildingData && !e.buildingId.isEmpty())
+            for (const Building& b : m_buildings)
+                if (b.id == e.buildingId) {
+                    const QJsonValue code = b.manager ? QJsonValue(b.manager->customerCode) : QJsonValue();
+                    m_buildingData = QJsonObject{{QStringLiteral("id"), b.id},           {QStringLiteral("name"), b.name},
+                                                 {QStringLiteral("address"), b.address}, {QStringLiteral("district"), b.district},
+                                                 {QStringLiteral("city"), b.province},   {QStringLiteral("customer_code"), code}};
+                    m_customerData = QJsonObject{
+                        {QStringLiteral("customer_code"), code},
+                        {QStringLiteral("company_name"), b.manager ? QJsonValue(b.manager->fullName) : QJsonValue()},
+                        {QStringLiteral("building_name"), b.name}};
+                }
+    }
+    refreshLocation();
+}
+
+void CreateNoteScreen::refreshLocation()
+{
+    QString text = QStringLiteral("Bina seçin");
+    for (const Building& b : m_buildings)
+        if (m_buildingId && b.id == *m_buildingId)
+            text = b.name + QStringLiteral(" - ") + b.district;
+    m_buildingButton->setText(text);
+    const QSignalBlocker block(m_elevator);
+    m_elevator->clear();
+    m_elevator->addItem(QStringLiteral("Asansör Seç (Opsiyonel)"), QString());
+    for (const Elevator& e : m_buildingElevators)
+        m_elevator->addItem(e.name, e.id);
+    const int at = m_elevatorId ? m_elevator->findData(*m_elevatorId) : 0;
+    m_elevator->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+QCoro::Task<void> CreateNoteScreen::pickBuilding()
+{
+    QPointer<CreateNoteScreen> self(this);
+    const QString chosen = m_buildingId.value_or(QString());
+    const NoteKit::BuildingChoice choice = co_await NoteKit::BuildingDialog::choose(this, m_buildings, chosen);
+    if (!self)
+        co_return;
+    if (choice.kind == NoteKit::BuildingChoice::Kind::cleared)
+        chooseBuilding(std::nullopt);
+    else if (choice.kind == NoteKit::BuildingChoice::Kind::chosen)
+        chooseBuilding(choice.buildingId);
+}
+
+QCoro::Task<void> CreateNoteScreen::addPhoto(bool fromCamera)
+{
+    QPointer<CreateNoteScreen> self(this);
+    std::optional<PickedMedia> picked;
+    try {
+        picked = co_await MediaPicker::shared().pickImage(fromCamera);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
+        if (self)
+            showError(QStringLiteral("Fotoğraf seçme hatası: ") + Logger::errorText(e));
+        co_return;
+    }
+    if (!self || !picked)
+        co_return;
+    setBusy(true);
+    try {
+        const QString url = co_await NoteKit::uploadPhoto(m_functions, picked->path);
+        if (!self)
+            co_return;
+        m_photos.append(url);
+        m_photoGrid->setPhotos(m_photos);
+        showSuccess(QStringLiteral("Fotoğraf başarıyla eklendi"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
+        if (self)
+            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + Logger::errorText(e));
+    }
+    if (self)
+        setBusy(false);
+}
+
+void CreateNoteScreen::removePhoto(int index)
+{
+    if (index < 0 || index >= m_photos.size())
+        return;
+    m_photos.removeAt(index);
+    m_photoGrid->setPhotos(m_photos);
+}
+
+QJsonObject CreateNoteScreen::noteBody() const
+{
+    const auto orNull = [](const std::optional<QJsonObject>& o) { return o ? QJsonValue(*o) : QJsonValue(); };
+    const NoteKit::AgendaFields& a = *m_agenda;
+    QJsonObject body{
+        {QStringLiteral("technicianId"), m_technicianId},
+        {QStringLiteral("title"), m_title->text().trimmed()},
+        {QStringLiteral("content"), m_content->toPlainText().trimmed()},
+        {QStringLiteral("noteType"), TechnicianNoteTypeExtension::toWire(m_type)},
+        {QStringLiteral("priority"), TechnicianNotePriorityExtension::toWire(TechnicianNotePriority(m_priority->currentData().toInt()))},
+        {QStringLiteral("category"), TechnicianNoteCategoryExtension::toWire(TechnicianNoteCategory(m_category->currentData().toInt()))},
+        {QStringLiteral("buildingId"), Json::orNull(m_buildingId)},
+        {QStringLiteral("elevatorId"), Json::orNull(m_elevatorId)},
+        {QStringLiteral("dueDate"), TechnicianNote::noteTimeToJson(m_note ? m_note->dueDate : std::nullopt)},
+        {QStringLiteral("reminderDateTime"),
+         m_note && m_note->reminderDateTime ? QJsonValue(TurkishTimeHelper::toTurkishTimeString(*m_note->reminderDateTime))
+                                            : QJsonValue()},
+        {QStringLiteral("addToAgenda"), a.onAgenda},
+        {QStringLiteral("agendaStatus"), QStringLiteral("scheduled")},
+        {QStringLiteral("photos"), QJsonArray::fromStringList(m_photos)},
+        {QStringLiteral("relatedBuildingInfo"), orNull(m_buildingData)},
+        {QStringLiteral("relatedElevatorInfo"), orNull(m_elevatorData)},
+        {QStringLiteral("relatedCustomerInfo"), orNull(m_customerData)}};
+    if (a.onAgenda) {
+        body[QStringLiteral("scheduledDate")] = a.day ? QJsonValue(a.day->toString(Qt::ISODate)) : QJsonValue();
+        body[QStringLiteral("startTime")] = a.start ? QJsonValue(a.start->toString(QStringLiteral("HH:mm"))) : QJsonValue();
+        body[QStringLiteral("endTime")] = a.end ? QJsonValue(a.end->toString(QStringLiteral("HH:mm"))) : QJsonValue();
+        body[QStringLiteral("isAllDay")] = a.allDay;
+        body[QStringLiteral("isRecurring")] = a.recurring;
+        body[QStringLiteral("recurringPattern")] =
+            a.recurring ? QJsonValue(QJsonObject{{QStringLiteral("type"), a.recurrenceType}, {QStringLiteral("interval"), a.interval}})
+                        : QJsonValue();
+    } else {
+        body[QStringLiteral("scheduledDate")] = QDate::currentDate().toString(Qt::ISODate);
+        body[QStringLiteral("startTime")] = QJsonValue();
+        body[QStringLiteral("endTime")] = QJsonValue();
+        body[QStringLiteral("isAllDay")] = true;
+        body[QStringLiteral("isRecurring")] = false;
+        body[QStringLiteral("recurringPattern")] = QJsonValue();
+    }
+    if (m_note)
+        body[QStringLiteral("id")] = m_note->id;
+    return body;
+}
+
+QCoro::Task<void> CreateNoteScreen::save()
+{
+    if (m_busy)
+        co_return;
+    if (m_title->text().trimmed().isEmpty()) {
+        m_titleError->show();
+        m_title->setFocus();
+        co_return;
+    }
+    QPointer<CreateNoteScreen> self(this);
+    setBusy(true);
+    const bool editing = isEditing();
+    try {
+        const QJsonObject request =
+            EdgeReply::body(editing ? QStringLiteral("updateNote") : QStringLiteral("createNote"), noteBody());
+        const QJsonObject reply = co_await m_functions.callFunction(NoteKit::kFunction, request);
+        if (!self)
+            co_return;
+        if (!EdgeReply::succeeded(reply))
+            throw AppException(NoteKit::failureOf(reply, editing ? QStringLiteral("Not güncellenemedi")
+                                                                 : QStringLiteral("Not oluşturulamadı")));
+        Logger::info(editing ? QStringLiteral("Note updated successfully") : QStringLiteral("Note created successfully"));
+        showSuccess(editing ? QStringLiteral("Not başarıyla güncellendi") : QStringLiteral("Not başarıyla oluşturuldu"));
+        setBusy(false);
+        if (pages())
+            pages()->pop(true);
+        co_return;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error creating note"), e);
+        if (self)
+            showError(QStringLiteral("Not oluşturulurken hata: ") + Logger::errorText(e));
+    }
+    if (self)
+        setBusy(false);
+}

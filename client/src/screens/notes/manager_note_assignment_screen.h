@@ -1,0 +1,124 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "models/building.h"
+#include "models/elevator.h"
+#include "models/user.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+
+#include <functional>
+#include <optional>
+
+class BusyButton;
+class EdgeFunctionService;
+class IBuildingService;
+class IElevatorService;
+class IUserService;
+class MultiSelectDropdown;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class ToggleSwitch;
+namespace NoteKit {
+class AgendaFields;
+class PhotoGrid;
+} // namespace NoteKit
+
+// The managers' form giving one or several technicians a note, optionally
+// tied to a building and elevator, with photos and an agenda slot.
+class ManagerNoteAssignmentScreen : public Screen {
+    Q_OBJECT
+public:
+    struct Deps {
+        IUserService* users = nullptr;
+        IBuildingService* buildings = nullptr;
+        IElevatorService* elevators = nullptr;
+        EdgeFunctionService* functions = nullptr;
+        std::function<bool()> signedIn;
+    };
+    ManagerNoteAssignmentScreen(Deps deps, const ScreenContext& context, QWidget* parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    bool isBusy() const { return m_busy; }
+    const QList<User>& technicians() const { return m_technicians; }
+    const QList<Building>& buildings() const { return m_buildings; }
+    const QList<Elevator>& buildingElevators() const { return m_buildingElevators; }
+    const QStringList& selected() const { return m_selected; }
+    bool severalMode() const { return m_several; }
+
+    void setSeveralMode(bool on);
+    void setSelected(const QStringList& technicianIds);
+    void chooseBuilding(std::optional<QString> buildingId);
+    void chooseElevator(std::optional<QString> elevatorId);
+    QCoro::Task<void> pickBuilding();
+    QCoro::Task<void> addPhoto();
+    void removePhoto(int index);
+    QJsonObject noteData() const;
+    QCoro::Task<void> submit();
+    void closeScreen();
+    static QString elevatorLabel(const Elevator& elevator);
+
+    QLineEdit* titleField() const { return m_title; }
+    QPlainTextEdit* contentField() const { return m_content; }
+    QComboBox* technicianBox() const { return m_technicianBox; }
+    MultiSelectDropdown* multiSelect() const { return m_multi; }
+    ToggleSwitch* modeSwitch() const { return m_modeSwitch; }
+    QComboBox* priorityBox() const { return m_priority; }
+    QComboBox* categoryBox() const { return m_category; }
+    QComboBox* elevatorBox() const { return m_elevator; }
+    QPushButton* buildingButton() const { return m_buildingButton; }
+    NoteKit::AgendaFields* agenda() const { return m_agenda; }
+    BusyButton* assignButton() const { return m_assign; }
+    QLabel* titleError() const { return m_titleError; }
+    QLabel* technicianError() const { return m_technicianError; }
+    const QStringList& photos() const { return m_photos; }
+
+private:
+    QCoro::Task<void> loadData();
+    QCoro::Task<void> loadTechnicians();
+    QCoro::Task<void> loadBuildings();
+    QCoro::Task<void> loadElevators();
+    void loadEnded();
+    void refreshTechnicians();
+    void refreshLocation();
+    void setBusy(bool busy);
+
+    Deps m_deps;
+    bool m_loading = true;
+    int m_pending = 0;
+    bool m_busy = false;
+    bool m_several = false;
+    QList<User> m_technicians;
+    QList<Building> m_buildings;
+    QList<Elevator> m_elevators;
+    QList<Elevator> m_buildingElevators;
+    QStringList m_selected;
+    std::optional<Building> m_building;
+    std::optional<Elevator> m_elevatorChosen;
+    QStringList m_photos;
+
+    QStackedWidget* m_stack = nullptr;
+    ToggleSwitch* m_modeSwitch = nullptr;
+    QComboBox* m_technicianBox = nullptr;
+    MultiSelectDropdown* m_multi = nullptr;
+    QLabel* m_selectedCount = nullptr;
+    QLabel* m_technicianError = nullptr;
+    QLineEdit* m_title = nullptr;
+    QLabel* m_titleError = nullptr;
+    QPlainTextEdit* m_content = nullptr;
+    QComboBox* m_priority = nullptr;
+    QComboBox* m_category = nullptr;
+    QPushButton* m_buildingButton = nullptr;
+    QComboBox* m_elevator = nullptr;
+    QLabel* m_elevatorHint = nullptr;
+    NoteKit::PhotoGrid* m_photoGrid = nullptr;
+    QPushButton* m_addPhoto = nullptr;
+    NoteKit::AgendaFields* m_agenda = nullptr;
+    QPushButton* m_cancel = nullptr;
+    BusyButton* m_assign = nullptr;
+};

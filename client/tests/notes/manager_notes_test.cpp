@@ -1,0 +1,214 @@
+// The managers' note screens over the demo firm: the launcher, the view of
+// the technicians' notes and agenda, and the assignment form.
+#include "notes_world.h"
+
+#include "components/agenda_calendar.h"
+#include "components/busy_button.h"
+#include "components/snack_bar.h"
+#include "providers/route_provider.h"
+#include "screens/notes/manager_note_assignment_screen.h"
+#include "screens/notes/manager_technician_notes_view_screen.h"
+#include "screens/notes/note_kit.h"
+#include "screens/notes/note_modules_screen.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_user_service.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+using namespace notes_test;
+
+namespace {
+
+struct ManagerWorld : NotesWorld {
+    const DemoAccount& manager = signIn("manager");
+    QString managerId = idOf(manager);
+    QString techId = idOf(account("technician"));
+    QString otherTechId = idOf(account("technician", 1));
+
+    ManagerNoteAssignmentScreen::Deps deps(bool signedIn = true)
+    {
+        return {&b.registry.get<IUserService>(), &b.registry.get<IBuildingService>(), &b.registry.get<IElevatorService>(),
+                &b.registry.get<EdgeFunctionService>(), [signedIn] { return signedIn; }};
+    }
+    QString snack(QWidget* screen)
+    {
+        SnackBar* bar = nullptr;
+        waitUntil([&] { return (bar = SnackBar::currentIn(screen)) != nullptr; });
+        return bar ? bar->message() : QString();
+    }
+};
+
+} // namespace
+
+TEST(NoteModules, EntriesNavigateOnTheDesktopAndPushOnSmallScreens)
+{
+    ManagerWorld w;
+    NoteModulesScreen desktop(ScreenContext::desktopScreen(&w.routes, ManagerRoute::noteModules, &w.b.registry));
+    desktop.resize(1000, 500);
+    const struct {
+        int entry;
+        ManagerRoute route;
+    } cases[] = {{0, ManagerRoute::noteAssignment}, {1, ManagerRoute::noteHistory}, {2, ManagerRoute::noteReports}};
+    for (const auto& c : cases) {
+        desktop.openEntry(c.entry);
+        EXPECT_EQ(w.routes.currentRoute(), c.route);
+    }
+    w.shot(&desktop, "note_modules_desktop.png");
+
+    QStringList pushed;
+    auto* page = new NoteModulesScreen(ScreenContext::page(&w.b.registry), [&](const QString& screen) {
+        pushed << screen;
+        return stubPage(screen);
+    });
+    w.show(page);
+    page->openEntry(0);
+    EXPECT_EQ(pushed, QStringList{"ManagerNoteAssignmentScreen"});
+    w.navigator.pop(true);
+    EXPECT_EQ(w.navigator.top(), page);
+    w.shot(&w.navigator, "note_modules_small.png");
+}
+
+TEST(ManagerNotesView, ReadsOneTechniciansNotesAndEveryAgenda)
+{
+    ManagerWorld w;
+    const QDate day = QDate::currentDate().addDays(3);
+    w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, content, add_to_agenda, scheduled_date, "
+                   "due_date, is_completed) VALUES ($1::uuid, 'Birinci ajanda', 'Uzun içerik tam gösterilir', true, $3::date, "
+                   "now() - interval '1 day', false), ($2::uuid, 'İkinci ajanda', NULL, true, $3::date, NULL, false), "
+                   "($2::uuid, 'Biten ajanda', NULL, true, $3::date, NULL, true)",
+                   {w.techId.toUtf8(), w.otherTechId.toUtf8(), day.toString(Qt::ISODate).toUtf8()});
+    auto* view = new ManagerTechnicianNotesViewScreen(w.b.registry.get<EdgeFunctionService>(),
+                                                      ScreenContext::desktopScreen(&w.routes, ManagerRoute::noteHistory, &w.b.registry));
+    view->resize(1100, 800);
+    view->show();
+    waitUntil([&] { return !view->isLoadingTechnicians() && !view->isLoading(); });
+    ASSERT_TRUE(view->errorMessage().isEmpty()) << view->errorMessage().toStdString();
+    EXPECT_EQ(view->technicians().size(), w.count("SELECT count(*) FROM public.profiles WHERE role = 'technician' AND is_active"));
+
+    const int index = view->technicianBox()->findData(w.techId);
+    ASSERT_GE(index, 0);
+    view->chooseTechnician(index);
+    waitUntil([&] { return !view->isLoading() && !view->technicianNotes().isEmpty(); });
+    EXPECT_EQ(view->technicianNotes().size(),
+              w.count("SELECT count(*) FROM public.technician_notes WHERE technician_id = '" + w.techId.toUtf8() + "'"));
+    w.shot(view, "notes_view_notes_desktop.png");
+
+    view->tabs()->setCurrentIndex(1);
+    view->selectDay(day);
+    QStringList titles;
+    for (const TechnicianNote& n : view->dayNotes())
+        titles << view->technicianName(n.technicianId) + " - " + n.title;
+    EXPECT_EQ(titles, (QStringList{"Ahmet Kaya - Birinci ajanda", view->technicianName(w.otherTechId) + " - İkinci ajanda"}));
+    EXPECT_EQ(view->calendar()->dotsOn(day), 2);
+    EXPECT_EQ(view->technicianName("00000000-0000-4000-8000-000000000000"), "Bilinmeyen Teknisyen");
+    view->searchField()->setText("uzun");
+    EXPECT_EQ(view->dayNotes().size(), 1);
+    view->searchField()->clear();
+    EXPECT_EQ(view->dayNotes().size(), 2);
+    w.shot(view, "notes_view_agenda_desktop.png");
+
+    // a failed agenda load: the retry brings the agenda back too
+    w.b.server.faults().failAction("technician-notes-operations", "getManagerAgendaNotes", "", 200);
+    test::waitFor(view->loadAgendaNotes());
+    EXPECT_EQ(view->errorMessage(), "Ajanda notları yüklenirken hata oluştu: Exception: Ajanda notları yüklenemedi");
+    w.b.server.faults().clearAll();
+    view->retry();
+    waitUntil([&] { return view->errorMessage().isEmpty() && !view->isLoading() && !view->isLoadingTechnicians(); });
+    EXPECT_EQ(view->dayNotes().size(), 2);
+
+    auto* small = new ManagerTechnicianNotesViewScreen(w.b.registry.get<EdgeFunctionService>(), ScreenContext::page(&w.b.registry));
+    w.show(small);
+    waitUntil([&] { return !small->isLoadingTechnicians() && !small->isLoading(); });
+    w.shot(&w.navigator, "notes_view_small.png");
+    delete view;
+}
+
+TEST(ManagerNoteAssignment, GivesNotesToOneOrSeveralTechnicians)
+{
+    ManagerWorld w;
+    auto* form = new ManagerNoteAssignmentScreen(w.deps(), ScreenContext::page(&w.b.registry));
+    w.navigator.push(stubPage("NoteModulesScreen"));
+    QVariant result;
+    w.navigator.push(form, [&](const QVariant& r) { result = r; });
+    w.navigator.QWidget::show();
+    waitUntil([&] { return !form->isLoading(); });
+    ASSERT_FALSE(form->technicians().isEmpty());
+
+    // checks before anything is sent
+    form->titleField()->setText("  ");
+    test::waitFor(form->submit());
+    EXPECT_TRUE(form->titleError()->isVisibleTo(form));
+    EXPECT_TRUE(form->technicianError()->isVisibleTo(form));
+    EXPECT_EQ(form->technicianError()->text(), "Lütfen bir teknisyen seçin");
+    EXPECT_EQ(w.b.calls("technician-notes-operations", "createNote"), 0);
+
+    // several technicians, then back to one: the first stays
+    form->setSeveralMode(true);
+    form->setSelected({w.techId, w.otherTechId});
+    form->setSeveralMode(false);
+    EXPECT_EQ(form->selected(), QStringList{w.techId});
+
+    // the building search folds case the plain way
+    QList<Building> buildings{Building{.id = "1", .name = "Göl", .district = "ISPARTA"}, Building{.id = "2", .name = "Deniz"}};
+    EXPECT_EQ(NoteKit::BuildingDialog::filtered(buildings, "isp").size(), 1);
+    EXPECT_EQ(NoteKit::BuildingDialog::filtered(buildings, "ısp").size(), 0);
+
+    const QString building = w.text("SELECT b.id::text FROM public.buildings b WHERE EXISTS "
+                                    "(SELECT 1 FROM public.elevators e WHERE e.building_id = b.id) ORDER BY b.name LIMIT 1");
+    form->chooseBuilding(building);
+    ASSERT_FALSE(form->buildingElevators().isEmpty());
+    form->chooseElevator(form->buildingElevators().first().id);
+    form->titleField()->setText(" Kapı kontrolü ");
+    form->contentField()->setPlainText("   ");
+    form->agenda()->setAgenda(true);
+    form->agenda()->setAllDay(true);
+    w.shot(&w.navigator, "note_assignment_small.png");
+    const QJsonObject data = form->noteData();
+    EXPECT_TRUE(data["content"].isNull());
+    EXPECT_TRUE(data["scheduledDate"].isNull());
+    EXPECT_TRUE(data["startTime"].isNull());
+    EXPECT_EQ(data["agendaStatus"], "scheduled");
+    test::waitFor(form->submit());
+    EXPECT_EQ(result, QVariant(true));
+    const QByteArray stored = "FROM public.technician_notes WHERE title = 'Kapı kontrolü'";
+    EXPECT_EQ(w.text("SELECT technician_id::text " + stored), w.techId);
+    EXPECT_EQ(w.text("SELECT assigned_by::text " + stored), w.managerId);
+    EXPECT_EQ(w.text("SELECT note_type " + stored), "manager_assigned");
+
+    // one technician in the several mode still goes as a bulk; a refusal without a text reads Turkish
+    auto* bulk = new ManagerNoteAssignmentScreen(w.deps(), ScreenContext::page(&w.b.registry));
+    w.show(bulk);
+    waitUntil([&] { return !bulk->isLoading(); });
+    bulk->setSeveralMode(true);
+    bulk->setSelected({w.otherTechId});
+    bulk->titleField()->setText("Toplu not");
+    w.b.server.faults().failAction("technician-notes-operations", "createBulkNotes", "", 200);
+    test::waitFor(bulk->submit());
+    EXPECT_EQ(w.snack(bulk), "Bulk assignment hatası: Not atanamadı");
+    w.b.server.faults().clearAll();
+    test::waitFor(bulk->submit());
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE title = 'Toplu not' AND technician_id = '" +
+                      w.otherTechId.toUtf8() + "'"),
+              1);
+
+    // nobody signed in: nothing is sent
+    ManagerNoteAssignmentScreen nobody(w.deps(false), ScreenContext::page(&w.b.registry));
+    waitUntil([&] { return !nobody.isLoading(); });
+    nobody.setSelected({w.techId});
+    nobody.titleField()->setText("Kimsiz");
+    test::waitFor(nobody.submit());
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE title = 'Kimsiz'"), 0);
+
+    // the desktop form returns to the launcher
+    ManagerNoteAssignmentScreen desktop(w.deps(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::noteAssignment, &w.b.registry));
+    desktop.resize(1100, 900);
+    desktop.show();
+    waitUntil([&] { return !desktop.isLoading(); });
+    w.shot(&desktop, "note_assignment_desktop.png");
+    desktop.closeScreen();
+    EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::noteModules);
+}

@@ -1,0 +1,320 @@
+// The technician's note screens over the demo firm: the list with its
+// filters and completion marks, the detail, the editor and the agenda.
+#include "notes_world.h"
+
+#include "components/agenda_calendar.h"
+#include "components/busy_button.h"
+#include "components/icon_widgets.h"
+#include "components/snack_bar.h"
+#include "components/toggle_switch.h"
+#include "screens/notes/note_kit.h"
+#include "screens/notes/technician_agenda_screen.h"
+#include "screens/notes/technician_notes_screen.h"
+#include "services/interfaces/i_technician_note_service.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace notes_test;
+
+namespace {
+
+struct TechWorld : NotesWorld {
+    const DemoAccount& tech = signIn("technician");
+    QString techId = idOf(tech);
+
+    QString addNote(const QString& title, const QByteArray& columns = {}, const backend::PgParams& values = {})
+    {
+        backend::PgParams params{techId.toUtf8(), title.toUtf8()};
+        params.append(values);
+        QByteArray placeholders;
+        for (int i = 0; i < values.size(); ++i)
+            placeholders += ", $" + QByteArray::number(i + 3);
+        return text("INSERT INTO public.technician_notes (technician_id, title" + (columns.isEmpty() ? "" : ", " + columns) +
+                        ") VALUES ($1::uuid, $2" + placeholders + ") RETURNING id::text",
+                    params);
+    }
+    TechnicianNote note(const QString& id)
+    {
+        const QString row = text("SELECT to_jsonb(n)::text FROM public.technician_notes n WHERE id = $1::uuid", {id.toUtf8()});
+        return TechnicianNote::fromJson(QJsonDocument::fromJson(row.toUtf8()).object());
+    }
+    QString snack(QWidget* screen)
+    {
+        SnackBar* bar = nullptr;
+        waitUntil([&] { return (bar = SnackBar::currentIn(screen)) != nullptr; });
+        return bar ? bar->message() : QString();
+    }
+};
+
+TechnicianNote listNote(const QString& title, std::optional<QString> content, TechnicianNotePriority priority,
+                        std::optional<QDate> due, int createdDaysAgo, bool completed = false)
+{
+    TechnicianNote n;
+    n.id = title;
+    n.title = title;
+    n.content = std::move(content);
+    n.priority = priority;
+    if (due)
+        n.dueDate = QDateTime(*due, QTime(10, 0));
+    n.createdAt = QDateTime::currentDateTime().addDays(-createdDaysAgo);
+    n.isCompleted = completed;
+    return n;
+}
+
+QStringList titlesOf(const QList<TechnicianNote>& notes)
+{
+    QStringList titles;
+    for (const TechnicianNote& n : notes)
+        titles << n.title;
+    return titles;
+}
+
+} // namespace
+
+TEST(TechnicianNotesList, SortsFiltersAndCountsAsTheListPromises)
+{
+    const QList<TechnicianNote> notes{
+        listNote("Zeytin", "xAbx", TechnicianNotePriority::low, QDate(2026, 5, 3), 3),
+        listNote("armut", std::nullopt, TechnicianNotePriority::urgent, std::nullopt, 1, true),
+        listNote("Çatı", "tel", TechnicianNotePriority::high, QDate(2026, 5, 1), 2),
+    };
+    const struct {
+        const char* name;
+        NoteListFilter filter;
+        QStringList titles;
+    } cases[] = {
+        {"newest first", {}, {"armut", "Çatı", "Zeytin"}},
+        {"titles by code unit", {.sort = NoteSort::titleAsc}, {"Zeytin", "armut", "Çatı"}},
+        {"due soonest, none last", {.sort = NoteSort::dueDateAsc}, {"Çatı", "Zeytin", "armut"}},
+        {"due latest, none last", {.sort = NoteSort::dueDateDesc}, {"Zeytin", "Çatı", "armut"}},
+        {"priority high to low", {.sort = NoteSort::priorityDesc}, {"armut", "Çatı", "Zeytin"}},
+        {"content search", {.search = "ab"}, {"Zeytin"}},
+        {"pending only", {.status = NoteStatusFilter::incomplete}, {"Çatı", "Zeytin"}},
+        {"completed only", {.status = NoteStatusFilter::completed}, {"armut"}},
+        {"priority chosen", {.priority = TechnicianNotePriority::high}, {"Çatı"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(titlesOf(c.filter.apply(notes)), c.titles);
+    }
+    NoteListFilter three{.search = "a", .priority = TechnicianNotePriority::low, .category = TechnicianNoteCategory::issue};
+    EXPECT_EQ(three.activeCount(), 3);
+    EXPECT_EQ(NoteListFilter{.sort = NoteSort::titleDesc}.activeCount(), 0);
+}
+
+TEST(TechnicianNotesList, LoadsTogglesAndShowsFailures)
+{
+    TechWorld w;
+    const QString late = w.addNote("Geciken kontrol", "content", {"Kapı sensörü"});
+    w.b.server.sql("UPDATE public.technician_notes SET due_date = now() - interval '1 hour' WHERE id = $1::uuid",
+                   {late.toUtf8()});
+    auto* screen = new TechnicianNotesScreen(w.techId, w.b.registry.get<ITechnicianNoteService>(), w.pageMaker(),
+                                             ScreenContext::page(&w.b.registry));
+    w.show(screen);
+    waitUntil([&] { return !screen->isLoading(); });
+    EXPECT_EQ(screen->shownNotes().size(),
+              w.count("SELECT count(*) FROM public.technician_notes WHERE technician_id = '" + w.techId.toUtf8() + "'"));
+    w.shot(&w.navigator, "notes_list_small.png");
+
+    // the completion mark completes, the list reloads
+    const int row = int(titlesOf(screen->shownNotes()).indexOf("Geciken kontrol"));
+    ASSERT_GE(row, 0);
+    const QRect card = screen->listView()->cardRect(row);
+    QTest::mouseClick(screen->listView()->viewport(), Qt::LeftButton, {}, card.topRight() + QPoint(-28, 26));
+    waitUntil([&] { return w.text("SELECT is_completed::text FROM public.technician_notes WHERE id = $1::uuid",
+                                  {late.toUtf8()}) == "true"; });
+    waitUntil([&] { return !screen->isLoading(); });
+
+    // a refusal keeps the card and says why
+    w.b.server.faults().failAction("technician-notes-operations", "markAsIncomplete", "Kayıt kilitli", 200);
+    test::waitFor(screen->toggleCompletion(w.note(late)));
+    EXPECT_EQ(w.snack(screen), "Hata: Failed to mark note as incomplete: Exception: Kayıt kilitli");
+    EXPECT_EQ(w.text("SELECT is_completed::text FROM public.technician_notes WHERE id = $1::uuid", {late.toUtf8()}), "true");
+
+    // the search narrows; the empty view tells the two cases apart
+    screen->searchField()->setText("yok-böyle-not");
+    EXPECT_TRUE(screen->shownNotes().isEmpty());
+    EXPECT_EQ(screen->emptyText(), "Arama kriterlerinize uygun not bulunamadı.");
+    EXPECT_TRUE(screen->badge()->isVisibleTo(screen));
+    screen->resetFilters();
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_FALSE(screen->resetButton()->isVisibleTo(screen));
+
+    w.b.server.faults().failAction("technician-notes-operations", "getNotes", "Function down", 200);
+    waitUntil([&] { return !screen->isLoading(); });
+    test::waitFor(screen->loadNotes());
+    waitUntil([&] { return !screen->isLoading() && !screen->errorText().isEmpty(); });
+    EXPECT_EQ(screen->errorText(), "Failed to get technician notes: Exception: Function down");
+    w.shot(&w.navigator, "notes_list_error_small.png");
+}
+
+TEST(NoteDetail, ShowsTheStoredDataAndChangesTheNote)
+{
+    TechWorld w;
+    const QString id = w.addNote(
+        "Yirmi bir karakterli b", "content, add_to_agenda, scheduled_date, start_time, end_time, is_recurring, "
+                                  "recurring_pattern, related_building_info, related_elevator_info, related_customer_info",
+        {"", "true", "2026-05-02", "09:30", "11:00", "true", R"({"type": "weekly", "interval": 2})",
+         R"({"name": "Moda Sitesi", "address": "Moda Cd. 1", "district": "Kadıköy", "city": "İstanbul"})",
+         R"({"name": "A Blok", "capacity": 630, "label_color": "purple", "has_warranty": false, "include_in_maintenance": true})",
+         R"({"company_name": "Moda Yönetim", "phone": "02160000000"})"});
+    auto* detail = new NoteDetailScreen(w.note(id), w.techId, w.b.registry.get<EdgeFunctionService>(), w.pageMaker(),
+                                        ScreenContext::page(&w.b.registry));
+    w.navigator.push(stubPage("TechnicianNotesScreen"));
+    QVariant result;
+    w.navigator.push(detail, [&](const QVariant& r) { result = r; });
+    w.navigator.QWidget::show();
+    EXPECT_EQ(NoteDetailScreen::barTitle("Yirmi bir karakterli b"), "Yirmi bir karakte...");
+    EXPECT_EQ(NoteDetailScreen::barTitle("Tam yirmi karakter!!"), "Tam yirmi karakter!!");
+    EXPECT_EQ(detail->menuKeys(), (QStringList{"edit", "complete", "delete"}));
+    QStringList rows;
+    for (QWidget* r : detail->content()->findChildren<QWidget*>("noteInfoRow"))
+        rows << r->property("label").toString() + "=" + r->property("value").toString();
+    for (const char* expected : {"Tekrarlama=Her 2 haftada", "Başlangıç Saati=09:30", "Kapasite=630 kg",
+                                 "Etiket Rengi=Bilinmiyor", "Bakım Kapsamında=Evet", "Şirket=Moda Yönetim"})
+        EXPECT_TRUE(rows.contains(expected)) << expected << " in " << rows.join(", ").toStdString();
+    EXPECT_FALSE(rows.join(",").contains("Garanti Durumu"));
+    EXPECT_FALSE(rows.join(",").contains("Tamamlanma"));
+    w.shot(&w.navigator, "note_detail_small.png");
+
+    EXPECT_EQ(NoteDetailScreen::recurrenceText(QJsonObject{}), "Her gün");
+    EXPECT_EQ(NoteDetailScreen::recurrenceText(QJsonObject{{"type", "yearly"}}), "Özel tekrarlama");
+    EXPECT_TRUE(NoteDetailScreen::warrantyActive(QDate::currentDate().addDays(1).toString(Qt::ISODate), QDateTime::currentDateTime()));
+    EXPECT_FALSE(NoteDetailScreen::warrantyActive(QDate::currentDate().toString(Qt::ISODate), QDateTime::currentDateTime()));
+
+    // a refused delete without a text keeps the page and says so
+    w.b.server.faults().failAction("technician-notes-operations", "deleteNote", "", 200);
+    test::waitFor(detail->deleteNote());
+    EXPECT_EQ(w.snack(detail), "Not silinirken hata: Exception: Not silinemedi");
+    EXPECT_EQ(w.navigator.top(), detail);
+    w.b.server.faults().clearAll();
+    test::waitFor(detail->toggleCompletion());
+    EXPECT_EQ(result, QVariant(true));
+    EXPECT_EQ(w.text("SELECT is_completed::text FROM public.technician_notes WHERE id = $1::uuid", {id.toUtf8()}), "true");
+
+    // another's note: no edit entry
+    TechnicianNote managers = w.note(id);
+    managers.noteType = TechnicianNoteType::managerAssigned;
+    NoteDetailScreen other(managers, w.techId, w.b.registry.get<EdgeFunctionService>(), {}, ScreenContext::page(&w.b.registry));
+    EXPECT_EQ(other.menuKeys(), (QStringList{"complete", "delete"}));
+}
+
+TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
+{
+    TechWorld w;
+    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
+                                        ScreenContext::page(&w.b.registry));
+    w.navigator.push(stubPage("TechnicianNotesScreen"));
+    QVariant result;
+    w.navigator.push(editor, [&](const QVariant& r) { result = r; });
+    w.navigator.QWidget::show();
+    waitUntil([&] { return !editor->isLoading(); });
+    ASSERT_TRUE(editor->loadError().isEmpty()) << editor->loadError().toStdString();
+
+    // a blank title is refused and nothing is sent
+    editor->titleField()->setText("   ");
+    test::waitFor(editor->save());
+    EXPECT_TRUE(editor->titleError()->isVisibleTo(editor));
+    EXPECT_EQ(w.b.calls("technician-notes-operations", "createNote"), 0);
+
+    // the building's elevators follow the building
+    const QString buildingA = w.text("SELECT b.id::text FROM public.buildings b WHERE b.primary_technician_id = $1::uuid "
+                                     "AND EXISTS (SELECT 1 FROM public.elevators e WHERE e.building_id = b.id) ORDER BY b.name LIMIT 1",
+                                     {w.techId.toUtf8()});
+    editor->chooseBuilding(buildingA);
+    ASSERT_FALSE(editor->buildingElevators().isEmpty());
+    editor->chooseElevator(editor->buildingElevators().first().id);
+    EXPECT_TRUE(editor->noteBody()["relatedElevatorInfo"].isObject());
+    editor->chooseBuilding(std::nullopt);
+    EXPECT_TRUE(editor->noteBody()["elevatorId"].isNull());
+    EXPECT_TRUE(editor->noteBody()["relatedElevatorInfo"].isNull());
+
+    editor->titleField()->setText("  Yağlama  ");
+    editor->agenda()->setAgenda(true); // on the agenda, but no day chosen
+    editor->agenda()->setIntervalText("iki");
+    EXPECT_EQ(editor->agenda()->interval, 1);
+    w.shot(&w.navigator, "note_editor_small.png");
+    test::waitFor(editor->save());
+    EXPECT_EQ(result, QVariant(true));
+    const QByteArray stored = "FROM public.technician_notes WHERE title = 'Yağlama'";
+    EXPECT_EQ(w.text("SELECT add_to_agenda::text " + stored), "true");
+    EXPECT_EQ(w.text("SELECT coalesce(scheduled_date::text, 'none') " + stored), "none");
+    EXPECT_EQ(w.text("SELECT content " + stored), "");
+
+    // an edit off the agenda: today's date, all day; the start time stays as stored
+    const QString id = w.text("SELECT id::text " + stored);
+    w.b.server.sql("UPDATE public.technician_notes SET start_time = '07:15', reminder_datetime = now() WHERE id = $1::uuid",
+                   {id.toUtf8()});
+    const TechnicianNote before = w.note(id);
+    CreateNoteScreen edit(w.techId, before, w.b.registry.get<EdgeFunctionService>(), ScreenContext::page(&w.b.registry));
+    waitUntil([&] { return !edit.isLoading(); });
+    EXPECT_EQ(edit.noteBody()["startTime"], "07:15");
+    EXPECT_TRUE(edit.noteBody()["reminderDateTime"].toString().endsWith("Z"));
+    edit.agenda()->setAgenda(false);
+    test::waitFor(edit.save());
+    EXPECT_EQ(w.text("SELECT scheduled_date::text " + stored), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(w.text("SELECT is_all_day::text " + stored), "true");
+    EXPECT_EQ(w.note(id).reminderDateTime, before.reminderDateTime);
+
+    // a failed load offers a retry that loads again
+    w.b.server.faults().failAction("building-operations", "getActiveBuildingsByTechnician", "", 200);
+    CreateNoteScreen broken(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(), ScreenContext::page(&w.b.registry));
+    waitUntil([&] { return !broken.isLoading(); });
+    EXPECT_EQ(broken.loadError(), "Veriler yüklenirken hata oluştu: Exception: Buildings could not be loaded");
+    w.b.server.faults().clearAll();
+    test::waitFor(broken.loadData());
+    EXPECT_TRUE(broken.loadError().isEmpty());
+}
+
+TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
+{
+    TechWorld w;
+    const QDate day = QDate::currentDate().addDays(2);
+    const QString issueNote = w.addNote("Acil arıza", "add_to_agenda, scheduled_date, category, priority, content",
+                                        {"true", day.toString(Qt::ISODate).toUtf8(), "issue", "urgent", QByteArray(76, 'x')});
+    w.addNote("Yağ kontrolü", "add_to_agenda, scheduled_date, start_time", {"true", day.toString(Qt::ISODate).toUtf8(), "09:30:00"});
+    w.addNote("Ajandasız", "add_to_agenda, scheduled_date", {"false", day.toString(Qt::ISODate).toUtf8()});
+    auto* agenda = new TechnicianAgendaScreen(w.techId, w.b.registry.get<EdgeFunctionService>(), w.pageMaker(),
+                                              ScreenContext::page(&w.b.registry));
+    w.show(agenda);
+    waitUntil([&] { return !agenda->isLoading(); });
+    ASSERT_TRUE(agenda->errorMessage().isEmpty()) << agenda->errorMessage().toStdString();
+    const NoteKit::Window window = NoteKit::agendaWindow(QDateTime(QDate(2025, 6, 15), QTime(12, 0)));
+    EXPECT_EQ(window.startDate, "2025-05-16");
+    EXPECT_EQ(window.endDate, "2025-09-13");
+
+    agenda->selectDay(day);
+    EXPECT_EQ(titlesOf(agenda->dayNotes()), (QStringList{"Acil arıza", "Yağ kontrolü"}));
+    EXPECT_EQ(agenda->calendar()->dotsOn(day), 2);
+    EXPECT_EQ(TechnicianAgendaScreen::startText(agenda->dayNotes()[1]), "09:30");
+    EXPECT_EQ(TechnicianAgendaScreen::startText(agenda->dayNotes()[0]), "Tüm gün");
+    EXPECT_EQ(TechnicianAgendaScreen::contentPreview(QString(75, 'y')), QString(75, 'y'));
+    EXPECT_EQ(TechnicianAgendaScreen::contentPreview(QString(76, 'y')), QString(75, 'y') + "...");
+    w.shot(&w.navigator, "agenda_small.png");
+
+    agenda->setFilters({.categories = {TechnicianNoteCategory::issue},
+                        .priorities = {TechnicianNotePriority::high, TechnicianNotePriority::urgent}});
+    EXPECT_EQ(titlesOf(agenda->dayNotes()), QStringList{"Acil arıza"});
+    EXPECT_EQ(agenda->chip(1)->text(), "Öncelik (2)");
+    EXPECT_EQ(agenda->calendar()->dotsOn(day), 2); // the dots come from every loaded note
+
+    w.b.server.faults().failAction("technician-notes-operations", "deleteNote", "Kilitli", 200);
+    test::waitFor(agenda->deleteNote(issueNote));
+    EXPECT_EQ(w.snack(agenda), "Not silinirken hata: Exception: Kilitli");
+    EXPECT_EQ(agenda->dayNotes().size(), 1);
+    w.b.server.faults().clearAll();
+    test::waitFor(agenda->deleteNote(issueNote));
+    EXPECT_TRUE(agenda->dayNotes().isEmpty());
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE id = '" + issueNote.toUtf8() + "'"), 0);
+
+    w.b.server.faults().failAction("technician-notes-operations", "getAgendaNotes", "", 200);
+    test::waitFor(agenda->loadData());
+    EXPECT_EQ(agenda->errorMessage(), "Veri yüklenirken hata oluştu: Exception: Notlar yüklenemedi");
+    w.b.server.faults().clearAll();
+    test::waitFor(agenda->loadData());
+    EXPECT_TRUE(agenda->errorMessage().isEmpty());
+    EXPECT_EQ(agenda->loadedNotes().size(), 1 + w.count("SELECT count(*) FROM public.technician_notes WHERE technician_id = '" +
+                                                        w.techId.toUtf8() + "' AND add_to_agenda AND title <> 'Yağ kontrolü'"));
+}

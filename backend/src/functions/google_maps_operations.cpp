@@ -79,39 +79,79 @@ QJsonObject navigationUrl(FunctionCall& call)
 
 // geocode: a point for an address, judged from the firm's own buildings
 // whose places are known: the same address in the same province first, then
-// the middle of the district, then of the province. Nothing is fetched from
-// outside.
+// the middle of the district, then of the province, then the seat of the
+// province. Nothing is fetched from outside. Answers are kept in the
+// geocoding cache by the folded address; forceRefresh asks again. The reply
+// carries the point both at its top level and in `data`.
 QJsonObject geocode(FunctionCall& call)
 {
     const QString address = optionalText(call.body, "address").value_or(QString()).trimmed();
     const QString city = optionalText(call.body, "city").value_or(QString()).trimmed();
     const QString state = optionalText(call.body, "state").value_or(QString()).trimmed();
+    const QString country = optionalText(call.body, "country").value_or(QStringLiteral("Turkey")).trimmed();
+    const bool forceRefresh = call.body.value("forceRefresh").toBool(false);
     if (address.isEmpty() && city.isEmpty() && state.isEmpty())
         refuse(QStringLiteral("Adres bilgisi eksik"));
-    // $1 address, $2 district or city, $3 province; blank texts match nothing.
-    const QJsonValue found = jsonAsService(
-        call,
-        "WITH known AS (SELECT b.latitude, b.longitude, b.address, b.district, b.city, b.province "
-        "FROM public.buildings b WHERE b.latitude IS NOT NULL AND b.longitude IS NOT NULL), "
-        "tiers AS ("
-        " SELECT 1 AS tier, 0.9::float8 AS confidence, avg(latitude) AS lat, avg(longitude) AS lng, count(*) AS n "
-        "  FROM known WHERE $1 <> '' AND lower(trim(address)) = lower($1) "
-        "   AND ($3 = '' OR lower(coalesce(province, '')) = lower($3)) "
-        " UNION ALL SELECT 2, 0.5, avg(latitude), avg(longitude), count(*) FROM known "
-        "  WHERE $2 <> '' AND $3 <> '' AND lower(coalesce(district, city, '')) = lower($2) "
-        "   AND lower(coalesce(province, '')) = lower($3) "
-        " UNION ALL SELECT 3, 0.3, avg(latitude), avg(longitude), count(*) FROM known "
-        "  WHERE $3 <> '' AND lower(coalesce(province, '')) = lower($3)) "
-        "SELECT jsonb_build_object('latitude', lat, 'longitude', lng, 'confidence', confidence) FROM tiers "
-        "WHERE n > 0 ORDER BY tier LIMIT 1",
-        {textParam(address), textParam(city), textParam(state)});
+    const QString key = QStringList{address, city, state, country}.join(QLatin1Char('|'));
+    QJsonValue found;
+    if (!forceRefresh)
+        found = jsonAsService(call,
+                              "SELECT jsonb_build_object('latitude', latitude, 'longitude', longitude, 'confidence', "
+                              "confidence, 'formatted_address', formatted_address, 'source', 'cache') "
+                              "FROM public.geocoding_cache WHERE query_key = internal.fold_place($1) "
+                              "AND latitude IS NOT NULL AND longitude IS NOT NULL",
+                              {textParam(key)});
+    if (!found.isObject()) {
+        // $1 address, $2 district or city, $3 province; blank texts match nothing.
+        found = jsonAsService(
+            call,
+            "WITH known AS (SELECT b.latitude, b.longitude, b.address, b.district, b.city, b.province "
+            "FROM public.buildings b WHERE b.latitude IS NOT NULL AND b.longitude IS NOT NULL), "
+            "tiers AS ("
+            " SELECT 1 AS tier, 0.9::float8 AS confidence, avg(latitude) AS lat, avg(longitude) AS lng, count(*) AS n "
+            "  FROM known WHERE $1 <> '' AND internal.fold_place(address) = internal.fold_place($1) "
+            "   AND ($3 = '' OR internal.fold_place(province) = internal.fold_place($3)) "
+            " UNION ALL SELECT 2, 0.5, avg(latitude), avg(longitude), count(*) FROM known "
+            "  WHERE $2 <> '' AND $3 <> '' AND internal.fold_place(coalesce(district, city)) = internal.fold_place($2) "
+            "   AND internal.fold_place(province) = internal.fold_place($3) "
+            " UNION ALL SELECT 3, 0.3, avg(latitude), avg(longitude), count(*) FROM known "
+            "  WHERE $3 <> '' AND internal.fold_place(province) = internal.fold_place($3) "
+            " UNION ALL SELECT 4, 0.2, avg(latitude), avg(longitude), count(*) FROM internal.province_centres "
+            "  WHERE $3 <> '' AND internal.fold_place(province) = internal.fold_place($3)) "
+            "SELECT jsonb_build_object('latitude', lat, 'longitude', lng, 'confidence', confidence, "
+            "'formatted_address', concat_ws(', ', nullif($1, ''), nullif(concat_ws('/', nullif($2, ''), "
+            "nullif($3, '')), ''), nullif($4, '')), 'source', 'local') FROM tiers "
+            "WHERE n > 0 ORDER BY tier LIMIT 1",
+            {textParam(address), textParam(city), textParam(state), textParam(country)});
+        if (found.isObject()) {
+            const QJsonObject p = found.toObject();
+            jsonAsService(call,
+                          "INSERT INTO public.geocoding_cache (query_key, address, city, state, country, latitude, "
+                          "longitude, formatted_address, confidence, source) VALUES (internal.fold_place($1), $2, $3, "
+                          "$4, $5, $6::float8, $7::float8, $8, $9::float8, 'local') ON CONFLICT (query_key) DO UPDATE "
+                          "SET latitude = excluded.latitude, longitude = excluded.longitude, "
+                          "formatted_address = excluded.formatted_address, confidence = excluded.confidence, "
+                          "created_at = now()",
+                          {textParam(key), textParam(address), textParam(city), textParam(state), textParam(country),
+                           QByteArray::number(p.value("latitude").toDouble(), 'g', 17),
+                           QByteArray::number(p.value("longitude").toDouble(), 'g', 17),
+                           textParam(p.value("formatted_address").toString()),
+                           QByteArray::number(p.value("confidence").toDouble(), 'g', 17)});
+        }
+    }
     if (!found.isObject())
         return QJsonObject{{"success", false}, {"error", QStringLiteral("Adres için konum bulunamadı")}};
     const QJsonObject point = found.toObject();
+    const QJsonObject data{{"latitude", point.value("latitude")},
+                           {"longitude", point.value("longitude")},
+                           {"formatted_address", point.value("formatted_address")},
+                           {"confidence", point.value("confidence")}};
     return success({{"latitude", point.value("latitude")},
                     {"longitude", point.value("longitude")},
+                    {"formattedAddress", point.value("formatted_address")},
                     {"confidence", point.value("confidence")},
-                    {"source", QStringLiteral("local")}});
+                    {"source", point.value("source")},
+                    {"data", data}});
 }
 
 } // namespace maps_ops

@@ -245,9 +245,11 @@ TEST(CoordinateOperations, GeocodingUsesTheBuildingsOwnPlaceFromTheFirmsData)
         {"same address", "atatürk cad. 5", "Merkez", "Çanakkale", true, kCoordLat},
         {"district middle", "Yeni Sok. 1", "Merkez", "Çanakkale", true, kCoordLat + 0.005},
         {"province middle", "Yeni Sok. 1", "Ezine", "Çanakkale", true, kCoordLat + 0.005},
-        // the same district name in another province is not that place
-        {"other province", "Atatürk Cad. 5", "Merkez", "Van", false, 0},
-        {"nothing known", "Yeni Sok. 1", "Bornova", "Muğla", false, 0},
+        // the same district name in another province is not that place: the
+        // province's seat stands in when the firm knows no building there
+        {"other province", "Atatürk Cad. 5", "Merkez", "Van", true, 38.4891},
+        {"letters folded", "Yeni Sok. 1", "Bodrum", "MUGLA", true, 37.2153},
+        {"no such province", "Yeni Sok. 1", "Bornova", "Atlantis", false, 0},
     };
     for (const auto& c : cases) {
         const QJsonObject reply = f.call(f.tech, "google-maps-operations",

@@ -113,6 +113,7 @@ void ListScreenView::buildDesktop()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(16);
+    m_desktopColumn = column;
 
     QFrame* card = whiteCard("listFiltersCard");
     m_filterCard = card;
@@ -331,7 +332,9 @@ void ListScreenView::paintEvent(QPaintEvent* event)
     if (!m_options.desktop)
         return;
     QPainter painter(this);
-    for (QWidget* card : {m_filterCard, m_resultsPanel})
+    QList<QWidget*> cards = m_topCards;
+    cards << m_filterCard << m_resultsPanel;
+    for (QWidget* card : std::as_const(cards))
         if (card && card->isVisible())
             AppTheme::paintShadow(painter, card->geometry(), AppSpacing::borderRadiusM, 2);
 }
@@ -363,6 +366,43 @@ void ListScreenView::addPanelTool(QWidget* tool)
 {
     if (m_toolRow)
         m_toolRow->addWidget(tool);
+}
+
+QToolButton* ListScreenView::panelToolButton(const QString& name, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setFixedSize(36, 36);
+    b->setIconSize(QSize(22, 22));
+    return b;
+}
+
+ColumnChooserDialog* ListScreenView::openColumnChooser(QWidget* parent, const QList<TableColumn>& columns,
+                                                       const QVariantMap& visibility,
+                                                       std::function<void(const QVariantMap&)> onChanged)
+{
+    QPointer<QWidget> owner(parent);
+    auto* dialog = new ColumnChooserDialog(
+        QStringLiteral("Sütun Görünürlüğü"), columns, visibility,
+        [owner, onChanged](const QVariantMap& shown) {
+            if (owner && onChanged)
+                onChanged(shown);
+        },
+        parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+void ListScreenView::addTopCard(QWidget* card)
+{
+    if (!m_desktopColumn)
+        return;
+    m_desktopColumn->insertWidget(static_cast<int>(m_topCards.size()), card);
+    m_topCards.append(card);
 }
 
 // ----------------------------------------------------------- small screen

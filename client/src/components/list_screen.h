@@ -166,6 +166,16 @@ public:
     void setGrouped(GroupedTableView* grouped);
     // A tool button of the panel heading, before the count badge.
     void addPanelTool(QWidget* tool);
+    // A flat 36 px tool button for addPanelTool (grouping, column choice).
+    static QToolButton* panelToolButton(const QString& name, const QString& tip);
+    // Opens the column choice over `parent`; each toggle reaches onChanged
+    // while the parent lives. Deleted once closed.
+    static ColumnChooserDialog* openColumnChooser(QWidget* parent, const QList<TableColumn>& columns,
+                                                  const QVariantMap& visibility,
+                                                  std::function<void(const QVariantMap&)> onChanged);
+    // A card above the filter card (a screen's summary figures), in the
+    // page's margins and with the cards' shadow.
+    void addTopCard(QWidget* card);
     // Small-screen parts.
     void setMobileFilters(const QList<QWidget*>& dropdowns);
     void setMobileList(CardGridView* list);
@@ -245,6 +255,8 @@ private:
     bool m_settingSearch = false;
     bool m_clearing = false;
     // Desktop.
+    QVBoxLayout* m_desktopColumn = nullptr;
+    QList<QWidget*> m_topCards;
     QWidget* m_filterCard = nullptr;
     QWidget* m_resultsPanel = nullptr;
     QLineEdit* m_searchField = nullptr;

@@ -16,6 +16,7 @@
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/maps/map_tile_settings.h"
+#include "services/realtime_connection_manager.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -364,6 +365,48 @@ TEST(ElevatorMapScreen, TheSmallScreenStartsAtTheGivenBuildingOrRefusesOtherRole
         auto nav = w.page(&s);
         ASSERT_TRUE(waitUntil([&] { return nav->count() == 1; }));
         EXPECT_EQ(MapWorld::snack(nav->currentWidget()), "Bu ekrana erişim yetkiniz yok");
+    }
+}
+
+TEST(ElevatorMapScreen, ClosingAMapReleasesOnlyItsOwnChannelName)
+{
+    RealtimeConnectionManager& supervisor = RealtimeConnectionManager::instance();
+    const QString desktopName = QStringLiteral("technician_locations");
+    const QString mobileName = QStringLiteral("technician_locations_mobile");
+    {
+        // a manager's desktop map registers its name and drops it on closing;
+        // the small-screen map's registration stays
+        MapWorld w("manager");
+        supervisor.registerChannel(mobileName, [] {});
+        auto deps = w.deps();
+        deps.supervisor = &supervisor;
+        w.routes.navigateTo(ManagerRoute::elevatorMap);
+        auto s = std::make_unique<ElevatorMapScreen>(
+            deps, ScreenContext::desktopScreen(&w.routes, ManagerRoute::elevatorMap, &w.b.registry));
+        s->show();
+        ASSERT_TRUE(waitUntil([&] { return supervisor.registeredChannels().contains(desktopName); }));
+        s.reset();
+        EXPECT_FALSE(supervisor.registeredChannels().contains(desktopName));
+        EXPECT_TRUE(supervisor.registeredChannels().contains(mobileName));
+    }
+    {
+        // a technician's small-screen map holds no channel; closing it still
+        // drops the small-screen name, and the desktop name stays
+        MapWorld w("technician");
+        supervisor.registerChannel(desktopName, [] {});
+        auto deps = w.deps();
+        deps.supervisor = &supervisor;
+        auto nav = std::make_unique<PageNavigator>();
+        nav->push(stubPage("TechnicianHomeScreen"));
+        auto* s = new ElevatorMapScreen(deps, ScreenContext::page(&w.b.registry));
+        nav->push(s);
+        nav->QWidget::show();
+        ASSERT_TRUE(waitUntil([&] { return !s->isLoading(); }));
+        EXPECT_FALSE(s->isSubscribed());
+        nav->pop();
+        ASSERT_TRUE(waitUntil([&] { return !supervisor.registeredChannels().contains(mobileName); }));
+        EXPECT_TRUE(supervisor.registeredChannels().contains(desktopName));
+        supervisor.unregisterChannel(desktopName);
     }
 }
 

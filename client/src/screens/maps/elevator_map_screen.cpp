@@ -113,9 +113,11 @@ ElevatorMapScreen::~ElevatorMapScreen()
     if (m_locationChannel) {
         m_locationChannel->unsubscribe();
         m_locationChannel.reset();
-        if (m_deps.supervisor)
-            m_deps.supervisor->unregisterChannel(channelName());
     }
+    // also without a channel of its own (a technician's map): a name not
+    // registered is ignored, and the other form's name stays
+    if (m_deps.supervisor)
+        m_deps.supervisor->unregisterChannel(channelName());
 }
 
 QString ElevatorMapScreen::channelName() const

@@ -1,5 +1,7 @@
 #include "screens/maps/map_pages.h"
 
+#include "screens/maps/geocoding_dashboard_screen.h"
+
 #include "app/elevator_app.h"
 #include "layouts/screen_builders.h"
 #include "navigation/state_reader.h"
@@ -26,8 +28,16 @@ ElevatorMapScreen::Deps elevatorMapDeps(ServiceLocator& registry)
     return deps;
 }
 
+GeocodingDashboardScreen::Deps geocodingDashboardDeps(ServiceLocator& registry)
+{
+    return {&registry.get<BackendClient>(), &registry.get<EdgeFunctionService>(), {}};
+}
+
 void registerMapDesktopScreens(ScreenBuilders& builders)
 {
+    builders.add(QStringLiteral("GeocodingDashboardScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new GeocodingDashboardScreen(geocodingDashboardDeps(*b.context.services), b.context);
+    });
     builders.add(QStringLiteral("ElevatorMapScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ElevatorMapScreen(elevatorMapDeps(*b.context.services), b.context);
     });
@@ -36,6 +46,9 @@ void registerMapDesktopScreens(ScreenBuilders& builders)
 void registerMapPages(ElevatorApp& app, ServiceLocator& registry)
 {
     ServiceLocator* r = &registry;
+    app.setPageFactory(QStringLiteral("GeocodingDashboardScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new GeocodingDashboardScreen(geocodingDashboardDeps(*r), ScreenContext::page(r));
+    });
     app.setPageFactory(QStringLiteral("ElevatorMapScreenMobile"), [r](const QVariantMap& args) -> QWidget* {
         const StateReader a(args);
         std::optional<QString> id = a.text(QStringLiteral("buildingId"));

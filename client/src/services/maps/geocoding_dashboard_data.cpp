@@ -7,11 +7,16 @@
 #include "utils/logger.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
+#include <QCoroTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <stdexcept>
 
 namespace GeocodingRules {
 
@@ -169,9 +174,93 @@ QString geoMetresText(const char* head, int metres, const char* tail)
     return QString::fromUtf8(head) + QString::number(metres) + QString::fromUtf8(tail);
 }
 
+// The device's time with its offset: the database keeps instants, and a
+// local time without one would be read as UTC.
+QString geoTimeText(const QDateTime& at) { return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs); }
+
 QJsonObject geoVerificationChange(bool confirmed, const QDateTime& at)
 {
-    return {{"is_confirmed", confirmed}, {"geocoded_at", at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))}};
+    return {{"is_confirmed", confirmed}, {"geocoded_at", geoTimeText(at)}};
+}
+
+QJsonObject geoManualChange(double lat, double lng, const QDateTime& at)
+{
+    return {{"latitude", lat},          {"longitude", lng},    {"geocoding_confidence", 0.9},
+            {"geocoding_source", "manual"}, {"geocoded_at", geoTimeText(at)}, {"is_confirmed", true},
+            {"updated_at", geoTimeText(at)}};
+}
+
+QJsonObject geoGeocodedChange(double lat, double lng, const QJsonValue& formatted, const QJsonValue& confidence,
+                              const QDateTime& at)
+{
+    const auto orNull = [](const QJsonValue& v) { return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v; };
+    return {{"latitude", lat},
+            {"longitude", lng},
+            {"formatted_address", orNull(formatted)},
+            {"geocoding_confidence", orNull(confidence)},
+            {"geocoding_source", "google"},
+            {"geocoded_at", geoTimeText(at)},
+            {"is_confirmed", false}};
+}
+
+QJsonObject geoResetChange()
+{
+    QJsonObject values;
+    for (const char* key : {"latitude", "longitude", "geocoded_at", "geocoding_source", "geocoding_confidence",
+                            "formatted_address", "is_confirmed"})
+        values.insert(QLatin1String(key), QJsonValue::Null);
+    return values;
+}
+
+QJsonObject geoSingleRequest(const Building& b)
+{
+    QJsonObject body;
+    body.insert("operation", "geocode");
+    body.insert("address", b.address);
+    body.insert("city", b.district);
+    body.insert("state", b.province);
+    body.insert("country", "Turkey");
+    body.insert("building_id", b.id);
+    body.insert("forceRefresh", true);
+    return body;
+}
+
+QString geoTextOr(const QJsonObject& row, const char* key, const char* fallback, const QString& otherwise = {})
+{
+    const QString own = row.value(QLatin1String(key)).toString();
+    if (!own.isEmpty())
+        return own;
+    const QString second = row.value(QLatin1String(fallback)).toString();
+    return second.isEmpty() ? otherwise : second;
+}
+
+QJsonObject geoBulkRequest(const QJsonObject& row)
+{
+    const QString izmir = QStringLiteral("İzmir");
+    QJsonObject body;
+    body.insert("operation", "geocode");
+    body.insert("address", row.value("address").toString());
+    body.insert("city", geoTextOr(row, "city", "district", izmir));
+    body.insert("state", geoTextOr(row, "state", "province", izmir));
+    body.insert("country", "Turkey");
+    body.insert("buildingId", row.value("id").toString());
+    body.insert("forceRefresh", false);
+    return body;
+}
+
+// A coordinate of a geocoding reply: a number or a failure.
+double geoNumber(const QJsonObject& from, const char* key)
+{
+    const QJsonValue v = from.value(QLatin1String(key));
+    if (!v.isDouble())
+        throw std::runtime_error(std::string(key) + " is not a number");
+    return v.toDouble();
+}
+
+QString geoReplyError(const QJsonObject& reply)
+{
+    const QString error = reply.value("error").toString();
+    return error.isEmpty() ? QStringLiteral("Unknown error") : error;
 }
 
 } // namespace
@@ -425,4 +514,239 @@ void GeocodingDashboardData::chooseSort(GeocodingSort sort)
 {
     m_selectedSort = sort;
     emit changed();
+}
+
+void GeocodingDashboardData::resetFilters()
+{
+    m_selectedSort = GeocodingSort::nameAsc;
+    m_searchQuery.clear();
+    m_searchText.clear();
+    m_searchDebounce.stop();
+    m_selectedFilter = GeocodingFilter::all;
+    emit changed();
+    loadBuildings();
+}
+
+QCoro::Task<void> GeocodingDashboardData::resetCoordinateUpdatePeriod(Building building)
+{
+    QPointer<GeocodingDashboardData> self(this);
+    Logger::info(QStringLiteral("GeocodingDashboard: Resetting coordinate update period for ") + building.name);
+    try {
+        const CoordinateUpdateResponse reply = co_await m_coordinates.resetCoordinateUpdatePeriod(building.id);
+        if (!self)
+            co_return;
+        if (reply.success) {
+            Logger::info(QStringLiteral("GeocodingDashboard: Coordinate update period reset for ") + building.name);
+            emit notice(NoticeKind::success, building.name + QStringLiteral(" için koordinat güncelleme kısıtı kaldırıldı"));
+            co_await loadBuildings();
+        } else {
+            const QString error = reply.error.value_or(QString());
+            Logger::error(QStringLiteral("GeocodingDashboard: Failed to reset coordinate update period: ") + error);
+            emit notice(NoticeKind::error, QStringLiteral("Kısıt kaldırılırken hata: ") + error);
+        }
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Error resetting coordinate update period: ") + text);
+        if (self)
+            emit notice(NoticeKind::error, QStringLiteral("Kısıt kaldırılırken hata: ") + text);
+    }
+}
+
+QCoro::Task<void> GeocodingDashboardData::retryGeocodingForBuilding(Building building)
+{
+    QPointer<GeocodingDashboardData> self(this);
+    Logger::info(QStringLiteral("GeocodingDashboard: Geocoding building ") + building.name);
+    try {
+        const FunctionResponse response =
+            co_await m_client.invokeFunction(QStringLiteral("google-maps-operations"), geoSingleRequest(building));
+        if (!self)
+            co_return;
+        const QJsonObject reply = response.data.json.toObject();
+        if (!response.data.isJsonObject() || reply.value("success") != QJsonValue(true)) {
+            const QString error = geoReplyError(reply);
+            Logger::error(QStringLiteral("GeocodingDashboard: Geocoding failed for ") + building.name +
+                          QStringLiteral(": ") + error);
+            emit notice(NoticeKind::error, QStringLiteral("Geocoding başarısız: ") + error);
+            co_return;
+        }
+        if (!reply.value("data").isObject())
+            throw std::runtime_error("the reply has no data map");
+        const QJsonObject data = reply.value("data").toObject();
+        const double lat = geoNumber(data, "latitude");
+        const double lng = geoNumber(data, "longitude");
+        const QJsonArray written =
+            co_await m_client.from(QStringLiteral("buildings"))
+                .update(geoGeocodedChange(lat, lng, data.value("formatted_address"), data.value("confidence"), now()))
+                .eq(QStringLiteral("id"), building.id)
+                .select(QStringLiteral("id"))
+                .rows();
+        if (!self)
+            co_return;
+        if (written.isEmpty())
+            throw std::runtime_error("Bina güncellenemedi");
+        Logger::info(QStringLiteral("GeocodingDashboard: Geocoding succeeded for ") + building.name);
+        emit notice(NoticeKind::success, building.name + QStringLiteral(" için geocoding başarılı!"));
+        co_await loadBuildings();
+        if (self)
+            co_await loadStatistics();
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Error geocoding ") + building.name + QStringLiteral(": ") + text);
+        if (self)
+            emit notice(NoticeKind::error, QStringLiteral("Geocoding sırasında hata: ") + text);
+    }
+}
+
+QCoro::Task<std::optional<QString>> GeocodingDashboardData::saveCoordinates(Building building, double latitude,
+                                                                             double longitude)
+{
+    QPointer<GeocodingDashboardData> self(this);
+    Logger::info(QStringLiteral("GeocodingDashboard: Updating coordinates of ") + building.name);
+    try {
+        const QJsonArray written = co_await m_client.from(QStringLiteral("buildings"))
+                                       .update(geoManualChange(latitude, longitude, now()))
+                                       .eq(QStringLiteral("id"), building.id)
+                                       .select()
+                                       .rows();
+        // a row the caller may not change comes back as none: not a success
+        if (written.isEmpty())
+            throw std::runtime_error("Bina güncellenemedi");
+        Logger::info(QStringLiteral("GeocodingDashboard: Coordinates updated: ") +
+                     QString::fromUtf8(QJsonDocument(written.first().toObject()).toJson(QJsonDocument::Compact)));
+        co_return std::nullopt;
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Failed to update coordinates: ") + text);
+        co_return text;
+    }
+}
+
+QCoro::Task<void> GeocodingDashboardData::performBulkGeocoding()
+{
+    QPointer<GeocodingDashboardData> self(this);
+    m_isLoading = true;
+    emit changed();
+    Logger::info(QStringLiteral("GeocodingDashboard: Starting bulk geocoding..."));
+    try {
+        const QJsonArray rows = co_await m_client.from(QStringLiteral("buildings"))
+                                    .select(QStringLiteral("id, name, address, city, state, district, province, "
+                                                           "geocoding_confidence, is_confirmed"))
+                                    .or_(QStringLiteral("latitude.is.null,geocoding_confidence.lt.0.8"))
+                                    .rows();
+        if (!self)
+            co_return;
+        if (rows.isEmpty()) {
+            emit notice(NoticeKind::success, QStringLiteral("Geocoding gerektiren bina bulunamadı!"));
+            m_isLoading = false;
+            emit changed();
+            co_return;
+        }
+        int successes = 0;
+        int failures = 0;
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const QString name = row.value("name").toString();
+            try {
+                const FunctionResponse response =
+                    co_await m_client.invokeFunction(QStringLiteral("google-maps-operations"), geoBulkRequest(row));
+                if (!self)
+                    co_return;
+                const QJsonObject reply = response.data.json.toObject();
+                if (response.data.isJsonObject() && reply.value("success") == QJsonValue(true)) {
+                    const double lat = geoNumber(reply, "latitude");
+                    const double lng = geoNumber(reply, "longitude");
+                    const QJsonArray written = co_await m_client.from(QStringLiteral("buildings"))
+                                                   .update(geoGeocodedChange(lat, lng, reply.value("formattedAddress"),
+                                                                             reply.value("confidence"), now()))
+                                                   .eq(QStringLiteral("id"), row.value("id"))
+                                                   .select(QStringLiteral("id"))
+                                                   .rows();
+                    if (written.isEmpty())
+                        throw std::runtime_error("Bina güncellenemedi");
+                    ++successes;
+                } else {
+                    ++failures;
+                    Logger::error(QStringLiteral("GeocodingDashboard: Failed to geocode ") + name + QStringLiteral(": ") +
+                                  geoReplyError(reply));
+                }
+            } catch (...) {
+                ++failures;
+                Logger::error(QStringLiteral("GeocodingDashboard: Error geocoding ") + name + QStringLiteral(": ") +
+                              Logger::errorText(std::current_exception()));
+            }
+            if (!self)
+                co_return;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_bulkPauseMs));
+            if (!self)
+                co_return;
+        }
+        Logger::info(QStringLiteral("GeocodingDashboard: Bulk geocoding completed. Success: %1, Failures: %2")
+                         .arg(successes)
+                         .arg(failures));
+        emit notice(successes == 0 ? NoticeKind::warning : NoticeKind::success,
+                    QStringLiteral("Toplu geocoding tamamlandı!\nBaşarılı: %1, Başarısız: %2").arg(successes).arg(failures));
+        co_await loadStatistics();
+        if (!self)
+            co_return;
+        co_await loadBuildings();
+        if (!self)
+            co_return;
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Bulk geocoding failed: ") + text);
+        if (!self)
+            co_return;
+        emit notice(NoticeKind::error, QStringLiteral("Toplu geocoding sırasında hata oluştu: ") + text);
+    }
+    m_isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<void> GeocodingDashboardData::resetAllGeocodingData()
+{
+    QPointer<GeocodingDashboardData> self(this);
+    m_isLoading = true;
+    emit changed();
+    Logger::info(QStringLiteral("GeocodingDashboard: Resetting all geocoding data..."));
+    try {
+        co_await m_client.from(QStringLiteral("buildings"))
+            .update(geoResetChange())
+            .neq(QStringLiteral("id"), QStringLiteral("00000000-0000-0000-0000-000000000000"))
+            .execute();
+        if (!self)
+            co_return;
+        Logger::info(QStringLiteral("GeocodingDashboard: All geocoding data reset"));
+        emit notice(NoticeKind::success, QStringLiteral("Tüm geocoding verileri sıfırlandı!"));
+        co_await loadBuildings();
+        if (!self)
+            co_return;
+        co_await loadStatistics();
+        if (!self)
+            co_return;
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Failed to reset geocoding data: ") + text);
+        if (!self)
+            co_return;
+        emit notice(NoticeKind::error, QStringLiteral("Geocoding verileri sıfırlanırken hata: ") + text);
+    }
+    m_isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<void> GeocodingDashboardData::clearGeocodingCache()
+{
+    QPointer<GeocodingDashboardData> self(this);
+    Logger::info(QStringLiteral("GeocodingDashboard: Clearing geocoding cache..."));
+    try {
+        co_await m_client.from(QStringLiteral("geocoding_cache")).remove().gt(QStringLiteral("id"), 0).execute();
+        if (!self)
+            co_return;
+        emit notice(NoticeKind::success, QStringLiteral("Geocoding cache temizlendi!"));
+    } catch (...) {
+        const QString text = Logger::errorText(std::current_exception());
+        Logger::error(QStringLiteral("GeocodingDashboard: Failed to clear geocoding cache: ") + text);
+        if (self)
+            emit notice(NoticeKind::error, QStringLiteral("Cache temizleme hatası: ") + text);
+    }
 }

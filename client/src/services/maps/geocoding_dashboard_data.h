@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class BackendClient;
 class EdgeFunctionService;
@@ -26,6 +27,7 @@ inline constexpr int kDefaultQrDistance = 1000;
 inline constexpr int kPageSize = 50;
 inline constexpr int kSearchDebounceMs = 500;
 inline constexpr int kScrollSlack = 200;
+inline constexpr int kBulkPauseMs = 200;
 inline const QString kQrDistanceKey = QStringLiteral("qr_location_max_distance_meters");
 
 QString label(GeocodingFilter value);
@@ -69,11 +71,27 @@ public:
     QCoro::Task<void> updateQrLocationMaxDistance(int metres);
     QCoro::Task<void> updateAddressVerification(Building building, bool confirmed);
 
+    // One building's tools (the detail dialog's actions).
+    QCoro::Task<void> resetCoordinateUpdatePeriod(Building building);
+    QCoro::Task<void> retryGeocodingForBuilding(Building building);
+    // The coordinate edit: the error text, none on success (the dialog shows it).
+    QCoro::Task<std::optional<QString>> saveCoordinates(Building building, double latitude, double longitude);
+    // The whole-table tools (asked for by the screen first).
+    QCoro::Task<void> performBulkGeocoding();
+    QCoro::Task<void> resetAllGeocodingData();
+    QCoro::Task<void> clearGeocodingCache();
+    // Sort, search and filter back to their defaults, then a reload.
+    void resetFilters();
+    // The pause between the buildings of bulk geocoding (tests shorten it).
+    void setBulkPause(int milliseconds) { m_bulkPauseMs = milliseconds; }
+
     QList<Building> filteredBuildings() const;
     // The search field's text changed (debounced).
     void onSearchChanged(const QString& text);
     // The list scrolled: grows the desktop page near its end.
     void onScroll(double position, double maxExtent);
+    // The desktop table back to its first page (grouping switched).
+    void resetDisplayedCount() { m_displayedCount = GeocodingRules::kPageSize; }
     // The small-screen header's choices: a filter reloads, a sort does not.
     void chooseFilter(GeocodingFilter filter);
     void chooseSort(GeocodingSort sort);
@@ -92,7 +110,7 @@ public:
 
 signals:
     void changed();
-    void notice(GeocodingDashboardData::NoticeKind kind, const QString& text);
+    void notice(GeocodingDashboardData::NoticeKind kind, const QString& text, int durationMs = 4000);
 
 private:
     QDateTime now() const;
@@ -115,4 +133,5 @@ private:
     int m_qrLocationMaxDistance = GeocodingRules::kDefaultQrDistance;
     bool m_isLoadingQrDistance = false;
     int m_displayedCount = GeocodingRules::kPageSize;
+    int m_bulkPauseMs = GeocodingRules::kBulkPauseMs;
 };

@@ -1,4 +1,5 @@
 #include "app/elevator_app.h"
+#include "screens/import/import_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance_run/maintenance_run_pages.h"
@@ -279,6 +280,7 @@ void ElevatorApp::registerStartPages()
     registerCustomerPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
+    registerImportPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

@@ -5,6 +5,7 @@
 #include "screens/chat/chat_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
+#include "screens/import/import_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
@@ -37,4 +38,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerIssueDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerQrDesktopScreens(builders);
+    registerImportDesktopScreens(builders);
 }

@@ -315,10 +315,11 @@ QJsonArray importEntries(FunctionCall& call)
     return entries;
 }
 
-QJsonObject importReply(int total, int processed, const ImportCounts& counts, const QStringList& errors,
+// success: the request was carried out (refused entries are error lines)
+QJsonObject importReply(bool success, int total, int processed, const ImportCounts& counts, const QStringList& errors,
                         const QStringList& warnings)
 {
-    return {{"success", errors.isEmpty()},
+    return {{"success", success},
             {"totalRecords", total},
             {"processedRecords", processed},
             {"summary", counts.json()},
@@ -350,7 +351,8 @@ QJsonObject importExcelData(FunctionCall& call)
             errors.append(QStringLiteral("%1: %2").arg(importText(row, "buildingName"), e.text));
         }
     }
-    return importReply(int(entries.size()), processed, counts, errors, warnings);
+    // a batch of rows: its refused rows are lines the program adds to the other batches' lines
+    return importReply(true, int(entries.size()), processed, counts, errors, warnings);
 }
 
 QJsonObject importMultiExcelData(FunctionCall& call)
@@ -384,7 +386,8 @@ QJsonObject importMultiExcelData(FunctionCall& call)
             errors.append(QStringLiteral("%1: %2").arg(importText(building, "buildingName"), e.text));
         }
     }
-    return importReply(int(entries.size()), processed, counts, errors, warnings);
+    // the whole workbook in one request: any refused building makes the import a failure
+    return importReply(errors.isEmpty(), int(entries.size()), processed, counts, errors, warnings);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "screens/import/excel_bulk_import_screen.h"
 #include "screens/import/excel_multi_import_screen.h"
 #include "screens/import/system_tools_modules_screen.h"
+#include "widgets/app_bars.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -225,7 +226,8 @@ TEST(ExcelBulkImportScreen, SmallScreenPageAndTheManagersOnlyRule)
         ScreenWorld w;
         w.picker.path = w.workbook("kucuk.xlsx", screenRows(2, 70));
         auto s = w.open<ExcelBulkImportScreen>(false, ManagerRoute::excelBulkImport);
-        EXPECT_TRUE(showsText(s.get(), "Excel Tek Asansörlü Yapı Aktarımı"));
+        ASSERT_TRUE(s->findChild<AppBarBase*>());
+        EXPECT_EQ(s->findChild<AppBarBase*>()->title(), "Excel Tek Asansörlü Yapı Aktarımı");
         screenShot(s.get(), "excel_bulk_import_small_empty.png");
         button(s.get(), "importChooseButton")->click();
         ASSERT_TRUE(waitUntil([&] { return s->preview().has_value() && !s->isLoading(); }));
@@ -259,7 +261,8 @@ TEST(ExcelMultiImportScreen, BuildingsWithElevatorsImportInOneRequest)
     EXPECT_EQ(statValue(s.get(), "Asansör"), "3");
     EXPECT_EQ(statValue(s.get(), "Blok"), "3");
     EXPECT_TRUE(showsText(s.get(), "Uyarılar Var"));
-    EXPECT_TRUE(showsText(s.get(), "• Satır 2: GARANTİ boş, bitiş tarihi olmadan garantili aktarılacak"));
+    EXPECT_TRUE(s->preview()->warnings.contains("Satır 2: GARANTİ boş, bitiş tarihi olmadan garantili aktarılacak"));
+    EXPECT_TRUE(showsText(s.get(), "... ve 1 uyarı daha")); // five list columns short, then the warranty
     EXPECT_TRUE(showsText(s.get(), "Yapılar ve Asansörler"));
     EXPECT_TRUE(showsText(s.get(), "2 asansör - Karşıyaka"));
     s->toggleBuilding(0);
@@ -304,7 +307,8 @@ TEST(ExcelMultiImportScreen, CriticalErrorsHideTheImportAndTheBuildings)
     EXPECT_TRUE(showsText(s.get(), "... ve 2 hata daha"));
     EXPECT_FALSE(button(s.get(), "importStartButton"));
     EXPECT_FALSE(showsText(s.get(), "Yapılar ve Asansörler"));
-    EXPECT_TRUE(showsText(s.get(), "Excel Çok Asansörlü Yapı Aktarımı"));
+    ASSERT_TRUE(s->findChild<AppBarBase*>());
+    EXPECT_EQ(s->findChild<AppBarBase*>()->title(), "Excel Çok Asansörlü Yapı Aktarımı");
     screenShot(s.get(), "excel_multi_import_small_critical.png");
 }
 

@@ -188,12 +188,13 @@ TEST(ImportExecution, CleanWorkbookCreatesEverythingInBatchesWithProgress)
               1);
 
     // the same workbook again: every building exists already, nothing is duplicated
-    const ImportResult again = w.run(w.workbook("again.xlsx", cleanRows(2)));
+    const ImportResult again = w.run(w.workbook("again.xlsx", cleanRows(2, 2)));
     EXPECT_FALSE(again.success);
-    EXPECT_EQ(again.errors.size(), 2);
-    EXPECT_TRUE(again.errors[0].contains("aynı isimde bir yapısı zaten var")) << again.errors[0].toStdString();
+    ASSERT_EQ(again.errors.size(), 2);
+    EXPECT_EQ(again.errors[0], "Deneme Apartmanı 2: Bu müşterinin aynı isimde bir yapısı zaten var: Deneme Apartmanı 2");
+    EXPECT_EQ(again.processedRecords, 2); // the batch went through, its rows were refused one by one
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings") - buildingsBefore, 26);
-    EXPECT_EQ(w.count("SELECT count(*) FROM public.profiles WHERE name = 'Yönetici 2'"), 1);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.profiles WHERE name = 'Yönetici 3'"), 1);
 }
 
 TEST(ImportExecution, AWorkbookWithFindingsOrNoRowsIsNeverSent)
@@ -224,7 +225,7 @@ TEST(ImportExecution, AFailingFunctionFailsEachBatchWithoutStoppingTheRun)
         EXPECT_FALSE(r.success);
         EXPECT_EQ(r.processedRecords, 0);
         ASSERT_EQ(r.errors.size(), 2);
-        EXPECT_EQ(r.errors[1], "Batch 2 hata (Deneme Apartmanı 126): " + expected) << r.errors[1].toStdString();
+        EXPECT_EQ(r.errors[1], "Batch 2 hata (Deneme Apartmanı 125): " + expected) << r.errors[1].toStdString();
         EXPECT_TRUE(w.reports.last().currentStep.endsWith(" • 2 hata"));
     }
     w.b.server.faults().clearAll();
@@ -287,7 +288,7 @@ TEST(MultiImport, ListCellsSplitIntoElevatorsWithDefaultsAndWarnings)
         EXPECT_EQ(e.type, "İNSAN");
         EXPECT_EQ(e.floorsServed, 4);
         EXPECT_EQ(e.ropeSize, "6");
-        EXPECT_EQ(e.capacity, "9123.0");
+        EXPECT_EQ(e.capacity, "9123"); // 9123.0 is written as 9123
         EXPECT_FALSE(e.hasMotor.has_value());
     }
     EXPECT_EQ(blocks, (QStringList{"A BLOK", "B BLOK", "BLOK C"}));

@@ -367,7 +367,8 @@ QCoro::Task<void> ExcelBulkImportScreen::generatePreview()
     m_errorMessage.reset();
     rebuild();
     try {
-        EnhancedImportPreview preview = co_await m_service->generatePreview(*m_selectedFile);
+        const QString file = *m_selectedFile;
+        EnhancedImportPreview preview = co_await m_service->generatePreview(file);
         if (!self)
             co_return;
         m_preview = std::move(preview);
@@ -394,12 +395,15 @@ QCoro::Task<void> ExcelBulkImportScreen::executeImport()
     m_importResult.reset();
     rebuild();
     try {
-        ImportResult result = co_await m_service->executeImport(*m_selectedFile, [self](const ImportProgress& report) {
+        // named, not a temporary of the awaited call: the compiler mishandles those
+        const BulkImportService::ProgressCallback onProgress = [self](const ImportProgress& report) {
             if (!self)
                 return;
             self->m_importProgress = report;
             self->showProgress();
-        });
+        };
+        const QString path = *m_selectedFile;
+        ImportResult result = co_await m_service->executeImport(path, onProgress);
         if (!self)
             co_return;
         m_importResult = std::move(result);

@@ -326,7 +326,8 @@ QCoro::Task<void> ExcelMultiImportScreen::generatePreview()
     m_errorMessage.reset();
     rebuild();
     try {
-        MultiImportPreview preview = co_await m_service->generateMultiPreview(*m_selectedFile);
+        const QString file = *m_selectedFile;
+        MultiImportPreview preview = co_await m_service->generateMultiPreview(file);
         if (!self)
             co_return;
         m_preview = std::move(preview);
@@ -355,13 +356,15 @@ QCoro::Task<void> ExcelMultiImportScreen::executeImport()
     m_importResult.reset();
     rebuild();
     try {
-        ImportResult result =
-            co_await m_service->executeMultiImport(*m_selectedFile, [self](const ImportProgress& report) {
-                if (!self)
-                    return;
-                self->m_importProgress = report;
-                self->showProgress();
-            });
+        // named, not a temporary of the awaited call: the compiler mishandles those
+        const BulkImportService::ProgressCallback onProgress = [self](const ImportProgress& report) {
+            if (!self)
+                return;
+            self->m_importProgress = report;
+            self->showProgress();
+        };
+        const QString path = *m_selectedFile;
+        ImportResult result = co_await m_service->executeMultiImport(path, onProgress);
         if (!self)
             co_return;
         m_importResult = std::move(result);

@@ -82,8 +82,10 @@ void ImportScreenBase::setSection(Slot slot, QWidget* section)
         }
         delete item;
     }
-    if (section)
+    if (section) {
         layout->addWidget(section);
+        section->show(); // at once, not in the next turn of the event loop
+    }
     holder->setVisible(section != nullptr);
 }
 

@@ -318,8 +318,10 @@ void showSuccessDialog(QWidget* parent, const ImportResult& result, const QStrin
     }
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog, onOk] {
+        // the handler lives in the dialog: keep what it needs before the dialog goes
+        const std::function<void()> then = onOk;
         dialog->accept();
-        onOk();
+        then();
     });
     dialog->openAndForget();
 }

@@ -62,7 +62,7 @@ TEST(ImportPreview, FieldVerdictsAndGroupedFindings)
     rows[2]["ADET"] = Cell::number(2);                                 // several elevators: skipped
     rows[2]["TELEFON"] = Cell::text("05421000021");                    // a registered demo customer
     Row second = cleanRow(4, "AHMET");
-    second["TELEFON"] = Cell::text("0532 100 0001");                   // same number as row 2, spaced the same
+    second["TELEFON"] = Cell::text("0532 200 0001");                   // same number as row 2, spaced the same
     second["APARTMAN ADI"] = Cell::text("Deneme Apartmanı 1");
     rows.append(second);
     const EnhancedImportPreview p = test::waitFor(w.service().generatePreview(w.workbook("p.xlsx", rows)));
@@ -172,7 +172,7 @@ TEST(ImportExecution, CleanWorkbookCreatesEverythingInBatchesWithProgress)
     EXPECT_EQ(row.text(0, 1), "Karşıyaka");
     EXPECT_EQ(row.text(0, 2), "Yönetici 3");
     EXPECT_EQ(row.text(0, 3), "buildingManager");
-    EXPECT_EQ(row.text(0, 4), "0532 100 0003");
+    EXPECT_EQ(row.text(0, 4), "0532 200 0003");
     EXPECT_EQ(row.text(0, 5), "Kone");
     EXPECT_EQ(row.text(0, 6), "630");
     EXPECT_EQ(row.text(0, 7), "8");

@@ -25,7 +25,7 @@ Row cleanRow(int n, const QString& technician)
     r["ADRES"] = Cell::text(QStringLiteral("Cumhuriyet Cad. No:%1").arg(n));
     r["İLÇE"] = Cell::text("Karşıyaka");
     r["YÖNETİCİ"] = Cell::text(QStringLiteral("Yönetici %1").arg(n));
-    r["TELEFON"] = Cell::text(QStringLiteral("0532 100 %1").arg(n, 4, 10, QLatin1Char('0')));
+    r["TELEFON"] = Cell::text(QStringLiteral("0532 200 %1").arg(n, 4, 10, QLatin1Char('0')));
     r["SMS GÖNDERİMİ"] = Cell::text("HAYIR");
     r["MÜŞTERİ TC"] = Cell::text("12345678901");
     r["YAPI TÜR"] = Cell::text("Apartman");

@@ -145,8 +145,15 @@ QWidget* ExcelBulkImportScreen::buildPreviewSection()
     segments->setSpacing(0);
     segments->addWidget(summary);
     segments->addWidget(table);
-    header->addLayout(segments);
-    body->addLayout(header);
+    if (isDesktop()) {
+        header->addLayout(segments);
+        body->addLayout(header);
+    } else {
+        // a narrow page keeps the title on one line and the switch under it
+        body->addLayout(header);
+        segments->addStretch(1);
+        body->addLayout(segments);
+    }
 
     const QList<std::tuple<QString, int, QString, QColor>> stats{
         {QStringLiteral("Toplam Kayıt"), p.totalRecords, QStringLiteral("list_alt"), AppColors::info},

@@ -117,8 +117,9 @@ QFrame* fileCard(const FileCardState& state, std::function<void()> onChoose)
     change->setObjectName(QStringLiteral("importChangeButton"));
     change->setFlat(true);
     change->setCursor(Qt::PointingHandCursor);
-    change->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 6px 10px; }"
-                                         "QPushButton:disabled { color: %2; }")
+    change->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; font-weight: 600; border: none; "
+                                         "padding: 6px 10px; } QPushButton:hover { background: rgba(151,0,31,20); } "
+                                         "QPushButton:disabled { color: %2; background: transparent; }")
                               .arg(AppColors::primary.name(), AppColors::textSecondary.name()));
     change->setEnabled(!state.loading && !state.importing);
     QObject::connect(change, &QPushButton::clicked, change, [onChoose] { onChoose(); });

@@ -1,5 +1,6 @@
 #include "app/elevator_app.h"
 #include "screens/contracts/contracts_pages.h"
+#include "screens/import/import_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance_run/maintenance_run_pages.h"
@@ -289,6 +290,7 @@ void ElevatorApp::registerStartPages()
     registerContractListPages(*this, m_registry);
     registerTechnicianPages(*this, m_registry);
     registerNotePages(*this, m_registry);
+    registerImportPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

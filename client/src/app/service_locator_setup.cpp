@@ -31,6 +31,7 @@
 #include "services/chat/chat_storage_service.h"
 #include "services/chat/presence_service.h"
 #include "services/building_service.h"
+#include "services/bulk_import_service.h"
 #include "services/cache/cache_manager_service.h"
 #include "services/cache/data_cache_service.h"
 #include "services/connectivity_helper_service.h"
@@ -270,6 +271,9 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
         return std::make_shared<NotificationHelperService>(r.get<NotificationService>(),
                                                            r.get<NotificationPreferencesService>(),
                                                            r.get<BackendClient>(), push);
+    });
+    rows.lazy<BulkImportService>(QStringLiteral("BulkImportService"), {}, [&r = r] {
+        return std::make_shared<BulkImportService>(r.get<BackendClient>());
     });
     rows.lazy<ContractChangeService>(QStringLiteral("ContractChangeService"), {}, [&r = r] {
         return std::make_shared<ContractChangeService>(r.get<BackendClient>());

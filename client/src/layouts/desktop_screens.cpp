@@ -7,6 +7,7 @@
 #include "screens/contracts/contract_details_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
+#include "screens/import/import_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
@@ -47,4 +48,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerContractListDesktopScreens(builders);
     registerTechnicianDesktopScreens(builders);
     registerNoteDesktopScreens(builders);
+    registerImportDesktopScreens(builders);
 }

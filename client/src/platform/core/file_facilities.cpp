@@ -78,3 +78,8 @@ QCoro::Task<std::optional<QString>> NoFolderDialog::chooseFolder(QString)
 {
     co_return std::nullopt;
 }
+
+OpenFileDialog& OpenFileDialog::shared() { return PlatformSlot<OpenFileDialog, NoOpenFileDialog>::get(); }
+void OpenFileDialog::setShared(OpenFileDialog* dialog) { PlatformSlot<OpenFileDialog, NoOpenFileDialog>::set(dialog); }
+
+QCoro::Task<std::optional<QString>> NoOpenFileDialog::chooseOpenPath(QString, QStringList) { co_return std::nullopt; }

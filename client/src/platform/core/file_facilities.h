@@ -140,3 +140,20 @@ class NoFolderDialog : public FolderDialog {
 public:
     QCoro::Task<std::optional<QString>> chooseFolder(QString) override;
 };
+
+// The platform's open dialog for one file of the given extensions: the chosen
+// path, or none when cancelled.
+class OpenFileDialog {
+public:
+    virtual ~OpenFileDialog() = default;
+    virtual QCoro::Task<std::optional<QString>> chooseOpenPath(QString title, QStringList extensions) = 0;
+
+    static OpenFileDialog& shared();
+    static void setShared(OpenFileDialog* dialog);
+};
+
+// Without a desktop: every dialog counts as cancelled.
+class NoOpenFileDialog : public OpenFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseOpenPath(QString, QStringList) override;
+};

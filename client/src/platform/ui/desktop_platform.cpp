@@ -53,6 +53,16 @@ QCoro::Task<std::optional<QString>> DesktopSaveFileDialog::chooseSavePath(QStrin
     co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
 }
 
+QCoro::Task<std::optional<QString>> DesktopOpenFileDialog::chooseOpenPath(QString title, QStringList extensions)
+{
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    const QString filter = QStringLiteral("%1 (%2)").arg(extensions.join(QLatin1Char('/')).toUpper(), patterns.join(' '));
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+    co_return chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen);
+}
+
 QCoro::Task<std::optional<QString>> DesktopFolderDialog::chooseFolder(QString title)
 {
     const QString chosen = QFileDialog::getExistingDirectory(nullptr, title);
@@ -99,6 +109,8 @@ void installDesktopPlatform()
     static DesktopSaveFileDialog saveDialog;
     static DesktopMediaPicker picker;
     static DesktopFolderDialog folderDialog;
+    static DesktopOpenFileDialog openDialog;
+    OpenFileDialog::setShared(&openDialog);
     FolderDialog::setShared(&folderDialog);
     static DesktopPrintDialog printDialog;
     UrlOpener::setShared(&opener);

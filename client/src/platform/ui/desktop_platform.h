@@ -18,6 +18,11 @@ public:
                                                       QStringList extensions) override;
 };
 
+class DesktopOpenFileDialog : public OpenFileDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseOpenPath(QString title, QStringList extensions) override;
+};
+
 // A desktop has no camera capture here: both sources pick a file, which stays
 // the user's own (never removed after an upload).
 class DesktopFolderDialog : public FolderDialog {

@@ -132,8 +132,11 @@ Contract Contract::fromJson(const QJsonObject& row, const QStringList& elevatorI
     c.title = Json::requireText(row, "title");
     c.status = Json::requireText(row, "status");
     c.customerId = Json::optionalText(row, "customer_id");
-    c.buildingId = Json::requireText(row, "building_id");
-    c.createdBy = Json::requireText(row, "created_by");
+    // the database sets both to null when the building or the creator's
+    // profile is deleted: such a contract still reads, or one row would fail
+    // the whole list
+    c.buildingId = row.value(QStringLiteral("building_id")).isNull() ? QString() : Json::requireText(row, "building_id");
+    c.createdBy = row.value(QStringLiteral("created_by")).isNull() ? QString() : Json::requireText(row, "created_by");
     c.filePath = Json::optionalText(row, "file_path");
     c.originalContractId = Json::optionalText(row, "original_contract_id");
     c.contractSource = Json::textOr(row, "contract_source", c.contractSource);

@@ -119,6 +119,12 @@ TEST(Contract, TolerantValues)
     ASSERT_TRUE(bad.warrantyEndDate.has_value()) << "a present but unreadable warranty end is the current time";
     EXPECT_GE(*bad.warrantyEndDate, before);
     EXPECT_TRUE(bad.contractDetails.isEmpty());
+
+    // a deleted building or creator leaves nulls behind; the contract still reads
+    const Contract orphan = contractWith(R"("building_id":null,"created_by":null)");
+    EXPECT_TRUE(orphan.buildingId.isEmpty());
+    EXPECT_TRUE(orphan.createdBy.isEmpty());
+    EXPECT_EQ(orphan.buildingName, QStringLiteral("Bina Bilinmiyor"));
 }
 
 TEST(Contract, NameRules)

@@ -11,9 +11,7 @@ using namespace e2e;
 // with their title. The walk fails on an empty page outside this list, and on
 // an entry of the list that now opens a screen (the list shrinks as screens come).
 const QSet<QString> kUnbuiltSidebarEntries = {
-    QStringLiteral("Teknisyenler"), QStringLiteral("Bakımlar"), QStringLiteral("Bakım Oluştur"),
-    QStringLiteral("Arızalar"), QStringLiteral("Yeni Arıza Kaydı"), QStringLiteral("Onay Bekleyen Arızalar"),
-    QStringLiteral("Belge Yönetimi"), QStringLiteral("Durum Değişiklikleri")};
+    QStringLiteral("Arızalar"), QStringLiteral("Yeni Arıza Kaydı"), QStringLiteral("Onay Bekleyen Arızalar")};
 
 QStringList sidebarEntries(const Screen& screen)
 {

@@ -86,9 +86,7 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, SmallScreenWalk,
-                         ::testing::Values(SmallScreenCase{"technician", "technician", "technicianHome",
-                                                           {QStringLiteral("Bakım İşlemleri"), QStringLiteral("Notlarım"),
-                                                            QStringLiteral("Ajanda"), QStringLiteral("Sözleşmeler")}},
+                         ::testing::Values(SmallScreenCase{"technician", "technician", "technicianHome", {}},
                                            SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome",
                                                            {QStringLiteral("Belgelerim"), QStringLiteral("Bildirimler")}}),
                          [](const auto& info) { return std::string(info.param.walk); });

@@ -88,7 +88,7 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
 INSTANTIATE_TEST_SUITE_P(Roles, SmallScreenWalk,
                          ::testing::Values(SmallScreenCase{"technician", "technician", "technicianHome", {}},
                                            SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome",
-                                                           {QStringLiteral("Belgelerim"), QStringLiteral("Bildirimler")}}),
+                                                           {QStringLiteral("Bildirimler")}}),
                          [](const auto& info) { return std::string(info.param.walk); });
 
 } // namespace

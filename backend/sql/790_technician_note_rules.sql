@@ -34,6 +34,8 @@ END $$;
 DROP TRIGGER IF EXISTS technician_notes_guard ON public.technician_notes;
 CREATE TRIGGER technician_notes_guard BEFORE INSERT OR UPDATE ON public.technician_notes
     FOR EACH ROW EXECUTE FUNCTION public.technician_notes_guard();
+-- it runs as the trigger only; nobody calls it
+REVOKE ALL ON FUNCTION public.technician_notes_guard() FROM PUBLIC;
 
 CREATE INDEX IF NOT EXISTS technician_notes_agenda_idx ON public.technician_notes (scheduled_date)
     WHERE add_to_agenda;

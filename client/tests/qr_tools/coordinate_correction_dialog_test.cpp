@@ -229,9 +229,10 @@ TEST(CoordinateCorrectionDialog, WithoutLocationOrCoordinatesItStartsFromWhatItH
     EXPECT_TRUE(ccMarkerIds(*geocoded).contains("building_location"));
     geocoded.reset();
 
-    // nothing known of the place: empty fields and only the device's marker
-    building.province = "Hakkari";
-    building.district = "Yüksekova";
+    // nothing known of the place (not even a province seat): empty fields
+    // and only the device's marker
+    building.province = "Bilinmeyen İl";
+    building.district = "Bilinmeyen İlçe";
     building.address = "Bilinmeyen Sok.";
     auto unknown = w.open(building);
     EXPECT_TRUE(unknown->latitudeField()->text().isEmpty());

@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 
 // The Excel imports: each workbook row (one elevator) or building entry
 // (with its elevators) becomes a customer account when its telephone number
@@ -328,43 +329,54 @@ QJsonObject importReply(bool success, int total, int processed, const ImportCoun
             {"transactionId", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
 }
 
-QJsonObject importExcelData(FunctionCall& call)
-{
-    const QJsonArray entries = importEntries(call);
-    const ImportTechnicians technicians = importTechnicians(call);
+// One request's entries, each stored whole or not at all: a refused entry
+// becomes one error line and the others go on.
+struct ImportBatch {
     ImportCounts counts;
     QStringList errors, warnings;
     int processed = 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        const QJsonObject row = entries[i].toObject();
+    int total = 0;
+
+    ImportBatch(FunctionCall& call, const std::function<QJsonArray(const QJsonObject&)>& elevatorsOf)
+    {
+        const QJsonArray entries = importEntries(call);
+        const ImportTechnicians technicians = importTechnicians(call);
+        total = int(entries.size());
+        for (const QJsonValue& value : entries) {
+            const QJsonObject entry = value.toObject();
+            try {
+                importEntry(call, entry, elevatorsOf(entry), technicians, &counts, &warnings);
+                ++processed;
+            } catch (const ImportRowError& e) {
+                errors.append(QStringLiteral("%1: %2").arg(importText(entry, "buildingName"), e.text));
+            }
+        }
+    }
+};
+
+QJsonObject importExcelData(FunctionCall& call)
+{
+    // one elevator per row
+    const ImportBatch batch(call, [](const QJsonObject& row) {
         const double fee = importMoney(row, "unitPrice").value_or(0);
         const QString stops = importText(row, "numberOfStops");
-        const QJsonArray elevators{importElevatorOf(
+        return QJsonArray{importElevatorOf(
             importText(row, "blockName"), importText(row, "elevatorSerial"), importText(row, "elevatorType"),
             importText(row, "elevatorBrand"), importText(row, "elevatorModel"), importText(row, "elevatorCapacity"),
             importText(row, "elevatorSpeed"), importText(row, "ropeSize"), row.value("hasGear"), row.value("hasMotor"),
             importWhole(stops), fee)};
-        try {
-            importEntry(call, row, elevators, technicians, &counts, &warnings);
-            ++processed;
-        } catch (const ImportRowError& e) {
-            errors.append(QStringLiteral("%1: %2").arg(importText(row, "buildingName"), e.text));
-        }
-    }
+    });
     // a batch of rows: its refused rows are lines the program adds to the other batches' lines
-    return importReply(true, int(entries.size()), processed, counts, errors, warnings);
+    return importReply(true, batch.total, batch.processed, batch.counts, batch.errors, batch.warnings);
 }
 
 QJsonObject importMultiExcelData(FunctionCall& call)
 {
-    const QJsonArray entries = importEntries(call);
-    const ImportTechnicians technicians = importTechnicians(call);
-    ImportCounts counts;
-    QStringList errors, warnings;
-    int processed = 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        const QJsonObject building = entries[i].toObject();
+    // a building with its list of elevators
+    const ImportBatch batch(call, [](const QJsonObject& building) {
         const QJsonValue list = building.value("elevators");
+        if (!list.isArray())
+            throw ImportRowError(QStringLiteral("elevators bir liste olmalı"));
         QJsonArray elevators;
         for (const QJsonValue& v : list.toArray()) {
             const QJsonObject e = v.toObject();
@@ -377,17 +389,11 @@ QJsonObject importMultiExcelData(FunctionCall& call)
                                                             : std::nullopt,
                 importMoney(e, "monthlyFee").value_or(0)));
         }
-        try {
-            if (!list.isArray())
-                throw ImportRowError(QStringLiteral("elevators bir liste olmalı"));
-            importEntry(call, building, elevators, technicians, &counts, &warnings);
-            ++processed;
-        } catch (const ImportRowError& e) {
-            errors.append(QStringLiteral("%1: %2").arg(importText(building, "buildingName"), e.text));
-        }
-    }
+        return elevators;
+    });
     // the whole workbook in one request: any refused building makes the import a failure
-    return importReply(errors.isEmpty(), int(entries.size()), processed, counts, errors, warnings);
+    return importReply(batch.errors.isEmpty(), batch.total, batch.processed, batch.counts, batch.errors,
+                       batch.warnings);
 }
 
 } // namespace

@@ -191,9 +191,9 @@ double historicalFee(const Contract& contract, const Elevator& elevator, int ele
     if (!(elevator.contractEnd > contract.contractEndDate))
         return elevator.monthlyMaintenanceFee;
     // passed on to a later contract: what it carried under this one
-    for (const ElevatorTechnicalSpecs& spec : contract.elevatorSpecs())
-        if (!spec.id.isEmpty() && spec.id == elevator.id)
-            return spec.monthlyFee;
+    for (const ElevatorTechnicalSpecs& listed : contract.elevatorSpecs())
+        if (!listed.id.isEmpty() && listed.id == elevator.id)
+            return listed.monthlyFee;
     return contract.monthlyMaintenanceFee / std::max(1, elevatorCount);
 }
 

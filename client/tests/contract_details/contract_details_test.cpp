@@ -500,8 +500,9 @@ TEST(ContractDetailsScreen, TechniciansAndBuildingManagersSeeOnlyWhatTheyMayDo)
         EXPECT_EQ(keys, QStringList({"download", "share"}));
         EXPECT_TRUE(screen->findChild<QWidget*>("contractActionCard"));
         // elevator items do not open for a technician
-        QWidget* item = screen->findChild<QWidget*>("contractElevatorItem");
-        ASSERT_TRUE(item);
+        // the elevator list arrives after the page: wait for its first item
+        QWidget* item = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (item = screen->findChild<QWidget*>("contractElevatorItem")) != nullptr; }, 30000));
         QTest::mouseClick(item, Qt::LeftButton);
         EXPECT_TRUE(w.pushed.isEmpty());
     }

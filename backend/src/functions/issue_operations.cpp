@@ -132,6 +132,28 @@ QJsonObject updateIssueStatus(FunctionCall& call)
     return success({{"issue", issue}});
 }
 
+// A faulty issue goes into work; its start is written as the program's field
+// stamps are (UTC + 3 hours). An unassigned issue becomes the caller's.
+QJsonObject startIssueSession(FunctionCall& call)
+{
+    const QString id = requiredUuid(call.data, "issueId");
+    const PgResult r = callerExec(call,
+                                  "UPDATE public.issues i SET status = 'inProgress', "
+                                  "start_time = now() + interval '3 hours', updated_at = now() + interval '3 hours', "
+                                  "technician_id = coalesce(i.technician_id, $2::uuid) "
+                                  "WHERE i.id = $1::uuid AND i.status = 'reported' RETURNING to_jsonb(i.*)::text",
+                                  {id.toUtf8(), actorParam(call)});
+    if (r.rows() == 0) {
+        const std::optional<QJsonObject> current =
+            callerRow(call, "SELECT i.status FROM public.issues i WHERE i.id = $1::uuid", {id.toUtf8()});
+        // still faulty: the row rule kept the caller from someone else's issue
+        if (issueOrNotFound(current).value("status").toString() == QLatin1String("reported"))
+            refuse(QStringLiteral("Bu arıza size atanmamış"));
+        refuse(QStringLiteral("Yalnızca arızalı durumdaki bir arıza çalışmaya alınabilir"));
+    }
+    return success({{"issue", QJsonDocument::fromJson(r.value(0, 0)).object()}});
+}
+
 QJsonObject pauseIssue(FunctionCall& call)
 {
     const QJsonValue state = call.data.value("checklistState");
@@ -269,6 +291,7 @@ void registerIssueOperations(FunctionRegistry& registry)
                           {"getResolvedIssues", &getResolvedIssues},
                           {"getActiveIssueCount", &getActiveIssueCount}});
     addActions(function, {{"updateIssueStatus", &updateIssueStatus},
+                          {"startIssueSession", &startIssueSession},
                           {"pauseIssue", &pauseIssue},
                           {"resumeIssue", &resumeIssue},
                           {"createIssue", &createIssue}},

@@ -1,5 +1,7 @@
 #include "field_firm.h"
 
+#include <QDateTime>
+
 using namespace fieldwork;
 
 TEST(IssueProcedures, ResolutionWithPartsKeepsWhatIsNotGivenAndIsForManagersOnly)
@@ -123,8 +125,9 @@ TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
          {"p_checklist_items", R"([{"title":"Kapı","is_suitable":true}])"},
          {"p_elevator_id", "E-A"},
          {"p_building_name", "A Apt"},
-         {"p_end_time", "2026-03-01T13:00:00Z"},
-         {"p_start_time", "2026-03-01T12:00:00Z"}});
+         // the field's stamps of now and a minute ago (UTC + 3 hours): the backend takes no other times
+         {"p_end_time", QDateTime::currentDateTimeUtc().addSecs(10800).toString(Qt::ISODate)},
+         {"p_start_time", QDateTime::currentDateTimeUtc().addSecs(10740).toString(Qt::ISODate)}});
     ASSERT_EQ(submitted.status, 200) << submitted.body.toStdString();
     EXPECT_EQ(submitted.json()["status"], "PendingApproval");
     EXPECT_EQ(submitted.json()["images"], (QJsonArray{"https://x/1.jpg", "https://x/2.jpg"}));

@@ -40,6 +40,7 @@
 #include "providers/technician_provider.h"
 #include "screens/manager/building_pages.h"
 #include "screens/qr/qr_pages.h"
+#include "screens/issue_resolution/resolution_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -283,6 +284,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenancePages(*this, m_registry);
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerIssueResolutionPages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerQrPages(*this, m_registry);

@@ -1,6 +1,7 @@
 #include "widgets/media_viewer.h"
 
 #include "components/icon_widgets.h"
+#include "models/maintenance_media.h"
 #include "layouts/page_navigator.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -382,4 +383,22 @@ QDialog* FullScreenMediaViewer::showInfoDialog()
     column->addWidget(ok, 0, Qt::AlignRight);
     dialog->open();
     return dialog;
+}
+
+QList<MediaItem> mediaItemsOf(const QList<MaintenanceMedia>& media)
+{
+    QList<MediaItem> items;
+    for (const MaintenanceMedia& m : media) {
+        MediaItem item;
+        item.isVideo = m.mediaType == MediaType::video;
+        item.url = m.photoUrl;
+        item.durationText = m.formattedDuration();
+        item.sizeText = m.formattedFileSize();
+        item.description = m.description.value_or(QString());
+        item.componentType = m.componentType.value_or(QString());
+        item.uploadedAt = m.uploadedAt;
+        item.source = m.id;
+        items.append(item);
+    }
+    return items;
 }

@@ -31,6 +31,11 @@ struct MediaItem {
     QString typeWord() const;
 };
 
+struct MaintenanceMedia;
+
+// The tiles of stored media records; each item's source is the record's id.
+QList<MediaItem> mediaItemsOf(const QList<MaintenanceMedia>& media);
+
 using MediaDeleteAction = std::function<void(const MediaItem&)>;
 
 // One square tile: the photo (or a dark video tile with a play symbol), the

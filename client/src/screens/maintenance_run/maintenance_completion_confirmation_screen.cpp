@@ -11,6 +11,7 @@
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "services/edge_function_service.h"
+#include "screens/onsite/work_location_check.h"
 #include "services/google_maps_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -316,103 +317,21 @@ QWidget* MaintenanceCompletionConfirmationScreen::severityCard()
 
 // The completion -----------------------------------------------------------------------------
 
-QCoro::Task<void> MaintenanceCompletionConfirmationScreen::showNotice(QString title, QString icon, QString text,
-                                                                      QString detail)
-{
-    auto* dialog = new AppDialog({.title = title, .icon = icon, .iconColor = kDoneRed, .dismissible = true}, this);
-    dialog->setObjectName(QStringLiteral("doneNotice"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    QLabel* label = AppTypography::bodyMedium().label(text);
-    label->setWordWrap(true);
-    column->addWidget(label);
-    if (!detail.isEmpty()) {
-        QLabel* more = AppTypography::bodyMedium().label(detail);
-        more->setWordWrap(true);
-        column->addWidget(more);
-    }
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
-    co_await runDialog(dialog);
-}
-
 QCoro::Task<bool> MaintenanceCompletionConfirmationScreen::checkLocation(User user, MaintenanceRunDeps deps,
                                                                          QString elevatorId)
 {
     QPointer<MaintenanceCompletionConfirmationScreen> self(this);
-    Logger::info(QStringLiteral("Starting location validation for maintenance completion"));
-    if (!(co_await deps.maps->isLocationServiceEnabled())) {
-        if (!self)
-            co_return false;
-        setProcessing(false);
-        co_await showNotice(QStringLiteral("Konum Servisleri Kapalı"), QStringLiteral("location_off"),
-                            QStringLiteral("Bakımı tamamlamak için cihazınızın konum servislerini açmanız gerekiyor."),
-                            QStringLiteral("Lütfen cihazınızın ayarlarından konum servislerini açın ve tekrar deneyin."));
-        co_return false;
-    }
-    int limit = 1000;
-    try {
-        if (deps.configuration) {
-            const std::optional<QJsonObject> entry = co_await deps.configuration->getSystemConfiguration(
-                QStringLiteral("qr_location_max_distance_meters"));
-            if (entry && entry->contains(QStringLiteral("value")))
-                limit = qrDistanceLimitOf(entry->value(QStringLiteral("value")));
-        }
-    } catch (const std::exception& e) {
-        Logger::warning(QStringLiteral("Could not load distance limit from settings, using default 1000m: ") +
-                        Logger::errorText(e));
-    }
-    QString failure;
-    try {
-        const Elevator elevator = co_await deps.elevators->getElevator(elevatorId);
-        const Building building = co_await deps.buildings->getBuilding(elevator.buildingId);
-        if (building.latitude && building.longitude && *building.latitude > 0.5 && *building.longitude > 0.5) {
-            const std::optional<LocationValidationResult> result =
-                co_await deps.maps->validateQRLocation(elevatorId, elevator.buildingId, user.id, limit);
-            if (!result) {
-                Logger::error(QStringLiteral("Location validation failed for maintenance completion - service error"));
-                if (!self)
-                    co_return false;
-                setProcessing(false);
-                co_await showNotice(QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
-                                    QStringLiteral("Konum bilgisi alınamadı. İnternet bağlantınızı kontrol edin ve "
-                                                   "tekrar deneyin."),
-                                    QString());
-                co_return false;
-            }
-            if (!result->isValid) {
-                Logger::warning(QStringLiteral("Maintenance completion location validation failed - distance: %1m")
-                                    .arg(result->distance));
-                if (!self)
-                    co_return false;
-                setProcessing(false);
-                co_await showNotice(
-                    QStringLiteral("Konum Çok Uzak"), QStringLiteral("location_searching"),
-                    QStringLiteral("Bakımı tamamlamak için asansörün bulunduğu binaya daha yakın olmanız gerekiyor."),
-                    QStringLiteral("İzin verilen mesafe: %1m\nSizin uzaklığınız: %2m\nİşlemler için yapıda bulunmanız "
-                                   "gerekiyor.")
-                        .arg(limit)
-                        .arg(result->distance));
-                co_return false;
-            }
-            Logger::info(QStringLiteral("Maintenance completion location validation successful - distance: %1m")
-                             .arg(result->distance));
-        } else {
-            Logger::info(QStringLiteral("Building coordinates not available or too low, skipping location validation "
-                                        "for maintenance completion"));
-        }
-        co_return true;
-    } catch (const std::exception& e) {
-        failure = Logger::errorText(e);
-    }
-    Logger::error(QStringLiteral("Location validation error during maintenance completion: ") + failure);
-    if (!self)
-        co_return false;
-    setProcessing(false);
-    co_await showNotice(QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
-                        QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + failure, QString());
-    co_return false;
+    WorkLocationCheck check{.maps = deps.maps,
+                            .configuration = deps.configuration,
+                            .elevators = deps.elevators,
+                            .buildings = deps.buildings,
+                            .purpose = QStringLiteral("Bakımı tamamlamak"),
+                            .subject = QStringLiteral("maintenance completion"),
+                            .beforeDialog = [self] {
+                                if (self)
+                                    self->setProcessing(false);
+                            }};
+    co_return co_await checkWorkLocation(QPointer<QWidget>(this), check, elevatorId, user.id);
 }
 
 QJsonObject MaintenanceCompletionConfirmationScreen::noteMap(const MaintenanceHandOver& handOver, const QString& key,

@@ -55,7 +55,6 @@ private:
     QCoro::Task<bool> checkLocation(User user, MaintenanceRunDeps deps, QString elevatorId);
     static QCoro::Task<void> updatePersistentIssues(MaintenanceRunDeps deps, MaintenanceHandOver handOver,
                                                     QList<ChecklistItem> items, QString userId);
-    QCoro::Task<void> showNotice(QString title, QString icon, QString text, QString detail);
     void setProcessing(bool processing);
     void rebuild();
     QWidget* headerCard();

@@ -1060,19 +1060,7 @@ QWidget* MaintenanceStartScreen::mediaCard()
             0, Qt::AlignHCenter);
         card->rows()->addWidget(box);
     } else {
-        QList<MediaItem> items;
-        for (const MaintenanceMedia& m : m_media) {
-            MediaItem item;
-            item.isVideo = m.mediaType == MediaType::video;
-            item.url = m.photoUrl;
-            item.durationText = m.formattedDuration();
-            item.sizeText = m.formattedFileSize();
-            item.description = m.description.value_or(QString());
-            item.componentType = m.componentType.value_or(QString());
-            item.uploadedAt = m.uploadedAt;
-            item.source = m.id;
-            items.append(item);
-        }
+        const QList<MediaItem> items = mediaItemsOf(m_media);
         card->rows()->addWidget(new MediaViewerWidget(items, 3,
                                                       [this](const MediaItem& item) {
                                                           for (const MaintenanceMedia& m : m_media)

@@ -1,0 +1,1048 @@
+#include "screens/issue_resolution/resolve_issue_screen.h"
+
+#include "app/connectivity_binding.h"
+#include "components/busy_button.h"
+#include "components/detail_card.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/question_dialog.h"
+#include "components/snack_bar.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "platform/core/app_lifecycle.h"
+#include "screens/onsite/work_location_check.h"
+#include "services/connectivity_helper_service.h"
+#include "services/core/auth_client.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/core/service_locator.h"
+#include "services/edge_function_service.h"
+#include "services/google_maps_service.h"
+#include "services/interfaces/i_building_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_maintenance_service.h"
+#include "services/interfaces/i_system_configuration_service.h"
+#include "services/issue_service.h"
+#include "services/media_upload_service.h"
+#include "services/supabase/edge_reply.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+#include "widgets/media_viewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+using ResolveMark = IssueResolutionState::Mark;
+
+const QColor kResolveGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kResolveRed = QColor::fromRgba(0xFFF44336);
+const QColor kResolveBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kResolveOrange = QColor::fromRgba(0xFFFF9800);
+const QColor kResolveGrey = QColor::fromRgba(0xFF757575);
+const QColor kResolveDarkGrey = QColor::fromRgba(0xFF424242);
+
+// The field's time stamp: the current UTC time plus 3 hours, marked "Z".
+QString resolveTurkishStamp()
+{
+    return DateTimeUtils::toUtcIso(QDateTime::currentDateTimeUtc().addSecs(10800));
+}
+
+QString resolveMarkName(ResolveMark mark)
+{
+    switch (mark) {
+    case ResolveMark::suitable:
+        return QStringLiteral("suitable");
+    case ResolveMark::unsuitable:
+        return QStringLiteral("unsuitable");
+    case ResolveMark::notApplicable:
+        return QStringLiteral("notApplicable");
+    }
+    return {};
+}
+
+QPlainTextEdit* resolveTextField(const QString& hint, const QString& text, int lines)
+{
+    auto* field = new QPlainTextEdit;
+    field->setPlaceholderText(hint);
+    field->setPlainText(text);
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 16);
+    return field;
+}
+
+QFrame* resolveDivider(const char* color = "#EEEEEE")
+{
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    return divider;
+}
+
+// A label and its value: the label grey in a column 120 wide, both at the top.
+QWidget* resolveInfoRow(const QString& label, const QString& value)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("resolveInfoRow"));
+    row->setProperty("label", label);
+    row->setProperty("value", value);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    QLabel* l = AppTypography::bodyMedium().withColor(kResolveGrey).label(label);
+    l->setFixedWidth(120);
+    line->addWidget(l, 0, Qt::AlignTop);
+    // an id has no blanks: it may break after its hyphens instead of widening the page
+    QString shown = value;
+    shown.replace(QLatin1Char('-'), QStringLiteral("-\u200B"));
+    QLabel* v = AppTypography::bodyMedium().withWeight(500).label(shown);
+    v->setWordWrap(true);
+    line->addWidget(v, 1, Qt::AlignTop);
+    return row;
+}
+
+QString resolveMediaKind(const MaintenanceMedia& media)
+{
+    return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
+}
+
+QString resolveMaintenanceStatusText(MaintenanceStatus status)
+{
+    switch (status) {
+    case MaintenanceStatus::PENDING:
+        return QStringLiteral("Beklemede");
+    case MaintenanceStatus::ASSIGNED:
+        return QStringLiteral("Atandı");
+    case MaintenanceStatus::IN_PROGRESS:
+        return QStringLiteral("Devam Ediyor");
+    case MaintenanceStatus::PAUSED:
+        return QStringLiteral("Duraklatıldı");
+    case MaintenanceStatus::COMPLETED:
+        return QStringLiteral("Tamamlandı");
+    case MaintenanceStatus::CANCELLED:
+        return QStringLiteral("İptal Edildi");
+    }
+    return {};
+}
+
+QLabel* resolveItalic(const QString& text, const QColor& color)
+{
+    QLabel* label = AppTypography::bodyMedium().withColor(color).label(text);
+    QFont f = label->font();
+    f.setItalic(true);
+    label->setFont(f);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+ResolveIssueDeps ResolveIssueDeps::fromRegistry(ServiceLocator& registry)
+{
+    ResolveIssueDeps deps;
+    deps.maintenances = &registry.get<IMaintenanceService>();
+    deps.issues = &registry.get<IssueService>();
+    deps.media = &registry.get<MediaUploadService>();
+    deps.functions = &registry.get<EdgeFunctionService>();
+    deps.client = &registry.get<BackendClient>();
+    deps.configuration = &registry.get<ISystemConfigurationService>();
+    deps.elevators = &registry.get<IElevatorService>();
+    deps.buildings = &registry.get<IBuildingService>();
+    deps.maps = &registry.get<GoogleMapsService>();
+    deps.connectivity = registry.tryGet<ConnectivityHelperService>();
+    return deps;
+}
+
+ResolveIssueScreen::ResolveIssueScreen(Issue issue, ResolveIssueDeps deps, const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_issue(std::move(issue)), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("ResolveIssueScreen"));
+    m_stack = new QStackedLayout(this);
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("resolveProgress"));
+    auto* center = new QVBoxLayout(loading);
+    center->addStretch();
+    center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
+    center->addStretch();
+    m_stack->addWidget(loading);
+
+    AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
+    connect(lifecycle, &AppLifecycleSource::stateChanged, this, &ResolveIssueScreen::lifecycleChanged);
+    m_startTime = resolveTurkishStamp();
+    m_isMaintenanceIssue = m_issue.detectedDuringMaintenanceId && !m_issue.detectedDuringMaintenanceId->isEmpty();
+    // the parts and the notes the issue holds
+    m_state.parts() = IssueResolutionState::partsOf(m_issue);
+    m_notesText = m_issue.resolution.value_or(QString());
+
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setInterval(m_deps.autoSaveMs);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { autoSaveTick(); });
+    m_autoSaveTimer->start();
+    Logger::info(QStringLiteral("Auto-save timer started."));
+
+    // an ordinary issue's checklist is ready at once, a maintenance-found one's after its maintenance
+    if (!m_isMaintenanceIssue) {
+        m_state.setChecklist(m_issue.checklistItems, false);
+        restorePausedState();
+    } else {
+        m_isLoading = true;
+    }
+    rebuild();
+}
+
+ResolveIssueScreen::~ResolveIssueScreen() = default;
+
+QString ResolveIssueScreen::title() const
+{
+    return m_isMaintenanceIssue ? QStringLiteral("Bakım Arızası Çözümü") : QStringLiteral("Arıza Çözümü");
+}
+
+QWidget* ResolveIssueScreen::content() const
+{
+    return m_scroll ? m_scroll->widget() : nullptr;
+}
+
+QString ResolveIssueScreen::notesText() const
+{
+    return m_notes ? m_notes->toPlainText() : m_notesText;
+}
+
+void ResolveIssueScreen::onFirstFrame()
+{
+    QCoro::connect(loadIssueMedia(), this, [] {});
+    if (m_isMaintenanceIssue)
+        QCoro::connect(loadChecklistItems(), this, [] {});
+    if (!m_issue.pausedChecklistState && !m_issue.currentChecklistState)
+        QCoro::connect(startIssueSession(), this, [] {});
+}
+
+void ResolveIssueScreen::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    if (m_submit)
+        m_submit->setBusy(loading);
+    if (m_page)
+        m_stack->setCurrentWidget(loading ? m_stack->widget(0) : m_page);
+}
+
+// Opening -------------------------------------------------------------------------------
+
+QCoro::Task<void> ResolveIssueScreen::loadIssueMedia()
+{
+    QPointer<ResolveIssueScreen> self(this);
+    try {
+        const QList<MaintenanceMedia> media = co_await m_deps.media->getIssueMedia(m_issue.id.value_or(QString()));
+        if (!self)
+            co_return;
+        m_media = media;
+        rebuild();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading issue media"), e);
+    }
+}
+
+QCoro::Task<void> ResolveIssueScreen::loadChecklistItems()
+{
+    QPointer<ResolveIssueScreen> self(this);
+    std::optional<QList<ChecklistItem>> items;
+    try {
+        const Maintenance maintenance = co_await m_deps.maintenances->getMaintenance(*m_issue.detectedDuringMaintenanceId);
+        if (!self)
+            co_return;
+        m_maintenance = maintenance;
+        if (!maintenance.checklist.isEmpty())
+            items = maintenance.checklist;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading maintenance data"), e);
+        if (!self)
+            co_return;
+        showError(QStringLiteral("Bakım verisi yüklenirken hata: ") + SnackBar::messageOf(e, QString()));
+    }
+    m_state.setChecklist(items, true);
+    restorePausedState();
+    setLoading(false);
+    rebuild();
+}
+
+void ResolveIssueScreen::restorePausedState()
+{
+    const std::optional<QJsonObject>& saved =
+        m_issue.pausedChecklistState ? m_issue.pausedChecklistState : m_issue.currentChecklistState;
+    if (saved) {
+        if (m_state.restore(*saved, &m_notesText))
+            Logger::info(QStringLiteral("State restored successfully for issue: ") + m_issue.id.value_or(QString()));
+        if (m_notes)
+            m_notes->setPlainText(m_notesText);
+    }
+    m_ready = true;
+    emit ready();
+}
+
+QCoro::Task<void> ResolveIssueScreen::startIssueSession()
+{
+    if (m_issue.status != IssueStatus::faulty || !m_issue.id)
+        co_return;
+    QPointer<ResolveIssueScreen> self(this);
+    const QString id = *m_issue.id;
+    try {
+        QJsonObject data;
+        data.insert(QStringLiteral("issueId"), id);
+        const QJsonObject body = EdgeReply::body(QStringLiteral("startIssueSession"), data);
+        const QJsonObject reply = co_await m_deps.functions->callFunction(QStringLiteral("issue-operations"), body);
+        if (EdgeReply::succeeded(reply)) {
+            Logger::info(QStringLiteral("Issue session started successfully via edge function: ") + id);
+            if (self)
+                emit sessionStarted();
+            co_return;
+        }
+        // a refusal is the answer: the table would refuse the same
+        if (EdgeReply::refused(reply)) {
+            Logger::error(QStringLiteral("Issue session refused: ") + EdgeReply::errorText(reply));
+            co_return;
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Issue session call failed"), e);
+    }
+    Logger::info(QStringLiteral("Edge function failed, using direct update"));
+    try {
+        const QString stamp = resolveTurkishStamp();
+        QJsonObject columns;
+        columns.insert(QStringLiteral("status"), QStringLiteral("inProgress"));
+        columns.insert(QStringLiteral("start_time"), stamp);
+        columns.insert(QStringLiteral("updated_at"), stamp);
+        QueryBuilder update = m_deps.client->from(QStringLiteral("issues"));
+        update.update(columns).eq(QStringLiteral("id"), id);
+        co_await update.execute();
+        Logger::info(QStringLiteral("Issue session started via direct update: ") + id);
+        if (self)
+            emit sessionStarted();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error starting issue session"), e);
+    }
+}
+
+// Saving, pausing, leaving ----------------------------------------------------------------
+
+QStringList ResolveIssueScreen::mediaUrls() const
+{
+    QStringList urls;
+    for (const MaintenanceMedia& m : m_media)
+        urls.append(m.photoUrl);
+    return urls;
+}
+
+void ResolveIssueScreen::autoSaveTick()
+{
+    if (m_isLoading || m_isSaving || m_issue.status != IssueStatus::inProgress)
+        return;
+    QCoro::connect(saveIssueState(false), this, [](bool) {});
+}
+
+void ResolveIssueScreen::connectionRestored()
+{
+    if (m_issue.status == IssueStatus::inProgress)
+        QCoro::connect(saveIssueState(false), this, [](bool) {});
+}
+
+void ResolveIssueScreen::lifecycleChanged(AppLifecycleState state)
+{
+    if (m_isExiting || m_issue.status == IssueStatus::resolved)
+        return;
+    if (state == AppLifecycleState::paused || state == AppLifecycleState::detached)
+        QCoro::connect(saveIssueState(true), this, [](bool) {});
+}
+
+QCoro::Task<bool> ResolveIssueScreen::saveIssueState(bool pause)
+{
+    if (m_isSaving || !m_issue.id)
+        co_return false;
+    QPointer<ResolveIssueScreen> self(this);
+    const QString id = *m_issue.id;
+    m_isSaving = true;
+    Logger::info(QStringLiteral("Saving issue state... setBackground: %1, issueId: %2")
+                     .arg(pause ? QStringLiteral("true") : QStringLiteral("false"), id));
+    QString failure;
+    try {
+        const QJsonObject state = m_state.stateMap(notesText(), mediaUrls());
+        if (pause) {
+            co_await m_deps.issues->pauseIssue(id, QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+            Logger::info(QStringLiteral("Issue paused due to background state"));
+        } else {
+            QJsonObject columns;
+            columns.insert(QStringLiteral("current_checklist_state"), state);
+            // the plain local time, as the saved work's readers take it
+            columns.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(QDateTime::currentDateTime()));
+            QueryBuilder update = m_deps.client->from(QStringLiteral("issues"));
+            update.update(columns).eq(QStringLiteral("id"), id);
+            co_await update.execute();
+        }
+        Logger::info(QStringLiteral("Issue state saved successfully for ") + id);
+        if (self) {
+            m_isSaving = false;
+            emit stateSaved(pause, state);
+        }
+        co_return true;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Failed to save issue state"), e);
+        failure = SnackBar::messageOf(e, QString());
+    }
+    if (self) {
+        m_isSaving = false;
+        emit saveFailed(failure);
+    }
+    co_return false;
+}
+
+bool ResolveIssueScreen::onBackRequested()
+{
+    if (!m_isExiting)
+        QCoro::connect(askToLeave(), this, [] {});
+    return true;
+}
+
+QCoro::Task<void> ResolveIssueScreen::askToLeave()
+{
+    QPointer<ResolveIssueScreen> self(this);
+    m_isExiting = true;
+    const Question question{.title = QStringLiteral("Arıza Çözümünden Çıkış"),
+                            .text = QStringLiteral("Arıza çözümünden çıkmak istediğinize emin misiniz? Mevcut ilerleme "
+                                                   "kaydedilecek ve arıza DURAKLATILACAKTIR."),
+                            .yes = QStringLiteral("Çıkış Yap ve Duraklat"),
+                            .no = QStringLiteral("İptal")};
+    const bool leave = co_await askQuestion(this, question);
+    if (!self)
+        co_return;
+    if (!leave) {
+        m_isExiting = false;
+        co_return;
+    }
+    // a save running now is let to finish, then the pause is written
+    while (self && m_isSaving)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    if (!self)
+        co_return;
+    QString failure;
+    const QMetaObject::Connection failed =
+        connect(this, &ResolveIssueScreen::saveFailed, this, [&failure](const QString& error) { failure = error; });
+    const bool saved = co_await saveIssueState(true);
+    if (!self)
+        co_return;
+    disconnect(failed);
+    if (!saved) {
+        // the dialog promised the work would be kept: say it was not, and stay
+        m_isExiting = false;
+        showError(QStringLiteral("Hata: ") + (failure.isEmpty() ? QStringLiteral("Arıza duraklatılırken bir hata oluştu") : failure));
+        co_return;
+    }
+    if (PageNavigator* navigator = pages())
+        navigator->pop();
+}
+
+// Submission -------------------------------------------------------------------------------
+
+QCoro::Task<void> ResolveIssueScreen::submitForApproval()
+{
+    if (m_isLoading)
+        co_return;
+    QPointer<ResolveIssueScreen> self(this);
+    if (notesText().isEmpty()) {
+        Logger::warning(QStringLiteral("Validation failed for issue resolution form."));
+        if (QLabel* error = content() ? content()->findChild<QLabel*>(QStringLiteral("resolveNotesError")) : nullptr)
+            error->show();
+        co_return;
+    }
+    const std::optional<BackendUser> user = m_deps.client->auth().currentUser();
+    if (!user) {
+        Logger::warning(QStringLiteral("No signed-in user: the resolution is not submitted."));
+        co_return;
+    }
+    const WorkLocationCheck check{.maps = m_deps.maps,
+                                  .configuration = m_deps.configuration,
+                                  .elevators = m_deps.elevators,
+                                  .buildings = m_deps.buildings,
+                                  .purpose = QStringLiteral("Arızayı tamamlamak"),
+                                  .subject = QStringLiteral("issue completion")};
+    const bool near = co_await checkWorkLocation(QPointer<QWidget>(this), check, m_issue.elevatorId, user->id);
+    if (!self || !near)
+        co_return;
+
+    setLoading(true);
+    const QString id = m_issue.id.value_or(QString());
+    QJsonArray checklist;
+    for (const ChecklistItem& item : m_state.finalChecklist())
+        checklist.append(item.toJson());
+    const QString checklistText = QString::fromUtf8(QJsonDocument(checklist).toJson(QJsonDocument::Compact));
+    QString failure;
+    try {
+        std::optional<QString> name;
+        try {
+            QueryBuilder read = m_deps.client->from(QStringLiteral("profiles"));
+            read.select(QStringLiteral("name")).eq(QStringLiteral("id"), user->id);
+            const QJsonObject profile = co_await read.single();
+            if (profile.value(QStringLiteral("name")).isString())
+                name = profile.value(QStringLiteral("name")).toString();
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Failed to get technician name"), e);
+        }
+        if (!self)
+            co_return;
+        const QString endTime = resolveTurkishStamp();
+        QJsonObject params;
+        params.insert(QStringLiteral("p_issue_id"), id);
+        params.insert(QStringLiteral("p_resolution_notes"), notesText());
+        params.insert(QStringLiteral("p_replaced_parts_notes"), m_state.partsText());
+        params.insert(QStringLiteral("p_images"), QJsonArray::fromStringList(mediaUrls()));
+        params.insert(QStringLiteral("p_checklist_items"), checklistText);
+        params.insert(QStringLiteral("p_elevator_id"), m_issue.elevatorId);
+        params.insert(QStringLiteral("p_building_name"), m_issue.buildingName);
+        params.insert(QStringLiteral("p_end_time"), endTime);
+        params.insert(QStringLiteral("p_start_time"), m_startTime);
+        if (name)
+            params.insert(QStringLiteral("p_technician_name"), *name);
+        co_await m_deps.client->rpc(QStringLiteral("submit_issue_for_approval_rpc"), params);
+        Logger::info(QStringLiteral("Issue %1 submitted for approval successfully via RPC.").arg(id));
+        if (!self)
+            co_return;
+        // from here the issue waits for approval: nothing of this page writes it again
+        m_isExiting = true;
+        m_autoSaveTimer->stop();
+        try {
+            QJsonObject columns;
+            columns.insert(QStringLiteral("technician_id"), user->id);
+            columns.insert(QStringLiteral("end_time"), endTime);
+            columns.insert(QStringLiteral("start_time"), m_startTime);
+            if (name)
+                columns.insert(QStringLiteral("technician_name"), *name);
+            QueryBuilder update = m_deps.client->from(QStringLiteral("issues"));
+            update.update(columns).eq(QStringLiteral("id"), id);
+            co_await update.execute();
+            Logger::info(QStringLiteral("Updated technician information directly in issues table"));
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Failed to update technician info directly"), e);
+        }
+        if (!self)
+            co_return;
+        SnackBar::success(this, QStringLiteral("Arıza çözümü onaya gönderildi."), 4000);
+        m_isLoading = false;
+        if (PageNavigator* navigator = pages())
+            navigator->pop(true);
+        co_return;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error submitting issue for approval via RPC"), e);
+        failure = SnackBar::messageOf(e, QString());
+    }
+    if (!self)
+        co_return;
+    showError(QStringLiteral("Arıza çözümü işlemi sırasında RPC hatası: ") + failure);
+    setLoading(false);
+}
+
+// Editing -----------------------------------------------------------------------------------
+
+QCoro::Task<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark mark, bool on)
+{
+    QPointer<ResolveIssueScreen> self(this);
+    bool yes = true;
+    if (m_state.hasAnyMark(title)) {
+        const QString current = on ? m_state.currentStateText(title, mark) : MaintenanceRunState::markText(mark);
+        const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
+        const Question question{
+            .title = QStringLiteral("Değişikliği Onayla"),
+            .text = QStringLiteral("Bu öğenin durumunu \"%1\" iken \"%2\" olarak değiştirmek istediğinizden emin misiniz?")
+                        .arg(current, next),
+            .yes = QStringLiteral("Evet"),
+            .no = QStringLiteral("İptal Et")};
+        yes = co_await askQuestion(this, question);
+        if (!self)
+            co_return;
+    }
+    if (yes)
+        m_state.setMark(title, mark, on);
+    rebuild();
+}
+
+void ResolveIssueScreen::addNewPart()
+{
+    if (!m_partName || !m_partQuantity)
+        return;
+    if (!m_state.addPart(m_partName->text(), m_partQuantity->text(), m_selectedUnit)) {
+        SnackBar::show(this, QStringLiteral("Lütfen malzeme adı girin"), SnackKind::info, 4000);
+        return;
+    }
+    m_partName->clear();
+    m_partQuantity->clear();
+    rebuild();
+}
+
+void ResolveIssueScreen::removePart(int position)
+{
+    if (position < 0 || position >= m_state.parts().size())
+        return;
+    m_state.parts().removeAt(position);
+    rebuild();
+}
+
+QCoro::Task<void> ResolveIssueScreen::pickMedia()
+{
+    if (m_media.size() >= 10) {
+        SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
+        co_return;
+    }
+    QPointer<ResolveIssueScreen> self(this);
+    const std::optional<MediaSource> source = co_await m_deps.media->showMediaPickerDialog(this);
+    if (!self || !source)
+        co_return;
+    setLoading(true);
+    try {
+        const std::optional<MaintenanceMedia> added = co_await m_deps.media->pickMediaAndUpload(
+            QStringLiteral("Issue resolution media"), m_issue.id.value_or(QString()), true, *source,
+            m_issue.technicianId.value_or(QString()));
+        if (!self)
+            co_return;
+        if (added) {
+            m_media.append(*added);
+            SnackBar::success(this, resolveMediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error adding media"), e);
+        if (self)
+            showError(QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
+    }
+    if (!self)
+        co_return;
+    setLoading(false);
+    rebuild();
+}
+
+QCoro::Task<void> ResolveIssueScreen::removeMedia(int position)
+{
+    if (position < 0 || position >= m_media.size())
+        co_return;
+    QPointer<ResolveIssueScreen> self(this);
+    const MaintenanceMedia media = m_media.at(position);
+    setLoading(true);
+    QString failure;
+    try {
+        if (co_await m_deps.media->deleteIssueMedia(media.id)) {
+            if (!self)
+                co_return;
+            m_media.removeIf([&media](const MaintenanceMedia& m) { return m.id == media.id; });
+            Logger::info(QStringLiteral("Successfully removed media: ") + QUrl(media.photoUrl).fileName());
+            SnackBar::show(this, resolveMediaKind(media) + QStringLiteral(" silindi"), SnackKind::warning);
+        } else {
+            failure = QStringLiteral("Silme işlemi başarısız oldu");
+        }
+    } catch (const std::exception& e) {
+        failure = SnackBar::messageOf(e, QString());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        Logger::error(QStringLiteral("Failed to remove media"), failure);
+        showError(QStringLiteral("Medya silinemedi: ") + failure);
+    }
+    setLoading(false);
+    rebuild();
+}
+
+// The page ------------------------------------------------------------------------------------
+
+void ResolveIssueScreen::rebuild()
+{
+    const int scroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("resolveColumn"));
+    auto* cards = new QVBoxLayout(column);
+    cards->setContentsMargins(12, 12, 12, 16);
+    cards->setSpacing(12);
+    cards->addWidget(issueInfoCard());
+    if (m_isMaintenanceIssue && m_maintenance)
+        cards->addWidget(maintenanceInfoCard());
+    cards->addWidget(descriptionCard());
+    cards->addWidget(checklistInfoCard());
+    cards->addWidget(fullChecklistCard());
+    cards->addWidget(replacedPartsCard());
+    cards->addWidget(notesCard());
+    cards->addWidget(mediaCard());
+    cards->addStretch();
+
+    m_scroll = verticalScrollArea(column, nullptr);
+    QWidget* body = m_scroll;
+    if (m_deps.connectivity)
+        body = bindConnectivityBanner(m_scroll, *m_deps.connectivity,
+                                      {.onConnectionRestored = [self = QPointer(this)] {
+                                          if (self)
+                                              self->connectionRestored();
+                                      }});
+    auto* bar = new CustomAppBar({.title = title(), .backgroundColor = AppColors::primary});
+    auto* page = new PageScaffold(bar, body);
+    if (m_page) {
+        m_stack->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_stack->addWidget(m_page);
+    setLoading(m_isLoading);
+    QTimer::singleShot(0, m_scroll, [s = QPointer(m_scroll), scroll] {
+        if (s)
+            s->verticalScrollBar()->setValue(scroll);
+    });
+}
+
+QWidget* ResolveIssueScreen::issueInfoCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Arıza Bilgileri"), QStringLiteral("build"));
+    card->setProperty("section", QStringLiteral("resolveIssueInfo"));
+    card->setIconTint(AppColors::primary);
+    card->rows()->addWidget(resolveDivider());
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Arıza ID"), m_issue.id.value_or(QStringLiteral("N/A"))));
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Başlık"), m_issue.title));
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Asansör"), m_issue.elevatorId));
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Bina"), m_issue.buildingName));
+    if (m_issue.severity)
+        card->rows()->addWidget(resolveInfoRow(QStringLiteral("Şiddet"), displayName(*m_issue.severity)));
+    return card;
+}
+
+QWidget* ResolveIssueScreen::maintenanceInfoCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Bakım Bilgileri"), QStringLiteral("engineering"));
+    card->setProperty("section", QStringLiteral("resolveMaintenanceInfo"));
+    card->setTitleColor(kResolveBlue);
+    card->setIconTint(kResolveBlue);
+    card->rows()->addWidget(resolveDivider());
+    const QDate date = m_maintenance->date.date();
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Bakım ID"), m_maintenance->id));
+    card->rows()->addWidget(resolveInfoRow(
+        QStringLiteral("Bakım Tarihi"), QStringLiteral("%1.%2.%3").arg(date.day()).arg(date.month()).arg(date.year())));
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Durum"), resolveMaintenanceStatusText(m_maintenance->status)));
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Teknisyen"),
+                                           m_maintenance->technicianName.value_or(QStringLiteral("Belirtilmemiş"))));
+    return card;
+}
+
+QWidget* ResolveIssueScreen::descriptionCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Arıza Açıklaması"), QStringLiteral("warning"));
+    card->setProperty("section", QStringLiteral("resolveDescription"));
+    card->setTitleColor(kResolveOrange);
+    card->setIconTint(kResolveOrange);
+    card->rows()->addWidget(resolveDivider());
+    QLabel* text = AppTypography::bodyMedium().label(m_issue.description);
+    text->setWordWrap(true);
+    card->rows()->addWidget(text);
+    return card;
+}
+
+QWidget* ResolveIssueScreen::checklistInfoCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Kontrol Listesi"), QStringLiteral("checklist"));
+    card->setProperty("section", QStringLiteral("resolveChecklistInfo"));
+    card->setIconTint(kResolveBlue);
+    card->rows()->addWidget(resolveDivider());
+    QLabel* text = AppTypography::bodyMedium().label(
+        QStringLiteral("Arıza çözümü için aşağıdaki kontrol listesini inceleyiniz. Her madde için \"Uygun\" veya \"Uygun "
+                       "Değil\" işaretlemesi yapınız ve uygun olmayan maddeler için açıklama giriniz."));
+    text->setWordWrap(true);
+    card->rows()->addWidget(text);
+    QLabel* more = AppTypography::bodyMedium().withWeight(500).label(
+        QStringLiteral("\"Uygun Değil\" olarak işaretlediğiniz maddeler için \"Sorun Çözüldü\" seçeneğini kullanarak çözüm "
+                       "açıklaması ekleyebilirsiniz."));
+    more->setWordWrap(true);
+    card->rows()->addWidget(more);
+    return card;
+}
+
+QWidget* ResolveIssueScreen::fullChecklistCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Kontrol Maddeleri"), QStringLiteral("fact_check"));
+    card->setProperty("section", QStringLiteral("resolveChecklist"));
+    const QStringList titles = m_state.titles();
+    if (titles.isEmpty()) {
+        card->rows()->addWidget(resolveItalic(QStringLiteral("Kontrol listesi bulunamadı"), kResolveGrey));
+        return card;
+    }
+    if (m_isMaintenanceIssue) {
+        auto* note = new QFrame;
+        note->setObjectName(QStringLiteral("resolveMaintenanceNote"));
+        note->setStyleSheet(QStringLiteral("#resolveMaintenanceNote { background: #E3F2FD; border: 1px solid #90CAF9; "
+                                           "border-radius: 8px; }"));
+        auto* line = new QHBoxLayout(note);
+        line->setContentsMargins(12, 10, 12, 10);
+        line->addWidget(new IconView(QStringLiteral("info"), kResolveBlue, 22), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(AppTypography::bodyMedium()
+                             .withColor(kResolveBlue)
+                             .withWeight(700)
+                             .label(QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar")));
+        QLabel* text = AppTypography::bodySmall().label(
+            QStringLiteral("Bakım sırasında tespit edilen sorunlar zaten işaretlenmiştir. Tüm maddeleri inceleyip arıza "
+                           "çözümü için gerekli işaretlemeleri yapınız."));
+        text->setWordWrap(true);
+        texts->addWidget(text);
+        line->addLayout(texts, 1);
+        card->rows()->addWidget(note);
+    }
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString title = titles.at(i);
+        const bool problem = m_state.isMaintenanceProblem(title);
+        if (i > 0)
+            card->rows()->addWidget(resolveDivider());
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("resolveChecklistRow"));
+        row->setProperty("title", title);
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(0, 4, 0, 4);
+        auto* head = new QHBoxLayout;
+        QLabel* label = AppTypography::bodyMedium()
+                            .withWeight(600)
+                            .withColor(problem ? kResolveRed : kResolveDarkGrey)
+                            .label(QString::number(i + 1) + QStringLiteral(". ") + title);
+        label->setWordWrap(true);
+        head->addWidget(label, 1);
+        if (problem) {
+            QLabel* tag = AppTypography::bodySmall().withColor(Qt::white).withWeight(600).label(
+                QStringLiteral("Bakımda Uygun Değil"));
+            tag->setObjectName(QStringLiteral("resolveProblemTag"));
+            tag->setStyleSheet(QStringLiteral("#resolveProblemTag { background: %1; border-radius: 6px; padding: 3px 8px; }")
+                                   .arg(kResolveRed.name()));
+            head->addWidget(tag, 0, Qt::AlignTop);
+        } else {
+            const auto addBox = [&](ResolveMark mark, const QString& caption, const QColor& color) {
+                auto* holder = new QVBoxLayout;
+                holder->setSpacing(0);
+                auto* box = new QCheckBox;
+                box->setObjectName(QStringLiteral("resolveMark_") + resolveMarkName(mark));
+                box->setProperty("title", title);
+                box->setChecked(m_state.has(title, mark));
+                box->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; "
+                                                  "border-radius: 3px; }")
+                                       .arg(color.name()));
+                connect(box, &QCheckBox::clicked, this, [this, title, mark, box](bool on) {
+                    box->setChecked(!on); // the state decides after the question
+                    QCoro::connect(markBoxClicked(title, mark, on), this, [] {});
+                });
+                holder->addWidget(box, 0, Qt::AlignHCenter);
+                const bool ticked = m_state.has(title, mark);
+                holder->addWidget(ticked ? AppTypography::labelSmall().withColor(color).withWeight(700).label(caption)
+                                         : AppTypography::labelSmall().withColor(kResolveGrey).label(caption),
+                                  0, Qt::AlignHCenter);
+                head->addLayout(holder);
+            };
+            addBox(ResolveMark::suitable, QStringLiteral("Uygun"), kResolveGreen);
+            addBox(ResolveMark::unsuitable, QStringLiteral("Uygun Değil"), kResolveRed);
+            addBox(ResolveMark::notApplicable, QStringLiteral("Yok"), kResolveBlue);
+        }
+        column->addLayout(head);
+        if (m_state.has(title, ResolveMark::unsuitable) || problem) {
+            QPlainTextEdit* description =
+                resolveTextField(problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
+                                         : QStringLiteral("Uygun olmama sebebini açıklayın"),
+                                 m_state.description(title), 3);
+            description->setObjectName(QStringLiteral("resolveDescriptionField"));
+            description->setProperty("title", title);
+            if (problem) {
+                description->setReadOnly(true);
+                description->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F5F5F5; color: #616161; }"));
+            } else {
+                connect(description, &QPlainTextEdit::textChanged, this,
+                        [this, title, description] { m_state.setDescription(title, description->toPlainText()); });
+            }
+            column->addWidget(description);
+            auto* solved = new QCheckBox(QStringLiteral("Sorun Çözüldü"));
+            solved->setObjectName(QStringLiteral("resolveSolved"));
+            solved->setProperty("title", title);
+            solved->setChecked(m_state.isSolved(title));
+            connect(solved, &QCheckBox::clicked, this, [this, title](bool on) {
+                m_state.setSolved(title, on);
+                QTimer::singleShot(0, this, [this] { rebuild(); });
+            });
+            column->addWidget(solved);
+            if (m_state.isSolved(title)) {
+                QPlainTextEdit* solution =
+                    resolveTextField(QStringLiteral("Çözüm açıklaması ekleyin"), m_state.solution(title), 3);
+                solution->setObjectName(QStringLiteral("resolveSolutionField"));
+                solution->setProperty("title", title);
+                connect(solution, &QPlainTextEdit::textChanged, this,
+                        [this, title, solution] { m_state.setSolution(title, solution->toPlainText()); });
+                column->addWidget(solution);
+            }
+        }
+        card->rows()->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* ResolveIssueScreen::replacedPartsCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), QStringLiteral("inventory_2"));
+    card->setProperty("section", QStringLiteral("resolveParts"));
+    const QList<ReplacedPart>& parts = m_state.parts();
+    if (parts.isEmpty()) {
+        QLabel* box = resolveItalic(QStringLiteral("Henüz malzeme eklenmedi"), kResolveGrey);
+        box->setObjectName(QStringLiteral("resolveNoParts"));
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("#resolveNoParts { background: #FAFAFA; border: 1px solid #E0E0E0; "
+                                          "border-radius: 8px; padding: 14px; }"));
+        card->rows()->addWidget(box);
+    } else {
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                card->rows()->addWidget(resolveDivider());
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("resolvePartRow"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 2, 0, 2);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(0);
+            texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));
+            texts->addWidget(AppTypography::bodySmall()
+                                 .withColor(kResolveGrey)
+                                 .label(QStringLiteral("Miktar: %1 %2").arg(parts.at(i).quantity).arg(parts.at(i).unit)));
+            line->addLayout(texts, 1);
+            auto* remove = new IconButton(QStringLiteral("delete"), kResolveRed, QStringLiteral("Sil"));
+            remove->setObjectName(QStringLiteral("resolveRemovePart"));
+            connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removePart(i); }); });
+            line->addWidget(remove);
+            card->rows()->addWidget(row);
+        }
+    }
+    card->rows()->addWidget(resolveDivider("#BDBDBD"));
+    const QString name = m_partName ? m_partName->text() : QString();
+    const QString quantity = m_partQuantity ? m_partQuantity->text() : QString();
+    card->rows()->addWidget(AppTypography::bodySmall().withColor(kResolveGrey).label(QStringLiteral("Malzeme Adı")));
+    m_partName = new QLineEdit(name);
+    m_partName->setObjectName(QStringLiteral("resolvePartName"));
+    m_partName->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
+    card->rows()->addWidget(m_partName);
+    auto* line = new QHBoxLayout;
+    auto* quantityColumn = new QVBoxLayout;
+    quantityColumn->addWidget(AppTypography::bodySmall().withColor(kResolveGrey).label(QStringLiteral("Miktar")));
+    m_partQuantity = new QLineEdit(quantity);
+    m_partQuantity->setObjectName(QStringLiteral("resolvePartQuantity"));
+    m_partQuantity->setPlaceholderText(QStringLiteral("1"));
+    m_partQuantity->setInputMethodHints(Qt::ImhDigitsOnly);
+    quantityColumn->addWidget(m_partQuantity);
+    line->addLayout(quantityColumn, 2);
+    auto* unitColumn = new QVBoxLayout;
+    unitColumn->addWidget(AppTypography::bodySmall().withColor(kResolveGrey).label(QStringLiteral("Birim")));
+    m_unit = new QComboBox;
+    m_unit->setObjectName(QStringLiteral("resolvePartUnit"));
+    m_unit->addItems(IssueResolutionState::units());
+    m_unit->setCurrentText(m_selectedUnit);
+    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) { m_selectedUnit = unit; });
+    unitColumn->addWidget(m_unit);
+    line->addLayout(unitColumn, 1);
+    card->rows()->addLayout(line);
+    auto* add = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Malzeme Ekle"));
+    add->setObjectName(QStringLiteral("resolveAddPart"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }")
+                           .arg(kResolveGreen.name()));
+    connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addNewPart(); }); });
+    card->rows()->addWidget(add);
+    return card;
+}
+
+QWidget* ResolveIssueScreen::notesCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Çözüm Açıklaması"), QStringLiteral("edit_note"));
+    card->setProperty("section", QStringLiteral("resolveNotes"));
+    m_notes = resolveTextField(QStringLiteral("Arızanın nasıl çözüldüğünü açıklayın"), m_notesText, 5);
+    m_notes->setObjectName(QStringLiteral("resolveNotesField"));
+    card->rows()->addWidget(m_notes);
+    QLabel* error = AppTypography::bodySmall().withColor(AppColors::error).label(QStringLiteral("Lütfen çözüm açıklaması girin"));
+    error->setObjectName(QStringLiteral("resolveNotesError"));
+    error->hide();
+    card->rows()->addWidget(error);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this, error] {
+        m_notesText = m_notes->toPlainText();
+        if (!m_notesText.isEmpty())
+            error->hide();
+    });
+    return card;
+}
+
+QWidget* ResolveIssueScreen::mediaCard()
+{
+    auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
+    card->setProperty("section", QStringLiteral("resolveMedia"));
+    if (m_media.size() < 10) {
+        QPushButton* add = detailHeaderButton(QStringLiteral("Medya Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
+        add->setObjectName(QStringLiteral("resolveAddMedia"));
+        connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(pickMedia(), this, [] {}); });
+        card->addHeaderWidget(add);
+    }
+    card->rows()->addWidget(new MediaViewerWidget(mediaItemsOf(m_media), 3,
+                                                  [this](const MediaItem& item) {
+                                                      for (int i = 0; i < m_media.size(); ++i)
+                                                          if (m_media.at(i).id == item.source.toString()) {
+                                                              QCoro::connect(removeMedia(i), this, [] {});
+                                                              return;
+                                                          }
+                                                  },
+                                                  true));
+    m_submit = new BusyButton(QStringLiteral("ÇÖZÜMÜ TAMAMLA"), BusyButton::Spinner::replacesIcon);
+    m_submit->setObjectName(QStringLiteral("resolveSubmit"));
+    m_submit->setButtonIcon(AppIcons::icon(QStringLiteral("check"), Qt::white, 20));
+    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 12px; "
+                                           "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
+                                .arg(kResolveGreen.name()));
+    m_submit->setBusy(m_isLoading);
+    connect(m_submit, &QPushButton::clicked, this, [this] { QCoro::connect(submitForApproval(), this, [] {}); });
+    card->rows()->addWidget(m_submit);
+    return card;
+}
+
+// Lookups for the tests ---------------------------------------------------------------------------
+
+namespace {
+
+template <typename T>
+T* resolveFieldOf(QWidget* root, const QString& name, const QString& title)
+{
+    if (!root)
+        return nullptr;
+    for (T* w : root->findChildren<T*>(name))
+        if (w->property("title").toString() == title)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+QCheckBox* ResolveIssueScreen::markBox(const QString& title, ResolveMark mark) const
+{
+    return resolveFieldOf<QCheckBox>(content(), QStringLiteral("resolveMark_") + resolveMarkName(mark), title);
+}
+
+QCheckBox* ResolveIssueScreen::solvedBox(const QString& title) const
+{
+    return resolveFieldOf<QCheckBox>(content(), QStringLiteral("resolveSolved"), title);
+}
+
+QPlainTextEdit* ResolveIssueScreen::descriptionField(const QString& title) const
+{
+    return resolveFieldOf<QPlainTextEdit>(content(), QStringLiteral("resolveDescriptionField"), title);
+}
+
+QPlainTextEdit* ResolveIssueScreen::solutionField(const QString& title) const
+{
+    return resolveFieldOf<QPlainTextEdit>(content(), QStringLiteral("resolveSolutionField"), title);
+}

@@ -125,7 +125,7 @@ TEST(ContractRenewal, ATechnicianStagesAndCommitsTheRenewalWithTheReservedNumber
                      {id.toUtf8()})
                   .toStdString(),
               (number + "|Çınar Bakım (Yenileme)|active|renewal|" + f.contract + "|2250.5|" + key +
-               "|true|2027-06-30|2026-01-01|Çınar|Ayşe Kaya")
+               "|t|2027-06-30|2026-01-01|Çınar|Ayşe Kaya")
                   .toStdString());
     // the building's carried elevators only, each with its own type
     QStringList carried{f.elevatorA, f.elevatorB};

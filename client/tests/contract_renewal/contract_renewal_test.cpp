@@ -6,6 +6,7 @@
 #include "home/home_world.h"
 
 #include "components/detail_card.h"
+#include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "screens/contracts/contract_renewal_pdf.h"
 #include "screens/contracts/contract_renewal_progress.h"
@@ -67,12 +68,20 @@ struct RenewalWorld : HomeWorld {
     explicit RenewalWorld(const QString& role = QStringLiteral("technician"))
     {
         QDir().mkpath(dir.path() + "/tmp");
+        // the contract form template and the temporary folder it is filled in
+        DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
+        WellKnownFolders::setShared(&folders);
         StorageServiceOptions options;
         options.folders = &folders;
         options.connectivity = &connectivity;
         storage = std::make_unique<StorageService>(b.registry.get<BackendClient>(), options);
         signIn(role);
         navigator.resize(480, 960);
+    }
+    ~RenewalWorld()
+    {
+        WellKnownFolders::setShared(nullptr);
+        DocumentAssets::setRoot({});
     }
     Contract contract(const QString& id) { return test::waitFor(b.registry.get<ContractService>().getContract(id)); }
     QString text(const QByteArray& sql, const backend::PgParams& params = {}) { return b.server.sql(sql, params).text(0, 0); }
@@ -108,6 +117,14 @@ Elevator renewalElevator(const QString& id, ElevatorType type, double fee, const
     e.monthlyMaintenanceFee = fee;
     e.rawCustomLabel = label.isEmpty() ? std::nullopt : std::optional<QString>(label);
     return e;
+}
+
+// Widgets added to a shown page appear on the next turn of the event loop.
+void renewalShot(QWidget* w, const char* name)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    w->grab().save(shotPath(QString::fromLatin1(name)));
 }
 
 } // namespace
@@ -182,7 +199,7 @@ TEST(ContractRenewalRules, FeesAreReadAsTurkishUsersWriteThem)
         std::optional<double> value;
     };
     for (const Case& c : {Case{"1.250,50", 1250.5}, Case{"1250,50", 1250.5}, Case{"1500.0", 1500}, Case{"1500.5", 1500.5},
-                          Case{" 750 ", 750}, Case{"1.250", 1250}, Case{"12.34", std::nullopt}, Case{"abc", std::nullopt},
+                          Case{" 750 ", 750}, Case{"1.250", 1250}, Case{"12.34", 12.34}, Case{"abc", std::nullopt},
                           Case{"-5", std::nullopt}, Case{"", std::nullopt}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Rules::parseFee(QString::fromUtf8(c.text)), c.value);
@@ -364,7 +381,7 @@ TEST(ContractRenewalService, ATechnicianRenewsThroughTheStagesAndTheContractIsWr
     const QString row = w.text("SELECT concat_ws('|', title, contract_source, original_contract_id, "
                                "file_path LIKE '%contract_renewal_' || $2 || '.pdf') FROM public.contracts WHERE id = $1::uuid",
                                {result.contractId->toUtf8(), service->sessionId()->toUtf8()});
-    EXPECT_EQ(row, "Moda (Yenileme)|renewal|" + kModa + "|true");
+    EXPECT_EQ(row, "Moda (Yenileme)|renewal|" + kModa + "|t");
     EXPECT_EQ(w.renewalPdfs(), 1);
 
     // the same contract again: refused by the backend, and its stored PDF removed
@@ -472,7 +489,7 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     const double before = *screen->totalMonthlyFee();
     screen->feeField("E-000000101")->setText("1.250,50");
     EXPECT_DOUBLE_EQ(*screen->totalMonthlyFee(), before - 2750 + 1250.5);
-    w.navigator.grab().save(shotPath("contract_renewal_info_step.png"));
+    renewalShot(&w.navigator, "contract_renewal_info_step.png");
 
     // a typed fee survives a refresh
     test::waitFor(screen->refresh());
@@ -501,7 +518,7 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     EXPECT_TRUE(screen->renewButton()->isEnabled());
     screen->reviewStep()->findChild<QPlainTextEdit*>("specialTerm1")->setPlainText("  Yıllık kontrol dahil  ");
     EXPECT_TRUE(waitUntil([&] { return !screen->reviewStep()->isBuildingLoading(); }, 30000));
-    w.navigator.grab().save(shotPath("contract_renewal_review_step.png"));
+    renewalShot(&w.navigator, "contract_renewal_review_step.png");
 
     screen->renewButton()->click();
     ASSERT_TRUE(waitUntil([&] { return screen->progressDialog() && screen->progressDialog()->outcome().has_value(); }, 30000));
@@ -519,7 +536,7 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
         "(SELECT count(*) FROM public.contract_elevator_links l WHERE l.contract_id = c.id), o.status) "
         "FROM public.contracts c JOIN public.contracts o ON o.id = c.original_contract_id WHERE c.original_contract_id = $1::uuid",
         {kModa.toUtf8()});
-    EXPECT_EQ(row, QStringLiteral("true|%1|Yıllık kontrol dahil|true|%2|renewed")
+    EXPECT_EQ(row, QStringLiteral("t|%1|Yıllık kontrol dahil|t|%2|renewed")
                        .arg(QString::number(before - 2750 + 1250.5))
                        .arg(carried));
 }

@@ -18,7 +18,9 @@
 #include "services/connectivity_service.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
+#include "services/cache/data_cache_service.h"
 #include "services/elevator_service.h"
+#include "services/interfaces/i_elevator_service.h"
 #include "services/storage_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -435,8 +437,9 @@ QCoro::Task<void> ContractRenewalScreen::loadActiveElevators()
     m_loadingElevators = true;
     redrawElevators();
     try {
-        const QList<Elevator> elevators =
-            co_await context().service<ElevatorService>().getBuildingElevators(m_contract.buildingId);
+        // the elevator facade over the shared cache and the registered backend service
+        ElevatorService facade(context().service<DataCacheService>(), context().service<IElevatorService>());
+        const QList<Elevator> elevators = co_await facade.getBuildingElevators(m_contract.buildingId);
         if (!self)
             co_return;
         const QList<ElevatorTechnicalSpecs> carried =

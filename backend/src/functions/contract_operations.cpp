@@ -1,6 +1,7 @@
 #include "functions/all_functions.h"
 
 #include "functions/function_support.h"
+#include "storage/object_store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 
 namespace backend::functions {
 
@@ -267,6 +269,92 @@ QJsonObject updateContractStatus(FunctionCall& call)
                     {"notificationsSent", reply.value("notificationsSent")}});
 }
 
+
+// Renewal -------------------------------------------------------------------------
+
+// The procedures decide (staff only, once per contract, the PDF stored, the
+// caller's own session); the actions hand on their replies.
+QJsonObject procedureReply(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    const PgResult result = callerExec(call, sql, params);
+    QJsonObject reply = parsedJson(result.rows() > 0 ? result.value(0, 0) : QByteArray()).toObject();
+    if (!reply.value("success").isBool())
+        refuse(QStringLiteral("Beklenmeyen yanıt"));
+    if (reply.value("success").toBool() == false && !reply.value("error").isString())
+        reply.insert("error", QStringLiteral("İşlem reddedildi"));
+    return reply;
+}
+
+QJsonObject generateDocumentNumber(FunctionCall& call)
+{
+    return procedureReply(call, "SELECT public.generate_contract_document_number()::text", {});
+}
+
+// A local date-time of the program ("2026-01-31T00:00:00.000"), read as written.
+QByteArray requiredLocalTime(const QJsonObject& data, const char* key)
+{
+    const QString text = requiredText(data, key);
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        refuse(QStringLiteral("%1 must be an ISO-8601 date-time").arg(QLatin1String(key)));
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
+}
+
+QJsonObject renewAndStageContract(FunctionCall& call)
+{
+    const QString session = requiredUuid(call.data, "sessionId");
+    const QString original = requiredUuid(call.data, "originalContractId");
+    const QByteArray start = requiredLocalTime(call.data, "newStartDate");
+    const QByteArray end = requiredLocalTime(call.data, "newEndDate");
+    const double fee = requiredNumber(call.data, "newMonthlyFee");
+    if (!std::isfinite(fee))
+        refuse(QStringLiteral("newMonthlyFee must be a number"));
+    const QString title = optionalText(call.data, "newTitle").value_or(QString());
+    const QJsonValue details = call.data.value("contractDetails");
+    if (!details.isObject())
+        refuse(QStringLiteral("contractDetails must be a map"));
+    const QString pdfPath = requiredText(call.data, "pdfPath");
+    if (pdfPath.startsWith(QLatin1String("local://")))
+        refuse(QStringLiteral("Sözleşme PDF dosyası sunucuya yüklenmemiş"));
+    return procedureReply(call,
+                          "SELECT public.stage_contract_renewal($1::uuid, $2::uuid, $3::timestamp, $4::timestamp, "
+                          "$5::numeric, $6, $7::jsonb, $8, $9, $10::boolean, $11::boolean)::text",
+                          {session.toUtf8(), original.toUtf8(), start, end, QByteArray::number(fee, 'g', 17),
+                           textParam(title), jsonParam(details), textParam(pdfPath),
+                           textParam(optionalText(call.data, "documentNumber")),
+                           optionalFlag(call.data, "smsNotification", true) ? "true" : "false",
+                           optionalFlag(call.data, "emailNotification", true) ? "true" : "false"});
+}
+
+QJsonObject commitStagedRenewal(FunctionCall& call)
+{
+    return procedureReply(call, "SELECT public.commit_staged_renewal($1::uuid)::text",
+                          {requiredUuid(call.data, "sessionId").toUtf8()});
+}
+
+// Drops the staged data and the session's stored PDF that no contract names.
+QJsonObject cleanupStagedRenewal(FunctionCall& call)
+{
+    const QJsonObject reply = procedureReply(call, "SELECT public.cleanup_staged_renewal($1::uuid)::text",
+                                             {requiredUuid(call.data, "sessionId").toUtf8()});
+    int removed = 0;
+    if (call.storage) {
+        Identity service;
+        service.role = Identity::Role::Service;
+        for (const QJsonValue& key : reply.value("orphanFiles").toArray()) {
+            try {
+                call.storage->remove(call.db, service, QStringLiteral("contracts"), key.toString());
+                ++removed;
+            } catch (const ApiError&) {
+                // already gone
+            }
+        }
+    }
+    return success({{"removedFiles", removed}});
+}
+
 } // namespace contract_ops
 
 void registerContractOperations(FunctionRegistry& registry)
@@ -283,6 +371,10 @@ void registerContractOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("getContractWarrantySummary"), makeAction(&getContractWarrantySummary));
     function.action(QStringLiteral("updateContractDates"), makeAction(&updateContractDates, kManagers));
     function.action(QStringLiteral("updateContractStatus"), makeAction(&updateContractStatus, kManagers));
+    function.action(QStringLiteral("generateDocumentNumber"), makeAction(&generateDocumentNumber, kStaff));
+    function.action(QStringLiteral("renewAndStageContract"), makeAction(&renewAndStageContract, kStaff));
+    function.action(QStringLiteral("commitStagedRenewal"), makeAction(&commitStagedRenewal, kStaff));
+    function.action(QStringLiteral("cleanupStagedRenewal"), makeAction(&cleanupStagedRenewal, kStaff));
     registry.add(std::move(function));
 }
 

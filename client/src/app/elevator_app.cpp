@@ -8,6 +8,7 @@
 #include "providers/qr_session_provider.h"
 #include "screens/chat/chat_pages.h"
 #include "screens/contracts/contract_details_pages.h"
+#include "screens/contracts/contract_renewal_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/technicians/technicians_pages.h"
 #include "screens/maps/map_pages.h"
@@ -287,6 +288,7 @@ void ElevatorApp::registerStartPages()
     registerIssueResolutionPages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
+    registerContractRenewalPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
     registerContractListPages(*this, m_registry);

@@ -163,6 +163,18 @@ QCoro::Task<std::optional<QString>> StorageService::uploadContractPdf(QByteArray
     co_return std::nullopt;
 }
 
+QCoro::Task<QString> StorageService::storeContractPdf(QByteArray pdfBytes, QString fileName)
+{
+    if (pdfBytes.isEmpty())
+        throw AppException(QStringLiteral("The PDF is empty"));
+    const QString key = m_clock().toString(QStringLiteral("yyyy-MM")) + QLatin1Char('/') + sanitizeFileName(fileName);
+    StorageBucket::UploadOptions options;
+    options.cacheControl = QStringLiteral("3600");
+    options.contentType = QStringLiteral("application/pdf");
+    const QString stored = co_await m_client.storage(QString::fromLatin1(kBucket)).upload(key, pdfBytes, options);
+    co_return stored;
+}
+
 QCoro::Task<QString> StorageService::uploadPdfToSupabase(QString localPath, std::optional<QString> buildingName)
 {
     // a failure of the connectivity query is the only one passed on

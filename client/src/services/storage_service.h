@@ -51,6 +51,10 @@ public:
 
     QCoro::Task<std::optional<ContractFileInfo>> uploadContractFile(QByteArray pdfBytes, QString buildingName);
     QCoro::Task<std::optional<QString>> uploadContractPdf(QByteArray pdfBytes, QString fileName);
+    // Stores the bytes under "<yyyy-MM>/<fileName>" in the bucket and gives the
+    // key, or throws: it neither queues nor keeps them only on the device, so
+    // a key it gives names a stored file.
+    QCoro::Task<QString> storeContractPdf(QByteArray pdfBytes, QString fileName);
     QCoro::Task<QString> savePdfLocally(QByteArray pdfBytes, QString name, QString kind);
     QCoro::Task<QString> uploadPdfToSupabase(QString localPath, std::optional<QString> buildingName = std::nullopt);
     QCoro::Task<QString> getPdf(QString path);

@@ -1,0 +1,354 @@
+#include "screens/contracts/contract_renewal_review_step.h"
+
+#include "components/detail_card.h"
+#include "components/snack_bar.h"
+#include "screens/contracts/contract_renewal_rules.h"
+#include "services/building_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_typography.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Renewal = ContractRenewalRules;
+
+namespace {
+
+const QString kReviewDate = QStringLiteral("dd.MM.yyyy");
+
+// A row whose value carries the green "YENİ" badge.
+InfoRow* reviewRow(DetailCard* card, const QString& label, const QString& value, bool isNew = false)
+{
+    InfoRow::Options options;
+    if (isNew) {
+        options.valueColor = QColor(0xFF1B5E20);
+        options.valueBold = true;
+    }
+    auto* row = new InfoRow(QStringLiteral("info"), label, value.isEmpty() ? QStringLiteral("-") : value, options);
+    if (isNew) {
+        auto* badge = AppTypography::bodySmall().withColor(QColor(0xFF2E7D32)).withWeight(700).label(QStringLiteral("YENİ"));
+        badge->setObjectName(QStringLiteral("newBadge"));
+        badge->setStyleSheet(QStringLiteral("QLabel { background: #E8F5E9; border: 1px solid #66BB6A; border-radius: 4px;"
+                                            " padding: 1px 6px; font-size: 10pt; }"));
+        row->addTrailingWidget(badge);
+    }
+    card->rows()->addWidget(row);
+    return row;
+}
+
+void reviewDivider(DetailCard* card)
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    card->rows()->addWidget(line);
+}
+
+QString reviewIcon(const QString& title)
+{
+    if (title == QLatin1String("Mevcut Sözleşme"))
+        return QStringLiteral("description");
+    if (title == QLatin1String("Yeni Sözleşme"))
+        return QStringLiteral("fiber_new");
+    if (title == QLatin1String("Güncel Müşteri Bilgileri"))
+        return QStringLiteral("person");
+    if (title == QLatin1String("İmzalar"))
+        return QStringLiteral("draw");
+    if (title == QLatin1String("Sözleşme Onayı"))
+        return QStringLiteral("check_circle");
+    return QStringLiteral("info");
+}
+
+DetailCard* reviewCard(const QString& title, const char* name)
+{
+    auto* card = new DetailCard(title, reviewIcon(title));
+    card->setObjectName(QLatin1String(name));
+    return card;
+}
+
+QString reviewPresent(const QString& value)
+{
+    return value.trimmed().isEmpty() || value == QLatin1String("9123") ? QStringLiteral("Belirtilmemiş") : value;
+}
+
+} // namespace
+
+void clearRenewalLayout(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingService* buildings,
+                                                     SignatureSource signatures, QWidget* parent)
+    : QWidget(parent), m_in(std::move(inputs)), m_buildings(buildings), m_signatures(signatures)
+{
+    setObjectName(QStringLiteral("contractRenewalReviewStep"));
+    m_approved = m_in.approved;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    auto* cards = new QWidget;
+    m_cards = new QVBoxLayout(cards);
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(16);
+    column->addWidget(cards);
+
+    // the special terms, the signatures and the approval outlive a rebuild
+    DetailCard* terms = reviewCard(QStringLiteral("Özel Maddeler"), "specialTermsCard");
+    terms->rows()->addWidget(AppTypography::bodySmall()
+                                 .withColor(AppColors::textSecondary)
+                                 .label(QStringLiteral("Sözleşmeye eklenecek özel maddeleri yazabilirsiniz (isteğe bağlı).")));
+    for (int i = 1; i <= 3; ++i) {
+        auto* field = new QPlainTextEdit;
+        field->setObjectName(QStringLiteral("specialTerm%1").arg(i));
+        field->setPlaceholderText(QStringLiteral("%1. Özel Madde").arg(i));
+        field->setFixedHeight(64);
+        terms->rows()->addWidget(AppTypography::bodySmall().label(QStringLiteral("%1. Özel Madde").arg(i)));
+        terms->rows()->addWidget(field);
+        m_terms.append(field);
+    }
+    column->addWidget(terms);
+
+    DetailCard* signaturesCard = reviewCard(QStringLiteral("İmzalar"), "signaturesCard");
+    signaturesCard->rows()->addWidget(AppTypography::bodySmall()
+                                          .withColor(AppColors::textSecondary)
+                                          .label(QStringLiteral("Sözleşmenin geçerli olması için müşteri ve teknisyen imzası gereklidir.")));
+    m_signatureBox = new QWidget;
+    m_signatureRows = new QVBoxLayout(m_signatureBox);
+    m_signatureRows->setContentsMargins(0, 0, 0, 0);
+    signaturesCard->rows()->addWidget(m_signatureBox);
+    column->addWidget(signaturesCard);
+
+    DetailCard* approval = reviewCard(QStringLiteral("Sözleşme Onayı"), "approvalCard");
+    m_approval = new QCheckBox(QStringLiteral("Sözleşme şartlarını okudum, anladım ve kabul ediyorum."));
+    m_approval->setObjectName(QStringLiteral("approvalBox"));
+    m_approval->setChecked(m_approved);
+    // the box follows the rule, not the click
+    connect(m_approval, &QCheckBox::clicked, this, [this](bool on) {
+        m_approval->setChecked(m_approved);
+        requestApproval(on);
+    });
+    approval->rows()->addWidget(m_approval);
+    column->addWidget(approval);
+    column->addStretch();
+
+    rebuild();
+    QCoro::connect(loadBuildingInfo(), this, [] {});
+    loadSpecialTerms();
+    for (QPlainTextEdit* field : m_terms)
+        connect(field, &QPlainTextEdit::textChanged, this, [this] { emit specialTermsChanged(specialTerms()); });
+}
+
+void ContractRenewalReviewStep::setInputs(Inputs inputs)
+{
+    m_in = std::move(inputs);
+    rebuild();
+}
+
+QStringList ContractRenewalReviewStep::specialTerms() const
+{
+    QStringList texts;
+    for (QPlainTextEdit* field : m_terms)
+        texts.append(field->toPlainText());
+    return texts;
+}
+
+void ContractRenewalReviewStep::loadSpecialTerms()
+{
+    try {
+        const QStringList terms = Renewal::storedSpecialTerms(m_in.contract.contractDetails);
+        for (int i = 0; i < 3; ++i) {
+            const QSignalBlocker block(m_terms[i]);
+            m_terms[i]->setPlainText(terms.value(i));
+        }
+        emit specialTermsChanged(specialTerms());
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ContractRenewalReviewStep - Error loading special terms"), e);
+    }
+}
+
+QCoro::Task<void> ContractRenewalReviewStep::loadBuildingInfo()
+{
+    if (!m_buildings)
+        co_return;
+    QPointer<ContractRenewalReviewStep> self(this);
+    m_buildingLoading = true;
+    rebuild();
+    std::optional<Building> building;
+    try {
+        building = co_await m_buildings->getBuilding(m_in.contract.buildingId);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ContractRenewalReviewStep - Error loading building info"), e);
+    }
+    if (!self)
+        co_return;
+    m_building = building;
+    m_buildingLoading = false;
+    rebuild();
+}
+
+void ContractRenewalReviewStep::requestApproval(bool on)
+{
+    if (on && (!m_in.customerSignature || !m_in.technicianSignature)) {
+        SnackBar::error(this, QStringLiteral("Sözleşmeyi onaylayabilmek için hem müşteri hem de teknisyen imzası gereklidir."),
+                        3000);
+        return;
+    }
+    m_approved = on;
+    m_approval->setChecked(on);
+    emit approvalChanged(on);
+}
+
+QCoro::Task<void> ContractRenewalReviewStep::addSignature(bool customer)
+{
+    if (!m_signatures)
+        co_return;
+    QPointer<ContractRenewalReviewStep> self(this);
+    const std::optional<QString> signature =
+        co_await m_signatures(this, customer ? QStringLiteral("Müşteri İmzası") : QStringLiteral("Teknisyen İmzası"));
+    if (!self || !signature || signature->isEmpty())
+        co_return;
+    if (customer)
+        emit customerSignatureTaken(*signature);
+    else
+        emit technicianSignatureTaken(*signature);
+}
+
+QWidget* ContractRenewalReviewStep::signatureCard(const QString& title, const std::optional<QString>& signature,
+                                                  bool customer)
+{
+    auto* box = new QFrame;
+    box->setObjectName(customer ? QStringLiteral("customerSignatureCard") : QStringLiteral("technicianSignatureCard"));
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #E0E0E0; border-radius: 8px; background: #FAFAFA; }")
+                           .arg(box->objectName()));
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(AppTypography::bodyMedium().withWeight(600).label(title));
+    auto* image = new QLabel;
+    image->setObjectName(QStringLiteral("signatureImage"));
+    image->setMinimumHeight(90);
+    image->setAlignment(Qt::AlignCenter);
+    QPixmap pixmap;
+    if (signature && pixmap.loadFromData(QByteArray::fromBase64(signature->toLatin1()), "PNG"))
+        image->setPixmap(pixmap.scaled(260, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        image->setText(QStringLiteral("İmza bekleniyor"));
+    column->addWidget(image);
+    auto* button = new QPushButton(signature ? QStringLiteral("İmzayı Değiştir") : QStringLiteral("İmza Al"));
+    button->setObjectName(customer ? QStringLiteral("customerSignatureButton") : QStringLiteral("technicianSignatureButton"));
+    connect(button, &QPushButton::clicked, this, [this, customer] { QCoro::connect(addSignature(customer), this, [] {}); });
+    column->addWidget(button);
+    return box;
+}
+
+void ContractRenewalReviewStep::rebuild()
+{
+    clearRenewalLayout(m_cards);
+    const Contract& c = m_in.contract;
+    const double m = c.monthlyMaintenanceFee;
+
+    DetailCard* current = reviewCard(QStringLiteral("Mevcut Sözleşme"), "currentContractCard");
+    reviewRow(current, QStringLiteral("Başlık"), c.title);
+    reviewRow(current, QStringLiteral("Belge No"), c.documentNumber);
+    reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(m));
+    reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti (KDV)"), DisplayUtils::formatMonthlyFee(m * 1.2));
+    reviewDivider(current);
+    reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(m * 12));
+    reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti (KDV)"), DisplayUtils::formatMonthlyFee(m * 12 * 1.2));
+    reviewDivider(current);
+    reviewRow(current, QStringLiteral("Asansör Sayısı"), QString::number(c.elevatorIds.size()));
+    reviewDivider(current);
+    reviewRow(current, QStringLiteral("Sözleşme Başlangıç"), c.contractStartDate.toString(kReviewDate));
+    reviewRow(current, QStringLiteral("Sözleşme Bitiş"), c.contractEndDate.toString(kReviewDate));
+    m_cards->addWidget(current);
+
+    DetailCard* renewed = reviewCard(QStringLiteral("Yeni Sözleşme"), "newContractCard");
+    reviewRow(renewed, QStringLiteral("Başlık"), m_in.newTitle, m_in.newTitle != c.title);
+    reviewRow(renewed, QStringLiteral("Başlangıç"), m_in.newStart.toString(kReviewDate), true);
+    reviewRow(renewed, QStringLiteral("Bitiş"), m_in.newEnd.toString(kReviewDate), true);
+    reviewRow(renewed, QStringLiteral("Aylık Ücret"), Renewal::feeWithChange(m_in.newMonthlyFee, m),
+              m_in.newMonthlyFee != m);
+    reviewRow(renewed, QStringLiteral("Asansör Sayısı"), QString::number(m_in.elevators.size()),
+              m_in.elevators.size() != c.elevatorIds.size());
+    m_cards->addWidget(renewed);
+
+    if (m_in.currentCustomer) {
+        const Customer& k = *m_in.currentCustomer;
+        DetailCard* customer = reviewCard(QStringLiteral("Güncel Müşteri Bilgileri"), "currentCustomerCard");
+        reviewRow(customer, QStringLiteral("Müşteri Tipi"), k.isCompany ? QStringLiteral("Kurumsal") : QStringLiteral("Bireysel"));
+        reviewRow(customer, QStringLiteral("Ad Soyad / Unvan"), k.fullName);
+        reviewRow(customer, QStringLiteral("TC Kimlik No"), reviewPresent(k.identityNumber));
+        reviewRow(customer, QStringLiteral("Telefon"), reviewPresent(k.phone));
+        reviewRow(customer, QStringLiteral("E-posta"), reviewPresent(k.email));
+        reviewRow(customer, QStringLiteral("SMS Bildirimi"), k.smsNotification ? QStringLiteral("Evet") : QStringLiteral("Hayır"));
+        reviewRow(customer, QStringLiteral("E-posta Bildirimi"),
+                  k.emailNotification ? QStringLiteral("Evet") : QStringLiteral("Hayır"));
+        m_cards->addWidget(customer);
+    }
+
+    DetailCard* building = reviewCard(QStringLiteral("Yapı Bilgileri"), "buildingCard");
+    if (m_buildingLoading) {
+        building->rows()->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QStringLiteral("Yükleniyor...")));
+    } else {
+        const Renewal::BuildingValues b = Renewal::buildingValues(c, m_building);
+        reviewRow(building, QStringLiteral("Yapı Adı"), b.name);
+        reviewRow(building, QStringLiteral("Yapı Tipi"), b.type);
+        reviewRow(building, QStringLiteral("İl"), b.province);
+        reviewRow(building, QStringLiteral("İlçe"), b.district);
+        reviewRow(building, QStringLiteral("Adres"), b.address);
+        if (b.numberOfBlocks > 0) {
+            reviewRow(building, QStringLiteral("Blok Sayısı"), QString::number(b.numberOfBlocks));
+            if (!b.blockNames.isEmpty())
+                reviewRow(building, QStringLiteral("Blok İsimleri"), b.blockNames.join(QStringLiteral(", ")));
+        }
+    }
+    m_cards->addWidget(building);
+
+    for (int i = 0; i < m_in.elevators.size(); ++i) {
+        const ElevatorTechnicalSpecs& e = m_in.elevators[i];
+        DetailCard* card = new DetailCard(QStringLiteral("%1. Asansör - %2").arg(i + 1).arg(e.blockName), QStringLiteral("info"));
+        card->setObjectName(QStringLiteral("reviewElevatorCard"));
+        reviewRow(card, QStringLiteral("Seri Numarası"), e.serialNumber);
+        reviewRow(card, QStringLiteral("Asansör Tipi"), Renewal::typeLabel(e.type));
+        reviewRow(card, QStringLiteral("Marka"), e.brand);
+        reviewRow(card, QStringLiteral("Model"), e.model);
+        reviewRow(card, QStringLiteral("Kapasite"), (e.capacity == DisplayUtils::unknownValue) ? QStringLiteral("Bilinmiyor")
+                                                                                        : QStringLiteral("%1 kg").arg(e.capacity));
+        reviewRow(card, QStringLiteral("Durak Sayısı"), (e.numberOfStops == DisplayUtils::unknownValue)
+                                                            ? QStringLiteral("Bilinmiyor")
+                                                            : QStringLiteral("%1").arg(e.numberOfStops));
+        reviewRow(card, QStringLiteral("Aylık Ücret"), DisplayUtils::formatMonthlyFee(e.monthlyFee));
+        reviewRow(card, QStringLiteral("Garanti"), e.hasWarranty && e.warrantyEndDate
+                                                       ? e.warrantyEndDate->toString(QStringLiteral("dd/MM/yyyy"))
+                                                       : QStringLiteral("Yok"));
+        reviewRow(card, QStringLiteral("Bakım Dahil"), e.includeInMaintenance ? QStringLiteral("Evet") : QStringLiteral("Hayır"));
+        // the renewal's flag reads the other way round here
+        reviewRow(card, QStringLiteral("KDV Dahil"), e.includeVat ? QStringLiteral("Hayır") : QStringLiteral("Evet"));
+        m_cards->addWidget(card);
+    }
+
+    clearRenewalLayout(m_signatureRows);
+    auto* pair = new QWidget;
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(signatureCard(QStringLiteral("Müşteri İmzası"), m_in.customerSignature, true));
+    row->addWidget(signatureCard(QStringLiteral("Teknisyen İmzası"), m_in.technicianSignature, false));
+    m_signatureRows->addWidget(pair);
+    if (m_approved != m_in.approved) {
+        m_approved = m_in.approved;
+        m_approval->setChecked(m_approved);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/building.h"
+#include "models/contract.h"
+#include "models/customer.h"
+#include "models/elevator_technical_specs.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class BuildingService;
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+// Empties a layout of the renewal page, also from inside a click of one of
+// its own buttons: the widgets leave the tree at once and are deleted later.
+void clearRenewalLayout(QVBoxLayout* layout);
+
+// The renewal page's second step: the current contract beside the new one,
+// the current customer, the building, the elevators, the special terms, both
+// signatures and the approval. It keeps no form of its own: the page hands it
+// its values and it reports every change back.
+class ContractRenewalReviewStep : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        Contract contract;
+        QDateTime newStart;
+        QDateTime newEnd;
+        double newMonthlyFee = 0;
+        QString newTitle;
+        QList<ElevatorTechnicalSpecs> elevators;
+        std::optional<Customer> currentCustomer;
+        std::optional<QString> customerSignature;
+        std::optional<QString> technicianSignature;
+        bool approved = false;
+    };
+    using SignatureSource = QCoro::Task<std::optional<QString>> (*)(QWidget* parent, QString title);
+
+    ContractRenewalReviewStep(Inputs inputs, BuildingService* buildings, SignatureSource signatures,
+                              QWidget* parent = nullptr);
+
+    // The page's values after a change.
+    void setInputs(Inputs inputs);
+    QStringList specialTerms() const;
+    bool isApproved() const { return m_approved; }
+    // The consent box as the user ticks it.
+    void requestApproval(bool on);
+    QCoro::Task<void> addSignature(bool customer);
+    bool isBuildingLoading() const { return m_buildingLoading; }
+
+signals:
+    void approvalChanged(bool approved);
+    void customerSignatureTaken(const QString& signature);
+    void technicianSignatureTaken(const QString& signature);
+    void specialTermsChanged(const QStringList& terms);
+
+private:
+    void loadSpecialTerms();
+    QCoro::Task<void> loadBuildingInfo();
+    void rebuild();
+    QWidget* signatureCard(const QString& title, const std::optional<QString>& signature, bool customer);
+
+    Inputs m_in;
+    BuildingService* m_buildings;
+    SignatureSource m_signatures;
+    std::optional<Building> m_building;
+    bool m_buildingLoading = false;
+    bool m_approved = false;
+    QVBoxLayout* m_cards = nullptr;
+    QList<QPlainTextEdit*> m_terms;
+    QCheckBox* m_approval = nullptr;
+    QWidget* m_signatureBox = nullptr;
+    QVBoxLayout* m_signatureRows = nullptr;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "enums/enum_names.h"
+#include "models/contract.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class ConnectivityService;
+class EdgeFunctionService;
+class StorageService;
+
+// Where one renewal attempt stands; stages compare by this order.
+enum class ContractRenewalStage {
+    idle,
+    checkingInternet,
+    preparingData,
+    generatingPdf,
+    uploadingPdf,
+    stagingRenewal,
+    committingToDatabase,
+    completed,
+    failed
+};
+
+template <>
+struct EnumNames<ContractRenewalStage> {
+    static constexpr const char* type = "ContractRenewalStage";
+    static constexpr std::array names{"idle",           "checkingInternet", "preparingData",
+                                      "generatingPdf",  "uploadingPdf",     "stagingRenewal",
+                                      "committingToDatabase", "completed",  "failed"};
+};
+
+struct ContractRenewalResult {
+    bool success = false;
+    std::optional<QString> contractId;
+    std::optional<QString> error;
+    // The user stopped the attempt before anything was committed.
+    bool cancelled = false;
+};
+
+// One renewal attempt: the PDF is stored, the renewal staged under a fresh
+// session id and committed by "contract-operations"; a failed or cancelled
+// attempt drops what it staged and the PDF it stored. Observable: `changed`
+// after every stage change.
+class ContractRenewalServiceV2 : public QObject {
+    Q_OBJECT
+public:
+    ContractRenewalServiceV2(ConnectivityService& connectivity, EdgeFunctionService& functions, StorageService& storage,
+                             QObject* parent = nullptr);
+
+    // Never throws.
+    QCoro::Task<ContractRenewalResult> renewContract(Contract originalContract, QDateTime newStartDate,
+                                                     QDateTime newEndDate, QString newTitle, double newMonthlyFee,
+                                                     QJsonObject contractDetails, QByteArray pdfBytes,
+                                                     QString documentNumber = {});
+
+    // Asks the running attempt to stop. Before the commit is sent it stops at
+    // the next step and cleans up; once sent, the commit's outcome stands.
+    // False when it can no longer stop.
+    bool requestCancel();
+    bool canCancel() const;
+    bool isCancelRequested() const { return m_cancelRequested; }
+
+    ContractRenewalStage currentStage() const { return m_stage; }
+    QString currentMessage() const { return m_message; }
+    std::optional<QString> errorDetails() const { return m_errorDetails; }
+    double progress() const { return m_progress; }
+    std::optional<QString> sessionId() const { return m_sessionId; }
+    bool isProcessing() const { return m_processing; }
+
+    // The pause of the data preparation (tests shorten it).
+    void setPreparePause(std::chrono::milliseconds pause) { m_preparePause = pause; }
+
+    static QString stageText(ContractRenewalStage stage) { return enumTextForm(stage); }
+    // The local date-time as the staging map writes it.
+    static QString localIsoText(const QDateTime& time);
+
+signals:
+    void changed();
+
+private:
+    void updateStage(ContractRenewalStage stage, const QString& message, double progress,
+                     std::optional<QString> details = std::nullopt);
+    ContractRenewalResult fail(const QString& message, const QString& details, const QString& error,
+                               bool cancelled = false);
+    QCoro::Task<QJsonObject> call(QString action, QJsonObject data, QString errorLog);
+    QCoro::Task<void> cleanupStagedData();
+    QCoro::Task<ContractRenewalResult> run(Contract originalContract, QDateTime newStartDate, QDateTime newEndDate,
+                                           QString newTitle, double newMonthlyFee, QJsonObject contractDetails,
+                                           QByteArray pdfBytes, QString documentNumber);
+
+    ConnectivityService& m_connectivity;
+    EdgeFunctionService& m_functions;
+    StorageService& m_storage;
+    ContractRenewalStage m_stage = ContractRenewalStage::idle;
+    QString m_message;
+    std::optional<QString> m_errorDetails;
+    double m_progress = 0;
+    std::optional<QString> m_sessionId;
+    bool m_processing = false;
+    bool m_cancelRequested = false;
+    std::chrono::milliseconds m_preparePause{500};
+};

@@ -236,6 +236,7 @@ TEST(SmsOperations, TestMessageAskFirstAndGoesToTheOutbox)
     w.store("sms_sending_enabled", "\"true\"");
     SmsOperationsScreen* screen = w.sms(false);
     ASSERT_EQ(screen->kindCards().size(), 12);
+    ASSERT_TRUE(waitUntil([&] { return w.previewsShown(screen); }));
     w.shot(screen, "sms_operations_small.png");
     for (const QString& phone : {QString(), QStringLiteral("05XXXXXXXXX")}) {
         screen->recipientField()->setText(phone);

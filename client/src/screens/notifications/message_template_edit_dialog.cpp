@@ -87,6 +87,8 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     const QWidget* window = parent ? parent->window() : nullptr;
     const int available = window ? window->width() : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().width() : 800);
     setFixedWidth(std::min(600, int(available * 0.9)));
+    const int tall = window ? window->height() : 800;
+    setMinimumHeight(std::min(640, int(tall * 0.9)));
     setMaximumHeight(700);
 
     auto* body = new QWidget;
@@ -105,8 +107,8 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     m_content->setObjectName(QStringLiteral("templateContent"));
     m_content->setPlaceholderText(sms ? QStringLiteral("Mesaj içeriği...") : QStringLiteral("HTML veya metin içerik..."));
     const int lineHeight = m_content->fontMetrics().lineSpacing();
-    m_content->setMaximumHeight(lineHeight * (sms ? 12 : 24) + 16);
-    m_content->setMinimumHeight(lineHeight * 5 + 16);
+    // room for a typical text; the limits are 12 lines (SMS) and 24 (e-mail)
+    m_content->setFixedHeight(lineHeight * (sms ? 6 : 12) + 16);
     m_content->installEventFilter(this);
     rows->addWidget(m_content);
 

@@ -56,7 +56,8 @@ QFrame* messagingBox(const QString& name, const QString& background, const QStri
 QWidget* messagingTile(const QString& name, const QString& icon, const QColor& color, const QString& title, int count,
                        const QString& caption)
 {
-    auto* tile = messagingBox(name, color.lighter(185).name(), color.lighter(150).name());
+    const auto tint = [&color](int alpha) { return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha); };
+    auto* tile = messagingBox(name, tint(20), tint(90));
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 12, 14, 12);
     auto* head = new QHBoxLayout;
@@ -274,8 +275,11 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
     edit->setProperty("variant", QStringLiteral("outlined"));
     auto* test = new QPushButton(QStringLiteral("Test"));
     test->setObjectName(QStringLiteral("kindTest"));
-    test->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }")
+    test->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                                       "padding: 6px 14px; min-height: 0; }")
                             .arg(AppColors::success.name()));
+    edit->setMaximumHeight(34);
+    test->setMaximumHeight(34);
     const QString templateKey = kind.templateKey;
     connect(edit, &QPushButton::clicked, this, [this, templateKey] { QCoro::connect(editTemplate(templateKey), this, [] {}); });
     connect(test, &QPushButton::clicked, this, [this, templateKey] { QCoro::connect(sendTest(templateKey), this, [] {}); });
@@ -293,6 +297,7 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
     auto* preview = messagingText(QStringLiteral("Önizleme yükleniyor..."),
                                   QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::textSecondary.name()));
     preview->setObjectName(QStringLiteral("kindPreview"));
+    preview->setTextFormat(Qt::PlainText);
     preview->setMaximumHeight(preview->fontMetrics().lineSpacing() * 3 + 4);
     previewRow->addWidget(preview);
     column->addWidget(previewBox);
@@ -317,7 +322,9 @@ QCoro::Task<void> MessagingOperationsScreen::fillPreview(QPointer<QLabel> label,
     // at most three lines, cut with an ellipsis
     const QFontMetrics metrics = label->fontMetrics();
     const int width = std::max(200, label->width() > 0 ? label->width() : 400);
-    label->setText(metrics.elidedText(preview->content.simplified(), Qt::ElideRight, width * 3 - metrics.averageCharWidth() * 6));
+    // an e-mail's HTML is shown as its text
+    const QString text = MessageTemplateEditDialog::plainTextOf(preview->content).simplified();
+    label->setText(metrics.elidedText(text, Qt::ElideRight, width * 3 - metrics.averageCharWidth() * 6));
     label->setToolTip(preview->content);
 }
 

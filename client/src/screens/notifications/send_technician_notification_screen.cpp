@@ -175,8 +175,8 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
     if (desktop) {
         rows->addWidget(sendText(QStringLiteral("Bildirim Detayları"), heading));
         auto* pair = new QHBoxLayout;
-        pair->addWidget(m_kind, 1);
-        pair->addWidget(m_title, 2);
+        pair->addWidget(m_kind, 1, Qt::AlignTop);
+        pair->addWidget(m_title, 2, Qt::AlignTop);
         rows->addLayout(pair);
         rows->addWidget(m_message);
     } else {
@@ -518,8 +518,9 @@ void ManagerNotificationHistoryScreen::redraw()
         headRow->addWidget(title, 1);
         headRow->addWidget(sendText(formatDateTime(row.value(QLatin1String("created_at")).toString()),
                                     QStringLiteral("color: %1; font-size: 12px;").arg(AppColors::textSecondary.name())));
-        QWidget* card = NoteKit::section(QString(), QString(), &rows, head);
+        QWidget* card = NoteKit::section(QString(), QString(), &rows);
         card->setProperty("logId", row.value(QLatin1String("id")).toString());
+        rows->addWidget(head);
         auto* divider = new QFrame;
         divider->setFixedHeight(1);
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::border.name()));

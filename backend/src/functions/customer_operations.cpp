@@ -972,12 +972,33 @@ QJsonObject validateElevatorsForContract(FunctionCall& call)
 
 } // namespace contract_checks
 
+namespace messaging_statistics {
+
+// Active customers (building managers) with the channel's notifications on and off.
+QJsonObject channelCounts(FunctionCall& call, const char* column, const char* prefix)
+{
+    const QByteArray sql = QByteArray("SELECT jsonb_build_object('on', count(*) FILTER (WHERE p.") + column +
+                           "), 'off', count(*) FILTER (WHERE NOT p." + column +
+                           ")) FROM public.profiles p WHERE p.role = 'buildingManager' AND p.is_active";
+    const QJsonObject counts = jsonAsService(call, sql).toObject();
+    return success({{QString::fromLatin1(prefix) + "EnabledCount", qint64(counts.value("on").toDouble())},
+                    {QString::fromLatin1(prefix) + "DisabledCount", qint64(counts.value("off").toDouble())}});
+}
+
+QJsonObject getSmsStatistics(FunctionCall& call) { return channelCounts(call, "sms_notification", "sms"); }
+QJsonObject getEmailStatistics(FunctionCall& call) { return channelCounts(call, "email_notification", "email"); }
+
+} // namespace messaging_statistics
+
 void registerCustomerOperations(FunctionRegistry& registry)
 {
     EdgeFunction function(QStringLiteral("customer-operations"));
     function.action(QStringLiteral("generateCustomerCode"), generateCustomerCodeAction());
     accounts::addActions(function);
     customer_records::addActions(function);
+    function.action(QStringLiteral("getSmsStatistics"), makeAction(&messaging_statistics::getSmsStatistics, kManagers));
+    function.action(QStringLiteral("getEmailStatistics"),
+                    makeAction(&messaging_statistics::getEmailStatistics, kManagers));
     function.action(QStringLiteral("getCustomerElevators"), makeAction(&customer_elevators::getCustomerElevators));
     function.action(QStringLiteral("logContractTransferChanges"),
                     makeAction(&contract_transfer_log::logContractTransferChanges, kStaff));

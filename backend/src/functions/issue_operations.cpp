@@ -1,6 +1,7 @@
 #include "functions/function_support.h"
 #include "functions/all_functions.h"
 #include "functions/sql_json.h"
+#include "outbox/message_templates.h"
 #include "outbox/outbox.h"
 
 #include <QJsonArray>
@@ -207,14 +208,15 @@ void queueResolutionSms(FunctionCall& call, const QJsonObject& issue)
         "SELECT p.name, p.phone, b.name AS building FROM public.issues i "
         "JOIN public.elevators e ON e.id = i.elevator_id JOIN public.buildings b ON b.id = e.building_id "
         "JOIN public.profiles p ON p.id = coalesce(i.building_manager_id, b.manager_id) "
-        "WHERE i.id = $1::uuid AND p.sms_notification AND coalesce(p.phone, '') <> '' "
-        "AND coalesce((SELECT logic.config_switch(c.value) FROM public.system_configurations c "
-        "WHERE c.key = 'sms_sending_enabled'), true)",
+        "WHERE i.id = $1::uuid AND p.sms_notification AND coalesce(p.phone, '') <> ''",
         {issue.value("id").toString().toUtf8()});
-    if (!customer)
+    // the master switch and the kind's switch of the messaging settings
+    if (!customer || !outbox::messageKindEnabled(call.db, QStringLiteral("sms_issue_complete")))
         return;
-    QString text = QStringLiteral("Sayın %1, %2 binasındaki asansör arızanız giderilmiştir.")
-                       .arg(customer->value("name").toString(), customer->value("building").toString());
+    const std::optional<outbox::StoredTemplate> stored = outbox::storedTemplate(call.db, QStringLiteral("sms_issue_complete"));
+    QString text = outbox::renderTemplate(
+        stored ? stored->content : QStringLiteral("Sayın {{customerName}}, {{buildingName}} binasındaki asansör arızanız giderilmiştir."),
+        {{"customerName", customer->value("name")}, {"buildingName", customer->value("building")}});
     const double total = issue.value("total_cost").toDouble();
     if (total > 0)
         text += QStringLiteral(" Tutar: %1 ₺").arg(QString::number(total, 'f', 2));

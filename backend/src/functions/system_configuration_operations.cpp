@@ -9,6 +9,20 @@ namespace backend::functions {
 
 namespace configuration_ops {
 
+// Writes a setting, creating it when missing; an empty description keeps
+// the one the setting has.
+QJsonValue storeConfiguration(FunctionCall& call, const QString& key, const QJsonValue& value,
+                              const std::optional<QString>& description)
+{
+    return jsonAsService(call,
+                         "INSERT INTO public.system_configurations AS c (key, value, description, updated_by) "
+                         "VALUES ($1, $2::jsonb, nullif($3, ''), $4::uuid) "
+                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value, "
+                         "description = coalesce(excluded.description, c.description), updated_by = excluded.updated_by, "
+                         "updated_at = now() RETURNING to_jsonb(c)",
+                         {textParam(key), jsonParam(value), textParam(description), actorParam(call)});
+}
+
 // One setting: the row and its stored value.
 QJsonObject getSystemConfiguration(FunctionCall& call)
 {
@@ -20,8 +34,7 @@ QJsonObject getSystemConfiguration(FunctionCall& call)
     return success({{"configuration", row}, {"value", row.toObject().value("value")}});
 }
 
-// Writes a setting as text, creating it when missing; an empty description
-// keeps the one the setting has.
+// Writes a setting as text (or a switch as its flag).
 QJsonObject setSystemConfiguration(FunctionCall& call)
 {
     const QString key = requiredText(call.data, "key").trimmed();
@@ -34,19 +47,71 @@ QJsonObject setSystemConfiguration(FunctionCall& call)
             refuse(QStringLiteral("value must be whole metres from 100 to 5000"));
         value = QString::number(qint64(metres));
     }
-    if (!value.isString())
+    // a switch (the e-mail master switch) is kept as the flag it was sent as
+    if (!value.isString() && !value.isBool())
         refuse(QStringLiteral("value must be a text"));
-    const std::optional<QString> description = optionalText(call.data, "description");
-    const QJsonValue row =
-        jsonAsService(call,
-                      "INSERT INTO public.system_configurations AS c (key, value, description, updated_by) "
-                      "VALUES ($1, to_jsonb($2::text), nullif($3, ''), $4::uuid) "
-                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value, "
-                      "description = coalesce(excluded.description, c.description), updated_by = excluded.updated_by, "
-                      "updated_at = now() RETURNING to_jsonb(c)",
-                      {textParam(key), textParam(value.toString()), textParam(description), actorParam(call)});
-    return success({{"configuration", row}});
+    return success({{"configuration", storeConfiguration(call, key, value, optionalText(call.data, "description"))}});
 }
+
+// Any JSON value under a key (the test data of the messaging screens).
+QJsonObject updateSystemConfiguration(FunctionCall& call)
+{
+    const QString key = requiredText(call.data, "key").trimmed();
+    if (key.isEmpty())
+        refuse(QStringLiteral("key must not be empty"));
+    const QJsonValue value = call.data.value("value");
+    if (value.isUndefined())
+        refuse(QStringLiteral("value is required"));
+    return success({{"configuration", storeConfiguration(call, key, value, optionalText(call.data, "description"))}});
+}
+
+// The kind switches of one channel: the keys the program knows, nothing else.
+const QStringList& messageKinds(bool sms)
+{
+    static const QStringList kinds{"periodic_maintenance_start", "periodic_maintenance_complete",
+                                   "single_maintenance_start",   "single_maintenance_complete",
+                                   "issue_start",                "issue_complete",
+                                   "issue_approval",             "issue_cost_update",
+                                   "new_customer_contract",      "existing_customer_new_building",
+                                   "existing_customer_new_elevator", "contract_renewal"};
+    static const QStringList smsKeys = [] {
+        QStringList keys;
+        for (const QString& k : kinds)
+            keys.append("sms_" + k + "_enabled");
+        return keys;
+    }();
+    static const QStringList emailKeys = [] {
+        QStringList keys;
+        for (const QString& k : kinds)
+            if (k != QLatin1String("issue_cost_update"))
+                keys.append("email_" + k + "_enabled");
+        return keys;
+    }();
+    return sms ? smsKeys : emailKeys;
+}
+
+QJsonObject typeConfigurations(FunctionCall& call, bool sms)
+{
+    const QJsonValue rows = jsonAsCaller(
+        call, "SELECT coalesce(jsonb_object_agg(c.key, c.value), '{}'::jsonb) FROM public.system_configurations c "
+              "WHERE c.key = ANY(string_to_array($1, ','))",
+        {textParam(messageKinds(sms).join(','))});
+    return success({{"configurations", rows.isObject() ? rows : QJsonValue(QJsonObject())}});
+}
+
+QJsonObject setTypeConfiguration(FunctionCall& call, bool sms)
+{
+    const QString key = requiredText(call.data, sms ? "smsType" : "emailType");
+    if (!messageKinds(sms).contains(key))
+        refuse(QStringLiteral("Unknown message type: ") + key);
+    const bool enabled = requiredFlag(call.data, "enabled");
+    return success({{"configuration", storeConfiguration(call, key, enabled, std::nullopt)}});
+}
+
+QJsonObject getAllSmsTypeConfigurations(FunctionCall& call) { return typeConfigurations(call, true); }
+QJsonObject getAllEmailTypeConfigurations(FunctionCall& call) { return typeConfigurations(call, false); }
+QJsonObject setSmsTypeConfiguration(FunctionCall& call) { return setTypeConfiguration(call, true); }
+QJsonObject setEmailTypeConfiguration(FunctionCall& call) { return setTypeConfiguration(call, false); }
 
 QJsonObject updateContactInfo(FunctionCall& call)
 {
@@ -93,7 +158,12 @@ void registerSystemConfigurationOperations(FunctionRegistry& registry)
     EdgeFunction function(QStringLiteral("system-configuration-operations"));
     function.action("getSystemConfiguration", makeAction(getSystemConfiguration))
         .action("setSystemConfiguration", makeAction(setSystemConfiguration, kManagers))
-        .action("updateContactInfo", makeAction(updateContactInfo, kManagers));
+        .action("updateContactInfo", makeAction(updateContactInfo, kManagers))
+        .action("updateSystemConfiguration", makeAction(updateSystemConfiguration, kManagers))
+        .action("getAllSmsTypeConfigurations", makeAction(getAllSmsTypeConfigurations, kManagers))
+        .action("getAllEmailTypeConfigurations", makeAction(getAllEmailTypeConfigurations, kManagers))
+        .action("setSmsTypeConfiguration", makeAction(setSmsTypeConfiguration, kManagers))
+        .action("setEmailTypeConfiguration", makeAction(setEmailTypeConfiguration, kManagers));
     registry.add(std::move(function));
 }
 

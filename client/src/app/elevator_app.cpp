@@ -23,6 +23,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/notifications/notification_pages.h"
 #include "screens/notes/notes_pages.h"
 #include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
@@ -295,6 +296,7 @@ void ElevatorApp::registerStartPages()
     registerTechnicianPages(*this, m_registry);
     registerNotePages(*this, m_registry);
     registerImportPages(*this, m_registry);
+    registerNotificationPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();

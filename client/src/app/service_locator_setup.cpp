@@ -8,6 +8,7 @@
 #include "services/maintenance_service.h"
 #include "services/manager_notification_service.h"
 #include "services/manager_service.h"
+#include "services/message_template_service.h"
 #include "services/media_upload_service.h"
 #include "services/photo_upload_service.h"
 #include "services/sms_services.h"
@@ -246,6 +247,9 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
     });
     rows.lazy<MediaUploadService>(QStringLiteral("MediaUploadService"), {}, [&r = r] {
         return std::make_shared<MediaUploadService>(r.get<EdgeFunctionService>());
+    });
+    rows.lazy<MessageTemplateService>(QStringLiteral("MessageTemplateService"), {}, [&r = r] {
+        return std::make_shared<MessageTemplateService>(r.get<EdgeFunctionService>());
     });
     rows.lazy<MediaStoreService>(QStringLiteral("MediaStoreService"),
                                  QStringLiteral("Registered MediaStoreService in service locator"),

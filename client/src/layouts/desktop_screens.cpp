@@ -14,6 +14,7 @@
 #include "screens/manager/manager_pages.h"
 #include "screens/qr/qr_pages.h"
 #include "screens/maps/map_pages.h"
+#include "screens/notifications/notification_pages.h"
 #include "screens/notes/notes_pages.h"
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
@@ -49,4 +50,5 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerTechnicianDesktopScreens(builders);
     registerNoteDesktopScreens(builders);
     registerImportDesktopScreens(builders);
+    registerNotificationDesktopScreens(builders);
 }

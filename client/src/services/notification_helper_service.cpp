@@ -30,18 +30,33 @@ QCoro::Task<bool> NotificationPreferencesService::shouldSendNotification(QString
 
 QCoro::Task<void> NotificationHelperService::sendNotification(NewNotification notification)
 {
+    co_await storeAndPush(std::move(notification));
+}
+
+QCoro::Task<bool> NotificationHelperService::storeAndPush(NewNotification notification)
+{
     QString id;
     try {
         id = co_await m_notifications.createNotification(notification);
     } catch (const std::exception& e) {
         // no row, no push
         Logger::error(kHelperLog + QStringLiteral("Error sending notification"), e);
-        co_return;
+        co_return false;
     }
     const QString qualifiedType = notificationTypeQualifiedName(notification.type);
     const bool allowed = co_await m_preferences.shouldSendNotification(qualifiedType, notification.userId);
     if (allowed)
         co_await sendPush(notification, id);
+    co_return true;
+}
+
+QCoro::Task<bool> NotificationHelperService::sendCustomNotificationReporting(NewNotification notification)
+{
+    const QString user = notification.userId;
+    const bool stored = co_await storeAndPush(std::move(notification));
+    if (stored)
+        Logger::info(kHelperLog + QStringLiteral("Custom notification sent to user: ") + user);
+    co_return stored;
 }
 
 QCoro::Task<void> NotificationHelperService::sendPush(NewNotification notification, QString notificationId)

@@ -52,9 +52,13 @@ public:
     // The building's manager, then up to five active managers, one after the other.
     QCoro::Task<void> notifyMaintenanceStarted(Maintenance maintenance, Elevator elevator, Building building);
     QCoro::Task<void> sendCustomNotification(NewNotification notification);
+    // As sendCustomNotification, answering whether the notification was
+    // stored for the user (a push that fails afterwards does not count).
+    QCoro::Task<bool> sendCustomNotificationReporting(NewNotification notification);
 
 private:
     QCoro::Task<void> sendNotification(NewNotification notification);
+    QCoro::Task<bool> storeAndPush(NewNotification notification);
     QCoro::Task<void> sendPush(NewNotification notification, QString notificationId);
     QCoro::Task<void> notifySystemManagers(QString message, QString relatedId);
 

@@ -87,8 +87,7 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
 
 INSTANTIATE_TEST_SUITE_P(Roles, SmallScreenWalk,
                          ::testing::Values(SmallScreenCase{"technician", "technician", "technicianHome", {}},
-                                           SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome",
-                                                           {QStringLiteral("Bildirimler")}}),
+                                           SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome", {}}),
                          [](const auto& info) { return std::string(info.param.walk); });
 
 } // namespace

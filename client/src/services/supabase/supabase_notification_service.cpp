@@ -26,10 +26,9 @@ AppNotification SupabaseNotificationService::fromRow(const QJsonObject& row)
     AppNotification n;
     n.id = Json::requireText(row, "id");
     const QString type = Json::requireText(row, "type");
-    const std::optional<NotificationType> known = notificationTypeFromName(type);
-    if (!known)
-        throw Json::JsonFormatError(QStringLiteral("Unknown notification type: ") + type);
-    n.type = *known;
+    // a kind this program does not know reads as a generic notification, so
+    // one such row never hides the others
+    n.type = notificationTypeFromName(type).value_or(NotificationType::other);
     n.title = Json::requireText(row, "title");
     n.message = Json::requireText(row, "message");
     n.isRead = Json::optionalFlag(row, "is_read").value_or(false);

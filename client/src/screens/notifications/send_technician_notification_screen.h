@@ -1,0 +1,115 @@
+#pragma once
+
+#include "components/form.h"
+#include "enums/notification_type.h"
+#include "layouts/screen.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class BackendClient;
+class BusyButton;
+class EdgeFunctionService;
+class EnumDropdown;
+class NotificationHelperService;
+class QStackedWidget;
+class TextInput;
+class ToggleSwitch;
+class QLabel;
+
+// Sends a notification (kind, title, message) to every technician or to one,
+// then writes the manager's sending log. The history button opens the log.
+class SendTechnicianNotificationScreen : public Screen {
+    Q_OBJECT
+public:
+    struct Deps {
+        NotificationHelperService* sender = nullptr;
+        BackendClient* backend = nullptr;
+        EdgeFunctionService* functions = nullptr;
+        // Opens the sending log as a page of its own.
+        std::function<void()> openHistory;
+    };
+    struct Technician {
+        QString id;
+        QString name;
+        QString email;
+    };
+    // The kinds a manager can choose, in order, with their labels.
+    static const QList<QPair<NotificationType, QString>>& kinds();
+
+    SendTechnicianNotificationScreen(Deps deps, const ScreenContext& context, QWidget* parent = nullptr);
+
+    QCoro::Task<void> loadTechnicians();
+    QCoro::Task<void> sendNotification();
+
+    bool isBusy() const { return m_busy; }
+    const QList<Technician>& technicians() const { return m_technicians; }
+    TextInput* titleField() const { return m_title; }
+    TextInput* messageField() const { return m_message; }
+    EnumDropdown* kindField() const { return m_kind; }
+    EnumDropdown* technicianField() const { return m_technician; }
+    ToggleSwitch* sendToAllSwitch() const { return m_toAll; }
+    BusyButton* sendButton() const { return m_send; }
+    void setSendToAll(bool on);
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    void setBusy(bool busy);
+    bool validateForm();
+    void fillTechnicianChoices();
+    QCoro::Task<void> logNotificationSend(NotificationType type, QString title, QString message, QString recipients);
+    QWidget* buildForm();
+
+    Deps m_deps;
+    FormController m_form;
+    TextInput* m_title = nullptr;
+    TextInput* m_message = nullptr;
+    EnumDropdown* m_kind = nullptr;
+    EnumDropdown* m_technician = nullptr;
+    ToggleSwitch* m_toAll = nullptr;
+    QLabel* m_toAllHint = nullptr;
+    QWidget* m_technicianRow = nullptr;
+    BusyButton* m_send = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QList<Technician> m_technicians;
+    bool m_sendToAll = true;
+    bool m_busy = false;
+    bool m_started = false;
+};
+
+// "Bildirim Geçmişi": what the signed-in manager sent, newest first.
+class ManagerNotificationHistoryScreen : public Screen {
+    Q_OBJECT
+public:
+    ManagerNotificationHistoryScreen(BackendClient& backend, const ScreenContext& context, QWidget* parent = nullptr);
+
+    static QString formatRecipients(const QString& recipients);
+    // "dd.MM.yyyy - HH:mm" of the time as written (a UTC time keeps its clock).
+    static QString formatDateTime(const QString& createdAt);
+
+    QCoro::Task<void> loadNotificationLogs();
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> errorText() const { return m_error; }
+    const QList<QJsonObject>& rows() const { return m_rows; }
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    void redraw();
+
+    BackendClient& m_backend;
+    QList<QJsonObject> m_rows;
+    bool m_busy = true;
+    std::optional<QString> m_error;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_listHolder = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    bool m_started = false;
+};

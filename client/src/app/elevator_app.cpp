@@ -22,6 +22,7 @@
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/issues/issue_create_pages.h"
 #include "screens/notes/notes_pages.h"
 #include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
@@ -283,6 +284,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenancePages(*this, m_registry);
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerIssueCreatePages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerQrPages(*this, m_registry);

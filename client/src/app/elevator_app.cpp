@@ -24,6 +24,7 @@
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/notifications/notification_pages.h"
+#include "screens/issues/issue_create_pages.h"
 #include "screens/notes/notes_pages.h"
 #include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
@@ -287,6 +288,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
     registerIssueResolutionPages(*this, m_registry);
+    registerIssueCreatePages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);

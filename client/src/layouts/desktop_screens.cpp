@@ -10,6 +10,7 @@
 #include "screens/import/import_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/issues/issue_create_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "screens/qr/qr_pages.h"
@@ -43,6 +44,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMapDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
+    registerIssueCreateDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerContractDetailDesktopScreens(builders);
     registerQrDesktopScreens(builders);

@@ -11,7 +11,7 @@ using namespace e2e;
 // with their title. The walk fails on an empty page outside this list, and on
 // an entry of the list that now opens a screen (the list shrinks as screens come).
 const QSet<QString> kUnbuiltSidebarEntries = {
-    QStringLiteral("Arızalar"), QStringLiteral("Yeni Arıza Kaydı"), QStringLiteral("Onay Bekleyen Arızalar")};
+    QStringLiteral("Onay Bekleyen Arızalar")};
 
 QStringList sidebarEntries(const Screen& screen)
 {

@@ -177,6 +177,12 @@ Elevator notFoundElevator(const QString& id)
     return e;
 }
 
+bool isNotFoundElevator(const Elevator& elevator)
+{
+    const Elevator standIn = notFoundElevator(elevator.id);
+    return elevator.name == standIn.name && elevator.buildingName == standIn.buildingName;
+}
+
 Elevator mapFromDatabase(const QJsonObject& row, QString* failure, const QDateTime& now)
 {
     for (const char* key : {"id", "building_id"}) {

@@ -23,6 +23,8 @@ Elevator mapFromDatabase(const QJsonObject& row, QString* failure = nullptr,
 Elevator errorElevator(const QJsonObject& row, const QDateTime& now);
 // Stands in for an elevator that cannot be read at all, carrying the id asked for.
 Elevator notFoundElevator(const QString& id);
+// Is this the stand-in of notFoundElevator (no elevator read)?
+bool isNotFoundElevator(const Elevator& elevator);
 
 // Midnight of the same calendar date a year later (29 February gives 1 March).
 QDateTime oneYearLater(const QDate& today);

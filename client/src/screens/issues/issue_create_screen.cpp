@@ -1,0 +1,878 @@
+#include "screens/issues/issue_create_screen.h"
+
+#include "app/elevator_app.h"
+#include "components/busy_button.h"
+#include "components/detail_card.h"
+#include "components/filter_widgets.h"
+#include "components/form_fields.h"
+#include "components/icon_widgets.h"
+#include "components/issue_severity_picker.h"
+#include "components/loading_indicators.h"
+#include "components/manager_search_field.h"
+#include "components/snack_bar.h"
+#include "components/stepper.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "models/issue.h"
+#include "providers/auth_provider.h"
+#include "providers/route_provider.h"
+#include "services/building_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/service_locator.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/issue_service.h"
+#include "services/interfaces/i_system_integration_hooks.h"
+#include "services/user_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+#include "widgets/app_bars.h"
+
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCreateIssueIncomplete = QStringLiteral("Lütfen bu adımdaki tüm zorunlu alanları doldurun.");
+
+void createIssueClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        else if (QLayout* inner = item->layout())
+            createIssueClear(inner);
+        delete item;
+    }
+}
+
+QFrame* createIssueCard(const QString& name)
+{
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 12px; border: 1px solid #E0E0E0; }").arg(name));
+    return card;
+}
+
+bool createIssueIsText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+bool createIssueIsInteger(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
+}
+
+// Thrown by the restore when a saved value has another kind: the keys before it stay.
+struct CreateIssueRestoreStop : AppException {
+    using AppException::AppException;
+};
+
+} // namespace
+
+CreateIssueDeps CreateIssueDeps::fromRegistry(ServiceLocator& registry)
+{
+    CreateIssueDeps deps;
+    deps.users = &registry.get<UserService>();
+    deps.buildings = &registry.get<BuildingService>();
+    deps.issues = &registry.get<IIssueService>();
+    deps.hooks = registry.tryGet<ISystemIntegrationHooks>();
+    deps.client = &registry.get<BackendClient>();
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.signedInUser = [app] { return app->authProvider().currentUser(); };
+        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    }
+    return deps;
+}
+
+CreateIssueScreen::CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("createIssueScreen"));
+    m_stepper = new StepperView;
+    m_stepper->addStep({.title = QStringLiteral("Asansör Seçimi"),
+                        .icon = QStringLiteral("elevator"),
+                        .content = buildStep1(),
+                        .canContinue = [this] { return !m_isLoading; },
+                        .onNext = [this] { return handleNextOrSubmit(); },
+                        .nextText = QStringLiteral("Devam")});
+    m_stepper->addStep({.title = QStringLiteral("Arıza Detayları"),
+                        .icon = QStringLiteral("description"),
+                        .content = buildStep2(),
+                        .canContinue = [this] { return !m_isLoading; },
+                        .onNext = [this] { return handleNextOrSubmit(); },
+                        .nextText = QStringLiteral("Devam")});
+    m_stepper->addStep({.title = QStringLiteral("Teknisyen Atama"),
+                        .icon = QStringLiteral("engineering"),
+                        .content = buildStep3(),
+                        .canContinue = [this] { return !m_isLoading; },
+                        .onNext = [this] { return handleNextOrSubmit(); },
+                        .nextText = QStringLiteral("Kayıt Oluştur")});
+    connect(m_stepper, &StepperView::stepChanged, this, [this] {
+        redrawCards();
+        redrawLoading();
+    });
+
+    auto* waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("createIssueWaiting"));
+    waiting->setStyleSheet(QStringLiteral("#createIssueWaiting { background: %1; }").arg(AppColors::background.name()));
+    auto* waitColumn = new QVBoxLayout(waiting);
+    waitColumn->addStretch(1);
+    waitColumn->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
+    QLabel* waitText = AppTypography::bodyMedium().withColor(AppColors::primary).label(QStringLiteral("Veriler yükleniyor..."));
+    waitText->setAlignment(Qt::AlignCenter);
+    waitColumn->addWidget(waitText);
+    waitColumn->addStretch(1);
+
+    m_stack = new QStackedWidget;
+    m_stack->addWidget(waiting);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop()) {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("createIssueDesktop"));
+        page->setStyleSheet(QStringLiteral("#createIssueDesktop { background: %1; }").arg(AppColors::background.name()));
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(16);
+        QFrame* header = createIssueCard(QStringLiteral("createIssueHeader"));
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(16, 14, 16, 14);
+        headerRow->addWidget(new IconView(QStringLiteral("add_circle_outline"), AppColors::primary, 28));
+        auto* titles = new QVBoxLayout;
+        titles->addWidget(AppTypography::titleLarge().withColor(AppColors::primary).label(QStringLiteral("Yeni Arıza Kaydı")));
+        titles->addWidget(AppTypography::bodySmall()
+                              .withColor(AppColors::textSecondary)
+                              .label(QStringLiteral("Asansör arıza bildirimi oluşturun")));
+        headerRow->addLayout(titles, 1);
+        column->addWidget(header);
+        QFrame* main = createIssueCard(QStringLiteral("createIssueMain"));
+        auto* mainColumn = new QVBoxLayout(main);
+        mainColumn->setContentsMargins(16, 16, 16, 16);
+        mainColumn->addWidget(m_stepper);
+        column->addWidget(main, 1);
+        m_desktopScroll = verticalScrollArea(page, this);
+        m_stack->addWidget(m_desktopScroll);
+        layout->addWidget(m_stack);
+        // the saved state first, before anything is loaded
+        restoreStateFromNavigation();
+    } else {
+        auto* body = new QWidget;
+        body->setObjectName(QStringLiteral("createIssueBody"));
+        body->setStyleSheet(QStringLiteral("#createIssueBody { background: %1; }").arg(AppColors::background.name()));
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(12, 8, 12, 8);
+        column->addWidget(m_stepper, 1);
+        m_stack->addWidget(body);
+        m_refresh = new IconButton(QStringLiteral("refresh"), AppColors::white, QStringLiteral("Verileri Yenile"));
+        m_refresh->setObjectName(QStringLiteral("createIssueRefresh"));
+        m_refresh->setOnPrimary(true);
+        connect(m_refresh, &QToolButton::clicked, this, [this] { QCoro::connect(refreshAllData(), this, [] {}); });
+        auto* bar = new CustomAppBar({.title = QStringLiteral("Yeni Arıza Kaydı"), .actions = {m_refresh}});
+        layout->addWidget(new PageScaffold(bar, m_stack));
+    }
+    m_issueService = std::make_unique<IssueService>(*m_deps.issues, m_deps.hooks);
+    redrawChoices();
+    redrawCards();
+    redrawLoading();
+    QCoro::connect(loadInitialData(), this, [] {});
+}
+
+CreateIssueScreen::~CreateIssueScreen() = default;
+
+int CreateIssueScreen::currentStep() const { return m_stepper->currentStep(); }
+
+// ------------------------------------------------------------------ steps
+
+QWidget* CreateIssueScreen::buildStep1()
+{
+    auto* step = new QWidget;
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_search = new ManagerSearchField(m_deps.client);
+    connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
+    connect(m_search, &ManagerSearchField::clearRequested, this, [this] { clearManager(); });
+    connect(m_search, &ManagerSearchField::emptied, this, [this] {
+        if (!m_selectedBuildingManagerId)
+            return;
+        m_selectedBuildingManagerId.reset();
+        dropBelowManager();
+    });
+    column->addWidget(m_search);
+
+    m_buildingArea = new QWidget;
+    auto* buildingColumn = new QVBoxLayout(m_buildingArea);
+    buildingColumn->setContentsMargins(0, 0, 0, 0);
+    m_buildingSpinner = new CircularProgress(28, AppColors::primary);
+    buildingColumn->addWidget(m_buildingSpinner, 0, Qt::AlignHCenter);
+    m_buildingBox = new EnumDropdown(QStringLiteral("building"), QStringLiteral("Yapı"), {}, QStringLiteral("Yapı seçin"));
+    connect(m_buildingBox, &FormInput::edited, this, [this] {
+        const QVariant v = m_buildingBox->value();
+        if (v.isValid() && !v.isNull())
+            chooseBuilding(v.toString());
+    });
+    buildingColumn->addWidget(m_buildingBox);
+    column->addWidget(m_buildingArea);
+
+    m_elevatorArea = new QWidget;
+    auto* elevatorColumn = new QVBoxLayout(m_elevatorArea);
+    elevatorColumn->setContentsMargins(0, 0, 0, 0);
+    m_elevatorSpinner = new CircularProgress(28, AppColors::primary);
+    elevatorColumn->addWidget(m_elevatorSpinner, 0, Qt::AlignHCenter);
+    m_elevatorBox = new EnumDropdown(QStringLiteral("elevator"), QStringLiteral("Asansör"), {}, QStringLiteral("Asansör seçin"));
+    connect(m_elevatorBox, &FormInput::edited, this, [this] {
+        const QVariant v = m_elevatorBox->value();
+        if (v.isValid() && !v.isNull())
+            chooseElevator(v.toString());
+    });
+    elevatorColumn->addWidget(m_elevatorBox);
+    column->addWidget(m_elevatorArea);
+
+    m_elevatorCard1 = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
+    column->addWidget(m_elevatorCard1);
+    column->addStretch(1);
+    return step;
+}
+
+QWidget* CreateIssueScreen::buildStep2()
+{
+    auto* step = new QWidget;
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_buildingCard = new DetailCard(QStringLiteral("Yapı Bilgileri"), QStringLiteral("business"));
+    column->addWidget(m_buildingCard);
+    m_elevatorCard2 = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
+    column->addWidget(m_elevatorCard2);
+    m_description = new TextInput(QStringLiteral("description"), QStringLiteral("Sorun Açıklaması"),
+                                  {.hint = QStringLiteral("Lütfen sorunu detaylı bir şekilde açıklayın"), .lines = 4});
+    column->addWidget(m_description);
+    m_urgent = new IssueUrgencyBox;
+    connect(m_urgent, &IssueUrgencyBox::toggled, this, [this](bool on) { m_isUrgent = on; });
+    column->addWidget(m_urgent);
+    QList<FilterChoice> categories;
+    for (const QString& c : issueFaultCategories())
+        categories.append({c, c});
+    m_categoryBox = new EnumDropdown(QStringLiteral("category"), QStringLiteral("Arıza Kategorisi"), categories,
+                                     QStringLiteral("Kategori seçin"));
+    connect(m_categoryBox, &FormInput::edited, this, [this] {
+        const QVariant v = m_categoryBox->value();
+        if (v.isValid() && !v.isNull() && !v.toString().isEmpty())
+            m_selectedCategory = v.toString();
+        else
+            m_selectedCategory.reset();
+    });
+    column->addWidget(m_categoryBox);
+    column->addStretch(1);
+    return step;
+}
+
+QWidget* CreateIssueScreen::buildStep3()
+{
+    auto* step = new QWidget;
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_technicianCard = new DetailCard(QStringLiteral("Yapı Sorumlu Teknisyeni"), QStringLiteral("engineering"));
+    column->addWidget(m_technicianCard);
+
+    QFrame* severityCard = createIssueCard(QStringLiteral("createIssueSeverityCard"));
+    auto* severityColumn = new QVBoxLayout(severityCard);
+    severityColumn->setContentsMargins(14, 12, 14, 12);
+    severityColumn->setSpacing(8);
+    QLabel* heading = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Arıza Şiddeti"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    severityColumn->addWidget(heading);
+    severityColumn->addWidget(
+        AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Arızanın ciddiyetini belirtin")));
+    m_severity = new IssueSeverityPicker(issueSeverityChoices(true));
+    m_severity->setSeverity(m_selectedSeverity);
+    connect(m_severity, &IssueSeverityPicker::severityChosen, this, [this](IssueSeverity s) { m_selectedSeverity = s; });
+    severityColumn->addWidget(m_severity);
+    column->addWidget(severityCard);
+
+    m_technicianBox = new EnumDropdown(QStringLiteral("technician"), QStringLiteral("Sorumlu Teknisyen"), {},
+                                       QStringLiteral("Teknisyen seçin"));
+    connect(m_technicianBox, &FormInput::edited, this, [this] {
+        const QVariant v = m_technicianBox->value();
+        if (v.isValid() && !v.isNull() && !v.toString().isEmpty())
+            m_selectedTechnicianId = v.toString();
+        else
+            m_selectedTechnicianId.reset();
+    });
+    column->addWidget(m_technicianBox);
+    m_technicianNote = AppTypography::bodySmall()
+                           .withColor(AppColors::textSecondary)
+                           .label(QStringLiteral("Yapı sorumlu teknisyeni otomatik seçilmiştir"));
+    column->addWidget(m_technicianNote);
+    column->addStretch(1);
+    return step;
+}
+
+QWidget* CreateIssueScreen::primaryTechnicianCard() const { return m_technicianCard; }
+QWidget* CreateIssueScreen::elevatorCard() const { return m_elevatorCard1; }
+QWidget* CreateIssueScreen::buildingCard() const { return m_buildingCard; }
+
+// ------------------------------------------------------------------ lookups and drawing
+
+const Building* CreateIssueScreen::findBuilding(const QString& id) const
+{
+    for (const Building& b : m_buildings)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+const Elevator* CreateIssueScreen::findElevator(const QString& id) const
+{
+    for (const Elevator& e : m_elevators)
+        if (e.id == id)
+            return &e;
+    return nullptr;
+}
+
+const User* CreateIssueScreen::primaryTechnician() const
+{
+    const Building* building = m_selectedBuildingId ? findBuilding(*m_selectedBuildingId) : nullptr;
+    if (!building || building->primaryTechnicianId.isEmpty())
+        return nullptr;
+    for (const User& t : m_technicians)
+        if (t.id == building->primaryTechnicianId)
+            return &t;
+    return nullptr;
+}
+
+void CreateIssueScreen::redrawChoices()
+{
+    QList<FilterChoice> buildings;
+    for (const Building& b : m_buildings)
+        buildings.append({b.id, b.name});
+    m_buildingBox->setChoices(buildings);
+    m_buildingBox->setValue(m_selectedBuildingId ? QVariant(*m_selectedBuildingId) : QVariant());
+    QList<FilterChoice> elevators;
+    for (const Elevator& e : m_elevators) {
+        const QString label = e.rawCustomLabel.value_or(QString());
+        elevators.append({e.id, label.isEmpty() ? QStringLiteral("ID: ") + e.id : label});
+    }
+    m_elevatorBox->setChoices(elevators);
+    m_elevatorBox->setValue(m_selectedElevatorId ? QVariant(*m_selectedElevatorId) : QVariant());
+    QList<FilterChoice> technicians;
+    for (const User& t : m_technicians)
+        technicians.append({t.id, t.name});
+    m_technicianBox->setChoices(technicians);
+    m_technicianBox->setValue(m_selectedTechnicianId ? QVariant(*m_selectedTechnicianId) : QVariant());
+    m_categoryBox->setValue(m_selectedCategory ? QVariant(*m_selectedCategory) : QVariant());
+    m_urgent->setChecked(m_isUrgent);
+    m_severity->setSeverity(m_selectedSeverity);
+    m_search->setChosen(m_selectedBuildingManagerId.has_value());
+}
+
+void CreateIssueScreen::redrawCards()
+{
+    const Elevator* elevator = m_selectedElevatorId ? findElevator(*m_selectedElevatorId) : nullptr;
+    for (DetailCard* card : {m_elevatorCard1, m_elevatorCard2}) {
+        createIssueClear(card->rows());
+        card->setVisible(elevator != nullptr);
+        if (elevator)
+            card->addRows({{QStringLiteral("business"), QStringLiteral("Bina"),
+                            elevator->buildingName.isEmpty() ? QStringLiteral("Bina Adı Alınamadı") : elevator->buildingName},
+                           {QStringLiteral("elevator"), QStringLiteral("Asansör"), elevator->name},
+                           {QStringLiteral("badge"), QStringLiteral("Kimlik No"), DisplayUtils::getDisplayValue(elevator->serialNumber)},
+                           {QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(elevator->speed)},
+                           {QStringLiteral("settings"), QStringLiteral("Dişli"), DisplayUtils::formatHasGearForDisplay(elevator->hasGear)},
+                           {QStringLiteral("electric_bolt"), QStringLiteral("Motor"),
+                            DisplayUtils::formatHasMotorForDisplay(elevator->hasMotor)}});
+    }
+    const Building* building = m_selectedBuildingId ? findBuilding(*m_selectedBuildingId) : nullptr;
+    createIssueClear(m_buildingCard->rows());
+    m_buildingCard->setVisible(building != nullptr);
+    if (building)
+        m_buildingCard->addRows({{QStringLiteral("business"), QStringLiteral("Yapı Adı"), building->name},
+                                 {QStringLiteral("location_on"), QStringLiteral("Adres"), building->address},
+                                 {QStringLiteral("location_city"), QStringLiteral("İlçe/İl"),
+                                  building->district + QLatin1Char('/') + building->province},
+                                 {QStringLiteral("layers"), QStringLiteral("Kat Sayısı"), QString::number(building->numberOfFloors)},
+                                 {QStringLiteral("apartment"), QStringLiteral("Blok Sayısı"),
+                                  QString::number(building->numberOfBlocks)}});
+    const User* own = primaryTechnician();
+    createIssueClear(m_technicianCard->rows());
+    m_technicianCard->setVisible(own != nullptr);
+    m_technicianNote->setVisible(own != nullptr);
+    if (own) {
+        m_technicianCard->addRows({{QStringLiteral("person"), QStringLiteral("Teknisyen"), own->name},
+                                   {QStringLiteral("email"), QStringLiteral("E-posta"), own->email}});
+        QLabel* note = AppTypography::bodySmall()
+                           .withColor(AppColors::textSecondary)
+                           .label(QStringLiteral("Bu yapının sorumlu teknisyeni otomatik seçilmiştir. Aşağıdan farklı bir "
+                                                 "teknisyen atayabilirsiniz."));
+        QFont italic = note->font();
+        italic.setItalic(true);
+        note->setFont(italic);
+        note->setWordWrap(true);
+        m_technicianCard->rows()->addWidget(note);
+    }
+}
+
+void CreateIssueScreen::redrawLoading()
+{
+    m_stack->setCurrentIndex(m_isLoadingData ? 0 : 1);
+    const bool manager = m_selectedBuildingManagerId.has_value();
+    m_buildingArea->setVisible(manager);
+    m_buildingSpinner->setVisible(m_isLoading);
+    m_buildingBox->setVisible(!m_isLoading);
+    m_elevatorArea->setVisible(manager && m_selectedBuildingId && (!m_elevators.isEmpty() || m_isLoading));
+    m_elevatorSpinner->setVisible(m_isLoading);
+    m_elevatorBox->setVisible(!m_isLoading);
+    if (m_refresh)
+        m_refresh->setEnabled(!m_isLoading);
+    m_stepper->refresh();
+    if (m_isLoading) {
+        m_stepper->nextButton()->setLabel(QStringLiteral("Lütfen bekleyin"));
+        m_stepper->nextButton()->setBusy(true);
+    } else {
+        m_stepper->nextButton()->setBusy(false);
+        m_stepper->refresh();
+    }
+}
+
+// ------------------------------------------------------------------ loading
+
+QCoro::Task<void> CreateIssueScreen::loadLists(bool useCache)
+{
+    auto technicians = m_deps.users->getUsersByRole(UserRole::technician, useCache);
+    auto managers = m_deps.users->getActiveBuildingManagers(useCache);
+    // both run together; the wizard goes on when both answered
+    std::exception_ptr failure;
+    QList<User> t;
+    QList<User> m;
+    try {
+        t = co_await std::move(technicians);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        m = co_await std::move(managers);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    m_technicians = t;
+    m_buildingManagers = m;
+}
+
+QCoro::Task<void> CreateIssueScreen::loadInitialData()
+{
+    QPointer<CreateIssueScreen> self(this);
+    try {
+        co_await loadLists(true);
+        if (!self)
+            co_return;
+        m_search->setManagers(m_buildingManagers);
+        Logger::info(QStringLiteral("CreateIssueScreen - Loaded %1 technicians and %2 building managers from cache")
+                         .arg(m_technicians.size())
+                         .arg(m_buildingManagers.size()));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
+        if (!self)
+            co_return;
+        m_technicians.clear();
+        m_buildingManagers.clear();
+        m_search->setManagers({});
+        showInfo(QStringLiteral("Veriler yüklenemedi"));
+    }
+    m_isLoadingData = false;
+    redrawChoices();
+    redrawCards();
+    redrawLoading();
+}
+
+void CreateIssueScreen::dropBelowManager()
+{
+    m_buildings.clear();
+    m_selectedBuildingId.reset();
+    m_elevators.clear();
+    m_selectedElevatorId.reset();
+    redrawChoices();
+    redrawCards();
+    redrawLoading();
+}
+
+void CreateIssueScreen::selectManager(const User& manager)
+{
+    m_selectedBuildingManagerId = manager.id;
+    m_search->setText(manager.name);
+    m_search->clearFiltered();
+    dropBelowManager();
+    QCoro::connect(loadBuildings(manager.id), this, [] {});
+    m_search->hideList();
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+}
+
+void CreateIssueScreen::clearManager()
+{
+    m_selectedBuildingManagerId.reset();
+    m_search->setText(QString());
+    m_search->setManagers(m_buildingManagers);
+    dropBelowManager();
+    m_search->field()->lineEdit()->clearFocus();
+}
+
+QCoro::Task<void> CreateIssueScreen::loadBuildings(QString managerId)
+{
+    QPointer<CreateIssueScreen> self(this);
+    m_isLoading = true;
+    redrawLoading();
+    try {
+        const QList<Building> list = co_await m_deps.buildings->getActiveBuildingsByCustomer(managerId);
+        if (!self)
+            co_return;
+        m_buildings = list;
+        m_selectedBuildingId.reset();
+        m_elevators.clear();
+        m_selectedElevatorId.reset();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Yapılar yüklenirken hata"), e);
+        if (!self)
+            co_return;
+        showInfo(QStringLiteral("Yapılar yüklenemedi"));
+    }
+    m_isLoading = false;
+    redrawChoices();
+    redrawCards();
+    redrawLoading();
+}
+
+void CreateIssueScreen::chooseBuilding(const QString& buildingId)
+{
+    m_selectedBuildingId = buildingId;
+    m_elevators.clear();
+    m_selectedElevatorId.reset();
+    redrawChoices();
+    redrawCards();
+    QCoro::connect(loadElevators(buildingId), this, [] {});
+}
+
+QCoro::Task<void> CreateIssueScreen::loadElevators(QString buildingId)
+{
+    QPointer<CreateIssueScreen> self(this);
+    m_isLoading = true;
+    redrawLoading();
+    try {
+        QList<Elevator> list = co_await m_deps.buildings->getActiveElevatorsByBuilding(buildingId);
+        if (!self)
+            co_return;
+        const Building* building = findBuilding(buildingId);
+        if (!building)
+            throw AppException(QStringLiteral("Yapı bulunamadı: ") + buildingId);
+        const QString primary = building->primaryTechnicianId;
+        if (!primary.isEmpty()) {
+            const bool known = std::any_of(m_technicians.begin(), m_technicians.end(),
+                                           [&primary](const User& t) { return t.id == primary; });
+            if (known && !m_selectedTechnicianId)
+                m_selectedTechnicianId = primary;
+            else
+                Logger::warning(QStringLiteral("Primary technician ID %1 not found in technicians list").arg(primary));
+        }
+        int unnamed = 0;
+        for (const Elevator& e : list)
+            if (e.buildingName.isEmpty() && !e.buildingId.isEmpty())
+                ++unnamed;
+        if (unnamed > 0) {
+            Logger::info(QStringLiteral("CreateIssueScreen - %1 elevators have empty buildingName, fetching from cache").arg(unnamed));
+            int updated = 0;
+            for (Elevator& e : list)
+                if (e.buildingName.isEmpty() && e.buildingId == buildingId) {
+                    e.buildingName = building->name;
+                    ++updated;
+                }
+            Logger::info(QStringLiteral("CreateIssueScreen - Updated %1 elevators with building name from cache").arg(updated));
+        }
+        m_elevators = list;
+        m_selectedElevatorId.reset();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Asansörler yüklenirken hata"), e);
+        if (!self)
+            co_return;
+        showInfo(QStringLiteral("Asansörler yüklenemedi"));
+    }
+    m_isLoading = false;
+    redrawChoices();
+    redrawCards();
+    redrawLoading();
+}
+
+void CreateIssueScreen::chooseElevator(const QString& elevatorId)
+{
+    m_selectedElevatorId = elevatorId;
+    m_elevatorBox->setErrorText({});
+    redrawChoices();
+    redrawCards();
+}
+
+void CreateIssueScreen::chooseTechnician(const QString& technicianId)
+{
+    m_selectedTechnicianId = technicianId;
+    redrawChoices();
+}
+
+void CreateIssueScreen::setUrgent(bool urgent)
+{
+    m_isUrgent = urgent;
+    m_urgent->setChecked(urgent);
+}
+
+void CreateIssueScreen::setCategory(const QString& category)
+{
+    m_selectedCategory = category;
+    m_categoryBox->setValue(category);
+}
+
+void CreateIssueScreen::setSeverity(IssueSeverity severity)
+{
+    m_selectedSeverity = severity;
+    m_severity->setSeverity(severity);
+}
+
+// ------------------------------------------------------------------ steps and submission
+
+bool CreateIssueScreen::validateStep(int step)
+{
+    bool ok = true;
+    const auto check = [&ok](FormInput* field, const QString& message) {
+        field->setErrorText(message);
+        if (!message.isEmpty())
+            ok = false;
+    };
+    if (step == 0) {
+        QString search;
+        if (!m_selectedBuildingManagerId)
+            search = m_search->text().isEmpty() ? QStringLiteral("Lütfen bir bina yöneticisi arayın veya seçin")
+                                                : QStringLiteral("Lütfen listeden bir yönetici seçin.");
+        check(m_search->field(), search);
+        if (m_selectedBuildingManagerId)
+            check(m_buildingBox, m_selectedBuildingId ? QString() : QStringLiteral("Lütfen bir yapı seçin"));
+        if (m_selectedBuildingId && !m_elevators.isEmpty())
+            check(m_elevatorBox, m_selectedElevatorId ? QString() : QStringLiteral("Lütfen bir asansör seçin"));
+        return ok && m_selectedBuildingManagerId && m_selectedBuildingId && m_selectedElevatorId;
+    }
+    if (step == 1) {
+        // counted as typed: ten spaces are a description
+        const QString text = m_description->text();
+        check(m_description, text.isEmpty()     ? QStringLiteral("Lütfen sorun açıklaması girin")
+                             : text.size() < 10 ? QStringLiteral("Açıklama en az 10 karakter olmalıdır")
+                                                : QString());
+        check(m_categoryBox, m_selectedCategory ? QString() : QStringLiteral("Lütfen bir kategori seçin"));
+        return ok && m_selectedCategory;
+    }
+    check(m_technicianBox, m_selectedTechnicianId ? QString() : QStringLiteral("Lütfen bir teknisyen seçin"));
+    return ok && m_selectedTechnicianId;
+}
+
+QCoro::Task<bool> CreateIssueScreen::handleNextOrSubmit()
+{
+    const int step = m_stepper->currentStep();
+    if (m_isLoading)
+        co_return false;
+    if (!validateStep(step)) {
+        showInfo(kCreateIssueIncomplete);
+        co_return false;
+    }
+    if (step < 2)
+        co_return true;
+    // the submission runs beside the stepper, so "Geri" stays usable meanwhile
+    QCoro::connect(submitIssue(), this, [] {});
+    co_return false;
+}
+
+QCoro::Task<void> CreateIssueScreen::submitIssue()
+{
+    QPointer<CreateIssueScreen> self(this);
+    m_isLoading = true;
+    redrawLoading();
+    try {
+        if (!m_selectedElevatorId)
+            throw AppException(QStringLiteral("Asansör seçilmedi"));
+        if (!m_selectedTechnicianId)
+            throw AppException(QStringLiteral("Teknisyen seçilmedi"));
+        if (!m_selectedCategory)
+            throw AppException(QStringLiteral("Kategori seçilmedi"));
+        const Elevator* elevator = findElevator(*m_selectedElevatorId);
+        if (!elevator)
+            throw AppException(QStringLiteral("Seçilen asansör bulunamadı"));
+        Issue issue;
+        issue.elevatorId = elevator->id;
+        issue.buildingName = elevator->buildingName;
+        issue.title = QStringLiteral("Arıza: ") + elevator->buildingName + QStringLiteral(" - ") + *m_selectedCategory;
+        issue.description = m_description->text();
+        issue.technicianId = *m_selectedTechnicianId;
+        issue.reportTime = QDateTime::currentDateTime();
+        issue.category = *m_selectedCategory;
+        // "Acil Durum" wins over the chosen severity, "Kritik" included
+        issue.isUrgent = m_isUrgent;
+        issue.severity = m_isUrgent ? IssueSeverity::HIGH : m_selectedSeverity;
+        issue.status = IssueStatus::faulty;
+        issue.isArchived = false;
+        issue.buildingManagerId = m_selectedBuildingManagerId;
+        const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
+        if (user)
+            co_await m_issueService->createIssueByManager(issue, user->id);
+        else
+            co_await m_issueService->createIssue(issue);
+        if (!self)
+            co_return;
+        m_isLoading = false;
+        redrawLoading();
+        showInfo(QStringLiteral("Arıza kaydı başarıyla oluşturuldu"));
+        if (isDesktop()) {
+            if (routes())
+                routes()->navigateToActiveIssues();
+        } else if (PageNavigator* navigator = pages(); navigator && m_deps.page) {
+            navigator->replace(m_deps.page(QStringLiteral("ActiveIssuesScreen"), {{QStringLiteral("isDesktop"), false}}));
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Arıza kaydı oluşturulurken hata"), e);
+        if (!self)
+            co_return;
+        showIssueCreationFailure(this, Logger::errorText(e));
+        m_isLoading = false;
+        redrawLoading();
+    }
+}
+
+QCoro::Task<void> CreateIssueScreen::refreshAllData()
+{
+    QPointer<CreateIssueScreen> self(this);
+    Logger::info(QStringLiteral("CreateIssueScreen - Manual refresh triggered"));
+    m_isLoading = true;
+    redrawLoading();
+    try {
+        co_await loadLists(false);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Manual refresh failed"), e);
+        if (!self)
+            co_return;
+        SnackBar::show(this, QStringLiteral("❌ Veriler yenilenemedi: ") + Logger::errorText(e), SnackKind::error);
+        m_isLoading = false;
+        redrawLoading();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_search->setManagers(m_buildingManagers);
+    m_isLoading = false;
+    redrawChoices();
+    redrawLoading();
+    if (m_selectedBuildingManagerId) {
+        co_await loadBuildings(*m_selectedBuildingManagerId);
+        if (!self)
+            co_return;
+    }
+    if (m_selectedBuildingId) {
+        co_await loadElevators(*m_selectedBuildingId);
+        if (!self)
+            co_return;
+    }
+    Logger::info(QStringLiteral("CreateIssueScreen - Manual refresh completed"));
+    SnackBar::success(this, QStringLiteral("✅ Veriler başarıyla yenilendi"), 2000);
+}
+
+// ------------------------------------------------------------------ view state
+
+QVariantMap CreateIssueScreen::viewState() const
+{
+    if (!isDesktop())
+        return {};
+    const auto orNull = [](const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); };
+    return {{QStringLiteral("currentStep"), m_stepper->currentStep()},
+            {QStringLiteral("selectedTechnicianId"), orNull(m_selectedTechnicianId)},
+            {QStringLiteral("selectedBuildingManagerId"), orNull(m_selectedBuildingManagerId)},
+            {QStringLiteral("selectedBuildingId"), orNull(m_selectedBuildingId)},
+            {QStringLiteral("selectedElevatorId"), orNull(m_selectedElevatorId)},
+            {QStringLiteral("isUrgent"), m_isUrgent},
+            {QStringLiteral("selectedCategory"), orNull(m_selectedCategory)},
+            {QStringLiteral("selectedSeverity"), enumName(m_selectedSeverity)},
+            {QStringLiteral("scrollOffset"), m_desktopScroll ? double(m_desktopScroll->verticalScrollBar()->value()) : 0.0}};
+}
+
+void CreateIssueScreen::restoreStateFromNavigation()
+{
+    const std::optional<QVariantMap> state = routes() ? routes()->getCurrentNavigationState() : std::nullopt;
+    if (!state || state->isEmpty())
+        return;
+    const auto present = [&state](const char* key) {
+        const QVariant v = state->value(QLatin1String(key));
+        return v.isValid() && !v.isNull();
+    };
+    const auto text = [&state](const char* key) {
+        const QVariant v = state->value(QLatin1String(key));
+        if (!createIssueIsText(v))
+            throw CreateIssueRestoreStop(QStringLiteral("%1 is not a text").arg(QLatin1String(key)));
+        return v.toString();
+    };
+    try {
+        if (present("currentStep")) {
+            const QVariant v = state->value(QStringLiteral("currentStep"));
+            if (!createIssueIsInteger(v))
+                throw CreateIssueRestoreStop(QStringLiteral("currentStep is not an integer"));
+            m_restoredStep = std::clamp(v.toInt(), 0, 2);
+            m_stepper->setCurrentStep(m_restoredStep);
+        }
+        if (present("selectedTechnicianId"))
+            m_selectedTechnicianId = text("selectedTechnicianId");
+        if (present("selectedBuildingManagerId"))
+            m_selectedBuildingManagerId = text("selectedBuildingManagerId");
+        if (present("selectedBuildingId"))
+            m_selectedBuildingId = text("selectedBuildingId");
+        if (present("selectedElevatorId"))
+            m_selectedElevatorId = text("selectedElevatorId");
+        if (present("isUrgent")) {
+            const QVariant v = state->value(QStringLiteral("isUrgent"));
+            if (v.typeId() != QMetaType::Bool)
+                throw CreateIssueRestoreStop(QStringLiteral("isUrgent is not a boolean"));
+            m_isUrgent = v.toBool();
+        }
+        if (present("selectedCategory"))
+            m_selectedCategory = text("selectedCategory");
+        if (present("selectedSeverity")) {
+            const QString name = text("selectedSeverity");
+            m_selectedSeverity = IssueSeverity::MEDIUM;
+            for (IssueSeverity s : {IssueSeverity::LOW, IssueSeverity::MEDIUM, IssueSeverity::HIGH, IssueSeverity::CRITICAL})
+                if (enumName(s) == name)
+                    m_selectedSeverity = s;
+        }
+        const QVariant offset = state->value(QStringLiteral("scrollOffset"));
+        if (offset.isValid() && offset.canConvert<double>())
+            m_restoredScroll = offset.toDouble();
+        Logger::info(QStringLiteral("CreateIssueScreen: State restored"));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("CreateIssueScreen: Error restoring state"), e);
+    }
+}
+
+void CreateIssueScreen::onFirstFrame()
+{
+    if (m_restoredScroll > 0 && m_desktopScroll) {
+        QPointer<QScrollArea> scroll(m_desktopScroll);
+        const double offset = m_restoredScroll;
+        QTimer::singleShot(0, this, [scroll, offset] {
+            if (scroll)
+                scroll->verticalScrollBar()->setValue(int(offset));
+        });
+    }
+}

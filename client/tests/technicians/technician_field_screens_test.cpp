@@ -108,7 +108,12 @@ struct FieldWorld : HomeWorld {
     }
 };
 
-void fieldShot(QWidget* w, const QString& name) { w->grab().save(shotPath(name)); }
+// After the page's slide-in and the last layout pass.
+void fieldShot(QWidget* w, const QString& name)
+{
+    QTest::qWait(500);
+    w->grab().save(shotPath(name));
+}
 
 QStringList comboTexts(QComboBox* box)
 {

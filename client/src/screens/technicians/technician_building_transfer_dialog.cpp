@@ -357,7 +357,7 @@ void TechnicianBuildingTransferDialog::redrawList()
         badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 2px 8px; "
                                             "font-size: 11px; font-weight: 600; }")
                                  .arg(transferTint(), AppColors::primary.name()));
-        line->addWidget(badge);
+        line->addWidget(badge, 0, Qt::AlignVCenter);
         connect(row, &ClickableFrame::clicked, this, [this, b] { toggleBuilding(b); });
         m_list->addWidget(row);
     }

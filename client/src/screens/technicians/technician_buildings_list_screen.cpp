@@ -442,7 +442,8 @@ void TechnicianBuildingsListScreen::build()
     QList<MenuEntry> menu{{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")},
                           {QStringLiteral("reset_filters"), QStringLiteral("Filtreleri Temizle"), QStringLiteral("filter_alt_off")},
                           {QStringLiteral("map"), QStringLiteral("Yapı Haritası"), QStringLiteral("map")}};
-    auto* bar = new CustomAppBar({.title = QStringLiteral("Tüm Yapılar"),
+    auto* bar = new AppBarWithActions({.title = QStringLiteral("Tüm Yapılar"),
+                                  .showBackButton = true,
                                   .menuItems = menu,
                                   .onMenuItemSelected = [this](const QString& key) { chooseMenuEntry(key); }});
     bar->setObjectName(QStringLiteral("technicianBuildingsListAppBar"));

@@ -246,7 +246,8 @@ void TechnicianElevatorsScreen::build()
 {
     QList<MenuEntry> menu{{QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("refresh")},
                           {QStringLiteral("reset_filters"), QStringLiteral("Filtreleri Temizle"), QStringLiteral("filter_alt_off")}};
-    auto* bar = new CustomAppBar({.title = QStringLiteral("Asansörlerim"),
+    auto* bar = new AppBarWithActions({.title = QStringLiteral("Asansörlerim"),
+                                  .showBackButton = true,
                                   .menuItems = menu,
                                   .onMenuItemSelected = [this](const QString& key) { chooseMenuEntry(key); }});
     bar->setObjectName(QStringLiteral("technicianElevatorsAppBar"));

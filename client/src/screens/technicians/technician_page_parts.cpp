@@ -38,6 +38,7 @@ QPushButton* filledButton(const QString& objectName, const QString& text, const 
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
+    b->setMinimumWidth(120);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
                                     "padding: 8px 16px; font-weight: 600; } "
                                     "QPushButton:disabled { background: #BDBDBD; color: #F5F5F5; }")
@@ -51,6 +52,7 @@ QPushButton* outlinedButton(const QString& objectName, const QString& text)
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(44);
+    b->setMinimumWidth(100);
     b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; "
                                     "border-radius: 8px; padding: 8px 16px; font-weight: 600; } "
                                     "QPushButton:disabled { color: #9E9E9E; border-color: #BDBDBD; }")

@@ -329,6 +329,7 @@ QJsonObject updateUser(FunctionCall& call)
     QJsonObject columns = writableColumns(values);
     if (!isManager(call) && columns.contains("role") && columns.value("role").toString() != current->role)
         throw FunctionError(QStringLiteral("Only managers may change a role"));
+    refuseOwnRoleOrActivityChange(call, id, *current, columns);
     // A technician's own record: the profile screen sends it whole, but only
     // the phone, the e-mail and the certificate number are his to change.
     if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician")) {
@@ -339,7 +340,6 @@ QJsonObject updateUser(FunctionCall& call)
                 throw FunctionError(
                     QStringLiteral("A technician changes only his phone, e-mail and certificate number"), 403);
     }
-    refuseOwnRoleOrActivityChange(call, id, *current, columns);
     if (columns.isEmpty())
         return success();
 

@@ -136,8 +136,13 @@ QJsonValue visibleBuilding(FunctionCall& call, const QString& id)
                         {textParam(id)});
 }
 
+// A technician gets his own buildings only (primary or in his list); the
+// rest of the firm's buildings are the managers'.
 QJsonObject getActiveBuildings(FunctionCall& call)
 {
+    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician"))
+        return success({{"buildings", buildingList(call, "b.is_active AND b.id IN " + kTechnicianBuildingIds,
+                                                   {textParam(call.identity.userId)})}});
     return success({{"buildings", buildingList(call, "b.is_active")}});
 }
 

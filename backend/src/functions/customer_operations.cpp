@@ -326,10 +326,20 @@ QJsonObject updateUser(FunctionCall& call)
         requireRole(values);
     if (values.value("email").isString() && values.value("email").toString().trimmed().isEmpty())
         values.remove("email");
-    const QJsonObject columns = writableColumns(values);
+    QJsonObject columns = writableColumns(values);
     if (!isManager(call) && columns.contains("role") && columns.value("role").toString() != current->role)
         throw FunctionError(QStringLiteral("Only managers may change a role"));
     refuseOwnRoleOrActivityChange(call, id, *current, columns);
+    // A technician's own record: the profile screen sends it whole, but only
+    // the phone, the e-mail and the certificate number are his to change.
+    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician")) {
+        columns = changedColumns(call.db, id, columns);
+        static const QStringList kOwn{"email", "phone", "certificate_number"};
+        for (auto it = columns.begin(); it != columns.end(); ++it)
+            if (!kOwn.contains(it.key()))
+                throw FunctionError(
+                    QStringLiteral("A technician changes only his phone, e-mail and certificate number"), 403);
+    }
     if (columns.isEmpty())
         return success();
 

@@ -190,6 +190,24 @@ QJsonObject getTechnicians(FunctionCall& call)
 }
 
 } // namespace technician_list_actions
+namespace technician_roster {
+
+// The active technicians by name. Managers get the contact data; a
+// technician gets only who is who, for the names on the building cards.
+QJsonObject getTechnicians(FunctionCall& call)
+{
+    const bool manager = call.identity.isService() || call.identity.appRole == QLatin1String("manager");
+    const QByteArray contact = manager ? "'email', coalesce(p.email, ''), 'phone', coalesce(p.phone, ''), "
+                                         "'created_at', p.created_at, 'updated_at', p.updated_at"
+                                       : "'email', '', 'phone', ''";
+    return success({{"technicians",
+                     jsonAsService(call,
+                                   "SELECT coalesce(jsonb_agg(jsonb_build_object('id', p.id::text, "
+                                   "'name', coalesce(p.name, ''), " + contact + ") ORDER BY p.name, p.id), '[]'::jsonb) "
+                                   "FROM public.profiles p WHERE p.role = 'technician' AND p.is_active")}});
+}
+
+} // namespace technician_roster
 
 void registerManagerOperations(FunctionRegistry& registry)
 {
@@ -206,6 +224,7 @@ void registerManagerOperations(FunctionRegistry& registry)
                 {"getQRLocationUsers", &qr_log_actions::getQRLocationUsers},
                 {"getTechnicians", &technician_list_actions::getTechnicians}},
                kManagers);
+    function.action(QStringLiteral("getTechnicians"), makeAction(&technician_roster::getTechnicians, kStaff));
     registry.add(std::move(function));
 }
 

@@ -148,11 +148,17 @@ TEST(AssetOperations, BuildingManagersReadOnlyTheirOwnBuildings)
                     .value("buildings")
                     .toArray()
                     .isEmpty());
-    EXPECT_EQ(callAction(f.backend, f.technician, "building-operations", "getActiveBuildings", {})
-                  .value("buildings")
-                  .toArray()
-                  .size(),
-              2);
+    // a technician reads the buildings he serves only
+    EXPECT_TRUE(callAction(f.backend, f.technician, "building-operations", "getActiveBuildings", {})
+                    .value("buildings")
+                    .toArray()
+                    .isEmpty());
+    f.backend.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid WHERE id = $2::uuid",
+                  {f.technicianUser.id.toUtf8(), f.building.toUtf8()});
+    const QJsonArray served =
+        callAction(f.backend, f.technician, "building-operations", "getActiveBuildings", {}).value("buildings").toArray();
+    ASSERT_EQ(served.size(), 1);
+    EXPECT_EQ(served[0].toObject().value("id"), f.building);
 }
 
 TEST(AssetOperations, RefusalsSayWhy)

@@ -362,7 +362,8 @@ TEST_F(UserServiceTest, AssignmentRefusalsAndHalfDoneWrites)
     EXPECT_EQ(
         sqlText("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {building.toUtf8()}),
         technician.id);
-    EXPECT_TRUE(profileRow(technician.id).value("building_ids").toArray().isEmpty());
+    // the building's own write already put it in his list (the backend keeps the lists with the buildings)
+    EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), QJsonArray{building});
 
     // without the technician's current list no list is written
     const QString other = buildingWith({});
@@ -375,7 +376,8 @@ TEST_F(UserServiceTest, AssignmentRefusalsAndHalfDoneWrites)
     });
     const QString unread = errorOf([&] { test::waitFor(users.assignToBuildingAsPrimary(technician.id, other)); });
     EXPECT_TRUE(unread.startsWith("Exception: Failed to get current building_ids: ")) << unread.toStdString();
-    EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), QJsonArray{"b-eski"});
+    // the program wrote no list; the backend's follows the building that moved
+    EXPECT_EQ(profileRow(technician.id).value("building_ids").toArray(), (QJsonArray{"b-eski", other}));
 }
 
 TEST_F(UserServiceTest, RemovingABuildingFromATechnician)

@@ -8,7 +8,11 @@
 
 #include <functional>
 
+class AuthProvider;
 class BackendClient;
+class EdgeFunctionService;
+class IAuthService;
+class UrlOpener;
 class BuildingProvider;
 class IBuildingService;
 class IElevatorService;
@@ -35,4 +39,13 @@ struct TechnicianScreenDeps {
     // Pages the small-screen forms push, by screen name; none: nothing opens.
     std::function<QWidget*(const QString& screen, const QVariantMap& args)> page;
     ClockFn clock;
+    // The technician's own pages: the signed-in user, the password check,
+    // the function calls with the session's role, links to other programs.
+    AuthProvider* auth = nullptr;
+    IAuthService* authService = nullptr;
+    EdgeFunctionService* functions = nullptr;
+    UrlOpener* urls = nullptr;
+    // The map service's hosts (settings).
+    QString mapsHost = QStringLiteral("https://www.google.com");
+    QString shortMapsHost = QStringLiteral("https://maps.google.com");
 };

@@ -5,12 +5,19 @@
 #include "navigation/state_reader.h"
 #include "providers/building_provider.h"
 #include "providers/technician_provider.h"
+#include "screens/technicians/building_assignment_screen.h"
+#include "screens/technicians/technician_building_transfer_dialog.h"
+#include "screens/technicians/technician_buildings_list_screen.h"
 #include "screens/technicians/technician_detail_screen.h"
+#include "screens/technicians/technician_elevators_screen.h"
+#include "screens/technicians/technician_profile_screen.h"
 #include "screens/technicians/technician_form_screen.h"
 #include "screens/technicians/technician_list_screen.h"
 #include "screens/technicians/technician_screen_deps.h"
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
@@ -40,6 +47,15 @@ QWidget* technicianDetailFor(const StateReader& args, TechnicianScreenDeps deps,
     return new TechnicianDetailScreen(std::move(deps), id, record, context);
 }
 
+QWidget* buildingAssignmentFor(const StateReader& args, TechnicianScreenDeps deps, const ScreenContext& context)
+{
+    std::optional<QString> building = args.text(QStringLiteral("buildingId"));
+    if (building && building->isEmpty())
+        building.reset();
+    return new BuildingAssignmentScreen(std::move(deps), args.text(QStringLiteral("technicianId")).value_or(QString()),
+                                        std::move(building), context);
+}
+
 } // namespace
 
 TechnicianScreenDeps technicianScreenDeps(ServiceLocator& registry)
@@ -52,9 +68,12 @@ TechnicianScreenDeps technicianScreenDeps(ServiceLocator& registry)
     deps.maintenances = registry.tryGet<MaintenanceService>();
     deps.issues = registry.tryGet<IIssueService>();
     deps.activities = registry.tryGet<ManagerNotificationService>();
+    deps.authService = registry.tryGet<IAuthService>();
+    deps.functions = registry.tryGet<EdgeFunctionService>();
     if (ElevatorApp* app = ElevatorApp::instance()) {
         deps.technicians = &app->technicianProvider();
         deps.buildingList = &app->buildingProvider();
+        deps.auth = &app->authProvider();
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     }
     return deps;
@@ -73,6 +92,9 @@ void registerTechnicianDesktopScreens(ScreenBuilders& builders)
         std::optional<Technician> technician = technicianArgument(StateReader(b.args.values()), deps);
         return new TechnicianFormScreen(std::move(deps), std::move(technician), b.context);
     });
+    builders.add(QStringLiteral("BuildingAssignmentScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return buildingAssignmentFor(StateReader(b.args.values()), technicianScreenDeps(*b.context.services), b.context);
+    });
 }
 
 void registerTechnicianPages(ElevatorApp& app, ServiceLocator& registry)
@@ -88,5 +110,30 @@ void registerTechnicianPages(ElevatorApp& app, ServiceLocator& registry)
         TechnicianScreenDeps deps = technicianScreenDeps(*r);
         std::optional<Technician> technician = technicianArgument(StateReader(args), deps);
         return new TechnicianFormScreen(std::move(deps), std::move(technician), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("BuildingAssignmentScreen"), [r](const QVariantMap& args) -> QWidget* {
+        return buildingAssignmentFor(StateReader(args), technicianScreenDeps(*r), ScreenContext::page(r));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianBuildingTransferDialog"), [r](const QVariantMap& args) -> QWidget* {
+        TechnicianScreenDeps deps = technicianScreenDeps(*r);
+        std::optional<Technician> technician = technicianArgument(StateReader(args), deps);
+        if (!technician)
+            return nullptr;
+        return new TechnicianBuildingTransferDialog(std::move(deps), std::move(*technician));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianProfileScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new TechnicianProfileScreen(technicianScreenDeps(*r));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianBuildingsListScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new TechnicianBuildingsListScreen(technicianScreenDeps(*r));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianElevatorsScreen"), [r](const QVariantMap&) -> QWidget* {
+        return new TechnicianElevatorsScreen(technicianScreenDeps(*r));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianStatisticsScreen"), [](const QVariantMap&) -> QWidget* {
+        return new TechnicianAnnouncementScreen(QStringLiteral("İstatistiklerim"), QStringLiteral("bar_chart"));
+    });
+    app.setPageFactory(QStringLiteral("TechnicianAppGuideScreen"), [](const QVariantMap&) -> QWidget* {
+        return new TechnicianAnnouncementScreen(QStringLiteral("Uygulama Rehberi"), QStringLiteral("menu_book"));
     });
 }

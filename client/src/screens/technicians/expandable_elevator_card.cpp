@@ -1,0 +1,303 @@
+#include "screens/technicians/expandable_elevator_card.h"
+
+#include "components/expandable_card_parts.h"
+#include "components/snack_bar.h"
+#include "enums/elevator_type.h"
+#include "layouts/page_navigator.h"
+#include "platform/core/file_facilities.h"
+#include "services/interfaces/i_building_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/display_utils.h"
+#include "utils/logger.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace ECP = ExpandableCardParts;
+
+namespace {
+
+const QColor kElevatorRed = QColor::fromRgba(0xFFF44336);
+const QColor kElevatorAmber = QColor::fromRgba(0xFFFFC107);
+const QColor kElevatorGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kElevatorBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kElevatorGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kElevatorBlueGrey = QColor::fromRgba(0xFF607D8B);
+const QString kNotGiven = QStringLiteral("Belirtilmemiş");
+
+} // namespace
+
+ExpandableElevatorCard::ExpandableElevatorCard(Elevator elevator, std::function<void()> onTap,
+                                               std::optional<Building> building, ExpandableElevatorCardDeps deps,
+                                               QWidget* parent)
+    : QFrame(parent)
+    , m_elevator(std::move(elevator))
+    , m_onTap(std::move(onTap))
+    , m_building(std::move(building))
+    , m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("expandableElevatorCard"));
+    build();
+}
+
+ExpandableElevatorCard::~ExpandableElevatorCard() = default;
+
+ExpandableElevatorCard::Status ExpandableElevatorCard::maintenanceStatus(const Elevator& e, const QDateTime& now)
+{
+    const QString excluded = QStringLiteral("Bakıma Dahil Değil");
+    const QString due = QStringLiteral("Periyodik Bakım Gerekli");
+    if (e.labelColor == LabelColor::red)
+        return {excluded, kElevatorRed};
+    if (e.labelColor == LabelColor::yellow)
+        return {excluded, kElevatorAmber};
+    if (!e.includeInMaintenance)
+        return {excluded, kElevatorGrey};
+    const QDate today = now.date();
+    if (!e.isMaintenanceMonth(today.month()))
+        return {QStringLiteral("Bakım Ayı Değil"), kElevatorBlueGrey};
+    if (!e.lastMaintenance)
+        return {due, kElevatorGrey};
+    const QDate last = e.lastMaintenance->toLocalTime().date();
+    if (last.month() != today.month() || last.year() != today.year())
+        return {due, kElevatorGrey};
+    return {QStringLiteral("Bakım Tamamlandı"), kElevatorGreen};
+}
+
+QString ExpandableElevatorCard::elevatorName(const Elevator& e)
+{
+    if (e.rawCustomLabel && !e.rawCustomLabel->isEmpty())
+        return *e.rawCustomLabel;
+    return QStringLiteral("Asansör ") + DisplayUtils::getDisplayValue(e.serialNumber);
+}
+
+QColor ExpandableElevatorCard::labelColor(LabelColor label)
+{
+    switch (label) {
+    case LabelColor::red:
+        return kElevatorRed;
+    case LabelColor::blue:
+        return kElevatorBlue;
+    case LabelColor::green:
+        return kElevatorGreen;
+    case LabelColor::yellow:
+        return kElevatorAmber;
+    }
+    return kElevatorGrey;
+}
+
+QString ExpandableElevatorCard::typeText(ElevatorType type) { return displayName(type); }
+
+void ExpandableElevatorCard::build()
+{
+    const QColor label = labelColor(m_elevator.labelColor);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#expandableElevatorCard { background: white; border-radius: 16px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    setGraphicsEffect(shadow);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("elevatorCardHeader"));
+    m_header->setCursor(Qt::PointingHandCursor);
+    m_header->installEventFilter(this);
+    auto* head = new QHBoxLayout(m_header);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(12);
+    auto* square = new QLabel;
+    square->setObjectName(QStringLiteral("elevatorLabelSquare"));
+    square->setFixedSize(44, 44);
+    square->setAlignment(Qt::AlignCenter);
+    square->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), Qt::white, 24));
+    square->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(label.name()));
+    auto* glow = new QGraphicsDropShadowEffect(square);
+    glow->setBlurRadius(10);
+    glow->setOffset(0, 2);
+    glow->setColor(QColor(label.red(), label.green(), label.blue(), 90));
+    square->setGraphicsEffect(glow);
+    head->addWidget(square);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel* name = AppTypography::titleMedium().withWeight(600).label(QString());
+    name->setObjectName(QStringLiteral("elevatorCardName"));
+    name->setText(name->fontMetrics().elidedText(elevatorName(m_elevator), Qt::ElideRight, 240));
+    name->setToolTip(elevatorName(m_elevator));
+    names->addWidget(name);
+    auto* place = new QHBoxLayout;
+    place->setSpacing(4);
+    auto* glyph = new QLabel;
+    glyph->setPixmap(AppIcons::pixmap(QStringLiteral("business"), kElevatorGrey, 14));
+    place->addWidget(glyph);
+    QLabel* building = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    building->setObjectName(QStringLiteral("elevatorCardBuilding"));
+    building->setText(building->fontMetrics().elidedText(m_elevator.buildingName, Qt::ElideRight, 220));
+    place->addWidget(building, 1);
+    names->addLayout(place);
+    head->addLayout(names, 1);
+    m_arrow = new QLabel;
+    m_arrow->setFixedSize(32, 32);
+    m_arrow->setAlignment(Qt::AlignCenter);
+    m_arrow->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(ECP::rgba(label, 0.12)));
+    m_arrow->setPixmap(AppIcons::pixmap(QStringLiteral("keyboard_arrow_down"), label, 22));
+    head->addWidget(m_arrow);
+    column->addWidget(m_header);
+
+    m_details = new QWidget;
+    m_details->setObjectName(QStringLiteral("elevatorCardDetails"));
+    auto* details = new QVBoxLayout(m_details);
+    details->setContentsMargins(0, 8, 0, 0);
+    details->setSpacing(6);
+    const Status status = maintenanceStatus(m_elevator, QDateTime::currentDateTime());
+    auto* statusRow = new QHBoxLayout;
+    auto* statusIcon = new QLabel;
+    statusIcon->setFixedSize(36, 36);
+    statusIcon->setAlignment(Qt::AlignCenter);
+    statusIcon->setPixmap(AppIcons::pixmap(QStringLiteral("build"), status.color, 20));
+    statusIcon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 18px; }").arg(ECP::rgba(status.color, 0.15)));
+    statusRow->addWidget(statusIcon);
+    auto* statusTexts = new QVBoxLayout;
+    statusTexts->setSpacing(0);
+    statusTexts->addWidget(AppTypography::labelSmall().withColor(AppColors::textSecondary).label(QStringLiteral("Bakım Durumu")));
+    m_status = AppTypography::bodyMedium().withWeight(600).withColor(status.color).label(status.text);
+    m_status->setObjectName(QStringLiteral("elevatorCardStatus"));
+    statusTexts->addWidget(m_status);
+    statusRow->addLayout(statusTexts, 1);
+    details->addLayout(statusRow);
+
+    const auto addRow = [&](const QString& icon, const QString& caption, const QString& value) {
+        QLabel* v = nullptr;
+        details->addWidget(ECP::detailRow(icon, caption, v, value));
+        m_rows.append({caption, value});
+    };
+    addRow(QStringLiteral("business"), QStringLiteral("Bina"), m_elevator.buildingName);
+    addRow(QStringLiteral("qr_code"), QStringLiteral("Seri No"), DisplayUtils::getDisplayValue(m_elevator.serialNumber));
+    addRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_elevator.address);
+    addRow(QStringLiteral("location_city"), QStringLiteral("İlçe"), m_elevator.district);
+    addRow(QStringLiteral("precision_manufacturing"), QStringLiteral("Marka/Model"),
+           DisplayUtils::getDisplayValue(m_elevator.brand) + QStringLiteral(" ") + DisplayUtils::getDisplayValue(m_elevator.model));
+    addRow(QStringLiteral("category"), QStringLiteral("Tip"), typeText(m_elevator.type));
+    addRow(QStringLiteral("fitness_center"), QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(m_elevator.capacity));
+    addRow(QStringLiteral("layers"), QStringLiteral("Kat Sayısı"), DisplayUtils::getDisplayValueForStops(m_elevator.numberOfStops));
+    addRow(QStringLiteral("speed"), QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(m_elevator.speed));
+    if (m_elevator.managerName != kNotGiven || m_elevator.managerContact != kNotGiven) {
+        if (m_elevator.managerName != kNotGiven)
+            addRow(QStringLiteral("person"), QStringLiteral("Yapı Yöneticisi"), m_elevator.managerName);
+        if (m_elevator.managerContact != kNotGiven)
+            addRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_elevator.managerContact);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_detail = ECP::actionButton(QStringLiteral("elevatorDetailButton"), QStringLiteral("info"), QStringLiteral("Detay"), AppColors::primary);
+    m_map = ECP::actionButton(QStringLiteral("elevatorMapButton"), QStringLiteral("map"), QStringLiteral("Harita"), kElevatorBlue);
+    m_route = ECP::actionButton(QStringLiteral("elevatorRouteButton"), QStringLiteral("directions"), QStringLiteral("Rota"), kElevatorGreen);
+    for (QPushButton* b : {m_detail, m_map, m_route})
+        buttons->addWidget(b, 1);
+    connect(m_detail, &QPushButton::clicked, this, [this] {
+        if (m_onTap)
+            m_onTap();
+    });
+    connect(m_map, &QPushButton::clicked, this, &ExpandableElevatorCard::showOnMap);
+    connect(m_route, &QPushButton::clicked, this, &ExpandableElevatorCard::openRoute);
+    details->addLayout(buttons);
+    column->addWidget(m_details);
+    m_animation = ECP::makeExpander(m_details, 300, QEasingCurve::InOutCubic);
+    updateActions();
+}
+
+void ExpandableElevatorCard::updateActions()
+{
+    const bool enabled = ECP::hasConfirmedPosition(m_building);
+    m_map->setEnabled(enabled);
+    m_route->setEnabled(enabled);
+}
+
+bool ExpandableElevatorCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        toggleExpansion();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void ExpandableElevatorCard::toggleExpansion()
+{
+    m_expanded = !m_expanded;
+    const QColor label = labelColor(m_elevator.labelColor);
+    m_arrow->setPixmap(AppIcons::pixmap(m_expanded ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"),
+                                        label, 22));
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+        shadow->setBlurRadius(m_expanded ? 24 : 12);
+        shadow->setOffset(0, m_expanded ? 8 : 3);
+    }
+    ECP::runExpander(m_animation, m_details, m_expanded);
+    if (m_expanded)
+        QCoro::connect(loadBuilding(), this, [] {});
+}
+
+void ExpandableElevatorCard::offerBuilding(const std::optional<Building>& building)
+{
+    if (!building || m_building)
+        return;
+    m_building = building;
+    m_loadingBuilding = false;
+    updateActions();
+}
+
+QCoro::Task<void> ExpandableElevatorCard::loadBuilding()
+{
+    if (m_building || m_loadingBuilding || !m_deps.buildings)
+        co_return;
+    QPointer<ExpandableElevatorCard> self(this);
+    m_loadingBuilding = true;
+    try {
+        const Building building = co_await m_deps.buildings->getBuilding(m_elevator.buildingId);
+        if (!self)
+            co_return;
+        m_building = building;
+        m_loadingBuilding = false;
+        updateActions();
+    } catch (...) {
+        Logger::error(QStringLiteral("Error loading building for elevator card"), std::current_exception());
+        if (self)
+            m_loadingBuilding = false;
+    }
+}
+
+void ExpandableElevatorCard::showOnMap()
+{
+    PageNavigator* navigator = PageNavigator::of(this);
+    QWidget* page = navigator && m_deps.mapPage ? m_deps.mapPage(m_elevator.buildingId) : nullptr;
+    if (!page) {
+        SnackBar::error(this, QStringLiteral("Harita açılırken hata oluştu"), 4000);
+        return;
+    }
+    navigator->push(page, [](const QVariant&) {});
+}
+
+QList<QUrl> ExpandableElevatorCard::routeLinks() const
+{
+    return m_building ? ECP::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>();
+}
+
+void ExpandableElevatorCard::openRoute()
+{
+    if (!m_building || !m_building->latitude || !m_building->longitude)
+        return;
+    ECP::openRoute(this, m_deps.urls ? *m_deps.urls : UrlOpener::shared(), routeLinks(), m_building->name);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "layouts/screen.h"
+#include "screens/technicians/technician_screen_deps.h"
+
+#include <QCoroTask>
+
+class FormTextField;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The signed-in technician's own profile: the view, the edit form (phone,
+// e-mail and certificate number) and the password change, on one page.
+class TechnicianProfileScreen : public Screen {
+    Q_OBJECT
+public:
+    enum class Face { view, edit, password };
+
+    explicit TechnicianProfileScreen(TechnicianScreenDeps deps, QWidget* parent = nullptr);
+    ~TechnicianProfileScreen() override;
+
+    static QString validateEmail(const QString& value);
+    static QString validatePhone(const QString& value);
+    static QString validatePassword(const QString& value);
+    static QString validateConfirmPassword(const QString& value, const QString& newPassword);
+
+    QCoro::Task<void> loadTechnicians();
+    QCoro::Task<void> saveProfile();
+    QCoro::Task<void> changePassword();
+    void setFace(Face face);
+
+    Face face() const { return m_face; }
+    bool isBusy() const { return m_busy; }
+    FormTextField* nameField() const { return m_name; }
+    FormTextField* phoneField() const { return m_phone; }
+    FormTextField* emailField() const { return m_email; }
+    FormTextField* certificateField() const { return m_certificate; }
+    FormTextField* identityField() const { return m_identity; }
+    FormTextField* currentPasswordField() const { return m_current; }
+    FormTextField* newPasswordField() const { return m_new; }
+    FormTextField* repeatPasswordField() const { return m_repeat; }
+    // The texts the profile view shows now, by the rows' object names.
+    QString shownText(const QString& objectName) const;
+
+protected:
+    void onFirstFrame() override;
+
+private:
+    void initControllers();
+    void redraw();
+    QWidget* buildProfileView();
+    QWidget* buildProfileEditForm();
+    QWidget* buildPasswordChangeForm();
+
+    TechnicianScreenDeps m_deps;
+    Face m_face = Face::view;
+    bool m_busy = false;
+    FormTextField* m_name = nullptr;
+    FormTextField* m_phone = nullptr;
+    FormTextField* m_email = nullptr;
+    FormTextField* m_certificate = nullptr;
+    FormTextField* m_identity = nullptr;
+    FormTextField* m_current = nullptr;
+    FormTextField* m_new = nullptr;
+    FormTextField* m_repeat = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_progress = nullptr;
+    QWidget* m_viewHost = nullptr;
+    QVBoxLayout* m_viewColumn = nullptr;
+    QWidget* m_view = nullptr;
+    QWidget* m_edit = nullptr;
+    QWidget* m_password = nullptr;
+};
+
+// The two module pages that announce a feature of a later update.
+class TechnicianAnnouncementScreen : public Screen {
+    Q_OBJECT
+public:
+    TechnicianAnnouncementScreen(const QString& title, const QString& icon, QWidget* parent = nullptr);
+};

@@ -21,6 +21,7 @@
 #include "components/realtime_error_presenter.h"
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
+#include "screens/issues/issue_detail_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/notes/notes_pages.h"
 #include "screens/onsite/onsite_pages.h"
@@ -283,6 +284,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenancePages(*this, m_registry);
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
+    registerIssueDetailPages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerQrPages(*this, m_registry);

@@ -9,6 +9,7 @@
 #include "screens/home/home_pages.h"
 #include "screens/import/import_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "screens/issues/issue_detail_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
@@ -42,6 +43,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMapDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
+    registerIssueDetailDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerContractDetailDesktopScreens(builders);
     registerQrDesktopScreens(builders);

@@ -22,6 +22,7 @@
 #include "components/realtime_error_presenter.h"
 #include "navigation/page_routes.h"
 #include "screens/home/home_pages.h"
+#include "screens/issues/issue_detail_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/notifications/notification_pages.h"
 #include "screens/issues/issue_create_pages.h"
@@ -289,6 +290,7 @@ void ElevatorApp::registerStartPages()
     registerIssuePages(*this, m_registry);
     registerIssueResolutionPages(*this, m_registry);
     registerIssueCreatePages(*this, m_registry);
+    registerIssueDetailPages(*this, m_registry);
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);

@@ -9,6 +9,7 @@
 #include "screens/home/home_pages.h"
 #include "screens/import/import_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "screens/issues/issue_detail_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/issues/issue_create_pages.h"
 #include "screens/manager/building_pages.h"
@@ -45,6 +46,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
     registerIssueCreateDesktopScreens(builders);
+    registerIssueDetailDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerContractDetailDesktopScreens(builders);
     registerQrDesktopScreens(builders);

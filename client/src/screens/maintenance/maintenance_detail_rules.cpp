@@ -289,6 +289,11 @@ MediaHeader mediaHeader(const QList<MaintenanceMedia>& media)
     int videos = 0;
     for (const MaintenanceMedia& item : media)
         (item.mediaType == MediaType::video ? videos : photos)++;
+    return mediaHeader(photos, videos);
+}
+
+MediaHeader mediaHeader(int photos, int videos)
+{
     MediaHeader h;
     h.hasVideo = videos > 0;
     if (photos > 0 && videos > 0) {

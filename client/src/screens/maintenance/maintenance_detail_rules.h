@@ -91,6 +91,8 @@ struct MediaHeader {
     bool hasVideo = false;
 };
 MediaHeader mediaHeader(const QList<MaintenanceMedia>& media);
+// The same from counts (an issue also counts its older photo addresses).
+MediaHeader mediaHeader(int photos, int videos);
 
 // ------------------------------------------------------------------ parts
 struct PartLine {

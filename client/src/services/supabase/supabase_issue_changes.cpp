@@ -133,6 +133,7 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
 {
     try {
         const double total = change.partsCost + change.laborCost;
+        std::optional<QJsonObject> refusal;
         try {
             const QJsonObject data{{QStringLiteral("issueId"), issueId},
                                    {QStringLiteral("partsCost"), change.partsCost},
@@ -142,14 +143,21 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
                                    {QStringLiteral("replacedPartsNotes"), change.replacedPartsNotes},
                                    {QStringLiteral("totalCost"), total}};
             const QJsonObject reply = co_await call(QStringLiteral("updateApprovedIssueCosts"), data);
-            if (!EdgeReply::succeeded(reply))
+            if (EdgeReply::refused(reply))
+                refusal = reply;
+            else if (!EdgeReply::succeeded(reply))
                 throw edgeFailure(reply);
-            logInfo(QStringLiteral("Costs updated for resolved issue: ") + issueId);
-            co_return;
+            else {
+                logInfo(QStringLiteral("Costs updated for resolved issue: ") + issueId);
+                co_return;
+            }
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for updateApprovedIssueCosts, falling back to direct query"),
                      e);
         }
+        // a refusal is the answer: only an unreachable function falls back
+        if (refusal)
+            throw edgeFailure(*refusal);
         QJsonObject columns{{QStringLiteral("updated_at"), TurkishTimeHelper::nowTurkishTimeString()},
                             {QStringLiteral("parts_cost"), change.partsCost},
                             {QStringLiteral("labor_cost"), change.laborCost},

@@ -206,24 +206,33 @@ QCoro::Task<void> SupabaseIssueService::statusFallback(QString issueId)
 QCoro::Task<void> SupabaseIssueService::updateStatus(QString issueId, IssueStatus)
 {
     try {
+        std::optional<QJsonObject> refusal;
         try {
             const QJsonObject data{{QStringLiteral("issueId"), issueId},
                                    {QStringLiteral("status"), QStringLiteral("inProgress")},
                                    {QStringLiteral("startTime"), issueLocalStamp()}};
             const QJsonObject reply = co_await call(QStringLiteral("updateIssueStatus"), data);
-            if (!EdgeReply::succeeded(reply))
+            if (EdgeReply::refused(reply))
+                refusal = reply;
+            else if (!EdgeReply::succeeded(reply))
                 throw edgeFailure(reply);
-            logInfo(QStringLiteral("Updated status for issue: %1 to Devam Ediyor via edge function").arg(issueId));
-            co_return;
+            else {
+                logInfo(QStringLiteral("Updated status for issue: %1 to Devam Ediyor via edge function").arg(issueId));
+                co_return;
+            }
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for updateStatus, falling back to direct query"), e);
         }
+        // a refusal is the answer: only an unreachable function falls back
+        if (refusal)
+            throw edgeFailure(*refusal);
         co_await statusFallback(issueId);
         logInfo(QStringLiteral("Updated status for issue: %1 to Devam Ediyor via direct update").arg(issueId));
         const Issue check = co_await getIssueById(issueId);
+        // a row the table rules kept unchanged is no start of the work
         if (check.status != IssueStatus::inProgress)
-            logError(QStringLiteral("Status update verification failed. Expected: inProgress, Got: ") +
-                     toWire(check.status));
+            throw AppException(QStringLiteral("Status update verification failed. Expected: inProgress, Got: ") +
+                               toWire(check.status));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error updating issue status: "), e);
         throw;

@@ -1,0 +1,61 @@
+#include "screens/issues/issue_detail_pages.h"
+
+#include "app/elevator_app.h"
+#include "layouts/screen_builders.h"
+#include "providers/auth_provider.h"
+#include "providers/qr_session_provider.h"
+#include "services/cache/data_cache_service.h"
+#include "services/core/backend_client.h"
+#include "services/core/service_locator.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_customer_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
+#include "services/maintenance_service.h"
+#include "services/media_upload_service.h"
+#include "services/interfaces/i_system_integration_hooks.h"
+
+IssueDetailDeps issueDetailDeps(ServiceLocator& registry)
+{
+    IssueDetailDeps deps;
+    deps.issues = &registry.get<IIssueService>();
+    deps.hooks = registry.tryGet<ISystemIntegrationHooks>();
+    deps.elevators = &registry.get<IElevatorService>();
+    deps.cache = &registry.get<DataCacheService>();
+    deps.customers = &registry.get<ICustomerService>();
+    deps.functions = &registry.get<EdgeFunctionService>();
+    deps.maintenances = &registry.get<MaintenanceService>();
+    deps.media = &registry.get<MediaUploadService>();
+    deps.client = &registry.get<BackendClient>();
+    deps.qrSession = registry.tryGet<QrSessionProvider>();
+    if (ElevatorApp* app = ElevatorApp::instance()) {
+        deps.auth = &app->authProvider();
+        // the maintenance of the source opens in its small-screen form over the detail
+        deps.maintenancePage = [app](const QString& id) {
+            return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
+                                   {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
+        };
+    }
+    return deps;
+}
+
+void registerIssueDetailDesktopScreens(ScreenBuilders& builders)
+{
+    builders.add(QStringLiteral("IssueDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new IssueDetailScreen(b.args.text(QStringLiteral("issueId")).value_or(QString()), false,
+                                     issueDetailDeps(*b.context.services), b.context);
+    });
+}
+
+void registerIssueDetailPages(ElevatorApp& app, ServiceLocator& registry)
+{
+    ServiceLocator* r = &registry;
+    // A pushed page is always the small-screen form; only the on-site issue
+    // actions set onSite, which allows the start of the repair.
+    app.setPageFactory(QStringLiteral("IssueDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
+        const StateReader reader(args);
+        return new IssueDetailScreen(reader.text(QStringLiteral("issueId")).value_or(QString()),
+                                     args.value(QStringLiteral("onSite")).toBool(), issueDetailDeps(*r),
+                                     ScreenContext::page(r));
+    });
+}

@@ -1,0 +1,1292 @@
+#include "screens/issues/issue_detail_screen.h"
+
+#include "components/app_dialog.h"
+#include "components/detail_card.h"
+#include "components/flow_layout.h"
+#include "components/icon_widgets.h"
+#include "components/loading_indicators.h"
+#include "components/question_dialog.h"
+#include "components/snack_bar.h"
+#include "documents/issue_pdf_service.h"
+#include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
+#include "providers/auth_provider.h"
+#include "providers/qr_session_provider.h"
+#include "providers/route_provider.h"
+#include "screens/issues/issue_cost_dialog.h"
+#include "screens/issues/issue_detail_rules.h"
+#include "screens/maintenance/maintenance_detail_rules.h"
+#include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
+#include "services/customer_service.h"
+#include "services/elevator_service.h"
+#include "services/issue_service.h"
+#include "services/maintenance_service.h"
+#include "services/media_upload_service.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "theme/app_typography.h"
+#include "utils/app_exception.h"
+#include "utils/logger.h"
+#include "utils/uuid.h"
+#include "widgets/app_bars.h"
+#include "widgets/media_viewer.h"
+#include "widgets/network_image.h"
+
+#include <QGridLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace IDR = IssueDetailRules;
+
+namespace {
+
+const QColor kIdGrey(0x75, 0x75, 0x75);
+const QColor kIdLightGrey(0x9E, 0x9E, 0x9E);
+const QColor kIdText(0x33, 0x33, 0x33);
+const QColor kIdRed(0xF4, 0x43, 0x36);
+const QColor kIdApproved(0x38, 0x8E, 0x3C);
+const QColor kIdBrokenImage = QColor::fromRgba(0xFFE57373);
+
+// One label and value line: small screen bold only when asked, desktop always bold.
+QWidget* idInfoRow(const QString& label, const QString& value, const QColor& valueColor, bool bold, bool desktop)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("idInfoRow"));
+    row->setProperty("label", label);
+    row->setProperty("value", value);
+    row->setProperty("valueColor", valueColor.isValid() ? valueColor.name() : QString());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 3, 0, 3);
+    line->setSpacing(12);
+    line->addWidget(AppTypography::bodyMedium().withColor(kIdGrey).withWeight(desktop ? 500 : 400).label(label));
+    QLabel* v = AppTypography::bodyMedium()
+                    .withColor(valueColor.isValid() ? valueColor : kIdText)
+                    .withWeight(desktop || bold ? 700 : 400)
+                    .label(value);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setWordWrap(true);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(v, 1);
+    return row;
+}
+
+QLabel* idCaption(const QString& text) { return AppTypography::bodyMedium().withColor(kIdText).withWeight(600).label(text); }
+
+QLabel* idBody(const QString& text, const QColor& color = kIdText)
+{
+    QLabel* l = AppTypography::bodyMedium().withColor(color).label(text);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel* idItalic(const QString& text, const QColor& color = kIdGrey)
+{
+    QLabel* l = idBody(text, color);
+    QFont f = l->font();
+    f.setItalic(true);
+    l->setFont(f);
+    return l;
+}
+
+QLabel* idEmpty(const QString& text)
+{
+    QLabel* l = idBody(text, kIdGrey);
+    l->setObjectName(QStringLiteral("idEmptyText"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setContentsMargins(0, 8, 0, 8);
+    return l;
+}
+
+QFrame* idChip(const QString& text, const QColor& color, const QString& icon)
+{
+    auto* chip = new QFrame;
+    chip->setObjectName(QStringLiteral("idChip"));
+    chip->setProperty("text", text);
+    chip->setStyleSheet(QStringLiteral("#idChip { background: %1; border-radius: 10px; }")
+                            .arg(AppColors::css(AppColors::withOpacity(color, 10))));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    row->addWidget(new IconView(icon, color, 14));
+    row->addWidget(AppTypography::bodySmall().withColor(color).withWeight(600).label(text));
+    return chip;
+}
+
+QWidget* idCentredProgress(int size)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("idProgress"));
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 12, 0, 12);
+    line->addWidget(new CircularProgress(size, AppColors::primary), 0, Qt::AlignCenter);
+    return holder;
+}
+
+QPushButton* idTextButton(const QString& text, const QString& icon, const QString& name)
+{
+    auto* b = new QPushButton(AppIcons::icon(icon, AppColors::primary, 18), text);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; border: none; "
+                                    "padding: 4px 8px; min-height: 0; }"
+                                    "QPushButton:hover { background: rgba(151, 0, 31, 0.06); border-radius: 6px; }"
+                                    "QPushButton:disabled { background: transparent; color: %2; }")
+                         .arg(AppColors::css(AppColors::primary), AppColors::css(kIdLightGrey)));
+    return b;
+}
+
+MediaItem idMediaItem(const MaintenanceMedia& m)
+{
+    MediaItem item;
+    item.isVideo = m.mediaType == MediaType::video;
+    item.url = m.photoUrl;
+    item.durationText = m.formattedDuration();
+    item.sizeText = m.formattedFileSize();
+    item.description = m.description.value_or(QString());
+    item.componentType = m.componentType.value_or(QString());
+    item.uploadedAt = m.uploadedAt;
+    return item;
+}
+
+} // namespace
+
+IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, IssueDetailDeps deps,
+                                     const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent), m_issueId(std::move(issueId)), m_fromIssueActions(fromIssueActions),
+      m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("issueDetailScreen"));
+    // 1. the desktop view state of this screen's own entry
+    if (isDesktop() && routes()) {
+        m_ownEntry = routes()->currentEntryId();
+        try {
+            const std::optional<QVariantMap> state = routes()->getCurrentNavigationState();
+            if (state && !state->isEmpty()) {
+                const QVariant savedId = state->value(QStringLiteral("issueId"));
+                if (savedId.isValid() && !savedId.isNull() && savedId.toString() != m_issueId) {
+                    Logger::warning(QStringLiteral("IssueDetailScreen: State issue ID mismatch, ignoring state"));
+                } else {
+                    const QVariant offset = state->value(QStringLiteral("scrollOffset"));
+                    const int type = offset.metaType().id();
+                    if ((type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong) &&
+                        offset.toDouble() > 0)
+                        m_pendingScroll = offset.toDouble();
+                }
+            }
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("IssueDetailScreen: Error restoring state"), e);
+        }
+    }
+    // 2. the user as the screen opens
+    if (m_deps.auth)
+        m_currentUser = m_deps.auth->currentUser();
+    // 3. the placeholder until the first load
+    m_currentIssue = Issue{.id = m_issueId, .title = QStringLiteral("Yükleniyor...")};
+    // 4. the screen's own facades
+    if (m_deps.issues)
+        m_issueService = std::make_unique<IssueService>(*m_deps.issues, m_deps.hooks);
+    if (m_deps.cache && m_deps.elevators)
+        m_elevatorService = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
+    if (m_deps.customers && m_deps.functions && m_deps.cache)
+        m_customerService = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("issueDetailBody"));
+    body->setStyleSheet(QStringLiteral("#issueDetailBody { background: %1; }").arg(AppColors::css(AppColors::background)));
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    auto* stackHost = new QWidget;
+    m_stack = new QStackedLayout(stackHost);
+    m_loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(m_loading);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignCenter);
+    loadingColumn->addStretch(1);
+    m_errorHost = new QWidget;
+    (new QVBoxLayout(m_errorHost))->setContentsMargins(24, 24, 24, 24);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("issueDetailScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_errorHost);
+    m_stack->addWidget(m_scroll);
+    bodyColumn->addWidget(stackHost, 1);
+    m_bottomHost = new QWidget;
+    (new QVBoxLayout(m_bottomHost))->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(m_bottomHost);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (isDesktop()) {
+        layout->addWidget(body);
+    } else {
+        m_barHost = new QWidget;
+        auto* barLine = new QVBoxLayout(m_barHost);
+        barLine->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new PageScaffold(m_barHost, body));
+    }
+
+    // the observed holders: a change redraws the screen and loads the issue again
+    if (m_deps.auth)
+        connect(m_deps.auth, &AuthProvider::changed, this, &IssueDetailScreen::observedHolderChanged);
+    if (m_deps.qrSession)
+        connect(m_deps.qrSession, &QrSessionProvider::changed, this, &IssueDetailScreen::observedHolderChanged);
+
+    rebuild();
+    QCoro::connect(loadData(true), this, [] {});
+}
+
+IssueDetailScreen::~IssueDetailScreen()
+{
+    if (m_callbackRegistered && routes()) {
+        try {
+            routes()->clearIssuePdfExportCallback();
+        } catch (...) {
+        }
+    }
+}
+
+void IssueDetailScreen::onFirstFrame()
+{
+    if (isDesktop() && routes()) {
+        QPointer<IssueDetailScreen> self(this);
+        routes()->setIssuePdfExportCallback([self] {
+            if (self)
+                QCoro::connect(self->exportToPdf(), self.data(), [] {});
+        });
+        m_callbackRegistered = true;
+    }
+    applyPendingScroll();
+}
+
+void IssueDetailScreen::onLeave()
+{
+    saveOwnState();
+    if (m_callbackRegistered && routes()) {
+        try {
+            routes()->clearIssuePdfExportCallback();
+        } catch (...) {
+        }
+        m_callbackRegistered = false;
+    }
+}
+
+QVariantMap IssueDetailScreen::viewState() const
+{
+    // written into the screen's own entry by onLeave, never into a newer one
+    if (!isDesktop() || hasLeft())
+        return {};
+    const bool attached = m_stack && m_stack->currentWidget() == m_scroll;
+    return {{QStringLiteral("issueId"), m_issueId},
+            {QStringLiteral("scrollOffset"), attached ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
+            {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+}
+
+void IssueDetailScreen::saveOwnState()
+{
+    if (!isDesktop() || !routes() || !m_ownEntry)
+        return;
+    try {
+        const bool attached = m_stack->currentWidget() == m_scroll;
+        routes()->updateStateForEntry(
+            *m_ownEntry, {{QStringLiteral("issueId"), m_issueId},
+                          {QStringLiteral("scrollOffset"), attached ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
+                          {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODate)}});
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("IssueDetailScreen: Error saving state"), e);
+    }
+}
+
+void IssueDetailScreen::applyPendingScroll()
+{
+    if (!m_pendingScroll || m_stack->currentWidget() != m_scroll || !m_content)
+        return;
+    const double offset = *m_pendingScroll;
+    m_pendingScroll.reset();
+    QPointer<IssueDetailScreen> self(this);
+    QTimer::singleShot(0, this, [self, offset] {
+        if (self && !self->hasLeft()) {
+            self->m_scroll->verticalScrollBar()->setValue(int(offset));
+            Logger::info(QStringLiteral("IssueDetailScreen: State restored from navigation"));
+        }
+    });
+}
+
+bool IssueDetailScreen::isSettled() const
+{
+    return m_loads == 0 && m_linkLoads == 0 && m_mediaLoads == 0 && m_nameLookups == 0 && m_loadedOnce;
+}
+
+std::optional<User> IssueDetailScreen::signedInUser() const
+{
+    return m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
+}
+
+bool IssueDetailScreen::isBuildingManager() const
+{
+    const std::optional<User> user = signedInUser();
+    return user && user->role == UserRole::buildingManager;
+}
+
+void IssueDetailScreen::observedHolderChanged()
+{
+    rebuild();
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QPointer<IssueDetailScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_reloadPending = false;
+        QCoro::connect(self->loadData(), self.data(), [] {});
+    });
+}
+
+// ------------------------------------------------------------------ loading
+
+QCoro::Task<void> IssueDetailScreen::loadData(bool lookups)
+{
+    QPointer<IssueDetailScreen> self(this);
+    ++m_loads;
+    m_errorMessage.reset();
+    m_elevator.reset();
+    m_customer.reset();
+    rebuild();
+    const QString id = m_issueId;
+    Logger::info(QStringLiteral("IssueDetailScreen - Loading data for issue ID: ") + id);
+    if (lookups)
+        QCoro::connect(loadMedia(), this, [] {});
+    try {
+        if (!m_issueService)
+            throw MessageError(QStringLiteral("Arıza bilgileri getirilirken bir hata oluştu"));
+        Issue issue = co_await m_issueService->getIssueById(id);
+        if (!self)
+            co_return;
+        Logger::info(QStringLiteral("IssueDetailScreen - Issue data loaded successfully."));
+        std::optional<Elevator> elevator;
+        if (!issue.elevatorId.isEmpty()) {
+            try {
+                if (!m_elevatorService)
+                    throw MessageError(QStringLiteral("Asansör detayı getirilirken bir hata oluştu"));
+                elevator = co_await m_elevatorService->getElevatorById(issue.elevatorId);
+                Logger::info(QStringLiteral("IssueDetailScreen - Elevator loaded successfully"));
+            } catch (const std::exception& e) {
+                Logger::error(QStringLiteral("IssueDetailScreen - Failed to load elevator"), e);
+            }
+            if (!self)
+                co_return;
+        } else {
+            Logger::warning(QStringLiteral("IssueDetailScreen - Issue %1 does not have an associated elevator ID.").arg(id));
+        }
+        std::optional<Customer> customer;
+        if (elevator && m_customerService) {
+            customer = co_await m_customerService->getCustomerByBuildingId(elevator->buildingId);
+            if (!self)
+                co_return;
+            if (customer)
+                Logger::info(QStringLiteral("IssueDetailScreen - Customer data loaded via fallback"));
+        }
+        if (elevator && issue.buildingName.isEmpty() && !elevator->buildingName.isEmpty()) {
+            issue = issue.copyWith({.buildingName = elevator->buildingName});
+            QCoro::connect(m_issueService->updateIssueBuildingName(id, elevator->buildingName), this, [] {});
+        }
+        // a name looked up earlier in this opening stays
+        if (issue.technicianName.value_or(QString()).isEmpty() && issue.technicianId &&
+            !m_technicianNames.value(*issue.technicianId).isEmpty())
+            issue.technicianName = m_technicianNames.value(*issue.technicianId);
+        m_currentIssue = issue;
+        m_elevator = std::move(elevator);
+        m_customer = std::move(customer);
+        const bool first = !m_loadedOnce;
+        m_loadedOnce = true;
+        QCoro::connect(loadMaintenanceLinks(m_currentIssue), this, [] {});
+        --m_loads;
+        rebuild();
+        if (lookups || first)
+            startLookups();
+        applyPendingScroll();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("IssueDetailScreen - Error loading issue data for ID: ") + id, e);
+        if (!self)
+            co_return;
+        m_loadedOnce = true;
+        --m_loads;
+        m_errorMessage = Logger::errorText(e);
+        rebuild();
+        SnackBar::info(this, QStringLiteral("Arıza yüklenirken hata oluştu: ") + *m_errorMessage);
+    }
+}
+
+QCoro::Task<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
+{
+    QPointer<IssueDetailScreen> self(this);
+    if (!issue.id || issue.id->isEmpty() || !m_deps.maintenances || !m_issueService)
+        co_return;
+    ++m_linkLoads;
+    MaintenanceService* maintenances = m_deps.maintenances;
+    QList<Maintenance> found;
+    QList<IssueMaintenanceLink> links;
+    const QString detected = issue.detectedDuringMaintenanceId.value_or(QString());
+    if (!detected.isEmpty()) {
+        try {
+            Maintenance m = co_await maintenances->getMaintenance(detected);
+            found.append(m);
+            links.append(IssueMaintenanceLink(*issue.id, detected, LinkType::issueDetected,
+                                              {.id = Uuid::v4(),
+                                               .createdAt = issue.createdAt.value_or(QDateTime::currentDateTime()),
+                                               .status = LinkStatus::completed}));
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error loading maintenance from detected_during_maintenance_id: ") +
+                          Logger::errorText(e));
+        }
+        if (!self)
+            co_return;
+    }
+    try {
+        const QList<IssueMaintenanceLink> stored = co_await m_issueService->getMaintenanceLinks(*issue.id);
+        if (!self)
+            co_return;
+        QSet<QString> known;
+        for (const Maintenance& m : found)
+            known.insert(m.id);
+        for (const IssueMaintenanceLink& link : stored) {
+            if (known.contains(link.maintenanceId))
+                continue;
+            try {
+                Maintenance m = co_await maintenances->getMaintenance(link.maintenanceId);
+                found.append(m);
+                links.append(link);
+            } catch (const std::exception& e) {
+                Logger::print(QStringLiteral("[ERROR] ") + QStringLiteral("Error loading maintenance %1: %2")
+                                                               .arg(link.maintenanceId, Logger::errorText(e)));
+            }
+            if (!self)
+                co_return;
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error loading additional maintenance links: ") + Logger::errorText(e));
+    }
+    if (!self)
+        co_return;
+    --m_linkLoads;
+    if (!found.isEmpty() && !links.isEmpty()) {
+        m_maintenanceLink = links.first();
+        m_linkedMaintenance = found.first();
+    } else {
+        m_maintenanceLink.reset();
+        m_linkedMaintenance.reset();
+    }
+    rebuild();
+}
+
+// One request of the issue's media; only the newest answer is shown.
+QCoro::Task<void> IssueDetailScreen::loadMedia()
+{
+    QPointer<IssueDetailScreen> self(this);
+    const quint64 ticket = ++m_mediaTicket;
+    ++m_mediaLoads;
+    ++m_mediaRequests;
+    rebuild();
+    QList<MaintenanceMedia> media;
+    if (m_deps.media && !m_issueId.isEmpty())
+        media = co_await m_deps.media->getIssueMedia(m_issueId);
+    if (!self)
+        co_return;
+    --m_mediaLoads;
+    if (ticket == m_mediaTicket)
+        m_media = media;
+    rebuild();
+}
+
+void IssueDetailScreen::startLookups()
+{
+    const QString id = m_currentIssue.technicianId.value_or(QString());
+    if (!m_currentIssue.technicianName.value_or(QString()).isEmpty() || id.isEmpty())
+        return;
+    if (m_technicianNames.contains(id) && !m_technicianNames.value(id).isEmpty())
+        return;
+    QCoro::connect(lookUpTechnicianName(id), this, [] {});
+}
+
+QCoro::Task<void> IssueDetailScreen::lookUpTechnicianName(QString technicianId)
+{
+    QPointer<IssueDetailScreen> self(this);
+    ++m_nameLookups;
+    ++m_technicianLookups;
+    QString name;
+    try {
+        if (!m_deps.client)
+            throw MessageError(QStringLiteral("Sunucu bağlantısı yok"));
+        const QJsonObject row = co_await m_deps.client->from(QStringLiteral("profiles"))
+                                    .select(QStringLiteral("name"))
+                                    .eq(QStringLiteral("id"), technicianId)
+                                    .single();
+        name = row.value(QLatin1String("name")).toString();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error getting technician name from ID: ") + technicianId, e);
+    }
+    if (!self)
+        co_return;
+    --m_nameLookups;
+    m_technicianNames.insert(technicianId, name);
+    if (!name.isEmpty() && m_currentIssue.technicianId == technicianId)
+        m_currentIssue.technicianName = name;
+    rebuild();
+}
+
+QString IssueDetailScreen::technicianText() const
+{
+    const QString name = m_currentIssue.technicianName.value_or(QString());
+    if (!name.isEmpty())
+        return name;
+    const QString id = m_currentIssue.technicianId.value_or(QString());
+    if (id.isEmpty())
+        return IDR::unassignedText();
+    if (m_technicianNames.contains(id)) {
+        const QString looked = m_technicianNames.value(id);
+        return looked.isEmpty() ? IDR::lookupFailedText(id) : looked;
+    }
+    return QStringLiteral("Yükleniyor...");
+}
+
+QCoro::Task<std::optional<User>> IssueDetailScreen::getTechnician()
+{
+    const QString id = m_currentIssue.technicianId.value_or(QString());
+    if (id.isEmpty() || !m_deps.client)
+        co_return std::nullopt;
+    try {
+        const QJsonObject row =
+            co_await m_deps.client->from(QStringLiteral("profiles"))
+                .select(QStringLiteral("id,name,phone,email,role,building_ids,is_active,created_at,updated_at,"
+                                       "identity_number,certificate_number"))
+                .eq(QStringLiteral("id"), id)
+                .single();
+        const auto textOr = [&row](const char* key, const QString& fallback) {
+            const QJsonValue v = row.value(QLatin1String(key));
+            return v.isString() ? v : QJsonValue(fallback);
+        };
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        const QJsonValue ids = row.value(QLatin1String("building_ids"));
+        const QJsonValue active = row.value(QLatin1String("is_active"));
+        const QJsonObject user{{QStringLiteral("id"), row.value(QLatin1String("id"))},
+                               {QStringLiteral("email"), textOr("email", QString())},
+                               {QStringLiteral("name"), textOr("name", QString())},
+                               {QStringLiteral("phone"), textOr("phone", QString())},
+                               {QStringLiteral("role"), textOr("role", QStringLiteral("technician"))},
+                               {QStringLiteral("building_ids"), ids.isArray() ? ids : QJsonValue(QJsonArray())},
+                               {QStringLiteral("token"), QJsonValue()},
+                               {QStringLiteral("is_active"), active.isBool() ? active : QJsonValue(true)},
+                               {QStringLiteral("created_at"), textOr("created_at", now)},
+                               {QStringLiteral("updated_at"), textOr("updated_at", now)},
+                               {QStringLiteral("identity_number"), textOr("identity_number", QString())},
+                               {QStringLiteral("certificate_number"), textOr("certificate_number", QString())}};
+        co_return User::fromJson(user);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error getting technician from ID: ") + id, e);
+        co_return std::nullopt;
+    }
+}
+
+// ------------------------------------------------------------------ actions
+
+QList<std::pair<QString, QString>> IssueDetailScreen::menuItems() const
+{
+    if (m_currentIssue.status != IssueStatus::resolved)
+        return {};
+    return {{QStringLiteral("export_pdf"),
+             m_exportingPdf ? QStringLiteral("PDF Oluşturuluyor...") : QStringLiteral("PDF Olarak İndir")}};
+}
+
+void IssueDetailScreen::handleMenuSelection(const QString& value)
+{
+    if (value == QLatin1String("export_pdf"))
+        QCoro::connect(exportToPdf(), this, [] {});
+}
+
+QCoro::Task<void> IssueDetailScreen::exportToPdf()
+{
+    QPointer<IssueDetailScreen> self(this);
+    if (!m_currentIssue.id || m_currentIssue.id->isEmpty() || !m_elevator) {
+        showError(QStringLiteral("Arıza bilgileri yüklenemedi"));
+        co_return;
+    }
+    if (m_currentIssue.status != IssueStatus::resolved) {
+        showError(QStringLiteral("Sadece çözümlenmiş arızalar için PDF oluşturulabilir"));
+        co_return;
+    }
+    m_exportingPdf = true;
+    rebuild();
+    const Issue issue = m_currentIssue;
+    const Elevator elevator = *m_elevator;
+    const std::optional<Customer> customer = m_customer;
+    const ExportEnvironment env = m_deps.exports;
+    PhotoFetcher* fetcher = m_deps.photos;
+    QList<MaintenanceMedia> media;
+    if (m_deps.media)
+        media = co_await m_deps.media->getIssueMedia(*issue.id);
+    if (!self)
+        co_return;
+    const std::optional<User> technician = co_await getTechnician();
+    if (!self)
+        co_return;
+    try {
+        const std::optional<QString> path =
+            co_await IssuePdfService::generateIssuePdf(issue, elevator, customer, media, technician, env, fetcher);
+        if (self) {
+            if (!path)
+                showError(QStringLiteral("PDF kaydetme işlemi iptal edildi"));
+            else
+                SnackBar::success(this, QStringLiteral("PDF başarıyla kaydedildi:\n") + *path, 3000);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error generating PDF: ") + Logger::errorText(e));
+        if (self)
+            showError(QStringLiteral("PDF oluşturulurken hata oluştu: ") + Logger::errorText(e));
+    }
+    if (self) {
+        m_exportingPdf = false;
+        rebuild();
+    }
+}
+
+bool IssueDetailScreen::showsRepairBar() const
+{
+    if (isDesktop() || !m_fromIssueActions)
+        return false;
+    const std::optional<User> user = signedInUser();
+    if (!user || user->role != UserRole::technician)
+        return false;
+    const QrSessionProvider* qr = m_deps.qrSession;
+    if (!qr || qr->sessionState() == QRSessionState::inactive || qr->elevatorId() != m_currentIssue.elevatorId ||
+        !qr->hasIssuePermission())
+        return false;
+    return m_currentIssue.status == IssueStatus::faulty;
+}
+
+QCoro::Task<void> IssueDetailScreen::startIssueResolution()
+{
+    QPointer<IssueDetailScreen> self(this);
+    const QString id = m_issueId;
+    try {
+        if (!m_issueService)
+            throw MessageError(QStringLiteral("Arıza durumu güncellenirken bir hata oluştu"));
+        co_await m_issueService->updateStatus(id);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("IssueDetailScreen - Error starting issue resolution"), e);
+        if (self)
+            showError(QStringLiteral("Hata: ") + Logger::errorText(e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_currentIssue = m_currentIssue.copyWith({.startTime = QDateTime::currentDateTime(), .status = IssueStatus::inProgress});
+    rebuild();
+    SnackBar::show(this, QStringLiteral("Arıza giderme işlemi başlatıldı"), SnackKind::brand, 4000);
+}
+
+QCoro::Task<void> IssueDetailScreen::openCostUpdateDialog()
+{
+    QPointer<IssueDetailScreen> self(this);
+    if (!m_currentIssue.id || m_currentIssue.id->isEmpty()) {
+        showError(QStringLiteral("Arıza bilgileri yüklenemedi."));
+        co_return;
+    }
+    // the dialog starts from the issue as stored
+    co_await loadData();
+    if (!self)
+        co_return;
+    auto* dialog = new IssueCostDialog(m_currentIssue, this);
+    m_costDialog = dialog;
+    const int answer = co_await runDialog(dialog);
+    if (!self)
+        co_return;
+    const IssueCostDialog::Result result = dialog->result();
+    dialog->deleteLater();
+    if (answer != QDialog::Accepted)
+        co_return;
+
+    m_updatingCosts = true;
+    rebuild();
+    const QString id = m_issueId;
+    try {
+        co_await m_issueService->updateApprovedIssueCosts(id, result.managerRemarks, result.paymentStatus,
+                                                          result.replacedPartsNotes, result.laborCost, result.partsCost);
+        if (!self)
+            co_return;
+        co_await loadData();
+        if (self)
+            SnackBar::info(this, QStringLiteral("Maliyet bilgileri güncellendi"), 4000);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("IssueDetailScreen - Error updating approved issue costs"), e);
+        if (self)
+            SnackBar::info(this, QStringLiteral("Hata: ") + Logger::errorText(e));
+    }
+    if (self) {
+        m_updatingCosts = false;
+        rebuild();
+    }
+}
+
+// ------------------------------------------------------------------ layout
+
+void IssueDetailScreen::rebuild()
+{
+    if (!isDesktop() && m_barHost) {
+        QList<MenuEntry> entries;
+        for (const auto& [value, label] : menuItems())
+            entries.append({value, label, QStringLiteral("picture_as_pdf")});
+        auto* bar = new CustomAppBar({.title = isLoading() ? QStringLiteral("Arıza Detayı") : m_currentIssue.title,
+                                      .menuItems = entries,
+                                      .onMenuItemSelected = [this](const QString& v) { handleMenuSelection(v); },
+                                      .onRefresh = [this] { QCoro::connect(loadData(true), this, [] {}); }});
+        if (m_appBar) {
+            m_barHost->layout()->removeWidget(m_appBar);
+            m_appBar->hide();
+            m_appBar->deleteLater();
+        }
+        m_appBar = bar;
+        m_barHost->layout()->addWidget(bar);
+    }
+    // the repair bar at the bottom of the page
+    while (QLayoutItem* item = m_bottomHost->layout()->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    if (showsRepairBar() && !isLoading())
+        m_bottomHost->layout()->addWidget(buildRepairBar());
+
+    if (isLoading()) {
+        m_stack->setCurrentWidget(m_loading);
+        return;
+    }
+    if (!isDesktop() && m_errorMessage) {
+        QLayout* errorLayout = m_errorHost->layout();
+        while (QLayoutItem* item = errorLayout->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        errorLayout->addWidget(buildErrorView());
+        m_stack->setCurrentWidget(m_errorHost);
+        return;
+    }
+    const int scroll = m_stack->currentWidget() == m_scroll ? m_scroll->verticalScrollBar()->value() : -1;
+    QWidget* content = isDesktop() ? buildDesktopContent() : buildMobileContent();
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    m_stack->setCurrentWidget(m_scroll);
+    if (scroll >= 0) {
+        QPointer<IssueDetailScreen> self(this);
+        QTimer::singleShot(0, this, [self, scroll] {
+            if (self)
+                self->m_scroll->verticalScrollBar()->setValue(scroll);
+        });
+    }
+}
+
+QWidget* IssueDetailScreen::buildErrorView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("issueDetailError"));
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    column->addWidget(new IconView(QStringLiteral("error_outline"), kIdRed, 56), 0, Qt::AlignCenter);
+    QLabel* text = idBody(QStringLiteral("Arıza yüklenirken hata oluştu: ") + m_errorMessage.value_or(QString()));
+    text->setObjectName(QStringLiteral("issueDetailErrorText"));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::white, 18), QStringLiteral("Tekrar Dene"));
+    retry->setObjectName(QStringLiteral("issueDetailRetry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setMinimumHeight(40);
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 0 18px; "
+                                        "font-weight: 600; }")
+                             .arg(AppColors::css(AppColors::primary)));
+    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadData(true), this, [] {}); });
+    column->addSpacing(12);
+    column->addWidget(retry, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return view;
+}
+
+QWidget* IssueDetailScreen::buildRepairBar()
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("issueRepairBar"));
+    bar->setStyleSheet(QStringLiteral("#issueRepairBar { background: white; border-top: 1px solid %1; }")
+                           .arg(AppColors::css(AppColors::border)));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(16, 10, 16, 12);
+    auto* start = new QPushButton(AppIcons::icon(QStringLiteral("play_arrow"), AppColors::white, 22),
+                                  QStringLiteral("Arıza Gidermeyi Başlat"));
+    start->setObjectName(QStringLiteral("startRepairButton"));
+    start->setCursor(Qt::PointingHandCursor);
+    start->setMinimumHeight(48);
+    start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; font-weight: 600; "
+                                        "font-size: 15px; }")
+                             .arg(AppColors::css(AppColors::primary)));
+    connect(start, &QPushButton::clicked, this, [this] { QCoro::connect(startIssueResolution(), this, [] {}); });
+    line->addWidget(start);
+    return bar;
+}
+
+QWidget* IssueDetailScreen::buildMobileContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("issueDetailContent"));
+    content->setStyleSheet(QStringLiteral("#issueDetailContent { background: %1; }").arg(AppColors::css(AppColors::background)));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 24);
+    column->setSpacing(16);
+    column->addWidget(summaryCard());
+    if (m_elevator)
+        column->addWidget(elevatorCard());
+    if (DetailCard* c = checklistCard())
+        column->addWidget(c);
+    if (DetailCard* c = costCard())
+        column->addWidget(c);
+    column->addWidget(notesCard());
+    column->addWidget(mobilePhotosCard());
+    if (DetailCard* c = maintenanceCard())
+        column->addWidget(c);
+    if (m_customer && !isBuildingManager())
+        column->addWidget(customerCard());
+    column->addStretch(1);
+    return content;
+}
+
+QWidget* IssueDetailScreen::buildDesktopContent()
+{
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("issueDetailContent"));
+    content->setStyleSheet(QStringLiteral("#issueDetailContent { background: %1; }").arg(AppColors::css(AppColors::background)));
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(20);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(16);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(16);
+    left->addWidget(summaryCard());
+    if (m_elevator)
+        left->addWidget(elevatorCard());
+    if (DetailCard* c = checklistCard())
+        left->addWidget(c);
+    left->addStretch(1);
+    if (!isBuildingManager())
+        right->addWidget(customerCard());
+    right->addWidget(notesCard());
+    if (DetailCard* c = costCard())
+        right->addWidget(c);
+    right->addWidget(desktopPhotosCard());
+    if (DetailCard* c = maintenanceCard())
+        right->addWidget(c);
+    right->addStretch(1);
+    row->addLayout(left, 2);
+    row->addLayout(right, 1);
+    return content;
+}
+
+DetailCard* IssueDetailScreen::card(const QString& title) const
+{
+    if (!m_content)
+        return nullptr;
+    for (DetailCard* c : m_content->findChildren<DetailCard*>())
+        if (c->title() == title)
+            return c;
+    return nullptr;
+}
+
+QString IssueDetailScreen::rowValue(const QString& cardTitle, const QString& label) const
+{
+    DetailCard* c = card(cardTitle);
+    if (!c)
+        return QString();
+    for (QWidget* row : c->findChildren<QWidget*>(QStringLiteral("idInfoRow")))
+        if (row->property("label").toString() == label)
+            return row->property("value").toString();
+    return QString();
+}
+
+// --------------------------------------------------------------- sections
+
+DetailCard* IssueDetailScreen::summaryCard()
+{
+    const Issue& issue = m_currentIssue;
+    const bool desktop = isDesktop();
+    auto* c = new DetailCard(QStringLiteral("Arıza Özeti"), QStringLiteral("info"));
+    QVBoxLayout* rows = c->rows();
+    if (!issue.description.isEmpty()) {
+        rows->addWidget(idCaption(QStringLiteral("Arıza Açıklaması:")));
+        rows->addWidget(idBody(issue.description));
+        rows->addSpacing(8);
+    }
+    const IDR::Coloured status = IDR::statusOf(issue.status);
+    rows->addWidget(idInfoRow(QStringLiteral("Durum"), status.text, status.color, true, desktop));
+    rows->addWidget(idInfoRow(QStringLiteral("Bildirim Zamanı"), IDR::dateTime(issue.reportTime), {}, false, desktop));
+    if (issue.startTime)
+        rows->addWidget(idInfoRow(QStringLiteral("Başlangıç"), IDR::dateTime(*issue.startTime), {}, false, desktop));
+    const bool openedByBuildingManager = m_currentUser && m_currentUser->role == UserRole::buildingManager;
+    if (issue.endTime && !openedByBuildingManager)
+        rows->addWidget(idInfoRow(QStringLiteral("Bitiş"), IDR::dateTime(*issue.endTime), {}, false, desktop));
+    const QString technician = technicianText();
+    rows->addWidget(idInfoRow(QStringLiteral("Teknisyen"), technician,
+                              IDR::isGreyTechnicianText(technician) ? kIdLightGrey : AppColors::primary, false, desktop));
+    rows->addWidget(idInfoRow(QStringLiteral("Kategori"), IDR::categoryOf(issue.title), {}, false, desktop));
+    if (issue.isUrgent)
+        rows->addWidget(idInfoRow(QStringLiteral("Aciliyet"), QStringLiteral("ACİL"), kIdRed, true, desktop));
+    return c;
+}
+
+DetailCard* IssueDetailScreen::elevatorCard()
+{
+    auto* c = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
+    for (const auto& [label, value] : IDR::elevatorLines(*m_elevator))
+        c->rows()->addWidget(idInfoRow(label, value, {}, false, isDesktop()));
+    return c;
+}
+
+DetailCard* IssueDetailScreen::checklistCard()
+{
+    const QList<ChecklistItem> items = m_currentIssue.checklistItems.value_or(QList<ChecklistItem>());
+    if (items.isEmpty())
+        return nullptr;
+    auto* c = new DetailCard(QStringLiteral("Kontrol Listesi (%1)").arg(items.size()), QStringLiteral("checklist"));
+    const MaintenanceDetailRules::ChecklistCounts counts = MaintenanceDetailRules::countsOf(items);
+    const bool chipRow = isDesktop() ? (counts.suitable || counts.unsuitable || counts.solved || counts.notApplicable)
+                                     : (counts.unsuitable || counts.solved || counts.notApplicable);
+    if (chipRow) {
+        auto* chips = new QWidget;
+        chips->setObjectName(QStringLiteral("checklistChips"));
+        auto* flow = new FlowLayout(chips, 8, 8);
+        for (const MaintenanceDetailRules::Chip& chip : MaintenanceDetailRules::chipsOf(counts))
+            flow->addWidget(idChip(chip.text, chip.color, chip.icon));
+        c->rows()->addWidget(chips);
+        c->rows()->addSpacing(8);
+    }
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(isDesktop() ? 2 : 8);
+    for (int i = 0; i < items.size(); ++i) {
+        const ChecklistItem item = items[i];
+        const IDR::ItemState state = IDR::itemState(item);
+        const bool opens = MaintenanceDetailRules::opensDetails(item);
+        auto* tile = new ClickableFrame;
+        tile->setObjectName(QStringLiteral("checklistTile"));
+        tile->setProperty("title", item.title);
+        tile->setProperty("state", state.text);
+        tile->setProperty("opens", opens);
+        if (!opens)
+            tile->setCursor(Qt::ArrowCursor);
+        auto* line = new QHBoxLayout(tile);
+        line->setContentsMargins(4, 4, 4, 4);
+        line->setSpacing(6);
+        line->addWidget(new IconView(state.icon, state.color, 18));
+        QLabel* title = AppTypography::bodyMedium().withColor(kIdText).withWeight(500).label(item.title);
+        title->setMinimumWidth(40);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setToolTip(item.title);
+        line->addWidget(title, 1);
+        if (MaintenanceDetailRules::showsInfoIcon(item))
+            line->addWidget(new IconView(QStringLiteral("info_outline"), AppColors::withOpacity(AppColors::primary, 70), 14));
+        if (opens)
+            connect(tile, &ClickableFrame::clicked, this, [this, item] { showChecklistItemDetails(item); });
+        grid->addWidget(tile, i / 2, i % 2);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    c->rows()->addLayout(grid);
+    return c;
+}
+
+void IssueDetailScreen::showChecklistItemDetails(const ChecklistItem& item)
+{
+    const IDR::ItemState state = IDR::itemState(item);
+    auto* dialog = new AppDialog({.title = item.title, .width = 420}, this);
+    dialog->setObjectName(QStringLiteral("issueChecklistItemDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(AppTypography::bodySmall().withColor(kIdGrey).label(QStringLiteral("Durum:")));
+    auto* status = new QHBoxLayout;
+    status->addWidget(new IconView(state.icon, state.color, 18));
+    QLabel* stateText = AppTypography::bodyMedium().withColor(kIdText).withWeight(500).label(state.text);
+    stateText->setObjectName(QStringLiteral("checklistDialogState"));
+    status->addWidget(stateText, 1);
+    column->addLayout(status);
+    if (item.description && !item.description->isEmpty()) {
+        column->addSpacing(6);
+        column->addWidget(AppTypography::bodySmall().withColor(kIdGrey).label(QStringLiteral("Sorun Açıklaması:")));
+        column->addWidget(idBody(*item.description));
+    }
+    if (item.isUnsuitable.value_or(false) && item.isSolved.value_or(false) && item.solutionNotes &&
+        !item.solutionNotes->isEmpty()) {
+        column->addSpacing(6);
+        column->addWidget(AppTypography::bodySmall().withColor(kIdGrey).label(QStringLiteral("Çözüm Açıklaması:")));
+        column->addWidget(idBody(*item.solutionNotes));
+    }
+    dialog->setContent(verticalScrollArea(content, dialog));
+    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
+    dialog->openAndForget();
+}
+
+DetailCard* IssueDetailScreen::notesCard()
+{
+    auto* c = new DetailCard(QStringLiteral("Notlar"), QStringLiteral("note"));
+    const QString resolution = m_currentIssue.resolution.value_or(QString());
+    const QString remarks = m_currentIssue.managerRemarks.value_or(QString());
+    if (resolution.isEmpty() && remarks.isEmpty()) {
+        c->rows()->addWidget(idEmpty(QStringLiteral("Bu arıza için not eklenmemiştir.")));
+        return c;
+    }
+    if (!resolution.isEmpty()) {
+        c->rows()->addWidget(idCaption(QStringLiteral("Arıza Çözüm Açıklaması:")));
+        c->rows()->addWidget(idBody(resolution));
+    }
+    if (!remarks.isEmpty()) {
+        if (!resolution.isEmpty())
+            c->rows()->addSpacing(10);
+        c->rows()->addWidget(idCaption(QStringLiteral("Yönetici Notları:")));
+        c->rows()->addWidget(idBody(remarks));
+    }
+    return c;
+}
+
+DetailCard* IssueDetailScreen::costCard()
+{
+    const Issue& issue = m_currentIssue;
+    if (!IDR::showsCostSection(issue))
+        return nullptr;
+    const bool desktop = isDesktop();
+    auto* c = new DetailCard(QStringLiteral("Maliyet Bilgileri"), QStringLiteral("receipt"));
+    if (IDR::canEditResolvedCosts(issue, signedInUser())) {
+        QPushButton* edit = idTextButton(m_updatingCosts ? QStringLiteral("Güncelleniyor...") : QStringLiteral("Ücreti Güncelle"),
+                                         QStringLiteral("edit"), QStringLiteral("updateCostsButton"));
+        edit->setEnabled(!m_updatingCosts);
+        if (m_updatingCosts) {
+            edit->setIcon(QIcon());
+            auto* busy = new QWidget;
+            auto* busyLine = new QHBoxLayout(busy);
+            busyLine->setContentsMargins(0, 0, 0, 0);
+            busyLine->setSpacing(4);
+            busyLine->addWidget(new CircularProgress(14, kIdLightGrey));
+            busyLine->addWidget(edit);
+            c->addHeaderWidget(busy);
+        } else {
+            connect(edit, &QPushButton::clicked, this, [this] { QCoro::connect(openCostUpdateDialog(), this, [] {}); });
+            c->addHeaderWidget(edit);
+        }
+    }
+    QVBoxLayout* rows = c->rows();
+    rows->addWidget(idInfoRow(QStringLiteral("İşçilik Ücreti"), IDR::money(issue.laborCost.value_or(0)), {}, false, desktop));
+    rows->addWidget(idInfoRow(QStringLiteral("Malzeme Bedeli"), IDR::money(IDR::shownPartsCost(issue)), {}, false, desktop));
+    const QList<QJsonObject> lines = IDR::partLines(issue);
+    for (int i = 0; i < lines.size() && i < 8; ++i) {
+        QLabel* l = idBody(IDR::partLineText(lines[i]), kIdGrey);
+        l->setObjectName(QStringLiteral("costPartLine"));
+        rows->addWidget(l);
+    }
+    if (lines.size() > 8) {
+        QLabel* more = idItalic(QStringLiteral("+ %1 malzeme daha").arg(lines.size() - 8));
+        more->setObjectName(QStringLiteral("costMoreParts"));
+        rows->addWidget(more);
+    }
+    QWidget* total = idInfoRow(QStringLiteral("Toplam"), IDR::money(issue.totalCost()), {}, true, desktop);
+    if (desktop)
+        for (QLabel* l : total->findChildren<QLabel*>())
+            l->setFont(AppTypography::titleMedium().withWeight(700).font());
+    rows->addWidget(total);
+    rows->addWidget(idItalic(QStringLiteral("* KDV dahil değildir")));
+    QLabel* payment = idItalic(QStringLiteral("Ödeme Durumu: ") + IDR::paymentStatusText(issue), kIdText);
+    payment->setObjectName(QStringLiteral("costPaymentText"));
+    rows->addWidget(payment);
+    if (issue.isManagerApproved.value_or(false)) {
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("costApprovalBox"));
+        box->setStyleSheet(QStringLiteral("#costApprovalBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                               .arg(AppColors::css(AppColors::withOpacity(kIdApproved, 10)),
+                                    AppColors::css(AppColors::withOpacity(kIdApproved, 40))));
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(desktop ? 14 : 10, desktop ? 12 : 8, desktop ? 14 : 10, desktop ? 12 : 8);
+        column->setSpacing(4);
+        auto* head = new QHBoxLayout;
+        head->addWidget(new IconView(QStringLiteral("verified"), kIdApproved, desktop ? 24 : 18));
+        head->addWidget(AppTypography::bodyMedium().withColor(kIdApproved).withWeight(600).label(
+                            QStringLiteral("Yönetici Onayı Alındı")),
+                        1);
+        column->addLayout(head);
+        if (issue.managerApprovalDate) {
+            QLabel* date = AppTypography::bodySmall().withColor(kIdApproved).label(
+                QStringLiteral("Onay Tarihi: ") + IDR::dateTime(*issue.managerApprovalDate));
+            date->setObjectName(QStringLiteral("costApprovalDate"));
+            column->addWidget(date);
+        }
+        rows->addSpacing(6);
+        rows->addWidget(box);
+    }
+    return c;
+}
+
+void IssueDetailScreen::openLegacyPhoto(const QString& url)
+{
+    MediaItem item;
+    item.url = url;
+    auto* viewer = new FullScreenMediaViewer(item);
+    if (PageNavigator* navigator = pages()) {
+        navigator->push(viewer);
+    } else {
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->resize(window()->size());
+        viewer->show();
+    }
+}
+
+QWidget* IssueDetailScreen::legacyGrid(const QStringList& addresses, int columns)
+{
+    auto* host = new QWidget;
+    host->setObjectName(QStringLiteral("legacyPhotoGrid"));
+    auto* grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(isDesktop() ? 12 : 8);
+    for (int i = 0; i < addresses.size(); ++i) {
+        const QString url = addresses[i];
+        auto* tile = new ClickableFrame;
+        tile->setObjectName(QStringLiteral("legacyPhotoTile"));
+        tile->setProperty("url", url);
+        tile->setMinimumHeight(isDesktop() ? 120 : 96);
+        auto* inner = new QVBoxLayout(tile);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(new NetworkImage(QUrl(url), {.fit = NetworkImage::Fit::cover,
+                                                      .errorText = QString(),
+                                                      .logPrefix = QStringLiteral("Error displaying network image: "),
+                                                      .radius = 8,
+                                                      .errorColor = kIdBrokenImage}));
+        connect(tile, &ClickableFrame::clicked, this, [this, url] { openLegacyPhoto(url); });
+        grid->addWidget(tile, i / columns, i % columns);
+    }
+    for (int col = 0; col < columns; ++col)
+        grid->setColumnStretch(col, 1);
+    return host;
+}
+
+DetailCard* IssueDetailScreen::mobilePhotosCard()
+{
+    if (m_mediaLoads > 0 || !m_media) {
+        auto* c = new DetailCard(QStringLiteral("Medya Dosyaları"), QStringLiteral("photo_library"));
+        c->rows()->addWidget(idCentredProgress(28));
+        return c;
+    }
+    const QList<MaintenanceMedia> media = IDR::distinctMedia(*m_media);
+    const QStringList images = m_currentIssue.images.value_or(QStringList());
+    if (media.isEmpty() && !images.isEmpty()) {
+        auto* c = new DetailCard(QStringLiteral("Fotoğraflar"), QStringLiteral("photo_library"));
+        c->setSubtitle(QStringLiteral("%1 fotoğraf").arg(images.size()), kIdGrey);
+        c->rows()->addWidget(legacyGrid(images, 3));
+        return c;
+    }
+    const IDR::MediaHeader header = IDR::mediaHeader(IDR::photoCount(media), IDR::videoCount(media));
+    auto* c = new DetailCard(header.title, header.hasVideo ? QStringLiteral("perm_media") : QStringLiteral("photo_library"));
+    if (!header.subtitle.isEmpty())
+        c->setSubtitle(header.subtitle, kIdGrey);
+    if (media.isEmpty()) {
+        c->rows()->addWidget(idEmpty(QStringLiteral("Bu arıza için fotoğraf veya video eklenmemiştir.")));
+        return c;
+    }
+    QList<MediaItem> items;
+    for (const MaintenanceMedia& m : media)
+        items.append(idMediaItem(m));
+    c->rows()->addWidget(new MediaViewerWidget(items, 3, {}, true));
+    return c;
+}
+
+DetailCard* IssueDetailScreen::desktopPhotosCard()
+{
+    // no waiting view: the previous answer (or none) stays until the next arrives
+    const QList<MaintenanceMedia> media = IDR::distinctMedia(m_media.value_or(QList<MaintenanceMedia>()));
+    const QStringList legacy = IDR::distinctAddresses(m_currentIssue.images.value_or(QStringList()));
+    const IDR::MediaHeader header =
+        IDR::mediaHeader(IDR::photoCount(media) + int(legacy.size()), IDR::videoCount(media));
+    auto* c = new DetailCard(header.title, header.hasVideo ? QStringLiteral("perm_media") : QStringLiteral("photo_library"));
+    if (!header.subtitle.isEmpty())
+        c->setSubtitle(header.subtitle, kIdGrey);
+    if (media.isEmpty() && legacy.isEmpty()) {
+        c->rows()->addWidget(idEmpty(QStringLiteral("Fotoğraf veya video eklenmemiş.")));
+    } else if (!media.isEmpty()) {
+        QList<MediaItem> items;
+        for (const MaintenanceMedia& m : media)
+            items.append(idMediaItem(m));
+        c->rows()->addWidget(new MediaViewerWidget(items, 2, {}, false));
+    } else {
+        c->rows()->addWidget(legacyGrid(legacy, 2));
+    }
+    return c;
+}
+
+DetailCard* IssueDetailScreen::maintenanceCard()
+{
+    if (!m_maintenanceLink || !m_linkedMaintenance)
+        return nullptr;
+    const bool detected = m_maintenanceLink->linkType == LinkType::issueDetected;
+    auto* c = new DetailCard(QStringLiteral("Bakım Kaynağı"), detected ? QStringLiteral("build") : QStringLiteral("engineering"));
+    QPushButton* view = idTextButton(QStringLiteral("Görüntüle"), QStringLiteral("visibility"),
+                                     QStringLiteral("viewMaintenanceButton"));
+    connect(view, &QPushButton::clicked, this, [this] { openMaintenance(); });
+    c->addHeaderWidget(view);
+    c->rows()->addWidget(idInfoRow(QStringLiteral("Tür"),
+                                   detected ? QStringLiteral("Bakım Sırasında Tespit Edildi") : QStringLiteral("Bakım İle İlişkili"),
+                                   AppColors::primary, true, isDesktop()));
+    c->rows()->addWidget(idInfoRow(QStringLiteral("Bakım Tarihi"),
+                                   m_linkedMaintenance->date.toString(QStringLiteral("dd.MM.yyyy")), {}, false, isDesktop()));
+    return c;
+}
+
+void IssueDetailScreen::openMaintenance()
+{
+    if (!m_linkedMaintenance)
+        return;
+    const QString id = m_linkedMaintenance->id;
+    if (PageNavigator* navigator = pages(); navigator && m_deps.maintenancePage) {
+        navigator->push(m_deps.maintenancePage(id));
+        return;
+    }
+    // a desktop frame without a page stack opens it in its own body
+    if (isDesktop() && routes())
+        routes()->navigateToMaintenanceDetail(id);
+}
+
+DetailCard* IssueDetailScreen::customerCard()
+{
+    auto* c = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("person"));
+    if (!m_customer) {
+        c->rows()->addWidget(idEmpty(QStringLiteral("Bina yöneticisi atanmamış.")));
+        return c;
+    }
+    c->rows()->addWidget(idInfoRow(QStringLiteral("Ad Soyad"), m_customer->fullName, {}, false, isDesktop()));
+    c->rows()->addWidget(idInfoRow(QStringLiteral("Telefon"),
+                                   m_customer->phone.isEmpty() ? QStringLiteral("Belirtilmemiş") : m_customer->phone, {},
+                                   false, isDesktop()));
+    if (!m_customer->email.isEmpty())
+        c->rows()->addWidget(idInfoRow(QStringLiteral("E-posta"), m_customer->email, {}, false, isDesktop()));
+    return c;
+}

@@ -113,7 +113,7 @@ TEST(ContractTimelineFormat, KeyLabels)
         {"affected_elevators_count", "Affected Elevators Count"},
         {"elevator_MODEL", "Elevator MODEL"},
         {"_x__y", " X  Y"},
-        {"ilk_iş", "Ilk İş"},
+        {"ilk_iş", "Ilk Iş"}, // the plain rule: no dotted capital
     };
     for (const auto& c : cases)
         EXPECT_EQ(TF::formatKey(QString::fromUtf8(c.key)), QString::fromUtf8(c.label)) << c.key;

@@ -552,10 +552,8 @@ TEST(ContractsScreen, TheGuideCardStaysClosedAndTheEntriesLead)
     EXPECT_FALSE(hub->guideCard()->isVisible());
     EXPECT_EQ(w.prefs.getBool(ContractsScreen::kInfoDismissedKey), true);
     contractsShot(w.nav.get(), "contracts_hub_mobile_guide_closed.png");
-    // Another opening on this device, by another user too: closed once the preference is read.
-    ContractsWorld other(QStringLiteral("technician"), 1);
-    other.prefs.setBool(ContractsScreen::kInfoDismissedKey, true);
-    auto* again = other.page<ContractsScreen>(other.idOf("technician", 1));
+    // Another opening on this device, for another technician too: closed once the preference is read.
+    auto* again = w.page<ContractsScreen>(QStringLiteral("e0000000-0000-4000-8000-00000000abcd"));
     again->loadInfoCardState();
     EXPECT_FALSE(again->guideCard()->isVisibleTo(again));
 

@@ -243,6 +243,7 @@ TEST(ContractChangesTimeline, ShowsTheRecordedChangesAndTheirDetails)
     // the dates change draws the information icon
     EXPECT_EQ(items[1]->findChild<IconView*>(QStringLiteral("timelineNode"))->iconName(), QStringLiteral("info"));
     EXPECT_EQ(items[2]->findChild<IconView*>(QStringLiteral("timelineNode"))->iconName(), QStringLiteral("attach_money"));
+    QApplication::processEvents(); // the entries are shown once the loop turns
     timeline->grab().save(shotPath("contract_changes_timeline.png"));
 
     // A tap on the fee change: its type, time and details, ids left out, only money as money.
@@ -306,6 +307,7 @@ TEST(ContractChangesTimeline, NoChangesOrAFailedReadShowTheEmptyCard)
 
 TEST(UpdateContractDatesDialog, ShowsTheDatesChecksAndKeepsAFailure)
 {
+    TimelineWorld w; // the program's theme and icon fonts
     Contract c;
     c.id = QStringLiteral("k1");
     c.contractStartDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));

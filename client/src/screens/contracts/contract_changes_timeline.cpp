@@ -243,7 +243,7 @@ AppDialog* ContractChangesTimeline::showChangeDetails(const ContractChange& chan
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("contractChangeDetails"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 8, 0);
+    column->setContentsMargins(0, 0, 16, 0);
     column->setSpacing(2);
     column->addWidget(timelineDetailRow(QStringLiteral("Değişiklik Türü"),
                                         ContractTimelineFormat::changeTypeDisplayName(change.changeType())));
@@ -258,6 +258,13 @@ AppDialog* ContractChangesTimeline::showChangeDetails(const ContractChange& chan
     }
     column->addStretch(1);
     auto* scroll = verticalScrollArea(content, dialog);
+    // white like the dialog, whatever the page ground is
+    QPalette white = scroll->viewport()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setAutoFillBackground(true);
+    content->setPalette(white);
+    content->setAutoFillBackground(true);
     scroll->setMinimumHeight(std::min(420, content->sizeHint().height() + 8));
     dialog->setContent(scroll);
     QPushButton* close = dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });

@@ -27,6 +27,8 @@ ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* pare
     texts->addWidget(description);
     texts->addStretch(1);
     row->addLayout(texts, 1);
+    if (options.beforeChevron)
+        row->addWidget(options.beforeChevron);
     row->addWidget(new IconBox(QStringLiteral("chevron_right"), AppColors::primary,
                                AppColors::withOpacity(AppColors::primary, 8), 28, 18, 6));
     return card;

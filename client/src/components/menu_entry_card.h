@@ -14,5 +14,7 @@ struct MenuEntryCardOptions {
     int iconBox = 44;
     int iconSize = 24;
     int descriptionGap = 2;
+    // A widget between the texts and the chevron (an information button); none: nothing.
+    QWidget* beforeChevron = nullptr;
 };
 ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* parent = nullptr);

@@ -119,7 +119,8 @@ ContractChange ContractChange::fromMap(const QJsonObject& row)
 
 QString ContractChange::getFormattedDate() const
 {
-    return m_createdAt.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    // a stamp with a zone (the backend's UTC) reads in the device's own time
+    return m_createdAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 QString ContractChange::getFormattedMessage() const

@@ -25,7 +25,8 @@ public:
     const QJsonObject& changeDetails() const { return m_changeDetails; }
     const QDateTime& createdAt() const { return m_createdAt; }
 
-    // "dd.MM.yyyy HH:mm" of the time as read.
+    // "dd.MM.yyyy HH:mm" of the time in local time; a time without a zone is
+    // taken as local already.
     QString getFormattedDate() const;
     // The Turkish sentence of the entry; raises Json::JsonTypeError when a
     // detail it reads as text or map has another kind.

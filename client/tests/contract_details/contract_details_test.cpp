@@ -381,14 +381,41 @@ TEST(ContractDetailsRules, EarlyRenewalIsAskedFrom105DaysOn)
     EXPECT_FALSE(Rules::asksEarlyRenewal(c, now));
 }
 
-TEST(UpdateContractDatesDialog, ChecksTheInputInOrder)
+TEST(UpdateContractDatesDialog, ChecksTheReasonThenTheDates)
 {
+    const struct {
+        const char* reason;
+        const char* message;
+    } reasons[] = {
+        {"", "Lütfen değişiklik sebebini belirtin"},
+        {"   ", "Lütfen değişiklik sebebini belirtin"},
+        {"dokuz har", "Sebep en az 10 karakter olmalıdır"},
+        {"  dokuz ha  ", "Sebep en az 10 karakter olmalıdır"},
+        {"on harfli!", ""},
+    };
+    for (const auto& c : reasons)
+        EXPECT_EQ(UpdateContractDatesDialog::checkReason(QString::fromUtf8(c.reason)), QString::fromUtf8(c.message)) << c.reason;
+
     const QDate d(2025, 1, 1);
-    EXPECT_EQ(UpdateContractDatesDialog::checkInput({}, d, "x"), "Lütfen başlangıç ve bitiş tarihlerini seçin");
-    EXPECT_EQ(UpdateContractDatesDialog::checkInput(d, d, "x"), "Bitiş tarihi başlangıç tarihinden sonra olmalıdır");
-    EXPECT_EQ(UpdateContractDatesDialog::checkInput(d, d.addDays(29), "x"), "Sözleşme süresi en az 30 gün olmalıdır");
-    EXPECT_EQ(UpdateContractDatesDialog::checkInput(d, d.addDays(30), "  "), "Lütfen değişiklik sebebini belirtin");
-    EXPECT_EQ(UpdateContractDatesDialog::checkInput(d, d.addDays(30), "ok"), "");
+    const struct {
+        QDate start;
+        QDate end;
+        const char* message;
+    } dates[] = {
+        {{}, d, "Lütfen başlangıç ve bitiş tarihlerini seçin"},
+        {d, {}, "Lütfen başlangıç ve bitiş tarihlerini seçin"},
+        {d, d, "Bitiş tarihi başlangıç tarihinden sonra olmalıdır"},
+        {d, d.addDays(-3), "Bitiş tarihi başlangıç tarihinden sonra olmalıdır"},
+        {d, d.addDays(29), "Sözleşme süresi en az 30 gün olmalıdır"},
+        {d, d.addDays(30), ""},
+    };
+    for (const auto& c : dates)
+        EXPECT_EQ(UpdateContractDatesDialog::validateDates(c.start, c.end), QString::fromUtf8(c.message))
+            << c.start.toString().toStdString() << " " << c.end.toString().toStdString();
+
+    EXPECT_EQ(UpdateContractDatesDialog::durationText(365), "Süre: 365 gün (1.0 yıl)");
+    EXPECT_EQ(UpdateContractDatesDialog::durationText(29), "Süre: 29 gün (0.1 yıl)");
+    EXPECT_EQ(UpdateContractDatesDialog::durationDays(d, {}), 0);
 }
 
 // The screen ------------------------------------------------------------------------
@@ -637,12 +664,13 @@ TEST(ContractDetailsScreen, AManagerCorrectsTheDatesOnTheDesktop)
     ASSERT_TRUE(dialog);
     detailsShot(dialog, "contract_details_dates_dialog.png");
     const QDate start(2025, 2, 1);
-    dialog->startInput()->setValue(start);
-    dialog->endInput()->setValue(start.addDays(20));
+    dialog->startInput()->pick(start);
+    dialog->endInput()->pick(start.addDays(20));
+    dialog->reasonInput()->setText("Müşteri talebi");
     dialog->confirmButton()->click();
     EXPECT_EQ(dialog->errorLabel()->text(), "Sözleşme süresi en az 30 gün olmalıdır");
-    dialog->endInput()->setValue(QDate(2026, 2, 1));
-    dialog->reasonInput()->setText("Müşteri talebi");
+    dialog->endInput()->pick(QDate(2026, 2, 1));
+    EXPECT_FALSE(dialog->errorBox()->isVisible());
     dialog->confirmButton()->click();
     ASSERT_TRUE(waitUntil([&] {
         const NavigationEntry* e = w.routes.stack().currentEntry();

@@ -18,12 +18,16 @@
 #include "screens/contracts/contracts_list_hub_screen.h"
 #include "screens/contracts/contracts_list_screen.h"
 #include "screens/contracts/contracts_pages.h"
+#include "screens/contracts/customer_contracts_card.h"
 #include "services/contract_service.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -507,7 +511,7 @@ TEST(CustomerContractsScreen, ABuildingManagerSearchesAndFiltersHisOwnContracts)
     // The filter dialog's "Süresi Dolmuş" keeps only the stored status "expired".
     AppDialog* dialog = screen->showFilterDialog();
     EXPECT_EQ(dialog->title(), QStringLiteral("Sözleşme Durumu Filtrele"));
-    dialog->findChild<QPushButton*>("statusChoice_expired")->click();
+    dialog->findChild<QRadioButton*>("statusChoice_expired")->click();
     for (const Contract& c : screen->filteredContracts())
         EXPECT_EQ(c.status, QStringLiteral("expired"));
     EXPECT_EQ(screen->statusFilter(), QStringLiteral("expired"));
@@ -539,24 +543,234 @@ TEST(ContractsScreen, TheGuideCardStaysClosedAndTheEntriesLead)
     const QString technician = w.idOf("technician");
     auto* hub = w.page<ContractsScreen>(technician);
     ASSERT_TRUE(waitUntil([&] { return hub->guideCard()->isVisible(); }, 30000));
+    EXPECT_EQ(hub->findChild<CustomAppBar*>()->title(), QStringLiteral("Sözleşmeler"));
+    const auto bullets = hub->findChildren<QLabel*>(QStringLiteral("contractsGuideBullet"));
+    ASSERT_EQ(bullets.size(), 4);
+    EXPECT_TRUE(bullets[1]->text().contains(QStringLiteral("• Yeni Yapı Sözleşmesi")));
     contractsShot(w.nav.get(), "contracts_hub_mobile.png");
     hub->guideCloseButton()->click();
     EXPECT_FALSE(hub->guideCard()->isVisible());
     EXPECT_EQ(w.prefs.getBool(ContractsScreen::kInfoDismissedKey), true);
-    // Another opening on this device: closed once the preference is read.
-    auto* again = w.page<ContractsScreen>(technician);
+    contractsShot(w.nav.get(), "contracts_hub_mobile_guide_closed.png");
+    // Another opening on this device, for another technician too: closed once the preference is read.
+    auto* again = w.page<ContractsScreen>(QStringLiteral("e0000000-0000-4000-8000-00000000abcd"));
     again->loadInfoCardState();
     EXPECT_FALSE(again->guideCard()->isVisibleTo(again));
 
-    emit again->entry(QStringLiteral("Sözleşme Listesi"))->clicked();
-    again->openEntry(QStringLiteral("Müşteri Ekle"));
-    ASSERT_EQ(w.pushed, (QStringList{"ContractsListScreen", "TechnicianAddCustomerScreen"}));
-    EXPECT_EQ(w.pushedArgs[0].value("isDesktop"), false);
-    EXPECT_EQ(w.pushedArgs[1].value("technicianId"), technician);
+    // Each entry opens its own page with the technician's id.
+    const struct {
+        const char* title;
+        const char* screen;
+        const char* key;
+        QVariant value;
+    } entries[] = {
+        {"Yeni Müşteri Sözleşmesi", "ContractStepperScreen", "technicianId", technician},
+        {"Yeni Yapı Sözleşmesi", "CustomerSelectionForContractScreen", "technicianId", technician},
+        {"Sözleşme Listesi", "ContractsListScreen", "isDesktop", false},
+        {"Müşteri Ekle", "TechnicianAddCustomerScreen", "technicianId", technician},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.title);
+        w.pushed.clear();
+        w.pushedArgs.clear();
+        auto* fresh = w.page<ContractsScreen>(technician);
+        emit fresh->entry(QString::fromUtf8(e.title))->clicked();
+        ASSERT_EQ(w.pushed, QStringList{QString::fromLatin1(e.screen)});
+        EXPECT_EQ(w.pushedArgs[0].value(QString::fromLatin1(e.key)), e.value);
+    }
 
-    // Without the technician's id nothing opens.
-    auto* blind = w.page<ContractsScreen>(QString());
-    blind->openEntry(QStringLiteral("Müşteri Ekle"));
-    EXPECT_EQ(w.pushed.size(), 2);
-    EXPECT_EQ(w.snack(blind), QStringLiteral("Teknisyen bilgisi alınamadı!"));
+    // The information button opens only its dialog.
+    w.pushed.clear();
+    auto* info = w.page<ContractsScreen>(technician);
+    ASSERT_EQ(info->infoButtons().size(), 4);
+    info->infoButtons()[1]->click();
+    AppDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Yeni Yapı Sözleşmesi"));
+    contractsShot(dialog, "contracts_hub_info_dialog.png");
+    answer(dialog, QStringLiteral("Anladım"));
+    EXPECT_TRUE(w.pushed.isEmpty());
+
+    // Without the technician's id only the contract list opens.
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.title);
+        w.pushed.clear();
+        auto* blind = w.page<ContractsScreen>(QString());
+        blind->openEntry(QString::fromUtf8(e.title));
+        if (QString::fromLatin1(e.screen) == QStringLiteral("ContractsListScreen")) {
+            EXPECT_EQ(w.pushed, QStringList{"ContractsListScreen"});
+        } else {
+            EXPECT_TRUE(w.pushed.isEmpty());
+            EXPECT_EQ(w.snack(blind), QStringLiteral("Teknisyen bilgisi alınamadı!"));
+        }
+    }
+}
+
+TEST(CustomerContractCard, LinesColoursAndTheWarrantyLine)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto make = [&](const QString& status, int endInDays, bool warranty, std::optional<int> warrantyEndInDays) {
+        Contract c;
+        c.id = QStringLiteral("card-") + status;
+        c.title = QStringLiteral("Moda Sitesi Bakım Sözleşmesi");
+        c.documentNumber = QStringLiteral("MDA-7");
+        c.buildingName = QStringLiteral("Moda Sitesi");
+        c.status = status;
+        c.contractStartDate = QDateTime(QDate(2025, 1, 1), QTime(12, 0));
+        c.contractEndDate = now.addDays(endInDays);
+        c.hasWarranty = warranty;
+        if (warrantyEndInDays)
+            c.warrantyEndDate = now.addDays(*warrantyEndInDays);
+        return c;
+    };
+    const auto perElevator = [&](QList<bool> warranties) {
+        Contract c = make(QStringLiteral("active"), 100, true, -50);
+        QJsonArray list;
+        int i = 0;
+        for (bool has : warranties)
+            list.append(QJsonObject{{"id", QStringLiteral("E%1").arg(++i)}, {"serial_number", QStringLiteral("S%1").arg(i)},
+                                    {"has_warranty", has}});
+        c.contractDetails = QJsonObject{{"elevators", list}};
+        return c;
+    };
+    const QColor green = QColor::fromRgba(0xFF388E3C);
+    const QColor red = QColor::fromRgba(0xFFD32F2F);
+    const QColor orange = QColor::fromRgba(0xFFF57C00);
+    const QColor grey = QColor::fromRgba(0xFF9E9E9E);
+    const struct {
+        const char* name;
+        Contract contract;
+        QColor status;
+        QString warranty;
+        QColor warrantyColor;
+    } cases[] = {
+        {"active past its end", make("active", -3, false, std::nullopt), red, "Garantisiz", red},
+        {"active", make("active", 100, true, std::nullopt), green, "Garantili", green},
+        {"warranty ended", make("active", 100, true, -5), green, "Garanti Süresi Doldu (5 gün önce)", orange},
+        {"warranty ending", make("active", 100, true, 10), green, "Garanti Süresi Dolacak (9 gün kaldı)", green},
+        {"pending signatures", make("pending_signatures", 300, false, std::nullopt), grey, "Garantisiz", red},
+        {"2 of 3 elevators", perElevator({true, true, false}), green, "Garanti: 2/3 asansör (%67)", green},
+        {"no elevator under warranty", perElevator({false, false}), green, "Garantisiz", red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomerContractCard card(c.contract, now);
+        const auto rows = card.infoRows();
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_EQ(rows[0], (std::pair<QString, QString>{"Durum:", c.contract.statusDisplay()}));
+        EXPECT_EQ(rows[1], (std::pair<QString, QString>{"Yapı:", "Moda Sitesi"}));
+        EXPECT_EQ(rows[3], (std::pair<QString, QString>{"Belge No:", "MDA-7"}));
+        EXPECT_EQ(rows[4].second, QStringLiteral("01/01/2025 - ") + c.contract.contractEndDate.toString("dd/MM/yyyy"));
+        EXPECT_TRUE(card.value("Durum:")->styleSheet().contains(c.status.name(), Qt::CaseInsensitive));
+        if (QString(c.name).startsWith("warranty ending")) {
+            // whole days, cut: a few milliseconds under ten days
+            EXPECT_TRUE(rows[2].second.startsWith(QStringLiteral("Garanti Süresi Dolacak ("))) << rows[2].second.toStdString();
+        } else {
+            EXPECT_EQ(rows[2], (std::pair<QString, QString>{"Garanti:", c.warranty}));
+        }
+        EXPECT_TRUE(card.value("Garanti:")->styleSheet().contains(c.warrantyColor.name(), Qt::CaseInsensitive));
+    }
+}
+
+TEST(CustomerContractsScreen, ABuildingManagerSearchesFiltersAndOpensHisContracts)
+{
+    ContractsWorld w(QStringLiteral("buildingManager"));
+    const QString own = w.idOf("buildingManager");
+    auto* screen = w.page<CustomerContractsScreen>(own);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
+    ContractListBody* body = screen->body();
+    ASSERT_EQ(body->shown(), body->cards());
+    body->cards()->buildAll();
+    const auto made = body->cards()->madeCards();
+    ASSERT_EQ(made.size(), screen->filteredContracts().size());
+    auto* first = qobject_cast<CustomerContractCard*>(made.first());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->contract().id, screen->filteredContracts().first().id);
+
+    // Searching the building name in small letters.
+    const QString building = first->contract().buildingName;
+    screen->searchBar()->field()->setText(building.toLower());
+    for (const Contract& c : screen->filteredContracts())
+        EXPECT_TRUE(c.buildingName.contains(building, Qt::CaseInsensitive) ||
+                    c.title.contains(building, Qt::CaseInsensitive) ||
+                    c.documentNumber.contains(building, Qt::CaseInsensitive));
+    EXPECT_FALSE(screen->filteredContracts().isEmpty());
+    screen->searchBar()->field()->setText(QStringLiteral("yok-böyle-bir-şey"));
+    EXPECT_EQ(body->shown(), body->emptyView());
+    contractsShot(w.nav.get(), "customer_contracts_mobile_empty.png");
+    screen->searchBar()->field()->clear();
+
+    // The filter dialog: the current choice does nothing, "Kapat" changes nothing.
+    AppDialog* dialog = screen->showFilterDialog();
+    auto* label = dialog->findChild<QLabel*>("statusChoiceLabel_all");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->font().weight(), QFont::Bold);
+    contractsShot(dialog, "customer_contracts_filter_dialog.png");
+    dialog->findChild<QRadioButton*>("statusChoice_all")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    answer(dialog, QStringLiteral("Kapat"));
+    EXPECT_EQ(screen->statusFilter(), QStringLiteral("all"));
+
+    // A tap on a card opens its page; closing it reads the list again.
+    const int before = static_cast<int>(screen->contracts().size());
+    body->cards()->buildAll();
+    QTest::mouseClick(body->cards()->madeCards().first(), Qt::LeftButton);
+    ASSERT_EQ(w.pushed, QStringList{"ContractDetailsScreen"});
+    EXPECT_EQ(w.pushedArgs[0].value("isDesktop"), false);
+    w.b.server.sql("INSERT INTO public.contracts (document_number, title, status, customer_id, building_id, "
+                   "building_name, contract_start_date, contract_end_date, created_by) "
+                   "SELECT 'YENI-1', 'Yeni Sözleşme', 'active', $1::uuid, c.building_id, c.building_name, now(), "
+                   "now() + interval '365 days', c.created_by FROM public.contracts c "
+                   "WHERE c.id = 'd0000000-0000-4000-8000-000000000001'",
+                   {own.toUtf8()});
+    w.b.registry.get<ContractService>().clearAllContractsCache();
+    w.nav->pop();
+    EXPECT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->contracts().size() == before + 1; }, 30000));
+}
+
+TEST(ContractsListScreen, DesktopRowsColourTheStatusAndTheWarranty)
+{
+    ContractsWorld w;
+    const QString pastEnd = w.addContract(QStringLiteral("Süresi Geçmiş Aktif"), "active", "-5");
+    w.b.server.sql("UPDATE public.contracts SET has_warranty = true, warranty_end_date = now() - interval '900 days', "
+                   "monthly_maintenance_fee = 12.5 WHERE id = $1::uuid",
+                   {pastEnd.toUtf8()});
+    const QString replaced = w.addContract(QStringLiteral("Değiştirilmiş"), "replaced", "100");
+    w.forgetContracts();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen) && !screen->contracts().isEmpty(); }, 30000));
+    RowTableModel<Contract>* model = screen->tableModel();
+    const auto rowOf = [&](const QString& id) {
+        for (int i = 0; i < model->shownCount(); ++i)
+            if (model->row(i).id == id)
+                return i;
+        return -1;
+    };
+    const auto cell = [&](int row, int column) {
+        return model->data(model->index(row, column), DataTableModel::cellRole).value<TableCell>();
+    };
+    const QColor red = QColor::fromRgba(0xFFD32F2F);
+    const QColor green = QColor::fromRgba(0xFF388E3C);
+    const int past = rowOf(pastEnd);
+    ASSERT_GE(past, 0);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("#"));
+    EXPECT_EQ(cell(past, 0).text, QString::number(past + 1));
+    EXPECT_EQ(cell(past, 5).text, QStringLiteral("Aktif"));
+    EXPECT_EQ(cell(past, 5).color, red);
+    EXPECT_EQ(cell(past, 8).text, QStringLiteral("₺12.50"));
+    EXPECT_TRUE(cell(past, 8).bold);
+    // the flag alone decides, however long ago the warranty ended
+    EXPECT_EQ(cell(past, 9).text, QStringLiteral("Var"));
+    EXPECT_EQ(cell(past, 9).color, green);
+    const int gone = rowOf(replaced);
+    ASSERT_GE(gone, 0);
+    EXPECT_EQ(cell(gone, 5).text, QStringLiteral("Yenisiyle Değiştirilmiş"));
+    EXPECT_EQ(cell(gone, 5).color, QColor::fromRgba(0xFF9E9E9E));
+    EXPECT_EQ(cell(gone, 9).text, QStringLiteral("Yok"));
+    EXPECT_EQ(cell(gone, 9).color, red);
+    // a replaced contract is found only under "Tümü"
+    for (int i = 1; i < screen->filterBox("status")->count(); ++i) {
+        emit screen->filterBox("status")->activated(i);
+        EXPECT_FALSE(contractIds(screen->filteredContracts()).contains(replaced)) << i;
+    }
 }

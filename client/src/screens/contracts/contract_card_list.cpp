@@ -16,7 +16,10 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-ContractCardList::ContractCardList(Opener onView, QWidget* parent) : QScrollArea(parent), m_onView(std::move(onView))
+ContractCardList::ContractCardList(Opener onView, QWidget* parent) : ContractCardList(std::move(onView), {}, parent) {}
+
+ContractCardList::ContractCardList(Opener onView, CardMaker makeCard, QWidget* parent)
+    : QScrollArea(parent), m_onView(std::move(onView)), m_makeCard(std::move(makeCard))
 {
     setObjectName(QStringLiteral("contractCardList"));
     setWidgetResizable(true);
@@ -37,7 +40,7 @@ ContractCardList::ContractCardList(Opener onView, QWidget* parent) : QScrollArea
     m_column->addStretch(1);
     setWidget(m_content);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_cards.size() < m_contracts.size() && value >= verticalScrollBar()->maximum() - 400)
+        if (builtCount() < m_contracts.size() && value >= verticalScrollBar()->maximum() - 400)
             buildMore(kBatch);
     });
 }
@@ -48,7 +51,7 @@ void ContractCardList::setContracts(const QList<Contract>& contracts)
     bool same = contracts.size() == m_contracts.size();
     for (int i = 0; same && i < contracts.size(); ++i)
         same = contracts[i].id == m_contracts[i].id;
-    const int built = static_cast<int>(m_cards.size());
+    const int built = builtCount();
     const int position = verticalScrollBar()->value();
     for (ExpandableContractCard* card : std::as_const(m_cards)) {
         if (card->isExpanded())
@@ -60,6 +63,12 @@ void ContractCardList::setContracts(const QList<Contract>& contracts)
         card->deleteLater();
     }
     m_cards.clear();
+    for (QWidget* card : std::as_const(m_made)) {
+        m_column->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    m_made.clear();
     m_contracts = contracts;
     buildMore(same ? std::max(built, kBatch) : kBatch);
     if (same) {
@@ -78,9 +87,15 @@ void ContractCardList::buildAll()
 void ContractCardList::buildMore(int count)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const int end = std::min(static_cast<int>(m_contracts.size()), static_cast<int>(m_cards.size()) + count);
-    for (int i = static_cast<int>(m_cards.size()); i < end; ++i) {
+    const int end = std::min(static_cast<int>(m_contracts.size()), builtCount() + count);
+    for (int i = builtCount(); i < end; ++i) {
         const Contract contract = m_contracts[i];
+        if (m_makeCard) {
+            QWidget* made = m_makeCard(contract, now);
+            m_made.append(made);
+            m_column->insertWidget(m_column->count() - 1, made);
+            continue;
+        }
         const Opener open = m_onView;
         auto* card = new ExpandableContractCard(contract, ContractsListRules::warrantyInfo(contract, now),
                                                 [open, contract] {
@@ -103,7 +118,10 @@ ContractListBody::ContractListBody(Options options, QWidget* parent) : QWidget(p
     m_loading->setObjectName(QStringLiteral("contractsLoading"));
     auto* loading = new QVBoxLayout(m_loading);
     loading->addStretch(1);
-    loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
+    if (options.elevatorIndicator)
+        loading->addWidget(new ElevatorLoadingIndicator(32, AppColors::primary), 0, Qt::AlignHCenter);
+    else
+        loading->addWidget(new CircularProgress(36, AppColors::primary), 0, Qt::AlignHCenter);
     loading->addStretch(1);
 
     m_error = new QWidget;
@@ -149,7 +167,7 @@ ContractListBody::ContractListBody(Options options, QWidget* parent) : QWidget(p
     }
     emptyColumn->addStretch(1);
 
-    m_cards = new ContractCardList(options.onView);
+    m_cards = new ContractCardList(options.onView, options.makeCard);
     for (QWidget* w : {m_loading, m_error, m_empty, static_cast<QWidget*>(m_cards)})
         m_stack->addWidget(w);
 }

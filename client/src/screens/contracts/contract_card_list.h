@@ -18,21 +18,30 @@ class ContractCardList : public QScrollArea {
 public:
     static constexpr int kBatch = 25;
     using Opener = std::function<void(const Contract&)>;
+    // A card of another kind for one contract; none: the expandable card.
+    using CardMaker = std::function<QWidget*(const Contract&, const QDateTime& now)>;
 
     explicit ContractCardList(Opener onView, QWidget* parent = nullptr);
+    ContractCardList(Opener onView, CardMaker makeCard, QWidget* parent = nullptr);
 
     void setContracts(const QList<Contract>& contracts);
     int contractCount() const { return static_cast<int>(m_contracts.size()); }
     const QList<ExpandableContractCard*>& cards() const { return m_cards; }
+    // The cards made by the card maker, in order.
+    const QList<QWidget*>& madeCards() const { return m_made; }
     // Builds every remaining card (tests, screenshots).
     void buildAll();
 
 private:
     void buildMore(int count);
 
+    int builtCount() const { return static_cast<int>(m_cards.size() + m_made.size()); }
+
     Opener m_onView;
+    CardMaker m_makeCard;
     QList<Contract> m_contracts;
     QList<ExpandableContractCard*> m_cards;
+    QList<QWidget*> m_made;
     QSet<QString> m_expanded;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
@@ -64,6 +73,8 @@ public:
         QString emptyHint; // empty: none
         std::function<void()> onRetry;
         ContractCardList::Opener onView;
+        ContractCardList::CardMaker makeCard; // none: expandable cards
+        bool elevatorIndicator = false;       // the app's elevator indicator while loading
     };
     explicit ContractListBody(Options options, QWidget* parent = nullptr);
 

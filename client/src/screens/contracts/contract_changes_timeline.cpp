@@ -1,6 +1,9 @@
 #include "screens/contracts/contract_changes_timeline.h"
 
+#include "components/app_dialog.h"
+#include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "screens/contracts/contract_timeline_format.h"
 #include "services/contract_change_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -11,50 +14,67 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-QWidget* contractChangeItem(const ContractChange& change, bool last)
+const QColor kTimelineGrey = QColor::fromRgba(0xFF757575);
+const QColor kTimelineDark = QColor::fromRgba(0xFF333333);
+
+QFrame* timelineConnector(const char* name, int minimumHeight)
 {
-    auto* item = new QWidget;
-    item->setObjectName(QStringLiteral("contractChangeItem"));
-    auto* row = new QHBoxLayout(item);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto* rail = new QVBoxLayout;
-    rail->setSpacing(0);
-    auto* dot = new QLabel;
-    dot->setFixedSize(30, 30);
-    dot->setAlignment(Qt::AlignCenter);
-    dot->setPixmap(AppIcons::pixmap(change.getIconName(), AppColors::primary, 16));
-    dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 15px; }")
-                           .arg(AppColors::withOpacity(AppColors::primary, 12).name(QColor::HexArgb)));
-    rail->addWidget(dot, 0, Qt::AlignHCenter);
-    if (!last) {
-        auto* line = new QFrame;
-        line->setFixedWidth(2);
-        line->setMinimumHeight(16);
-        line->setStyleSheet(QStringLiteral("QFrame { background: #E0E0E0; }"));
-        rail->addWidget(line, 1, Qt::AlignHCenter);
+    auto* line = new QFrame;
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFixedWidth(2);
+    line->setMinimumHeight(minimumHeight);
+    line->setStyleSheet(QStringLiteral("QFrame { background: %1; }")
+                            .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 20))));
+    return line;
+}
+
+// One line of a text that never widens the dialog; cut with an ellipsis.
+class TimelineElidedLabel : public QLabel {
+public:
+    explicit TimelineElidedLabel(QString text) : m_full(std::move(text))
+    {
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(m_full);
+        setText(m_full);
     }
-    row->addLayout(rail);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QString message;
-    try {
-        message = change.getFormattedMessage();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Contract change not readable: ") + change.id(), e);
-        message = change.changeType();
+    const QString& fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
     }
-    QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(message);
+
+private:
+    QString m_full;
+};
+
+QWidget* timelineDetailRow(const QString& label, const QString& value)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("changeDetailRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 3, 0, 3);
+    line->setSpacing(12);
+    QLabel* name = AppTypography::bodyMedium().withColor(kTimelineGrey).label(label);
+    name->setObjectName(QStringLiteral("changeDetailLabel"));
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->addWidget(name, 0, Qt::AlignTop);
+    QLabel* text = AppTypography::bodyMedium().withColor(kTimelineDark).withWeight(500).label(value);
+    text->setObjectName(QStringLiteral("changeDetailValue"));
     text->setWordWrap(true);
-    texts->addWidget(text);
-    texts->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(change.getFormattedDate()));
-    texts->addSpacing(8);
-    row->addLayout(texts, 1);
-    return item;
+    text->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(text, 1);
+    return row;
 }
 
 } // namespace
@@ -76,44 +96,179 @@ QCoro::Task<void> ContractChangesTimeline::load()
         const QList<ContractChange> changes = co_await m_service.getContractChanges(m_contractId);
         if (!self)
             co_return;
-        show(changes);
+        showChanges(changes);
     } catch (...) {
-        Logger::error(QStringLiteral("Contract changes not loaded"), std::current_exception());
+        Logger::error(QStringLiteral("Error loading contract changes"), std::current_exception());
         if (self)
             showMessage(QStringLiteral("Değişiklikler yüklenirken hata oluştu"), true);
     }
 }
 
-void ContractChangesTimeline::show(const QList<ContractChange>& changes)
+void ContractChangesTimeline::clear()
 {
-    m_changes = changes;
-    m_loaded = true;
+    m_cards.clear();
     while (QLayoutItem* item = m_column->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void ContractChangesTimeline::showChanges(const QList<ContractChange>& changes)
+{
+    m_changes = changes;
+    m_loaded = true;
+    clear();
     if (changes.isEmpty()) {
         showMessage(QStringLiteral("Henüz sözleşme değişikliği bulunmuyor"), false);
         return;
     }
-    for (int i = 0; i < changes.size(); ++i)
-        m_column->addWidget(contractChangeItem(changes[i], i + 1 == changes.size()));
+    for (int i = 0; i < changes.size(); ++i) {
+        const ContractChange change = changes[i];
+        auto* item = new QWidget;
+        item->setObjectName(QStringLiteral("contractChangeItem"));
+        auto* row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        // The rail: a line from the entry above, the node, a line to the entry below.
+        auto* rail = new QVBoxLayout;
+        rail->setContentsMargins(0, 0, 0, 0);
+        rail->setSpacing(0);
+        if (i > 0)
+            rail->addWidget(timelineConnector("timelineLineAbove", 10), 0, Qt::AlignHCenter);
+        else
+            rail->addSpacing(10);
+        auto* node = new IconView(ContractTimelineFormat::iconFor(change.getIconName()), AppColors::primary, 18);
+        node->setObjectName(QStringLiteral("timelineNode"));
+        node->setFixedSize(34, 34);
+        node->setAlignment(Qt::AlignCenter);
+        node->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px solid %2; border-radius: 17px; }")
+                                .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 10)),
+                                     AppColors::css(AppColors::primary)));
+        rail->addWidget(node, 0, Qt::AlignHCenter);
+        if (i + 1 < changes.size())
+            rail->addWidget(timelineConnector("timelineLineBelow", 10), 1, Qt::AlignHCenter);
+        else
+            rail->addStretch(1);
+        row->addLayout(rail);
+
+        auto* card = new ClickableFrame;
+        card->setObjectName(QStringLiteral("contractChangeCard"));
+        card->setCursor(Qt::PointingHandCursor);
+        card->setStyleSheet(QStringLiteral("#contractChangeCard { background: white; border: 1px solid %1; border-radius: 8px; }")
+                                .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 20))));
+        auto* texts = new QVBoxLayout(card);
+        texts->setContentsMargins(12, 10, 12, 10);
+        texts->setSpacing(3);
+        QString message;
+        try {
+            message = change.getFormattedMessage();
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Contract change not readable: ") + change.id(), e);
+            message = ContractTimelineFormat::changeTypeDisplayName(change.changeType());
+        }
+        auto* sentence = new TimelineElidedLabel(message);
+        sentence->setObjectName(QStringLiteral("contractChangeMessage"));
+        sentence->setFont(AppTypography::bodyMedium().withWeight(500).font());
+        sentence->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::textPrimary)));
+        texts->addWidget(sentence);
+        QLabel* date = AppTypography::bodySmall().withColor(kTimelineGrey).label(change.getFormattedDate());
+        date->setObjectName(QStringLiteral("contractChangeDate"));
+        texts->addWidget(date);
+        QPointer<ContractChangesTimeline> self(this);
+        connect(card, &ClickableFrame::clicked, this, [self, change] {
+            if (self)
+                showChangeDetails(change, self->window());
+        });
+        auto* cardColumn = new QVBoxLayout;
+        cardColumn->setContentsMargins(0, 4, 0, 8);
+        cardColumn->addWidget(card);
+        row->addLayout(cardColumn, 1);
+        m_cards.append(card);
+        m_column->addWidget(item);
+    }
 }
 
 void ContractChangesTimeline::showMessage(const QString& text, bool error)
 {
     m_loaded = true;
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clear();
     auto* box = new QLabel(text);
     box->setObjectName(QStringLiteral("contractChangesMessage"));
     box->setAlignment(Qt::AlignCenter);
     box->setWordWrap(true);
+    box->setFont(AppTypography::bodyMedium().font());
     box->setStyleSheet(error ? QStringLiteral("QLabel { color: %1; padding: 12px; }").arg(AppColors::error.name())
-                             : QStringLiteral("QLabel { color: %1; background: #FAFAFA; border: 1px solid #EEEEEE; "
+                             : QStringLiteral("QLabel { color: %1; background: white; border: 1px solid %2; "
                                               "border-radius: 8px; padding: 16px; }")
-                                   .arg(AppColors::textSecondary.name()));
+                                   .arg(AppColors::css(kTimelineGrey),
+                                        AppColors::css(AppColors::withOpacity(AppColors::primary, 20))));
     m_column->addWidget(box);
+}
+
+void ContractChangesTimeline::buildDetailsList(const QJsonObject& details, QVBoxLayout* column)
+{
+    for (auto it = details.begin(); it != details.end(); ++it) {
+        const QString key = it.key();
+        if (key.endsWith(QLatin1String("_id")))
+            continue;
+        if (it.value().isObject()) {
+            QLabel* heading = AppTypography::bodySmall().withWeight(600).withColor(AppColors::primary).label(
+                ContractTimelineFormat::formatKey(key));
+            heading->setObjectName(QStringLiteral("changeDetailBlockTitle"));
+            column->addSpacing(6);
+            column->addWidget(heading);
+            auto* box = new QFrame;
+            box->setObjectName(QStringLiteral("changeDetailBlock"));
+            box->setStyleSheet(QStringLiteral("#changeDetailBlock { background: #F5F5F5; border-radius: 6px; }"));
+            auto* inner = new QVBoxLayout(box);
+            inner->setContentsMargins(10, 6, 10, 6);
+            inner->setSpacing(0);
+            buildDetailsList(it.value().toObject(), inner);
+            column->addWidget(box);
+            continue;
+        }
+        column->addWidget(timelineDetailRow(ContractTimelineFormat::formatKey(key),
+                                            ContractTimelineFormat::formatValue(key, it.value())));
+    }
+}
+
+AppDialog* ContractChangesTimeline::showChangeDetails(const ContractChange& change, QWidget* parent)
+{
+    auto* dialog = new AppDialog({.title = QStringLiteral("Değişiklik Detayları"),
+                                  .titleColor = AppColors::primary,
+                                  .dismissible = true,
+                                  .width = 480},
+                                 parent);
+    dialog->setObjectName(QStringLiteral("contractChangeDetailsDialog"));
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("contractChangeDetails"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 16, 0);
+    column->setSpacing(2);
+    column->addWidget(timelineDetailRow(QStringLiteral("Değişiklik Türü"),
+                                        ContractTimelineFormat::changeTypeDisplayName(change.changeType())));
+    column->addWidget(timelineDetailRow(QStringLiteral("Tarih"), change.getFormattedDate()));
+    if (!change.changeDetails().isEmpty()) {
+        column->addSpacing(10);
+        QLabel* heading = AppTypography::titleSmall().withWeight(600).withColor(AppColors::primary).label(
+            QStringLiteral("Detaylar"));
+        heading->setObjectName(QStringLiteral("changeDetailsHeading"));
+        column->addWidget(heading);
+        buildDetailsList(change.changeDetails(), column);
+    }
+    column->addStretch(1);
+    auto* scroll = verticalScrollArea(content, dialog);
+    // white like the dialog, whatever the page ground is
+    QPalette white = scroll->viewport()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    scroll->viewport()->setPalette(white);
+    scroll->viewport()->setAutoFillBackground(true);
+    content->setPalette(white);
+    content->setAutoFillBackground(true);
+    scroll->setMinimumHeight(std::min(420, content->sizeHint().height() + 8));
+    dialog->setContent(scroll);
+    QPushButton* close = dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
+    close->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppColors::css(AppColors::primary)));
+    dialog->openAndForget();
+    return dialog;
 }

@@ -7,6 +7,7 @@
 #include "navigation/navigation_record.h"
 #include "screens/contracts/contract_card_list.h"
 #include "screens/contracts/contracts_list_rules.h"
+#include "screens/contracts/customer_contracts_card.h"
 #include "services/contract_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -19,7 +20,9 @@
 #include <stdexcept>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,7 +38,14 @@ CustomerContractsScreen::CustomerContractsScreen(ContractsListDeps deps, QString
 
     auto* page = new ContractsPageGround(0);
     page->setObjectName(QStringLiteral("customerContractsPage"));
-    auto* column = new QVBoxLayout(page);
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("customerContractsPanel"));
+    panel->setMaximumWidth(1200);
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(0, 0, 0, 0);
+    pageRow->addWidget(panel, 1, Qt::AlignHCenter);
+    auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* header = new QFrame;
@@ -60,9 +70,21 @@ CustomerContractsScreen::CustomerContractsScreen(ContractsListDeps deps, QString
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     row->addWidget(m_filterButton);
     column->addWidget(header);
-    m_body = new ContractListBody({.emptyTitle = QStringLiteral("Henüz sözleşmeniz bulunmuyor"),
-                                   .onRetry = [this] { QCoro::connect(loadContracts(), this, [] {}); },
-                                   .onView = [this](const Contract& c) { openContract(c); }});
+    QPointer<CustomerContractsScreen> self(this);
+    m_body = new ContractListBody(
+        {.emptyTitle = QStringLiteral("Henüz sözleşmeniz bulunmuyor"),
+         .emptyHint = QStringLiteral("Sözleşmeleriniz ve belgeleriniz burada görüntülenecektir"),
+         .onRetry = [this] { QCoro::connect(loadContracts(), this, [] {}); },
+         .onView = [this](const Contract& c) { openContract(c); },
+         .makeCard = [self](const Contract& c, const QDateTime& now) -> QWidget* {
+             auto* card = new CustomerContractCard(c, now);
+             QObject::connect(card, &ClickableFrame::clicked, card, [self, c] {
+                 if (self)
+                     self->openContract(c);
+             });
+             return card;
+         },
+         .elevatorIndicator = true});
     column->addWidget(m_body, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -121,7 +143,7 @@ AppDialog* CustomerContractsScreen::showFilterDialog()
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(2);
     const QList<std::pair<QString, QString>> choices{{QStringLiteral("Tümü"), QStringLiteral("all")},
                                                      {QStringLiteral("Aktif"), QStringLiteral("active")},
                                                      {QStringLiteral("Süresi Dolmuş"), QStringLiteral("expired")},
@@ -129,23 +151,32 @@ AppDialog* CustomerContractsScreen::showFilterDialog()
     QPointer<CustomerContractsScreen> self(this);
     for (const auto& [label, value] : choices) {
         const bool chosen = value == m_status;
-        auto* choice = new QPushButton(AppIcons::icon(chosen ? QStringLiteral("radio_button_checked")
-                                                             : QStringLiteral("radio_button_unchecked"),
-                                                      AppColors::primary, 20),
-                                       label);
-        choice->setObjectName(QStringLiteral("statusChoice_") + value);
-        choice->setCursor(Qt::PointingHandCursor);
-        choice->setFlat(true);
-        choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 4px; border: none; }"));
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        // only the radio button reacts; its label is text
+        auto* radio = new QRadioButton;
+        radio->setObjectName(QStringLiteral("statusChoice_") + value);
+        radio->setCursor(Qt::PointingHandCursor);
+        radio->setChecked(chosen);
+        radio->setAutoExclusive(false);
+        line->addWidget(radio);
+        QLabel* text = AppTypography::bodyMedium().withWeight(chosen ? 700 : 400).withColor(AppColors::textPrimary).label(label);
+        text->setObjectName(QStringLiteral("statusChoiceLabel_") + value);
+        line->addWidget(text, 1);
         const QString status = value;
-        connect(choice, &QPushButton::clicked, dialog, [self, dialog, status] {
+        connect(radio, &QRadioButton::clicked, dialog, [self, dialog, radio, status, chosen] {
+            if (chosen) {
+                radio->setChecked(true);
+                return;
+            }
             dialog->accept();
             if (self)
                 self->setStatusFilter(status);
         });
-        column->addWidget(choice);
+        column->addLayout(line);
     }
     dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     dialog->openAndForget();
     return dialog;
 }
@@ -168,5 +199,9 @@ void CustomerContractsScreen::openContract(const Contract& contract)
     navigator->push(m_deps.page(QStringLiteral("ContractDetailsScreen"),
                                 {{QStringLiteral("contract"), NavigationRecords::wrap(contract)},
                                  {QStringLiteral("isDesktop"), false}}),
-                    [](const QVariant&) {});
+                    [self = QPointer<CustomerContractsScreen>(this)](const QVariant&) {
+                        // closed by any way: the list is read again
+                        if (self)
+                            QCoro::connect(self->loadContracts(), self.data(), [] {});
+                    });
 }

@@ -4,6 +4,8 @@
 #include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "components/snack_bar.h"
+#include "screens/contracts/contract_card_list.h"
+#include "theme/app_theme.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/preferences.h"
@@ -30,17 +32,25 @@ struct ContractsHubEntry {
 
 // The hub's entries, each with the text of its information dialog.
 const ContractsHubEntry kContractsHubEntries[] = {
-    {"person_add_alt", "Yeni Müşteri Sözleşmesi", "Yeni müşteri ve bina için sözleşme oluşturun",
-     "Sisteme kayıtlı olmayan yeni bir müşteri için müşteri, bina ve asansör bilgilerini girerek bakım sözleşmesi "
-     "oluşturursunuz. Sözleşme müşteri ve teknisyen imzasıyla tamamlanır."},
-    {"add_business", "Yeni Bina Sözleşmesi", "Mevcut müşterinin yeni binası için sözleşme",
-     "Sistemde kayıtlı bir müşterinin yeni binası için bakım sözleşmesi oluşturursunuz. Müşteri bilgileri mevcut "
-     "kayıttan alınır."},
-    {"description", "Sözleşme Listesi", "Tüm sözleşmeleri görüntüleyin ve arayın",
-     "Görmeye yetkili olduğunuz tüm sözleşmeleri listeler; durumlarına ve garantilerine göre filtreleyebilir, "
-     "ayrıntılarını açabilirsiniz."},
-    {"group_add", "Müşteri Ekle", "Sözleşmesiz yeni müşteri kaydı",
-     "Sözleşme oluşturmadan önce yeni bir müşteriyi hızlıca sisteme kaydedersiniz."},
+    {"person_add", "Yeni Müşteri Sözleşmesi", "Sistemde kayıtlı olmayan yeni müşteriler için",
+     "Sistemde kayıtlı olmayan müşterilerin ilk defa yapılacak sözleşme işlemleri için kullanılır. Eski müşteriler için "
+     "kullanılmaz, sıfırdan müşteri bilgileri alınır!"},
+    {"person_search", "Yeni Yapı Sözleşmesi", "Mevcut müşterilere yeni yapı eklemek için",
+     "Sistemde kayıtlı olan müşteriler için yeni yapı sözleşmesi oluşturur. Daha önce başka yapısı kayıt edilmiş "
+     "müşterilere farklı bir yapı sözleşmesi oluşturmak için kullanılır. Müşteri bilgileri tekrar alınmaz, kayıtlı "
+     "müşteri seçilir!"},
+    {"list", "Sözleşme Listesi", "Sözleşmeleri görüntüle ve yenileme yap",
+     "Atandığınız tüm yapıların sözleşmeleri gösterilir, sözleşme yenileme işlemleri bu ekran üzerinden yapılır."},
+    {"person_add_alt_1", "Müşteri Ekle", "Sisteme yeni müşteri kaydı oluştur",
+     "Sistemde kayıtlı olmayan yeni bir müşteri eklemek için kullanılır. Eklenen müşteri daha sonra sözleşme "
+     "işlemlerinde kullanılabilir."},
+};
+
+const std::pair<const char*, const char*> kContractsHubBullets[] = {
+    {"• Yeni Müşteri Sözleşmesi", "Sistemde kayıtlı olmayan müşteriler için"},
+    {"• Yeni Yapı Sözleşmesi", "Mevcut müşterilere yeni yapı eklemek için"},
+    {"• Sözleşme Listesi", "Sözleşmeleri görüntüle ve yenileme yap"},
+    {"• Müşteri Ekle", "Sisteme yeni müşteri kaydı oluştur"},
 };
 
 } // namespace
@@ -51,70 +61,95 @@ ContractsScreen::ContractsScreen(ContractsListDeps deps, QString technicianId, c
     , m_technicianId(std::move(technicianId))
 {
     setObjectName(QStringLiteral("contractsHubScreen"));
-    auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşme İşlemleri")});
+    auto* appBar = new CustomAppBar({.title = QStringLiteral("Sözleşmeler")});
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("contractsHubContent"));
+    content->setMaximumWidth(1200);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 24);
     column->setSpacing(12);
 
     m_guide = new QFrame;
     m_guide->setObjectName(QStringLiteral("contractsGuideCard"));
-    m_guide->setStyleSheet(QStringLiteral("#contractsGuideCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                               .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 6)),
-                                    AppColors::css(AppColors::withOpacity(AppColors::primary, 25))));
+    m_guide->setProperty("card", true);
+    AppTheme::applyShadow(m_guide, 1);
     auto* guide = new QVBoxLayout(m_guide);
     guide->setContentsMargins(16, 12, 8, 14);
-    guide->setSpacing(8);
+    guide->setSpacing(6);
     auto* guideTitle = new QHBoxLayout;
     guideTitle->setSpacing(8);
-    guideTitle->addWidget(new IconView(QStringLiteral("lightbulb"), AppColors::primary, 22));
-    guideTitle->addWidget(AppTypography::titleSmall().withWeight(600).withColor(AppColors::primary).label(
+    guideTitle->addWidget(new IconView(QStringLiteral("info"), AppColors::primary, 22));
+    guideTitle->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
                               QStringLiteral("Sözleşme İşlemleri Rehberi")),
                           1);
     m_guideClose = new IconButton(QStringLiteral("close"), AppColors::textSecondary, QStringLiteral("Kapat"), 20);
     m_guideClose->setObjectName(QStringLiteral("contractsGuideClose"));
     connect(m_guideClose, &IconButton::clicked, this, &ContractsScreen::dismissInfoCard);
-    guideTitle->addWidget(m_guideClose);
+    guideTitle->addWidget(m_guideClose, 0, Qt::AlignTop);
     guide->addLayout(guideTitle);
-    QLabel* guideText = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(
-        QStringLiteral("• Yeni müşteri için \"Yeni Müşteri Sözleşmesi\", kayıtlı müşterinin yeni binası için "
-                       "\"Yeni Bina Sözleşmesi\" ile başlayın.\n"
-                       "• Sözleşmeler müşteri ve teknisyen imzasıyla tamamlanır.\n"
-                       "• Her işlemin yanındaki bilgi simgesi ne yaptığını anlatır."));
-    guideText->setWordWrap(true);
-    guide->addWidget(guideText);
+    for (const auto& [label, description] : kContractsHubBullets)
+        guide->addWidget(buildInfoBullet(QString::fromUtf8(label), QString::fromUtf8(description)));
+    auto* tip = new QFrame;
+    tip->setObjectName(QStringLiteral("contractsGuideTip"));
+    tip->setStyleSheet(QStringLiteral("#contractsGuideTip { background: %1; border-radius: 8px; }")
+                           .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 6))));
+    auto* tipRow = new QHBoxLayout(tip);
+    tipRow->setContentsMargins(10, 8, 10, 8);
+    tipRow->setSpacing(8);
+    tipRow->addWidget(new IconView(QStringLiteral("lightbulb"), AppColors::warning, 18));
+    QLabel* tipText = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(
+        QStringLiteral("Detaylı bilgi için başlıklardaki ℹ️ simgesine tıklayın"));
+    tipText->setWordWrap(true);
+    tipRow->addWidget(tipText, 1);
+    guide->addSpacing(4);
+    guide->addWidget(tip);
     column->addWidget(m_guide);
 
     for (const ContractsHubEntry& e : kContractsHubEntries) {
         const QString title = QString::fromUtf8(e.title);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        ClickableFrame* card = menuEntryCard({.icon = QString::fromUtf8(e.icon),
-                                              .title = title,
-                                              .description = QString::fromUtf8(e.description)});
-        card->setObjectName(QStringLiteral("contractsHubEntry"));
-        connect(card, &ClickableFrame::clicked, this, [this, title] { openEntry(title); });
-        row->addWidget(card, 1);
         auto* info = new IconButton(QStringLiteral("info_outline"), AppColors::primary, QStringLiteral("Bilgi"), 22);
         info->setObjectName(QStringLiteral("contractsHubInfo"));
         connect(info, &IconButton::clicked, this, [this, title] { showEntryInfo(title); });
-        row->addWidget(info);
-        column->addLayout(row);
+        ClickableFrame* card = menuEntryCard({.icon = QString::fromUtf8(e.icon),
+                                              .title = title,
+                                              .description = QString::fromUtf8(e.description),
+                                              .beforeChevron = info});
+        card->setObjectName(QStringLiteral("contractsHubEntry"));
+        connect(card, &ClickableFrame::clicked, this, [this, title] { openEntry(title); });
+        column->addWidget(card);
         m_entries.append({title, card});
+        m_infoButtons.append(info);
     }
     column->addStretch(1);
 
+    // The brand band behind the top, the panel centred over it; the ground
+    // scrolls with the panel and paints itself whole.
+    auto* centred = new ContractsPageGround(96);
+    centred->setObjectName(QStringLiteral("contractsHubGround"));
+    auto* centredRow = new QHBoxLayout(centred);
+    centredRow->setContentsMargins(0, 0, 0, 0);
+    centredRow->addWidget(content, 1, Qt::AlignHCenter);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("contractsHubPage"));
-    page->setAttribute(Qt::WA_StyledBackground);
-    page->setStyleSheet(QStringLiteral("#contractsHubPage { background: %1; }").arg(AppColors::css(AppColors::background)));
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
-    pageColumn->addWidget(verticalScrollArea(content, page));
+    pageColumn->addWidget(verticalScrollArea(centred, page));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, page));
+}
+
+QWidget* ContractsScreen::buildInfoBullet(const QString& label, const QString& description)
+{
+    QLabel* line = AppTypography::bodySmall().label(
+        QStringLiteral("<span style=\"color:%1; font-weight:600;\">%2</span><span style=\"color:%3;\">: %4</span>")
+            .arg(AppColors::css(AppColors::textPrimary), label.toHtmlEscaped(), AppColors::css(AppColors::textSecondary),
+                 description.toHtmlEscaped()));
+    line->setObjectName(QStringLiteral("contractsGuideBullet"));
+    line->setTextFormat(Qt::RichText);
+    line->setWordWrap(true);
+    return line;
 }
 
 void ContractsScreen::onFirstFrame() { loadInfoCardState(); }
@@ -129,7 +164,9 @@ void ContractsScreen::loadInfoCardState()
 void ContractsScreen::dismissInfoCard()
 {
     Preferences& prefs = m_deps.preferences ? *m_deps.preferences : Preferences::instance();
-    prefs.setBool(kInfoDismissedKey, true);
+    // a failed write leaves the card where it is
+    if (!prefs.setBool(kInfoDismissedKey, true))
+        return;
     m_infoDismissed = true;
     m_guide->hide();
 }
@@ -163,10 +200,12 @@ void ContractsScreen::openEntry(const QString& title)
     }
     if (title == QStringLiteral("Müşteri Ekle"))
         push(QStringLiteral("TechnicianAddCustomerScreen"), {{QStringLiteral("technicianId"), m_technicianId}});
-    else if (title == QStringLiteral("Yeni Müşteri Sözleşmesi") || title == QStringLiteral("Yeni Bina Sözleşmesi"))
+    else if (title == QStringLiteral("Yeni Yapı Sözleşmesi"))
+        push(QStringLiteral("CustomerSelectionForContractScreen"), {{QStringLiteral("technicianId"), m_technicianId}});
+    else if (title == QStringLiteral("Yeni Müşteri Sözleşmesi"))
         push(QStringLiteral("ContractStepperScreen"),
              {{QStringLiteral("existingCustomerId"), QVariant()},
-              {QStringLiteral("isExistingCustomer"), title == QStringLiteral("Yeni Bina Sözleşmesi")},
+              {QStringLiteral("isExistingCustomer"), false},
               {QStringLiteral("technicianId"), m_technicianId},
               {QStringLiteral("withContractFormProvider"), true}});
 }
@@ -177,14 +216,14 @@ AppDialog* ContractsScreen::showEntryInfo(const QString& title)
     for (const ContractsHubEntry& e : kContractsHubEntries)
         if (QString::fromUtf8(e.title) == title)
             text = QString::fromUtf8(e.info);
-    auto* dialog = new AppDialog({.title = title, .icon = QStringLiteral("info_outline"), .iconColor = AppColors::primary,
+    auto* dialog = new AppDialog({.title = title, .icon = QStringLiteral("info"), .iconColor = AppColors::primary,
                                   .width = 380},
                                  this);
     dialog->setObjectName(QStringLiteral("contractsHubInfoDialog"));
     QLabel* body = AppTypography::bodyMedium().label(text);
     body->setWordWrap(true);
     dialog->setContent(body);
-    dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
+    dialog->addAction(QStringLiteral("Anladım"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
     dialog->openAndForget();
     return dialog;
 }

@@ -9,9 +9,9 @@ class IconButton;
 class QFrame;
 
 // The technician's contracts hub: a guide card he may close for good on this
-// device, and the entries to a new customer contract, a new building
-// contract, the contracts list and adding a customer, each with a word on
-// what it does.
+// device, and the entries to a new customer's contract, a further building's
+// contract for a registered customer, the contracts list and adding a
+// customer, each with an information button on what it does.
 class ContractsScreen : public Screen {
     Q_OBJECT
 public:
@@ -29,12 +29,14 @@ public:
     QFrame* guideCard() const { return m_guide; }
     IconButton* guideCloseButton() const { return m_guideClose; }
     ClickableFrame* entry(const QString& title) const;
+    const QList<IconButton*>& infoButtons() const { return m_infoButtons; }
 
 protected:
     void onFirstFrame() override;
 
 private:
     void push(const QString& screen, const QVariantMap& args);
+    static QWidget* buildInfoBullet(const QString& label, const QString& description);
 
     ContractsListDeps m_deps;
     QString m_technicianId;
@@ -42,4 +44,5 @@ private:
     QFrame* m_guide = nullptr;
     IconButton* m_guideClose = nullptr;
     QList<std::pair<QString, ClickableFrame*>> m_entries;
+    QList<IconButton*> m_infoButtons;
 };

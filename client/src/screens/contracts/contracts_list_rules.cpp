@@ -207,7 +207,7 @@ QList<Contract> customerContracts(const QList<Contract>& contracts, const QStrin
     return out;
 }
 
-WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now)
+WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now, const QString& screen)
 {
     WarrantyInfo info;
     try {
@@ -232,6 +232,7 @@ WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now)
             } else if (*contract.warrantyEndDate < now) {
                 const qint64 days = contract.warrantyEndDate->secsTo(now) / 86400;
                 info.text = QStringLiteral("Garanti Süresi Doldu (%1 gün önce)").arg(days);
+                info.isExpired = true;
             } else {
                 const qint64 days = now.secsTo(*contract.warrantyEndDate) / 86400;
                 info.text = days > 30 ? QStringLiteral("Garantili (%1 gün kaldı)").arg(days)
@@ -242,7 +243,7 @@ WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now)
         }
         info.empty = false;
     } catch (...) {
-        Logger::error(QStringLiteral("ContractsListScreen - Error getting warranty info for contract ") + contract.id,
+        Logger::error(screen + QStringLiteral(" - Error getting warranty info for contract ") + contract.id,
                       std::current_exception());
         return WarrantyInfo{};
     }
@@ -271,11 +272,11 @@ QString cardIcon(const Contract& contract, const QDateTime& now)
     return QStringLiteral("description");
 }
 
-QColor statusColor(const Contract& contract)
+QColor statusColor(const Contract& contract, const QDateTime& now)
 {
-    if (contract.status == QLatin1String("active"))
+    if (contract.isActive(now))
         return kContractsListGreen;
-    if (contract.status == QLatin1String("expired"))
+    if (contract.isExpired(now))
         return kContractsListRed;
     return kContractsListGrey;
 }

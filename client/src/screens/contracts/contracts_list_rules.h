@@ -48,17 +48,23 @@ QList<Contract> customerContracts(const QList<Contract>& contracts, const QStrin
 struct WarrantyInfo {
     bool empty = true;
     bool hasWarranty = false;
+    // A contract-wide warranty whose end has passed.
+    bool isExpired = false;
     QString text;
     std::optional<int> totalElevators;
     std::optional<int> elevatorsWithWarranty;
 };
-WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now);
+// `screen` names the screen in the line logged when it cannot be worked out.
+WarrantyInfo warrantyInfo(const Contract& contract, const QDateTime& now,
+                          const QString& screen = QStringLiteral("ContractsListScreen"));
 
 // The colour of a small-screen card (icon, chip, arrow) and its status icon.
 QColor cardColor(const Contract& contract, const QDateTime& now);
 QString cardIcon(const Contract& contract, const QDateTime& now);
-// The desktop's status colour: green for active, red for expired, grey otherwise.
-QColor statusColor(const Contract& contract);
+// The status colour of the desktop rows and cards and of a building manager's
+// cards: green while active, red once expired (by status or by its end date,
+// so an "active" contract past its end is red), grey otherwise.
+QColor statusColor(const Contract& contract, const QDateTime& now = QDateTime::currentDateTime());
 
 QString tableDate(const QDateTime& date);  // dd/MM/yyyy
 QString cardDate(const QDateTime& date);   // dd.MM.yyyy

@@ -69,10 +69,11 @@ void drawContractsLine(QPainter* p, const QRect& rect, const QString& text, cons
     p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-void drawContractsIconLine(QPainter* p, const QRect& rect, const QString& icon, const QString& text, const QColor& color)
+void drawContractsIconLine(QPainter* p, const QRect& rect, const QString& icon, const QString& text, const QColor& color,
+                           bool bold = false, const QColor& iconColor = kContractsGrey)
 {
-    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, kContractsGrey, 16));
-    drawContractsLine(p, rect.adjusted(22, 0, 0, 0), text, color, 12);
+    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, iconColor, 16));
+    drawContractsLine(p, rect.adjusted(22, 0, 0, 0), text, color, 12, bold);
 }
 
 // The desktop grid cell of one contract.
@@ -98,7 +99,7 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
     p->setPen(status);
     p->drawText(chip, Qt::AlignCenter, label);
     int y = inner.top() + 54;
-    drawContractsLine(p, QRect(inner.left(), y, inner.width(), 24), c.title, AppColors::textPrimary, 15, true);
+    drawContractsLine(p, QRect(inner.left(), y, inner.width(), 24), c.title, AppColors::textPrimary, 16, true);
     y += 32;
     drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("business"), c.buildingName,
                           AppColors::textSecondary);
@@ -114,11 +115,12 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
                           AppColors::textSecondary);
     y += 24;
     drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("payments"),
-                          QStringLiteral("Aylık: ") + ContractsLR::fee(c.monthlyMaintenanceFee), AppColors::textPrimary);
+                          QStringLiteral("Aylık: ") + ContractsLR::fee(c.monthlyMaintenanceFee), AppColors::textPrimary, true);
     y += 28;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("verified"),
-                          c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"),
-                          c.hasWarranty ? kContractsGreen : kContractsRed);
+    const QColor warranty = c.hasWarranty ? kContractsGreen : kContractsRed;
+    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20),
+                          c.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"),
+                          c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"), warranty, true, warranty);
 }
 
 QList<RowTableModel<Contract>::Column> contractTableColumns()
@@ -140,9 +142,12 @@ QList<RowTableModel<Contract>::Column> contractTableColumns()
         C{TableColumn{QStringLiteral("end"), QStringLiteral("Bitiş"), 1},
           [](const Contract& c) { return TableCell::plain(ContractsLR::tableDate(c.contractEndDate)); }},
         C{TableColumn{QStringLiteral("fee"), QStringLiteral("Aylık Ücret"), 1},
-          [](const Contract& c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee)); }},
+          [](const Contract& c) { return TableCell::plain(ContractsLR::fee(c.monthlyMaintenanceFee), QColor(), true); }},
         C{TableColumn{QStringLiteral("warranty"), QStringLiteral("Garanti"), 1},
-          [](const Contract& c) { return TableCell::plain(c.hasWarranty ? QStringLiteral("Var") : QStringLiteral("Yok")); }},
+          [](const Contract& c) {
+              return c.hasWarranty ? TableCell::plain(QStringLiteral("Var"), kContractsGreen, true)
+                                   : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
+          }},
     };
 }
 

@@ -177,19 +177,6 @@ QJsonObject getQRLocationUsers(FunctionCall& call)
 
 } // namespace qr_log_actions
 
-namespace technician_list_actions {
-
-// The active technicians a manager can send a notification to.
-QJsonObject getTechnicians(FunctionCall& call)
-{
-    const QJsonValue rows = jsonAsService(
-        call, "SELECT coalesce(jsonb_agg(jsonb_build_object('id', p.id, 'name', p.name, 'email', p.email) "
-              "ORDER BY p.name, p.id), '[]'::jsonb) FROM public.profiles p "
-              "WHERE p.role = 'technician' AND p.is_active");
-    return success({{"technicians", rows.isArray() ? rows : QJsonValue(QJsonArray())}});
-}
-
-} // namespace technician_list_actions
 namespace technician_roster {
 
 // The active technicians by name. Managers get the contact data; a
@@ -221,8 +208,7 @@ void registerManagerOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("createActivity"), makeAction(&createActivity, kStaff));
     addActions(function,
                {{"getQRLocationEvents", &qr_log_actions::getQRLocationEvents},
-                {"getQRLocationUsers", &qr_log_actions::getQRLocationUsers},
-                {"getTechnicians", &technician_list_actions::getTechnicians}},
+                {"getQRLocationUsers", &qr_log_actions::getQRLocationUsers}},
                kManagers);
     function.action(QStringLiteral("getTechnicians"), makeAction(&technician_roster::getTechnicians, kStaff));
     registry.add(std::move(function));

@@ -251,12 +251,13 @@ TEST(MessagingLists, StatisticsAndTechniciansForManagersOnly)
     EXPECT_EQ(techs[0].toObject().value("name"), "Ali Usta");
 
     for (const auto& [function, action] : {std::pair{"customer-operations", "getSmsStatistics"},
-                                           std::pair{"customer-operations", "getEmailStatistics"},
-                                           std::pair{"manager-operations", "getTechnicians"}})
+                                           std::pair{"customer-operations", "getEmailStatistics"}})
         for (const Session* s : {&f.tech, &f.customer}) {
             SCOPED_TRACE(std::string(action));
             EXPECT_EQ(f.act(*s, function, action, {}).value("success"), false);
         }
+    // the roster: names for technicians, nothing for customers
+    EXPECT_EQ(f.act(f.customer, "manager-operations", "getTechnicians", {}).value("success"), false);
 }
 
 TEST(MessagingLog, ManagersKeepOnlyTheirOwnLog)

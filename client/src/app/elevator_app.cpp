@@ -23,6 +23,7 @@
 #include "screens/home/home_pages.h"
 #include "screens/issues/issue_pages.h"
 #include "screens/notes/notes_pages.h"
+#include "screens/notifications/notification_detail_pages.h"
 #include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
@@ -290,6 +291,7 @@ void ElevatorApp::registerStartPages()
     registerContractListPages(*this, m_registry);
     registerTechnicianPages(*this, m_registry);
     registerNotePages(*this, m_registry);
+    registerNotificationDetailPages(*this, m_registry);
     registerImportPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.

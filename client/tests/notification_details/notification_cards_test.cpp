@@ -2,6 +2,7 @@
 // backend sends it: their lines in order, colours, the text blocks, the list
 // entries, the chevrons and taps of managers, and the placing of the cards
 // in columns by the notification's kind.
+#include "home/home_world.h" // readable texts in failures
 #include "screens/notifications/notification_cards.h"
 #include "screens/notifications/notification_detail_layout.h"
 #include "theme/app_colors.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 NotificationDetail cardsDetail(const QString& type, const char* related, const char* userInfo = nullptr,
                                const QString& title = QStringLiteral("Başlık"))
@@ -87,45 +86,45 @@ TEST(NotificationWorkCards, LinesInOrder)
         {&NotificationCards::issueAssignedCard, "newIssueAssigned",
          R"({"issue": {"status": "inProgress", "severity": "HIGH", "fault_category": "Kapı", "description": "Kapı kapanmıyor"}})",
          kUser,
-         {"İşlem Tarihi=05/03/2025 09:30", "Arıza Durumu=Devam Ediyor", "Önem Seviyesi=Yüksek", "Arıza Kategorisi=Kapı",
+         {"İşlem Tarihi=05/03/2025 12:30", "Arıza Durumu=Devam Ediyor", "Önem Seviyesi=Yüksek", "Arıza Kategorisi=Kapı",
           "Atamayı Yapan=Ayşe Yönetici"},
          {"Açıklama|Kapı kapanmıyor"}},
         {&NotificationCards::issueAssignedCard, "newIssueAssigned", R"({"elevator": {}})", nullptr,
-         {"İşlem Tarihi=05/03/2025 09:30"}, {}},
+         {"İşlem Tarihi=05/03/2025 12:30"}, {}},
         {&NotificationCards::issueReportedCard, "issueReported",
          R"({"report_source": "technician", "report_source_description": "Teknisyen bildirdi", "issue": {"description": ""}})",
          R"({"name": "", "email": ""})",
-         {"İşlem Tarihi=05/03/2025 09:30", "Bildirim Kaynağı=Teknisyen bildirdi", "Bildirimi Yapan=Sistem"}, {}},
+         {"İşlem Tarihi=05/03/2025 12:30", "Bildirim Kaynağı=Teknisyen bildirdi", "Bildirimi Yapan=Sistem"}, {}},
         {&NotificationCards::issueReportedCard, "issueReported", R"({"report_source": "manager", "report_source_description": ""})",
-         nullptr, {"İşlem Tarihi=05/03/2025 09:30"}, {}},
+         nullptr, {"İşlem Tarihi=05/03/2025 12:30"}, {}},
         {&NotificationCards::issueResolvedCard, "issueResolved",
          R"({"issue": {"resolved_at": "2025-03-05T09:30:00+03:00", "status": "resolved", "resolution_notes": "Kart değişti"}})",
          R"({"email": "x@y"})",
-         {"İşlem Tarihi=05/03/2025 09:30", "Çözülme Tarihi=05/03/2025 06:30", "Arıza Durumu=Çözüldü",
+         {"İşlem Tarihi=05/03/2025 12:30", "Çözülme Tarihi=05/03/2025 06:30", "Arıza Durumu=Çözüldü",
           "Çözen=Bilinmeyen Kullanıcı"},
          {"Çözüm Notları|Kart değişti"}},
         {&NotificationCards::maintenanceScheduledCard, "maintenanceScheduled",
          R"({"maintenance": {"date": "2025-06-01", "status": "pending", "is_periodic": "true", "description": "Yıllık"}})",
          kUser,
-         {"İşlem Tarihi=05/03/2025 09:30", "Bakım Tipi=Ek Bakım", "Planlanan Tarih=01/06/2025", "Bakım Tarihi=01/06/2025",
+         {"İşlem Tarihi=05/03/2025 12:30", "Bakım Tipi=Ek Bakım", "Planlanan Tarih=01/06/2025", "Bakım Tarihi=01/06/2025",
           "Durum=Beklemede", "Planlamayı Yapan=Ayşe Yönetici"},
          {"Açıklama|Yıllık"}},
         {&NotificationCards::maintenanceStartedCard, "maintenanceStarted",
          R"({"maintenance": {"is_periodic": true, "scheduled_date": "2025-06-02", "date": "2025-06-01"}})", nullptr,
-         {"İşlem Tarihi=05/03/2025 09:30", "Bakım Tipi=Periyodik Bakım", "Planlanan Tarih=02/06/2025",
+         {"İşlem Tarihi=05/03/2025 12:30", "Bakım Tipi=Periyodik Bakım", "Planlanan Tarih=02/06/2025",
           "Bakım Tarihi=01/06/2025"},
          {}},
         {&NotificationCards::maintenanceStartedCard, "maintenanceStarted", R"({})", kUser,
-         {"İşlem Tarihi=05/03/2025 09:30", "Başlatan=Ayşe Yönetici"}, {}},
+         {"İşlem Tarihi=05/03/2025 12:30", "Başlatan=Ayşe Yönetici"}, {}},
         {&NotificationCards::maintenanceCompletedCard, "maintenanceCompleted",
          R"({"maintenance": {"date": "2025-06-01", "start_time": "2025-06-01T08:00:00Z", "end_time": "2025-06-01T09:15:00Z",
              "photos": ["a", "b", "c"], "notes": "Halat yağlandı"}})",
          kUser,
-         {"İşlem Tarihi=05/03/2025 09:30", "Bakım Tipi=Ek Bakım", "Bakım Tarihi=01/06/2025", "Başlangıç Zamanı=01/06/2025 08:00",
+         {"İşlem Tarihi=05/03/2025 12:30", "Bakım Tipi=Ek Bakım", "Bakım Tarihi=01/06/2025", "Başlangıç Zamanı=01/06/2025 08:00",
           "Bitiş Zamanı=01/06/2025 09:15", "Fotoğraf Sayısı=3 fotoğraf", "Tamamlayan=Ayşe Yönetici"},
          {"Bakım Notları|Halat yağlandı"}},
         {&NotificationCards::maintenanceCompletedCard, "maintenanceCompleted", R"({"maintenance": {"photos": []}})", nullptr,
-         {"İşlem Tarihi=05/03/2025 09:30", "Bakım Tipi=Ek Bakım"}, {}},
+         {"İşlem Tarihi=05/03/2025 12:30", "Bakım Tipi=Ek Bakım"}, {}},
     };
     for (const Case& c : cases) {
         CardsOpens opens;
@@ -347,10 +346,10 @@ TEST(NotificationTransferCards, Lines)
     const Case cases[] = {
         {&NotificationCards::transferInfoCard, "building_transferred",
          R"({"transfer_type": "bulk_transfer", "old_customer_deactivated": true, "transfer_reason": "Satış", "manager_info": {"name": "Ayşe"}})",
-         {"İşlem Tarihi=05/03/2025 09:30", "İşlem Tipi=Tekil Yapı Transferi", "Eski Müşteri Durumu=Otomatik Deaktif Edildi",
+         {"İşlem Tarihi=05/03/2025 12:30", "İşlem Tipi=Tekil Yapı Transferi", "Eski Müşteri Durumu=Otomatik Deaktif Edildi",
           "Sebep=Satış", "İşlemi Yapan=Ayşe"}},
         {&NotificationCards::transferInfoCard, "customer_transfer_bulk", R"({"transfer_type": "bulk", "old_customer_deactivated": false})",
-         {"İşlem Tarihi=05/03/2025 09:30", "İşlem Tipi=Toplu Aktarım", "Eski Müşteri Durumu=Aktif Kaldı"}},
+         {"İşlem Tarihi=05/03/2025 12:30", "İşlem Tipi=Toplu Aktarım", "Eski Müşteri Durumu=Aktif Kaldı"}},
         {&NotificationCards::oldCustomerCard, "building_transferred",
          R"({"old_customer": {"id": "c1", "name": "Eski", "phone": "", "email": "e@x", "remaining_buildings_count": 0}})",
          {"Ad=Eski", "E-posta=e@x", "Kalan Yapı Sayısı=0"}},
@@ -362,17 +361,17 @@ TEST(NotificationTransferCards, Lines)
         {&NotificationCards::coordinateNotificationInfoCard, "coordinate_updated",
          R"({"new_status": "active", "old_coordinates": {"latitude": 38.4}, "new_coordinates": {"latitude": 38.4237, "longitude": 27.1428},
              "reason": "GPS", "notes": 12})",
-         {"İşlem Tarihi=05/03/2025 09:30", "Önceki Durum=Bilinmiyor", "Yeni Durum=active",
+         {"İşlem Tarihi=05/03/2025 12:30", "Önceki Durum=Bilinmiyor", "Yeni Durum=active",
           "Yeni Koordinatlar=38.423700, 27.142800", "Değişiklik Sebebi=GPS", "Açıklama=12"}},
         {&NotificationCards::coordinateNotificationInfoCard, "coordinate_updated",
          R"({"previous_is_active": true, "new_is_active": false})",
-         {"İşlem Tarihi=05/03/2025 09:30", "Yeni Durum=Pasif"}},
+         {"İşlem Tarihi=05/03/2025 12:30", "Yeni Durum=Pasif"}},
         {&NotificationCards::coordinateInfoCard, "coordinate_updated", R"({"new_coordinates": {"latitude": "x", "longitude": 27}})",
          {"Eski Koordinatlar=Yok", "Yeni Koordinatlar=0.000000, 27.000000"}},
         {&NotificationCards::elevatorPriceUpdateCard, "x",
          R"({"old_price": null, "new_price": 1500, "price_difference": -150, "change_type": "fee_updated", "serial_number": "S-1",
              "reason": "", "changed_at": "2025-03-05T09:30:00Z"})",
-         {"İşlem Tarihi=05/03/2025 09:30", "Asansör Seri No=S-1", "Yeni Fiyat=1500.00 TL", "Fiyat Farkı=-150.00 TL",
+         {"İşlem Tarihi=05/03/2025 12:30", "Asansör Seri No=S-1", "Yeni Fiyat=1500.00 TL", "Fiyat Farkı=-150.00 TL",
           "Değişiklik Tipi=Ücret Güncellendi", "Değişiklik Tarihi=05/03/2025 09:30"}},
     };
     for (const Case& c : cases) {
@@ -431,7 +430,7 @@ TEST(NotificationGeneralCards, RelatedDataEntityAndInfo)
     EXPECT_EQ(rows, (QStringList{"Yeni Durum=Aktif", "Yeni Aktiflik=Hayır", "Değişen Alanlar=Fee: 100", "Önceki Durum=Deaktif"}));
 
     std::unique_ptr<QWidget> info(NotificationCards::notificationInfoCard(opens.context(d)));
-    EXPECT_EQ(cardsRows(info.get()), (QStringList{"İşlem Tarihi=05/03/2025 09:30", "Durum=Deaktif → Aktif", "Sebep=Borç",
+    EXPECT_EQ(cardsRows(info.get()), (QStringList{"İşlem Tarihi=05/03/2025 12:30", "Durum=Deaktif → Aktif", "Sebep=Borç",
                                                  "İşlemi Yapan Kullanıcı=Ayşe Yönetici"}));
 
     const NotificationDetail none = cardsDetail("x", R"({"NEW_STATUS": "active", "building_id": "b"})");

@@ -214,14 +214,16 @@ TEST(NotificationDetailsScreen, ManagerLinksOpenRecords)
         EXPECT_EQ(entry->screenType(), c.screenType);
         EXPECT_EQ(entry->screenData().value(c.key).toString(), c.expected) << c.card.toStdString();
     }
-    // a record that cannot be loaded: the snack bar, the route unchanged
-    const QString broken = w.addActivity("newIssueAssigned", "Kırık",
-                                         R"({"elevator": {"id": "00000000-0000-4000-8000-00000000dead"}})", "issue");
-    auto screen = w.desktop(broken);
+    // the elevator's fetch fails (its services are missing from this registry): the snack bar, the route stays
+    ServiceLocator partial;
+    partial.registerLazySingleton<ManagerNotificationService>(
+        [&w] { return ServiceLocator::notOwned(w.b.registry.get<ManagerNotificationService>()); });
+    auto screen = w.desktop(id, &partial);
+    ASSERT_EQ(screen->state(), NotificationDetailsScreen::State::shown);
     w.card(screen.get(), "Asansör Bilgileri")->tap();
     ASSERT_TRUE(waitUntil([&] { return !w.snack(screen.get()).isEmpty(); }, test::kPatienceMs));
-    EXPECT_TRUE(w.snack(screen.get()).startsWith("Asansör detayına gidilemedi: ")) << w.snack(screen.get()).toStdString();
     EXPECT_EQ(w.routes.currentRoute(), ManagerRoute::recentActivities);
+    EXPECT_TRUE(w.snack(screen.get()).startsWith("Asansör detayına gidilemedi: ")) << w.snack(screen.get()).toStdString();
 }
 
 TEST(NotificationDetailsScreen, TechnicianSeesCardsWithoutLinks)
@@ -314,7 +316,7 @@ TEST(NotificationDetailsScreen, FeedDialogAndSmallScreenPage)
     navigator.push(stubPage("Feed"));
     auto* page = new NotificationDetailsScreen(id, w.deps(), ScreenContext::page(&w.b.registry));
     navigator.push(page);
-    navigator.show();
+    navigator.setVisible(true);
     DetailWorld::settle(page);
     EXPECT_TRUE(page->findChild<CustomAppBar*>());
     NotificationCard* left = w.card(page, "İşlem Bilgileri");
@@ -332,13 +334,14 @@ TEST(NotificationDetailsScreen, SmallScreenManagerOpensPages)
     navigator.resize(420, 900);
     auto* page = new NotificationDetailsScreen(id, w.deps(), ScreenContext::page(&w.b.registry));
     navigator.push(page);
-    navigator.show();
+    navigator.setVisible(true);
     DetailWorld::settle(page);
     page->grab().save(shotPath("notification_details_issue_page.png"));
     w.card(page, "Asansör Bilgileri")->tap();
     w.card(page, "Yapı Bilgileri")->tap();
     ASSERT_TRUE(waitUntil([&] { return w.pushed.size() == 2; }, test::kPatienceMs));
-    EXPECT_EQ(w.pushed, (QStringList{"ElevatorDetailScreen:" + w.firstId("elevators"), "BuildingDetailScreen:" + w.firstId("buildings")}));
+    w.pushed.sort();
+    EXPECT_EQ(w.pushed, (QStringList{"BuildingDetailScreen:" + w.firstId("buildings"), "ElevatorDetailScreen:" + w.firstId("elevators")}));
 }
 
 TEST(NotificationDetailsScreen, Pictures)

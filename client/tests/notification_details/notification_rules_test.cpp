@@ -1,6 +1,7 @@
 // The texts and tests behind the notification detail's cards: labels of keys
 // and values, dates, fees, severities, coordinates, prices, and the choice of
 // the card set by the notification's kind and related data.
+#include "home/home_world.h" // readable texts in failures
 #include "screens/notifications/notification_detail_rules.h"
 #include "theme/app_colors.h"
 
@@ -12,8 +13,6 @@
 namespace {
 
 namespace R = NotificationDetailRules;
-
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 QJsonValue rulesJson(const char* text)
 {

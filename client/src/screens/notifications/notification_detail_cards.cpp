@@ -78,13 +78,16 @@ QWidget* mainCard(const NotificationCardContext& c, const QString& notificationI
     QLabel* idText = AppTypography::labelSmall().withColor(AppColors::textSecondary)
                          .label(QStringLiteral("ID: ") + notificationId);
     idText->setObjectName(QStringLiteral("notificationIdText"));
+    // a narrow screen cuts the long id rather than the cards beside it
+    idText->setMinimumWidth(1);
+    chip->setMinimumWidth(90);
     chipRow->addWidget(idText);
     chipRow->addWidget(new IconView(QStringLiteral("content_copy"), AppColors::textSecondary, 14));
     QObject::connect(chip, &ClickableFrame::clicked, chip, [chip, notificationId] {
         QGuiApplication::clipboard()->setText(notificationId);
         SnackBar::show(chip, QStringLiteral("Bildirim ID kopyalandı"), SnackKind::info, 2000);
     });
-    row->addWidget(chip, 0, Qt::AlignTop);
+    row->addWidget(chip, 0, Qt::AlignTop | Qt::AlignRight);
     column->addWidget(band);
 
     auto* body = new QVBoxLayout;

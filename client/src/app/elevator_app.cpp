@@ -27,6 +27,7 @@
 #include "screens/notifications/notification_pages.h"
 #include "screens/issues/issue_create_pages.h"
 #include "screens/notes/notes_pages.h"
+#include "screens/notifications/notification_detail_pages.h"
 #include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
 #include "screens/auth/auth_pages.h"
@@ -299,6 +300,7 @@ void ElevatorApp::registerStartPages()
     registerContractListPages(*this, m_registry);
     registerTechnicianPages(*this, m_registry);
     registerNotePages(*this, m_registry);
+    registerNotificationDetailPages(*this, m_registry);
     registerImportPages(*this, m_registry);
     registerNotificationPages(*this, m_registry);
 

@@ -37,10 +37,10 @@ DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* paren
     titles->addWidget(m_subtitle);
     m_header->addLayout(titles, 1);
     outer->addLayout(m_header);
-    auto* divider = new QFrame;
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::border)));
-    outer->addWidget(divider);
+    m_divider = new QFrame;
+    m_divider->setFixedHeight(1);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::border)));
+    outer->addWidget(m_divider);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(8);
     outer->addLayout(m_rows);
@@ -57,6 +57,13 @@ void DetailCard::setIconTint(const QColor& color)
     m_header->replaceWidget(m_iconBox, replacement);
     delete m_iconBox;
     m_iconBox = replacement;
+}
+
+void DetailCard::setAccent(const QColor& color)
+{
+    setTitleColor(color);
+    setIconTint(color);
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::withOpacity(color, 30))));
 }
 
 void DetailCard::setSubtitle(const QString& text, const QColor& color)
@@ -82,8 +89,12 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 2, 0, 2);
     m_layout->setSpacing(8);
-    m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
-    m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label);
+    if (options.boldLabel)
+        m_label = AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(label);
+    else {
+        m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
+        m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label);
+    }
     m_layout->addWidget(m_label);
     m_value = AppTypography::bodyMedium()
                   .withColor(options.valueColor.isValid() ? options.valueColor : AppColors::textPrimary)

@@ -21,6 +21,8 @@ public:
 
     void setTitleColor(const QColor& color);
     void setIconTint(const QColor& color);
+    // Title, icon and divider in one colour.
+    void setAccent(const QColor& color);
     void setSubtitle(const QString& text, const QColor& color);
     // A button (or badge) at the end of the header.
     void addHeaderWidget(QWidget* widget);
@@ -36,6 +38,7 @@ private:
     QString m_icon;
     QHBoxLayout* m_header;
     QVBoxLayout* m_rows;
+    QFrame* m_divider;
 };
 
 // One label and value row of a detail card: a brand-coloured icon, the label
@@ -46,6 +49,8 @@ public:
     struct Options {
         QColor valueColor; // invalid: dark grey
         bool valueBold = false;
+        // No icon; the label in bold in the dark text colour.
+        bool boldLabel = false;
     };
     InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
     InfoRow(const QString& icon, const QString& label, const QString& value, QWidget* parent = nullptr)

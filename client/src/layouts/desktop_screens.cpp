@@ -18,6 +18,7 @@
 #include "screens/maps/map_pages.h"
 #include "screens/notifications/notification_pages.h"
 #include "screens/notes/notes_pages.h"
+#include "screens/notifications/notification_detail_pages.h"
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
 #include "screens/technicians/technicians_pages.h"
@@ -53,6 +54,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerContractListDesktopScreens(builders);
     registerTechnicianDesktopScreens(builders);
     registerNoteDesktopScreens(builders);
+    registerNotificationDetailDesktopScreens(builders);
     registerImportDesktopScreens(builders);
     registerNotificationDesktopScreens(builders);
 }

@@ -44,7 +44,12 @@ NotificationDetailDialog::NotificationDetailDialog(const QString& notificationId
     column->addWidget(bar);
 
     const QVariantMap args{{QStringLiteral("notificationId"), notificationId}};
-    const ScreenBuild build{StateReader(args), ScreenContext::desktopScreen(routes, ManagerRoute::recentActivities),
+    // the detail takes its services from the screen that opens it
+    ServiceLocator* services = nullptr;
+    for (QWidget* w = parent; w && !services; w = w->parentWidget())
+        if (auto* opener = qobject_cast<Screen*>(w))
+            services = opener->context().services;
+    const ScreenBuild build{StateReader(args), ScreenContext::desktopScreen(routes, ManagerRoute::recentActivities, services),
                             nullptr};
     m_body = ScreenBuilders::desktop().build(QStringLiteral("NotificationDetailsScreen"), build);
     if (!m_body)

@@ -23,6 +23,8 @@
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
 
+#include "demo_accounts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -222,23 +224,6 @@ void BM_ProcessStartToDashboardFigures(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessStartToDashboardFigures)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The demo manager's phone and password from the backend's accounts file.
-bool readManager(const QString& accountsFile)
-{
-    QFile file(accountsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QStringList parts = QString::fromUtf8(raw).simplified().split(QLatin1Char(' '));
-        if (parts.size() == 4 && parts[0] == QLatin1String("manager")) {
-            setup().phone = parts[2];
-            setup().password = parts[3];
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,7 +248,7 @@ int main(int argc, char** argv)
     s.self = QCoreApplication::applicationFilePath();
     s.home = std::make_unique<QTemporaryDir>();
     const QString envFile = qEnvironmentVariable("BENCH_ENV_FILE");
-    if (envFile.isEmpty() || !readManager(qEnvironmentVariable("BENCH_ACCOUNTS"))) {
+    if (envFile.isEmpty() || !readDemoManager(qEnvironmentVariable("BENCH_ACCOUNTS"), s.phone, s.password)) {
         std::cerr << "set BENCH_ENV_FILE and BENCH_ACCOUNTS (bench/dashboard_start.sh does)\n";
         return 2;
     }

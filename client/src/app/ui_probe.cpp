@@ -1,5 +1,6 @@
 #include "app/ui_probe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -54,6 +55,8 @@ void uiProbeCollect(const QWidget* widget, const QString& parentId, QJsonArray& 
     const QVariant placeholder = widget->property("placeholderText");
     if (placeholder.isValid() && !placeholder.toString().isEmpty())
         entry.insert(QStringLiteral("placeholder"), placeholder.toString());
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->isCheckable())
+        entry.insert(QStringLiteral("checked"), button->isChecked());
     if (widget->inherits("PendingScreen"))
         entry.insert(QStringLiteral("pending"), true);
     if (widget->isWindow()) {

@@ -73,6 +73,7 @@ private:
 // Text over at most `maxLines` lines, the last one cut with an ellipsis.
 class ElidedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)  // for readers of widget texts (the UI probe)
 public:
     ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
     void setText(const QString& text);

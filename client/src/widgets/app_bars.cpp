@@ -62,7 +62,8 @@ AppBarBase::AppBarBase(const QString& title, const std::optional<QColor>& backgr
 {
     setObjectName(QStringLiteral("appBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(AppColors::css(background.value_or(AppColors::primary))));
+    // by type: screens rename their bar and keep its colour
+    setStyleSheet(QStringLiteral("AppBarBase { background: %1; }").arg(AppColors::css(background.value_or(AppColors::primary))));
     setFixedHeight(barHeight);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(8, 0, 8, 0);

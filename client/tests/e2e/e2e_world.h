@@ -50,14 +50,15 @@ struct E2eWorld {
     }
 
     // The program on this backend; fails the test when it does not come up.
-    std::unique_ptr<ProgramRun> start(const QString& walk, const QStringList& arguments = {})
+    std::unique_ptr<ProgramRun> start(const QString& walk, const QStringList& arguments = {},
+                                      const QStringList& environment = {})
     {
         if (!x.running()) {
             ADD_FAILURE() << "no X server: " << x.error().toStdString();
             return nullptr;
         }
         QDir(shotsFolder(walk)).removeRecursively();  // no pictures of an earlier run
-        auto run = std::make_unique<ProgramRun>(x, ProgramOptions{envFile, arguments, shotsFolder(walk)});
+        auto run = std::make_unique<ProgramRun>(x, ProgramOptions{envFile, arguments, shotsFolder(walk), QString(), environment});
         if (!run->start()) {
             ADD_FAILURE() << run->error().toStdString();
             return nullptr;

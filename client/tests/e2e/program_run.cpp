@@ -35,6 +35,7 @@ Shown shownFrom(const QJsonObject& o)
     s.pending = o.value(QStringLiteral("pending")).toBool();
     s.active = o.value(QStringLiteral("active")).toBool();
     s.focus = o.value(QStringLiteral("focus")).toBool();
+    s.checked = o.value(QStringLiteral("checked")).toBool();
     return s;
 }
 
@@ -46,6 +47,8 @@ QString programFolderIn(const QString& home, const QString& envFile, QString& er
     const QString folder = home + QStringLiteral("/program");
     QDir().mkpath(folder + QStringLiteral("/assets"));
     const QString binary = folder + QStringLiteral("/qorin-asansor");
+    QFile::remove(binary);  // a kept home holds the binary of its last run
+    QFile::remove(folder + QStringLiteral("/assets/.env"));
     if (::link(QFile::encodeName(built + QStringLiteral("/qorin-asansor")).constData(),
                QFile::encodeName(binary).constData()) != 0 &&
         !QFile::copy(built + QStringLiteral("/qorin-asansor"), binary)) {
@@ -169,18 +172,19 @@ ProgramRun::~ProgramRun()
 
 bool ProgramRun::start()
 {
-    if (!m_home.isValid()) {
-        m_error = QStringLiteral("no temporary folder");
+    m_home = m_options.home.isEmpty() ? m_ownHome.path() : m_options.home;
+    if (m_home.isEmpty() || !QDir().mkpath(m_home)) {
+        m_error = QStringLiteral("no folder for the run");
         return false;
     }
-    const QString folder = programFolderIn(m_home.path(), m_options.envFile, m_error);
+    const QString folder = programFolderIn(m_home, m_options.envFile, m_error);
     if (folder.isEmpty())
         return false;
-    m_socketPath = m_home.path() + QStringLiteral("/probe.sock");
+    m_socketPath = m_home + QStringLiteral("/probe.sock");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // settings, sessions, keys and caches of this run only
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = m_home.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        const QString path = m_home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
         QDir().mkpath(path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QString::fromLatin1(name), path);
@@ -190,8 +194,10 @@ bool ProgramRun::start()
     env.insert(QStringLiteral("QORIN_UI_PROBE_SOCKET"), m_socketPath);
     for (const char* name : {"PGPASSWORD", "PGHOST", "PGPORT", "PGUSER", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
+    for (const QString& entry : m_options.environment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     m_process.setProcessEnvironment(env);
-    m_process.setWorkingDirectory(m_home.path());
+    m_process.setWorkingDirectory(m_home);
     m_process.start(folder + QStringLiteral("/qorin-asansor"), m_options.arguments);
     if (!m_process.waitForStarted(30000)) {
         m_error = QStringLiteral("the program did not start: ") + m_process.errorString();

@@ -21,7 +21,7 @@ namespace e2e {
 struct Shown {
     QString id, parent, cls, name, text, placeholder, window;
     QRect rect;
-    bool enabled = true, pending = false, active = false, focus = false;
+    bool enabled = true, pending = false, active = false, focus = false, checked = false;
 
     bool hasText(const QString& t) const { return text == t; }
 };
@@ -63,6 +63,8 @@ struct ProgramOptions {
     QString envFile;          // the backend's environment file for the program
     QStringList arguments;    // "--small-screen" for the small-screen form
     QString shotsFolder;      // where shot() writes its pictures
+    QString home;             // settings and session kept across runs; empty: the run's own
+    QStringList environment;  // NAME=value for the program
 };
 
 class ProgramRun {
@@ -98,6 +100,7 @@ public:
     // A picture of the X screen, NN_name.png in the shots folder.
     void shot(const QString& name);
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QJsonObject ask(const QJsonObject& command);
@@ -105,7 +108,8 @@ private:
 
     const XServer& m_x;
     ProgramOptions m_options;
-    QTemporaryDir m_home;
+    QTemporaryDir m_ownHome;
+    QString m_home;
     QProcess m_process;
     QLocalSocket m_probe;
     QString m_socketPath, m_error;

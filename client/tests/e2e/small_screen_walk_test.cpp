@@ -46,7 +46,22 @@ struct SmallScreenCase {
     const char* walk;
     const char* home;          // the home's widget name
     QSet<QString> unbuilt;     // drawer entries whose screens are not built yet
+    QStringList listsOwnBuildings;  // entries that list each of the account's own buildings
 };
+
+// The demo buildings' names: those the account manages, and all others.
+std::pair<QStringList, QStringList> buildingNames(E2eWorld& world, const DemoAccount& account)
+{
+    backend::PgConnection db(world.server.server().config().database);
+    const backend::PgResult rows = db.exec(
+        "SELECT b.name, coalesce(b.manager_id = u.id, false) FROM public.buildings b "
+        "LEFT JOIN auth.users u ON lower(u.email) = lower($1)",
+        {account.email.toUtf8()});
+    std::pair<QStringList, QStringList> names;
+    for (int row = 0; row < rows.rows(); ++row)
+        (rows.text(row, 1) == QLatin1String("t") ? names.first : names.second) << rows.text(row, 0);
+    return names;
+}
 
 void PrintTo(const SmallScreenCase& c, std::ostream* out) { *out << c.walk; }
 
@@ -83,11 +98,31 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
         result.open(*run, *item, entry, QStringLiteral("drawer_"));
     }
     result.check(c.unbuilt, std::string(c.role) + " drawer");
+
+    // A building manager's pages hold his own buildings and nobody else's.
+    if (c.listsOwnBuildings.isEmpty())
+        return;
+    const auto [own, others] = buildingNames(world, world.account(QString::fromLatin1(c.role)));
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_FALSE(others.isEmpty());
+    for (auto page = result.texts.cbegin(); page != result.texts.cend(); ++page) {
+        for (const QString& name : others)
+            EXPECT_FALSE(page.value().contains(name)) << "\"" << page.key().toStdString() << "\" shows another customer's "
+                                                      << name.toStdString();
+    }
+    for (const QString& entry : c.listsOwnBuildings) {
+        ASSERT_TRUE(result.texts.contains(entry)) << entry.toStdString();
+        for (const QString& name : own)
+            EXPECT_TRUE(result.texts.value(entry).contains(name))
+                << "\"" << entry.toStdString() << "\" lacks " << name.toStdString() << ": "
+                << result.texts.value(entry).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, SmallScreenWalk,
                          ::testing::Values(SmallScreenCase{"technician", "technician", "technicianHome", {}},
-                                           SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome", {}}),
+                                           SmallScreenCase{"buildingManager", "building_manager", "buildingAdminHome", {},
+                                                           {QStringLiteral("Binalarım"), QStringLiteral("Belgelerim")}}),
                          [](const auto& info) { return std::string(info.param.walk); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "layouts/page_scaffold.h"
 #include "layouts/screen.h"
 #include "widgets/app_bars.h"
+#include "theme/app_colors.h"
 #include "widgets/app_navigation_drawer.h"
 
 #include "ui/ui_test_helpers.h"
@@ -147,6 +148,19 @@ TEST(AppBars, LeadingAreaAndMenus)
     withHandler.chooseMenuEntry("refresh");
     EXPECT_EQ(chosen, QStringList{"refresh"});
     EXPECT_EQ(withHandler.leading()->objectName(), "appBarBack");
+}
+
+// Screens give their bar a name of their own; its colour stays.
+TEST(AppBars, KeepTheirColourUnderAnyName)
+{
+    for (const char* name : {"", "customerBuildingsAppBar"}) {
+        CustomAppBar bar({.title = "Binalarım"});
+        if (*name)
+            bar.setObjectName(QString::fromLatin1(name));
+        bar.resize(320, bar.height());
+        const QImage picture = bar.grab().toImage();
+        EXPECT_EQ(picture.pixelColor(4, 4).rgb(), QColor(AppColors::primary).rgb()) << name;
+    }
 }
 
 TEST(AppBars, BackClosesThePageAndDrawerButtonOpensTheDrawer)

@@ -1,6 +1,9 @@
 #include "functions/all_functions.h"
 
 #include "functions/function_support.h"
+#include "functions/sql_json.h"
+#include "outbox/message_templates.h"
+#include "outbox/outbox.h"
 #include "storage/object_store.h"
 
 #include <QDate>
@@ -328,10 +331,66 @@ QJsonObject renewAndStageContract(FunctionCall& call)
                            optionalFlag(call.data, "emailNotification", true) ? "true" : "false"});
 }
 
+// Tells the customer by SMS and e-mail that his contract was renewed, as the
+// staged attempt asked and as the messaging settings and his own choices allow.
+void queueRenewalNotices(FunctionCall& call, const QString& contractId, bool sms, bool email)
+{
+    const std::optional<QJsonObject> customer = jsonRow(
+        call.db,
+        "SELECT p.name, coalesce(p.phone, '') AS phone, coalesce(p.email, '') AS email, "
+        "coalesce(p.sms_notification, true) AS sms, coalesce(p.email_notification, true) AS mail, "
+        "coalesce(c.building_name, '') AS building, "
+        "to_char(c.contract_end_date AT TIME ZONE 'Europe/Istanbul', 'DD.MM.YYYY') AS end_date "
+        "FROM public.contracts c JOIN public.profiles p ON p.id = c.customer_id WHERE c.id = $1::uuid",
+        {contractId.toUtf8()});
+    if (!customer)
+        return;
+    const QJsonObject values{{"customerName", customer->value("name")},
+                             {"buildingName", customer->value("building")},
+                             {"newEndDate", customer->value("end_date")}};
+    const QJsonObject details{{"contract_id", contractId}};
+    const QString phone = customer->value("phone").toString();
+    if (sms && customer->value("sms").toBool() && !phone.isEmpty() &&
+        outbox::messageKindEnabled(call.db, QStringLiteral("sms_contract_renewal"))) {
+        const auto stored = outbox::storedTemplate(call.db, QStringLiteral("sms_contract_renewal"));
+        const QString text = outbox::renderTemplate(
+            stored ? stored->content
+                   : QStringLiteral("Sayın {{customerName}}, {{buildingName}} bakım sözleşmeniz {{newEndDate}} tarihine kadar yenilenmiştir."),
+            values);
+        outbox::send(call.db, {outbox::Message::Channel::Sms, phone, QString(), text, details});
+    }
+    const QString address = customer->value("email").toString();
+    if (email && customer->value("mail").toBool() && address.contains(QLatin1Char('@')) &&
+        outbox::messageKindEnabled(call.db, QStringLiteral("email_contract_renewal"))) {
+        const auto stored = outbox::storedTemplate(call.db, QStringLiteral("email_contract_renewal"));
+        const QString subject = stored ? stored->subject : QStringLiteral("Sözleşmeniz yenilendi: {{buildingName}}");
+        const QString body = stored ? stored->content
+                                    : QStringLiteral("<p>Sayın {{customerName}},</p><p>{{buildingName}} bakım sözleşmeniz "
+                                                     "{{newEndDate}} tarihine kadar yenilenmiştir.</p>");
+        outbox::send(call.db, {outbox::Message::Channel::Email, address, outbox::renderTemplate(subject, values),
+                               outbox::renderTemplate(body, values), details});
+    }
+}
+
 QJsonObject commitStagedRenewal(FunctionCall& call)
 {
-    return procedureReply(call, "SELECT public.commit_staged_renewal($1::uuid)::text",
-                          {requiredUuid(call.data, "sessionId").toUtf8()});
+    const QString session = requiredUuid(call.data, "sessionId");
+    // the attempt's notice choices, read before the commit spends the stage
+    const std::optional<QJsonObject> stage = jsonRow(
+        call.db,
+        "SELECT sms_notification AS sms, email_notification AS mail FROM internal.contract_renewal_stagings "
+        "WHERE session_id = $1::uuid AND staged_by = $2::uuid",
+        {session.toUtf8(), call.identity.userId.toUtf8()});
+    QJsonObject reply = procedureReply(call, "SELECT public.commit_staged_renewal($1::uuid)::text", {session.toUtf8()});
+    if (reply.value("success").toBool() && stage) {
+        try {
+            queueRenewalNotices(call, reply.value("contractId").toString(), stage->value("sms").toBool(),
+                                stage->value("mail").toBool());
+        } catch (const std::exception&) {
+            // the renewal stands: a notice that cannot be queued does not undo it
+        }
+    }
+    return reply;
 }
 
 // Drops the staged data and the session's stored PDF that no contract names.

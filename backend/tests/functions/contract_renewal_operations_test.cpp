@@ -261,3 +261,42 @@ TEST(ContractRenewal, OnlyTheStagerCommitsOrCleansUpAndCleanupRemovesTheOrphanPd
     EXPECT_EQ(f.call(f.technician, "cleanupStagedRenewal", {{"sessionId", kept}}).value("removedFiles").toInt(), 0);
     EXPECT_EQ(f.stored(keptKey), 1);
 }
+
+// The customer hears of the renewal by SMS and e-mail as the attempt asked,
+// each only when he wants that channel.
+TEST(ContractRenewal, TheCustomerHearsOfTheRenewalAsAskedAndAsHeChose)
+{
+    struct Case {
+        const char* name;
+        bool askSms, askEmail, wantsSms, wantsEmail;
+        const char* queued;  // channels in the outbox, in order
+    };
+    const Case cases[] = {
+        {"both asked and wanted", true, true, true, true, "email,sms"},
+        {"neither asked", false, false, true, true, ""},
+        {"SMS only asked", true, false, true, true, "sms"},
+        {"the customer wants no SMS", true, true, false, true, "email"},
+        {"the customer wants no e-mail", true, true, true, false, "sms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenewalFirm f;
+        f.backend.sql("UPDATE public.profiles SET phone = '05551234567', sms_notification = $2::boolean, "
+                      "email_notification = $3::boolean WHERE id = $1::uuid",
+                      {f.ayse.id.toUtf8(), c.wantsSms ? "true" : "false", c.wantsEmail ? "true" : "false"});
+        const QString session = renewalSession();
+        QJsonObject map = f.stagingMap(session, f.upload(f.technician, session));
+        map.insert("smsNotification", c.askSms);
+        map.insert("emailNotification", c.askEmail);
+        ASSERT_TRUE(f.call(f.technician, "renewAndStageContract", map).value("success").toBool());
+        const QJsonObject committed = f.call(f.technician, "commitStagedRenewal", {{"sessionId", session}});
+        ASSERT_TRUE(committed.value("success").toBool()) << renewalDump(committed).toStdString();
+        EXPECT_EQ(f.text("SELECT coalesce(string_agg(channel, ',' ORDER BY channel), '') FROM internal.outbox "
+                         "WHERE data ->> 'contract_id' = $1",
+                         {committed.value("contractId").toString().toUtf8()}),
+                  QString::fromLatin1(c.queued));
+        if (QByteArray(c.queued).contains("sms"))
+            EXPECT_EQ(f.text("SELECT body FROM internal.outbox WHERE channel = 'sms'"),
+                      "Sayın Ayşe Kaya, Çınar bakım sözleşmeniz 01.01.2027 tarihine kadar yenilenmiştir.");
+    }
+}

@@ -106,7 +106,9 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != cellRole)
         return {};
     TableCell value = spec ? cell(sourceRow(index.row()), m_visible[index.column() - (m_rowNumbers ? 1 : 0)])
-                           : TableCell::plain(QString::number(m_numberOffset + index.row() + 1), AppColors::textSecondary);
+                           : TableCell::plain(QString::number(m_numberOffset + index.row() + 1),
+                                              m_numberColor.isValid() ? m_numberColor : AppColors::textSecondary,
+                                              m_numberBold);
     if (role == Qt::DisplayRole)
         return value.text;
     return QVariant::fromValue(value);

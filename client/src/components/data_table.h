@@ -84,6 +84,12 @@ public:
     // The "#" of the first row is offset + 1 (numbers running on across groups).
     void setRowNumberOffset(int offset) { m_numberOffset = offset; }
     int rowNumberOffset() const { return m_numberOffset; }
+    // The "#" cells' colour and weight (secondary grey, regular unless set).
+    void setRowNumberStyle(const QColor& color, bool bold)
+    {
+        m_numberColor = color;
+        m_numberBold = bold;
+    }
 
     const QList<TableColumn>& allColumns() const { return m_columns; }
     // Columns shown, in order; a key missing from the map is shown.
@@ -141,6 +147,8 @@ private:
     int m_limit = defaultPageSize;
     int m_pageSize = defaultPageSize;
     bool m_rowNumbers = false;
+    QColor m_numberColor;
+    bool m_numberBold = false;
     int m_numberOffset = 0;
 };
 

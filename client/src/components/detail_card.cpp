@@ -21,7 +21,7 @@ DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* paren
     shadow->setColor(AppColors::shadowColor);
     setGraphicsEffect(shadow);
 
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = m_outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->setSpacing(12);
     m_header = new QHBoxLayout;
@@ -38,6 +38,7 @@ DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* paren
     m_header->addLayout(titles, 1);
     outer->addLayout(m_header);
     m_divider = new QFrame;
+    m_divider->setObjectName(QStringLiteral("detailCardDivider"));
     m_divider->setFixedHeight(1);
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::border)));
     outer->addWidget(m_divider);
@@ -74,6 +75,8 @@ void DetailCard::setSubtitle(const QString& text, const QColor& color)
 }
 
 void DetailCard::addHeaderWidget(QWidget* widget) { m_header->addWidget(widget); }
+
+void DetailCard::addAboveDivider(QWidget* widget) { m_outer->insertWidget(m_outer->indexOf(m_divider), widget); }
 
 QString DetailCard::title() const { return m_title->text(); }
 

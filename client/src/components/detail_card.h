@@ -26,6 +26,8 @@ public:
     void setSubtitle(const QString& text, const QColor& color);
     // A button (or badge) at the end of the header.
     void addHeaderWidget(QWidget* widget);
+    // A line between the header and the divider.
+    void addAboveDivider(QWidget* widget);
     QVBoxLayout* rows() const { return m_rows; }
     // InfoRows from a table of rows, in its order.
     void addRows(const QList<InfoRowSpec>& rows);
@@ -36,6 +38,7 @@ private:
     QLabel* m_subtitle;
     QFrame* m_iconBox;
     QString m_icon;
+    QVBoxLayout* m_outer;
     QHBoxLayout* m_header;
     QVBoxLayout* m_rows;
     QFrame* m_divider;

@@ -20,6 +20,7 @@
 #include "screens/contracts/contracts_pages.h"
 #include "screens/contracts/customer_contracts_card.h"
 #include "services/contract_service.h"
+#include "theme/app_colors.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
@@ -755,6 +756,8 @@ TEST(ContractsListScreen, DesktopRowsColourTheStatusAndTheWarranty)
     ASSERT_GE(past, 0);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("#"));
     EXPECT_EQ(cell(past, 0).text, QString::number(past + 1));
+    EXPECT_EQ(cell(past, 0).color, AppColors::withOpacity(AppColors::primary, 70));
+    EXPECT_TRUE(cell(past, 0).bold);
     EXPECT_EQ(cell(past, 5).text, QStringLiteral("Aktif"));
     EXPECT_EQ(cell(past, 5).color, red);
     EXPECT_EQ(cell(past, 8).text, QStringLiteral("₺12.50"));

@@ -4,6 +4,8 @@
 #include "screens/manager/elevator_list_screen.h"
 #include "startup/root_world.h"
 
+#include "navigation/page_titles.h"
+#include "screens/notifications/notifications_screen.h"
 #include "screens/home/building_admin_home_screen.h"
 #include "screens/home/manager_home_screen.h"
 #include "screens/home/technician_home_screen.h"
@@ -66,32 +68,28 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top()); }, test::kPatienceMs));
     auto* home = qobject_cast<BuildingAdminHomeScreen*>(app.navigator()->top());
 
-    const struct {
-        const char* entry;
-        const char* screen;
-        std::function<void(QWidget*)> back;
-    } cases[] = {
-        {"Bildirimler", "NotificationsScreen",
-         [](QWidget* page) {
-             QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
-        home->openEntry(QString::fromUtf8(c.entry));
-        auto* page = qobject_cast<PendingScreen*>(app.navigator()->top());
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->screenName(), QLatin1String(c.screen));
-        auto* bar = page->findChild<AppBarBase*>();
-        ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->title(), QString::fromUtf8(c.entry));
-        ASSERT_NE(page->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
-        for (QLabel* label : page->findChildren<QLabel*>())
-            EXPECT_FALSE(label->isVisible() && label->text().contains(QLatin1String("Screen"))) << label->text().toStdString();
-        c.back(page);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
-        EXPECT_EQ(app.navigator()->depth(), 1);
-    }
+    // "Bildirimler" is built: its back button leads home
+    home->openEntry(QStringLiteral("Bildirimler"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<NotificationsScreen*>(app.navigator()->top()); }, test::kPatienceMs));
+    QWidget* notifications = app.navigator()->top();
+    ASSERT_NE(notifications->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
+    QTest::mouseClick(notifications->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
+
+    // a screen not built yet: its key's title in the bar, a back button, no page key shown
+    app.navigator()->push(app.createPage(QStringLiteral("ContractStepperScreen")));
+    auto* page = qobject_cast<PendingScreen*>(app.navigator()->top());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->screenName(), QLatin1String("ContractStepperScreen"));
+    auto* bar = page->findChild<AppBarBase*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->title(), PageTitles::of(QStringLiteral("ContractStepperScreen")));
+    ASSERT_NE(page->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
+    for (QLabel* label : page->findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisible() && label->text().contains(QLatin1String("Screen"))) << label->text().toStdString();
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
+    EXPECT_EQ(app.navigator()->depth(), 1);
     // the contracts are built: "Doküman" opens the building manager's own, Alt+Left leads back
     home->openEntry(QStringLiteral("Doküman"));
     auto* contracts = qobject_cast<CustomerContractsScreen*>(app.navigator()->top());

@@ -185,6 +185,10 @@ TEST(IssueDetail, DesktopSectionsAndThePdfServiceForm)
     // three suitable items: the desktop has the one chip, titled with the count
     ASSERT_TRUE(screen->card("Kontrol Listesi (3)"));
     EXPECT_EQ(texts(screen->card("Kontrol Listesi (3)"), "idChip", "text"), QStringList{"3 Uygun"});
+    const auto chipsBelowDivider = [](QWidget* card) {
+        return card->findChild<QWidget*>("checklistChips")->y() > card->findChild<QWidget*>("detailCardDivider")->y();
+    };
+    EXPECT_TRUE(chipsBelowDivider(screen->card("Kontrol Listesi (3)")));
     EXPECT_EQ(screen->rowValue("Maliyet Bilgileri", "İşçilik Ücreti"), QStringLiteral("600.00 ₺"));
     EXPECT_EQ(screen->rowValue("Maliyet Bilgileri", "Malzeme Bedeli"), QStringLiteral("450.00 ₺"));
     EXPECT_EQ(screen->rowValue("Maliyet Bilgileri", "Toplam"), QStringLiteral("1050.00 ₺"));
@@ -271,9 +275,18 @@ TEST(IssueDetail, SmallScreenForEachRole)
         SCOPED_TRACE(c.role);
         IssueDetailWorld w;
         w.signIn(c.role, c.index);
+        // one unsuitable item: the small screen counts it with the header, above the divider
+        w.b.server.sql("UPDATE public.issues SET checklist_items = $2::jsonb WHERE id = $1::uuid",
+                       {kResolved.toUtf8(), R"([{"title": "Kabin butonu", "is_suitable": true},
+                                                 {"title": "Kapı kilidi", "is_unsuitable": true}])"});
         IssueDetailScreen* screen = w.page(kResolved);
         ASSERT_TRUE(waitUntil([&] { return screen->isSettled(); }));
         EXPECT_EQ(screen->appBar()->title(), QStringLiteral("Butonlar yanıt vermiyor"));
+        QWidget* checklist = screen->card("Kontrol Listesi (2)");
+        ASSERT_TRUE(checklist);
+        EXPECT_EQ(texts(checklist, "idChip", "text"), (QStringList{"1 Uygun", "1 Uygun Değil"}));
+        EXPECT_LT(checklist->findChild<QWidget*>("checklistChips")->y(),
+                  checklist->findChild<QWidget*>("detailCardDivider")->y());
         EXPECT_EQ(!screen->rowValue("Arıza Özeti", "Bitiş").isEmpty(), c.endRow);
         EXPECT_EQ(screen->card("Yönetici Bilgileri") != nullptr, c.managerCard);
         ASSERT_TRUE(screen->card("Maliyet Bilgileri"));

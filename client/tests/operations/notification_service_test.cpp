@@ -9,6 +9,7 @@
 #include "utils/uuid.h"
 #include "support/wait_for.h"
 
+#include <QMap>
 #include <QTest>
 
 using namespace field_test;
@@ -72,27 +73,25 @@ TEST_F(NotificationTest, OneStreamCarriesEachAnswerAndEveryDelivery)
     EXPECT_EQ(backendService->currentList().size(), 1);
 }
 
-TEST_F(NotificationTest, OneUnreadableRowVoidsTheWholeList)
+// A row of a kind the program does not know reads as "other": the list
+// keeps it and every other row, on the read and on the delivery alike.
+TEST_F(NotificationTest, ARowOfAnUnknownKindReadsAsOtherAndKeepsTheList)
 {
     const QString related = "bakim-1";
     addNotification(manager, "Okunur", "maintenanceStarted", related);
-    addNotification(manager, "Okunmaz", "MaintenanceStarted", related);
-    EXPECT_TRUE(test::waitFor(notifications.getNotificationsByRelatedId(related)).isEmpty());
-    LogCapture log;
+    addNotification(manager, "Bilinmeyen", "MaintenanceStarted", related);
+    const QList<AppNotification> read = test::waitFor(notifications.getNotificationsByRelatedId(related));
+    ASSERT_EQ(read.size(), 2);
+    QMap<QString, NotificationType> typeOf;
+    for (const AppNotification& n : read)
+        typeOf.insert(n.title, n.type);
+    EXPECT_EQ(typeOf.value("Okunur"), NotificationType::maintenanceStarted);
+    EXPECT_EQ(typeOf.value("Bilinmeyen"), NotificationType::other);
     auto heard = listen(notifications.getUserNotifications(manager.id));
     streams.deliver("notifications");
-    // both the read and the delivery fail; wait for both, however busy the machine
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains("SupabaseNotificationService - Error fetching notifications"); },
-                                test::kPatienceMs));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return log.contains("SupabaseNotificationService - Error processing realtime update"); }, test::kPatienceMs));
-    spinFor(200);
-    EXPECT_TRUE(heard->isEmpty()) << "neither the answer nor the delivery is added";
-
-    server.sql("DELETE FROM public.notifications WHERE title = 'Okunmaz'");
-    const QList<AppNotification> readable = test::waitFor(notifications.getNotificationsByRelatedId(related));
-    ASSERT_EQ(readable.size(), 1);
-    EXPECT_EQ(readable.first().type, NotificationType::maintenanceStarted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard->isEmpty(); }, test::kPatienceMs));
+    EXPECT_TRUE(heard->last().contains("Bilinmeyen")) << heard->last().join(", ").toStdString();
+    EXPECT_TRUE(heard->last().contains("Okunur"));
 
     // a delivered row without is_read reads as unread
     auto delivered = std::make_shared<QList<AppNotification>>();

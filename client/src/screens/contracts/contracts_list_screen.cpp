@@ -657,6 +657,7 @@ void ContractsListScreen::buildDesktop()
 
     m_tableModel = new RowTableModel<Contract>(contractTableColumns(), this);
     m_tableModel->setShowRowNumbers(true);
+    m_tableModel->setRowNumberStyle(AppColors::withOpacity(AppColors::primary, 70), true);
     m_tableView = new DataTableView(m_tableModel);
     m_tableView->setObjectName(QStringLiteral("contractTable"));
     connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { viewContract(m_tableModel->row(row)); });

@@ -981,8 +981,13 @@ DetailCard* IssueDetailScreen::checklistCard()
         auto* flow = new FlowLayout(chips, 8, 8);
         for (const MaintenanceDetailRules::Chip& chip : MaintenanceDetailRules::chipsOf(counts))
             flow->addWidget(idChip(chip.text, chip.color, chip.icon));
-        c->rows()->addWidget(chips);
-        c->rows()->addSpacing(8);
+        // the small screen shows the counts with the header, the desktop under the divider
+        if (isDesktop()) {
+            c->rows()->addWidget(chips);
+            c->rows()->addSpacing(8);
+        } else {
+            c->addAboveDivider(chips);
+        }
     }
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -340,7 +341,8 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
     const QString id = w.addBuilding("Kemeraltı Han", "Konak", nullptr, nullptr);
     auto s = w.desktop();
 
-    AppDialog* edit = s->showEditCoordinatesDialog(w.building(*s, id));
+    // the dialog deletes itself once closed
+    QPointer<AppDialog> edit = s->showEditCoordinatesDialog(w.building(*s, id));
     auto* lat = edit->findChild<QLineEdit*>("latitude");
     auto* lng = edit->findChild<QLineEdit*>("longitude");
     ASSERT_TRUE(lat && lng);
@@ -355,7 +357,7 @@ TEST(GeocodingDashboardScreen, EditingAndGeocodingOneBuildingWriteItsRow)
     lat->setText("123.5");
     DashWorld::shot(edit, "geocoding_dashboard_edit.png");
     edit->action("Kaydet")->click();
-    ASSERT_TRUE(waitUntil([&] { return !edit->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !edit || !edit->isVisible(); }));
     EXPECT_EQ(DashWorld::snack(s.get()), "Kemeraltı Han koordinatları güncellendi\nEnlem: 123.5, Boylam: 27.14");
     EXPECT_EQ(w.value("SELECT latitude || ',' || longitude || ',' || geocoding_source || ',' || geocoding_confidence "
                       "|| ',' || is_confirmed FROM public.buildings WHERE id = $1::uuid",
@@ -421,12 +423,12 @@ TEST(GeocodingDashboardScreen, BulkGeocodingTakesTheBuildingsThatNeedItAndTheToo
 
     // the reset asks, a refusal changes nothing, the answer clears every row
     QCoro::connect(s->handleMenuAction(QStringLiteral("reset_data")), s.get(), [] {});
-    AppDialog* ask = DashWorld::dialogNamed("geocodingResetDialog");
+    QPointer<AppDialog> ask = DashWorld::dialogNamed("geocodingResetDialog");
     ASSERT_TRUE(ask);
     EXPECT_FALSE(ask->isDismissible());
     DashWorld::shot(ask, "geocoding_dashboard_reset.png");
     answer(ask, "İPTAL ET");
-    ASSERT_TRUE(waitUntil([&] { return !ask->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !ask || !ask->isVisible(); }));
     EXPECT_GT(w.count("SELECT count(*) FROM public.buildings WHERE latitude IS NOT NULL"), 0);
     QCoro::connect(s->handleMenuAction(QStringLiteral("reset_data")), s.get(), [] {});
     answer(DashWorld::dialogNamed("geocodingResetDialog"), "KALICI OLARAK SİL");

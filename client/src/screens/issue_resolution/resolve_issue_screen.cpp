@@ -1,6 +1,7 @@
 #include "screens/issue_resolution/resolve_issue_screen.h"
 
 #include "app/connectivity_binding.h"
+#include "enums/maintenance_status.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -121,25 +122,6 @@ QWidget* resolveInfoRow(const QString& label, const QString& value)
 QString resolveMediaKind(const MaintenanceMedia& media)
 {
     return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
-}
-
-QString resolveMaintenanceStatusText(MaintenanceStatus status)
-{
-    switch (status) {
-    case MaintenanceStatus::PENDING:
-        return QStringLiteral("Beklemede");
-    case MaintenanceStatus::ASSIGNED:
-        return QStringLiteral("Atandı");
-    case MaintenanceStatus::IN_PROGRESS:
-        return QStringLiteral("Devam Ediyor");
-    case MaintenanceStatus::PAUSED:
-        return QStringLiteral("Duraklatıldı");
-    case MaintenanceStatus::COMPLETED:
-        return QStringLiteral("Tamamlandı");
-    case MaintenanceStatus::CANCELLED:
-        return QStringLiteral("İptal Edildi");
-    }
-    return {};
 }
 
 QLabel* resolveItalic(const QString& text, const QColor& color)
@@ -732,7 +714,7 @@ QWidget* ResolveIssueScreen::maintenanceInfoCard()
     card->rows()->addWidget(resolveInfoRow(QStringLiteral("Bakım ID"), m_maintenance->id));
     card->rows()->addWidget(resolveInfoRow(
         QStringLiteral("Bakım Tarihi"), QStringLiteral("%1.%2.%3").arg(date.day()).arg(date.month()).arg(date.year())));
-    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Durum"), resolveMaintenanceStatusText(m_maintenance->status)));
+    card->rows()->addWidget(resolveInfoRow(QStringLiteral("Durum"), displayName(m_maintenance->status)));
     card->rows()->addWidget(resolveInfoRow(QStringLiteral("Teknisyen"),
                                            m_maintenance->technicianName.value_or(QStringLiteral("Belirtilmemiş"))));
     return card;

@@ -325,7 +325,8 @@ QJsonObject createMaintenance(FunctionCall& call)
 }
 
 // The signed-in technician starts this month's periodic maintenance of an
-// elevator; a second one of the month is refused by the table itself.
+// elevator. A periodic maintenance planned for the month and not yet begun is
+// the one he starts; any other second one of the month is refused by the table.
 QJsonObject startPeriodicMaintenance(FunctionCall& call)
 {
     const QString elevator = requiredText(call.data, "elevatorId");
@@ -346,6 +347,28 @@ QJsonObject startPeriodicMaintenance(FunctionCall& call)
         throw FunctionError(QStringLiteral("Asansör bulunamadı"), 404);
     if (elevatorRow.value(0, 0) != "t")
         throw FunctionError(QStringLiteral("Asansör aktif değil"));
+    const PgResult planned = call.db.exec(
+        "SELECT id FROM public.maintenances m WHERE m.elevator_id = $1 AND m.is_periodic "
+        "AND internal.periodic_year(m.maintenance_year, m.date) = $2::int "
+        "AND internal.periodic_month(m.maintenance_month, m.date) = $3::int "
+        "AND m.status = 'scheduled' AND m.start_time IS NULL FOR UPDATE",
+        {elevator.toUtf8(), QByteArray::number(year), QByteArray::number(month)});
+    if (planned.rows() > 0) {
+        const QString plannedId = planned.text(0, 0);
+        call.db.exec("UPDATE public.maintenances SET technician_id = $2::uuid, technician_name = $3, "
+                     "status = 'inProgress', start_time = now() + interval '3 hours', "
+                     "maintenance_type = coalesce(maintenance_type, 'PERIODIC'), "
+                     "maintenance_month = $4::int, maintenance_year = $5::int, "
+                     "description = coalesce(nullif(description, ''), $6), "
+                     "checklist_json = coalesce(checklist_json, '[]'::jsonb), "
+                     "replaced_parts = coalesce(replaced_parts, '[]'::jsonb), updated_at = now() "
+                     "WHERE id = $1::uuid",
+                     {plannedId.toUtf8(), technician.toUtf8(), name.isEmpty() ? QByteArray() : name.toUtf8(),
+                      QByteArray::number(month), QByteArray::number(year),
+                      QStringLiteral("Aylık Periyodik Bakım - %1 %2").arg(kTurkishMonths.at(month - 1)).arg(year).toUtf8()});
+        tx.commit();
+        return success({{"maintenance", maintenanceReply(call, plannedId)}, {"maintenanceId", plannedId}});
+    }
     const QJsonObject columns{
         {"id", id},
         {"elevator_id", elevator},

@@ -123,4 +123,43 @@ TEST_F(MaintenanceActionsTest, OnePeriodicStartAMonth)
     EXPECT_EQ(text("SELECT count(*) FROM public.maintenances"), "1");
 }
 
+// A periodic maintenance planned for this month is the one the technician
+// starts at the elevator; a planned one already under way is not taken over.
+TEST_F(MaintenanceActionsTest, APeriodicStartTakesOverThePlannedOneOfTheMonth)
+{
+    struct Case {
+        const char* name;
+        const char* status;
+        bool begun;
+        bool takenOver;
+    };
+    const Case cases[] = {{"planned, not begun", "scheduled", false, true},
+                          {"planned, already begun", "scheduled", true, false},
+                          {"assigned to a colleague", "assigned", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text("DELETE FROM public.maintenances");
+        const QString planned = text(
+            "INSERT INTO public.maintenances (elevator_id, technician_id, status, is_periodic, maintenance_month, "
+            "maintenance_year, description, start_time) VALUES ($1, $2::uuid, $3, true, "
+            "extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int, "
+            "extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int, 'Planlanan bakım', "
+            "CASE WHEN $4 THEN now() END) RETURNING id",
+            {otherElevator.toUtf8(), colleague.id.toUtf8(), c.status, c.begun ? "true" : "false"});
+        const Response started = post(technician, call("startPeriodicMaintenance", {{"elevatorId", otherElevator}}));
+        const QJsonObject reply = started.json().toObject();
+        EXPECT_EQ(text("SELECT count(*) FROM public.maintenances"), "1");
+        if (!c.takenOver) {
+            EXPECT_EQ(reply.value("success"), QJsonValue(false)) << started.body.toStdString();
+            EXPECT_EQ(text("SELECT status FROM public.maintenances"), c.status);
+            continue;
+        }
+        ASSERT_EQ(started.status, 200) << started.body.toStdString();
+        EXPECT_EQ(reply.value("maintenanceId").toString(), planned);
+        EXPECT_EQ(text("SELECT status || ' ' || technician_id || ' ' || description || ' ' || (start_time IS NOT NULL) "
+                       "|| ' ' || checklist_json::text FROM public.maintenances"),
+                  "inProgress " + technician.id + " Planlanan bakım true []");
+    }
+}
+
 } // namespace

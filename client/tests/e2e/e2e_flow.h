@@ -37,6 +37,22 @@ inline std::optional<Shown> fieldAfter(const Screen& screen, const QString& labe
     return std::nullopt;
 }
 
+// The program's file dialog (open or save): the file's path typed over its
+// name field, and the dialog gone.
+inline bool chooseFile(ProgramRun& run, const QString& path)
+{
+    auto name = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("fileNameEdit"); });
+    if (!name)
+        return false;
+    run.click(*name);
+    if (!run.waitForWidget([&](const Shown& w) { return w.id == name->id && w.focus; }, 10000))
+        return false;
+    run.key(QStringLiteral("ctrl+a"));  // a save dialog proposes a name
+    run.type(path);
+    run.key(QStringLiteral("Return"));
+    return run.waitFor([](const Screen& s) { return !s.named(QStringLiteral("fileNameEdit")); }).has_value();
+}
+
 // From the first start to the signed-in home ("Beni Hatırla" ticked when
 // `remember`); empty on success, else what went wrong with the screen's texts.
 inline QString signInSteps(ProgramRun& run, const QString& phone, const QString& password, bool remember = false)

@@ -65,16 +65,6 @@ QString workPhoto(E2eWorld& world)
     return photo.save(path, "JPG") ? path : QString();
 }
 
-// The program's open-file dialog: the file's path typed into its name field.
-bool chooseFile(ProgramRun& run, const QString& path)
-{
-    auto name = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("fileNameEdit"); });
-    if (!name || !run.typeInto(*name, path))
-        return false;
-    run.key(QStringLiteral("Return"));
-    return run.waitFor([](const Screen& s) { return !s.named(QStringLiteral("fileNameEdit")); }).has_value();
-}
-
 // A button once its page has loaded: loading moves what is below it.
 std::optional<Shown> buttonWithText(ProgramRun& run, const QString& text)
 {

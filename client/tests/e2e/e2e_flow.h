@@ -102,7 +102,7 @@ struct WalkRecord {
     {
         run.click(entry);
         const Screen page = run.settle();
-        run.shot(shotPrefix + QString(label).replace(QLatin1Char(' '), QLatin1Char('_')));
+        run.shot(shotPrefix + QString(label).replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('-')));
         (page.hasPending() ? empty : built) << label;
         texts.insert(label, page.texts());
     }

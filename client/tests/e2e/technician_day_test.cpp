@@ -117,51 +117,81 @@ int markEverythingSuitable(ProgramRun& run, const Shown& page)
     return marked;
 }
 
+// The technician at one of his elevators due this month, in the small-screen
+// form: signed in, the elevator's label scanned from the drawer's scanner,
+// its on-site page open.
+struct AtTheElevator {
+    E2eWorld world;
+    DemoAccount technician;
+    QString elevatorId;
+    std::unique_ptr<ProgramRun> run;
+
+    // false (with the test failed) when a step did not come
+    bool arrive(const QString& walk)
+    {
+        int index = 0;
+        ElevatorAtHand elevator;
+        for (; index < 3 && elevator.id.isEmpty(); ++index)
+            elevator = elevatorToMaintain(world, world.account(QStringLiteral("technician"), index));
+        technician = world.account(QStringLiteral("technician"), index - 1);
+        elevatorId = elevator.id;
+        EXPECT_FALSE(elevatorId.isEmpty()) << "no elevator left to maintain this month";
+        const QString label = elevatorId.isEmpty() ? QString() : labelPicture(world, elevatorId);
+        if (label.isEmpty())
+            return false;
+        run = world.start(walk, {QStringLiteral("--small-screen")}, {elevator.devicePosition});
+        if (!run || !signIn(*run, technician))
+            return false;
+        if (!run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("technicianHome"); }))
+            return fail("no home");
+        run->settle();
+        run->click(*run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); }));
+        auto drawer = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
+        if (!drawer)
+            return fail("no drawer");
+        run->shot(QStringLiteral("drawer"));
+        auto scanner = run->reveal(*drawer, [](const Shown& w) {
+            return w.cls == QLatin1String("ClickableFrame") && w.name == QStringLiteral("QR Tarayıcı");
+        });
+        if (!scanner)
+            return fail("no scanner in the drawer");
+        run->click(*scanner);
+        auto pick = buttonWithText(*run, QStringLiteral("Görüntü Seç"));
+        if (!pick)
+            return fail("no scanner");
+        run->shot(QStringLiteral("scanner"));
+        run->click(*pick);
+        if (!chooseFile(*run, label))
+            return fail("no file dialog");
+        if (!buttonWithText(*run, QStringLiteral("Bakım")))
+            return fail("no on-site page for " + elevatorId);
+        run->settle();
+        run->shot(QStringLiteral("elevator_actions"));
+        return true;
+    }
+
+    bool fail(const QString& what)
+    {
+        ADD_FAILURE() << what.toStdString() << ": " << run->screen().texts().toStdString() << "\n" << run->log().toStdString();
+        return false;
+    }
+};
+
 // The technician's day at one elevator, in the small-screen form: he scans
 // the label, runs the periodic maintenance to completion with a photo, and
 // the maintenance stands completed in his name with its photo on the backend.
 TEST(TechnicianDay, ScansTheLabelAndCompletesAMaintenanceWithAPhoto)
 {
-    E2eWorld world;
-    // the first demo technician with such an elevator
-    int index = 0;
-    ElevatorAtHand elevator;
-    for (; index < 3 && elevator.id.isEmpty(); ++index)
-        elevator = elevatorToMaintain(world, world.account(QStringLiteral("technician"), index));
-    const DemoAccount& technician = world.account(QStringLiteral("technician"), index - 1);
-    const QString& elevatorId = elevator.id;
-    ASSERT_FALSE(elevatorId.isEmpty()) << "no elevator left to maintain this month";
-    const QString label = labelPicture(world, elevatorId);
-    ASSERT_FALSE(label.isEmpty());
+    AtTheElevator at;
+    ASSERT_TRUE(at.arrive(QStringLiteral("technician_day")));
+    auto& run = at.run;
+    const QString& elevatorId = at.elevatorId;
+    const DemoAccount& technician = at.technician;
+    E2eWorld& world = at.world;
     const QString photo = workPhoto(world);
     ASSERT_FALSE(photo.isEmpty());
-
-    auto run = world.start(QStringLiteral("technician_day"), {QStringLiteral("--small-screen")}, {elevator.devicePosition});
-    ASSERT_TRUE(run);
-    ASSERT_TRUE(signIn(*run, technician));
-    ASSERT_TRUE(run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("technicianHome"); }));
-    run->settle();
-
-    // the scanner, from the drawer, handed the label's picture
-    run->click(*run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); }));
-    auto drawer = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
-    ASSERT_TRUE(drawer);
-    run->shot(QStringLiteral("drawer"));
-    auto scanner = run->reveal(*drawer, [](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == QStringLiteral("QR Tarayıcı"); });
-    ASSERT_TRUE(scanner) << run->screen().texts().toStdString();
-    run->click(*scanner);
-    auto pick = buttonWithText(*run, QStringLiteral("Görüntü Seç"));
-    ASSERT_TRUE(pick) << run->screen().texts().toStdString();
-    run->shot(QStringLiteral("scanner"));
-    run->click(*pick);
-    ASSERT_TRUE(chooseFile(*run, label)) << run->screen().texts().toStdString();
-
-    // the elevator's on-site page, then its maintenance
     auto maintenance = buttonWithText(*run, QStringLiteral("Bakım"));
-    ASSERT_TRUE(maintenance) << elevatorId.toStdString() << ": " << run->screen().texts().toStdString() << "\n"
-                             << run->log().toStdString();
-    run->settle();
-    run->shot(QStringLiteral("elevator_actions"));
+    ASSERT_TRUE(maintenance);
     run->click(*maintenance);
     auto start = buttonWithText(*run, QStringLiteral("Periyodik Bakım Başlat"));
     ASSERT_TRUE(start) << run->screen().texts().toStdString();
@@ -220,6 +250,55 @@ TEST(TechnicianDay, ScansTheLabelAndCompletesAMaintenanceWithAPhoto)
     EXPECT_EQ(done.text(0, 0), QStringLiteral("completed"));
     EXPECT_EQ(done.text(0, 1), QStringLiteral("1")) << "the photo";
     EXPECT_EQ(done.text(0, 2), QStringLiteral("t"));
+}
+
+// At the elevator the technician reports a fault: it stands on the backend
+// for that elevator, in his name, with what he wrote.
+TEST(TechnicianDay, ScansTheLabelAndReportsAFault)
+{
+    AtTheElevator at;
+    ASSERT_TRUE(at.arrive(QStringLiteral("technician_fault")));
+    auto& run = at.run;
+    run->click(*buttonWithText(*run, QStringLiteral("Arıza")));
+    auto report = buttonWithText(*run, QStringLiteral("Arıza Bildir"));
+    ASSERT_TRUE(report) << run->screen().texts().toStdString();
+    run->shot(QStringLiteral("issue_actions"));
+    run->click(*report);
+    ASSERT_TRUE(run->waitForText(QStringLiteral("Arıza Bildirimi Oluştur"))) << run->screen().texts().toStdString();
+    const Screen form = run->settle();
+    run->shot(QStringLiteral("issue_report"));
+
+    // the category: the first of the list, by keyboard
+    auto category = form.find([](const Shown& w) { return w.cls == QLatin1String("QComboBox"); });
+    ASSERT_TRUE(category) << form.texts().toStdString();
+    run->click(*category);
+    run->key(QStringLiteral("Down"));
+    run->key(QStringLiteral("Return"));
+    // plain letters: the X tool's typing of letters outside the keyboard map
+    // can drop one now and then
+    const QString description = QStringLiteral("Kabin kapisi kapanirken takiliyor, sesli calisiyor.");
+    auto text = form.find([](const Shown& w) { return w.cls == QLatin1String("QPlainTextEdit") || w.cls == QLatin1String("QTextEdit"); });
+    ASSERT_TRUE(text) << form.texts().toStdString();
+    ASSERT_TRUE(run->typeInto(*text, description));
+    auto submit = run->settle().find([](const Shown& w) {
+        return w.text.trimmed() == QStringLiteral("Arıza Bildir") && w.cls != QLatin1String("QLabel") && w.enabled;
+    });
+    ASSERT_TRUE(submit) << run->screen().texts().toStdString();
+    run->shot(QStringLiteral("issue_filled"));
+    run->click(*submit);
+    const bool reported = run->waitForText(QStringLiteral("Arıza bildirimi başarıyla oluşturuldu")).has_value();
+    run->shot(QStringLiteral("issue_reported"));
+    ASSERT_TRUE(reported) << run->screen().texts().toStdString() << "\n" << run->log().toStdString();
+
+    const backend::PgResult issue = at.world.server.sql(
+        "SELECT i.description, coalesce(i.fault_category, '') <> '' AND i.title LIKE '%' || i.fault_category || '%', "
+        "u.email = lower($2) AND i.detected_by = u.id::text "
+        "FROM public.issues i LEFT JOIN auth.users u ON u.id = i.technician_id WHERE i.elevator_id = $1",
+        {at.elevatorId.toUtf8(), at.technician.email.toUtf8()});
+    ASSERT_EQ(issue.rows(), 1);
+    EXPECT_EQ(issue.text(0, 0), description);
+    EXPECT_EQ(issue.text(0, 1), QStringLiteral("t")) << "the category";
+    EXPECT_EQ(issue.text(0, 2), QStringLiteral("t")) << "the reporter";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "widgets/app_navigation_drawer.h"
 
+#include "layouts/page_scaffold.h"
+
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -77,6 +79,7 @@ AppNavigationDrawer::AppNavigationDrawer(Options options, QWidget* parent)
                                      .arg(AppColors::css(AppColors::primary)));
             line->addWidget(badge);
         }
+        connect(row, &ClickableFrame::clicked, this, &AppNavigationDrawer::closeOwnDrawer);
         if (item.onTap)
             connect(row, &ClickableFrame::clicked, this, item.onTap);
         entries->addWidget(row);
@@ -119,6 +122,7 @@ QWidget* AppNavigationDrawer::buildUserBlock(const Options& options)
     }
     line->addLayout(texts, 1);
     line->addWidget(new IconView(QStringLiteral("chevron_right"), AppColors::white, 22, row));
+    connect(row, &ClickableFrame::clicked, this, &AppNavigationDrawer::closeOwnDrawer);
     if (options.onProfileTap)
         connect(row, &ClickableFrame::clicked, this, options.onProfileTap);
     outer->addWidget(row);
@@ -146,3 +150,10 @@ QWidget* AppNavigationDrawer::buildFoot(const Options& options)
 }
 
 QString AppNavigationDrawer::avatarText() const { return m_avatarText; }
+
+// A tapped entry closes the drawer before it opens its screen or dialog.
+void AppNavigationDrawer::closeOwnDrawer()
+{
+    if (PageScaffold* scaffold = PageScaffold::of(this))
+        scaffold->closeDrawer();
+}

@@ -41,6 +41,7 @@ public:
     int dividerCount() const { return m_dividers; }
 
 private:
+    void closeOwnDrawer();
     QWidget* buildUserBlock(const Options& options);
     QWidget* buildFoot(const Options& options);
 

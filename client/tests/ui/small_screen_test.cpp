@@ -183,6 +183,31 @@ TEST(AppBars, BackClosesThePageAndDrawerButtonOpensTheDrawer)
     EXPECT_TRUE(drawer->isVisible());
 }
 
+// A tapped entry (or the profile) closes the drawer, so what it opens (a
+// pushed page, the scanner's dialog) is not shown under it.
+TEST(NavigationDrawer, ATappedEntryClosesTheDrawer)
+{
+    for (const char* entry : {"QR Tarayıcı", "drawerProfile"}) {
+        SCOPED_TRACE(entry);
+        bool openWhenTapped = true;
+        auto* bar = new AppBarWithActions({.title = "Teknisyen Paneli", .showDrawerButton = true});
+        PageScaffold* home = nullptr;
+        auto* drawer = new AppNavigationDrawer(
+            {.appName = "Q&orin", .version = "1.0.0",
+             .items = {{.title = "QR Tarayıcı", .icon = "qr_code_scanner", .onTap = [&] { openWhenTapped = home->isDrawerOpen(); }}},
+             .onProfileTap = [&] { openWhenTapped = home->isDrawerOpen(); }, .userName = QString("Ali")});
+        PageScaffold scaffold(bar, new QLabel("home"), drawer);
+        home = &scaffold;
+        scaffold.resize(412, 880);
+        scaffold.show();
+        scaffold.openDrawer();
+        QTest::mouseClick(drawer->findChild<ClickableFrame*>(entry), Qt::LeftButton);
+        EXPECT_FALSE(openWhenTapped);
+        EXPECT_FALSE(scaffold.isDrawerOpen());
+        EXPECT_FALSE(drawer->isVisible());
+    }
+}
+
 TEST(AppBars, CommonMenuEntries)
 {
     EXPECT_TRUE(AppBarHelper::buildCommonMenuItems({}).isEmpty());

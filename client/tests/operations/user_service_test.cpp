@@ -102,6 +102,23 @@ TEST_F(UserServiceTest, TechniciansComeFromTheFirstSourceThatAnswers)
     EXPECT_EQ(calls.count("/functions/v1/"), 0);
 }
 
+// A building manager gets the technicians of his own buildings, with their
+// name and phone and without their e-mail, and no other technician.
+TEST_F(UserServiceTest, ABuildingManagerGetsTheTechniciansOfHisBuildingsOnly)
+{
+    const TestUser own = createUser("technician", {{"phone", "05331112233"}}, {}, {}, "Kendi Teknisyeni");
+    const TestUser other = createUser("technician", {}, {}, {}, "Başka Teknisyen");
+    const TestUser buildingManager = createUser("buildingManager", {}, {}, {}, "Bina Yöneticisi");
+    sqlText("UPDATE public.buildings SET manager_id = $1::uuid WHERE id = $2::uuid RETURNING id",
+            {buildingManager.id.toUtf8(), buildingWith(own.id).toUtf8()});
+    buildingWith(other.id);
+    signIn(buildingManager);
+    const QList<User> seen = test::waitFor(users.getTechnicians());
+    ASSERT_EQ(namesOf(seen), QStringList{"Kendi Teknisyeni"});
+    EXPECT_EQ(seen.first().phone, "05331112233");
+    EXPECT_EQ(seen.first().email, "");
+}
+
 TEST_F(UserServiceTest, TechniciansWhoseRowsCannotBeReadAreSkippedWithoutAskingElsewhere)
 {
     const TestUser nameless = createUser("technician");

@@ -204,6 +204,8 @@ TEST(IssueApproval, AFreeRepairStoresNoCostsOnBothScreens)
         screen->laborField()->setText("100");
         screen->freeBox()->setChecked(true);
         EXPECT_EQ(screen->totalLabel()->text(), "ÜCRETSİZ");
+        if (c.maintenanceIssue)
+            approvalShot(screen.get(), "approve_maintenance_issue_desktop.png");
         // no price needed while free
         screen->priceField(screen->priceKeys().first())->setText("");
         test::waitFor(screen->approveIssue());
@@ -368,9 +370,11 @@ TEST(PendingApprovalScreen, SmallScreenPushesTheApprovalAndReloadsWhenItCloses)
     w.signIn("manager");
     const QString id = w.addPending("Arıza: Moda Sitesi - Kapı", {{"is_urgent", true}});
     int opened = 0;
+    QPointer<ApproveIssueScreen> approval;
     auto* screen = new PendingApprovalScreen(w.pendingDeps([&](const Issue& issue) -> QWidget* {
         ++opened;
-        return new ApproveIssueScreen(issue, ApprovalDeps::fromRegistry(w.b.registry), ScreenContext::page(&w.b.registry));
+        approval = new ApproveIssueScreen(issue, ApprovalDeps::fromRegistry(w.b.registry), ScreenContext::page(&w.b.registry));
+        return approval.data();
     }), ScreenContext::page(&w.b.registry));
     w.navigator.push(screen);
     w.navigator.QWidget::show();
@@ -396,6 +400,7 @@ TEST(PendingApprovalScreen, SmallScreenPushesTheApprovalAndReloadsWhenItCloses)
     screen->handleIssueApproval(shown);
     ASSERT_EQ(opened, 1);
     ASSERT_EQ(w.navigator.depth(), 2);
+    ASSERT_TRUE(waitUntil([&] { return approval && !approval->isLoadingDetails(); }));
     approvalShot(&w.navigator, "approve_issue_small.png");
     // closed without approving: the list loads again
     const int reads = w.b.calls("issue-operations", "getAllIssues");

@@ -67,7 +67,10 @@ ApprovalScreenBase::ApprovalScreenBase(Issue issue, IIssueService* issues, QStri
                                  .inputHints = Qt::ImhFormattedNumbersOnly});
     m_labor->setObjectName(QStringLiteral("laborCost"));
     m_labor->setText(m_issue.laborCost ? AR::decimalText(*m_issue.laborCost) : QString());
-    connect(m_labor, &FormTextField::textChanged, this, [this] { refresh(); });
+    connect(m_labor, &FormTextField::textChanged, this, [this] {
+        m_labor->setErrorText(QString()); // the message stands until the text changes
+        refresh();
+    });
     m_remark = new FormTextField({.hint = QStringLiteral("Onay ile ilgili not ekleyin."), .lines = 3});
     m_remark->setObjectName(QStringLiteral("remark"));
     m_freeBox = new QCheckBox;
@@ -108,7 +111,8 @@ void ApprovalScreenBase::setParts(QList<IssuePart> parts)
                                          .inputHints = Qt::ImhFormattedNumbersOnly});
         field->setObjectName(QStringLiteral("price_") + key);
         field->setText(m_parts[i].price > 0 ? AR::decimalText(m_parts[i].price) : QString());
-        connect(field, &FormTextField::textChanged, this, [this, i](const QString& text) {
+        connect(field, &FormTextField::textChanged, this, [this, i, field](const QString& text) {
+            field->setErrorText(QString());
             if (i < m_parts.size())
                 m_parts[i].price = AR::amountOf(text);
             refresh();

@@ -291,7 +291,7 @@ void ApproveIssueScreen::busyChanged()
 DetailCard* ApproveIssueScreen::summaryCard()
 {
     auto* card = new DetailCard(QStringLiteral("Arıza Özeti"), QStringLiteral("description"));
-    card->setObjectName(QStringLiteral("summaryCard"));
+    card->setProperty("cardName", QStringLiteral("summaryCard"));
     QVBoxLayout* rows = card->rows();
     if (!m_issue.description.isEmpty()) {
         rows->addWidget(AppTypography::bodySmall().withColor(kApproveGrey).label(QStringLiteral("Arıza Açıklaması:")));
@@ -320,7 +320,7 @@ DetailCard* ApproveIssueScreen::summaryCard()
 DetailCard* ApproveIssueScreen::elevatorInfoCard()
 {
     auto* card = new DetailCard(QStringLiteral("Asansör Bilgileri"), QStringLiteral("elevator"));
-    card->setObjectName(QStringLiteral("elevatorCard"));
+    card->setProperty("cardName", QStringLiteral("elevatorCard"));
     m_elevatorBox = new QWidget;
     approveColumn(m_elevatorBox);
     card->rows()->addWidget(m_elevatorBox);
@@ -410,7 +410,7 @@ void ApproveIssueScreen::fillNotes()
 DetailCard* ApproveIssueScreen::checklistCard()
 {
     auto* card = new DetailCard(QStringLiteral("Kontrol Listesi (%1)").arg(m_checklistItems.size()), QStringLiteral("checklist"));
-    card->setObjectName(QStringLiteral("checklistCard"));
+    card->setProperty("cardName", QStringLiteral("checklistCard"));
     if (!isDesktop())
         card->setAccent(QColor::fromRgba(0xFFF57C00));
     if (m_checklistItems.isEmpty())
@@ -456,7 +456,7 @@ DetailCard* ApproveIssueScreen::mediaCard(int columns, bool captions)
     // the counts over both sources; until the records come, the links alone
     const QString title = QStringLiteral("Fotoğraflar");
     auto* card = new DetailCard(title, QStringLiteral("photo_library"));
-    card->setObjectName(QStringLiteral("mediaCard"));
+    card->setProperty("cardName", QStringLiteral("mediaCard"));
     if (!isDesktop())
         card->setAccent(QColor::fromRgba(0xFF1976D2));
     card->setSubtitle(QStringLiteral("%1 fotoğraf").arg(links.size()), kApproveGrey);
@@ -471,7 +471,7 @@ DetailCard* ApproveIssueScreen::mediaCard(int columns, bool captions)
 DetailCard* ApproveIssueScreen::remarkCard()
 {
     auto* card = new DetailCard(QStringLiteral("Yönetici Notu"), QStringLiteral("edit_note"));
-    card->setObjectName(QStringLiteral("remarkCard"));
+    card->setProperty("cardName", QStringLiteral("remarkCard"));
     card->rows()->addWidget(remarkField());
     return card;
 }
@@ -501,7 +501,7 @@ void ApproveIssueScreen::buildDesktop()
     left->addStretch(1);
 
     auto* manager = new DetailCard(QStringLiteral("Yönetici Bilgileri"), QStringLiteral("supervisor_account"));
-    manager->setObjectName(QStringLiteral("managerCard"));
+    manager->setProperty("cardName", QStringLiteral("managerCard"));
     m_managerBox = new QWidget;
     approveColumn(m_managerBox);
     manager->rows()->addWidget(m_managerBox);
@@ -509,14 +509,14 @@ void ApproveIssueScreen::buildDesktop()
     right->addWidget(manager);
 
     auto* notes = new DetailCard(QStringLiteral("Notlar"), QStringLiteral("notes"));
-    notes->setObjectName(QStringLiteral("notesCard"));
+    notes->setProperty("cardName", QStringLiteral("notesCard"));
     m_notesBox = new QWidget;
     approveColumn(m_notesBox);
     notes->rows()->addWidget(m_notesBox);
     right->addWidget(notes);
 
     auto* pricing = new DetailCard(QStringLiteral("Değiştirilen Parçalar ve Toplam Maliyet"), QStringLiteral("build"));
-    pricing->setObjectName(QStringLiteral("pricingCard"));
+    pricing->setProperty("cardName", QStringLiteral("pricingCard"));
     pricing->rows()->addWidget(partRows(QStringLiteral("Değiştirilen parça bilgisi girilmemiş.")));
     QWidget* labour = laborRow(true);
     pricing->rows()->addWidget(labour);
@@ -576,7 +576,7 @@ void ApproveIssueScreen::buildSmallScreen()
     if (m_issue.images && !m_issue.images->isEmpty())
         column->addWidget(mediaCard(3, true));
     auto* parts = new DetailCard(QStringLiteral("Değiştirilen Parçalar"), QStringLiteral("build"));
-    parts->setObjectName(QStringLiteral("pricingCard"));
+    parts->setProperty("cardName", QStringLiteral("pricingCard"));
     parts->rows()->addWidget(partRows(QStringLiteral("Değiştirilen parça bilgisi girilmemiş.")));
     QWidget* labour = laborRow(true);
     parts->rows()->addWidget(labour);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace AR = ApprovalRules;
@@ -158,7 +159,7 @@ QWidget* ApproveMaintenanceIssueScreen::card(const QString& title, const QString
                                              const QString& name)
 {
     auto* c = new DetailCard(title, isDesktop() ? icon : QStringLiteral("info_outline"));
-    c->setObjectName(name);
+    c->setProperty("cardName", name);
     c->setAccent(accent);
     return c;
 }
@@ -205,10 +206,11 @@ QWidget* ApproveMaintenanceIssueScreen::checklistSummary()
             line->addWidget(icon);
             line->addWidget(maintText(item.title), 1);
             if (item.solutionNotes && !item.solutionNotes->isEmpty()) {
-                auto* info = new QPushButton(AppIcons::icon(QStringLiteral("info_outline"), kMaintTeal, 16), QString());
+                auto* info = new QToolButton;
+                info->setIcon(AppIcons::icon(QStringLiteral("info_outline"), kMaintTeal, 16));
                 info->setObjectName(QStringLiteral("solvedInfo"));
-                info->setFlat(true);
-                connect(info, &QPushButton::clicked, this,
+                info->setAutoRaise(true);
+                connect(info, &QToolButton::clicked, this,
                         [this, item] { ApprovalViews::showChecklistItemDetails(this, item); });
                 line->addWidget(info);
             }

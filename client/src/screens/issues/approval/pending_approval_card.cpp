@@ -205,6 +205,7 @@ void PendingApprovalCard::paint(QPainter* p, const QRect& card, const Issue& iss
     // header on a light tint of the primary colour
     const QRect header(card.left(), card.top(), card.width(), 62);
     QPainterPath headerPath;
+    headerPath.setFillRule(Qt::WindingFill);
     headerPath.addRoundedRect(QRectF(header).adjusted(1, 1, -1, 0), 12, 12);
     headerPath.addRect(QRectF(header.left() + 1, header.top() + 20, header.width() - 2, header.height() - 20));
     p->fillPath(headerPath.simplified(), issueTint(AppColors::primary, hovered ? 30 : 18));
@@ -272,6 +273,7 @@ void PendingApprovalCard::paint(QPainter* p, const QRect& card, const Issue& iss
     // the approve strip
     const QRect strip(card.left() + 1, card.bottom() - 62, card.width() - 2, 61);
     QPainterPath stripPath;
+    stripPath.setFillRule(Qt::WindingFill);
     stripPath.addRoundedRect(QRectF(strip), 11, 11);
     stripPath.addRect(QRectF(strip.left(), strip.top(), strip.width(), 20));
     p->fillPath(stripPath.simplified(), QColor::fromRgba(0xFFFAFAFA));

@@ -29,7 +29,7 @@ class RowCardModel;
 class PendingApprovalCard : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 330;
+    static constexpr int kHeight = 380;
 
     struct Deps {
         IElevatorService* elevators = nullptr;

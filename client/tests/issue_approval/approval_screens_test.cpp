@@ -471,3 +471,22 @@ TEST(IssueApproval, FallsBackToTheTableOnlyWhenTheFunctionIsUnreachable)
             EXPECT_EQ(w.snack(screen.get()), "Hata: Arıza onaylanırken bir hata oluştu");
     }
 }
+
+TEST(IssueApproval, TheFunctionStoresAFreeRepairWithoutCosts)
+{
+    ApprovalWorld w;
+    w.signIn("manager");
+    const QString id = w.addPending("Arıza: Moda Sitesi - Kapı");
+    // an older program that sends the hidden labour text along
+    const QJsonObject reply = test::waitFor(w.b.registry.get<EdgeFunctionService>().callFunction(
+        "issue-operations", {{"action", "approveIssue"},
+                             {"data", QJsonObject{{"issueId", id}, {"laborCost", 100}, {"partsCost", 30},
+                                                  {"paymentStatus", "free"}, {"totalCost", 130}}}}));
+    EXPECT_EQ(reply.value("success"), true);
+    const QJsonObject row = w.row(id);
+    EXPECT_EQ(row["status"], "resolved");
+    EXPECT_EQ(row["payment_status"], "free");
+    EXPECT_EQ(row["labor_cost"].toDouble(), 0.0);
+    EXPECT_EQ(row["parts_cost"].toDouble(), 0.0);
+    EXPECT_EQ(row["total_cost"].toDouble(), 0.0);
+}

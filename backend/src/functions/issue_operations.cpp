@@ -227,10 +227,12 @@ void queueResolutionSms(FunctionCall& call, const QJsonObject& issue)
 // The costs of an approval or a later correction: the total is always parts
 // plus labour; remarks, payment status and parts notes not given keep what
 // the issue holds.
-PgParams issueCostParams(FunctionCall& call)
+PgParams issueCostParams(FunctionCall& call, bool freeCostsNothing = false)
 {
-    const double parts = optionalNumber(call.data, "partsCost").value_or(0);
-    const double labour = optionalNumber(call.data, "laborCost").value_or(0);
+    // an approved free repair costs nothing, whatever was left in the fields
+    const bool free = freeCostsNothing && paymentStatusOf(call.data) == QStringLiteral("free");
+    const double parts = free ? 0 : optionalNumber(call.data, "partsCost").value_or(0);
+    const double labour = free ? 0 : optionalNumber(call.data, "laborCost").value_or(0);
     return {QByteArray::number(parts, 'g', 17), QByteArray::number(labour, 'g', 17),
             QByteArray::number(parts + labour, 'g', 17), textParam(paymentStatusOf(call.data)),
             textParam(optionalText(call.data, "managerRemarks")), textParam(optionalText(call.data, "replacedPartsNotes"))};
@@ -247,7 +249,7 @@ QJsonObject approveIssue(FunctionCall& call)
                                         kIssueCostAssignments +
                                             ", status = 'resolved', is_manager_approved = true, "
                                             "manager_approval_date = now(), resolved_at = coalesce(i.resolved_at, now())",
-                                        issueCostParams(call));
+                                        issueCostParams(call, true));
     queueResolutionSms(call, issue);
     return success({{"issue", issue}});
 }

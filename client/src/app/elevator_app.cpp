@@ -46,6 +46,7 @@
 #include "screens/manager/building_pages.h"
 #include "screens/qr/qr_pages.h"
 #include "screens/issue_resolution/resolution_pages.h"
+#include "screens/issues/approval/approval_pages.h"
 #include "screens/manager/manager_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -290,6 +291,7 @@ void ElevatorApp::registerStartPages()
     registerMaintenanceRunPages(*this, m_registry);
     registerIssuePages(*this, m_registry);
     registerIssueResolutionPages(*this, m_registry);
+    registerIssueApprovalPages(*this, m_registry);
     registerIssueCreatePages(*this, m_registry);
     registerIssueDetailPages(*this, m_registry);
     registerCustomerPages(*this, m_registry);

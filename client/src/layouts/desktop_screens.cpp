@@ -11,6 +11,7 @@
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/issues/issue_detail_pages.h"
 #include "screens/issues/issue_pages.h"
+#include "screens/issues/approval/approval_pages.h"
 #include "screens/issues/issue_create_pages.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/manager_pages.h"
@@ -46,6 +47,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerMapDesktopScreens(builders);
     registerMaintenanceDesktopScreens(builders);
     registerIssueDesktopScreens(builders);
+    registerIssueApprovalDesktopScreens(builders);
     registerIssueCreateDesktopScreens(builders);
     registerIssueDetailDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);

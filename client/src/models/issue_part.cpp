@@ -22,16 +22,21 @@ IssuePart IssuePart::fromJson(const QJsonObject& map)
         part.price = Json::text(price, QString()).toDouble();
     part.isPaid = Json::optionalFlag(map, "isPaid");
     part.paymentMethod = Json::optionalText(map, "paymentMethod");
+    if (const QJsonValue unit = map.value(QLatin1String("unit")); unit.isString())
+        part.unit = unit.toString();
     return part;
 }
 
 QJsonObject IssuePart::toJson() const
 {
-    return QJsonObject{{QStringLiteral("name"), name},
-                       {QStringLiteral("quantity"), quantity},
-                       {QStringLiteral("price"), price},
-                       {QStringLiteral("isPaid"), Json::orNull(isPaid)},
-                       {QStringLiteral("paymentMethod"), Json::orNull(paymentMethod)}};
+    QJsonObject map{{QStringLiteral("name"), name},
+                    {QStringLiteral("quantity"), quantity},
+                    {QStringLiteral("price"), price},
+                    {QStringLiteral("isPaid"), Json::orNull(isPaid)},
+                    {QStringLiteral("paymentMethod"), Json::orNull(paymentMethod)}};
+    if (unit)
+        map.insert(QStringLiteral("unit"), *unit);
+    return map;
 }
 
 QString IssuePart::toString() const

@@ -352,6 +352,13 @@ QCoro::Task<void> IssueService::approveIssue(QString issueId, std::optional<doub
         } catch (const std::exception& e) {
             Logger::error(QStringLiteral("Error fetching current issue state before approval: "), e);
         }
+        // a free repair is stored without costs on every path
+        if (paymentStatus == PaymentStatus::free) {
+            if (laborCost)
+                laborCost = 0;
+            if (partsCost)
+                partsCost = 0;
+        }
         const IssueApproval approval{.laborCost = laborCost,
                                      .managerRemarks = managerRemarks,
                                      .partsCost = partsCost,

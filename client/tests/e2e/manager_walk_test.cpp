@@ -9,8 +9,7 @@ using namespace e2e;
 // Sidebar entries whose screens are not built yet: they open the empty page
 // with their title. The walk fails on an empty page outside this list, and on
 // an entry of the list that now opens a screen (the list shrinks as screens come).
-const QSet<QString> kUnbuiltSidebarEntries = {
-    QStringLiteral("Onay Bekleyen Arızalar")};
+const QSet<QString> kUnbuiltSidebarEntries = {};
 
 TEST(ManagerWalk, EverySidebarEntryOpensItsScreen)
 {

@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -830,40 +831,17 @@ void ActiveIssuesScreen::buildSmallScreen()
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     appBar->setObjectName(QStringLiteral("activeIssuesAppBar"));
-    m_viewButton = issueToolButton(QStringLiteral("viewMode"), QString());
+    const IssueMobileTools tools = issueMobileTools();
+    m_viewButton = tools.viewButton;
+    m_filterButton = tools.filterButton;
+    m_filterBadge = tools.filterBadge;
+    m_dateChip = tools.dateChip;
+    m_dateChipText = tools.dateChipText;
     connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
-    m_filterButton = issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(20, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
-
-    m_dateChip = new QFrame;
-    m_dateChip->setObjectName(QStringLiteral("dateChip"));
-    m_dateChip->setStyleSheet(QStringLiteral("#dateChip { background: rgba(255,255,255,0.2); border-radius: 14px; }"));
-    auto* chipRow = new QHBoxLayout(m_dateChip);
-    chipRow->setContentsMargins(10, 2, 4, 2);
-    chipRow->setSpacing(6);
-    auto* chipIcon = new QLabel;
-    chipIcon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Qt::white, 16));
-    chipRow->addWidget(chipIcon);
-    m_dateChipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
-    m_dateChipText->setObjectName(QStringLiteral("dateChipText"));
-    chipRow->addWidget(m_dateChipText);
-    auto* chipClose = issueToolButton(QStringLiteral("dateChipClose"), QString());
-    chipClose->setFixedSize(24, 24);
-    chipClose->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
-    connect(chipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
-    chipRow->addWidget(chipClose);
-    chipRow->addStretch(1);
-    m_dateChip->hide();
     m_list->addMobileHeaderRow(m_dateChip);
 
     m_list->setMobileLoadingView(issueLoadingView(QStringLiteral("Arızalar yükleniyor...")));
@@ -1094,9 +1072,7 @@ void ActiveIssuesScreen::redraw()
         m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
                                              Qt::white, 22));
         m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        const int active = activeFilterCount();
-        m_filterBadge->setText(QString::number(active));
-        m_filterBadge->setVisible(active > 0);
+        issueShowFilterCount(m_filterBadge, activeFilterCount());
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
         m_dateChipText->setText(
             (m_filters.startDate ? IR::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
@@ -1157,42 +1133,11 @@ void ActiveIssuesScreen::redraw()
 
 AppDialog* ActiveIssuesScreen::showDateRangeDialog()
 {
-    auto dates = std::make_shared<WorkingDates>(m_filters.startDate,
-                                                                                                m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, {});
     QPointer<ActiveIssuesScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, dates] {
-        dialog->accept();
+    return openIssueDateRangeDialog(this, {m_filters.startDate, m_filters.endDate}, [self](const WorkingDates& dates) {
         if (self)
-            self->setDates(dates->first, dates->second);
+            self->setDates(dates.first, dates.second);
     });
-    const auto show = [startRow, endRow, clear, dates] {
-        issueShowDate(startRow, dates->first);
-        issueShowDate(endRow, dates->second);
-        clear->setVisible(dates->first || dates->second);
-    };
-    connect(clear, &QPushButton::clicked, dialog, [dates, show] {
-        *dates = {};
-        show();
-    });
-    issueBindDateRows(dialog, startRow, endRow, dates, show);
-    show();
-    dialog->openAndForget();
-    return dialog;
 }
 
 AppDialog* ActiveIssuesScreen::showFilterDialog()
@@ -1243,28 +1188,7 @@ AppDialog* ActiveIssuesScreen::showFilterDialog()
     divider();
     column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Tarih Aralığı")));
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
-    auto* clearDates = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
-                                       QStringLiteral("Tarih Filtresini Temizle"));
-    clearDates->setObjectName(QStringLiteral("clearDates"));
-    clearDates->setFlat(true);
-    column->addWidget(clearDates, 0, Qt::AlignLeft);
-    const auto show = [startRow, endRow, clearDates, dates] {
-        issueShowDate(startRow, dates->first);
-        issueShowDate(endRow, dates->second);
-        clearDates->setVisible(dates->first || dates->second);
-    };
-    connect(clearDates, &QPushButton::clicked, dialog, [dates, show] {
-        *dates = {};
-        show();
-    });
-    issueBindDateRows(dialog, startRow, endRow, dates, show);
-    show();
+    addIssueDateSection(dialog, column, dates);
     dialog->setContent(verticalScrollArea(content, dialog));
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<ActiveIssuesScreen> self(this);

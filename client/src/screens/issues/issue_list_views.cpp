@@ -1,5 +1,6 @@
 #include "screens/issues/issue_list_views.h"
 
+#include "components/app_dialog.h"
 #include "components/date_picker_dialog.h"
 #include "components/loading_indicators.h"
 #include "screens/issues/issue_list_rules.h"
@@ -7,6 +8,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -172,5 +174,111 @@ void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endR
     bind(endRow, false);
 }
 
+
+AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial,
+                                    std::function<void(const WorkingDates&)> apply)
+{
+    auto dates = std::make_shared<WorkingDates>(initial);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 360}, parent);
+    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
+    startRow->setObjectName(QStringLiteral("startDateRow"));
+    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
+    endRow->setObjectName(QStringLiteral("endDateRow"));
+    column->addWidget(startRow);
+    column->addWidget(endRow);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, {});
+    QPointer<QWidget> owner(parent);
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [owner, dialog, dates, apply] {
+        dialog->accept();
+        if (owner)
+            apply(*dates);
+    });
+    const auto show = [startRow, endRow, clear, dates] {
+        issueShowDate(startRow, dates->first);
+        issueShowDate(endRow, dates->second);
+        clear->setVisible(dates->first || dates->second);
+    };
+    QObject::connect(clear, &QPushButton::clicked, dialog, [dates, show] {
+        *dates = {};
+        show();
+    });
+    issueBindDateRows(dialog, startRow, endRow, dates, show);
+    show();
+    dialog->openAndForget();
+    return dialog;
+}
+
+void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates)
+{
+    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
+    startRow->setObjectName(QStringLiteral("startDateRow"));
+    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
+    endRow->setObjectName(QStringLiteral("endDateRow"));
+    column->addWidget(startRow);
+    column->addWidget(endRow);
+    auto* clearDates = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
+                                       QStringLiteral("Tarih Filtresini Temizle"));
+    clearDates->setObjectName(QStringLiteral("clearDates"));
+    clearDates->setFlat(true);
+    column->addWidget(clearDates, 0, Qt::AlignLeft);
+    const auto show = [startRow, endRow, clearDates, dates] {
+        issueShowDate(startRow, dates->first);
+        issueShowDate(endRow, dates->second);
+        clearDates->setVisible(dates->first || dates->second);
+    };
+    QObject::connect(clearDates, &QPushButton::clicked, dialog, [dates, show] {
+        *dates = {};
+        show();
+    });
+    issueBindDateRows(dialog, startRow, endRow, dates, show);
+    show();
+}
+
+IssueMobileTools issueMobileTools()
+{
+    IssueMobileTools t;
+    t.viewButton = issueToolButton(QStringLiteral("viewMode"), QString());
+    t.filterButton = issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+    t.filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    t.filterBadge = new QLabel(t.filterButton);
+    t.filterBadge->setObjectName(QStringLiteral("filterBadge"));
+    t.filterBadge->setAlignment(Qt::AlignCenter);
+    t.filterBadge->setGeometry(20, 0, 16, 16);
+    t.filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; "
+                                                "font-size: 10px; font-weight: bold; }"));
+    t.filterBadge->hide();
+    t.dateChip = new QFrame;
+    t.dateChip->setObjectName(QStringLiteral("dateChip"));
+    t.dateChip->setStyleSheet(QStringLiteral("#dateChip { background: rgba(255,255,255,0.2); border-radius: 14px; }"));
+    auto* chipRow = new QHBoxLayout(t.dateChip);
+    chipRow->setContentsMargins(10, 2, 4, 2);
+    chipRow->setSpacing(6);
+    auto* chipIcon = new QLabel;
+    chipIcon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Qt::white, 16));
+    chipRow->addWidget(chipIcon);
+    t.dateChipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
+    t.dateChipText->setObjectName(QStringLiteral("dateChipText"));
+    chipRow->addWidget(t.dateChipText);
+    t.dateChipClose = issueToolButton(QStringLiteral("dateChipClose"), QString());
+    t.dateChipClose->setFixedSize(24, 24);
+    t.dateChipClose->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
+    chipRow->addWidget(t.dateChipClose);
+    chipRow->addStretch(1);
+    t.dateChip->hide();
+    return t;
+}
+
+void issueShowFilterCount(QLabel* badge, int count)
+{
+    badge->setText(QString::number(count));
+    badge->setVisible(count > 0);
+}
 
 } // namespace IssueViews

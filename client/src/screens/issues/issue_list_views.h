@@ -10,9 +10,13 @@
 #include <optional>
 #include <utility>
 
+class AppDialog;
+class QFrame;
+class QLabel;
 class QPainter;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // Drawing and small views shared by the issue lists and histories: card
@@ -41,5 +45,28 @@ void issueShowDate(QPushButton* row, const std::optional<QDateTime>& date);
 // 2020 to today); `changed` after each pick.
 void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endRow,
                        std::shared_ptr<WorkingDates> dates, std::function<void()> changed);
+
+// The desktop lists' date-range dialog ("Tarih Aralığı Seçin"): the two date
+// rows, "İptal", "Temizle" while a date is chosen, and "Uygula", which hands
+// both dates to `apply`.
+AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& dates,
+                                    std::function<void(const WorkingDates&)> apply);
+// The date part of a small-screen filter dialog: the heading's rows and
+// "Tarih Filtresini Temizle" while a date is chosen, on working dates.
+void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates);
+
+// The small-screen list header's tools: the view switch, the filter button
+// with its red count badge, and the chip of the chosen dates with its close.
+struct IssueMobileTools {
+    QToolButton* viewButton = nullptr;
+    QToolButton* filterButton = nullptr;
+    QLabel* filterBadge = nullptr;
+    QFrame* dateChip = nullptr;
+    QLabel* dateChipText = nullptr;
+    QToolButton* dateChipClose = nullptr;
+};
+IssueMobileTools issueMobileTools();
+// The badge shows the count while it is above 0.
+void issueShowFilterCount(QLabel* badge, int count);
 
 } // namespace IssueViews

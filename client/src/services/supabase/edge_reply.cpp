@@ -27,6 +27,15 @@ bool refused(const QJsonObject& reply)
     return reply.value(QStringLiteral("success")) == QJsonValue(false);
 }
 
+bool answered(const QJsonObject& reply)
+{
+    if (reply.contains(QStringLiteral("success")) || reply.contains(QStringLiteral("requiresReauth")))
+        return true;
+    const QString error = errorText(reply);
+    return error.contains(QLatin1String("FunctionException(status: 4")) ||
+           error.startsWith(QLatin1String("Authorization failed"));
+}
+
 bool has(const QJsonObject& reply, const char* key)
 {
     const QJsonValue v = reply.value(QLatin1String(key));

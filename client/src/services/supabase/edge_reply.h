@@ -22,6 +22,9 @@ bool succeeded(const QJsonObject& reply);
 bool succeededWith(const QJsonObject& reply, const QString& key);
 // `success` is the boolean false: a refusal, also without an `error`.
 bool refused(const QJsonObject& reply);
+// The function itself answered (success either way, a 4xx refusal, a refused
+// authorisation): no transport failure, so no fallback may route around it.
+bool answered(const QJsonObject& reply);
 // The key is present with a value other than null.
 bool has(const QJsonObject& reply, const char* key);
 // `error` present and not null.

@@ -90,6 +90,7 @@ QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueAppro
 {
     try {
         const double total = approval.partsCost.value_or(0) + approval.laborCost.value_or(0);
+        std::optional<QJsonObject> refusal;
         try {
             const QJsonObject data{{QStringLiteral("issueId"), issueId},
                                    {QStringLiteral("partsCost"), issueOptionalAmount(approval.partsCost)},
@@ -99,13 +100,20 @@ QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueAppro
                                    {QStringLiteral("replacedPartsNotes"), Json::orNull(approval.replacedPartsNotes)},
                                    {QStringLiteral("totalCost"), total}};
             const QJsonObject reply = co_await call(QStringLiteral("approveIssue"), data);
-            if (!EdgeReply::succeeded(reply))
+            if (EdgeReply::answered(reply) && !EdgeReply::succeeded(reply))
+                refusal = reply;
+            else if (!EdgeReply::succeeded(reply))
                 throw edgeFailure(reply);
-            logInfo(QStringLiteral("Issue approved successfully via edge function: ") + issueId);
-            co_return;
+            else {
+                logInfo(QStringLiteral("Issue approved successfully via edge function: ") + issueId);
+                co_return;
+            }
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for approveIssue, falling back to direct query"), e);
         }
+        // a refusal is the answer: only an unreachable function falls back
+        if (refusal)
+            throw edgeFailure(*refusal);
         const QString stamp = TurkishTimeHelper::nowTurkishTimeString();
         QJsonObject change{{QStringLiteral("status"), QStringLiteral("resolved")},
                            {QStringLiteral("updated_at"), stamp},

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "components/list_screen.h"
+#include "layouts/screen.h"
+#include "layouts/view_state_binding.h"
+#include "models/issue.h"
+#include "screens/issues/approval/approval_rules.h"
+#include "screens/issues/approval/pending_approval_card.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class AppDialog;
+class CardGridView;
+class DataTableView;
+class GroupedTableView;
+class IIssueService;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+template <typename Row>
+class RowTableModel;
+template <typename Row>
+class RowCardModel;
+
+struct PendingApprovalDeps {
+    IIssueService* issues = nullptr;
+    PendingApprovalCard::Deps card;
+    // Small screen: the approval page of an issue (ordinary or found during
+    // a maintenance); none: nothing opens.
+    std::function<QWidget*(const Issue& issue)> approvalPage;
+};
+
+// The managers' list of issues whose resolution waits for approval: the
+// issues of the live issue feed that are pending and not archived, filters,
+// sort, paging by 50 on the desktop, table / card / grouped views with a
+// column choice, the saved view state in the screen's own navigation entry
+// (desktop), and the opening of the matching approval screen. Without the
+// desktop flag it is the small-screen page with its title bar and filter
+// dialog.
+class PendingApprovalScreen : public Screen {
+    Q_OBJECT
+public:
+    static constexpr int kPage = 50;
+
+    PendingApprovalScreen(PendingApprovalDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
+    ~PendingApprovalScreen() override;
+
+    // State.
+    const QList<Issue>& pendingIssues() const { return m_pending; }
+    const QList<Issue>& filteredIssues() const { return m_filtered; }
+    const ApprovalRules::PendingFilters& filters() const { return m_filters; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& errorMessage() const { return m_error; }
+    bool isListView() const { return m_isListView; }
+    bool groupByBuilding() const { return m_groupByBuilding; }
+    int displayedIssueCount() const { return m_displayedCount; }
+    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    QVariantMap savedState() const;
+
+    // Loading and the controls.
+    void loadPendingIssues();
+    void setSearch(const QString& text);
+    void chooseUrgency(const std::optional<QString>& urgency);
+    void chooseTechnician(const std::optional<QString>& technicianId);
+    void chooseCategory(const std::optional<QString>& category);
+    void chooseSort(const QString& sortBy);
+    void toggleSortDirection();
+    void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+    void resetFilters();
+    void setListView(bool listView);
+    void toggleGroupByBuilding();
+    void setColumnVisible(const QString& key, bool visible);
+    void onScroll();
+    void handleIssueApproval(const Issue& issue);
+
+    AppDialog* showFilterDialog();
+    AppDialog* showDateRangeDialog();
+    QDialog* showColumnVisibilityDialog();
+
+    // Views (tests).
+    ListScreenView* listView() const { return m_list; }
+    QWidget* shownBody() const;
+    QWidget* errorView() const { return m_errorView; }
+    QLabel* errorText() const { return m_errorText; }
+    DataTableView* tableView() const { return m_tableView; }
+    RowTableModel<Issue>* tableModel() const { return m_tableModel; }
+    CardGridView* gridView() const { return m_gridView; }
+    RowCardModel<Issue>* gridModel() const { return m_gridModel; }
+    GroupedTableView* groupedView() const { return m_grouped; }
+    CardGridView* mobileList() const { return m_mobileList; }
+    RowCardModel<Issue>* mobileModel() const { return m_mobileModel; }
+    PendingApprovalCard* cards() const { return m_cards; }
+    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
+    QLabel* filterBadge() const { return m_filterBadge; }
+    QWidget* dateChip() const { return m_dateChip; }
+    QLabel* dateChipText() const { return m_dateChipText; }
+
+protected:
+    void onFirstFrame() override;
+    void onLeave() override;
+
+private:
+    QCoro::Task<void> fetchAll();
+    void applyList(const QList<Issue>& issues);
+    void applyFilters();
+    void bindViewState();
+    void restoreState();
+    void saveState();
+    void redraw();
+    void buildDesktop();
+    void buildSmallScreen();
+    QWidget* buildEmptyView();
+    void fillDesktopFilters();
+    QString dateRangeText() const;
+
+    PendingApprovalDeps m_deps;
+    std::optional<QString> m_ownEntry;
+    quint64 m_subscription = 0;
+    bool m_subscribed = false;
+    int m_loadSeq = 0;
+
+    QList<Issue> m_pending;
+    QList<Issue> m_filtered;
+    bool m_isLoading = true;
+    std::optional<QString> m_error;
+
+    ApprovalRules::PendingFilters m_filters;
+    bool m_isListView = true;
+    bool m_groupByBuilding = false;
+    QVariantMap m_columnVisibility;
+    int m_displayedCount = kPage;
+    ViewStateBinding m_state;
+    bool m_restoring = false;
+
+    QStackedLayout* m_bodyStack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_errorView = nullptr;
+    QLabel* m_errorText = nullptr;
+    ListScreenView* m_list = nullptr;
+    PendingApprovalCard* m_cards = nullptr;
+    RowTableModel<Issue>* m_tableModel = nullptr;
+    DataTableView* m_tableView = nullptr;
+    RowCardModel<Issue>* m_gridModel = nullptr;
+    CardGridView* m_gridView = nullptr;
+    GroupedTableView* m_grouped = nullptr;
+    QList<QList<Issue>> m_groupRows;
+    QHash<QString, QComboBox*> m_boxes;
+    QPushButton* m_dateButton = nullptr;
+    QToolButton* m_directionButton = nullptr;
+    QToolButton* m_groupButton = nullptr;
+    QToolButton* m_columnsButton = nullptr;
+    RowCardModel<Issue>* m_mobileModel = nullptr;
+    CardGridView* m_mobileList = nullptr;
+    int m_mobileCardHeight = 120;
+    QToolButton* m_viewButton = nullptr;
+    QToolButton* m_filterButton = nullptr;
+    QLabel* m_filterBadge = nullptr;
+    QWidget* m_dateChip = nullptr;
+    QLabel* m_dateChipText = nullptr;
+};

@@ -75,7 +75,7 @@ QStringList cardTitles(ProgramRun& run, const Shown& area, const QString& areaNa
 // on a listed card that opens a screen now.
 TEST(ModuleWalk, EveryCardOfTheManagersModuleGridOpensItsScreen)
 {
-    const QSet<QString> unbuilt = {QStringLiteral("Arıza Yönetimi › Onay Bekleyen Arızalar")};
+    const QSet<QString> unbuilt = {};
     E2eWorld world;
     auto run = world.start(QStringLiteral("manager_modules"), {QStringLiteral("-geometry"), QStringLiteral("1600x1000+0+0")});
     ASSERT_TRUE(run);

@@ -95,7 +95,8 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     if (options.boldLabel)
         m_label = AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(label);
     else {
-        m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
+        if (!options.noIcon)
+            m_layout->addWidget(new IconView(icon, AppColors::primary, 18));
         m_label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label);
     }
     m_layout->addWidget(m_label);
@@ -107,6 +108,14 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     m_value->setWordWrap(true);
     m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_layout->addWidget(m_value, 1);
+}
+
+void DetailCard::addDivider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    m_rows->addWidget(line);
 }
 
 QString InfoRow::label() const { return m_label->text(); }

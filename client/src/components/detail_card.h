@@ -31,6 +31,8 @@ public:
     QVBoxLayout* rows() const { return m_rows; }
     // InfoRows from a table of rows, in its order.
     void addRows(const QList<InfoRowSpec>& rows);
+    // A thin line between groups of rows.
+    void addDivider();
     QString title() const;
 
 private:
@@ -54,6 +56,8 @@ public:
         bool valueBold = false;
         // No icon; the label in bold in the dark text colour.
         bool boldLabel = false;
+        // No icon; the label in grey (summary rows).
+        bool noIcon = false;
     };
     InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
     InfoRow(const QString& icon, const QString& label, const QString& value, QWidget* parent = nullptr)

@@ -50,6 +50,12 @@ FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent)
             connect(m_eye, &QAction::triggered, this, [this] { setObscured(!m_obscured); });
             setObscured(true);
         }
+        if (!m_options.suffix.isEmpty()) {
+            m_suffix = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(m_options.suffix, m_line);
+            m_suffix->setObjectName(QStringLiteral("fieldSuffix"));
+            m_line->setTextMargins(0, 0, m_suffix->sizeHint().width() + 8, 0);
+            m_line->installEventFilter(this);
+        }
         connect(m_line, &QLineEdit::textChanged, this, &FormTextField::textChanged);
         connect(m_line, &QLineEdit::returnPressed, this, &FormTextField::submitted);
         column->addWidget(m_line);
@@ -129,6 +135,16 @@ void FormTextField::updateEye()
     // the crossed-out eye while the text is hidden
     const QString icon = m_obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility");
     m_eye->setIcon(AppIcons::icon(icon, AppColors::textSecondary, 20));
+}
+
+bool FormTextField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_line && m_suffix && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        const QSize size = m_suffix->sizeHint();
+        m_suffix->setGeometry(m_line->width() - size.width() - 12, (m_line->height() - size.height()) / 2, size.width(),
+                              size.height());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FormTextField::changeEvent(QEvent* event)

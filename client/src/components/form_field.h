@@ -35,6 +35,7 @@ public:
         Validator validator;
         // The on-screen keyboard's kind; on a desktop only a hint to input methods.
         Qt::InputMethodHints inputHints = Qt::ImhNone;
+        QString suffix; // a unit shown inside the field's end ("kg", "₺/ay")
     };
     explicit FormTextField(Options options, QWidget* parent = nullptr);
 
@@ -64,6 +65,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateEye();
@@ -75,5 +77,6 @@ private:
     QAction* m_eye = nullptr;
     QLabel* m_helper = nullptr;
     QLabel* m_error = nullptr;
+    QLabel* m_suffix = nullptr;
     bool m_obscured = false;
 };

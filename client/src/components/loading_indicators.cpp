@@ -2,8 +2,11 @@
 
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "theme/app_typography.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -56,6 +59,17 @@ LoadingIndicator::LoadingIndicator(int size, QWidget* parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(new CircularProgress(size, AppColors::primary, this), 0, Qt::AlignCenter);
+}
+
+LoadingMessage::LoadingMessage(const QString& text, int size, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    column->setSpacing(12);
+    column->addWidget(new CircularProgress(size, AppColors::primary, this), 0, Qt::AlignHCenter);
+    if (!text.isEmpty())
+        column->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(text, this), 0,
+                          Qt::AlignHCenter);
 }
 
 ElevatorLoadingIndicator::ElevatorLoadingIndicator(int size, const QColor& color, QWidget* parent)

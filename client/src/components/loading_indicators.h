@@ -31,6 +31,13 @@ public:
     explicit LoadingIndicator(int size = 30, QWidget* parent = nullptr);
 };
 
+// The centred indicator above a grey line ("Müşteriler yükleniyor..."); no line when empty.
+class LoadingMessage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoadingMessage(const QString& text, int size = 32, QWidget* parent = nullptr);
+};
+
 // An elevator icon moving up and down over a still bar, for as long as it is shown.
 class ElevatorLoadingIndicator : public QWidget {
     Q_OBJECT

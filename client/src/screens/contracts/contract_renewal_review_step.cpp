@@ -1,6 +1,7 @@
 #include "screens/contracts/contract_renewal_review_step.h"
 
 #include "components/detail_card.h"
+#include "components/signature_pad.h"
 #include "components/snack_bar.h"
 #include "screens/contracts/contract_renewal_rules.h"
 #include "services/building_service.h"
@@ -41,14 +42,6 @@ InfoRow* reviewRow(DetailCard* card, const QString& label, const QString& value,
     }
     card->rows()->addWidget(row);
     return row;
-}
-
-void reviewDivider(DetailCard* card)
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    card->rows()->addWidget(line);
 }
 
 QString reviewIcon(const QString& title)
@@ -124,13 +117,12 @@ ContractRenewalReviewStep::ContractRenewalReviewStep(Inputs inputs, BuildingServ
     column->addWidget(terms);
 
     DetailCard* signaturesCard = reviewCard(QStringLiteral("İmzalar"), "signaturesCard");
-    signaturesCard->rows()->addWidget(AppTypography::bodySmall()
-                                          .withColor(AppColors::textSecondary)
-                                          .label(QStringLiteral("Sözleşmenin geçerli olması için müşteri ve teknisyen imzası gereklidir.")));
-    m_signatureBox = new QWidget;
-    m_signatureRows = new QVBoxLayout(m_signatureBox);
-    m_signatureRows->setContentsMargins(0, 0, 0, 0);
-    signaturesCard->rows()->addWidget(m_signatureBox);
+    m_signatureSection = new SignatureSection;
+    signaturesCard->rows()->addWidget(m_signatureSection);
+    connect(m_signatureSection->customerCard(), &SignatureCard::signRequested, this,
+            [this] { QCoro::connect(addSignature(true), this, [] {}); });
+    connect(m_signatureSection->technicianCard(), &SignatureCard::signRequested, this,
+            [this] { QCoro::connect(addSignature(false), this, [] {}); });
     column->addWidget(signaturesCard);
 
     DetailCard* approval = reviewCard(QStringLiteral("Sözleşme Onayı"), "approvalCard");
@@ -228,32 +220,6 @@ QCoro::Task<void> ContractRenewalReviewStep::addSignature(bool customer)
         emit technicianSignatureTaken(*signature);
 }
 
-QWidget* ContractRenewalReviewStep::signatureCard(const QString& title, const std::optional<QString>& signature,
-                                                  bool customer)
-{
-    auto* box = new QFrame;
-    box->setObjectName(customer ? QStringLiteral("customerSignatureCard") : QStringLiteral("technicianSignatureCard"));
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #E0E0E0; border-radius: 8px; background: #FAFAFA; }")
-                           .arg(box->objectName()));
-    auto* column = new QVBoxLayout(box);
-    column->addWidget(AppTypography::bodyMedium().withWeight(600).label(title));
-    auto* image = new QLabel;
-    image->setObjectName(QStringLiteral("signatureImage"));
-    image->setMinimumHeight(90);
-    image->setAlignment(Qt::AlignCenter);
-    QPixmap pixmap;
-    if (signature && pixmap.loadFromData(QByteArray::fromBase64(signature->toLatin1()), "PNG"))
-        image->setPixmap(pixmap.scaled(260, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    else
-        image->setText(QStringLiteral("İmza bekleniyor"));
-    column->addWidget(image);
-    auto* button = new QPushButton(signature ? QStringLiteral("İmzayı Değiştir") : QStringLiteral("İmza Al"));
-    button->setObjectName(customer ? QStringLiteral("customerSignatureButton") : QStringLiteral("technicianSignatureButton"));
-    connect(button, &QPushButton::clicked, this, [this, customer] { QCoro::connect(addSignature(customer), this, [] {}); });
-    column->addWidget(button);
-    return box;
-}
-
 void ContractRenewalReviewStep::rebuild()
 {
     clearRenewalLayout(m_cards);
@@ -265,12 +231,12 @@ void ContractRenewalReviewStep::rebuild()
     reviewRow(current, QStringLiteral("Belge No"), c.documentNumber);
     reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(m));
     reviewRow(current, QStringLiteral("T. Aylık Bakım Ücreti (KDV)"), DisplayUtils::formatMonthlyFee(m * 1.2));
-    reviewDivider(current);
+    current->addDivider();
     reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(m * 12));
     reviewRow(current, QStringLiteral("T. Yıllık Bakım Ücreti (KDV)"), DisplayUtils::formatMonthlyFee(m * 12 * 1.2));
-    reviewDivider(current);
+    current->addDivider();
     reviewRow(current, QStringLiteral("Asansör Sayısı"), QString::number(c.elevatorIds.size()));
-    reviewDivider(current);
+    current->addDivider();
     reviewRow(current, QStringLiteral("Sözleşme Başlangıç"), c.contractStartDate.toString(kReviewDate));
     reviewRow(current, QStringLiteral("Sözleşme Bitiş"), c.contractEndDate.toString(kReviewDate));
     m_cards->addWidget(current);
@@ -340,13 +306,7 @@ void ContractRenewalReviewStep::rebuild()
         m_cards->addWidget(card);
     }
 
-    clearRenewalLayout(m_signatureRows);
-    auto* pair = new QWidget;
-    auto* row = new QHBoxLayout(pair);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(signatureCard(QStringLiteral("Müşteri İmzası"), m_in.customerSignature, true));
-    row->addWidget(signatureCard(QStringLiteral("Teknisyen İmzası"), m_in.technicianSignature, false));
-    m_signatureRows->addWidget(pair);
+    m_signatureSection->setSignatures(m_in.customerSignature, m_in.technicianSignature);
     if (m_approved != m_in.approved) {
         m_approved = m_in.approved;
         m_approval->setChecked(m_approved);

@@ -16,6 +16,7 @@
 
 class BuildingService;
 class QCheckBox;
+class SignatureSection;
 class QLabel;
 class QPlainTextEdit;
 class QVBoxLayout;
@@ -67,7 +68,6 @@ private:
     void loadSpecialTerms();
     QCoro::Task<void> loadBuildingInfo();
     void rebuild();
-    QWidget* signatureCard(const QString& title, const std::optional<QString>& signature, bool customer);
 
     Inputs m_in;
     BuildingService* m_buildings;
@@ -78,6 +78,5 @@ private:
     QVBoxLayout* m_cards = nullptr;
     QList<QPlainTextEdit*> m_terms;
     QCheckBox* m_approval = nullptr;
-    QWidget* m_signatureBox = nullptr;
-    QVBoxLayout* m_signatureRows = nullptr;
+    SignatureSection* m_signatureSection = nullptr;
 };

@@ -482,6 +482,24 @@ TEST(BuildingInfoStep, TaxNumberCheckIsAdvisory)
     }
 }
 
+TEST(BuildingInfoStep, ATaxAnswerForAnEarlierNumberIsDropped)
+{
+    StepsWorld w;
+    w.b.server.sql("INSERT INTO public.buildings (name, tax_number) VALUES ('Çınar Apartmanı', '4444444444')");
+    BuildingInfoStep* step = w.show<BuildingInfoStep>();
+    // the answer about the registered number is slow; the user corrects the number meanwhile
+    w.b.server.faults().delayAction("building-operations", "validateTaxNumberUniqueness", std::chrono::milliseconds(2500));
+    typeInto(step->taxNumberField(), QStringLiteral("4444444444"));
+    ASSERT_TRUE(waitUntil([&] { return step->isTaxNumberChecking(); }));
+    w.b.server.faults().clearAll();
+    retype(step->taxNumberField(), QStringLiteral("1111111111"));
+    ASSERT_TRUE(waitUntil([&] { return step->isTaxNumberChecked(); }));
+    QTest::qWait(2800);
+    EXPECT_EQ(step->taxNumberMessage(), std::nullopt);
+    EXPECT_EQ(step->taxNumberField()->helperText(), QStringLiteral("10 haneli vergi numarası"));
+    EXPECT_EQ(step->taxMark()->state(), FieldCheckMark::State::ok);
+}
+
 TEST(BuildingInfoStep, TaxNumberRulesFollowTheIdentityNumberAndImportMode)
 {
     struct Case {

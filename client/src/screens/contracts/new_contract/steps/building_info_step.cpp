@@ -51,6 +51,9 @@ void buildingStepLimitList(EnumDropdown* dropdown)
 {
     // the open list is at most 300 logical pixels high
     dropdown->comboBox()->setMaxVisibleItems(300 / 30);
+    // captions as the text fields of the step show theirs
+    if (auto* caption = dropdown->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        AppTypography::bodySmall().withWeight(500).withColor(AppColors::textSecondary).applyTo(caption);
 }
 
 QString buildingStepQuoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -94,6 +97,7 @@ BuildingInfoStep::BuildingInfoStep(ContractFormProvider* form, BackendClient* cl
                                                              QStringLiteral("buildingCard"));
     m_type = new EnumDropdown(QStringLiteral("buildingType"), QStringLiteral("Yapı Tipi *"), buildingStepTypeChoices());
     m_type->setValue(int(m_buildingType));
+    buildingStepLimitList(m_type);
     buildingCard->rows()->addWidget(m_type);
     m_name = new FormTextField({.label = QStringLiteral("Yapı Adı *")});
     m_name->setObjectName(QStringLiteral("buildingName"));

@@ -20,7 +20,8 @@ QColor brandColor() { return QColor::fromRgba(0xFF97001F); }
 DetailCard* sectionCard(const QString& title, const QString& icon, const QString& objectName)
 {
     auto* card = new DetailCard(title, icon);
-    card->setObjectName(objectName);
+    // the card's own object name carries its white style; the section's name goes beside it
+    card->setProperty("section", objectName);
     card->setAccent(brandColor());
     return card;
 }

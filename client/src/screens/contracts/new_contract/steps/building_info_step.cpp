@@ -51,9 +51,6 @@ void buildingStepLimitList(EnumDropdown* dropdown)
 {
     // the open list is at most 300 logical pixels high
     dropdown->comboBox()->setMaxVisibleItems(300 / 30);
-    // captions as the text fields of the step show theirs
-    if (auto* caption = dropdown->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        AppTypography::bodySmall().withWeight(500).withColor(AppColors::textSecondary).applyTo(caption);
 }
 
 QString buildingStepQuoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }

@@ -181,6 +181,7 @@ TEST(ContractStepperScreen, RefusesAStepThatIsNotReadyAndTheOfflineReview)
     ASSERT_TRUE(waitUntil([&] { return !screen->hasConnection(); }, 30000));
     EXPECT_FALSE(screen->stepper()->nextButton()->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return screen->banner()->isWarningShown(); }, 30000));
+    QTest::qWait(700); // the warning slides in
     w.shot("contract_stepper_review_offline.png");
     w.helperLink.report({ConnectionKind::Wifi});
     ASSERT_TRUE(waitUntil([&] { return screen->hasConnection(); }, 30000));
@@ -281,4 +282,71 @@ TEST(ContractStepperScreen, AFailedCreationOffersAnotherTryOrTheWayOut)
     ASSERT_TRUE(waitUntil([&] { return w.closed; }, 30000));
     EXPECT_EQ(w.result, QVariant(false));
     EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE name = $1", {("Lale Apartmanı " + tag).toUtf8()}), 0);
+}
+
+// The PDF step alone: a failed number shows the error panel and "Tekrar Dene"
+// draws again; the generation and the saving write what the creation reads
+// into the form; a completed contract generates nothing.
+TEST(ContractPdfStep, GeneratesRetriesAndSavesIntoTheForm)
+{
+    StepperWorld w;
+    auto* form = new ContractFormProvider(nullptr, &w.functions());
+    w.form = form;
+    w.fillForm("5550123");
+    form->setOriginalTechnicianId(w.technicianId());
+    ContractPdfStepDeps deps;
+    deps.functions = &w.functions();
+    deps.client = &w.b.registry.get<BackendClient>();
+    deps.users = &w.b.registry.get<UserService>();
+    deps.uploadPreparation = std::chrono::milliseconds(10);
+    w.b.server.faults().failAction("contract-operations", "generateDocumentNumber", "Numara servisi kapalı", 200);
+    auto* step = new ContractPdfStep(form, w.technicianId(), deps);
+    form->setParent(step);
+    step->resize(480, 700);
+    step->show();
+    ASSERT_TRUE(waitUntil([&] { return step->errorMessage().has_value(); }, 30000));
+    EXPECT_EQ(*step->errorMessage(), "Exception: Failed to generate document number: Exception: Failed to generate "
+                                     "document number: Numara servisi kapalı");
+    step->grab().save(shotPath("contract_pdf_step_error.png"));
+
+    w.b.server.faults().clearAll();
+    step->findChild<QPushButton*>("contractPdfRetry")->click();
+    ASSERT_TRUE(waitUntil([&] { return step->generatedPdfPath().has_value() && !step->isGeneratingPdf(); }, 60000));
+    EXPECT_FALSE(step->errorMessage());
+    EXPECT_EQ(step->shownText(), "Sözleşme oluşturuldu\nPDF yükleme bekleniyor...");
+    const QString number = step->pdfDocumentNumber().value_or("");
+    EXPECT_TRUE(number.startsWith("SZL-"));
+    EXPECT_EQ(form->contractDetails().value_or(QJsonObject()).value("documentNumber").toString(), number);
+    EXPECT_EQ(form->contractTitle(), "Lale Apartmanı 5550123 Bakım Sözleşmesi");
+    EXPECT_EQ(form->monthlyMaintenanceFee(), 0.0);
+    EXPECT_FALSE(form->hasWarranty());
+    ASSERT_TRUE(form->contractPdf());
+    EXPECT_TRUE(form->contractPdf()->startsWith("%PDF"));
+
+    bool ready = false;
+    QObject::connect(step, &ContractPdfStep::pdfReady, [&] { ready = true; });
+    test::waitFor(step->saveContract());
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(step->shownText(), "Sözleşme hazır\nSözleşme tamamlanmaya hazır");
+    step->grab().save(shotPath("contract_pdf_step_ready.png"));
+    EXPECT_EQ(form->contractTitle(), "Deniz Yıldız 5550123 - Bakım Sözleşmesi");
+    const QJsonObject details = form->contractDetails().value_or(QJsonObject());
+    EXPECT_EQ(details.keys(), (QStringList{"buildingInfo", "contractInfo", "customerInfo", "elevatorInfo", "signatures"}));
+    EXPECT_EQ(details["contractInfo"].toObject()["specialTerms"].toArray().size(), 1);
+    EXPECT_EQ(details["contractInfo"].toObject()["monthly_fee"].toDouble(), 2250.0);
+    EXPECT_EQ(details["elevatorInfo"].toObject()["count"].toString(), "2");
+    // the save drew no second number
+    EXPECT_EQ(w.b.server.functionCalls("contract-operations", "generateDocumentNumber").size(), 2);
+    delete step;
+
+    auto* done = new ContractFormProvider(nullptr, &w.functions());
+    done->setContractCompleted();
+    auto* again = new ContractPdfStep(done, w.technicianId(), deps);
+    done->setParent(again);
+    again->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(again->isGeneratingPdf());
+    EXPECT_EQ(w.b.server.functionCalls("contract-operations", "generateDocumentNumber").size(), 2);
+    delete again;
 }

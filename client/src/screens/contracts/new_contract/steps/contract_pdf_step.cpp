@@ -112,10 +112,8 @@ ContractPdfStep::ContractPdfStep(ContractFormProvider* form, QString originalTec
     auto* view = new QPushButton(AppIcons::icon(QStringLiteral("visibility"), AppColors::primary, 20),
                                  QStringLiteral("Sözleşmeyi Görüntüle"), ready);
     view->setObjectName(QStringLiteral("viewContractPdf"));
-    view->setFlat(true);
+    view->setProperty("variant", QStringLiteral("text"));
     view->setCursor(Qt::PointingHandCursor);
-    view->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 8px; }")
-                            .arg(AppColors::primary.name()));
     connect(view, &QPushButton::clicked, this, [this] { openPdf(); });
     readyColumn->addWidget(view, 0, Qt::AlignHCenter);
     readyColumn->addStretch();
@@ -137,16 +135,15 @@ ContractPdfStep::ContractPdfStep(ContractFormProvider* form, QString originalTec
     m_errorText->setObjectName(QStringLiteral("contractPdfError"));
     errorColumn->addWidget(m_errorText);
     auto* buttons = new QHBoxLayout;
-    auto* back = new QPushButton(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::textPrimary, 18),
+    auto* back = new QPushButton(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::primary, 18),
                                  QStringLiteral("Geri"), failed);
     back->setObjectName(QStringLiteral("contractPdfBack"));
-    back->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 8px; padding: 10px 18px; }"));
+    back->setProperty("variant", QStringLiteral("outlined"));
     connect(back, &QPushButton::clicked, this, [this] { emit backRequested(); });
     auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Tekrar Dene"),
                                   failed);
     retry->setObjectName(QStringLiteral("contractPdfRetry"));
-    retry->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border-radius: 8px; "
-                                        "padding: 10px 18px; font-weight: 600; }"));
+    retry->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; }"));
     connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(generatePdf(), this, [] {}); });
     buttons->addWidget(back);
     buttons->addWidget(retry);

@@ -9,6 +9,7 @@
 #include "screens/chat/chat_pages.h"
 #include "screens/contracts/contract_details_pages.h"
 #include "screens/contracts/contract_renewal_pages.h"
+#include "screens/contracts/new_contract/contract_form_steps_pages.h"
 #include "screens/contracts/new_contract/contract_stepper_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/technicians/technicians_pages.h"
@@ -296,6 +297,7 @@ void ElevatorApp::registerStartPages()
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);
+    registerContractFormStepPages(*this, m_registry);
     registerContractStepperPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);

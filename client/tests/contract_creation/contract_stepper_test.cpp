@@ -12,6 +12,8 @@
 #include "layouts/page_navigator.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
+#include "screens/contracts/new_contract/steps/building_info_step.h"
+#include "screens/contracts/new_contract/steps/customer_info_step.h"
 #include "screens/contracts/new_contract/widgets/contract_creation_progress_widget.h"
 #include "services/connectivity_helper_service.h"
 #include "services/user_service.h"
@@ -349,4 +351,30 @@ TEST(ContractPdfStep, GeneratesRetriesAndSavesIntoTheForm)
     EXPECT_FALSE(again->isGeneratingPdf());
     EXPECT_EQ(w.b.server.functionCalls("contract-operations", "generateDocumentNumber").size(), 2);
     delete again;
+}
+
+// With the customer and building steps in the page table the wizard hosts
+// them; steps not built yet stay empty views.
+TEST(ContractStepperScreen, HostsTheStepsOfThePageTable)
+{
+    StepperWorld w;
+    BackendClient* client = &w.b.registry.get<BackendClient>();
+    ContractStepperScreen* screen =
+        w.open({std::nullopt, false, w.technicianId()}, [client](const QString& name, const QVariantMap& args) -> QWidget* {
+            auto* form = qobject_cast<ContractFormProvider*>(ContractWizardStep::formOf(args));
+            if (name == "CustomerInfoStep")
+                return new CustomerInfoStep(form, client);
+            if (name == "BuildingInfoStep")
+                return new BuildingInfoStep(form, client);
+            return nullptr;
+        });
+    EXPECT_TRUE(qobject_cast<CustomerInfoStep*>(screen->stepView(0)));
+    EXPECT_TRUE(qobject_cast<BuildingInfoStep*>(screen->stepView(1)));
+    EXPECT_FALSE(qobject_cast<ContractWizardStep*>(screen->stepView(2)));
+    EXPECT_FALSE(screen->stepper()->nextButton()->isEnabled());
+    w.shot("contract_stepper_customer_step.png");
+    screen->stepper()->setCurrentStep(1);
+    w.shot("contract_stepper_building_step.png");
+    EXPECT_EQ(screen->title(), "Yapı Bilgileri");
+    EXPECT_TRUE(screen->stepper()->backButton()->isVisible());
 }

@@ -265,7 +265,9 @@ QCoro::Task<bool> ContractStepperScreen::accept(int position)
         if (valid) {
             if (const std::optional<QString> message = m_form->canProceedToElevatorStep()) {
                 SnackBar::error(window(), *message, 3000);
-                valid = false;
+                // the generic message follows once the red one has been read
+                QTimer::singleShot(3000, this, [this, position] { refuse(position); });
+                co_return false;
             }
         }
     } else if (position == elevatorStepIndex()) {

@@ -147,6 +147,11 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
          },
          "Veri hazırlama başarısız", "Bu e-posta adresi başka bir hesapta kayıtlı",
          "Bu e-posta adresi başka bir hesapta kayıtlı", false},
+        {"staging refused: the customer id names a staff account",
+         [](CreationWorld& w, CreationInput& in) {
+             in.customer.id = w.text("SELECT id::text FROM public.profiles WHERE role = 'manager' LIMIT 1");
+         },
+         "Veri hazırlama başarısız", "Bu hesap bir müşteri hesabı değil", "Bu hesap bir müşteri hesabı değil", false},
         {"staging refused: a number the caller did not draw",
          [](CreationWorld&, CreationInput& in) { in.contract["documentNumber"] = "SZL-1999-0001"; },
          "Veri hazırlama başarısız", "Belge numarası geçersiz", "Belge numarası geçersiz", false},
@@ -171,6 +176,8 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
         CreationInput in;
         c.arrange(w, in);
         const qint64 objects = w.count("SELECT count(*) FROM storage.objects", {});
+        const qint64 hadAccount =
+            w.count("SELECT count(*) FROM auth.users WHERE id = $1::uuid", {in.customer.id.toUtf8()});
         auto service = w.service();
         const ContractCreationResult result = in.run(*service);
         EXPECT_FALSE(result.success);
@@ -186,8 +193,9 @@ TEST(StagedContractCreation, EachStagesFailureLeavesNothingMade)
         EXPECT_FALSE(service->isProcessing());
         EXPECT_EQ(w.b.server.functionCalls("contract-operations", "cleanupStagedContract").size(), c.cleanupSent ? 1 : 0);
         // nothing of the attempt was made, and a cleaned-up attempt leaves no file behind
-        EXPECT_EQ(w.count("SELECT count(*) FROM public.profiles WHERE id = $1::uuid", {in.customer.id.toUtf8()}), 0);
-        EXPECT_EQ(w.count("SELECT count(*) FROM auth.users WHERE id = $1::uuid", {in.customer.id.toUtf8()}), 0);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.profiles WHERE id = $1::uuid", {in.customer.id.toUtf8()}),
+                  hadAccount);
+        EXPECT_EQ(w.count("SELECT count(*) FROM auth.users WHERE id = $1::uuid", {in.customer.id.toUtf8()}), hadAccount);
         EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE id = $1::uuid", {in.building.id.toUtf8()}), 0);
         EXPECT_EQ(w.count("SELECT count(*) FROM public.elevators WHERE id = $1", {in.elevators[0].id.toUtf8()}), 0);
         EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE id = $1::uuid",

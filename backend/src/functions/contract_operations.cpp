@@ -1,5 +1,7 @@
 #include "functions/all_functions.h"
 
+#include "auth/password.h"
+#include "auth/user_admin.h"
 #include "functions/function_support.h"
 #include "functions/sql_json.h"
 #include "outbox/message_templates.h"
@@ -10,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <algorithm>
@@ -393,25 +396,95 @@ QJsonObject commitStagedRenewal(FunctionCall& call)
     return reply;
 }
 
+// Removes the stored PDFs a clean-up procedure named as orphans; their count.
+int removeOrphanFiles(FunctionCall& call, const QJsonObject& reply)
+{
+    int removed = 0;
+    if (!call.storage)
+        return removed;
+    Identity service;
+    service.role = Identity::Role::Service;
+    for (const QJsonValue& key : reply.value("orphanFiles").toArray()) {
+        try {
+            call.storage->remove(call.db, service, QStringLiteral("contracts"), key.toString());
+            ++removed;
+        } catch (const ApiError&) {
+            // already gone
+        }
+    }
+    return removed;
+}
+
 // Drops the staged data and the session's stored PDF that no contract names.
 QJsonObject cleanupStagedRenewal(FunctionCall& call)
 {
     const QJsonObject reply = procedureReply(call, "SELECT public.cleanup_staged_renewal($1::uuid)::text",
                                              {requiredUuid(call.data, "sessionId").toUtf8()});
-    int removed = 0;
-    if (call.storage) {
-        Identity service;
-        service.role = Identity::Role::Service;
-        for (const QJsonValue& key : reply.value("orphanFiles").toArray()) {
-            try {
-                call.storage->remove(call.db, service, QStringLiteral("contracts"), key.toString());
-                ++removed;
-            } catch (const ApiError&) {
-                // already gone
-            }
-        }
+    return success({{"removedFiles", removeOrphanFiles(call, reply)}});
+}
+
+// New contracts from the wizard ---------------------------------------------------
+
+// The procedures decide (staff only, the PDF stored, the number the caller
+// drew, the caller's own session, all or nothing); the actions hand on their
+// replies. The acting user comes from the token only.
+QJsonObject mapArgument(const QJsonObject& data, const char* key)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    if (!value.isObject())
+        refuse(QStringLiteral("%1 must be a map").arg(QLatin1String(key)));
+    return value.toObject();
+}
+
+QJsonObject validateAndStageContract(FunctionCall& call)
+{
+    const QString session = requiredUuid(call.data, "sessionId");
+    const QJsonObject customer = mapArgument(call.data, "customer");
+    const QJsonObject building = mapArgument(call.data, "building");
+    const QJsonObject contract = mapArgument(call.data, "contract");
+    const QJsonValue elevators = call.data.value("elevators");
+    if (!elevators.isArray())
+        refuse(QStringLiteral("elevators must be a list"));
+    if (contract.value("pdfPath").toString().startsWith(QLatin1String("local://")))
+        refuse(QStringLiteral("Sözleşme PDF dosyası sunucuya yüklenmemiş"));
+    return procedureReply(call,
+                          "SELECT public.stage_new_contract($1::uuid, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb)::text",
+                          {session.toUtf8(), jsonParam(customer), jsonParam(building), jsonParam(elevators),
+                           jsonParam(contract)});
+}
+
+// A new customer signs in by phone when his number is a mobile one (the
+// address the program makes of it); his first password is random: he sets
+// his own through the password reset by phone.
+QJsonObject commitStagedContract(FunctionCall& call)
+{
+    const QString session = requiredUuid(call.data, "sessionId");
+    const std::optional<QJsonObject> staged =
+        call.identity.userId.isEmpty() ? std::nullopt : jsonRow(call.db,
+                "SELECT coalesce(customer ->> 'phone', '') AS phone FROM internal.contract_creation_stagings "
+                "WHERE session_id = $1::uuid AND staged_by = $2::uuid",
+                {session.toUtf8(), call.identity.userId.toUtf8()});
+    PgParam signIn;
+    PgParam hash;
+    if (staged) {
+        if (const std::optional<QString> address = call.users.phoneSignInAddress(staged->value("phone").toString()))
+            signIn = PgParam(address->toUtf8());
+        QByteArray secret(24, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(secret.begin(), secret.end());
+        hash = PgParam(password::hash(secret.toBase64(), call.users.bcryptCost()));
     }
-    return success({{"removedFiles", removed}});
+    return procedureReply(call, "SELECT public.commit_staged_contract($1::uuid, $2, $3)::text",
+                          {session.toUtf8(), signIn, hash});
+}
+
+// Drops the caller's staged session and its stored PDF that no contract names.
+QJsonObject cleanupStagedContract(FunctionCall& call)
+{
+    const QJsonObject reply = procedureReply(call, "SELECT public.cleanup_staged_contract($1::uuid)::text",
+                                             {requiredUuid(call.data, "sessionId").toUtf8()});
+    if (reply.value("success").toBool() != true)
+        return reply;
+    return success({{"removedFiles", removeOrphanFiles(call, reply)}});
 }
 
 } // namespace contract_ops
@@ -434,6 +507,9 @@ void registerContractOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("renewAndStageContract"), makeAction(&renewAndStageContract, kStaff));
     function.action(QStringLiteral("commitStagedRenewal"), makeAction(&commitStagedRenewal, kStaff));
     function.action(QStringLiteral("cleanupStagedRenewal"), makeAction(&cleanupStagedRenewal, kStaff));
+    function.action(QStringLiteral("validateAndStageContract"), makeAction(&validateAndStageContract, kStaff));
+    function.action(QStringLiteral("commitStagedContract"), makeAction(&commitStagedContract, kStaff));
+    function.action(QStringLiteral("cleanupStagedContract"), makeAction(&cleanupStagedContract, kStaff));
     registry.add(std::move(function));
 }
 

@@ -122,7 +122,9 @@ void StepperView::redraw()
     m_nav->setVisible(!shown.ownNavigation);
     m_back->setVisible(m_current > 0 && !shown.noBack);
     const bool last = m_current == stepCount() - 1;
-    const QString text = !shown.nextText.isEmpty() ? shown.nextText : last ? QStringLiteral("Tamamla") : QStringLiteral("Devam et");
+    const QString dynamicText = shown.nextTextOf ? shown.nextTextOf() : QString();
+    const QString text = !dynamicText.isEmpty()  ? dynamicText
+                         : !shown.nextText.isEmpty() ? shown.nextText : last ? QStringLiteral("Tamamla") : QStringLiteral("Devam et");
     m_next->setLabel(text);
     const bool ready = !shown.canContinue || shown.canContinue();
     m_next->setEnabled(ready && !m_busy);
@@ -167,6 +169,8 @@ void StepperView::back()
 {
     if (m_busy || m_current == 0)
         return;
+    if (m_steps[m_current].onBack)
+        m_steps[m_current].onBack();
     show(m_current - 1);
 }
 

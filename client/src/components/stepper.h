@@ -50,6 +50,10 @@ public:
         QString nextText;
         // No "Geri" on this step.
         bool noBack = false;
+        // The main button's text as the step's state gives it now (before nextText).
+        std::function<QString()> nextTextOf;
+        // Runs before going back from this step (saving what was entered).
+        std::function<void()> onBack;
     };
 
     explicit StepperView(QWidget* parent = nullptr);

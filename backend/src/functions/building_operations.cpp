@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 #include "functions/function_support.h"
 
 #include <QJsonArray>
@@ -592,6 +593,7 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("createBlock", makeAction(createBlock, kStaff))
         .action("transferTechnicianBuildingsBulk",
                 makeAction(&technician_transfer::transferTechnicianBuildingsBulk, kManagers));
+    addImportBuildingActions(function);
     registry.add(std::move(function));
 }
 

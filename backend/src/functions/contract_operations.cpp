@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 
 #include "functions/function_support.h"
 #include "functions/sql_json.h"
@@ -434,6 +435,7 @@ void registerContractOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("renewAndStageContract"), makeAction(&renewAndStageContract, kStaff));
     function.action(QStringLiteral("commitStagedRenewal"), makeAction(&commitStagedRenewal, kStaff));
     function.action(QStringLiteral("cleanupStagedRenewal"), makeAction(&cleanupStagedRenewal, kStaff));
+    addImportContractActions(function);
     registry.add(std::move(function));
 }
 

@@ -3,6 +3,7 @@
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
+#include "providers/contract_form_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/route_provider.h"
 #include "components/question_dialog.h"
@@ -69,6 +70,7 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     };
     frame.bodyInputs.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     frame.builders = m_deps.builders;
+    frame.makeContractForm = []() -> QObject* { return new ContractFormProvider(); };
     m_frame = new MasterDesktopLayout(m_deps.routes, m_dashboard, std::move(frame));
 
     auto* layout = new QVBoxLayout(this);

@@ -136,7 +136,8 @@ QJsonObject getUserByEmail(FunctionCall& call)
 // The import's data written into an existing customer's profile. The profile
 // is the one named by id: an e-mail address may be a placeholder many
 // customers share, so it never chooses the row. The stored sign-in address
-// stays; a profile without an address takes the form's one.
+// stays (a profile without an address takes the form's one), and the marker
+// of a missing value (9123) or an empty text never replaces a stored one.
 QJsonObject updateProfileByEmail(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
@@ -168,8 +169,9 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
     }
     const QString identity = importText(d, "identityNumber").trimmed();
     call.db.exec(
-        "UPDATE public.profiles SET name = coalesce(nullif($2, ''), name), phone = coalesce(nullif($3, ''), phone), "
-        "identity_number = coalesce(nullif($4, ''), identity_number), "
+        "UPDATE public.profiles SET name = coalesce(nullif($2, ''), name), "
+        "phone = CASE WHEN $3 IN ('', '9123') THEN coalesce(phone, nullif($3, '')) ELSE $3 END, "
+        "identity_number = CASE WHEN $4 IN ('', '9123') THEN coalesce(identity_number, nullif($4, '')) ELSE $4 END, "
         "customer_code = coalesce(nullif($5, ''), customer_code), is_company = $6::boolean, "
         "building_name = coalesce(nullif($7, ''), building_name), company_name = coalesce(nullif($8, ''), company_name), "
         "tax_number = coalesce(nullif($9, ''), tax_number), tax_office = coalesce(nullif($10, ''), tax_office), "

@@ -9,6 +9,7 @@
 #include "screens/chat/chat_pages.h"
 #include "screens/contracts/contract_details_pages.h"
 #include "screens/contracts/contract_renewal_pages.h"
+#include "screens/contracts/contract_import_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/technicians/technicians_pages.h"
 #include "screens/maps/map_pages.h"
@@ -295,6 +296,7 @@ void ElevatorApp::registerStartPages()
     registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);
+    registerContractImportPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
     registerContractListPages(*this, m_registry);

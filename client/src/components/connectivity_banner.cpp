@@ -244,3 +244,9 @@ void ConnectivityBanner::refresh()
         m_notice->hide();
     }
 }
+
+void ConnectivityBanner::setOfflineMessage(const QString& message)
+{
+    if (auto* label = m_warning->findChild<ElidedLabel*>(QStringLiteral("bannerMessage")))
+        label->setText(message);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/list_screen.h"
+#include "components/progress_dialog.h"
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
 #include "models/customer.h"
@@ -21,7 +22,7 @@ class CardGridView;
 class CustomerService;
 class DataTableView;
 class GroupedTableView;
-class ProgressDialog;
+
 class QComboBox;
 class QToolButton;
 template <typename Row>

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -61,15 +62,15 @@ QPixmap photoTilePixmap(const QImage& image, int size, qreal ratio)
 }
 
 // A small round button on a tile (remove, full screen).
-QPushButton* photoBadgeButton(const QString& icon, const QColor& fill, const QString& tip, QWidget* parent)
+QToolButton* photoBadgeButton(const QString& icon, const QColor& fill, const QString& tip, QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new QToolButton(parent);
     button->setIcon(AppIcons::icon(icon, AppColors::white, 14));
     button->setIconSize(QSize(14, 14));
     button->setFixedSize(22, 22);
     button->setToolTip(tip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 11px; }")
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 11px; padding: 0; }")
                               .arg(fill.name(QColor::HexArgb)));
     return button;
 }
@@ -331,6 +332,7 @@ ContractPhotoUploadWidget::ContractPhotoUploadWidget(QStringList photos, PhotosC
     areaColumn->addStretch();
     m_area->setWidget(m_areaContent);
     column->addWidget(m_area);
+    column->addStretch(1);
 
     redraw();
 }
@@ -416,10 +418,10 @@ QWidget* ContractPhotoUploadWidget::photoTile(const QString& photo, int index)
     number->move(4, 4);
     auto* remove = photoBadgeButton(QStringLiteral("close"), AppColors::error, QStringLiteral("Kaldır"), tile);
     remove->move(100 - 4 - remove->width(), 4);
-    connect(remove, &QPushButton::clicked, this, [this, photo] { removePhoto(int(m_photos.indexOf(photo))); });
+    connect(remove, &QToolButton::clicked, this, [this, photo] { removePhoto(int(m_photos.indexOf(photo))); });
     auto* full = photoBadgeButton(QStringLiteral("fullscreen"), QColor(0, 0, 0, 160), QStringLiteral("Tam ekran"), tile);
     full->move(100 - 4 - full->width(), 100 - 4 - full->height());
-    connect(full, &QPushButton::clicked, this, [this, photo] { previewPhoto(photo, int(m_photos.indexOf(photo))); });
+    connect(full, &QToolButton::clicked, this, [this, photo] { previewPhoto(photo, int(m_photos.indexOf(photo))); });
     return tile;
 }
 
@@ -526,8 +528,8 @@ void ContractPhotoUploadWidget::previewPhoto(const QString& photo, int index)
     auto* close = photoBadgeButton(QStringLiteral("close"), QColor(0, 0, 0, 140), QStringLiteral("Kapat"), dialog);
     close->setFixedSize(36, 36);
     close->setIconSize(QSize(20, 20));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,140); border: none; border-radius: 18px; }"));
-    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,140); border: none; border-radius: 18px; }"));
+    connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
     auto* caption = new QLabel(QStringLiteral("Fotoğraf %1/%2").arg(index + 1).arg(m_photos.size()), dialog);
     caption->setObjectName(QStringLiteral("contractPhotoCaption"));
     caption->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,200); border-radius: 12px; padding: 4px 12px;"));

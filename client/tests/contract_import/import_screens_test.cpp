@@ -301,5 +301,8 @@ TEST(ContractImportStepper, TheSmallScreenFormAsksBeforeLeavingAndWarnsOffline)
     EXPECT_FALSE(step.validateStep()) << "the drop-down needs a choice";
     EXPECT_TRUE(step.technicianError()->isVisible());
     QApplication::processEvents();
+    // the whole page at its own height, as the stepper's scroll area gives it
+    step.resize(420, std::max(step.sizeHint().height(), step.heightForWidth(420)));
+    QApplication::processEvents();
     step.grab().save(shotPath("contract_import_review_small.png"));
 }

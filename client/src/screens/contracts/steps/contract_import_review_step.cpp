@@ -238,9 +238,11 @@ QWidget* ContractImportReviewStep::summaryCards()
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(2);
         grid->setColumnMinimumWidth(0, 100);
-        grid->setColumnMinimumWidth(2, 100);
         grid->setColumnStretch(1, 1);
-        grid->setColumnStretch(3, 1);
+        if (!m_narrow) {
+            grid->setColumnMinimumWidth(2, 100);
+            grid->setColumnStretch(3, 1);
+        }
         const QList<QPair<QString, QString>> left{
             {QStringLiteral("Blok"), s.blockName},
             {QStringLiteral("Marka"), s.brand},
@@ -251,11 +253,16 @@ QWidget* ContractImportReviewStep::summaryCards()
             {QStringLiteral("Durak Sayısı"), DisplayUtils::getDisplayValueForStops(s.numberOfStops)},
             {QStringLiteral("Halat Ölçüsü"), s.ropeSize},
             {QStringLiteral("Aylık Ücret"), reviewLira(s.monthlyFee)}};
+        // side by side where there is room, one below the other on a narrow page
         for (int r = 0; r < 4; ++r) {
+            const int rightRow = m_narrow ? r + 4 : r;
+            const int rightColumn = m_narrow ? 0 : 2;
             grid->addWidget(reviewText(left[r].first + QLatin1Char(':'), 13, 700, AppColors::textPrimary), r, 0, Qt::AlignTop);
             grid->addWidget(reviewText(left[r].second, 13, 400, AppColors::textPrimary), r, 1, Qt::AlignTop);
-            grid->addWidget(reviewText(right[r].first + QLatin1Char(':'), 13, 700, AppColors::textPrimary), r, 2, Qt::AlignTop);
-            grid->addWidget(reviewText(right[r].second, 13, 400, AppColors::textPrimary), r, 3, Qt::AlignTop);
+            grid->addWidget(reviewText(right[r].first + QLatin1Char(':'), 13, 700, AppColors::textPrimary), rightRow,
+                            rightColumn, Qt::AlignTop);
+            grid->addWidget(reviewText(right[r].second, 13, 400, AppColors::textPrimary), rightRow, rightColumn + 1,
+                            Qt::AlignTop);
         }
         boxColumn->addLayout(grid);
         if (s.hasWarranty)
@@ -319,6 +326,16 @@ void ContractImportReviewStep::redrawTechnicians()
         m_choice->addItem(QStringLiteral("%1 (%2 aktif bina)").arg(t.name).arg(m_counts.value(t.id, 0)), t.id);
     m_choice->setCurrentIndex(chosen.isEmpty() ? -1 : m_choice->findData(chosen));
     m_technicianState->setCurrentIndex(1);
+}
+
+void ContractImportReviewStep::resizeEvent(QResizeEvent* event)
+{
+    ContractWizardStep::resizeEvent(event);
+    const bool narrow = width() < kNarrowWidth;
+    if (narrow != m_narrow) {
+        m_narrow = narrow;
+        redraw();
+    }
 }
 
 bool ContractImportReviewStep::validateStep()

@@ -43,7 +43,11 @@ public:
     QLabel* technicianError() const { return m_choiceError; }
     ContractPhotoUploadWidget* photoUpload() const { return m_photos; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int kNarrowWidth = 600;
     void redraw();
     void redrawTechnicians();
     QCoro::Task<void> loadTechnicianBuildingCounts();
@@ -55,6 +59,7 @@ private:
     QList<Technician> m_technicians;
     QHash<QString, int> m_counts;
     bool m_loading = false;
+    bool m_narrow = false;
 
     QVBoxLayout* m_summary = nullptr;
     QWidget* m_summaryCards = nullptr;

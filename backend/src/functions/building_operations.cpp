@@ -566,6 +566,25 @@ QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
                      o.value("excludedBuildings").isObject() ? o.value("excludedBuildings") : QJsonObject{}}});
 }
 
+// Whether another building already carries a tax number, before a new
+// contract's building is made with it (staff only: the answer names the
+// building). The import's marker for a missing number belongs to nobody.
+QJsonObject validateTaxNumberUniqueness(FunctionCall& call)
+{
+    const QString number = requiredText(call.data, "taxNumber").trimmed();
+    if (number.isEmpty())
+        refuse(QStringLiteral("taxNumber is required"));
+    if (number == QLatin1String("9123"))
+        return success({{"isUnique", true}});
+    const PgResult found = call.db.exec(
+        "SELECT coalesce(b.name, '') FROM public.buildings b WHERE trim(b.tax_number) = $1 "
+        "ORDER BY b.is_active DESC, b.created_at LIMIT 1",
+        {number.toUtf8()});
+    if (found.rows() == 0)
+        return success({{"isUnique", true}});
+    return success({{"isUnique", false}, {"existingBuildingName", found.text(0, 0)}});
+}
+
 } // namespace building_ops
 
 void registerBuildingOperations(FunctionRegistry& registry)
@@ -592,7 +611,8 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("updateBuildingTechnician", makeAction(updateBuildingTechnician, kManagers))
         .action("createBlock", makeAction(createBlock, kStaff))
         .action("transferTechnicianBuildingsBulk",
-                makeAction(&technician_transfer::transferTechnicianBuildingsBulk, kManagers));
+                makeAction(&technician_transfer::transferTechnicianBuildingsBulk, kManagers))
+        .action("validateTaxNumberUniqueness", makeAction(validateTaxNumberUniqueness, kStaff));
     addImportBuildingActions(function);
     registry.add(std::move(function));
 }

@@ -10,6 +10,7 @@
 #include "screens/contracts/contract_details_pages.h"
 #include "screens/contracts/contract_renewal_pages.h"
 #include "screens/contracts/contract_import_pages.h"
+#include "screens/contracts/new_contract/contract_form_steps_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/technicians/technicians_pages.h"
 #include "screens/maps/map_pages.h"
@@ -297,6 +298,7 @@ void ElevatorApp::registerStartPages()
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);
     registerContractImportPages(*this, m_registry);
+    registerContractFormStepPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
     registerContractListPages(*this, m_registry);

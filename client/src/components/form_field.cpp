@@ -55,10 +55,12 @@ FormTextField::FormTextField(Options options, QWidget* parent) : QWidget(parent)
         column->addWidget(m_line);
     }
 
-    if (!m_options.helperText.isEmpty()) {
-        m_helper = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(m_options.helperText, this);
-        column->addWidget(m_helper);
-    }
+    // the helper line is always made, so it can be set later; hidden while empty
+    m_helper = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(m_options.helperText, this);
+    m_helper->setObjectName(QStringLiteral("fieldHelper"));
+    m_helper->setWordWrap(true);
+    m_helper->setVisible(!m_options.helperText.isEmpty());
+    column->addWidget(m_helper);
     m_error = AppTypography::inputError().withColor(AppColors::error).label(QString(), this);
     m_error->setWordWrap(true);
     m_error->hide();
@@ -93,6 +95,22 @@ void FormTextField::setHint(const QString& hint)
 
 void FormTextField::clear() { setText(QString()); }
 
+void FormTextField::setLabel(const QString& label)
+{
+    m_options.label = label;
+    if (m_label)
+        m_label->setText(label);
+}
+
+void FormTextField::setHelperText(const QString& text)
+{
+    m_options.helperText = text;
+    m_helper->setText(text);
+    m_helper->setVisible(!text.isEmpty() && errorText().isEmpty());
+}
+
+QString FormTextField::helperText() const { return m_options.helperText; }
+
 bool FormTextField::validate()
 {
     const QString message = m_options.validator ? m_options.validator(text()) : QString();
@@ -106,8 +124,7 @@ void FormTextField::setErrorText(const QString& message)
 {
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
-    if (m_helper)
-        m_helper->setVisible(message.isEmpty());
+    m_helper->setVisible(message.isEmpty() && !m_options.helperText.isEmpty());
     QWidget* field = input();
     field->setProperty("error", !message.isEmpty());
     AppTheme::repolish(field);

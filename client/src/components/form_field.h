@@ -42,6 +42,12 @@ public:
     void setText(const QString& text);
     void setHint(const QString& hint);
     void clear();
+    // The label, the grey helper line (empty: none) and the check, changed
+    // after construction (a field relabelled for a company customer).
+    void setLabel(const QString& label);
+    void setHelperText(const QString& text);
+    QString helperText() const;
+    void setValidator(Validator validator) { m_options.validator = std::move(validator); }
 
     // Runs the validator; shows its message under the field (or removes it).
     bool validate();

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "enums/building_type.h"
+#include "screens/contracts/new_contract/contract_wizard_step.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class BackendClient;
+class ContractFormProvider;
+class EnumDropdown;
+class FieldCheckMark;
+class FormTextField;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+
+// The wizard's building step: type, name, province and district, address, tax
+// number (checked against the other buildings, advisory only) and tax office,
+// and the blocks with their elevator counts and serial numbers under the
+// contract's limit of 15 elevators. The step keeps nothing of its own: it
+// loads the contract form when built and writes every edit back at once,
+// validating the whole step on each save.
+class BuildingInfoStep : public ContractWizardStep {
+    Q_OBJECT
+public:
+    static constexpr int kCheckDelayMs = 500;
+    static constexpr int kMaxBlocks = 15;
+
+    BuildingInfoStep(ContractFormProvider* form, BackendClient* client, QWidget* parent = nullptr);
+
+    bool validateStep() override;
+    void saveStep() override;
+
+    ContractFormProvider* form() const { return m_form; }
+    EnumDropdown* typeField() const { return m_type; }
+    FormTextField* nameField() const { return m_name; }
+    EnumDropdown* provinceField() const { return m_province; }
+    EnumDropdown* districtField() const { return m_district; }
+    FormTextField* addressField() const { return m_address; }
+    FormTextField* taxNumberField() const { return m_taxNumber; }
+    FormTextField* taxOfficeField() const { return m_taxOffice; }
+    QWidget* taxNotice() const { return m_taxNotice; }
+    FieldCheckMark* taxMark() const { return m_taxMark; }
+    FormTextField* blockCountField() const { return m_blockCount; }
+    int blockTotal() const { return m_blockTotal; }
+    FormTextField* blockNameField(int block) const;
+    FormTextField* elevatorCountField(int block) const;
+    QList<FormTextField*> serialFields(int block) const;
+    QLabel* bannerTotal() const { return m_bannerTotal; }
+    QLabel* bannerSlots() const { return m_bannerSlots; }
+    QLabel* bannerMaximum() const { return m_bannerMaximum; }
+    bool isTaxNumberChecking() const { return m_isCheckingTaxNumber; }
+    bool isTaxNumberChecked() const { return m_taxNumberChecked; }
+    const std::optional<QString>& taxNumberMessage() const { return m_taxNumberMessage; }
+    QString chosenProvince() const { return m_chosenProvince.value_or(QString()); }
+    const QStringList& districtOptions() const { return m_districtOptions; }
+
+private:
+    struct BlockControls {
+        QFrame* card = nullptr;
+        FormTextField* name = nullptr;
+        FormTextField* count = nullptr;
+        QLabel* serialTitle = nullptr;
+        QVBoxLayout* serialColumn = nullptr;
+        QList<FormTextField*> serials;
+    };
+
+    bool isImportMode() const;
+    void loadFromProvider();
+    void saveToProvider();
+    // Building fields and tax data alone, unvalidated.
+    void writeBuildingInfo();
+    void loadCityData();
+    void fillProvinces();
+    void updateDistrictsForProvince(const QString& province);
+    void refreshTaxField();
+    void refreshBanner();
+    bool validateFields();
+
+    void onBlockCountEdited(const QString& text);
+    void onElevatorCountEdited(int block, const QString& text);
+    void onTaxNumberEdited(const QString& text);
+    QCoro::Task<void> validateTaxNumberUnique(QString text);
+
+    // The blocks section.
+    void recreateBlockControllers(const QStringList& names, const QList<int>& counts);
+    void updateBlockControllers(int count);
+    void updateElevatorSerialControllers(int block, int count);
+    void loadSerialNumbersForBlock(int block, const QStringList& serialNumbers);
+    void saveSerialNumbersToProvider(int block);
+    BlockControls makeBlock(int index, const QString& name, int count);
+    FormTextField* makeSerialField(int block, int index);
+    void removeLastBlock();
+
+    QPointer<ContractFormProvider> m_form;
+    BackendClient* m_client;
+
+    QLabel* m_bannerTotal = nullptr;
+    QLabel* m_bannerSlots = nullptr;
+    QLabel* m_bannerMaximum = nullptr;
+    EnumDropdown* m_type = nullptr;
+    FormTextField* m_name = nullptr;
+    EnumDropdown* m_province = nullptr;
+    EnumDropdown* m_district = nullptr;
+    FormTextField* m_address = nullptr;
+    QWidget* m_taxNotice = nullptr;
+    FormTextField* m_taxNumber = nullptr;
+    FieldCheckMark* m_taxMark = nullptr;
+    FormTextField* m_taxOffice = nullptr;
+    FormTextField* m_blockCount = nullptr;
+    QVBoxLayout* m_blockColumn = nullptr;
+    QList<BlockControls> m_blocks;
+
+    BuildingType m_buildingType = BuildingType::apartment;
+    int m_blockTotal = 1;
+    std::optional<QString> m_chosenProvince = QStringLiteral("İZMİR");
+    std::optional<QString> m_chosenDistrict;
+    QStringList m_districtOptions;
+    bool m_isLoadingFromProvider = false;
+    bool m_isCheckingTaxNumber = false;
+    bool m_taxNumberChecked = false;
+    std::optional<QString> m_taxNumberMessage;
+};

@@ -1,0 +1,98 @@
+#include "screens/contracts/new_contract/steps/contract_step_parts.h"
+
+#include "components/detail_card.h"
+#include "services/core/backend_client.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+#include "utils/app_exception.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QVariantAnimation>
+
+namespace ContractStepParts {
+
+QColor brandColor() { return QColor::fromRgba(0xFF97001F); }
+
+DetailCard* sectionCard(const QString& title, const QString& icon, const QString& objectName)
+{
+    auto* card = new DetailCard(title, icon);
+    // the card's own object name carries its white style; the section's name goes beside it
+    card->setProperty("section", objectName);
+    card->setAccent(brandColor());
+    return card;
+}
+
+QCoro::Task<QJsonObject> callCheck(BackendClient& client, QString function, QString action, QJsonObject data)
+{
+    // built before the wait: literals inside a co_await expression trip the compiler
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), action);
+    body.insert(QStringLiteral("data"), data);
+    const FunctionResponse response = co_await client.invokeFunction(function, body);
+    if (!response.data.isJsonObject())
+        throw AppException(QStringLiteral("Unexpected reply of ") + action + QStringLiteral(": ") +
+                           response.data.textForm());
+    co_return response.data.json.toObject();
+}
+
+} // namespace ContractStepParts
+
+FieldCheckMark::FieldCheckMark(QLineEdit* line)
+    : QObject(line), m_line(line), m_action(line->addAction(QIcon(), QLineEdit::TrailingPosition)),
+      m_spin(new QVariantAnimation(this))
+{
+    m_action->setObjectName(QStringLiteral("fieldCheckMark"));
+    m_action->setVisible(false);
+    m_spin->setStartValue(0);
+    m_spin->setEndValue(360);
+    m_spin->setDuration(900);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) { paintSpinner(angle.toInt()); });
+}
+
+void FieldCheckMark::setState(State state)
+{
+    m_state = state;
+    m_spin->stop();
+    switch (state) {
+    case State::none:
+        m_action->setVisible(false);
+        return;
+    case State::checking:
+        paintSpinner(0);
+        m_spin->start();
+        break;
+    case State::ok:
+        m_action->setIcon(AppIcons::icon(QStringLiteral("check_circle"), AppColors::success, 20));
+        break;
+    case State::taken:
+        m_action->setIcon(AppIcons::icon(QStringLiteral("error"), AppColors::error, 20));
+        break;
+    case State::advisory:
+        m_action->setIcon(AppIcons::icon(QStringLiteral("warning"), AppColors::warning, 20));
+        break;
+    }
+    m_action->setToolTip(QString());
+    m_action->setVisible(true);
+}
+
+void FieldCheckMark::paintSpinner(int angle)
+{
+    constexpr int size = 20;
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ContractStepParts::brandColor(), 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    // a three-quarter circle turning with the animation
+    p.drawArc(QRectF(4, 4, size - 8, size - 8), -angle * 16, 270 * 16);
+    p.end();
+    m_action->setIcon(QIcon(pixmap));
+}

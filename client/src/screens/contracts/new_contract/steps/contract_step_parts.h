@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+class BackendClient;
+class DetailCard;
+class QAction;
+class QLineEdit;
+class QVariantAnimation;
+
+// Pieces the customer and building steps of the contract wizard share.
+namespace ContractStepParts {
+
+// The wizard's brand colour (ARGB 0xFF97001F) of section titles and icons.
+QColor brandColor();
+
+// A section card with a brand-coloured icon and title.
+DetailCard* sectionCard(const QString& title, const QString& icon, const QString& objectName);
+
+// One live uniqueness check, posted as the signed-in user through the backend
+// client's own function call (the body alone: no role header, no retries). A
+// reply that is not a JSON map throws.
+QCoro::Task<QJsonObject> callCheck(BackendClient& client, QString function, QString action, QJsonObject data);
+
+} // namespace ContractStepParts
+
+// The mark at the end of a field with a live check: a turning circle while
+// the check runs, then a green tick, a red error sign or an orange warning.
+class FieldCheckMark : public QObject {
+    Q_OBJECT
+public:
+    enum class State { none, checking, ok, taken, advisory };
+
+    explicit FieldCheckMark(QLineEdit* line);
+    void setState(State state);
+    State state() const { return m_state; }
+
+private:
+    void paintSpinner(int angle);
+
+    QLineEdit* m_line;
+    QAction* m_action;
+    QVariantAnimation* m_spin;
+    State m_state = State::none;
+};

@@ -12,6 +12,8 @@
 #include "navigation/navigation_entry.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/contract_import_stepper_screen.h"
+#include "screens/contracts/new_contract/steps/building_info_step.h"
+#include "screens/contracts/new_contract/steps/customer_info_step.h"
 #include "screens/contracts/customer_selection_import_screen.h"
 #include "screens/contracts/steps/contract_import_pdf_step.h"
 #include "screens/contracts/steps/contract_import_review_step.h"
@@ -48,7 +50,7 @@ struct ImportScreensWorld : HomeWorld {
     QString text(const QByteArray& sql) { return b.server.sql(sql).text(0, 0); }
 
     std::unique_ptr<ContractImportStepperScreen> stepper(ContractFormProvider* form, std::optional<QString> customer,
-                                                         bool desktop)
+                                                         bool desktop, bool withWizardSteps = false)
     {
         ContractImportStepperScreen::Options o;
         o.customerId = customer;
@@ -56,6 +58,15 @@ struct ImportScreensWorld : HomeWorld {
         o.managerId = managerId();
         o.form = form;
         o.connectivity = &connectivity;
+        if (withWizardSteps)
+            o.page = [this](const QString& name, const QVariantMap& args) -> QWidget* {
+                auto* f = qobject_cast<ContractFormProvider*>(ContractWizardStep::formOf(args));
+                if (name == "CustomerInfoStep")
+                    return new CustomerInfoStep(f, b.client);
+                if (name == "BuildingInfoStep")
+                    return new BuildingInfoStep(f, b.client);
+                return nullptr;
+            };
         auto screen = std::make_unique<ContractImportStepperScreen>(
             o, desktop ? ScreenContext::desktopScreen(&routes, ManagerRoute::contractImport, &b.registry)
                        : ScreenContext::page(&b.registry));
@@ -280,11 +291,18 @@ TEST(ContractImportStepper, TheSmallScreenFormAsksBeforeLeavingAndWarnsOffline)
 {
     ImportScreensWorld w;
     ContractFormProvider form;
-    auto screen = w.stepper(&form, std::nullopt, false);
+    auto screen = w.stepper(&form, std::nullopt, false, true);
     EXPECT_EQ(screen->steps().size(), 5);
+    EXPECT_TRUE(qobject_cast<ContractWizardStep*>(screen->stepView(0))) << "the wizard's customer step";
     EXPECT_FALSE(screen->backButton()->isVisible()) << "no Geri on the first step";
     QApplication::processEvents();
     screen->grab().save(shotPath("contract_import_stepper_customer_small.png"));
+    {
+        ContractFormProvider deskForm;
+        auto desk = w.stepper(&deskForm, std::nullopt, true, true);
+        QApplication::processEvents();
+        desk->grab().save(shotPath("contract_import_stepper_customer_desktop.png"));
+    }
     w.platform.report({});
     ASSERT_TRUE(waitUntil([&] { return screen->banner()->isWarningShown(); }));
     w.platform.report({ConnectionKind::Wifi});

@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 #include "functions/function_support.h"
 
 #include <QJsonArray>
@@ -612,6 +613,7 @@ void registerBuildingOperations(FunctionRegistry& registry)
         .action("transferTechnicianBuildingsBulk",
                 makeAction(&technician_transfer::transferTechnicianBuildingsBulk, kManagers))
         .action("validateTaxNumberUniqueness", makeAction(validateTaxNumberUniqueness, kStaff));
+    addImportBuildingActions(function);
     registry.add(std::move(function));
 }
 

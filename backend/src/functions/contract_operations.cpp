@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 
 #include "auth/password.h"
 #include "auth/user_admin.h"
@@ -510,6 +511,7 @@ void registerContractOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("validateAndStageContract"), makeAction(&validateAndStageContract, kStaff));
     function.action(QStringLiteral("commitStagedContract"), makeAction(&commitStagedContract, kStaff));
     function.action(QStringLiteral("cleanupStagedContract"), makeAction(&cleanupStagedContract, kStaff));
+    addImportContractActions(function);
     registry.add(std::move(function));
 }
 

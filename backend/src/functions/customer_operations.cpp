@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 #include "functions/customer_codes.h"
 
 #include "auth/password.h"
@@ -1006,6 +1007,7 @@ void registerCustomerOperations(FunctionRegistry& registry)
     function.action(QStringLiteral("generateCustomerCode"), generateCustomerCodeAction());
     accounts::addActions(function);
     customer_records::addActions(function);
+    addImportCustomerActions(function);
     function.action(QStringLiteral("getSmsStatistics"), makeAction(&messaging_statistics::getSmsStatistics, kManagers));
     function.action(QStringLiteral("getEmailStatistics"),
                     makeAction(&messaging_statistics::getEmailStatistics, kManagers));

@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 #include "functions/function_support.h"
 
 #include <QDateTime>
@@ -660,6 +661,7 @@ void registerElevatorOperations(FunctionRegistry& registry)
         .action("toggleElevatorMaintenanceClient", makeAction(toggleElevatorMaintenance, kManagers))
         .action("assignElevatorToBlockDirect", makeAction(assignElevatorToBlock, kStaff))
         .action("addElevatorOutsideContract", makeAction(addElevatorOutsideContract, kStaff));
+    addImportElevatorActions(function);
     registry.add(std::move(function));
 }
 

@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/contract_import_actions.h"
 #include "functions/function_support.h"
 #include "storage/object_store.h"
 
@@ -183,6 +184,7 @@ void registerMediaOperations(FunctionRegistry& registry)
         .action("deleteIssueMedia", makeAction(deleteIssueMedia, kStaff))
         .action("deleteMaintenanceMedia", makeAction(deleteMaintenanceMedia, kStaff))
         .action("uploadMaintenanceIssuePhoto", makeAction(uploadMaintenanceIssuePhoto, kStaff));
+    addImportMediaActions(function);
     registry.add(std::move(function));
 }
 

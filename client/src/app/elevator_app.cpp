@@ -10,6 +10,7 @@
 #include "screens/contracts/contract_details_pages.h"
 #include "screens/contracts/contract_renewal_pages.h"
 #include "screens/contracts/new_contract/contract_elevator_review_pages.h"
+#include "screens/contracts/contract_import_pages.h"
 #include "screens/contracts/new_contract/contract_form_steps_pages.h"
 #include "screens/contracts/new_contract/contract_stepper_pages.h"
 #include "screens/customers/customer_pages.h"
@@ -301,6 +302,7 @@ void ElevatorApp::registerStartPages()
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);
     registerContractElevatorReviewPages(*this, m_registry);
+    registerContractImportPages(*this, m_registry);
     registerContractFormStepPages(*this, m_registry);
     registerContractStepperPages(*this, m_registry);
     registerQrPages(*this, m_registry);

@@ -55,6 +55,8 @@ public:
 
 public slots:
     void setConnected(bool connected);
+    // The warning's text from now on (a screen whose steps need the network differently).
+    void setOfflineMessage(const QString& message);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include "screens/chat/chat_pages.h"
 #include "screens/contracts/contracts_pages.h"
 #include "screens/contracts/contract_details_pages.h"
+#include "screens/contracts/contract_import_pages.h"
 #include "screens/customers/customer_pages.h"
 #include "screens/home/home_pages.h"
 #include "screens/import/import_pages.h"
@@ -52,6 +53,7 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerIssueDetailDesktopScreens(builders);
     registerCustomerDesktopScreens(builders);
     registerContractDetailDesktopScreens(builders);
+    registerContractImportDesktopScreens(builders);
     registerQrDesktopScreens(builders);
     registerContractListDesktopScreens(builders);
     registerTechnicianDesktopScreens(builders);

@@ -177,6 +177,8 @@ AppBarWithActions::AppBarWithActions(Options options, QWidget* parent)
         icon->setContentsMargins(8, 0, 0, 0);
         setLeading(icon);
     }
+    for (QWidget* action : options.actions)
+        addAction(action);
     if (!options.menuItems.isEmpty())
         addMenu(options.menuItems, std::move(options.onMenuItemSelected));
 }

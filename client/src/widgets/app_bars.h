@@ -82,6 +82,8 @@ public:
         std::optional<QColor> backgroundColor;
         std::optional<QString> leadingIcon;
         bool showDrawerButton = false;
+        // Buttons at the right end, before the menu.
+        QList<QWidget*> actions;
     };
     explicit AppBarWithActions(Options options, QWidget* parent = nullptr);
 };

@@ -8,3 +8,9 @@ void MediaPicker::setShared(MediaPicker* picker) { PlatformSlot<MediaPicker, NoM
 QCoro::Task<std::optional<MediaSource>> NoMediaPicker::chooseSource(QObject*) { co_return std::nullopt; }
 QCoro::Task<std::optional<PickedMedia>> NoMediaPicker::pickImage(bool) { co_return std::nullopt; }
 QCoro::Task<std::optional<PickedMedia>> NoMediaPicker::pickVideo(bool, int) { co_return std::nullopt; }
+
+QCoro::Task<QList<PickedMedia>> MediaPicker::pickMultipleImages()
+{
+    const std::optional<PickedMedia> one = co_await pickImage(false);
+    co_return one ? QList<PickedMedia>{*one} : QList<PickedMedia>{};
+}

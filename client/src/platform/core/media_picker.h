@@ -3,6 +3,7 @@
 #include "enums/media_source.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,9 @@ public:
     virtual QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) = 0;
     virtual QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera) = 0;
     virtual QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds) = 0;
+    // Several images at once, in the order chosen (empty when dismissed).
+    // Without a picker of its own, one image through pickImage.
+    virtual QCoro::Task<QList<PickedMedia>> pickMultipleImages();
 
     static MediaPicker& shared();
     static void setShared(MediaPicker* picker); // not owned; nullptr restores

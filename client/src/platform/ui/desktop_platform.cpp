@@ -96,6 +96,16 @@ QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickImage(bool)
                        QStringLiteral("Fotoğraflar (*.jpg *.jpeg *.png *.gif *.webp *.heic)"));
 }
 
+QCoro::Task<QList<PickedMedia>> DesktopMediaPicker::pickMultipleImages()
+{
+    QList<PickedMedia> picked;
+    for (const QString& path : QFileDialog::getOpenFileNames(
+             nullptr, QStringLiteral("Fotoğraf dosyalarını seç"),
+             QString(), QStringLiteral("Fotoğraflar (*.jpg *.jpeg *.png *.gif *.webp *.heic *.bmp)")))
+        picked.append(PickedMedia{path, false});
+    co_return picked;
+}
+
 // The length of a chosen video is the user's matter here: a file has no recording limit.
 QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickVideo(bool, int)
 {

@@ -34,6 +34,7 @@ class DesktopMediaPicker : public MediaPicker {
 public:
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) override;
     QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera) override;
+    QCoro::Task<QList<PickedMedia>> pickMultipleImages() override;
     QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds) override;
 };
 

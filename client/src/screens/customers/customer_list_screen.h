@@ -22,7 +22,7 @@ class CardGridView;
 class CustomerService;
 class DataTableView;
 class GroupedTableView;
-class ProgressDialog;
+
 class QComboBox;
 class QToolButton;
 template <typename Row>

@@ -2,6 +2,8 @@
 
 #include "services/core/backend_client.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 StorageBucket::StorageBucket(BackendClient& client, QString bucket) : m_client(&client), m_bucket(std::move(bucket)) {}
@@ -34,6 +36,18 @@ QCoro::Task<QByteArray> downloadObject(BackendClient* client, HttpRequest reques
     co_return reply.body;
 }
 
+QCoro::Task<QString> signObject(BackendClient* client, HttpRequest request)
+{
+    const HttpReply reply = co_await client->send(std::move(request));
+    if (!reply.ok())
+        throw storageError(reply);
+    const QString signedPath =
+        QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("signedURL")).toString();
+    if (signedPath.isEmpty())
+        throw StorageException(QStringLiteral("The storage service gave no signed address"), reply.status, QStringLiteral("InvalidResponse"));
+    co_return client->url() + QStringLiteral("/storage/v1") + signedPath;
+}
+
 } // namespace
 
 QCoro::Task<QString> StorageBucket::upload(QString key, QByteArray bytes, UploadOptions options)
@@ -53,4 +67,16 @@ QCoro::Task<QByteArray> StorageBucket::download(QString key)
     HttpRequest request;
     request.path = objectPath(key);
     return downloadObject(m_client, std::move(request));
+}
+
+QCoro::Task<QString> StorageBucket::createSignedUrl(QString key, qint64 expiresInSeconds)
+{
+    QString path = objectPath(key);
+    path.replace(QStringLiteral("/storage/v1/object/"), QStringLiteral("/storage/v1/object/sign/"));
+    HttpRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.header("Content-Type", "application/json");
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("expiresIn"), double(expiresInSeconds)}}).toJson(QJsonDocument::Compact);
+    return signObject(m_client, std::move(request));
 }

@@ -21,6 +21,9 @@ public:
     QCoro::Task<QString> upload(QString key, QByteArray bytes, UploadOptions options);
     QCoro::Task<QString> upload(QString key, QByteArray bytes) { return upload(std::move(key), std::move(bytes), {}); }
     QCoro::Task<QByteArray> download(QString key);
+    // An address that lets anyone holding it read the object for the given
+    // number of seconds (the storage service's full URL).
+    QCoro::Task<QString> createSignedUrl(QString key, qint64 expiresInSeconds);
 
 private:
     QString objectPath(const QString& key) const;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+class ContractFormProvider;
+class EdgeFunctionService;
+
+struct BuildingCreationResult {
+    QString buildingId;
+};
+
+// Phase 1 of a paper-contract import: the form's building for the customer.
+class BuildingCreationService {
+public:
+    BuildingCreationService(ContractFormProvider& form, QString customerId, EdgeFunctionService& edge);
+
+    // Fails with "Failed to create building: <inner failure>".
+    QCoro::Task<BuildingCreationResult> createBuilding();
+    // The record sent ("createBuilding"); buildingId: the id the program proposes.
+    QJsonObject buildingRecord(const QString& buildingId) const;
+
+private:
+    ContractFormProvider& m_form;
+    QString m_customerId;
+    EdgeFunctionService& m_edge;
+};

@@ -1,0 +1,13 @@
+#include "screens/contracts/new_contract/utils/id_generator_wrapper.h"
+
+#include "services/id_generator.h"
+
+QCoro::Task<QString> IdGeneratorWrapper::generateCustomerCode()
+{
+    return IdGenerator::generateCustomerCodeAsync();
+}
+
+QCoro::Task<QString> IdGeneratorWrapper::generateElevatorId()
+{
+    return IdGenerator::generateElevatorId();
+}

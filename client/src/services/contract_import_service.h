@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/contract_photo.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class BackendClient;
+class ContractFormProvider;
+class EdgeFunctionService;
+class IAuthService;
+class IUserService;
+
+// A paper-contract import in two phases over one contract form; each phase
+// runs on an object of its own and hands its results on through the form.
+//  - prepareImportEntities: the customer (found or made), the building, its
+//    blocks and elevators; their ids go into the form.
+//  - processImportPhotosAndSave: the contract, its photos and their PDF, the
+//    technician. A second run after a failure keeps the contract id and the
+//    document number of the first, so no second contract is saved.
+// Nothing is undone after a failure.
+class ContractImportService {
+public:
+    using SuccessCallback = std::function<void()>;
+    using LoadingCallback = std::function<void(bool)>;
+    using ErrorCallback = std::function<void(const QString&)>;
+
+    // The setting that holds the lifetime of the contract PDF's signed address, in seconds.
+    static constexpr const char* kSignedUrlLifetimeSetting = "contract_import_signed_url_seconds";
+    static constexpr qint64 kDefaultSignedUrlLifetime = 31536000; // 365 days
+    static qint64 signedUrlLifetimeSeconds();
+
+    ContractImportService(IAuthService& auth, ContractFormProvider& form, SuccessCallback onSuccess, QString managerId,
+                          LoadingCallback onLoading, ErrorCallback onError, BackendClient& client, IUserService& users,
+                          EdgeFunctionService& edge);
+
+    const QString& managerId() const { return m_managerId; }
+
+    // Phase 1: on failure the error callback has been called and the failure is passed on.
+    QCoro::Task<void> prepareImportEntities();
+    // Phase 2: the same on failure; calls neither the success nor the loading callback.
+    QCoro::Task<void> processImportPhotosAndSave();
+
+    // The contract details record saved with the contract.
+    QJsonObject buildContractDetails() const;
+    // "<year>-<MM>/sozlesme_sistem.pdf" without photos, else the contract's own PDF name.
+    QString contractFilePath(const QString& documentNumber) const;
+
+private:
+    QCoro::Task<void> prepareContractEntities();
+    QCoro::Task<QString> existingCustomerCode(QString customerId);
+    QCoro::Task<ContractPhoto> uploadPhoto(QString path, int n);
+    QCoro::Task<std::optional<QString>> storePdf();
+    QCoro::Task<void> saveBasicContractToDatabase();
+    QCoro::Task<void> processContractPhotos();
+    QCoro::Task<void> updateContractWithPdf();
+    QCoro::Task<void> assignTechnicianToBuilding();
+    QCoro::Task<QJsonObject> call(QString function, QString action, QJsonObject data, bool managerHeader = true);
+    QString buildingTitle() const;
+
+    IAuthService& m_auth;
+    ContractFormProvider& m_form;
+    SuccessCallback m_onSuccess;
+    LoadingCallback m_onLoading;
+    ErrorCallback m_onError;
+    BackendClient& m_client;
+    IUserService& m_users;
+    EdgeFunctionService& m_edge;
+    QString m_managerId;
+
+    std::optional<QString> m_customerId;
+    std::optional<QString> m_customerCode;
+    std::optional<QString> m_buildingId;
+    QStringList m_elevatorIds;
+    std::optional<QString> m_contractId;
+    QString m_documentNumber;
+    QList<ContractPhoto> m_uploadedPhotos;
+};

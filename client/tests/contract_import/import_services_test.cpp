@@ -1,0 +1,245 @@
+// The two phases of the paper-contract import through the real local backend
+// on the demo firm, with the form filled as the steps would fill it: what the
+// database holds afterwards, the failures midway and what a retry does.
+#include "home/home_world.h"
+
+#include "providers/contract_form_provider.h"
+#include "screens/contracts/new_contract/services/customer_creation_service.h"
+#include "screens/contracts/new_contract/services/elevator_creation_service.h"
+#include "services/contract_import_service.h"
+#include "services/edge_function_service.h"
+#include "services/id_generator.h"
+#include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_user_service.h"
+#include "utils/data_sanitizer.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+using namespace home_test;
+
+namespace {
+
+struct ImportWorld : HomeWorld {
+    QTemporaryDir dir;
+    QStringList errors;
+    int loadingCalls = 0;
+    int successCalls = 0;
+    ContractFormProvider form;
+    std::shared_ptr<std::atomic<qint64>> tick = std::make_shared<std::atomic<qint64>>(1'700'000'000'000);
+
+    ImportWorld()
+    {
+        signIn("manager");
+        // local ids as the program makes them when the backend gives none: one a millisecond apart
+        IdGenerator::setClock([tick = tick] { return QDateTime::fromMSecsSinceEpoch(tick->fetch_add(1)); });
+        IdGenerator::setLocalCustomerCodeCounter(800);
+        form.setImportMode();
+    }
+    ~ImportWorld() { IdGenerator::setClock({}); }
+
+    QString managerId() { return auth->currentUser() ? auth->currentUser()->id : QString(); }
+    QString text(const QByteArray& sql, const backend::PgParams& params = {}) { return b.server.sql(sql, params).text(0, 0); }
+    qint64 number(const QByteArray& sql, const backend::PgParams& params = {}) { return text(sql, params).toLongLong(); }
+
+    std::unique_ptr<ContractImportService> service()
+    {
+        return std::make_unique<ContractImportService>(
+            b.registry.get<IAuthService>(), form, [this] { ++successCalls; }, managerId(),
+            [this](bool) { ++loadingCalls; }, [this](const QString& e) { errors.append(e); }, *b.client,
+            b.registry.get<IUserService>(), b.registry.get<EdgeFunctionService>());
+    }
+
+    // A building with two blocks of one and two elevators, each with its specification.
+    void fillBuilding(const QString& name = "İthal Apartmanı")
+    {
+        form.setBuildingInfo(name, "Kazım Dirik Mah. 12", "İZMİR", "Bornova", BuildingType::apartment, 2,
+                             {"A Blok", "B Blok"}, {1, 2});
+        form.enableNewElevatorSpecsSystem();
+        form.clearElevatorSpecs();
+        const QList<QPair<QString, QString>> elevators{{"A Blok", "IMP-A1"}, {"B Blok", "IMP-B1"}, {"B Blok", "IMP-B2"}};
+        for (const auto& [block, serial] : elevators) {
+            ElevatorTechnicalSpecs spec = ElevatorTechnicalSpecs::create(block);
+            spec.serialNumber = serial;
+            spec.brand = "DORMIKAN";
+            spec.model = "9123";
+            spec.capacity = 480;
+            spec.numberOfStops = 6;
+            spec.monthlyFee = 1250;
+            form.addElevatorSpec(spec);
+        }
+    }
+    void fillNewCustomer(const QString& phone = "05559876543")
+    {
+        form.setCustomerInfo(QString("Yeni İthal Müşteri"), QString("9123"), phone, QString("ithal@example.com"), false,
+                             true, false);
+    }
+    QString photo(const QString& name, const QColor& colour)
+    {
+        QImage image(240, 320, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        image.save(path, "JPG");
+        return path;
+    }
+    QString technicianId() { return text("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active ORDER BY name LIMIT 1"); }
+};
+
+} // namespace
+
+TEST(ContractImportServices, ANewCustomersImportCreatesEverythingAndSavesOneContractWithItsPhotos)
+{
+    ImportWorld w;
+    w.fillNewCustomer();
+    w.fillBuilding();
+    w.form.setAssignedTechnicianId(w.technicianId());
+    w.form.setContractPhotos({w.photo("p1.jpg", Qt::white), w.photo("p2.jpg", Qt::lightGray)});
+
+    test::waitFor(w.service()->prepareImportEntities());
+    EXPECT_EQ(w.successCalls, 1);
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(" | ").toStdString();
+    const QString customerId = w.form.customerId().value_or(QString());
+    const QString buildingId = w.form.buildingId().value_or(QString());
+    ASSERT_FALSE(customerId.isEmpty());
+    EXPECT_EQ(w.text("SELECT role || '/' || name || '/' || phone || '/' || identity_number || '/' || title "
+                     "FROM public.profiles WHERE id = $1::uuid",
+                     {customerId.toUtf8()}),
+              "buildingManager/Yeni İthal Müşteri/05559876543/9123/Site Yöneticisi");
+    EXPECT_FALSE(w.text("SELECT coalesce(customer_code, '') FROM public.profiles WHERE id = $1::uuid", {customerId.toUtf8()})
+                     .isEmpty());
+    EXPECT_EQ(w.text("SELECT manager_id::text || '/' || number_of_blocks || '/' || tax_number || '/' || tax_office "
+                     "FROM public.buildings WHERE id = $1::uuid",
+                     {buildingId.toUtf8()}),
+              customerId + "/2/9123/Belirtilmemiş");
+    EXPECT_EQ(w.text("SELECT string_agg(serial_number || ':' || block_name || ':' || model || ':' || capacity_persons, ',' "
+                     "ORDER BY serial_number) FROM public.elevators WHERE building_id = $1::uuid",
+                     {buildingId.toUtf8()}),
+              "IMP-A1:A Blok:QORIN:6,IMP-B1:B Blok:QORIN:6,IMP-B2:B Blok:QORIN:6");
+    EXPECT_EQ(w.form.elevatorIds().value_or(QStringList{}).size(), 3);
+
+    test::waitFor(w.service()->processImportPhotosAndSave());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(" | ").toStdString();
+    const QJsonObject details = w.form.contractDetails().value_or(QJsonObject{});
+    const QString contractId = details.value("contractId").toString();
+    const QString documentNumber = details.value("documentNumber").toString();
+    ASSERT_FALSE(contractId.isEmpty());
+    EXPECT_EQ(details.value("photoCount").toInt(), 2);
+    EXPECT_TRUE(details.value("pdfUrl").toString().contains("/storage/v1/object/sign/contracts/"));
+    EXPECT_EQ(w.text("SELECT contract_source || '/' || status || '/' || file_path || '/' || created_by "
+                     "FROM public.contracts WHERE id = $1::uuid",
+                     {contractId.toUtf8()}),
+              "import/active/contract_" + documentNumber + "_" + contractId + ".pdf/" + w.managerId());
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contract_photos WHERE contract_id = '" + contractId.toUtf8() + "'"), 2);
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contract_elevator_links WHERE contract_id = '" + contractId.toUtf8() + "'"), 3);
+    EXPECT_EQ(w.number("SELECT count(*) FROM storage.objects WHERE bucket_id = 'contracts' AND name = 'contract_" +
+                       documentNumber.toUtf8() + "_" + contractId.toUtf8() + ".pdf'"),
+              1);
+    EXPECT_EQ(w.text("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {buildingId.toUtf8()}),
+              w.technicianId());
+    EXPECT_TRUE(w.form.contractPdf().value_or(QByteArray()).startsWith("%PDF"));
+    EXPECT_EQ(w.form.contractTitle(), "İthal Apartmanı İmport Sözleşmesi");
+
+    // the save step's retry saves no second contract
+    test::waitFor(w.service()->processImportPhotosAndSave());
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contracts WHERE building_id = '" + buildingId.toUtf8() + "'"), 1);
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contract_photos WHERE contract_id = '" + contractId.toUtf8() + "'"), 2);
+}
+
+TEST(ContractImportServices, APhotoThatFailsMidwayKeepsTheContractAndARetrySavesNoSecondOne)
+{
+    ImportWorld w;
+    w.fillNewCustomer("05551112299");
+    w.fillBuilding("Yarım Kalan Apartman");
+    w.form.setContractPhotos({w.photo("a.jpg", Qt::white), w.photo("b.jpg", Qt::gray), w.photo("c.jpg", Qt::black)});
+    test::waitFor(w.service()->prepareImportEntities());
+    const QString buildingId = w.form.buildingId().value_or(QString());
+    ASSERT_FALSE(buildingId.isEmpty());
+
+    int calls = 0;
+    w.b.server.handleAction("media-operations", "uploadContractPhoto", [&calls](backend::FunctionCall&) {
+        return ++calls == 2 ? QJsonObject{{"success", false}, {"error", "disk full"}}
+                            : QJsonObject{{"success", true}, {"photoId", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                          {"photoUrl", "x"}, {"fileSize", 10}};
+    });
+    EXPECT_THROW(test::waitFor(w.service()->processImportPhotosAndSave()), std::exception);
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_EQ(w.errors.first(), "Fotoğraf işleme ve kaydetme hatası: Exception: Fotoğraf işleme hatası: Exception: "
+                                "Fotoğraf 2 yükleme hatası: Exception: Photo upload failed: disk full");
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contracts WHERE building_id = '" + buildingId.toUtf8() + "'"), 1);
+
+    w.b.server.restoreFunction("media-operations");
+    w.errors.clear();
+    test::waitFor(w.service()->processImportPhotosAndSave());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join(" | ").toStdString();
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contracts WHERE building_id = '" + buildingId.toUtf8() + "'"), 1);
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.contract_photos p JOIN public.contracts c ON c.id = p.contract_id "
+                       "WHERE c.building_id = '" + buildingId.toUtf8() + "'"),
+              3);
+}
+
+TEST(ContractImportServices, PhaseOneFailuresStopBeforeAnythingIsSavedAndNameTheirCause)
+{
+    ImportWorld w;
+    // an existing customer without a customer code
+    const QString customer = w.text("SELECT id::text FROM public.profiles WHERE role = 'buildingManager' ORDER BY name LIMIT 1");
+    w.b.server.sql("UPDATE public.profiles SET customer_code = NULL WHERE id = $1::uuid", {customer.toUtf8()});
+    w.form.setExistingCustomerId(customer);
+    w.fillBuilding("Kodsuz Apartman");
+    const qint64 buildings = w.number("SELECT count(*) FROM public.buildings");
+    EXPECT_THROW(test::waitFor(w.service()->prepareImportEntities()), std::exception);
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_EQ(w.errors.first(), "Varlık hazırlama hatası: Exception: Varlık oluşturma hatası: Exception: "
+                                "Müşteri bilgileri alınırken hata: Exception: Müşteri kodu alınamadı");
+    EXPECT_EQ(w.successCalls, 0);
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.buildings"), buildings);
+
+    // phase 2 without the ids of phase 1
+    w.errors.clear();
+    ContractFormProvider empty;
+    ContractImportService second(w.b.registry.get<IAuthService>(), empty, {}, w.managerId(), {},
+                                 [&w](const QString& e) { w.errors.append(e); }, *w.b.client,
+                                 w.b.registry.get<IUserService>(), w.b.registry.get<EdgeFunctionService>());
+    EXPECT_THROW(test::waitFor(second.processImportPhotosAndSave()), std::exception);
+    EXPECT_EQ(w.errors.value(0), "Fotoğraf işleme ve kaydetme hatası: Exception: Customer ID not found in formProvider. "
+                                 "Make sure entities were created in Phase 1.");
+}
+
+TEST(ContractImportServices, AKnownPhoneFindsTheCustomerAndUpdatesThatProfileOnly)
+{
+    ImportWorld w;
+    const QString phone = w.text("SELECT phone FROM public.profiles WHERE role = 'buildingManager' AND phone <> '' "
+                                 "ORDER BY name LIMIT 1");
+    const QString id = w.text("SELECT id::text FROM public.profiles WHERE phone = $1", {phone.toUtf8()});
+    const qint64 accounts = w.number("SELECT count(*) FROM auth.users");
+    w.form.setCustomerInfo(QString("Güncel Ad"), QString(), phone, QString("9123"), true, false, true);
+    w.fillBuilding("Bilinen Müşteri Apt");
+    CustomerCreationService customers(w.form, w.b.registry.get<IUserService>(), w.b.registry.get<IAuthService>(),
+                                      w.b.registry.get<EdgeFunctionService>());
+    const CustomerCreationResult result = test::waitFor(customers.createOrGetCustomer());
+    EXPECT_EQ(result.customerId, id);
+    EXPECT_EQ(w.number("SELECT count(*) FROM auth.users"), accounts) << "no account is made";
+    EXPECT_EQ(w.text("SELECT name || '/' || is_company || '/' || email_notification FROM public.profiles WHERE id = $1::uuid",
+                     {id.toUtf8()}),
+              "Güncel Ad/true/true");
+    EXPECT_EQ(w.b.server.functionCalls("customer-operations", "updateProfileByEmail").last().value("data").toObject().value("id"),
+              QJsonValue(id));
+}
+
+TEST(ContractImportServices, InitialPasswordsAreElevenSecureDigitsAndBlocksKeepTheirElevators)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString password = CustomerCreationService::generatePassword();
+        ASSERT_EQ(password.size(), 11);
+        for (QChar c : password)
+            ASSERT_TRUE(c.isDigit());
+        seen.insert(password);
+    }
+    EXPECT_GT(seen.size(), 45);
+    EXPECT_EQ(ElevatorCreationService::plausibleCount(100, "A"), 100);
+    EXPECT_EQ(ElevatorCreationService::plausibleCount(101, "A"), 5);
+    EXPECT_EQ(DataSanitizer::sanitizeString(QString("  iç") + QChar(0) + "erik \n"), "içerik");
+    EXPECT_EQ(DataSanitizer::generateUUID().size(), 36);
+}

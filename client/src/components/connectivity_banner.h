@@ -50,9 +50,6 @@ public:
     QWidget* warningCard() const { return m_warning; }
     QWidget* noticeCard() const { return m_notice; }
 
-    // The warning's message, for screens whose need of the network changes by step.
-    void setOfflineMessage(const QString& message);
-
 public slots:
     void setConnected(bool connected);
     // The warning's text from now on (a screen whose steps need the network differently).

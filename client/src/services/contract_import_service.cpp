@@ -144,9 +144,19 @@ QCoro::Task<void> ContractImportService::prepareContractEntities()
         if (m_customerCode.value_or(QString()).isEmpty())
             throw AppException(QStringLiteral("Customer code is required"));
 
-        BuildingCreationService buildings(m_form, *m_customerId, m_edge);
-        m_buildingId = (co_await buildings.createBuilding()).buildingId;
-        Logger::info(QStringLiteral("Created building: ") + *m_buildingId);
+        // The building an earlier, failed attempt made for this customer is
+        // taken again: a retry makes no second one (the elevators already made
+        // in it are found again per block).
+        const std::optional<QString> earlier = m_form.buildingId();
+        if (earlier && !earlier->isEmpty() && m_form.customerId() == m_customerId) {
+            m_buildingId = *earlier;
+            Logger::info(QStringLiteral("Using the building of the earlier attempt: ") + *m_buildingId);
+        } else {
+            BuildingCreationService buildings(m_form, *m_customerId, m_edge);
+            m_buildingId = (co_await buildings.createBuilding()).buildingId;
+            Logger::info(QStringLiteral("Created building: ") + *m_buildingId);
+            m_form.setCreatedIds(*m_buildingId, *m_customerId, {});
+        }
 
         ElevatorCreationService elevators(m_form, *m_buildingId, m_edge);
         m_elevatorIds = co_await elevators.createElevators();

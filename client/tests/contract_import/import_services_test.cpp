@@ -206,6 +206,29 @@ TEST(ContractImportServices, PhaseOneFailuresStopBeforeAnythingIsSavedAndNameThe
                                  "Make sure entities were created in Phase 1.");
 }
 
+// Phase 1 failing after the building was made (its elevators refused) and
+// tried again: the one building, with its elevators, and no second one.
+TEST(ContractImportServices, ARetriedPhaseOneMakesNoSecondBuilding)
+{
+    ImportWorld w;
+    const QString customer = w.text("SELECT id::text FROM public.profiles WHERE role = 'buildingManager' "
+                                    "AND coalesce(customer_code, '') <> '' ORDER BY name LIMIT 1");
+    w.form.setExistingCustomerId(customer);
+    w.fillBuilding("Tekrar Apartmanı");
+    w.b.server.faults().failAction("elevator-operations", "createElevator", "Fonksiyon hatası", 500);
+    EXPECT_THROW(test::waitFor(w.service()->prepareImportEntities()), std::exception);
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.buildings WHERE name = 'Tekrar Apartmanı'"), 1);
+
+    w.b.server.faults().clearAll();
+    test::waitFor(w.service()->prepareImportEntities());
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.buildings WHERE name = 'Tekrar Apartmanı'"), 1);
+    ASSERT_TRUE(w.form.buildingId());
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.buildings WHERE id::text = $1", {w.form.buildingId()->toUtf8()}), 1);
+    EXPECT_EQ(w.number("SELECT count(*) FROM public.elevators WHERE building_id::text = $1", {w.form.buildingId()->toUtf8()}),
+              w.form.elevatorIds().value_or(QStringList{}).size());
+    EXPECT_FALSE(w.form.elevatorIds().value_or(QStringList{}).isEmpty());
+}
+
 TEST(ContractImportServices, AKnownPhoneFindsTheCustomerAndUpdatesThatProfileOnly)
 {
     ImportWorld w;

@@ -80,6 +80,8 @@ void DetailCard::addAboveDivider(QWidget* widget) { m_outer->insertWidget(m_oute
 
 QString DetailCard::title() const { return m_title->text(); }
 
+void DetailCard::setTitle(const QString& title) { m_title->setText(title); }
+
 void DetailCard::addRows(const QList<InfoRowSpec>& rows)
 {
     for (const InfoRowSpec& row : rows)

@@ -34,6 +34,7 @@ public:
     // A thin line between groups of rows.
     void addDivider();
     QString title() const;
+    void setTitle(const QString& title);
 
 private:
     QLabel* m_title;

@@ -232,3 +232,20 @@ TEST(ApprovalRules, ChecklistOfAMaintenanceState)
     for (const auto& s : states)
         EXPECT_EQ(AR::itemStateText(AR::itemState(s.item)), QString::fromUtf8(s.text)) << s.text;
 }
+
+TEST(ApprovalRules, TheMediaCardIsNamedByTheKindsItHolds)
+{
+    const struct {
+        int photos, videos;
+        const char *title, *counts;
+    } cases[] = {{3, 0, "Fotoğraflar", "3 fotoğraf"},
+                 {0, 2, "Videolar", "2 video"},
+                 {3, 1, "Medya Dosyaları", "3 fotoğraf, 1 video"},
+                 {0, 0, "Fotoğraflar", ""}};
+    for (const auto& c : cases) {
+        const AR::MediaHeading h = AR::mediaHeading(c.photos, c.videos);
+        EXPECT_EQ(h.title, QString::fromUtf8(c.title)) << c.photos << "/" << c.videos;
+        EXPECT_EQ(h.counts, QString::fromUtf8(c.counts)) << c.photos << "/" << c.videos;
+        EXPECT_EQ(h.hasVideos, c.videos > 0);
+    }
+}

@@ -439,4 +439,20 @@ QList<ChecklistItem> checklistFromMaintenanceState(const QJsonObject& state)
     return items;
 }
 
+MediaHeading mediaHeading(int photos, int videos)
+{
+    MediaHeading h;
+    h.hasVideos = videos > 0;
+    h.title = videos == 0 ? QStringLiteral("Fotoğraflar")
+              : photos == 0 ? QStringLiteral("Videolar")
+                            : QStringLiteral("Medya Dosyaları");
+    if (photos > 0 && videos > 0)
+        h.counts = QStringLiteral("%1 fotoğraf, %2 video").arg(photos).arg(videos);
+    else if (photos > 0)
+        h.counts = QStringLiteral("%1 fotoğraf").arg(photos);
+    else if (videos > 0)
+        h.counts = QStringLiteral("%1 video").arg(videos);
+    return h;
+}
+
 } // namespace ApprovalRules

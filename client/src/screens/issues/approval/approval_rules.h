@@ -104,4 +104,14 @@ QColor itemStateColor(ItemState state);
 // the reading (logged) and keeps the items read before it.
 QList<ChecklistItem> checklistFromMaintenanceState(const QJsonObject& state);
 
+// The heading and count line of a media card with that many photos and
+// videos: "Fotoğraflar", "Videolar" or, with both kinds, "Medya Dosyaları";
+// "3 fotoğraf, 1 video", "3 fotoğraf", "1 video" (empty with neither).
+struct MediaHeading {
+    QString title;
+    QString counts;
+    bool hasVideos = false;
+};
+MediaHeading mediaHeading(int photos, int videos);
+
 } // namespace ApprovalRules

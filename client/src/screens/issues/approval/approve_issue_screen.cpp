@@ -252,6 +252,17 @@ QCoro::Task<void> ApproveIssueScreen::loadDetails()
         approveClear(m_mediaBox);
         m_mediaBox->layout()->addWidget(
             ApprovalViews::mediaGrid(*m_issue.images, m_media, m_mediaColumns, m_mediaCaptions));
+        // the desktop counts over the records and the links, the small screen
+        // over the records alone
+        if (m_mediaCard && !m_media.isEmpty()) {
+            int videos = 0;
+            for (const MaintenanceMedia& record : m_media)
+                videos += record.mediaType == MediaType::video ? 1 : 0;
+            const int all = int(m_media.size()) + (isDesktop() ? int(m_issue.images->size()) : 0);
+            const AR::MediaHeading heading = AR::mediaHeading(all - videos, videos);
+            m_mediaCard->setTitle(heading.title);
+            m_mediaCard->setSubtitle(heading.counts, kApproveGrey);
+        }
     }
     m_loadingDetails = false;
 }
@@ -456,6 +467,7 @@ DetailCard* ApproveIssueScreen::mediaCard(int columns, bool captions)
     // the counts over both sources; until the records come, the links alone
     const QString title = QStringLiteral("Fotoğraflar");
     auto* card = new DetailCard(title, QStringLiteral("photo_library"));
+    m_mediaCard = card;
     card->setProperty("cardName", QStringLiteral("mediaCard"));
     if (!isDesktop())
         card->setAccent(QColor::fromRgba(0xFF1976D2));

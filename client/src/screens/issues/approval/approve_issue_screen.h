@@ -5,6 +5,8 @@
 #include "models/maintenance_media.h"
 #include "screens/issues/approval/approve_issue_common.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
@@ -81,6 +83,7 @@ private:
     QWidget* m_elevatorBox = nullptr;
     QWidget* m_managerBox = nullptr;
     QWidget* m_notesBox = nullptr;
+    QPointer<DetailCard> m_mediaCard;
     QWidget* m_mediaBox = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_busyView = nullptr;

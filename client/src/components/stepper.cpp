@@ -1,6 +1,7 @@
 #include "components/stepper.h"
 
 #include "components/busy_button.h"
+#include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -76,7 +77,30 @@ int StepperView::addStep(Step step)
     marker->setObjectName(QStringLiteral("stepMarker"));
     marker->setAlignment(Qt::AlignCenter);
     auto* row = static_cast<QHBoxLayout*>(m_markerRow->layout());
-    row->insertWidget(row->count() - 1, marker);
+    if (m_markerIcons) {
+        if (index > 0) {
+            // a short line at the height of the circles' centres
+            auto* joint = new QWidget;
+            joint->setFixedSize(16, 32);
+            auto* line = new QFrame(joint);
+            line->setObjectName(QStringLiteral("stepMarkerLine"));
+            line->setGeometry(0, 15, 16, 2);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 25))));
+            row->insertWidget(row->count() - 1, joint, 0, Qt::AlignTop);
+        }
+        auto* cell = new QWidget;
+        auto* cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        cellColumn->setSpacing(4);
+        auto* icon = new IconBox(step.icon, AppColors::white, AppColors::primary, 32, 18, 16);
+        icon->setObjectName(QStringLiteral("stepMarkerIcon"));
+        cellColumn->addWidget(icon, 0, Qt::AlignHCenter);
+        cellColumn->addWidget(marker);
+        row->insertWidget(row->count() - 1, cell, 0, Qt::AlignTop);
+        m_icons.append(icon);
+    } else {
+        row->insertWidget(row->count() - 1, marker);
+    }
     m_markers.append(marker);
     m_steps.append(std::move(step));
     if (index == 0)
@@ -117,6 +141,14 @@ void StepperView::redraw()
                                         .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, opacity)),
                                              i <= m_current ? QStringLiteral("700") : QStringLiteral("400")));
         m_markers[i]->setProperty("reached", i <= m_current);
+        if (IconBox* icon = m_icons.value(i)) {
+            // the current step filled, passed ones slightly dimmed, later ones faint
+            const QColor fill = i == m_current  ? AppColors::primary
+                                : i < m_current ? AppColors::withOpacity(AppColors::primary, 70)
+                                                : AppColors::withOpacity(AppColors::primary, 10);
+            icon->setStyleSheet(QStringLiteral("#stepMarkerIcon { background: %1; border-radius: 16px; }").arg(AppColors::css(fill)));
+            icon->iconView()->setIconColor(i <= m_current ? AppColors::white : AppColors::withOpacity(AppColors::primary, 35));
+        }
     }
     const Step& shown = m_steps[m_current];
     m_nav->setVisible(!shown.ownNavigation);

@@ -11,6 +11,7 @@
 #include <functional>
 
 class BusyButton;
+class IconBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -81,6 +82,10 @@ public:
     QPushButton* backButton() const { return m_back; }
     QProgressBar* progressBar() const { return m_progress; }
     QLabel* marker(int step) const { return m_markers.value(step); }
+    // Markers with the step's icon in a circle above the title, joined by
+    // short lines (set before the first step is added).
+    void setMarkerIcons(bool on) { m_markerIcons = on; }
+    IconBox* markerIcon(int step) const { return m_icons.value(step); }
     bool isBusy() const { return m_busy; }
 
 signals:
@@ -99,6 +104,8 @@ private:
     QProgressBar* m_progress;
     QWidget* m_markerRow;
     QList<QLabel*> m_markers;
+    QList<IconBox*> m_icons;
+    bool m_markerIcons = false;
     QScrollArea* m_scroll;
     QStackedWidget* m_pages;
     QWidget* m_nav;

@@ -7,11 +7,13 @@
 
 #include "components/busy_button.h"
 #include "components/connectivity_banner.h"
+#include "components/icon_widgets.h"
 #include "components/snack_bar.h"
 #include "components/stepper.h"
 #include "layouts/page_navigator.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
+#include "theme/app_colors.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
 #include "screens/contracts/new_contract/widgets/contract_creation_progress_widget.h"
@@ -154,6 +156,12 @@ TEST(ContractStepperScreen, StepPositionsFollowTheExistingCustomer)
         EXPECT_EQ(screen->reviewStepIndex(), c.review);
         EXPECT_EQ(screen->pdfStepIndex(), c.steps - 1);
         EXPECT_EQ(screen->stepper()->marker(0)->text(), c.existing ? "Yapı" : "Müşteri");
+        // each marker's icon in a circle: the shown step's filled, later ones faint
+        for (int i = 0; i < c.steps; ++i) {
+            IconBox* icon = screen->stepper()->markerIcon(i);
+            ASSERT_TRUE(icon) << i;
+            EXPECT_EQ(icon->styleSheet().contains(AppColors::css(AppColors::primary) + ";"), i == c.start) << i;
+        }
         EXPECT_EQ(screen->stepper()->backButton()->isVisible(), c.start > 0);
         // the form is bound to the page's customer and technician after the first frame
         EXPECT_EQ(w.form->existingCustomerId(), c.existing);

@@ -94,6 +94,7 @@ ContractStepperScreen::ContractStepperScreen(Inputs inputs, ContractFormProvider
     column->addWidget(bar);
 
     m_stepper = new StepperView;
+    m_stepper->setMarkerIcons(true);
     const int first = m_hasCustomerStep ? 0 : 1;
     for (int s = first; s < stepperSteps().size(); ++s) {
         const StepperStepInfo& info = stepperSteps()[s];

@@ -395,9 +395,11 @@ TEST(AccessPolicy, WhatBuildingManagersReadOfTheFirmsPeople)
             const QJsonObject asCustomer = p.read(f.customerS, *serving);
             EXPECT_EQ(asCustomer["name"], QJsonValue(serving->name));
             EXPECT_EQ(asCustomer["phone"], serving == &f.tech ? "05321112233" : "05329998877");
-            for (const char* hidden : {"email", "identity_number", "certificate_number", "tax_number", "title",
-                                       "company_name"})
+            for (const char* hidden : {"identity_number", "certificate_number", "tax_number", "title", "company_name"})
                 EXPECT_EQ(asCustomer[hidden], QJsonValue(QJsonValue::Null)) << hidden;
+            // no address: empty on the table paths (the program reads the e-mail as a text), null on the others
+            EXPECT_TRUE(asCustomer["email"] == QJsonValue(QJsonValue::Null) || asCustomer["email"] == QJsonValue(""))
+                << asCustomer["email"].toString().toStdString();
             EXPECT_EQ(asCustomer["building_ids"], QJsonArray());
         }
         // a technician who serves none of his buildings does not reach him

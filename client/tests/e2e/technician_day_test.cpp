@@ -163,11 +163,21 @@ struct AtTheElevator {
         run->click(*pick);
         if (!chooseFile(*run, label))
             return fail("no file dialog");
-        if (!buttonWithText(*run, QStringLiteral("Bakım")))
+        // the on-site page's own button: the home under the scanner has a "Bakım" tile too
+        if (!onSiteButton(QStringLiteral("maintenanceButton")))
             return fail("no on-site page for " + elevatorId);
         run->settle();
         run->shot(QStringLiteral("elevator_actions"));
         return true;
+    }
+
+    // a button of the elevator's on-site page, once enabled
+    std::optional<Shown> onSiteButton(const QString& name)
+    {
+        auto match = [&](const Shown& w) { return w.name == name && w.enabled; };
+        if (!run->waitForWidget(match))
+            return std::nullopt;
+        return run->settle().find(match);
     }
 
     bool fail(const QString& what)
@@ -190,7 +200,7 @@ TEST(TechnicianDay, ScansTheLabelAndCompletesAMaintenanceWithAPhoto)
     E2eWorld& world = at.world;
     const QString photo = workPhoto(world);
     ASSERT_FALSE(photo.isEmpty());
-    auto maintenance = buttonWithText(*run, QStringLiteral("Bakım"));
+    auto maintenance = at.onSiteButton(QStringLiteral("maintenanceButton"));
     ASSERT_TRUE(maintenance);
     run->click(*maintenance);
     auto start = buttonWithText(*run, QStringLiteral("Periyodik Bakım Başlat"));
@@ -259,7 +269,7 @@ TEST(TechnicianDay, ScansTheLabelAndReportsAFault)
     AtTheElevator at;
     ASSERT_TRUE(at.arrive(QStringLiteral("technician_fault")));
     auto& run = at.run;
-    run->click(*buttonWithText(*run, QStringLiteral("Arıza")));
+    run->click(*at.onSiteButton(QStringLiteral("issueButton")));
     auto report = buttonWithText(*run, QStringLiteral("Arıza Bildir"));
     ASSERT_TRUE(report) << run->screen().texts().toStdString();
     run->shot(QStringLiteral("issue_actions"));

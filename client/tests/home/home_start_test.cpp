@@ -76,14 +76,14 @@ TEST(HomeStart, UnbuiltSmallScreenPagesHaveTheirTitleAndLeadBack)
     QTest::mouseClick(notifications->findChild<QWidget*>(QStringLiteral("appBarBack")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.navigator()->top() == home; }, test::kPatienceMs));
 
-    // a screen not built yet: its key's title in the bar, a back button, no page key shown
-    app.navigator()->push(app.createPage(QStringLiteral("ContractStepperScreen")));
+    // a key with no page of its own (the scanner opens as a dialog): its title in the bar, a back button, no page key shown
+    app.navigator()->push(app.createPage(QStringLiteral("QRScannerScreen")));
     auto* page = qobject_cast<PendingScreen*>(app.navigator()->top());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), QLatin1String("ContractStepperScreen"));
+    EXPECT_EQ(page->screenName(), QLatin1String("QRScannerScreen"));
     auto* bar = page->findChild<AppBarBase*>();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->title(), PageTitles::of(QStringLiteral("ContractStepperScreen")));
+    EXPECT_EQ(bar->title(), PageTitles::of(QStringLiteral("QRScannerScreen")));
     ASSERT_NE(page->findChild<QWidget*>(QStringLiteral("appBarBack")), nullptr);
     for (QLabel* label : page->findChildren<QLabel*>())
         EXPECT_FALSE(label->isVisible() && label->text().contains(QLatin1String("Screen"))) << label->text().toStdString();

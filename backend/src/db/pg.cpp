@@ -34,6 +34,13 @@ QByteArray PgResult::value(int row, int column) const
     return QByteArray(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
 }
 
+QByteArrayView PgResult::view(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    return QByteArrayView(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+}
+
 QString PgResult::text(int row, int column) const { return QString::fromUtf8(value(row, column)); }
 
 QByteArray PgResult::scalar() const
@@ -59,6 +66,13 @@ PgConnection::~PgConnection()
 }
 
 bool PgConnection::isConnected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+bool PgConnection::writesIsoDates() const
+{
+    // reported by the server whenever it changes
+    const char* style = m_conn ? PQparameterStatus(m_conn, "DateStyle") : nullptr;
+    return style && qstrncmp(style, "ISO", 3) == 0;
+}
 
 void PgConnection::ensureConnected()
 {

@@ -47,6 +47,8 @@ public:
     int columns() const;
     bool isNull(int row, int column) const;
     QByteArray value(int row, int column) const;
+    // The value's bytes in place, valid while the result lives ("" for NULL).
+    QByteArrayView view(int row, int column) const;
     QString text(int row, int column) const;
     // Value of the first column of the first row; empty when there is none.
     QByteArray scalar() const;
@@ -74,6 +76,8 @@ public:
     // Connects (or reconnects a broken connection); throws DbError.
     void ensureConnected();
     bool isConnected() const;
+    // The session writes dates and times in ISO form (DateStyle ISO).
+    bool writesIsoDates() const;
 
     // Runs one statement; throws DbError on failure.
     PgResult exec(const QByteArray& sql, const PgParams& params = {});

@@ -39,7 +39,9 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
     const PlanNode plan = planRead(schema, parsed);
     const bool head = request.method == "HEAD";
     std::vector<PgStatement> statements;
-    const BuiltQuery read = buildRead(plan, parsed.singleObject);
+    // a fresh session tells its date style with its first statement
+    connection.ensureConnected();
+    const BuiltQuery read = buildRead(plan, parsed.singleObject, connection.writesIsoDates());
     statements.push_back({read.sql, read.params});
     const bool counting = parsed.prefer.countExact && !plan.countOnly;
     if (counting) {
@@ -47,7 +49,8 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
         statements.push_back({count.sql, count.params});
     }
     const auto results = runAsCaller(connection, identity, request.method, "/" + parsed.table.toUtf8(), statements);
-    const qint64 rows = results[0].value(0, 1).toLongLong();
+    const bool plainRows = !read.rowColumns.isEmpty();
+    const qint64 rows = plainRows ? results[0].rows() : results[0].value(0, 1).toLongLong();
     std::optional<qint64> total;
     if (counting)
         total = results[1].scalar().toLongLong();
@@ -66,7 +69,7 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
     if (counting)
         reply.header("Preference-Applied", "count=exact");
     if (!head)
-        reply.body = results[0].value(0, 0);
+        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, parsed.singleObject) : results[0].value(0, 0);
     return reply;
 }
 

@@ -41,6 +41,8 @@ QByteArrayView PgResult::view(int row, int column) const
     return QByteArrayView(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
 }
 
+int PgResult::length(int row, int column) const { return m_result ? PQgetlength(m_result.get(), row, column) : 0; }
+
 QString PgResult::text(int row, int column) const { return QString::fromUtf8(value(row, column)); }
 
 QByteArray PgResult::scalar() const

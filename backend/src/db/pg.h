@@ -49,6 +49,7 @@ public:
     QByteArray value(int row, int column) const;
     // The value's bytes in place, valid while the result lives ("" for NULL).
     QByteArrayView view(int row, int column) const;
+    int length(int row, int column) const;
     QString text(int row, int column) const;
     // Value of the first column of the first row; empty when there is none.
     QByteArray scalar() const;

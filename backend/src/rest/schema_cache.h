@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/pg.h"
+#include "rest/json_rows.h"
 
 #include <QHash>
 #include <QList>
@@ -25,6 +26,8 @@ struct ColumnInfo {
     QString type;             // format_type() text, such as "timestamp with time zone"
     bool notNull = false;
     bool hasDefault = false;
+    JsonKind json = JsonKind::ByDatabase;  // how reads write its text form into JSON
+    QByteArray jsonKey;                    // "name":
 };
 
 struct TableInfo {

@@ -1,7 +1,5 @@
 #include "rest/sql_builder.h"
 
-#include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace backend::rest {
@@ -14,130 +12,6 @@ QByteArray tableRef(const TableInfo& t) { return "\"public\"." + q(t.name); }
 QByteArray readRef(const TableInfo& t)
 {
     return t.reader.isEmpty() ? tableRef(t) : "\"logic\"." + q(t.reader) + "()";
-}
-
-// JSON as the database writes it: escapes for the quote, the backslash and
-// control characters, everything else as it is.
-void appendJsonString(QByteArray& out, QByteArrayView text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out.append('"');
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const uchar c = uchar(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text.sliced(plain, i - plain));
-        plain = i + 1;
-        switch (c) {
-        case '"': out.append("\\\"", 2); break;
-        case '\\': out.append("\\\\", 2); break;
-        case '\b': out.append("\\b", 2); break;
-        case '\f': out.append("\\f", 2); break;
-        case '\n': out.append("\\n", 2); break;
-        case '\r': out.append("\\r", 2); break;
-        case '\t': out.append("\\t", 2); break;
-        default: {
-            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(escaped, 6);
-        }
-        }
-    }
-    out.append(text.sliced(plain));
-    out.append('"');
-}
-
-// The database writes a number unquoted only when it is a JSON number (not NaN or Infinity).
-bool isJsonNumber(QByteArrayView t)
-{
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        return i > from;
-    };
-    if (i < n && t[i] == '-')
-        ++i;
-    if (i < n && t[i] == '0')
-        ++i;
-    else if (!digits())
-        return false;
-    if (i < n && t[i] == '.') {
-        ++i;
-        if (!digits())
-            return false;
-    }
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        if (!digits())
-            return false;
-    }
-    return i == n;
-}
-
-// ISO "2024-05-01 10:00:00.5+03" as JSON writes it: "2024-05-01T10:00:00.5+03:00".
-void appendJsonTimestamp(QByteArray& out, QByteArrayView text, bool withZone)
-{
-    const qsizetype space = text.indexOf(' ');
-    if (space < 0 || space + 1 >= text.size() || text[space + 1] < '0' || text[space + 1] > '9') {
-        appendJsonString(out, text);  // infinity, -infinity
-        return;
-    }
-    out.append('"');
-    out.append(text.first(space));
-    out.append('T');
-    QByteArrayView rest = text.sliced(space + 1);
-    QByteArrayView era;
-    if (rest.endsWith(" BC")) {
-        era = rest.last(3);
-        rest.chop(3);
-    }
-    out.append(rest);
-    if (withZone) {
-        // the zone: +HH, +HH:MM or +HH:MM:SS; JSON always has the minutes
-        const qsizetype sign = std::max(rest.lastIndexOf('+'), rest.lastIndexOf('-'));
-        if (sign >= 0 && rest.size() - sign == 3)
-            out.append(":00", 3);
-    }
-    out.append(era);
-    out.append('"');
-}
-
-// Column types whose text form the rows can carry straight into JSON; any
-// other type (arrays, enums, domains, composites) is written by the database.
-std::optional<JsonKind> plainKind(const QString& type, bool isoDates)
-{
-    auto is = [&type](const char* name) {
-        const qsizetype n = qsizetype(qstrlen(name));
-        return type.startsWith(QLatin1String(name)) && (type.size() == n || type[n] == QLatin1Char('('));
-    };
-    if (is("text") || is("character varying") || is("character") || is("uuid"))
-        return JsonKind::String;
-    if (is("integer") || is("bigint") || is("smallint") || is("numeric") || is("real") || is("double precision"))
-        return JsonKind::Number;
-    if (is("boolean"))
-        return JsonKind::Boolean;
-    if (is("json") || is("jsonb"))
-        return JsonKind::Raw;
-    if (isoDates && is("date"))
-        return JsonKind::String;
-    if (isoDates && is("timestamp with time zone"))
-        return JsonKind::TimestampTz;
-    if (isoDates && is("timestamp without time zone"))
-        return JsonKind::Timestamp;
-    return std::nullopt;
-}
-
-QByteArray jsonKey(const QString& key)
-{
-    QByteArray out;
-    appendJsonString(out, key.toUtf8());
-    out.append(':');
-    return out;
 }
 
 class Builder {
@@ -278,18 +152,22 @@ public:
                 QByteArray expr = a + "." + q(f.column);
                 if (!f.cast.isEmpty())
                     expr = "(" + expr + ")::" + f.cast.toUtf8();  // cast names come from a fixed list
-                std::optional<JsonKind> kind;
-                if (plain && f.cast.isEmpty()) {
-                    const auto index = node.table->columnIndex.constFind(f.column);
-                    if (index != node.table->columnIndex.constEnd())
-                        kind = plainKind(node.table->columns[*index].type, isoDates);
+                if (plain) {
+                    JsonKind kind = JsonKind::ByDatabase;
+                    const ColumnInfo* column = nullptr;
+                    if (const auto index = node.table->columnIndex.constFind(f.column);
+                        index != node.table->columnIndex.constEnd())
+                        column = &node.table->columns[*index];
+                    if (column && f.cast.isEmpty())
+                        kind = column->json;
+                    if (!isoDates && needsIsoDates(kind))
+                        kind = JsonKind::ByDatabase;
+                    if (kind == JsonKind::ByDatabase) {
+                        expr = "to_json(" + expr + ")";
+                        kind = JsonKind::Raw;
+                    }
+                    plain->append({column && f.key == f.column ? column->jsonKey : jsonKey(f.key), kind});
                 }
-                if (plain && !kind) {
-                    expr = "to_json(" + expr + ")";
-                    kind = JsonKind::Raw;
-                }
-                if (plain)
-                    plain->append({jsonKey(f.key), *kind});
                 if (!f.cast.isEmpty() || f.key != f.column || plain)
                     expr += " AS " + q(f.key);
                 fields.append(expr);
@@ -387,61 +265,6 @@ BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates)
     b.isoDates = isoDates;
     const QByteArray rows = b.rows(root, readRef(*root.table), nullptr, {});
     return {rows, b.params, false, columns};
-}
-
-QByteArray rowsJson(const PgResult& rows, const QList<RowColumn>& columns, bool single)
-{
-    const int count = rows.rows();
-    if (single && count != 1)
-        return {};
-    QByteArray out;
-    qsizetype size = 2;
-    for (int r = 0; r < count; ++r)
-        for (int c = 0; c < columns.size(); ++c)
-            size += columns[c].key.size() + rows.view(r, c).size() + 4;
-    out.reserve(size + qsizetype(count) * 8);
-    if (!single)
-        out.append('[');
-    for (int r = 0; r < count; ++r) {
-        if (r > 0)
-            out.append(", \n ", 4);  // json_agg's separator between objects
-        out.append('{');
-        for (int c = 0; c < columns.size(); ++c) {
-            if (c > 0)
-                out.append(',');
-            out.append(columns[c].key);
-            if (rows.isNull(r, c)) {
-                out.append("null", 4);
-                continue;
-            }
-            const QByteArrayView value = rows.view(r, c);
-            switch (columns[c].kind) {
-            case JsonKind::String:
-                appendJsonString(out, value);
-                break;
-            case JsonKind::Number:
-                if (isJsonNumber(value))
-                    out.append(value);
-                else
-                    appendJsonString(out, value);
-                break;
-            case JsonKind::Boolean:
-                out.append(value == "t" ? QByteArrayView("true") : QByteArrayView("false"));
-                break;
-            case JsonKind::Raw:
-                out.append(value);
-                break;
-            case JsonKind::Timestamp:
-            case JsonKind::TimestampTz:
-                appendJsonTimestamp(out, value, columns[c].kind == JsonKind::TimestampTz);
-                break;
-            }
-        }
-        out.append('}');
-    }
-    if (!single)
-        out.append(']');
-    return out;
 }
 
 BuiltQuery buildCount(const PlanNode& root)

@@ -1,21 +1,12 @@
 #pragma once
 
 #include "db/pg.h"
+#include "rest/json_rows.h"
 #include "rest/planner.h"
 
 #include <QJsonArray>
 
 namespace backend::rest {
-
-// How one column of a read's rows is written into its JSON object: the
-// database's text form as a string, as a number or boolean, as it is (JSON
-// made by the database), or a timestamp turned from ISO into JSON form.
-enum class JsonKind : quint8 { String, Number, Boolean, Raw, Timestamp, TimestampTz };
-
-struct RowColumn {
-    QByteArray key;  // the object's key, written: "name":
-    JsonKind kind = JsonKind::Raw;
-};
 
 struct BuiltQuery {
     QByteArray sql;
@@ -27,13 +18,9 @@ struct BuiltQuery {
 };
 
 // A read: the rows, written by rowsJson(), except a count-only read, which
-// gives (JSON text, 1), with single the one object. isoDates: the session writes dates and times in ISO
-// form, so they can be written into JSON without the database's help.
+// gives (JSON text, 1), with single the one object. isoDates: the session
+// writes dates and times in ISO form, so they need not be written by the database.
 BuiltQuery buildRead(const PlanNode& root, bool single, bool isoDates);
-
-// The rows of a read as the database's json_agg writes them: a list of
-// objects, or with single the one object (empty when there is not exactly one).
-QByteArray rowsJson(const PgResult& rows, const QList<RowColumn>& columns, bool single);
 // SELECT count(*) of the rows the read would give without limit and offset.
 BuiltQuery buildCount(const PlanNode& root);
 

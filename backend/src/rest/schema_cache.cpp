@@ -1,5 +1,7 @@
 #include "rest/schema_cache.h"
 
+#include <atomic>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,6 +83,8 @@ std::shared_ptr<const SchemaCache> SchemaCache::load(PgConnection& connection)
     const QByteArray json = connection.exec(kCatalogueQuery).scalar();
     const QJsonObject root = QJsonDocument::fromJson(json).object();
     auto cache = std::make_shared<SchemaCache>();
+    static std::atomic<quint64> serials{0};
+    cache->m_serial = ++serials;
 
     for (const QJsonValue& name : root.value("tables").toArray()) {
         TableInfo info;

@@ -69,9 +69,12 @@ public:
     static std::shared_ptr<const SchemaCache> load(PgConnection& connection);
 
     const TableInfo* table(const QString& name) const;
+    // Different for every catalogue read (for caches of what was built from one).
+    quint64 serial() const { return m_serial; }
     QList<const FunctionInfo*> functions(const QString& name) const;
 
 private:
+    quint64 m_serial = 0;
     QHash<QString, TableInfo> m_tables;
     QHash<QString, QList<FunctionInfo>> m_functions;
 };

@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <memory>
+#include <optional>
+
 namespace backend::rest {
 
 namespace {
@@ -33,30 +36,96 @@ QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total)
     return QByteArray::number(offset) + "-" + QByteArray::number(offset + rows - 1) + "/" + totalText;
 }
 
-HttpReply readTable(const SchemaCache& schema, const Identity& identity, const HttpRequest& request,
-                    const TableRequest& parsed, PgConnection& connection)
+// A read's statements and what its reply needs of the plan.
+struct PlannedRead {
+    BuiltQuery read;
+    std::optional<BuiltQuery> count;  // with Prefer: count=exact
+    bool single = false;
+    bool countOnly = false;
+    qint64 offset = 0;
+};
+
+std::shared_ptr<const PlannedRead> planTableRead(const SchemaCache& schema, const TableRequest& parsed, bool isoDates)
 {
     const PlanNode plan = planRead(schema, parsed);
-    const bool head = request.method == "HEAD";
-    std::vector<PgStatement> statements;
+    auto out = std::make_shared<PlannedRead>();
+    out->read = buildRead(plan, parsed.singleObject, isoDates);
+    if (parsed.prefer.countExact && !plan.countOnly)
+        out->count = buildCount(plan);
+    out->single = parsed.singleObject;
+    out->countOnly = plan.countOnly;
+    out->offset = plan.options.offset.value_or(0);
+    return out;
+}
+
+// Programs send the same few reads again and again: the statements of a
+// read are kept per listener thread, by everything that shapes them (table,
+// query, the Prefer, Accept and Range headers, the date style), for the
+// catalogue they were built from. Values are part of the key, so the
+// statements' parameters come along.
+std::shared_ptr<const PlannedRead> plannedRead(const SchemaCache& schema, const HttpRequest& request,
+                                               const QString& table, bool isoDates)
+{
+    constexpr qsizetype kMaxKept = 256;
+    thread_local quint64 serial = 0;
+    thread_local QHash<QByteArray, std::shared_ptr<const PlannedRead>> kept;
+    if (serial != schema.serial()) {
+        kept.clear();
+        serial = schema.serial();
+    }
+    QByteArray key;
+    key.reserve(256);
+    // each part with its length, so no text can pass for another's separator
+    auto add = [&key](QByteArrayView part) {
+        key += QByteArray::number(part.size());
+        key += ':';
+        key += part;
+    };
+    add(isoDates ? "iso" : "other");
+    add(table.toUtf8());
+    for (const char* header : {"prefer", "accept", "range"}) {
+        const auto it = request.headers.constFind(QByteArray::fromRawData(header, qsizetype(qstrlen(header))));
+        add(it == request.headers.constEnd() ? QByteArrayView("-") : QByteArrayView("+"));
+        if (it != request.headers.constEnd())
+            add(*it);
+    }
+    for (const auto& [name, value] : request.query) {
+        add(name.toUtf8());
+        add(value.toUtf8());
+    }
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    // a request that fails to parse or plan throws here and is not kept
+    auto planned = planTableRead(schema, parseTableRequest(table, request), isoDates);
+    if (kept.size() >= kMaxKept)
+        kept.clear();
+    kept.insert(key, planned);
+    return planned;
+}
+
+HttpReply readTable(const SchemaCache& schema, const Identity& identity, const HttpRequest& request,
+                    const QString& table, PgConnection& connection)
+{
     // a fresh session tells its date style with its first statement
     connection.ensureConnected();
-    const BuiltQuery read = buildRead(plan, parsed.singleObject, connection.writesIsoDates());
+    const std::shared_ptr<const PlannedRead> planned =
+        plannedRead(schema, request, table, connection.writesIsoDates());
+    const BuiltQuery& read = planned->read;
+    const bool head = request.method == "HEAD";
+    std::vector<PgStatement> statements;
     statements.push_back({read.sql, read.params});
-    const bool counting = parsed.prefer.countExact && !plan.countOnly;
-    if (counting) {
-        const BuiltQuery count = buildCount(plan);
-        statements.push_back({count.sql, count.params});
-    }
-    const auto results = runAsCaller(connection, identity, request.method, "/" + parsed.table.toUtf8(), statements);
+    const bool counting = planned->count.has_value();
+    if (counting)
+        statements.push_back({planned->count->sql, planned->count->params});
+    const auto results = runAsCaller(connection, identity, request.method, "/" + table.toUtf8(), statements);
     const bool plainRows = !read.rowColumns.isEmpty();
     const qint64 rows = plainRows ? results[0].rows() : results[0].value(0, 1).toLongLong();
     std::optional<qint64> total;
     if (counting)
         total = results[1].scalar().toLongLong();
-    const qint64 offset = plan.options.offset.value_or(0);
+    const qint64 offset = planned->offset;
 
-    if (parsed.singleObject && rows != 1)
+    if (planned->single && rows != 1)
         throw notSingle(rows);
     if (total && rows == 0 && offset > 0 && offset >= *total)
         throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
@@ -64,12 +133,12 @@ HttpReply readTable(const SchemaCache& schema, const Identity& identity, const H
 
     HttpReply reply;
     reply.status = (total && (offset > 0 || offset + rows < *total)) ? 206 : 200;
-    reply.header("Content-Type", parsed.singleObject ? kObjectJson : kJson);
-    reply.header("Content-Range", plan.countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
+    reply.header("Content-Type", planned->single ? kObjectJson : kJson);
+    reply.header("Content-Range", planned->countOnly ? QByteArray("*/*") : contentRange(offset, rows, total));
     if (counting)
         reply.header("Preference-Applied", "count=exact");
     if (!head)
-        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, parsed.singleObject) : results[0].value(0, 0);
+        reply.body = plainRows ? rowsJson(results[0], read.rowColumns, planned->single) : results[0].value(0, 0);
     return reply;
 }
 
@@ -222,9 +291,9 @@ HttpReply handleTable(const SchemaCache& schema, const Identity& identity, const
     try {
         if (!schema.table(table))
             throw unknownTable(table);
-        const TableRequest parsed = parseTableRequest(table, request);
         if (request.method == "GET" || request.method == "HEAD")
-            return readTable(schema, identity, request, parsed, connection);
+            return readTable(schema, identity, request, table, connection);
+        const TableRequest parsed = parseTableRequest(table, request);
         if (request.method == "POST" || request.method == "PATCH" || request.method == "DELETE")
             return writeTable(schema, identity, request, parsed, connection);
         throw ApiError(405, QStringLiteral("PGRST117"),

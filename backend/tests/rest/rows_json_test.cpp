@@ -41,7 +41,7 @@ INSERT INTO public.fx_kinds VALUES
   '{""}', '{0}', 'calm', 'x', NULL);
 )sql";
 
-Response get(TestBackend& backend, const QString& query, const Headers& extra = {})
+Response getKinds(TestBackend& backend, const QString& query, const Headers& extra = {})
 {
     Headers headers = backend.serviceHeaders();
     headers += extra;
@@ -78,7 +78,7 @@ void expectSameAsDatabase(TestBackend& backend)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.query);
-        const Response r = get(backend, QString::fromUtf8(c.query),
+        const Response r = getKinds(backend, QString::fromUtf8(c.query),
                                c.single ? Headers{{"Accept", "application/vnd.pgrst.object+json"}} : Headers{});
         ASSERT_EQ(r.status, 200) << r.body.constData();
         EXPECT_EQ(r.body.toStdString(), databaseJson(backend, c.rows, c.single).toStdString());
@@ -108,5 +108,5 @@ TEST(RestRowsJson, DatesInAnotherStyleAreWrittenByTheDatabase)
                           "ON d.oid = s.setdatabase WHERE d.datname = current_database()").scalar(),
               "DateStyle=SQL, DMY");
     expectSameAsDatabase(backend);
-    EXPECT_EQ(get(backend, "select=dt&id=eq.1").body, R"([{"dt":"2024-02-29"}])");
+    EXPECT_EQ(getKinds(backend, "select=dt&id=eq.1").body, R"([{"dt":"2024-02-29"}])");
 }

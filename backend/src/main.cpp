@@ -22,6 +22,11 @@ int main(int argc, char** argv)
     // an arena, and every unmap stops all threads for a TLB flush.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // Qt's own event loop rather than GLib's: GLib wakes its loop through an
+    // eventfd each time a socket's write notice is turned on or off, three
+    // system calls more for every reply.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qorin-backend"));
     QTextStream out(stdout);

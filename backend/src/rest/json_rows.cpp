@@ -18,6 +18,8 @@ public:
     void put(char c) { *m_at++ = c; }
     void put(const char* text, qsizetype n)
     {
+        if (n <= 0)
+            return;  // an empty view may have no data pointer at all
         std::memcpy(m_at, text, size_t(n));
         m_at += n;
     }

@@ -1,6 +1,8 @@
 #include "app/ui_probe.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTableView>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +32,51 @@ QString uiProbeText(const QWidget* widget)
     if (plain.isValid())
         return plain.toString().left(400);
     return widget->accessibleName();
+}
+
+// The rows of tables and card grids are painted, not widgets: their shown
+// cells are listed as entries of the view ("ItemViewCell", named
+// "row:column", with the cell's text), so a run can click a row.
+void uiProbeCells(const QAbstractItemView& view, const QString& viewId, QJsonArray& out)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return;
+    const QRect area = view.viewport()->visibleRegion().boundingRect();
+    if (area.isEmpty())
+        return;
+    const QPoint origin = view.viewport()->mapToGlobal(QPoint(0, 0));
+    const QModelIndex root = view.rootIndex();
+    int first = 0, last = model->rowCount(root) - 1;
+    const int columns = model->columnCount(root);
+    if (auto* table = qobject_cast<const QTableView*>(&view)) {
+        // a long table: only the rows in sight
+        const int top = table->rowAt(area.top()), bottom = table->rowAt(area.bottom());
+        first = qMax(top, 0);
+        if (bottom >= 0)
+            last = bottom;
+    }
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model->index(row, column, root);
+            const QRect shown = view.visualRect(index).intersected(area);
+            if (shown.isEmpty())
+                continue;
+            QJsonObject entry{{QStringLiteral("id"), QStringLiteral("%1:%2:%3").arg(viewId).arg(row).arg(column)},
+                              {QStringLiteral("parent"), viewId},
+                              {QStringLiteral("class"), QStringLiteral("ItemViewCell")},
+                              {QStringLiteral("name"), QStringLiteral("%1:%2").arg(row).arg(column)},
+                              {QStringLiteral("x"), origin.x() + shown.x()},
+                              {QStringLiteral("y"), origin.y() + shown.y()},
+                              {QStringLiteral("w"), shown.width()},
+                              {QStringLiteral("h"), shown.height()},
+                              {QStringLiteral("enabled"), bool(model->flags(index) & Qt::ItemIsEnabled)}};
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                entry.insert(QStringLiteral("text"), text);
+            out.append(entry);
+        }
+    }
 }
 
 void uiProbeCollect(const QWidget* widget, const QString& parentId, QJsonArray& out)
@@ -68,6 +115,8 @@ void uiProbeCollect(const QWidget* widget, const QString& parentId, QJsonArray& 
     if (widget->window()->focusWidget() == widget)
         entry.insert(QStringLiteral("focus"), true);
     out.append(entry);
+    if (auto* view = qobject_cast<const QAbstractItemView*>(widget))
+        uiProbeCells(*view, id, out);
     for (const QObject* child : widget->children()) {
         // dialogs are children of their parent and windows of their own:
         // listed once, as windows

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* parent) : QFrame(parent), m_icon(icon)
+DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* parent) : QFrame(parent), m_icon(icon), m_tint(AppColors::primary)
 {
     setObjectName(QStringLiteral("detailCard"));
     setStyleSheet(QStringLiteral("#detailCard { background: white; border-radius: 12px; }"));
@@ -54,10 +54,19 @@ void DetailCard::setTitleColor(const QColor& color)
 
 void DetailCard::setIconTint(const QColor& color)
 {
+    m_tint = color;
     auto* replacement = new IconBox(m_icon, color, AppColors::withOpacity(color, 10), 36, 20, 8);
     m_header->replaceWidget(m_iconBox, replacement);
     delete m_iconBox;
     m_iconBox = replacement;
+}
+
+void DetailCard::setIcon(const QString& icon)
+{
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    setIconTint(m_tint);
 }
 
 void DetailCard::setAccent(const QColor& color)

@@ -21,6 +21,8 @@ public:
 
     void setTitleColor(const QColor& color);
     void setIconTint(const QColor& color);
+    // Another icon in the same tint (a card whose contents change kind).
+    void setIcon(const QString& icon);
     // Title, icon and divider in one colour.
     void setAccent(const QColor& color);
     void setSubtitle(const QString& text, const QColor& color);
@@ -41,6 +43,7 @@ private:
     QLabel* m_subtitle;
     QFrame* m_iconBox;
     QString m_icon;
+    QColor m_tint;
     QVBoxLayout* m_outer;
     QHBoxLayout* m_header;
     QVBoxLayout* m_rows;

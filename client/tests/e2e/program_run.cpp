@@ -356,6 +356,19 @@ void ProgramRun::scroll(const Shown& widget, int steps)
              QStringLiteral("--repeat"), QString::number(qAbs(steps)), steps > 0 ? QStringLiteral("5") : QStringLiteral("4")});
 }
 
+void ProgramRun::drag(const QList<QPoint>& points)
+{
+    if (points.isEmpty())
+        return;
+    QStringList steps{QStringLiteral("mousemove"), QString::number(points.first().x()), QString::number(points.first().y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (const QPoint& p : points.mid(1))
+        steps << QStringLiteral("mousemove") << QString::number(p.x()) << QString::number(p.y()) << QStringLiteral("sleep")
+              << QStringLiteral("0.02");
+    steps << QStringLiteral("mouseup") << QStringLiteral("1");
+    xdotool(steps);
+}
+
 void ProgramRun::shot(const QString& name)
 {
     if (m_options.shotsFolder.isEmpty())

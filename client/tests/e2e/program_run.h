@@ -6,6 +6,7 @@
 // events (xdotool); what the program shows is read through its UI probe.
 
 #include <QJsonObject>
+#include <QList>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRect>
@@ -96,6 +97,8 @@ public:
     bool typeInto(const Shown& field, const QString& text);
     void key(const QString& keys);  // xdotool key names: "Return", "ctrl+a"
     void scroll(const Shown& widget, int steps);  // positive: down
+    // Presses the left button at the first point, moves through the others, releases.
+    void drag(const QList<QPoint>& points);
 
     // A picture of the X screen, NN_name.png in the shots folder.
     void shot(const QString& name);

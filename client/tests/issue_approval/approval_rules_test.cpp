@@ -247,5 +247,6 @@ TEST(ApprovalRules, TheMediaCardIsNamedByTheKindsItHolds)
         EXPECT_EQ(h.title, QString::fromUtf8(c.title)) << c.photos << "/" << c.videos;
         EXPECT_EQ(h.counts, QString::fromUtf8(c.counts)) << c.photos << "/" << c.videos;
         EXPECT_EQ(h.hasVideos, c.videos > 0);
+        EXPECT_EQ(h.icon, c.videos > 0 ? QStringLiteral("perm_media") : QStringLiteral("photo_library"));
     }
 }

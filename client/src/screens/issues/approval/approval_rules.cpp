@@ -443,6 +443,7 @@ MediaHeading mediaHeading(int photos, int videos)
 {
     MediaHeading h;
     h.hasVideos = videos > 0;
+    h.icon = h.hasVideos ? QStringLiteral("perm_media") : QStringLiteral("photo_library");
     h.title = videos == 0 ? QStringLiteral("Fotoğraflar")
               : photos == 0 ? QStringLiteral("Videolar")
                             : QStringLiteral("Medya Dosyaları");

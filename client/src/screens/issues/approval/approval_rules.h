@@ -111,6 +111,7 @@ struct MediaHeading {
     QString title;
     QString counts;
     bool hasVideos = false;
+    QString icon;  // a photo album without videos, a media icon with them
 };
 MediaHeading mediaHeading(int photos, int videos);
 

@@ -261,6 +261,7 @@ QCoro::Task<void> ApproveIssueScreen::loadDetails()
             const int all = int(m_media.size()) + (isDesktop() ? int(m_issue.images->size()) : 0);
             const AR::MediaHeading heading = AR::mediaHeading(all - videos, videos);
             m_mediaCard->setTitle(heading.title);
+            m_mediaCard->setIcon(heading.icon);
             m_mediaCard->setSubtitle(heading.counts, kApproveGrey);
         }
     }

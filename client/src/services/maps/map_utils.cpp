@@ -74,8 +74,10 @@ QCoro::Task<void> MapUtils::openGoogleMapsNavigation(QString address, QString ci
     QString reason;
     try {
         const NavigationLinkSource source = mapLinkSource();
-        const std::optional<NavigationLinks> links =
-            source ? co_await source(address, city) : std::optional<NavigationLinks>();
+        // awaited apart: GCC 12 miscompiles a co_await inside ?:
+        std::optional<NavigationLinks> links;
+        if (source)
+            links = co_await source(address, city);
         if (!links)
             reason = QStringLiteral("Could not generate navigation URLs");
         else if (links->web.isEmpty())

@@ -164,7 +164,10 @@ QCoro::Task<StartupState> StartupSequence::prepareBackend()
     PdfExport::setContactEmail(state.environment.value(QString::fromLatin1(PdfExport::contactEmailSetting)));
     CompanyIdentity::setCurrent(CompanyIdentity::fromEnvironment(state.environment));
 
-    const bool pushReady = m_options.initializePush ? co_await m_options.initializePush() : false;
+    // Awaited outside ?: : GCC 12 mishandles temporaries of a co_await inside a conditional.
+    bool pushReady = false;
+    if (m_options.initializePush)
+        pushReady = co_await m_options.initializePush();
     Logger::info(QStringLiteral("Firebase initialization attempted: ") +
                  (pushReady ? QStringLiteral("true") : QStringLiteral("false")));
 

@@ -1,6 +1,7 @@
 #include "documents/photo_fetcher.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/owned_reply.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
@@ -62,7 +63,7 @@ QCoro::Task<PhotoFetcher::Result> PhotoFetcher::fetch(QString address)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+    OwnedReply reply(m_network->get(request));
     bool tooLarge = false;
     QNetworkReply* raw = reply.get();
     const qint64 limit = m_limit;

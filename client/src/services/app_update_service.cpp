@@ -1,6 +1,7 @@
 #include "services/app_update_service.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/owned_reply.h"
 #include "services/core/query_builder.h"
 #include "utils/async_sleep.h"
 
@@ -336,7 +337,7 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdateService::checkViaGitHub(QString 
     QNetworkRequest request{QUrl(m_options.releaseUrl)};
     request.setRawHeader("Accept", "application/vnd.github.v3+json");
     request.setRawHeader("User-Agent", "QorinApp-UpdateChecker");
-    std::unique_ptr<QNetworkReply> reply(m_http.get(request));
+    OwnedReply reply(m_http.get(request));
     limitConnectAndSend(reply.get(), m_options.connectAndSendLimit);
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -425,7 +426,7 @@ QCoro::Task<bool> AppUpdateService::downloadAndInstall(UpdateInfo info, Progress
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw AppException(QStringLiteral("Cannot write %1: %2").arg(path, file->errorString()));
         QNetworkRequest request{QUrl(info.downloadUrl)};
-        std::unique_ptr<QNetworkReply> reply(m_http.get(request));
+        OwnedReply reply(m_http.get(request));
         QNetworkReply* raw = reply.get();
         limitConnectAndSend(raw, m_options.connectAndSendLimit);
         QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file] { file->write(raw->readAll()); });

@@ -455,10 +455,11 @@ QCoro::Task<void> TechnicianReportScreen::generateReport()
     const int year = m_selectedDate.date().year();
     const int month = m_selectedDate.date().month();
     try {
-        const bool generated = m_selectedTechnician
-                                   ? co_await m_deps.reports->generateTechnicianMonthlyReport(m_selectedTechnician->id,
-                                                                                             year, month)
-                                   : co_await m_deps.reports->generateMonthlyReports(year, month);
+        bool generated = false;
+        if (m_selectedTechnician)
+            generated = co_await m_deps.reports->generateTechnicianMonthlyReport(m_selectedTechnician->id, year, month);
+        else
+            generated = co_await m_deps.reports->generateMonthlyReports(year, month);
         if (!self)
             co_return;
         if (generated) {

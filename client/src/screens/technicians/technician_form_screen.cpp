@@ -421,7 +421,9 @@ QCoro::Task<void> TechnicianFormScreen::validateEmailUnique(QString text)
     const quint64 ticket = m_emailCheck.ticket;
     std::optional<QString> error;
     try {
-        const bool exists = m_deps.users ? co_await m_deps.users->checkIfUserExists(text) : false;
+        bool exists = false;
+        if (m_deps.users)
+            exists = co_await m_deps.users->checkIfUserExists(text);
         if (!self)
             co_return;
         const bool own = m_technician && text == m_technician->email;

@@ -4,6 +4,7 @@
 #include "services/core/preferences_session_storage.h"
 #include "services/core/query_builder.h"
 #include "services/core/realtime_client.h"
+#include "services/core/owned_reply.h"
 #include "services/core/session_storage.h"
 #include "services/core/storage_bucket.h"
 #include "utils/role_utils.h"
@@ -22,10 +23,6 @@ std::unique_ptr<BackendClient>& sharedClient()
     static std::unique_ptr<BackendClient> client;
     return client;
 }
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 } // namespace
 
@@ -134,7 +131,7 @@ QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
     }
 
     emit requestSent(networkRequest, request.method);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+    OwnedReply reply(
         m_network.sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();
 

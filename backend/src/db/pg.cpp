@@ -43,6 +43,20 @@ QByteArrayView PgResult::view(int row, int column) const
 
 int PgResult::length(int row, int column) const { return m_result ? PQgetlength(m_result.get(), row, column) : 0; }
 
+QByteArrayView PgResult::cell(int row, int column, bool* null) const
+{
+    if (!m_result) {
+        *null = true;
+        return {};
+    }
+    const int n = PQgetlength(m_result.get(), row, column);
+    // only an empty value can be NULL
+    *null = n == 0 && PQgetisnull(m_result.get(), row, column);
+    if (*null)
+        return {};
+    return QByteArrayView(PQgetvalue(m_result.get(), row, column), n);
+}
+
 QString PgResult::text(int row, int column) const { return QString::fromUtf8(value(row, column)); }
 
 QByteArray PgResult::scalar() const

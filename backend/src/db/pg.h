@@ -50,6 +50,9 @@ public:
     // The value's bytes in place, valid while the result lives ("" for NULL).
     QByteArrayView view(int row, int column) const;
     int length(int row, int column) const;
+    // The value in place and whether it is NULL, in fewer look-ups than
+    // isNull() and view() (the row writer asks this of every value).
+    QByteArrayView cell(int row, int column, bool* null) const;
     QString text(int row, int column) const;
     // Value of the first column of the first row; empty when there is none.
     QByteArray scalar() const;

@@ -8,12 +8,60 @@ namespace backend {
 
 namespace {
 
-// Writes into a buffer sized beforehand for the worst case: a value's bytes
-// grow at most six times (a control character as \u00XX).
+// What the database writes unquoted: a JSON number (so not NaN or Infinity).
+bool isJsonNumber(QByteArrayView t)
+{
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < n && t[i] == '-')
+        ++i;
+    if (i < n && t[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && t[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+// Writes into a buffer that grows before each value by the most that value
+// can take: its bytes at most six times (a control character as \u00XX),
+// which also holds for an array's elements with their quotes and commas.
 class Writer {
 public:
-    explicit Writer(char* at) : m_at(at) {}
-    char* at() const { return m_at; }
+    explicit Writer(QByteArray& out, qsizetype expected) : m_out(out)
+    {
+        m_out.resize(qMax<qsizetype>(expected, 64));  // new bytes are left as they are
+        m_at = m_out.data();
+        m_end = m_at + m_out.size();
+    }
+    // Room for n more bytes.
+    void room(qsizetype n)
+    {
+        if (m_end - m_at >= n)
+            return;
+        const qsizetype used = m_at - m_out.data();
+        m_out.resize(qMax(used + n, 2 * m_out.size()));
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+    void finish() { m_out.truncate(m_at - m_out.data()); }
 
     void put(char c) { *m_at++ = c; }
     void put(const char* text, qsizetype n)
@@ -86,41 +134,115 @@ public:
         put('"');
     }
 
-private:
-    char* m_at;
-};
+    // One value of a kind that is no array.
+    void value(QByteArrayView text, JsonKind kind)
+    {
+        switch (kind) {
+        case JsonKind::String:
+        case JsonKind::Date:
+        case JsonKind::ByDatabase:
+        case JsonKind::Array:
+            string(text);
+            break;
+        case JsonKind::Number:
+            if (isJsonNumber(text))
+                put(text);
+            else
+                string(text);
+            break;
+        case JsonKind::Boolean:
+            if (text == "t")
+                put("true", 4);
+            else
+                put("false", 5);
+            break;
+        case JsonKind::Raw:
+            put(text);
+            break;
+        case JsonKind::Timestamp:
+        case JsonKind::TimestampTz:
+            timestamp(text, kind == JsonKind::TimestampTz);
+            break;
+        }
+    }
 
-// What the database writes unquoted: a JSON number (so not NaN or Infinity).
-bool isJsonNumber(QByteArrayView t)
-{
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    auto digits = [&] {
-        const qsizetype from = i;
-        while (i < n && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        return i > from;
-    };
-    if (i < n && t[i] == '-')
-        ++i;
-    if (i < n && t[i] == '0')
-        ++i;
-    else if (!digits())
-        return false;
-    if (i < n && t[i] == '.') {
-        ++i;
-        if (!digits())
-            return false;
+    // An array in the database's text form, "{a,"b c",NULL}", "{{1,2},{3,4}}"
+    // or with its bounds "[0:1]={1,2}", as to_json writes it: nested lists,
+    // elements written by their kind, NULL as null.
+    void array(QByteArrayView text, JsonKind element)
+    {
+        qsizetype i = 0;
+        if (!text.isEmpty() && text[0] == '[') {
+            const qsizetype equals = text.indexOf('=');
+            i = equals < 0 ? text.size() : equals + 1;
+        }
+        level(text, i, element);
     }
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+
+private:
+    void level(QByteArrayView text, qsizetype& i, JsonKind element)
+    {
+        const qsizetype n = text.size();
+        if (i >= n || text[i] != '{')
+            return;
         ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        if (!digits())
-            return false;
+        put('[');
+        bool first = true;
+        while (i < n && text[i] != '}') {
+            if (!first) {
+                if (text[i] != ',')
+                    break;
+                ++i;
+            }
+            if (!first)
+                put(',');
+            first = false;
+            if (i < n && text[i] == '{') {
+                level(text, i, element);
+            } else if (i < n && text[i] == '"') {
+                // quoted: a backslash takes the next byte as it is
+                const qsizetype from = ++i;
+                bool escaped = false;
+                while (i < n && text[i] != '"') {
+                    if (text[i] == '\\') {
+                        escaped = true;
+                        ++i;
+                    }
+                    ++i;
+                }
+                const QByteArrayView raw = text.sliced(from, qMin(i, n) - from);
+                ++i;  // the closing quote
+                if (!escaped) {
+                    value(raw, element);
+                } else {
+                    m_scratch.clear();
+                    for (qsizetype k = 0; k < raw.size(); ++k) {
+                        if (raw[k] == '\\' && k + 1 < raw.size())
+                            ++k;
+                        m_scratch.append(raw[k]);
+                    }
+                    value(m_scratch, element);
+                }
+            } else {
+                const qsizetype from = i;
+                while (i < n && text[i] != ',' && text[i] != '}')
+                    ++i;
+                const QByteArrayView raw = text.sliced(from, i - from);
+                if (raw == "NULL")
+                    put("null", 4);
+                else
+                    value(raw, element);
+            }
+        }
+        ++i;  // the closing brace
+        put(']');
     }
-    return i == n;
-}
+
+    QByteArray& m_out;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    QByteArray m_scratch;  // an escaped element, unescaped
+};
 
 } // namespace
 
@@ -147,14 +269,23 @@ JsonKind jsonKindOf(const QString& type)
     return JsonKind::ByDatabase;
 }
 
+ColumnJson columnJsonOf(const QString& type)
+{
+    if (!type.endsWith(QLatin1String("[]")))
+        return {jsonKindOf(type), JsonKind::ByDatabase};
+    const JsonKind element = jsonKindOf(type.chopped(2));
+    if (element == JsonKind::ByDatabase)
+        return {};
+    return {JsonKind::Array, element};
+}
+
 QByteArray jsonKey(const QString& name)
 {
-    const QByteArray utf8 = name.toUtf8();
-    QByteArray out(utf8.size() * 6 + 3, Qt::Uninitialized);
-    Writer w(out.data());
-    w.string(utf8);
+    QByteArray out;
+    Writer w(out, name.size() * 18 + 3);
+    w.string(name.toUtf8());
     w.put(':');
-    out.truncate(w.at() - out.data());
+    w.finish();
     return out;
 }
 
@@ -166,59 +297,41 @@ QByteArray rowsJson(const PgResult& rows, const QList<RowColumn>& columns, bool 
     qsizetype keys = 0;
     for (const RowColumn& column : columns)
         keys += column.key.size() + 1;
-    qsizetype size = 2 + qsizetype(count) * (keys + 8);
-    for (int r = 0; r < count; ++r)
-        for (int c = 0; c < columns.size(); ++c)
-            size += rows.length(r, c) * 6 + 8;
-    QByteArray out(size, Qt::Uninitialized);
-    Writer w(out.data());
-    if (!single)
+    QByteArray out;
+    // a guess; the writer grows where a value needs more
+    Writer w(out, 2 + qsizetype(count) * (keys + 8 + 12 * columns.size()));
+    if (!single) {
+        w.room(1);
         w.put('[');
+    }
     for (int r = 0; r < count; ++r) {
+        w.room(5);
         if (r > 0)
             w.put(", \n ", 4);  // json_agg's separator between objects
         w.put('{');
         for (int c = 0; c < columns.size(); ++c) {
+            const RowColumn& column = columns[c];
+            bool null = false;
+            const QByteArrayView value = rows.cell(r, c, &null);
+            w.room(column.key.size() + 1 + (null ? 4 : value.size() * 6 + 8));
             if (c > 0)
                 w.put(',');
-            w.put(columns[c].key);
-            if (rows.isNull(r, c)) {
+            w.put(column.key);
+            if (null)
                 w.put("null", 4);
-                continue;
-            }
-            const QByteArrayView value = rows.view(r, c);
-            switch (columns[c].kind) {
-            case JsonKind::String:
-            case JsonKind::Date:
-            case JsonKind::ByDatabase:
-                w.string(value);
-                break;
-            case JsonKind::Number:
-                if (isJsonNumber(value))
-                    w.put(value);
-                else
-                    w.string(value);
-                break;
-            case JsonKind::Boolean:
-                if (value == "t")
-                    w.put("true", 4);
-                else
-                    w.put("false", 5);
-                break;
-            case JsonKind::Raw:
-                w.put(value);
-                break;
-            case JsonKind::Timestamp:
-            case JsonKind::TimestampTz:
-                w.timestamp(value, columns[c].kind == JsonKind::TimestampTz);
-                break;
-            }
+            else if (column.kind == JsonKind::Array)
+                w.array(value, column.element);
+            else
+                w.value(value, column.kind);
         }
+        w.room(1);
         w.put('}');
     }
-    if (!single)
+    if (!single) {
+        w.room(1);
         w.put(']');
-    out.truncate(w.at() - out.data());
+    }
+    w.finish();
     return out;
 }
 

@@ -103,7 +103,7 @@ std::shared_ptr<const SchemaCache> SchemaCache::load(PgConnection& connection)
             continue;
         ColumnInfo column{c.value("name").toString(), c.value("type").toString(), c.value("not_null").toBool(),
                           c.value("has_default").toBool()};
-        column.json = jsonKindOf(column.type);
+        column.json = columnJsonOf(column.type);
         column.jsonKey = jsonKey(column.name);
         it->columnIndex.insert(column.name, int(it->columns.size()));
         it->columns.append(column);

@@ -26,7 +26,7 @@ struct ColumnInfo {
     QString type;             // format_type() text, such as "timestamp with time zone"
     bool notNull = false;
     bool hasDefault = false;
-    JsonKind json = JsonKind::ByDatabase;  // how reads write its text form into JSON
+    ColumnJson json;                       // how reads write its text form into JSON
     QByteArray jsonKey;                    // "name":
 };
 

@@ -153,20 +153,20 @@ public:
                 if (!f.cast.isEmpty())
                     expr = "(" + expr + ")::" + f.cast.toUtf8();  // cast names come from a fixed list
                 if (plain) {
-                    JsonKind kind = JsonKind::ByDatabase;
+                    ColumnJson json;
                     const ColumnInfo* column = nullptr;
                     if (const auto index = node.table->columnIndex.constFind(f.column);
                         index != node.table->columnIndex.constEnd())
                         column = &node.table->columns[*index];
                     if (column && f.cast.isEmpty())
-                        kind = column->json;
-                    if (!isoDates && needsIsoDates(kind))
-                        kind = JsonKind::ByDatabase;
-                    if (kind == JsonKind::ByDatabase) {
+                        json = column->json;
+                    if (!isoDates && needsIsoDates(json))
+                        json = {};
+                    if (json.kind == JsonKind::ByDatabase) {
                         expr = "to_json(" + expr + ")";
-                        kind = JsonKind::Raw;
+                        json.kind = JsonKind::Raw;
                     }
-                    plain->append({column && f.key == f.column ? column->jsonKey : jsonKey(f.key), kind});
+                    plain->append({column && f.key == f.column ? column->jsonKey : jsonKey(f.key), json.kind, json.element});
                 }
                 if (!f.cast.isEmpty() || f.key != f.column || plain)
                     expr += " AS " + q(f.key);

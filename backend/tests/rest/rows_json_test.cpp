@@ -39,6 +39,30 @@ INSERT INTO public.fx_kinds VALUES
  (4, '🙂 emoji', 'x', 'y', 'ffffffff-ffff-ffff-ffff-ffffffffffff', 1, -1, -0.5, '1.0e3', '0.1', 3.141592653589793,
   true, '"s"', '"s"', '1999-12-31', '1999-12-31 23:59:59.5', '1999-12-31 23:59:59.999999+00', '00:00:01',
   '{""}', '{0}', 'calm', 'x', NULL);
+-- arrays of every kind the rows are written with, nested, with bounds, with
+-- elements that the array text quotes or escapes
+ALTER TABLE public.fx_kinds
+    ADD COLUMN texts text[], ADD COLUMN bools boolean[], ADD COLUMN nn numeric[], ADD COLUMN reals real[],
+    ADD COLUMN dts date[], ADD COLUMN tss timestamp[], ADD COLUMN tzs timestamptz[], ADD COLUMN jbs jsonb[],
+    ADD COLUMN js json[], ADD COLUMN us uuid[], ADD COLUMN vs varchar(10)[], ADD COLUMN cs char(3)[],
+    ADD COLUMN grid integer[], ADD COLUMN moods public.fx_mood[];
+UPDATE public.fx_kinds SET
+    texts = ARRAY[E'back\\slash', '{brace}', 'com,ma', 'sp ace', 'NULL', 'null', '', E'tab\there', E'bell\x07',
+                  '"quoted"', 'çğü 🙂', E'nl\n'],
+    bools = '{t,f,NULL}', nn = '{1.5,NaN,-0.0001,1e+30,Infinity,-Infinity}', reals = '{0.1,Infinity,-Infinity,NaN,1e+30}',
+    dts = '{2024-02-29,"0044-03-15 BC",infinity,NULL}',
+    tss = '{"2024-05-01 10:00:00.123456","0001-01-01 00:00:00 BC",-infinity}',
+    tzs = '{"2024-05-01 10:00:00+03","10000-01-01 00:00:00+00",infinity,"1999-12-31 23:59:59.5+05:30"}',
+    jbs = ARRAY['{"b": {"c": null}, "a": 1.50}'::jsonb, '[]', 'null', '"s \\ q"', NULL],
+    js = ARRAY['{"a" : [1,  2]}'::json, '"x"', NULL], us = '{a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11,NULL}',
+    vs = '{Çağrı,"",NULL}', cs = '{a,bc,NULL}', grid = '{{1,2},{3,NULL}}', moods = '{calm,"tense \"x\""}'
+WHERE id = 1;
+UPDATE public.fx_kinds SET texts = '{}', bools = '{}', nn = '{}', reals = '{}', dts = '{}', tss = '{}', tzs = '{}',
+    jbs = '{}', js = '{}', us = '{}', vs = '{}', cs = '{}', grid = '[0:1]={7,8}', moods = '{}'
+WHERE id = 2;
+UPDATE public.fx_kinds SET texts = '{NULL}', bools = '{NULL}', nn = '{NULL}', dts = '{NULL}', tzs = '{NULL}',
+    jbs = '{NULL}', grid = '{{{1}},{{2}}}', vs = '[-2:-1]={x,y}'
+WHERE id = 4;
 )sql";
 
 Response getKinds(TestBackend& backend, const QString& query, const Headers& extra = {})

@@ -6,27 +6,6 @@ namespace {
 
 using namespace e2e;
 
-// Opens an entry of the small-screen home's drawer.
-bool openDrawerEntry(ProgramRun& run, const QString& entry)
-{
-    auto isOpener = [](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); };
-    if (!run.waitForWidget(isOpener))
-        return false;
-    auto opener = run.settle().find(isOpener);  // the bar moves while the home loads
-    if (!opener)
-        return false;
-    run.click(*opener);
-    auto drawer = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
-    if (!drawer)
-        return false;
-    run.shot(QStringLiteral("drawer"));
-    auto item = run.reveal(*drawer, [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; });
-    if (!item)
-        return false;
-    run.click(*item);
-    return true;
-}
-
 // The edit of a kit form field, by the field's name.
 std::optional<Shown> editOf(const Screen& screen, const QString& field)
 {
@@ -162,7 +141,9 @@ TEST(ContractInTheField, ANewCustomersContractThroughTheWizardWithBothSignatures
     ASSERT_TRUE(run);
     ASSERT_TRUE(signIn(*run, technician));
     ASSERT_TRUE(run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("technicianHome"); }));
-    ASSERT_TRUE(openDrawerEntry(*run, QStringLiteral("Sözleşmeler"))) << run->screen().texts().toStdString();
+    auto contracts = drawerEntry(*run, QStringLiteral("Sözleşmeler"), QStringLiteral("drawer"));
+    ASSERT_TRUE(contracts) << run->screen().texts().toStdString();
+    run->click(*contracts);
     auto newCustomer = run->waitForText(QStringLiteral("Yeni Müşteri Sözleşmesi"));
     ASSERT_TRUE(newCustomer) << run->screen().texts().toStdString();
     run->settle();

@@ -23,18 +23,47 @@ inline bool dismissUpdateNotice(ProgramRun& run)
     return run.waitFor([](const Screen& s) { return !s.named(QStringLiteral("updateButton")); }).has_value();
 }
 
-// The first line edit after a label with that text: the kit's form fields
-// put their label over the edit.
-inline std::optional<Shown> fieldAfter(const Screen& screen, const QString& label)
+// The first line edit after each label with that text, in screen order: the
+// kit's form fields put their label over the edit.
+inline QList<Shown> fieldsAfter(const Screen& screen, const QString& label)
 {
+    QList<Shown> fields;
     bool afterLabel = false;
     for (const Shown& w : screen.all()) {
-        if (w.text == label && w.cls == QLatin1String("QLabel"))
+        if (w.text == label && w.cls == QLatin1String("QLabel")) {
             afterLabel = true;
-        else if (afterLabel && w.cls == QLatin1String("QLineEdit") && w.rect.width() > 0)
-            return w;
+        } else if (afterLabel && w.cls == QLatin1String("QLineEdit") && w.rect.width() > 0 && w.rect.height() > 0) {
+            fields << w;
+            afterLabel = false;
+        }
     }
-    return std::nullopt;
+    return fields;
+}
+
+inline std::optional<Shown> fieldAfter(const Screen& screen, const QString& label)
+{
+    const QList<Shown> fields = fieldsAfter(screen, label);
+    return fields.isEmpty() ? std::nullopt : std::optional<Shown>(fields.first());
+}
+
+// The small-screen drawer opened from the app bar and the entry with that
+// name scrolled into sight, not clicked; with shotName a picture of the open
+// drawer first.
+inline std::optional<Shown> drawerEntry(ProgramRun& run, const QString& entry, const QString& shotName = {})
+{
+    auto isOpener = [](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); };
+    if (!run.waitForWidget(isOpener))
+        return std::nullopt;
+    auto opener = run.settle().find(isOpener);  // the bar moves while a home loads
+    if (!opener)
+        return std::nullopt;
+    run.click(*opener);
+    auto drawer = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
+    if (!drawer)
+        return std::nullopt;
+    if (!shotName.isEmpty())
+        run.shot(shotName);
+    return run.reveal(*drawer, [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; });
 }
 
 // The program's file dialog (open or save): the file's path typed over its

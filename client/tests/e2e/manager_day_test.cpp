@@ -73,16 +73,7 @@ TEST(ManagerDay, ApprovesAResolvedIssueWithItsCosts)
     ASSERT_TRUE(labour) << run->screen().texts().toStdString();
     const Screen page = run->settle();
     run->shot(QStringLiteral("approval_page"));
-    QList<Shown> prices;
-    bool afterPrice = false;
-    for (const Shown& w : page.all()) {
-        if (w.cls == QLatin1String("QLabel") && w.text == QStringLiteral("Birim Fiyat"))
-            afterPrice = true;
-        else if (afterPrice && w.cls == QLatin1String("QLineEdit") && w.rect.height() > 0) {
-            prices << w;
-            afterPrice = false;
-        }
-    }
+    const QList<Shown> prices = fieldsAfter(page, QStringLiteral("Birim Fiyat"));
     // the demo issue's parts: one seal set, two hoses
     ASSERT_EQ(prices.size(), 2) << page.texts().toStdString();
     const QStringList unitPrices{QStringLiteral("1000"), QStringLiteral("250")};

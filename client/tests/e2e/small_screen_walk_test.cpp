@@ -87,10 +87,7 @@ TEST_P(SmallScreenWalk, EveryDrawerEntryOpensItsScreen)
     WalkResult result;
     for (const QString& entry : entries) {
         ASSERT_TRUE(backHome(*run, home)) << "no way back from before \"" << entry.toStdString() << "\"";
-        run->click(*run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); }));
-        auto drawer = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
-        ASSERT_TRUE(drawer);
-        auto item = run->reveal(*drawer, [&](const Shown& w) { return w.cls == QLatin1String("ClickableFrame") && w.name == entry; });
+        auto item = drawerEntry(*run, entry);
         if (!item) {
             ADD_FAILURE() << "drawer entry gone: " << entry.toStdString();
             continue;

@@ -145,14 +145,7 @@ struct AtTheElevator {
         if (!run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("technicianHome"); }))
             return fail("no home");
         run->settle();
-        run->click(*run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("appBarDrawer"); }));
-        auto drawer = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("drawerEntries"); });
-        if (!drawer)
-            return fail("no drawer");
-        run->shot(QStringLiteral("drawer"));
-        auto scanner = run->reveal(*drawer, [](const Shown& w) {
-            return w.cls == QLatin1String("ClickableFrame") && w.name == QStringLiteral("QR Tarayıcı");
-        });
+        auto scanner = drawerEntry(*run, QStringLiteral("QR Tarayıcı"), QStringLiteral("drawer"));
         if (!scanner)
             return fail("no scanner in the drawer");
         run->click(*scanner);

@@ -27,6 +27,9 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+
+#include <mutex>
 
 using namespace home_test;
 
@@ -255,29 +258,53 @@ TEST(ActiveIssuesScreen, MissingBuildingNamesAreLookedUpOncePerElevator)
     ASSERT_FALSE(realName.isEmpty());
     w.addIssue("İsimsiz 1", "reported", {{"building_name", ""}});
     w.addIssue("İsimsiz 2", "reported", {{"building_name", ""}});
-    auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] {
-        return IssueWorld::settled(*screen) && screen->buildingNameCache().contains(w.elevator);
-    }));
-    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen); }));
-    EXPECT_EQ(screen->buildingNameCache().value(w.elevator), realName);
-    // The list the lookup answered takes the name. The stream and the first read
-    // race: a list that lands after the lookup is left as it came (the cache
-    // already names its elevator), so its issues keep their empty name.
+    // the elevator reads the screens send, seen on the server's listener threads
+    std::mutex seenLock;
+    int lookups = 0;
+    const QByteArray elevatorId = w.elevator.toUtf8();
+    w.b.server.server().setRequestObserver([&](const backend::HttpRequest& r) {
+        if (r.body.contains("\"getElevator\"") && r.body.contains(elevatorId)) {
+            std::lock_guard lock(seenLock);
+            ++lookups;
+        }
+    });
+    const auto stopObserving = qScopeGuard([&] { w.b.server.server().setRequestObserver({}); });
+    auto lookupsSoFar = [&] {
+        std::lock_guard lock(seenLock);
+        return std::exchange(lookups, 0);
+    };
+
+    // The list the lookup answered takes the name. The stream and the first
+    // read race, and a list that lands after the lookup is left as it came
+    // (the cache names its elevator already), its issues without a name; a
+    // new screen runs the race again.
     int named = 0;
-    int unnamed = 0;
-    for (const Issue& i : screen->loadedIssues()) {
-        if (!i.title.startsWith("İsimsiz"))
-            continue;
-        if (i.buildingName == realName)
-            ++named;
-        else if (i.buildingName.isEmpty())
-            ++unnamed;
-        else
-            ADD_FAILURE() << "unexpected building name " << i.buildingName.toStdString();
+    for (int attempt = 0; attempt < 3 && named < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto screen = w.desktop();
+        ASSERT_TRUE(waitUntil([&] {
+            return IssueWorld::settled(*screen) && screen->buildingNameCache().contains(w.elevator);
+        }));
+        QTest::qWait(200);  // a second lookup would have gone out by now
+        ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen); }));
+        EXPECT_EQ(screen->buildingNameCache().value(w.elevator), realName);
+        EXPECT_EQ(lookupsSoFar(), 1) << "one lookup per elevator and screen";
+        named = 0;
+        int unnamed = 0;
+        for (const Issue& i : screen->loadedIssues()) {
+            if (!i.title.startsWith("İsimsiz"))
+                continue;
+            if (i.buildingName == realName)
+                ++named;
+            else if (i.buildingName.isEmpty())
+                ++unnamed;
+            else
+                ADD_FAILURE() << "unexpected building name " << i.buildingName.toStdString();
+        }
+        EXPECT_EQ(named + unnamed, 2);
+        screen->leave();
     }
-    EXPECT_EQ(named + unnamed, 2);
-    EXPECT_TRUE(named == 2 || unnamed == 2) << named << " named, " << unnamed << " left empty";
+    EXPECT_EQ(named, 2);
 }
 
 TEST(ActiveIssuesScreen, ManagerDeletesAnIssueAndTheListKeepsTheRest)

@@ -5,6 +5,7 @@
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -505,6 +506,19 @@ void ListScreenView::setMobileEmptyView(QWidget* view)
         return;
     m_mobileEmptyView = view;
     m_mobileStack->addWidget(view);
+}
+
+PullToRefresh* ListScreenView::setMobilePullToRefresh(std::function<void()> start, std::function<bool()> busy)
+{
+    if (!m_mobileStack)
+        return nullptr;
+    delete m_mobilePull;
+    PullToRefresh::Options o;
+    o.start = std::move(start);
+    o.busy = busy ? std::move(busy) : std::function<bool()>([this] { return m_state.loading || m_state.refreshing; });
+    // on the stack's host: the list, its empty view and its loading view alike
+    m_mobilePull = new PullToRefresh(m_mobileStack->parentWidget(), o);
+    return m_mobilePull;
 }
 
 void ListScreenView::setMobileFilters(const QList<QWidget*>& dropdowns)

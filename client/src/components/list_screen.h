@@ -15,6 +15,7 @@
 #include <optional>
 
 class CardGridView;
+class PullToRefresh;
 class CustomSearchBar;
 class GroupedTableView;
 class QGridLayout;
@@ -187,6 +188,11 @@ public:
     // the empty text (the loading view shows while State::loading).
     void setMobileLoadingView(QWidget* view);
     void setMobileEmptyView(QWidget* view);
+    // Small screen: pulling the list, or the empty or loading view in its
+    // place, down from its top runs `start`. The indicator turns while
+    // `busy` holds (by default: while State::loading or refreshing is set).
+    PullToRefresh* setMobilePullToRefresh(std::function<void()> start, std::function<bool()> busy = {});
+    PullToRefresh* mobilePullToRefresh() const { return m_mobilePull; }
 
     void setState(const State& state);
     const State& state() const { return m_state; }
@@ -291,6 +297,7 @@ private:
     QHBoxLayout* m_mobileSearchRow = nullptr;
     QWidget* m_mobileFilterRow = nullptr;
     QStackedLayout* m_mobileStack = nullptr;
+    PullToRefresh* m_mobilePull = nullptr;
     CardGridView* m_mobileList = nullptr;
     QLabel* m_mobileEmpty = nullptr;
     QWidget* m_mobileEmptyBox = nullptr;

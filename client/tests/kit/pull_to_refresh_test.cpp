@@ -1,0 +1,184 @@
+// Pull-to-refresh: which drags refresh, what the indicator shows meanwhile,
+// and that ordinary presses and scrolling stay as they were.
+#include "components/pull_to_refresh.h"
+
+#include "components/list_screen.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page with a long list and, beside it, a widget that is no part of it.
+struct Page {
+    QWidget window;
+    QListWidget* list = new QListWidget;
+    QPushButton* outside = new QPushButton(QStringLiteral("Dışarıda"));
+    int started = 0;
+    bool busy = false;
+    PullToRefresh* pull = nullptr;
+
+    explicit Page(bool withBusy = true)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(list);
+        layout->addWidget(outside);
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QStringLiteral("Satır %1").arg(i));
+        PullToRefresh::Options o;
+        o.start = [this] {
+            ++started;
+            busy = true;
+        };
+        if (withBusy)
+            o.busy = [this] { return busy; };
+        pull = new PullToRefresh(list, o);
+        window.resize(360, 600);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
+
+// Press, move down by `distance` in steps, release: as a finger or a mouse would.
+void drag(QWidget* target, QPoint from, int distance)
+{
+    QTest::mousePress(target, Qt::LeftButton, {}, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(target, from + QPoint(0, distance * i / steps), 5);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(0, distance));
+}
+
+} // namespace
+
+TEST(PullToRefresh, APullPastTheThresholdRefreshesOnceAndTheIndicatorTurnsUntilItIsDone)
+{
+    Page page;
+    QSignalSpy started(page.pull, &PullToRefresh::refreshStarted);
+    QSignalSpy finished(page.pull, &PullToRefresh::refreshFinished);
+    EXPECT_EQ(PullToRefresh::of(page.list), page.pull);
+    drag(page.list->viewport(), QPoint(100, 40), 140);
+    EXPECT_EQ(page.started, 1);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(page.pull->isRefreshing());
+    EXPECT_TRUE(page.pull->indicator()->isVisible());
+
+    // a second pull while the first runs starts nothing
+    drag(page.list->viewport(), QPoint(100, 40), 140);
+    EXPECT_EQ(page.started, 1);
+
+    // still turning while the refresh runs, past its shortest time
+    QTest::qWait(PullToRefresh::kShortestSpinMs + 200);
+    EXPECT_TRUE(page.pull->isRefreshing());
+    EXPECT_TRUE(finished.isEmpty());
+    page.busy = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.pull->isRefreshing(); }, 5000));
+    EXPECT_FALSE(page.pull->indicator()->isVisible());
+    EXPECT_EQ(finished.count(), 1);
+
+    // and again once it is done
+    drag(page.list->viewport(), QPoint(100, 40), 140);
+    EXPECT_EQ(page.started, 2);
+}
+
+TEST(PullToRefresh, DragsThatAreNoPullLeaveTheContentAlone)
+{
+    struct Case {
+        const char* name;
+        int scrollTo;  // the list's scroll position before the drag
+        int distance;
+        bool outside;  // the drag starts on the widget beside the list
+    };
+    const Case cases[] = {
+        {"shorter than the threshold", 0, PullToRefresh::kThreshold - 20, false},
+        {"upwards", 0, -140, false},
+        {"the list is not at its top", 40, 140, false},
+        {"on a widget outside the host", 0, 140, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        page.list->verticalScrollBar()->setValue(c.scrollTo);
+        QWidget* target = c.outside ? static_cast<QWidget*>(page.outside) : page.list->viewport();
+        drag(target, QPoint(60, c.distance < 0 ? 300 : 10), c.distance);
+        EXPECT_EQ(page.started, 0);
+        EXPECT_FALSE(page.pull->isRefreshing());
+        EXPECT_FALSE(page.pull->indicator()->isVisible());
+    }
+}
+
+TEST(PullToRefresh, APressIsStillAClickAndContentThatFitsCanBePulled)
+{
+    // a button in a host without a scroll area: everything fits
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* button = new QPushButton(QStringLiteral("Yenile"));
+    auto* label = new QLabel(QStringLiteral("Kayıt bulunamadı"));
+    layout->addWidget(button);
+    layout->addWidget(label);
+    int started = 0;
+    auto* pull = new PullToRefresh(&host, {[&] { ++started; }, {}, QColor()});
+    host.resize(300, 400);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicked.count(), 1);
+    // a wobble within the slop is a click too
+    drag(button, QPoint(10, 10), 6);
+    EXPECT_EQ(clicked.count(), 2);
+    EXPECT_EQ(started, 0);
+
+    // a pull that starts on the button refreshes and does not click it
+    drag(button, QPoint(10, 10), 120);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(clicked.count(), 2);
+    // without a busy test the indicator turns for its shortest time only
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, PullToRefresh::kShortestSpinMs * 5));
+
+    drag(label, QPoint(10, 5), 120);
+    EXPECT_EQ(started, 2);
+}
+
+TEST(PullToRefresh, TheSmallScreenListIsPulledOnItsEmptyViewTooAndTurnsWhileItLoads)
+{
+    ListScreenView::Options o;
+    o.desktop = false;
+    o.mobileEmpty = QStringLiteral("Kayıt bulunamadı");
+    ListScreenView list(o);
+    int started = 0;
+    PullToRefresh* pull = list.setMobilePullToRefresh([&] {
+        ++started;
+        ListScreenView::State loading;
+        loading.loading = true;
+        list.setState(loading);
+    });
+    ASSERT_TRUE(pull);
+    EXPECT_EQ(list.mobilePullToRefresh(), pull);
+    list.setState({});
+    list.resize(360, 640);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    auto* empty = list.findChild<QLabel*>(QStringLiteral("listEmptyText"));
+    ASSERT_TRUE(empty && empty->isVisible());
+    drag(empty, QPoint(20, 5), 140);
+    EXPECT_EQ(started, 1);
+    QTest::qWait(PullToRefresh::kShortestSpinMs + 200);
+    EXPECT_TRUE(pull->isRefreshing()) << "turns while the list loads";
+    list.setState({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, 5000));
+
+    // the desktop form has no pull of its own
+    ListScreenView::Options desktop;
+    ListScreenView wide(desktop);
+    EXPECT_FALSE(wide.setMobilePullToRefresh([] {}));
+}

@@ -196,7 +196,7 @@ void PullToRefresh::tick()
 {
     m_indicator->turn();
     const bool busy = m_options.busy && m_options.busy();
-    if (!busy && m_since.elapsed() >= kShortestSpinMs)
+    if (!busy && m_since.elapsed() >= qMax(kShortestSpinMs, m_options.holdMs))
         finish();
 }
 

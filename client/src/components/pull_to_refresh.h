@@ -26,10 +26,13 @@ public:
         // without it the indicator turns for its shortest time only.
         std::function<bool()> busy;
         QColor color;  // the brand colour when not set
+        // The indicator turns at least this long (a refresh that ends with a
+        // pause of its own); never shorter than kShortestSpinMs.
+        int holdMs = 0;
     };
 
     static constexpr int kThreshold = 80;  // drag distance that refreshes
-    static constexpr int kShortestSpinMs = 400;
+    static constexpr int kShortestSpinMs = 300;
 
     // Owned by the host.
     PullToRefresh(QWidget* host, Options options);

@@ -4,6 +4,7 @@
 
 #include "components/list_screen.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -181,4 +182,23 @@ TEST(PullToRefresh, TheSmallScreenListIsPulledOnItsEmptyViewTooAndTurnsWhileItLo
     ListScreenView::Options desktop;
     ListScreenView wide(desktop);
     EXPECT_FALSE(wide.setMobilePullToRefresh([] {}));
+}
+
+TEST(PullToRefresh, ARefreshWithAPauseOfItsOwnHoldsTheIndicatorForThatPause)
+{
+    QWidget host;
+    PullToRefresh::Options o;
+    o.start = [] {};
+    o.holdMs = 800;
+    auto* pull = new PullToRefresh(&host, o);
+    host.resize(200, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QElapsedTimer since;
+    qint64 endedAfter = -1;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, [&] { endedAfter = since.elapsed(); });
+    since.start();
+    drag(&host, QPoint(20, 5), 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endedAfter >= 0; }, 10000));
+    EXPECT_GE(endedAfter, 800);
 }

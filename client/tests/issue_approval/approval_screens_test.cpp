@@ -11,6 +11,7 @@
 #include "components/form_field.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_stack_manager.h"
@@ -27,6 +28,7 @@
 #include "utils/logger.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -380,6 +382,19 @@ TEST(PendingApprovalScreen, SmallScreenPushesTheApprovalAndReloadsWhenItCloses)
     w.navigator.QWidget::show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->filteredIssues().isEmpty(); }));
     approvalShot(&w.navigator, "pending_approval_small_list.png");
+    // pulling the list reads the pending issues again; the indicator holds half a second
+    {
+        PullToRefresh* pull = PullToRefresh::of(screen->listView()->mobileList());
+        ASSERT_TRUE(pull);
+        const int reads = w.b.calls("issue-operations", "getAllIssues");
+        QElapsedTimer since;
+        since.start();
+        uitest::dragDown(screen->listView()->mobileList()->viewport());
+        EXPECT_TRUE(screen->isLoading());
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !pull->isRefreshing(); }));
+        EXPECT_GE(since.elapsed(), 500);
+        EXPECT_EQ(w.b.calls("issue-operations", "getAllIssues"), reads + 1);
+    }
     screen->setListView(false);
     ASSERT_TRUE(waitUntil([&] {
         return screen->cards()->hasData(id) && !screen->cards()->dataFor(w.issue(id)).loading;

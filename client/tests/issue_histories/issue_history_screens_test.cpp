@@ -8,6 +8,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "navigation/navigation_stack_manager.h"
 #include "screens/issues/building_issue_history_screen.h"
@@ -21,6 +22,7 @@
 #include "services/interfaces/i_issue_service.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -304,6 +306,18 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
     auto page = w.small();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page) && page->filteredIssues().size() > 60; }));
     EXPECT_EQ(page->mobileModel()->itemCount(), page->filteredIssues().size());
+
+    // A pull within the cache's time asks nothing anew; its indicator turns through the pause.
+    PullToRefresh* pull = PullToRefresh::of(page->listView()->mobileList());
+    ASSERT_TRUE(pull);
+    const int calls = w.resolvedCalls();
+    QElapsedTimer since;
+    since.start();
+    uitest::dragDown(page->listView()->mobileList()->viewport());
+    EXPECT_TRUE(pull->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return !pull->isRefreshing(); }));
+    EXPECT_GE(since.elapsed(), 500);
+    EXPECT_EQ(w.resolvedCalls(), calls);
     QTest::keyClicks(page->listView()->searchBar()->field(), "Kabin");
     ASSERT_TRUE(waitUntil([&] { return page->filters().search == "Kabin"; }));
     shot(page.get(), "issue_history_small_list.png");
@@ -403,6 +417,12 @@ TEST(BuildingIssueHistoryScreen, TheSmallScreenShowsAFailureWithARetryNotAnEmpty
     page.findChild<QPushButton*>("buildingHistoryRetry")->click();
     ASSERT_TRUE(waitUntil([&] { return !page.isLoading() && !page.errorMessage() && !page.loadedIssues().isEmpty(); }));
     EXPECT_EQ(page.shownBody(), page.listView());
+    // pulling the list loads it again
+    const int calls = w.b.calls("issue-operations", "getIssuesByBuilding");
+    uitest::dragDown(page.listView()->mobileList()->viewport());
+    EXPECT_TRUE(page.isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !page.isLoading() && !PullToRefresh::of(page.listView()->mobileList())->isRefreshing(); }));
+    EXPECT_EQ(w.b.calls("issue-operations", "getIssuesByBuilding"), calls + 1);
     page.chooseUrgentOnly(true);
     EXPECT_EQ(page.filterBadge()->text(), "1");
     page.chooseUrgentOnly(false);
@@ -468,10 +488,16 @@ TEST(CustomerIssueHistoryScreen, ABuildingManagerSeesHisOwnIssuesAndIsRefusedAno
     EXPECT_EQ(theirs->requests(), asked);
     shot(theirs.get(), "customer_issue_history_small_error.png");
 
-    // A refresh asks again; an issue without an id cannot be opened.
+    // A refresh asks again, and so does a pull on the cards; an issue without an id cannot be opened.
     QCoro::waitFor(mine->refreshData());
     ASSERT_TRUE(waitUntil([&] { return !mine->isLoading() && mine->loadedIssues().has_value(); }));
     EXPECT_EQ(mine->requests(), 2);
+    PullToRefresh* pull = PullToRefresh::of(mine->list());
+    ASSERT_TRUE(pull);
+    uitest::dragDown(mine->list()->viewport());
+    EXPECT_TRUE(mine->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !pull->isRefreshing() && !mine->isLoading() && mine->loadedIssues().has_value(); }));
+    EXPECT_EQ(mine->requests(), 3);
     mine->openIssue(Issue{});
     EXPECT_EQ(w.snack(mine.get()), "Arıza detayları görüntülenemiyor: Geçersiz ID.");
 }

@@ -8,6 +8,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "navigation/navigation_stack_manager.h"
 #include "platform/core/file_facilities.h"
@@ -417,6 +418,22 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*page) && !page->loadedIssues().isEmpty(); }));
     EXPECT_EQ(page->mobileModel()->itemCount(), page->filteredIssues().size());
     shot(page.get(), "active_issues_small_list.png");
+
+    // Pulling the list reads the issues again; the indicator turns through the pause after it.
+    PullToRefresh* pull = PullToRefresh::of(page->listView()->mobileList());
+    ASSERT_TRUE(pull);
+    QWidget* surface = page->listView()->mobileList()->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(40, 10));
+    for (int y = 20; y <= 110; y += 15)
+        QTest::mouseMove(surface, QPoint(40, y), 5);
+    EXPECT_TRUE(pull->isPulling());
+    shot(page.get(), "active_issues_small_pulling.png");
+    QTest::mouseMove(surface, QPoint(40, 150), 5);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(40, 150));
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_TRUE(pull->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*page) && !pull->isRefreshing(); }));
+    EXPECT_FALSE(page->loadedIssues().isEmpty());
     page->setListView(false);
     shot(page.get(), "active_issues_small_cards.png");
     const Issue first = page->filteredIssues().first();
@@ -449,6 +466,10 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     ASSERT_TRUE(waitUntil([&] { return page->filteredIssues().isEmpty(); }));
     EXPECT_TRUE(page->findChild<QWidget*>("issueMobileEmpty")->isVisible());
     shot(page.get(), "active_issues_small_empty.png");
+    // the empty state has no pull
+    uitest::dragDown(page->findChild<QWidget*>("issueMobileEmpty"));
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(pull->isRefreshing());
 }
 
 // ------------------------------------------------------------ assigned issues

@@ -3,6 +3,7 @@
 #include "components/pull_to_refresh.h"
 
 #include "components/list_screen.h"
+#include "ui/ui_test_helpers.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -47,15 +48,7 @@ struct Page {
     }
 };
 
-// Press, move down by `distance` in steps, release: as a finger or a mouse would.
-void drag(QWidget* target, QPoint from, int distance)
-{
-    QTest::mousePress(target, Qt::LeftButton, {}, from);
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(target, from + QPoint(0, distance * i / steps), 5);
-    QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(0, distance));
-}
+using uitest::dragDown;
 
 } // namespace
 
@@ -65,14 +58,14 @@ TEST(PullToRefresh, APullPastTheThresholdRefreshesOnceAndTheIndicatorTurnsUntilI
     QSignalSpy started(page.pull, &PullToRefresh::refreshStarted);
     QSignalSpy finished(page.pull, &PullToRefresh::refreshFinished);
     EXPECT_EQ(PullToRefresh::of(page.list), page.pull);
-    drag(page.list->viewport(), QPoint(100, 40), 140);
+    dragDown(page.list->viewport(), QPoint(100, 40), 140);
     EXPECT_EQ(page.started, 1);
     EXPECT_EQ(started.count(), 1);
     EXPECT_TRUE(page.pull->isRefreshing());
     EXPECT_TRUE(page.pull->indicator()->isVisible());
 
     // a second pull while the first runs starts nothing
-    drag(page.list->viewport(), QPoint(100, 40), 140);
+    dragDown(page.list->viewport(), QPoint(100, 40), 140);
     EXPECT_EQ(page.started, 1);
 
     // still turning while the refresh runs, past its shortest time
@@ -85,7 +78,7 @@ TEST(PullToRefresh, APullPastTheThresholdRefreshesOnceAndTheIndicatorTurnsUntilI
     EXPECT_EQ(finished.count(), 1);
 
     // and again once it is done
-    drag(page.list->viewport(), QPoint(100, 40), 140);
+    dragDown(page.list->viewport(), QPoint(100, 40), 140);
     EXPECT_EQ(page.started, 2);
 }
 
@@ -108,7 +101,7 @@ TEST(PullToRefresh, DragsThatAreNoPullLeaveTheContentAlone)
         Page page;
         page.list->verticalScrollBar()->setValue(c.scrollTo);
         QWidget* target = c.outside ? static_cast<QWidget*>(page.outside) : page.list->viewport();
-        drag(target, QPoint(60, c.distance < 0 ? 300 : 10), c.distance);
+        dragDown(target, QPoint(60, c.distance < 0 ? 300 : 10), c.distance);
         EXPECT_EQ(page.started, 0);
         EXPECT_FALSE(page.pull->isRefreshing());
         EXPECT_FALSE(page.pull->indicator()->isVisible());
@@ -134,18 +127,18 @@ TEST(PullToRefresh, APressIsStillAClickAndContentThatFitsCanBePulled)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicked.count(), 1);
     // a wobble within the slop is a click too
-    drag(button, QPoint(10, 10), 6);
+    dragDown(button, QPoint(10, 10), 6);
     EXPECT_EQ(clicked.count(), 2);
     EXPECT_EQ(started, 0);
 
     // a pull that starts on the button refreshes and does not click it
-    drag(button, QPoint(10, 10), 120);
+    dragDown(button, QPoint(10, 10), 120);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(clicked.count(), 2);
     // without a busy test the indicator turns for its shortest time only
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, PullToRefresh::kShortestSpinMs * 5));
 
-    drag(label, QPoint(10, 5), 120);
+    dragDown(label, QPoint(10, 5), 120);
     EXPECT_EQ(started, 2);
 }
 
@@ -171,7 +164,7 @@ TEST(PullToRefresh, TheSmallScreenListIsPulledOnItsEmptyViewTooAndTurnsWhileItLo
 
     auto* empty = list.findChild<QLabel*>(QStringLiteral("listEmptyText"));
     ASSERT_TRUE(empty && empty->isVisible());
-    drag(empty, QPoint(20, 5), 140);
+    dragDown(empty, QPoint(20, 5), 140);
     EXPECT_EQ(started, 1);
     QTest::qWait(PullToRefresh::kShortestSpinMs + 200);
     EXPECT_TRUE(pull->isRefreshing()) << "turns while the list loads";
@@ -198,7 +191,7 @@ TEST(PullToRefresh, ARefreshWithAPauseOfItsOwnHoldsTheIndicatorForThatPause)
     qint64 endedAfter = -1;
     QObject::connect(pull, &PullToRefresh::refreshFinished, [&] { endedAfter = since.elapsed(); });
     since.start();
-    drag(&host, QPoint(20, 5), 120);
+    dragDown(&host, QPoint(20, 5), 120);
     ASSERT_TRUE(QTest::qWaitFor([&] { return endedAfter >= 0; }, 10000));
     EXPECT_GE(endedAfter, 800);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QWidget>
 
 #include "support/wait_for.h"
 
@@ -28,6 +29,17 @@ inline void settle()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A finger's or the mouse's drag down from `from` by `distance`, in steps:
+// what pulls a page to refresh it.
+inline void dragDown(QWidget* target, QPoint from = QPoint(40, 10), int distance = 140)
+{
+    QTest::mousePress(target, Qt::LeftButton, {}, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(target, from + QPoint(0, distance * i / steps), 5);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(0, distance));
 }
 
 } // namespace uitest

@@ -1,6 +1,7 @@
 #include "screens/home/recent_activities_screen.h"
 
 #include "components/filter_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
@@ -496,6 +497,7 @@ void RecentActivitiesScreen::buildSmallScreen()
     m_cardList->setObjectName(QStringLiteral("feedCards"));
     connect(m_cardList, &ActivityCardView::activityClicked, this, &RecentActivitiesScreen::openNotificationDetail);
     m_list->setMobileList(m_cardList);
+    new PullToRefresh(m_cardList, {[this] { QCoro::connect(onRefresh(), this, [] {}); }, [this] { return isLoading(); }, QColor()});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -979,6 +980,12 @@ void ActiveIssuesScreen::buildSmallScreen()
             openIssue(*issue);
     });
     m_list->setMobileList(m_mobileList);
+    // Only the shown list can be pulled; the indicator turns through the
+    // pause after the refresh while the list gives way to the loading view.
+    PullToRefresh::Options pull;
+    pull.start = [this] { forceRefresh(); };
+    pull.holdMs = 500;
+    new PullToRefresh(m_mobileList, pull);
 
     buildErrorView();
 

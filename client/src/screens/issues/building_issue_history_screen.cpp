@@ -4,6 +4,7 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -527,6 +528,8 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
             openIssue(*issue);
     });
     m_list->setMobileList(m_mobileList);
+    // the shown list can be pulled; the load's own loading view follows
+    new PullToRefresh(m_mobileList, {[this] { loadResolvedIssues(); }, [this] { return m_isLoading; }, QColor()});
 
     m_errorView = buildErrorView();
     auto* host = new QWidget;

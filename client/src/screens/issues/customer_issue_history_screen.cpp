@@ -1,6 +1,7 @@
 #include "screens/issues/customer_issue_history_screen.h"
 
 #include "components/card_grid.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -181,6 +182,12 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
             openIssue(*issue);
     });
     m_stack->addWidget(m_listView);
+    // The cards can be pulled, not the empty text; the indicator ends with
+    // the refresh's pause, before the answer is in.
+    PullToRefresh::Options pull;
+    pull.start = [this] { QCoro::connect(refreshData(), this, [] {}); };
+    pull.holdMs = 300;
+    new PullToRefresh(m_listView, pull);
     // At most 1200 wide, centred.
     host->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* centre = new QHBoxLayout;

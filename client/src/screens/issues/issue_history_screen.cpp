@@ -5,6 +5,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
@@ -816,6 +817,13 @@ void IssueHistoryScreen::buildSmallScreen()
             openIssue(*issue);
     });
     m_list->setMobileList(m_mobileList);
+    // Only the shown list can be pulled: a load (the cache may answer it)
+    // and the pause after it.
+    PullToRefresh::Options pull;
+    pull.start = [this] { QCoro::connect(refreshData(), this, [] {}); };
+    pull.busy = [this] { return m_isLoading || m_isRefreshing; };
+    pull.holdMs = 500;
+    new PullToRefresh(m_mobileList, pull);
 
     m_errorView = buildErrorView(false);
     auto* host = new QWidget;

@@ -6,6 +6,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "navigation/navigation_stack_manager.h"
@@ -656,6 +657,11 @@ void PendingApprovalScreen::buildSmallScreen()
         return true;
     });
     m_list->setMobileList(m_mobileList);
+    // the shown list can be pulled; its indicator stays for half a second
+    PullToRefresh::Options pull;
+    pull.start = [this] { loadPendingIssues(); };
+    pull.holdMs = 500;
+    new PullToRefresh(m_mobileList, pull);
 
     m_errorView = new QWidget;
     m_errorView->setObjectName(QStringLiteral("pendingMobileError"));

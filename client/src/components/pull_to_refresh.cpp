@@ -1,6 +1,7 @@
 #include "components/pull_to_refresh.h"
 
 #include "theme/app_colors.h"
+#include "utils/logger.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -190,12 +191,27 @@ void PullToRefresh::refresh()
     emit refreshStarted();
     if (m_options.start)
         m_options.start();
+    if (m_options.run)
+        QCoro::connect(runTask(m_options.run), this, [] {});
+}
+
+QCoro::Task<void> PullToRefresh::runTask(std::function<QCoro::Task<void>()> run)
+{
+    QPointer<PullToRefresh> self(this);
+    m_taskRunning = true;
+    try {
+        co_await run();
+    } catch (...) {
+        Logger::error(QStringLiteral("PullToRefresh - refresh failed"), std::current_exception());
+    }
+    if (self)
+        m_taskRunning = false;
 }
 
 void PullToRefresh::tick()
 {
     m_indicator->turn();
-    const bool busy = m_options.busy && m_options.busy();
+    const bool busy = m_taskRunning || (m_options.busy && m_options.busy());
     if (!busy && m_since.elapsed() >= qMax(kShortestSpinMs, m_options.holdMs))
         finish();
 }

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <QCoroTask>
+
 #include <functional>
 
 class QTimer;
@@ -29,6 +31,9 @@ public:
         // The indicator turns at least this long (a refresh that ends with a
         // pause of its own); never shorter than kShortestSpinMs.
         int holdMs = 0;
+        // A refresh that is a task, instead of `start`: the indicator turns
+        // until it has finished.
+        std::function<QCoro::Task<void>()> run;
     };
 
     static constexpr int kThreshold = 80;  // drag distance that refreshes
@@ -61,6 +66,7 @@ private:
     bool atTop(QWidget* receiver) const;
     void showPull(int distance);
     void tick();
+    QCoro::Task<void> runTask(std::function<QCoro::Task<void>()> run);
     void finish();
     void place();
 
@@ -73,6 +79,7 @@ private:
     bool m_tracking = false;
     bool m_pulling = false;
     bool m_refreshing = false;
+    bool m_taskRunning = false;
     QPoint m_pressAt;  // global
     int m_distance = 0;
 };

@@ -5,6 +5,7 @@
 #include "components/list_screen.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -194,4 +195,40 @@ TEST(PullToRefresh, ARefreshWithAPauseOfItsOwnHoldsTheIndicatorForThatPause)
     dragDown(&host, QPoint(20, 5), 120);
     ASSERT_TRUE(QTest::qWaitFor([&] { return endedAfter >= 0; }, 10000));
     EXPECT_GE(endedAfter, 800);
+}
+
+namespace {
+QCoro::Task<void> slowRefresh(bool* done)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(700));
+    *done = true;
+}
+QCoro::Task<void> failingRefresh()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    throw std::runtime_error("bağlantı yok");
+}
+} // namespace
+
+TEST(PullToRefresh, ARefreshTaskHoldsTheIndicatorUntilItEndsAndAFailureEndsItToo)
+{
+    QWidget host;
+    bool done = false;
+    bool failing = false;
+    PullToRefresh::Options o;
+    o.run = [&]() { return failing ? failingRefresh() : slowRefresh(&done); };
+    auto* pull = new PullToRefresh(&host, o);
+    host.resize(200, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    bool doneWhenFinished = false;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, [&] { doneWhenFinished = done; });
+    dragDown(&host, QPoint(20, 5), 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, 10000));
+    EXPECT_TRUE(doneWhenFinished) << "the indicator ended before the task";
+
+    failing = true;
+    dragDown(&host, QPoint(20, 5), 120);
+    EXPECT_TRUE(pull->isRefreshing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pull->isRefreshing(); }, 10000));
 }

@@ -8,6 +8,7 @@
 #include "components/data_table.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
@@ -299,6 +300,16 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     EXPECT_EQ(screen->mobileModel()->itemCount(), w.historyCount());
     EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
     historyShot(&w.navigator, "maintenance_history_small_rows.png");
+
+    // pulling the list reads the history again past its cache
+    PullToRefresh* pull = PullToRefresh::of(screen->mobileList());
+    ASSERT_TRUE(pull);
+    const int reads = w.b.calls("maintenance-operations", "getMaintenancesFiltered");
+    uitest::dragDown(screen->mobileList()->viewport());
+    EXPECT_TRUE(pull->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !pull->isRefreshing(); }));
+    EXPECT_EQ(w.b.calls("maintenance-operations", "getMaintenancesFiltered"), reads + 1);
+    EXPECT_EQ(screen->mobileModel()->itemCount(), w.historyCount());
 
     const QString technician = w.technicianWithHistory();
     AppDialog* dialog = screen->showFilterDialog();

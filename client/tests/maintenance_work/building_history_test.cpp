@@ -7,6 +7,7 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "navigation/navigation_stack_manager.h"
 #include "layouts/page_navigator.h"
@@ -217,6 +218,23 @@ TEST(BuildingMaintenanceHistory, TheSmallScreenShowsAFailureAndItsRefreshReloads
     ASSERT_TRUE(waitUntil([&] { return page->maintenances().size() == w.completed(); }));
     ASSERT_TRUE(waitUntil([&] { return !page->elevatorCache().isEmpty(); }));
     EXPECT_EQ(page->mobileModel()->itemCount(), w.completed());
+
+    // a pull loads again; one that fails keeps the list and tells why
+    CardGridView* list = page->listView()->mobileList();
+    PullToRefresh* pull = PullToRefresh::of(list);
+    ASSERT_TRUE(pull);
+    const int reads = w.b.calls("maintenance-operations", "getMaintenancesFiltered");
+    uitest::dragDown(list->viewport());
+    EXPECT_TRUE(pull->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return !pull->isRefreshing(); }));
+    EXPECT_EQ(w.b.calls("maintenance-operations", "getMaintenancesFiltered"), reads + 1);
+    w.b.server.faults().failAction("maintenance-operations", "getMaintenancesFiltered", "Function down", 503);
+    uitest::dragDown(list->viewport());
+    ASSERT_TRUE(waitUntil([&] {
+        return !pull->isRefreshing() && bmhSnack(page) == QStringLiteral("Bakım geçmişi yüklenirken hata oluştu");
+    }));
+    EXPECT_EQ(page->maintenances().size(), w.completed());
+    w.b.server.faults().clearAll();
 
     // the badge counts a technician, a date bound and a type other than "all"
     const struct {

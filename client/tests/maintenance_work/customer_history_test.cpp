@@ -4,6 +4,7 @@
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "screens/maintenance/customer_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
@@ -111,10 +112,13 @@ TEST(CustomerMaintenanceHistory, OwnMaintenancesNewestFirstSearchedAndRanged)
     EXPECT_EQ(screen->listView()->mobileEmptyText()->text(), QStringLiteral("Bakım kaydı bulunamadı"));
     screen->setSearch(QString());
 
-    // a refresh fetches anew and shows what the backend gained
+    // pulling the cards fetches anew and shows what the backend gained
     w.addMaintenance(QDateTime::currentDateTime().addSecs(3600), QStringLiteral("yeni"));
-    test::waitFor(screen->refreshData());
-    ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
+    PullToRefresh* pull = PullToRefresh::of(screen->cards());
+    ASSERT_TRUE(pull);
+    uitest::dragDown(screen->cards()->viewport());
+    EXPECT_TRUE(screen->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return fetched(*screen) && !pull->isRefreshing(); }));
     const QList<Maintenance> refreshed = screen->shownMaintenances();
     EXPECT_EQ(refreshed.size(), all + 1);
     EXPECT_TRUE(std::any_of(refreshed.begin(), refreshed.end(),

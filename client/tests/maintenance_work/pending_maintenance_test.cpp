@@ -6,6 +6,7 @@
 #include "components/card_grid.h"
 #include "components/filter_widgets.h"
 #include "components/list_screen.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
@@ -224,6 +225,14 @@ TEST(PendingMaintenance, SmallScreenFilterDialogChipsAndEmptyState)
     EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
     ASSERT_TRUE(waitUntil([&] { return !screen->elevatorCache().isEmpty(); }));
     pendingShot(&w.navigator, "pending_maintenance_small.png");
+
+    // pulling the list drops the elevator names and loads again; the indicator stays until it is done
+    PullToRefresh* pull = PullToRefresh::of(screen->cards());
+    ASSERT_TRUE(pull);
+    uitest::dragDown(screen->cards()->viewport());
+    EXPECT_TRUE(screen->elevatorCache().isEmpty());
+    EXPECT_TRUE(pull->isRefreshing());
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !pull->isRefreshing() && !screen->elevatorCache().isEmpty(); }));
 
     const auto choose = [](AppDialog* dialog, const char* name, const QString& value) {
         auto* box = dialog->findChild<QComboBox*>(name);

@@ -6,6 +6,7 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -633,6 +634,8 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
             openMaintenance(*m);
     });
     m_list->setMobileList(m_mobileList);
+    // the shown list can be pulled, not the empty state
+    new PullToRefresh(m_mobileList, {[this] { loadMaintenances(); }, [this] { return m_gate.isLoading(); }, QColor()});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));

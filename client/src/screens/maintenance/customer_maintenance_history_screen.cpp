@@ -5,6 +5,7 @@
 #include "components/icon_widgets.h"
 #include "components/list_screen.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "screens/maintenance/maintenance_date_tiles.h"
@@ -188,6 +189,10 @@ CustomerMaintenanceHistoryScreen::CustomerMaintenanceHistoryScreen(QString custo
             nav->push(m_deps.detailPage(m->id));
     });
     m_list->setMobileList(m_cards);
+    // the shown cards can be pulled, not the empty view
+    PullToRefresh::Options pull;
+    pull.run = [this] { return refreshData(); };
+    new PullToRefresh(m_cards, pull);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

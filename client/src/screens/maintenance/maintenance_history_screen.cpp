@@ -8,6 +8,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
@@ -973,6 +974,10 @@ void MaintenanceHistoryScreen::buildSmallScreen()
             openMaintenance(*m);
     });
     m_list->setMobileList(m_mobileList);
+    // the shown list can be pulled, not the empty state
+    PullToRefresh::Options pull;
+    pull.run = [this] { return refreshData(); };
+    new PullToRefresh(m_mobileList, pull);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));

@@ -4,6 +4,7 @@
 #include "components/card_grid.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -646,6 +647,10 @@ void PendingMaintenanceScreen::buildSmallScreen()
     m_cards = new CardGridView({.cardHeight = 150, .columns = 1, .wideColumns = 1, .gap = 16}, m_model);
     m_cards->setObjectName(QStringLiteral("pendingList"));
     m_list->setMobileList(m_cards);
+    // the shown list can be pulled, not the empty state
+    PullToRefresh::Options pull;
+    pull.run = [this] { return refreshData(); };
+    new PullToRefresh(m_cards, pull);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));

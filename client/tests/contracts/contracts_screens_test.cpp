@@ -8,6 +8,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
@@ -340,6 +341,25 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     EXPECT_EQ(body->shown(), body->cards());
     EXPECT_EQ(body->cards()->contractCount(), all);
     EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
+
+    // Pulling the cards, or the empty message in their place, loads the contracts anew.
+    const struct {
+        const char* search;
+        QWidget* surface;
+    } pulls[] = {{"", body->cards()}, {"zzzz-yok", body->emptyView()}};
+    for (const auto& pull : pulls) {
+        SCOPED_TRACE(pull.search);
+        screen->mobileSearch()->field()->setText(QString::fromUtf8(pull.search));
+        ASSERT_EQ(body->shown(), pull.surface);
+        PullToRefresh* refresher = PullToRefresh::of(pull.surface);
+        ASSERT_TRUE(refresher);
+        uitest::dragDown(pull.surface);
+        EXPECT_TRUE(screen->isLoading());
+        ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen) && !refresher->isRefreshing(); }, 30000));
+        EXPECT_EQ(body->shown(), pull.surface);
+    }
+    screen->mobileSearch()->field()->clear();
+    EXPECT_EQ(body->cards()->contractCount(), all);
 
     // Typing narrows the cards and lights the badge; the clear button brings them back.
     QTest::keyClicks(screen->mobileSearch()->field(), QStringLiteral("moda"));

@@ -6,6 +6,7 @@
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/mobile_required_dialog.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -754,6 +755,12 @@ void ContractsListScreen::buildSmallScreen()
                                    .onRetry = [this] { startLoad(true); },
                                    .onView = [this](const Contract& c) { viewContract(c); }});
     column->addWidget(m_body, 1);
+    // the list and the empty message in its place can be pulled, not the loading or error views
+    for (QWidget* surface : {static_cast<QWidget*>(m_body->cards()), m_body->emptyView()}) {
+        PullToRefresh::Options pull;
+        pull.run = [this] { return loadContracts(true); };
+        new PullToRefresh(surface, pull);
+    }
     auto* centring = new QHBoxLayout;
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(centred, 1);

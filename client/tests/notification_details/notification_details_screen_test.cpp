@@ -5,6 +5,7 @@
 #include "home/home_world.h"
 
 #include "components/detail_card.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_entry.h"
@@ -176,11 +177,19 @@ TEST(NotificationDetailsScreen, CacheServesReopenAndRefresh)
     w.b.server.sql("UPDATE internal.activity_log SET title = 'Değişti' WHERE id = $1::uuid", {id.toUtf8()});
     auto again = w.desktop(id);
     EXPECT_EQ(w.label(again.get(), "notificationTitle"), "Önbellek");
-    test::waitFor(again->loadNotificationDetails());
+    // pulling the content down reloads through the cache
+    const auto pullDown = [&] {
+        uitest::settle();  // the body just built is shown
+        QScrollArea* scroll = again->scrollArea();
+        ASSERT_TRUE(scroll && PullToRefresh::of(scroll) && scroll->isVisible());
+        uitest::dragDown(scroll->viewport());
+        ASSERT_TRUE(waitUntil([&] { return again->state() == NotificationDetailsScreen::State::shown; }));
+    };
+    pullDown();
     EXPECT_EQ(w.label(again.get(), "notificationTitle"), "Önbellek");
     // past the cache the backend's row shows
     w.b.registry.get<ManagerNotificationService>().clearNotificationCache(id);
-    test::waitFor(again->loadNotificationDetails());
+    pullDown();
     EXPECT_EQ(w.label(again.get(), "notificationTitle"), "Değişti");
 }
 

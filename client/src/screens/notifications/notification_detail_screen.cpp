@@ -2,6 +2,7 @@
 
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "enums/user_role.h"
 #include "layouts/page_navigator.h"
@@ -142,6 +143,12 @@ void NotificationDetailsScreen::render()
                                    .arg(AppColors::css(AppColors::background)));
         m_scroll = verticalScrollArea(content, nullptr);
         m_scroll->setObjectName(QStringLiteral("notificationDetailScroll"));
+        {
+            // the cache answers a pull within its time without asking the backend
+            PullToRefresh::Options pull;
+            pull.run = [this] { return loadNotificationDetails(); };
+            new PullToRefresh(m_scroll, pull);
+        }
         m_body = m_scroll;
         break;
     }

@@ -442,4 +442,12 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
     EXPECT_FALSE(texts.contains("Teknisyen Rolü"));
     EXPECT_TRUE(screen->content()->findChildren<QPushButton*>().isEmpty()); // nothing that changes anything
     viewShot(&pages, "customer_building_detail_small.png");
+
+    // pulling the page down loads the building again
+    QWidget* page = screen->findChild<QWidget*>(QStringLiteral("customerBuildingDetailContent"));
+    ASSERT_TRUE(page);
+    uitest::dragDown(page);
+    EXPECT_TRUE(screen->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
+    EXPECT_TRUE(screen->shownTexts().contains("Teknisyen Bilgileri"));
 }

@@ -2,6 +2,7 @@
 
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -144,6 +145,9 @@ void CustomerBuildingDetailScreen::build()
     m_contentColumn->setContentsMargins(16, 16, 16, 16);
     m_contentColumn->setSpacing(12);
     m_scroll = BDP::scrollPage(m_content, this);
+    PullToRefresh::Options pull;
+    pull.run = [this] { return loadBuilding(); };
+    new PullToRefresh(m_scroll, pull);
     m_stack->addWidget(m_loadingView);
     m_stack->addWidget(m_scroll);
     auto* layout = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "components/data_table.h"
 #include "components/grouped_table.h"
 #include "components/progress_dialog.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
@@ -32,6 +33,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/maintenance_service.h"
+#include "ui/pull_gesture.h"
 #include "utils/city_data_helper.h"
 
 #include <QAbstractButton>
@@ -650,6 +652,43 @@ TEST(BuildingDetailScreen, SmallScreenPushesItsPagesAndReloadsWhenTheyCloseWithA
                                    "ReassignBuildingManagerScreen", "CustomerDetailScreen", "AddOutsideElevatorScreen",
                                    "BuildingMaintenanceHistoryScreen", "BuildingIssueHistoryScreen",
                                    "ElevatorDetailScreen"}));
+}
+
+TEST(BuildingDetailScreen, APullReadsTheBuildingPastTheCacheOnBothFormsAndTurnsUntilItIsRead)
+{
+    BuildingWorld w;
+    const Building building = w.buildingWhere("status = 'active' AND is_active AND id IN (SELECT building_id FROM public.elevators)");
+    w.routes.navigateToBuildingDetail(building);
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "small screen");
+        auto screen = w.detail(building, desktop);
+        // The building is in the cache: a load that may use it asks nobody.
+        const int reads = w.b.calls("building-operations", "getBuildingDetails");
+        ASSERT_TRUE(test::waitFor(screen->refreshBuildingData(true)));
+        ASSERT_EQ(w.b.calls("building-operations", "getBuildingDetails"), reads);
+        const qsizetype histories = w.b.server.tableRequests("maintenances").size();
+
+        auto* pull = screen->findChild<PullToRefresh*>();
+        ASSERT_TRUE(pull);
+        std::optional<bool> loadingAtTheEnd;
+        QObject::connect(pull, &PullToRefresh::refreshFinished, screen.get(),
+                         [&] { loadingAtTheEnd = screen->isRefreshing() || screen->isLoadingData(); });
+        // longer than the indicator's shortest turn
+        w.b.server.faults().delayAction("building-operations", "getBuildingDetails", std::chrono::milliseconds(1500));
+        uitest::pullDown(pull->host());
+        ASSERT_TRUE(waitUntil([&] { return w.b.calls("building-operations", "getBuildingDetails") > reads; }, 20000));
+        // The shown data stays under its badge while it is read again.
+        EXPECT_TRUE(screen->isRefreshing());
+        EXPECT_TRUE(screen->findChild<QLabel*>("refreshBadge")->isVisible());
+        EXPECT_TRUE(pull->indicator()->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return loadingAtTheEnd.has_value(); }, 20000));
+        EXPECT_FALSE(*loadingAtTheEnd) << "the indicator stopped before the building was read";
+        EXPECT_FALSE(pull->indicator()->isVisible());
+        EXPECT_EQ(w.b.calls("building-operations", "getBuildingDetails"), reads + 1);
+        // the recent history is not read again
+        EXPECT_EQ(w.b.server.tableRequests("maintenances").size(), histories);
+        w.b.server.faults().clearAll();
+    }
 }
 
 TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerAndHandsTheBuildingOverInOneStep)

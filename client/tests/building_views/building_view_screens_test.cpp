@@ -7,6 +7,7 @@
 
 #include "components/custom_button.h"
 #include "components/filter_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "providers/technician_provider.h"
@@ -27,6 +28,7 @@
 #include "services/customer_service.h"
 #include "services/maintenance_service.h"
 #include "components/snack_bar.h"
+#include "ui/pull_gesture.h"
 #include "widgets/app_bars.h"
 
 #include <QLineEdit>
@@ -330,10 +332,47 @@ TEST(TechnicianBuildingDetailScreen, AFailedLoadShowsTheErrorViewAndTheRetryLoad
     EXPECT_TRUE(SnackBar::currentIn(screen.get())->message().startsWith("Bina bilgileri yüklenirken hata oluştu: "));
     EXPECT_EQ(screen->historyLoads(), 0);
     const int loads = w.b.calls("building-operations", "getBuildingDetails");
+    // only the building's page is pulled, not the error view
+    uitest::pullDown(screen->findChild<QWidget*>("technicianBuildingDetailError"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(w.b.calls("building-operations", "getBuildingDetails"), loads);
     screen->findChild<QPushButton*>("detailRetry")->click();
     ASSERT_TRUE(waitUntil([&] { return w.b.calls("building-operations", "getBuildingDetails") > loads; }, 30000));
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 30000));
     EXPECT_TRUE(screen->hasError());
+}
+
+TEST(TechnicianBuildingDetailScreen, APullLoadsTheBuildingAgainBehindTheLoadingViewUntilItsReadsAreDone)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    const QString id = w.text("SELECT id::text FROM public.buildings WHERE manager_id IS NOT NULL ORDER BY name LIMIT 1");
+    PageNavigator pages;
+    pages.resize(420, 900);
+    auto* screen = new TechnicianBuildingDetailScreen(id, w.detailDeps());
+    pages.push(screen);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && !screen->isLoadingHistory() && screen->historyLoads() > 0; },
+                          30000));
+    auto* pull = screen->findChild<PullToRefresh*>();
+    ASSERT_TRUE(pull);
+    const int reads = w.b.calls("building-operations", "getBuildingDetails");
+    const int histories = screen->historyLoads();
+    std::optional<bool> loadingAtTheEnd;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, screen,
+                     [&] { loadingAtTheEnd = screen->isLoading(); });
+    // longer than the indicator's shortest turn
+    w.b.server.faults().delayAction("building-operations", "getBuildingDetails", std::chrono::milliseconds(1500));
+    uitest::pullDown(pull->host());
+    EXPECT_TRUE(screen->isLoading());
+    EXPECT_FALSE(screen->content()->isVisible()) << "the loading view takes the page's place at once";
+    ASSERT_TRUE(waitUntil([&] { return loadingAtTheEnd.has_value(); }, 30000));
+    EXPECT_FALSE(*loadingAtTheEnd) << "the pull ended before the building was read";
+    EXPECT_EQ(w.b.calls("building-operations", "getBuildingDetails"), reads + 1);
+    EXPECT_TRUE(screen->content()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return screen->historyLoads() > histories; }, 30000));
+    w.b.server.faults().clearAll();
 }
 
 TEST(TechnicianReassignBuildingManagerScreen, ThePrimaryTechnicianHandsHisBuildingToAnotherBuildingManager)

@@ -5,12 +5,14 @@
 #include "functions/fault_injection.h"
 
 #include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "screens/chat/chat_list_screen.h"
 #include "screens/chat/chat_options.h"
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
+#include "ui/pull_gesture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +194,27 @@ TEST(ChatListScreen, ATechnicianWithoutConversationsSeesTheEmptyStateAndStartsOn
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return list->conversations().size() == 1; }));
     shot(nav.get(), "chat_list_mobile.png");
+
+    // Pulling the list down asks the backend again and turns until the list
+    // is delivered; a pull that rests longer than a long press opens no options.
+    PullToRefresh* pull = PullToRefresh::of(list->listView());
+    ASSERT_TRUE(pull);
+    int delivered = 0;
+    // listening asks for the list once more
+    w.chat().getConversationsStream().listen(list, [&](const QList<ChatConversation>&) { ++delivered; });
+    ASSERT_TRUE(waitUntil([&] { return delivered > 0; }));
+    const int reads = w.b.calls("chat-operations", "getConversations");
+    std::optional<int> deliveredAtTheEnd;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, list, [&] { deliveredAtTheEnd = delivered; });
+    // every read answers later than the indicator's shortest turn
+    w.b.server.faults().delayAction("chat-operations", "getConversations", std::chrono::milliseconds(1500));
+    uitest::pullDown(list->listView(), QPoint(60, 30), 140, 700);
+    const int deliveredAtRelease = delivered;
+    EXPECT_FALSE(shownTopLevel<ConversationOptionsSheet>());
+    ASSERT_TRUE(waitUntil([&] { return deliveredAtTheEnd.has_value(); }));
+    EXPECT_GT(*deliveredAtTheEnd, deliveredAtRelease) << "the pull ended before the list was delivered";
+    EXPECT_GT(w.b.calls("chat-operations", "getConversations"), reads);
+    w.b.server.faults().clearAll();
 }
 
 TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)

@@ -6,6 +6,7 @@
 #include "home/home_world.h"
 
 #include "components/detail_card.h"
+#include "components/pull_to_refresh.h"
 #include "documents/document_assets.h"
 #include "layouts/page_navigator.h"
 #include "screens/contracts/contract_renewal_pdf.h"
@@ -19,6 +20,7 @@
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "support/fake_connectivity.h"
+#include "ui/pull_gesture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 using namespace home_test;
@@ -491,8 +494,23 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     EXPECT_DOUBLE_EQ(*screen->totalMonthlyFee(), before - 2750 + 1250.5);
     renewalShot(&w.navigator, "contract_renewal_info_step.png");
 
-    // a typed fee survives a refresh
-    test::waitFor(screen->refresh());
+    // Pulling the information step down reads its data again, the manager
+    // from the backend; the indicator turns until all three are read, and a
+    // typed fee survives.
+    auto* scroll = screen->findChild<QScrollArea*>("renewalScroll");
+    PullToRefresh* pull = PullToRefresh::of(scroll);
+    ASSERT_TRUE(pull);
+    const int managerReads = w.b.calls("building-operations", "getBuildingManager");
+    std::optional<bool> loadingAtTheEnd;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, screen, [&] { loadingAtTheEnd = screen->isLoading(); });
+    // longer than the indicator's shortest turn
+    w.b.server.faults().delayAction("building-operations", "getBuildingManager", std::chrono::milliseconds(1500));
+    uitest::pullDown(scroll);
+    EXPECT_TRUE(screen->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return loadingAtTheEnd.has_value(); }, 30000));
+    EXPECT_FALSE(*loadingAtTheEnd) << "the pull ended before the step was read";
+    EXPECT_EQ(w.b.calls("building-operations", "getBuildingManager"), managerReads + 1);
+    w.b.server.faults().clearAll();
     EXPECT_EQ(screen->feeField("E-000000101")->text(), "1.250,50");
 
     // an unreadable fee keeps the page on the information step
@@ -505,6 +523,10 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     ASSERT_EQ(screen->currentStep(), 1);
     ContractRenewalReviewStep* review = screen->reviewStep();
     ASSERT_TRUE(review);
+    // the review step is not pulled
+    uitest::pullDown(scroll);
+    EXPECT_FALSE(screen->isLoading());
+    EXPECT_EQ(w.b.calls("building-operations", "getBuildingManager"), managerReads + 1);
 
     // no approval without both signatures
     review->findChild<QCheckBox*>("approvalBox")->click();

@@ -1,6 +1,7 @@
 // The manager home over the demo firm: the dashboard's figures against the
 // database, the table of the newest activities, the refresher's takeover,
-// the manual refresh, the monthly report check and the sign-out.
+// the manual refresh and the pull that runs it, the monthly report check and
+// the sign-out.
 #include "home_world.h"
 
 #include "components/dashboard_card.h"
@@ -14,8 +15,10 @@
 #include "services/manager_notification_service.h"
 #include "services/manager_service.h"
 #include "services/technician_report_service.h"
+#include "ui/pull_gesture.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 using namespace home_test;
 
@@ -40,11 +43,26 @@ struct ManagerHomeWorld : HomeWorld {
         d.clock = std::move(clock);
         return d;
     }
+    BackgroundDashboardService& refresher() { return b.registry.get<BackgroundDashboardService>(); }
 };
 
 bool figuresShown(ManagerHomeScreen& home)
 {
     return !home.dashboardStats().isEmpty() && !home.recentActivities().isEmpty();
+}
+
+// A shown home once its first loads and the refresher's first updates have
+// landed; null when they never do.
+std::unique_ptr<ManagerHomeScreen> settledHome(ManagerHomeWorld& w)
+{
+    auto home = std::make_unique<ManagerHomeScreen>(w.deps());
+    home->resize(1400, 900);
+    home->show();
+    BackgroundDashboardService& refresher = w.refresher();
+    const bool settled = waitUntil([&] {
+        return figuresShown(*home) && !refresher.isUpdatingStats() && !refresher.isUpdatingActivities();
+    });
+    return settled ? std::move(home) : nullptr;
 }
 
 } // namespace
@@ -115,13 +133,11 @@ TEST(ManagerHome, TheRefresherTakesOverFiguresButNeverTheTableAndTheManualRefres
 {
     ManagerHomeWorld w;
     w.signIn("manager");
-    BackgroundDashboardService& refresher = w.b.registry.get<BackgroundDashboardService>();
+    BackgroundDashboardService& refresher = w.refresher();
     {
-        ManagerHomeScreen home(w.deps());
-        home.resize(1400, 900);
-        home.show();
-        ASSERT_TRUE(waitUntil([&] { return figuresShown(home) && !refresher.isUpdatingStats() &&
-                                          !refresher.isUpdatingActivities(); }));
+        const std::unique_ptr<ManagerHomeScreen> shown = settledHome(w);
+        ASSERT_TRUE(shown);
+        ManagerHomeScreen& home = *shown;
         EXPECT_TRUE(refresher.isRunning());
         EXPECT_FALSE(refresher.hasTimers()) << "no manual refresh yet";
         const QList<ManagerActivityItem> table = home.recentActivities();
@@ -148,6 +164,32 @@ TEST(ManagerHome, TheRefresherTakesOverFiguresButNeverTheTableAndTheManualRefres
     again.show();
     ASSERT_TRUE(waitUntil([&] { return refresher.isRunning(); }));
     EXPECT_TRUE(refresher.hasTimers());
+}
+
+TEST(ManagerHome, PullingTheDashboardRefreshesByHandAndTheIndicatorTurnsUntilTheRefreshEnds)
+{
+    ManagerHomeWorld w;
+    w.signIn("manager");
+    const std::unique_ptr<ManagerHomeScreen> shown = settledHome(w);
+    ASSERT_TRUE(shown);
+    ManagerHomeScreen& home = *shown;
+    BackgroundDashboardService& refresher = w.refresher();
+    QScrollArea* scroll = home.dashboard()->scrollArea();
+    ASSERT_TRUE(PullToRefresh::of(scroll));
+    ASSERT_FALSE(refresher.hasManualRefresh());
+
+    // The figures are read afresh, the elevators only after the indicator's
+    // shortest turn, so a turn that ignored the refresh ends first.
+    w.b.cache().clearAll();
+    w.b.server.faults().delayAction("elevator-operations", "getActiveElevators",
+                                    std::chrono::milliseconds(3 * PullToRefresh::kShortestSpinMs));
+    bool refreshingAtFinish = true;
+    const uitest::PullOutcome pulled = uitest::pullToRefresh(scroll, [&] { refreshingAtFinish = home.isRefreshing(); });
+    w.b.server.faults().clearAll();
+    EXPECT_TRUE(pulled.started);
+    EXPECT_TRUE(pulled.finished);
+    EXPECT_FALSE(refreshingAtFinish);
+    EXPECT_TRUE(refresher.hasManualRefresh()) << "the pull is the manual refresh";
 }
 
 TEST(ManagerHome, TheMonthlyReportCheckGeneratesOnlyWhenThePreviousMonthIsMissing)

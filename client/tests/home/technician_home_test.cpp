@@ -1,10 +1,12 @@
 // The technician home over the demo firm: how the month's figures are read
 // and reused, the notes' lists, the sign-out on the back action, the QR
-// session's question, and a picture of the home.
+// session's question, the pull that reloads it all, and a picture of the
+// home.
 #include "home_world.h"
 
 #include "components/common_header.h"
 #include "layouts/page_navigator.h"
+#include "layouts/page_scaffold.h"
 #include "screens/home/technician_home_screen.h"
 #include "services/chat/chat_service.h"
 #include "services/core/backend_client.h"
@@ -15,6 +17,7 @@
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/manager_notification_service.h"
+#include "ui/pull_gesture.h"
 #include "widgets/app_navigation_drawer.h"
 
 #include <QLabel>
@@ -82,6 +85,17 @@ struct TechnicianWorld : HomeWorld {
                          {technicianId.toUtf8(), QByteArray(reportData)});
     }
     int buildingCalls() const { return b.calls("building-operations", "getTechnicianBuildingStatistics"); }
+
+    PageNavigator navigator;
+    // The home on a phone once its month's figures are read; null when they never are.
+    TechnicianHomeScreen* openHome()
+    {
+        auto* home = new TechnicianHomeScreen(deps());
+        navigator.push(home);
+        navigator.resize(412, 880);
+        navigator.QWidget::show();
+        return waitUntil([home] { return home->data().statisticsTime.has_value(); }, test::kPatienceMs) ? home : nullptr;
+    }
 };
 
 } // namespace
@@ -178,12 +192,9 @@ TEST(TechnicianHome, NotesOfTodayIncludeTheOverdueOnesAndCompletedNotesCountNowh
 TEST(TechnicianHome, TheHomeShowsItsFiguresAndAsksBeforeLeavingOrScanningAgain)
 {
     TechnicianWorld w;
-    PageNavigator navigator;
-    auto* home = new TechnicianHomeScreen(w.deps());
-    navigator.push(home);
-    navigator.resize(412, 880);
-    navigator.QWidget::show();
-    ASSERT_TRUE(waitUntil([&] { return home->data().statisticsTime.has_value(); }, test::kPatienceMs));
+    PageNavigator& navigator = w.navigator;
+    TechnicianHomeScreen* home = w.openHome();
+    ASSERT_TRUE(home);
     EXPECT_FALSE(home->isWide());
     const QString figures = QStringLiteral("%1/%2").arg(home->data().completedPeriodic).arg(home->data().duePeriodic);
     const auto figuresShown = [&] {
@@ -294,4 +305,35 @@ TEST(TechnicianHome, TheUnreadChatCountComesFromTheConversationsAndFollowsNewMes
     say("Acil!");
     EXPECT_TRUE(waitUntil([&] { return data.unreadMessageCount == unread + 1; }, test::kPatienceMs));
     EXPECT_GE(redraws, 2);
+}
+
+TEST(TechnicianHome, PullingTheColumnReloadsEverythingAndTheIndicatorTurnsUntilTheLoadEnds)
+{
+    TechnicianWorld w;
+    TechnicianHomeScreen* home = w.openHome();
+    ASSERT_TRUE(home);
+    w.b.settle();
+    auto* pull = home->findChild<PullToRefresh*>();
+    ASSERT_TRUE(pull);
+    EXPECT_TRUE(pull->host()->isAncestorOf(home->content())) << "the content column pulls";
+    EXPECT_FALSE(pull->host()->isAncestorOf(home->scaffold()->appBar()));
+
+    // A new fault of the technician; its read answers only after the
+    // indicator's shortest turn, so a turn that ignored the load ends first.
+    const int before = home->data().activeIssueCount;
+    w.b.server.sql("INSERT INTO public.issues (elevator_id, title, description, status, technician_id) "
+                   "SELECT id, 'yeni', 'Kapı kapanmıyor', 'faulty', $1::uuid FROM public.elevators ORDER BY id LIMIT 1",
+                   {w.technicianId.toUtf8()});
+    w.b.server.faults().delayAction("issue-operations", "getIssuesByTechnician",
+                                    std::chrono::milliseconds(3 * PullToRefresh::kShortestSpinMs));
+    w.b.server.clearRequests();
+    int atFinish = before;
+    const uitest::PullOutcome pulled =
+        uitest::pullToRefresh(pull->host(), [&] { atFinish = home->data().activeIssueCount; });
+    w.b.server.faults().clearAll();
+    EXPECT_TRUE(pulled.started);
+    EXPECT_TRUE(pulled.finished);
+    EXPECT_EQ(atFinish, before + 1) << "the indicator stops only when the full load has ended";
+    // the full load: the notes are read again as well
+    EXPECT_EQ(w.b.calls("technician-notes-operations", "getNotes"), 1);
 }

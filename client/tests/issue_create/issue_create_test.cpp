@@ -12,9 +12,11 @@
 #include "components/form_fields.h"
 #include "components/issue_severity_picker.h"
 #include "components/manager_search_field.h"
+#include "components/pull_to_refresh.h"
 #include "components/stepper.h"
 #include "navigation/navigation_stack_manager.h"
 #include "screens/issues/issue_create_screen.h"
+#include "ui/pull_gesture.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -150,6 +152,7 @@ TEST(CreateIssueScreen, EachStepChecksItsFieldsBeforeGoingOn)
     WizardWorld w;
     const QStringList t = w.target();
     CreateIssueScreen* s = w.open(true);
+    EXPECT_FALSE(s->findChild<PullToRefresh*>()) << "the desktop offers no refresh";
     // step 1 with nothing, then with a text that names no chosen manager
     struct Case {
         const char* name;
@@ -352,7 +355,20 @@ TEST(CreateIssueScreen, SmallScreenRefreshDropsTheBuildingAndTheSubmissionSaysSo
     ASSERT_TRUE(QCoro::waitFor(s->stepper()->next()));
     s->chooseTechnician(w.technician(0));
     w.shot(s, "create_issue_page_step3.png");
-    QCoro::waitFor(s->refreshAllData());
+    // Pulling the step down refreshes past the cache; the indicator turns until the refresh is done.
+    auto* pull = s->findChild<PullToRefresh*>();
+    ASSERT_TRUE(pull);
+    const int reads = w.b.calls("customer-operations", "getActiveBuildingManagers");
+    std::optional<QString> snackAtTheEnd;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, s, [&] { snackAtTheEnd = snackOf(s); });
+    // longer than the indicator's shortest turn
+    w.b.server.faults().delayAction("customer-operations", "getActiveBuildingManagers", std::chrono::milliseconds(1500));
+    uitest::pullDown(pull->host());
+    EXPECT_TRUE(s->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return snackAtTheEnd.has_value(); }));
+    EXPECT_EQ(*snackAtTheEnd, "✅ Veriler başarıyla yenilendi") << "the pull ended before the refresh";
+    EXPECT_EQ(w.b.calls("customer-operations", "getActiveBuildingManagers"), reads + 1);
+    w.b.server.faults().clearAll();
     EXPECT_EQ(snackOf(s), "✅ Veriler başarıyla yenilendi");
     EXPECT_FALSE(s->selectedBuildingId());
     EXPECT_FALSE(s->selectedElevatorId());

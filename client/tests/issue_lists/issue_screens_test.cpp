@@ -21,6 +21,7 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/issue_service.h"
+#include "ui/pull_gesture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -563,10 +564,36 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     ASSERT_TRUE(waitUntil([&] { return screen.summaryCount("Devam Eden") && screen.summaryCount("Devam Eden")->text() == "2"; }));
     EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE title = 'Bugün' AND status = 'inProgress'"), 1);
 
-    // A refresh within five minutes reads nothing again.
-    screen.setupStream();
-    ASSERT_TRUE(waitUntil([&] { return !screen.isLoading(); }));
+    // A pull within five minutes reads nothing again.
+    auto* pull = screen.findChild<PullToRefresh*>();
+    ASSERT_TRUE(pull);
+    uitest::pullDown(screen.listView());
+    ASSERT_TRUE(waitUntil([&] { return !pull->isRefreshing(); }));
     EXPECT_EQ(screen.fullLoads(), loads);
+
+    // Later it reads the list again, behind the loading view, and turns until the list is there.
+    screen.ageLastLoad(AssignedIssuesScreen::kReloadSeconds);
+    const int reads = w.b.calls("issue-operations", "getAllIssues");
+    std::optional<bool> loadingAtTheEnd;
+    QObject::connect(pull, &PullToRefresh::refreshFinished, &screen, [&] { loadingAtTheEnd = screen.isLoading(); });
+    // longer than the indicator's shortest turn
+    w.b.server.faults().delayAction("issue-operations", "getAllIssues", std::chrono::milliseconds(1500));
+    uitest::pullDown(screen.listView());
+    EXPECT_TRUE(screen.isLoading());
+    EXPECT_EQ(screen.shownBody(), screen.loadingView());
+    ASSERT_TRUE(waitUntil([&] { return loadingAtTheEnd.has_value(); }));
+    EXPECT_FALSE(*loadingAtTheEnd) << "the pull ended before the list was read";
+    EXPECT_EQ(screen.fullLoads(), loads + 1);
+    EXPECT_GT(w.b.calls("issue-operations", "getAllIssues"), reads);
+    EXPECT_EQ(screen.shownBody(), screen.listView());
+    w.b.server.faults().clearAll();
+
+    // The empty view is no list: it has no pull.
+    screen.setSearch("zzzz-yok");
+    ASSERT_EQ(screen.shownBody(), screen.emptyView());
+    uitest::pullDown(screen.emptyView());
+    EXPECT_FALSE(pull->isRefreshing());
+    EXPECT_FALSE(screen.isLoading());
 }
 
 TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)

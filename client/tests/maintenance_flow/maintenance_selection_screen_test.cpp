@@ -1,12 +1,13 @@
 // The technician's maintenance list through the real local backend with the
 // demo firm: the five requests of a load and the 300 s reuse, the groups and
 // figures, filters and search, the change stream, the building-name lookups
-// with their fallback, and what selecting an entry opens.
+// with their fallback, what selecting an entry opens, and the list's pull.
 #include "maintenance_run/maintenance_run_world.h"
 
 #include "components/filter_widgets.h"
 #include "screens/maintenance_run/maintenance_selection_screen.h"
 #include "services/maintenance_service.h"
+#include "ui/pull_gesture.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -303,4 +304,53 @@ TEST(MaintenanceSelectionScreen, FollowsTheChangeStreamAndOpensWhatAnEntryIs)
     EXPECT_FALSE(w.openedArgs.at(1).value("isDesktop").toBool());
     w.navigator.pop(false);
     uitest::settle();
+}
+
+TEST(MaintenanceSelectionScreen, PullingTheListLoadsAgainPastTheReuseButTheEmptyViewDoesNotPull)
+{
+    SelectionWorld w;
+    w.newMaintenance("assigned"); // both lists hold something: the reuse applies
+    QDateTime clock = QDateTime::currentDateTime();
+    MaintenanceSelectionDeps deps = w.selectionDeps();
+    deps.now = [&clock] { return clock; };
+    auto* screen = new MaintenanceSelectionScreen(deps, ScreenContext::page(&w.b.registry));
+    w.navigator.push(screen);
+    // the load, then the change stream's first list, which reads the visits again
+    ASSERT_TRUE(waitUntil([&] { return screen->fullLoads() == 1 && !screen->isLoading() && screen->changeEvents() > 0; }));
+    uitest::settle();
+    auto* pull = screen->findChild<PullToRefresh*>();
+    ASSERT_TRUE(pull);
+    QWidget* list = pull->host();
+    ASSERT_TRUE(list->isVisible());
+
+    // within 300 s the pull fetches nothing
+    w.b.server.clearRequests();
+    uitest::PullOutcome pulled = uitest::pullToRefresh(list);
+    EXPECT_TRUE(pulled.started);
+    EXPECT_TRUE(pulled.finished);
+    EXPECT_EQ(screen->fullLoads(), 1);
+    EXPECT_TRUE(w.b.server.functionCalls("maintenance-operations").isEmpty());
+
+    // later it is a full load; the overviews answer only after the
+    // indicator's shortest turn, so a turn that ignored the load ends first
+    clock = clock.addSecs(MaintenanceSelectionScreen::reuseSeconds + 1);
+    w.b.server.faults().delayAction("periodic-operations", "getTechnicianElevatorMaintenanceStatus",
+                                    std::chrono::milliseconds(3 * PullToRefresh::kShortestSpinMs));
+    int loadsAtFinish = 0;
+    pulled = uitest::pullToRefresh(list, [&] { loadsAtFinish = screen->fullLoads(); });
+    w.b.server.faults().clearAll();
+    EXPECT_TRUE(pulled.started);
+    EXPECT_TRUE(pulled.finished);
+    EXPECT_EQ(loadsAtFinish, 2);
+    EXPECT_EQ(w.b.server.functionCalls("periodic-operations", "getTechnicianElevatorMaintenanceStatus").size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+
+    // a search that finds nothing shows the empty view, which has no pull
+    test::waitFor(screen->applySearch(QStringLiteral("hiçbir bakımda geçmeyen metin")));
+    ASSERT_TRUE(screen->emptyView()->isVisible());
+    clock = clock.addSecs(MaintenanceSelectionScreen::reuseSeconds + 1);
+    QSignalSpy started(pull, &PullToRefresh::refreshStarted);
+    uitest::pullDown(screen->emptyView());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(screen->fullLoads(), 2);
 }

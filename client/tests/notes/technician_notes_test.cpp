@@ -1,5 +1,6 @@
 // The technician's note screens over the demo firm: the list with its
-// filters and completion marks, the detail, the editor and the agenda.
+// filters and completion marks, the detail, the editor and the agenda with
+// its pull.
 #include "notes_world.h"
 
 #include "components/agenda_calendar.h"
@@ -11,6 +12,7 @@
 #include "screens/notes/technician_agenda_screen.h"
 #include "screens/notes/technician_notes_screen.h"
 #include "services/interfaces/i_technician_note_service.h"
+#include "ui/pull_gesture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -317,4 +319,55 @@ TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
     EXPECT_TRUE(agenda->errorMessage().isEmpty());
     EXPECT_EQ(agenda->loadedNotes().size(), 1 + w.count("SELECT count(*) FROM public.technician_notes WHERE technician_id = '" +
                                                         w.techId.toUtf8() + "' AND add_to_agenda AND title <> 'Yağ kontrolü'"));
+}
+
+TEST(TechnicianAgenda, PullingTheContentReloadsQuietly)
+{
+    // The pull reads the agenda again without the loading or error view; the
+    // read answers only after the indicator's shortest turn, so a turn that
+    // ignored the reload ends first.
+    const struct {
+        const char* name;
+        const char* refusal; // none: the read succeeds
+    } cases[] = {{"a note planned meanwhile", nullptr}, {"a refused read", "Kilitli"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TechWorld w;
+        auto* agenda = new TechnicianAgendaScreen(w.techId, w.b.registry.get<EdgeFunctionService>(), w.pageMaker(),
+                                                  ScreenContext::page(&w.b.registry));
+        w.show(agenda);
+        ASSERT_TRUE(waitUntil([&] { return !agenda->isLoading(); }));
+        ASSERT_TRUE(agenda->errorMessage().isEmpty()) << agenda->errorMessage().toStdString();
+        auto* pull = agenda->findChild<PullToRefresh*>();
+        ASSERT_TRUE(pull);
+        const qsizetype before = agenda->loadedNotes().size();
+        w.addNote("Yeni plan", "add_to_agenda, scheduled_date", {"true", QDate::currentDate().toString(Qt::ISODate).toUtf8()});
+        if (c.refusal)
+            w.b.server.faults().failAction("technician-notes-operations", "getAgendaNotes", c.refusal, 200);
+        else
+            w.b.server.faults().delayAction("technician-notes-operations", "getAgendaNotes",
+                                            std::chrono::milliseconds(3 * PullToRefresh::kShortestSpinMs));
+        qsizetype atFinish = -1;
+        bool contentShown = false;
+        // pressed in the content's margin: the calendar's own buttons stay out of it
+        const uitest::PullOutcome pulled = uitest::pullToRefresh(
+            pull->host(),
+            [&] {
+                atFinish = agenda->loadedNotes().size();
+                contentShown = pull->host()->isVisible();
+            },
+            QPoint(6, 24));
+        EXPECT_TRUE(pulled.started);
+        EXPECT_TRUE(pulled.finished);
+        EXPECT_TRUE(contentShown) << "the content view stays";
+        EXPECT_FALSE(agenda->isLoading());
+        EXPECT_TRUE(agenda->errorMessage().isEmpty());
+        if (c.refusal) {
+            EXPECT_EQ(atFinish, before);
+            EXPECT_EQ(w.snack(agenda), QStringLiteral("Yenileme hatası: Exception: ") + c.refusal);
+        } else {
+            EXPECT_EQ(atFinish, before + 1);
+        }
+        w.b.server.faults().clearAll();
+    }
 }

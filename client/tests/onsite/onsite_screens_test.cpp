@@ -1,6 +1,7 @@
 // The work at an elevator over the demo firm on the real backend: the
 // on-site page with its session and location gate, the maintenance and issue
-// pages, the note dialog and the read-only elevator detail, with pictures.
+// pages with their pull, the note dialog and the read-only elevator detail,
+// with pictures.
 #include "home/home_world.h"
 
 #include "layouts/page_navigator.h"
@@ -23,6 +24,7 @@
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/maintenance_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "ui/pull_gesture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -403,6 +405,52 @@ TEST(OnSiteIssues, APausedIssueIsContinuedOnlyByItsTechnicianOrAManager)
             EXPECT_FALSE(w.pushed.contains("ResolveIssueScreen")) << c.name;
             EXPECT_EQ(w.text("SELECT status FROM public.issues WHERE id = '" + issue.toUtf8() + "'::uuid"), "paused") << c.name;
         }
+    }
+}
+
+TEST(OnSitePages, APullLoadsThePageAgainAndTheIndicatorTurnsUntilTheLoadEnds)
+{
+    // Each page's pull runs its load: what the backend gains meanwhile shows
+    // once the indicator stops. The page's read answers only after the
+    // indicator's shortest turn, so a turn that ignored the load ends first.
+    const struct {
+        const char* name;
+        std::function<Screen*(OnSiteWorld&)> open;
+        const char* slowFunction;
+        const char* slowAction;
+        const char* added; // SQL with the elevator ($1) and the technician ($2)
+        std::function<bool(Screen*)> showsIt;
+    } cases[] = {
+        {"maintenance actions", [](OnSiteWorld& w) -> Screen* { return w.maintenancePage(); }, "maintenance-operations",
+         "getMaintenancesByStatusesAndElevator",
+         "INSERT INTO public.maintenances (elevator_id, technician_id, date, status, is_periodic) "
+         "VALUES ($1, $2::uuid, now(), 'assigned', false)",
+         [](Screen* s) { return static_cast<MaintenanceActionsScreen*>(s)->activeMaintenance().has_value(); }},
+        {"issue actions", [](OnSiteWorld& w) -> Screen* { return w.issuePage(); }, "issue-operations", "getAllIssues",
+         "INSERT INTO public.issues (elevator_id, title, description, status, technician_id) "
+         "VALUES ($1, 'yeni', 'Kapı kapanmıyor', 'faulty', $2::uuid)",
+         [](Screen* s) { return static_cast<IssueActionsScreen*>(s)->issues().size() == 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnSiteWorld w;
+        w.b.server.sql("DELETE FROM public.issues WHERE elevator_id = $1", {w.elevatorId.toUtf8()});
+        w.scanned(w.elevatorId);
+        Screen* page = c.open(w);
+        ASSERT_FALSE(c.showsIt(page));
+        auto* pull = page->findChild<PullToRefresh*>();
+        ASSERT_TRUE(pull);
+        uitest::settle();
+
+        w.b.server.sql(c.added, {w.elevatorId.toUtf8(), w.techId.toUtf8()});
+        w.b.server.faults().delayAction(c.slowFunction, c.slowAction,
+                                        std::chrono::milliseconds(3 * PullToRefresh::kShortestSpinMs));
+        bool shownAtFinish = false;
+        const uitest::PullOutcome pulled = uitest::pullToRefresh(pull->host(), [&] { shownAtFinish = c.showsIt(page); });
+        w.b.server.faults().clearAll();
+        EXPECT_TRUE(pulled.started);
+        EXPECT_TRUE(pulled.finished);
+        EXPECT_TRUE(shownAtFinish);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -288,6 +289,12 @@ void TechnicianBuildingDetailScreen::build()
     m_contentColumn->setContentsMargins(16, 16, 16, 16);
     m_contentColumn->setSpacing(12);
     m_scroll = BDP::scrollPage(m_content, this);
+    // The page gives way to the loading view at once; the pull lasts until
+    // the building's three reads are done.
+    PullToRefresh::Options pull;
+    pull.start = [this] { QCoro::connect(loadBuilding(), this, [] {}); };
+    pull.busy = [this] { return m_loading; };
+    new PullToRefresh(m_scroll, pull);
     for (QWidget* w : {m_loadingView, m_errorView, m_scroll})
         m_stack->addWidget(w);
 

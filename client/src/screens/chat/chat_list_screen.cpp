@@ -2,6 +2,7 @@
 
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -303,6 +304,13 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
             openConversation(m_model->rows()[i.row()].conversation);
     });
     m_list->viewport()->installEventFilter(this);
+    if (!isDesktop()) {
+        PullToRefresh::Options pull;
+        pull.start = [this] { refresh(); };
+        pull.busy = [this] { return m_loadsRunning > 0; };
+        // its indicator shows as a pull begins, which ends the long press
+        (new PullToRefresh(m_list, pull))->indicator()->installEventFilter(this);
+    }
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex i = m_list->indexAt(at);
@@ -717,12 +725,15 @@ QCoro::Task<void> ChatListScreen::loadConversations()
     }
     ChatService* chat = m_chat;
     bool failed = false;
+    ++m_loadsRunning;
     try {
         co_await chat->getConversations();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading conversations"), e);
         failed = true;
     }
+    if (self)
+        --self->m_loadsRunning;
     if (!failed || !self)
         co_return;
     if (self->m_conversations.isEmpty()) {
@@ -898,6 +909,10 @@ QCoro::Task<void> ChatListScreen::newGroupTask(QPointer<ChatListScreen> self)
 
 bool ChatListScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && m_list) {
+        if (const PullToRefresh* pull = PullToRefresh::of(m_list); pull && watched == pull->indicator())
+            m_hold->stop();
+    }
     // A long press opens the options.
     if (m_list && watched == m_list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {

@@ -4,6 +4,7 @@
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
+#include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/signature_pad.h"
 #include "components/snack_bar.h"
@@ -113,7 +114,6 @@ ContractRenewalScreen::ContractRenewalScreen(Contract contract, ContractRenewalD
     close->setOnPrimary(true);
     connect(close, &IconButton::clicked, this, [this] { askToClose(); });
     auto* bar = new CustomAppBar({.title = QStringLiteral("Sözleşme Yenileme"),
-                                  .onRefresh = [this] { QCoro::connect(refresh(), this, [] {}); },
                                   .actions = {close},
                                   .backgroundColor = AppColors::primary});
     // leaving is the close button's question
@@ -137,6 +137,7 @@ ContractRenewalScreen::ContractRenewalScreen(Contract contract, ContractRenewalD
     m_reviewColumn->setContentsMargins(0, 0, 0, 16);
     m_steps->addWidget(m_reviewPage);
     m_scroll->setWidget(holder);
+    setInfoPull(true);
 
     auto* scaffold = new PageScaffold(bar, m_scroll);
     auto* layout = new QVBoxLayout(this);
@@ -537,6 +538,7 @@ void ContractRenewalScreen::goToReviewStep()
     m_errorMessage.reset();
     redrawError();
     m_currentStep = 1;
+    setInfoPull(false);
     showReview();
     m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -610,6 +612,21 @@ void ContractRenewalScreen::goBack()
     m_renew = nullptr;
     m_steps->setCurrentIndex(0);
     m_scroll->verticalScrollBar()->setValue(0);
+    setInfoPull(true);
+}
+
+// Both steps scroll in one area, but only the information step is pulled.
+void ContractRenewalScreen::setInfoPull(bool on)
+{
+    PullToRefresh* pull = PullToRefresh::of(m_scroll);
+    if (on && !pull) {
+        PullToRefresh::Options o;
+        o.start = [this] { QCoro::connect(refresh(), this, [] {}); };
+        o.busy = [this] { return isLoading(); };
+        new PullToRefresh(m_scroll, o);
+    } else if (!on) {
+        delete pull;
+    }
 }
 
 ContractRenewalProgressWidget* ContractRenewalScreen::progressDialog() const

@@ -94,6 +94,7 @@ private:
     void redrawError();
     void redrawRenewButton();
     void showReview();
+    void setInfoPull(bool on);
     ContractRenewalReviewStep::Inputs reviewInputs() const;
     QHash<QString, QString> typedFees() const;
     void pickStart();

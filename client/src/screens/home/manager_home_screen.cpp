@@ -1,5 +1,6 @@
 #include "screens/home/manager_home_screen.h"
 
+#include "components/pull_to_refresh.h"
 #include "layouts/desktop_sidebar.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
@@ -49,6 +50,9 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     if (!m_deps.clock)
         m_deps.clock = systemClock();
     m_dashboard = new ManagerDashboardView(m_deps.routes, m_deps.clock);
+    // Pulling the dashboard is the header's refresh; the pull dies with the dashboard, so `this` holds.
+    new PullToRefresh(m_dashboard->scrollArea(), {.start = [this] { QCoro::connect(refreshDashboard(), this, [] {}); },
+                                                  .busy = [this] { return m_isRefreshing; }});
 
     MasterDesktopLayout::Options frame;
     if (m_deps.auth && m_deps.auth->currentUser()) {

@@ -1,6 +1,7 @@
 #include "screens/home/technician_home_screen.h"
 
 #include "components/common_header.h"
+#include "components/pull_to_refresh.h"
 #include "navigation/navigation_record.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
@@ -109,6 +110,9 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     m_content->setObjectName(QStringLiteral("technicianHomeContent"));
     m_scroll = HomeCards::centredColumn(page, m_content);
     bodyLayout->addWidget(m_scroll);
+    // The pull lives on the page's scroll area and dies with it, so `this` holds.
+    new PullToRefresh(m_scroll, {.start = [this] { QCoro::connect(loadData(), this, [] {}); },
+                                 .busy = [this] { return m_reloads > 0; }});
 
     auto* drawerHolder = new QWidget;
     drawerHolder->setObjectName(QStringLiteral("drawerHolder"));
@@ -137,7 +141,11 @@ void TechnicianHomeScreen::onFirstFrame()
 
 QCoro::Task<void> TechnicianHomeScreen::loadData()
 {
+    QPointer<TechnicianHomeScreen> self(this);
+    ++m_reloads;
     co_await m_data->loadAll(window()->width() > kTechWideFrom ? 5 : 3, false);
+    if (self)
+        --m_reloads;
 }
 
 bool TechnicianHomeScreen::isWide() const { return m_content->width() > kTechWideFrom; }

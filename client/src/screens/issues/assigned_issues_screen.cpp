@@ -3,6 +3,7 @@
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_scaffold.h"
 #include "models/elevator.h"
 #include "models/user.h"
@@ -337,6 +338,11 @@ void AssignedIssuesScreen::build()
     m_listColumn->setSpacing(10);
     m_listView = verticalScrollArea(listContent, this);
     m_listView->setObjectName(QStringLiteral("assignedList"));
+    // Only the list pulls; the indicator goes on turning behind the loading view.
+    PullToRefresh::Options pull;
+    pull.start = [this] { setupStream(); };
+    pull.busy = [this] { return m_isLoading; };
+    new PullToRefresh(m_listView, pull);
 
     m_emptyView = assignedCentred(QStringLiteral("assignment"), QColor::fromRgba(0xFF9E9E9E),
                                   QStringLiteral("Size atanmış arıza bulunmuyor"));

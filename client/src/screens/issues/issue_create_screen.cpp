@@ -9,6 +9,7 @@
 #include "components/issue_severity_picker.h"
 #include "components/loading_indicators.h"
 #include "components/manager_search_field.h"
+#include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "components/stepper.h"
 #include "layouts/page_navigator.h"
@@ -174,6 +175,10 @@ CreateIssueScreen::CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& 
         column->setContentsMargins(12, 8, 12, 8);
         column->addWidget(m_stepper, 1);
         m_stack->addWidget(body);
+        PullToRefresh::Options pull;
+        pull.start = [this] { QCoro::connect(refreshAllData(), this, [] {}); };
+        pull.busy = [this] { return m_isLoading; };
+        new PullToRefresh(body, pull);
         m_refresh = new IconButton(QStringLiteral("refresh"), AppColors::white, QStringLiteral("Verileri Yenile"));
         m_refresh->setObjectName(QStringLiteral("createIssueRefresh"));
         m_refresh->setOnPrimary(true);

@@ -4,6 +4,7 @@
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -200,6 +201,9 @@ MaintenanceSelectionScreen::MaintenanceSelectionScreen(MaintenanceSelectionDeps 
     m_listColumn->setSpacing(10);
     m_scroll = verticalScrollArea(m_listContent, this);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
+    // Only the list pulls: the loading and empty views stand beside it in the stack.
+    new PullToRefresh(m_scroll, {.start = [this] { QCoro::connect(loadData(), this, [] {}); },
+                                 .busy = [this] { return m_isLoading; }});
     for (QWidget* w : {m_loadingView, m_emptyView, static_cast<QWidget*>(m_scroll)})
         m_body->addWidget(w);
 

@@ -5,6 +5,7 @@
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -181,6 +182,12 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(loading);
+    PullToRefresh::Options pull;
+    // A load rebuilds the content under the finger, so it starts once the
+    // release that ended the pull has been handled.
+    pull.start = [this] { QTimer::singleShot(0, this, [this] { QCoro::connect(loadBuilding(), this, [] {}); }); };
+    pull.busy = [this] { return m_loading || m_refreshing; };
+    new PullToRefresh(m_scroll, pull);
     m_busy = new QLabel(body);
     m_busy->setObjectName(QStringLiteral("refreshBadge"));
     m_busy->setText(QStringLiteral("Güncelleniyor..."));

@@ -4,6 +4,7 @@
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,7 +124,11 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     m_dayRows->setSpacing(8);
     column->addWidget(m_dayList);
     column->addStretch(1);
-    m_stack->addWidget(verticalScrollArea(content, this));
+    QScrollArea* contentView = verticalScrollArea(content, this);
+    m_stack->addWidget(contentView);
+    // Only the content view pulls, and quietly: the loading and error views stay as they are.
+    new PullToRefresh(contentView, {.start = [this] { QCoro::connect(refreshData(), this, [] {}); },
+                                    .busy = [this] { return m_refreshing > 0; }});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -330,6 +336,7 @@ QCoro::Task<void> TechnicianAgendaScreen::loadData()
 QCoro::Task<void> TechnicianAgendaScreen::refreshData()
 {
     QPointer<TechnicianAgendaScreen> self(this);
+    ++m_refreshing;
     try {
         co_await loadAgendaNotes();
     } catch (const std::exception& e) {
@@ -337,6 +344,8 @@ QCoro::Task<void> TechnicianAgendaScreen::refreshData()
         if (self)
             showError(QStringLiteral("Yenileme hatası: ") + Logger::errorText(e));
     }
+    if (self)
+        --m_refreshing;
 }
 
 QCoro::Task<void> TechnicianAgendaScreen::confirmDelete(TechnicianNote note)

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,7 +70,7 @@ IssueActionsScreen::IssueActionsScreen(QString elevatorId, QString buildingName,
     m_content = OnSiteKit::makePage(this, QStringLiteral("Arıza İşlemleri"), [self] {
                     if (self)
                         QCoro::connect(self->loadData(), self.data(), [] {});
-                }).content;
+                }, [self] { return self && self->m_runningLoads > 0; }).content;
     connect(&AppLifecycleSource::shared(), &AppLifecycleSource::stateChanged, this, [this](AppLifecycleState state) {
         if (state != AppLifecycleState::resumed)
             return;
@@ -114,6 +115,11 @@ QCoro::Task<void> IssueActionsScreen::loadElevatorInfo()
 QCoro::Task<void> IssueActionsScreen::loadData()
 {
     QPointer<IssueActionsScreen> self(this);
+    ++m_runningLoads;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_runningLoads;
+    });
     m_loading = true;
     rebuild();
     try {

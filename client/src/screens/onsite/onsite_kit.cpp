@@ -3,6 +3,7 @@
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/pull_to_refresh.h"
 #include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -94,12 +95,12 @@ BusyButton* actionButton(const QString& text, const QString& icon, const QColor&
     return button;
 }
 
-Page makePage(QWidget* owner, const QString& title, std::function<void()> refresh)
+Page makePage(QWidget* owner, const QString& title, std::function<void()> refresh, std::function<bool()> busy)
 {
     Page page;
     CustomAppBar::Options bar;
     bar.title = title;
-    bar.onRefresh = std::move(refresh);
+    bar.onRefresh = refresh;
     page.bar = new CustomAppBar(bar);
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("onSiteSurface"));
@@ -112,8 +113,11 @@ Page makePage(QWidget* owner, const QString& title, std::function<void()> refres
     page.content->setContentsMargins(0, 0, 0, 0);
     page.content->setSpacing(12);
     centre->addWidget(inner, 1);
-    QScrollArea* scroll = verticalScrollArea(holder, nullptr);
-    page.widget = new PageScaffold(page.bar, scroll);
+    page.body = verticalScrollArea(holder, nullptr);
+    page.widget = new PageScaffold(page.bar, page.body);
+    // the whole body pulls, whatever it shows (the loading view too)
+    if (busy && refresh)
+        new PullToRefresh(page.body, {.start = std::move(refresh), .busy = std::move(busy)});
     auto* outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page.widget);

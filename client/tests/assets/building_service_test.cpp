@@ -8,6 +8,7 @@
 #include "utils/logger.h"
 
 #include <QJsonArray>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,19 @@ TEST_F(BuildingServiceTest, LiveListAfterEveryChange)
     ASSERT_TRUE(waitUntil([&] { return one.size() == 1 && two.size() == 1; }));
     EXPECT_EQ(sortedIds(one[0]), sortedList({first, second, closed}));
 
+    // A burst of changes (a bulk insert) is read twice, not once per change:
+    // the read running, then one more that holds the last row.
+    const qsizetype reads = b.server.tableRequests("buildings").size();
+    for (int i = 0; i < 20; ++i)
+        channels.reportChange();
+    const QString late = b.addRow("buildings", {{"name", "Son Gelen"}});
+    channels.reportChange();
+    ASSERT_TRUE(waitUntil([&] { return one.size() == 3; }));
+    QTest::qWait(300); // room for reads that should not come
+    EXPECT_EQ(b.server.tableRequests("buildings").size(), reads + 2);
+    EXPECT_EQ(one.size(), 3);
+    EXPECT_TRUE(sortedIds(one.last()).contains(late));
+
     // re-creating the channel leaves one subscription
     supervisor.registered.value("buildings_channel")();
     supervisor.registered.value("buildings_channel")();
@@ -325,6 +339,6 @@ TEST_F(BuildingServiceTest, LiveListAfterEveryChange)
     channels.reportChange();
     ASSERT_TRUE(waitUntil([&] { return supervisor.errors.size() == 1; }));
     EXPECT_TRUE(supervisor.errors[0].startsWith("buildings_channel: "));
-    EXPECT_EQ(one.size(), 1);
+    EXPECT_EQ(one.size(), 3);
     b.server.sql("ALTER TABLE public.buildings_away RENAME TO buildings");
 }

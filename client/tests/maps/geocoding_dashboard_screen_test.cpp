@@ -56,6 +56,15 @@ struct DashWorld : HomeWorld {
     {
         return {&b.registry.get<BackendClient>(), &b.registry.get<EdgeFunctionService>(), {}};
     }
+    // The dashboard's own reads of the buildings: the building service's live
+    // list reads them too, after each change the test makes.
+    int dashboardReads()
+    {
+        const QList<backend::testing::RecordedRequest> reads = b.server.tableRequests("buildings");
+        return int(std::count_if(reads.begin(), reads.end(), [](const backend::testing::RecordedRequest& r) {
+            return r.queryValue("select").contains("geocoding_source");
+        }));
+    }
     static bool idle(GeocodingDashboardScreen& s)
     {
         const GeocodingDashboardData& d = s.data();
@@ -183,10 +192,11 @@ TEST(GeocodingDashboardScreen, TheSmallScreenListsEveryBuildingAsACardByItsCoord
     ASSERT_TRUE(waitUntil([&] { return DashWorld::idle(*s) && s->mobileModel()->itemCount() == total; }));
 
     // the search narrows after its pause, without asking the backend
-    const int reads = int(w.b.server.tableRequests("buildings").size());
+    const int reads = w.dashboardReads();
+    ASSERT_GT(reads, 0);
     QTest::keyClicks(s->listView()->searchBar()->findChild<QLineEdit*>(), "zzzz yok");
     ASSERT_TRUE(waitUntil([&] { return s->mobileModel()->itemCount() == 0; }));
-    EXPECT_EQ(int(w.b.server.tableRequests("buildings").size()), reads);
+    EXPECT_EQ(w.dashboardReads(), reads);
     DashWorld::shot(nav.get(), "geocoding_dashboard_mobile_empty.png");
 
     // "Filtreleri Temizle" of the menu clears the search and reloads

@@ -18,7 +18,9 @@
 // the supervisor by name, and after each change the service's full read of
 // the list handed to the stream's listeners. A failed read goes to the
 // supervisor and the stream stays quiet. Without realtime channels nothing
-// is opened (the stream then stays silent).
+// is opened (the stream then stays silent). Reads run one at a time: changes
+// that come during a read make one more read after it, so a burst of changes
+// (a bulk insert) costs two reads, and no older list can land after a newer.
 template <typename T>
 class LiveTableList {
 public:
@@ -28,7 +30,7 @@ public:
                   QString table, QString registrationName, Read read)
         : m_realtime(realtime), m_supervisor(supervisor), m_channelName(std::move(channelName)),
           m_table(std::move(table)), m_registrationName(std::move(registrationName)), m_read(std::move(read)),
-          m_stream(std::make_shared<BroadcastChannel<QList<T>>>())
+          m_stream(std::make_shared<BroadcastChannel<QList<T>>>()), m_reads(std::make_shared<Reads>())
     {
         open();
         if (m_supervisor)
@@ -52,28 +54,42 @@ private:
         PostgresChangesFilter changes;
         changes.table = m_table;
         m_channel = m_realtime->subscribeToChanges(m_channelName, changes, [this](const QJsonObject&) {
-            [[maybe_unused]] auto running = refresh(m_stream, m_read, m_supervisor, m_registrationName);
+            if (m_reads->running) {
+                m_reads->again = true;
+                return;
+            }
+            [[maybe_unused]] auto running = refresh(m_stream, m_reads, m_read, m_supervisor, m_registrationName);
         });
     }
 
+    struct Reads {
+        bool running = false;
+        bool again = false; // a change came while a read ran
+    };
+
     // Holds the stream weakly: the service may be gone when the read returns.
-    static QCoro::Task<void> refresh(std::weak_ptr<BroadcastChannel<QList<T>>> stream, Read read,
-                                     IRealtimeChannelSupervisor* supervisor, QString registrationName)
+    static QCoro::Task<void> refresh(std::weak_ptr<BroadcastChannel<QList<T>>> stream, std::shared_ptr<Reads> reads,
+                                     Read read, IRealtimeChannelSupervisor* supervisor, QString registrationName)
     {
-        std::optional<QList<T>> list;
-        QString failure;
-        try {
-            list = co_await read();
-        } catch (const std::exception& e) {
-            failure = Logger::errorText(e);
-        }
-        const auto listeners = stream.lock();
-        if (!listeners)
-            co_return;
-        if (list)
-            listeners->add(*list);
-        else if (supervisor)
-            supervisor->handleRealtimeError(registrationName, failure);
+        reads->running = true;
+        do {
+            reads->again = false;
+            std::optional<QList<T>> list;
+            QString failure;
+            try {
+                list = co_await read();
+            } catch (const std::exception& e) {
+                failure = Logger::errorText(e);
+            }
+            const auto listeners = stream.lock();
+            if (!listeners)
+                break;
+            if (list)
+                listeners->add(*list);
+            else if (supervisor)
+                supervisor->handleRealtimeError(registrationName, failure);
+        } while (reads->again);
+        reads->running = false;
     }
 
     IRealtimeChangeChannels* m_realtime;
@@ -83,5 +99,6 @@ private:
     QString m_registrationName;
     Read m_read;
     std::shared_ptr<BroadcastChannel<QList<T>>> m_stream;
+    std::shared_ptr<Reads> m_reads;
     std::unique_ptr<RealtimeSubscription> m_channel;
 };

@@ -193,9 +193,8 @@ private:
                 if (text[i] != ',')
                     break;
                 ++i;
-            }
-            if (!first)
                 put(',');
+            }
             first = false;
             if (i < n && text[i] == '{') {
                 level(text, i, element);

@@ -13,10 +13,8 @@
 
 namespace uitest {
 
-// Presses on the widget under `at` in `host` (near its top centre when not
-// given), drags down by `distance` in steps and releases there; with
-// `pauseMs` it rests that long halfway. Every event goes to that one widget,
-// as a real press and its moves do.
+// Drags down the widget under `at` in `host` (near its top centre when not
+// given): every event goes to that one widget, as a real press and its moves do.
 inline void pullDown(QWidget* host, QPoint at = {}, int distance = PullToRefresh::kThreshold + 60, int pauseMs = 0)
 {
     if (at.isNull())
@@ -24,15 +22,7 @@ inline void pullDown(QWidget* host, QPoint at = {}, int distance = PullToRefresh
     QWidget* target = host->childAt(at);
     if (!target)
         target = host;
-    const QPoint from = target->mapFrom(host, at);
-    QTest::mousePress(target, Qt::LeftButton, {}, from);
-    constexpr int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        QTest::mouseMove(target, from + QPoint(0, distance * i / steps), 5);
-        if (i == steps / 2 && pauseMs > 0)
-            QTest::qWait(pauseMs);
-    }
-    QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(0, distance));
+    dragDown(target, target->mapFrom(host, at), distance, pauseMs);
 }
 
 struct PullOutcome {

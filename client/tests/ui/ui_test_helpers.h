@@ -32,13 +32,16 @@ inline void settle()
 }
 
 // A finger's or the mouse's drag down from `from` by `distance`, in steps:
-// what pulls a page to refresh it.
-inline void dragDown(QWidget* target, QPoint from = QPoint(40, 10), int distance = 140)
+// what pulls a page to refresh it. With `pauseMs` it rests that long halfway.
+inline void dragDown(QWidget* target, QPoint from = QPoint(40, 10), int distance = 140, int pauseMs = 0)
 {
     QTest::mousePress(target, Qt::LeftButton, {}, from);
     const int steps = 8;
-    for (int i = 1; i <= steps; ++i)
+    for (int i = 1; i <= steps; ++i) {
         QTest::mouseMove(target, from + QPoint(0, distance * i / steps), 5);
+        if (i == steps / 2 && pauseMs > 0)
+            QTest::qWait(pauseMs);
+    }
     QTest::mouseRelease(target, Qt::LeftButton, {}, from + QPoint(0, distance));
 }
 

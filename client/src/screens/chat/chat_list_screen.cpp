@@ -306,8 +306,7 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
     m_list->viewport()->installEventFilter(this);
     if (!isDesktop()) {
         PullToRefresh::Options pull;
-        pull.start = [this] { refresh(); };
-        pull.busy = [this] { return m_loadsRunning > 0; };
+        pull.run = [this] { return loadConversations(); };
         // its indicator shows as a pull begins, which ends the long press
         (new PullToRefresh(m_list, pull))->indicator()->installEventFilter(this);
     }
@@ -725,15 +724,12 @@ QCoro::Task<void> ChatListScreen::loadConversations()
     }
     ChatService* chat = m_chat;
     bool failed = false;
-    ++m_loadsRunning;
     try {
         co_await chat->getConversations();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading conversations"), e);
         failed = true;
     }
-    if (self)
-        --self->m_loadsRunning;
     if (!failed || !self)
         co_return;
     if (self->m_conversations.isEmpty()) {

@@ -120,7 +120,6 @@ private:
     bool m_loading = true;
     bool m_cacheRead = false;
     bool m_cacheReadScheduled = false;
-    int m_loadsRunning = 0; // the pull's indicator turns while one runs
     QString m_query;
     QHash<QString, bool> m_online;
     QHash<QString, QString> m_userNames;

@@ -111,8 +111,7 @@ TechnicianHomeScreen::TechnicianHomeScreen(TechnicianHomeDeps deps, QWidget* par
     m_scroll = HomeCards::centredColumn(page, m_content);
     bodyLayout->addWidget(m_scroll);
     // The pull lives on the page's scroll area and dies with it, so `this` holds.
-    new PullToRefresh(m_scroll, {.start = [this] { QCoro::connect(loadData(), this, [] {}); },
-                                 .busy = [this] { return m_reloads > 0; }});
+    new PullToRefresh(m_scroll, {.run = [this] { return loadData(); }});
 
     auto* drawerHolder = new QWidget;
     drawerHolder->setObjectName(QStringLiteral("drawerHolder"));
@@ -141,11 +140,7 @@ void TechnicianHomeScreen::onFirstFrame()
 
 QCoro::Task<void> TechnicianHomeScreen::loadData()
 {
-    QPointer<TechnicianHomeScreen> self(this);
-    ++m_reloads;
     co_await m_data->loadAll(window()->width() > kTechWideFrom ? 5 : 3, false);
-    if (self)
-        --m_reloads;
 }
 
 bool TechnicianHomeScreen::isWide() const { return m_content->width() > kTechWideFrom; }

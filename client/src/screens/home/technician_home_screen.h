@@ -88,7 +88,6 @@ private:
     TechnicianHomeDeps m_deps;
     TechnicianHomeData* m_data = nullptr;
     bool m_busy = false;
-    int m_reloads = 0; // full loads of the pull or the menu still running
     PageScaffold* m_scaffold = nullptr;
     AppNavigationDrawer* m_drawer = nullptr;
     QScrollArea* m_scroll = nullptr;

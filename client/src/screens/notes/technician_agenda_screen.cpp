@@ -127,8 +127,7 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     QScrollArea* contentView = verticalScrollArea(content, this);
     m_stack->addWidget(contentView);
     // Only the content view pulls, and quietly: the loading and error views stay as they are.
-    new PullToRefresh(contentView, {.start = [this] { QCoro::connect(refreshData(), this, [] {}); },
-                                    .busy = [this] { return m_refreshing > 0; }});
+    new PullToRefresh(contentView, {.run = [this] { return refreshData(); }});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -336,7 +335,6 @@ QCoro::Task<void> TechnicianAgendaScreen::loadData()
 QCoro::Task<void> TechnicianAgendaScreen::refreshData()
 {
     QPointer<TechnicianAgendaScreen> self(this);
-    ++m_refreshing;
     try {
         co_await loadAgendaNotes();
     } catch (const std::exception& e) {
@@ -344,8 +342,6 @@ QCoro::Task<void> TechnicianAgendaScreen::refreshData()
         if (self)
             showError(QStringLiteral("Yenileme hatası: ") + Logger::errorText(e));
     }
-    if (self)
-        --m_refreshing;
 }
 
 QCoro::Task<void> TechnicianAgendaScreen::confirmDelete(TechnicianNote note)

@@ -77,7 +77,6 @@ private:
     Filters m_filters;
     QDate m_selected = QDate::currentDate();
     bool m_loading = true;
-    int m_refreshing = 0; // quiet reloads still running: the pull's indicator turns meanwhile
     QString m_error;
 
     QStackedWidget* m_stack = nullptr;

@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,7 +69,7 @@ IssueActionsScreen::IssueActionsScreen(QString elevatorId, QString buildingName,
     m_content = OnSiteKit::makePage(this, QStringLiteral("Arıza İşlemleri"), [self] {
                     if (self)
                         QCoro::connect(self->loadData(), self.data(), [] {});
-                }, [self] { return self && self->m_runningLoads > 0; }).content;
+                }, [this] { return loadData(); }).content;
     connect(&AppLifecycleSource::shared(), &AppLifecycleSource::stateChanged, this, [this](AppLifecycleState state) {
         if (state != AppLifecycleState::resumed)
             return;
@@ -115,11 +114,6 @@ QCoro::Task<void> IssueActionsScreen::loadElevatorInfo()
 QCoro::Task<void> IssueActionsScreen::loadData()
 {
     QPointer<IssueActionsScreen> self(this);
-    ++m_runningLoads;
-    const auto done = qScopeGuard([self] {
-        if (self)
-            --self->m_runningLoads;
-    });
     m_loading = true;
     rebuild();
     try {

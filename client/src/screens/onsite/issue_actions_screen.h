@@ -64,9 +64,6 @@ private:
     QVBoxLayout* m_content = nullptr;
     QList<Issue> m_issues;
     bool m_loading = true;
-    // The pull waits for its load itself: the stream clears the loading flag
-    // whenever its list comes.
-    int m_runningLoads = 0;
     bool m_reportBusy = false;
     std::optional<QString> m_elevatorName;
 };

@@ -49,7 +49,7 @@ MaintenanceActionsScreen::MaintenanceActionsScreen(QString elevatorId, QString b
     m_content = OnSiteKit::makePage(this, QStringLiteral("Bakım İşlemleri"), [self] {
                     if (self)
                         QCoro::connect(self->loadData(), self.data(), [] {});
-                }, [self] { return self && self->m_loading; }).content;
+                }, [this] { return loadData(); }).content;
     rebuild();
 }
 

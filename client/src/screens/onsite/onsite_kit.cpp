@@ -95,12 +95,13 @@ BusyButton* actionButton(const QString& text, const QString& icon, const QColor&
     return button;
 }
 
-Page makePage(QWidget* owner, const QString& title, std::function<void()> refresh, std::function<bool()> busy)
+Page makePage(QWidget* owner, const QString& title, std::function<void()> refresh,
+              std::function<QCoro::Task<void>()> load)
 {
     Page page;
     CustomAppBar::Options bar;
     bar.title = title;
-    bar.onRefresh = refresh;
+    bar.onRefresh = std::move(refresh);
     page.bar = new CustomAppBar(bar);
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("onSiteSurface"));
@@ -113,11 +114,11 @@ Page makePage(QWidget* owner, const QString& title, std::function<void()> refres
     page.content->setContentsMargins(0, 0, 0, 0);
     page.content->setSpacing(12);
     centre->addWidget(inner, 1);
-    page.body = verticalScrollArea(holder, nullptr);
-    page.widget = new PageScaffold(page.bar, page.body);
+    QScrollArea* scroll = verticalScrollArea(holder, nullptr);
+    page.widget = new PageScaffold(page.bar, scroll);
     // the whole body pulls, whatever it shows (the loading view too)
-    if (busy && refresh)
-        new PullToRefresh(page.body, {.start = std::move(refresh), .busy = std::move(busy)});
+    if (load)
+        new PullToRefresh(scroll, {.run = std::move(load)});
     auto* outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page.widget);

@@ -4,12 +4,13 @@
 #include <QFrame>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <functional>
 
 class BusyButton;
 class CustomAppBar;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 // The pieces the on-site pages share: tinted cards, label/value rows and
@@ -37,16 +38,15 @@ BusyButton* actionButton(const QString& text, const QString& icon, const QColor&
 
 // The page: app bar over a scrolling column (content centred, at most 1200
 // wide). `content` receives the pieces; `refresh` adds the bar's refresh.
-// With `busy`, pulling the body down runs `refresh` as well, and the
-// indicator turns while `busy` holds.
+// With `load`, pulling the body down runs it, and the indicator turns until
+// it has finished.
 struct Page {
     QWidget* widget = nullptr;
     QVBoxLayout* content = nullptr;
     CustomAppBar* bar = nullptr;
-    QScrollArea* body = nullptr;
 };
 Page makePage(QWidget* owner, const QString& title, std::function<void()> refresh,
-              std::function<bool()> busy = {});
+              std::function<QCoro::Task<void>()> load = {});
 // Removes and deletes every piece of a column.
 void clear(QVBoxLayout* column);
 // A centred progress indicator that fills the column.

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -560,9 +561,18 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     screen.qrSessionChanged();
     EXPECT_FALSE(card->startButton()->isHidden());
     const int loads = screen.fullLoads();
+    QPointer<ExpandableIssueCard> started(card);
     test::waitFor(card->startWork());
     ASSERT_TRUE(waitUntil([&] { return screen.summaryCount("Devam Eden") && screen.summaryCount("Devam Eden")->text() == "2"; }));
     EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE title = 'Bugün' AND status = 'inProgress'"), 1);
+    // The new list keeps the opened card, its building read once, with the issue as it is now.
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(screen.cards().contains(started.data()));
+    EXPECT_TRUE(started->isExpanded());
+    EXPECT_EQ(started->buildingLoads(), 1);
+    EXPECT_TRUE(started->building().has_value());
+    EXPECT_EQ(started->statusBadge()->text(), "Devam Ediyor");
+    EXPECT_TRUE(started->startButton()->isHidden());
 
     // A pull within five minutes reads nothing again.
     auto* pull = screen.findChild<PullToRefresh*>();
@@ -618,7 +628,7 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     EXPECT_FALSE(card.mapButton()->isEnabled());
     EXPECT_EQ(card.titleLabel()->text(), "Yapı bilgisi yok");
     EXPECT_EQ(card.buildingRow()->text(), "Bilgi yok");
-    EXPECT_EQ(card.descriptionBox(), nullptr);
+    EXPECT_TRUE(card.descriptionBox()->isHidden());
     card.toggleExpansion();
     ASSERT_TRUE(waitUntil([&] { return card.building().has_value(); }));
     EXPECT_TRUE(card.mapButton()->isEnabled());
@@ -638,4 +648,18 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
     ASSERT_TRUE(waitUntil([&] { return unconfirmed.building().has_value(); }));
     EXPECT_FALSE(unconfirmed.mapButton()->isEnabled());
     EXPECT_EQ(unconfirmed.buildingRow()->text(), "Bina bilgisi yok - A-102");
+
+    // A newer copy of the issue on another elevator: its building is read again.
+    Issue moved = issue;
+    moved.elevatorId = w.otherElevator;
+    moved.description = "Kabin sarsıntılı";
+    moved.buildingName = "Test Apt";
+    unconfirmed.setIssue(moved, "Adres 2", "İlçe 2", "B-7");
+    EXPECT_FALSE(unconfirmed.descriptionBox()->isHidden());
+    EXPECT_EQ(unconfirmed.buildingRow()->text(), "Test Apt - B-7");
+    ASSERT_TRUE(waitUntil([&] { return !unconfirmed.isLoadingBuilding() && unconfirmed.building().has_value(); }));
+    EXPECT_EQ(unconfirmed.buildingLoads(), 2);
+    const QString otherBuilding = w.b.server.sql("SELECT building_id::text FROM public.elevators WHERE id::text = $1",
+                                                 {w.otherElevator.toUtf8()}).text(0, 0);
+    EXPECT_EQ(unconfirmed.building()->id, otherBuilding);
 }

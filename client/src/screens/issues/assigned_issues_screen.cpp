@@ -18,6 +18,7 @@
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,9 +409,19 @@ void AssignedIssuesScreen::redraw()
         m_stack->setCurrentWidget(m_emptyView);
         return;
     }
-    // The cards are built anew: a card holds its issue as it was given.
+    // A card of an issue still shown stays, with its opening and its building,
+    // and takes the issue as it is now; the others go.
+    QSet<QString> shownIds;
+    for (const Issue& issue : shown)
+        if (issue.id)
+            shownIds.insert(*issue.id);
+    QHash<QString, ExpandableIssueCard*> kept;
+    for (ExpandableIssueCard* card : std::as_const(m_cards))
+        if (card->issue().id && shownIds.contains(*card->issue().id) && !kept.contains(*card->issue().id))
+            kept.insert(*card->issue().id, card);
     while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        auto* card = qobject_cast<ExpandableIssueCard*>(item->widget());
+        if (QWidget* w = item->widget(); w && !(card && kept.value(*card->issue().id) == card))
             w->deleteLater();
         delete item;
     }
@@ -453,10 +464,14 @@ void AssignedIssuesScreen::redraw()
                 return *it;
             return carried ? *carried : waiting;
         };
-        auto* card = new ExpandableIssueCard(issue, m_deps.card,
-                                             text(m_facts.address, id, issue.elevatorAddress, QStringLiteral("Adres yükleniyor...")),
-                                             text(m_facts.district, id, issue.elevatorDistrict, QStringLiteral("İlçe yükleniyor...")),
-                                             text(m_facts.serial, id, issue.elevatorSerialNumber, QStringLiteral("Yükleniyor...")));
+        QString address = text(m_facts.address, id, issue.elevatorAddress, QStringLiteral("Adres yükleniyor..."));
+        QString district = text(m_facts.district, id, issue.elevatorDistrict, QStringLiteral("İlçe yükleniyor..."));
+        QString serial = text(m_facts.serial, id, issue.elevatorSerialNumber, QStringLiteral("Yükleniyor..."));
+        ExpandableIssueCard* card = issue.id ? kept.take(*issue.id) : nullptr;
+        if (card)
+            card->setIssue(issue, std::move(address), std::move(district), std::move(serial));
+        else
+            card = new ExpandableIssueCard(issue, m_deps.card, std::move(address), std::move(district), std::move(serial));
         m_cards.append(card);
         m_listColumn->addWidget(card);
     }

@@ -48,10 +48,45 @@ ExpandableIssueCard::ExpandableIssueCard(Issue issue, ExpandableIssueCardDeps de
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableIssueCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
     build();
+    showTexts();
     update();
 }
 
 ExpandableIssueCard::~ExpandableIssueCard() = default;
+
+void ExpandableIssueCard::setIssue(Issue issue, QString address, QString district, QString serial)
+{
+    // Another elevator is another building: read it again at the next opening.
+    const bool moved = issue.elevatorId != m_issue.elevatorId;
+    m_issue = std::move(issue);
+    if (moved) {
+        m_building.reset();
+        if (m_expanded)
+            QCoro::connect(loadBuilding(), this, [] {});
+    }
+    m_address = std::move(address);
+    m_district = std::move(district);
+    m_serial = std::move(serial);
+    showTexts();
+    update();
+}
+
+void ExpandableIssueCard::showTexts()
+{
+    m_title->setText(m_issue.buildingName.isEmpty() ? QStringLiteral("Yapı bilgisi yok") : m_issue.buildingName);
+    m_time->setText(IssueListRules::timeText(m_issue.reportTime));
+    QString both = m_issue.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_issue.buildingName;
+    if (!m_serial.isEmpty())
+        both += QStringLiteral(" - ") + m_serial;
+    if (m_issue.buildingName.isEmpty() && m_serial.isEmpty())
+        both = QStringLiteral("Bilgi yok");
+    m_buildingRow->setText(both);
+    m_addressRow->setText(m_address);
+    m_districtRow->setText(m_district);
+    m_serialRow->setText(m_serial);
+    m_descriptionText->setText(m_issue.description);
+    m_descriptionBox->setVisible(!m_issue.description.isEmpty());
+}
 
 // ------------------------------------------------------------------- texts
 
@@ -128,8 +163,7 @@ void ExpandableIssueCard::build()
     row->addWidget(m_icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_title = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(
-        m_issue.buildingName.isEmpty() ? QStringLiteral("Yapı bilgisi yok") : m_issue.buildingName);
+    m_title = AppTypography::titleSmall().withWeight(600).withColor(AppColors::textPrimary).label(QString());
     m_title->setObjectName(QStringLiteral("issueCardTitle"));
     texts->addWidget(m_title);
     auto* line = new QHBoxLayout;
@@ -140,8 +174,8 @@ void ExpandableIssueCard::build()
     auto* clock = new QLabel;
     clock->setPixmap(AppIcons::pixmap(QStringLiteral("schedule"), kCardGrey, 14));
     line->addWidget(clock);
-    line->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
-        IssueListRules::timeText(m_issue.reportTime)));
+    m_time = AppTypography::bodySmall().withColor(AppColors::textSecondary).label(QString());
+    line->addWidget(m_time);
     line->addStretch(1);
     texts->addLayout(line);
     row->addLayout(texts, 1);
@@ -154,16 +188,10 @@ void ExpandableIssueCard::build()
     auto* details = new QVBoxLayout(m_details);
     details->setContentsMargins(0, 8, 0, 0);
     details->setSpacing(6);
-    QString both = m_issue.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : m_issue.buildingName;
-    if (!m_serial.isEmpty())
-        both += QStringLiteral(" - ") + m_serial;
-    if (m_issue.buildingName.isEmpty() && m_serial.isEmpty())
-        both = QStringLiteral("Bilgi yok");
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, both));
-    QLabel* ignored = nullptr;
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), ignored, m_address));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), ignored, m_district));
-    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), ignored, m_serial));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("business"), QStringLiteral("Bina ve Asansör"), m_buildingRow, QString()));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("location_on"), QStringLiteral("Adres"), m_addressRow, QString()));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("map"), QStringLiteral("İlçe"), m_districtRow, QString()));
+    details->addWidget(ExpandableCardParts::detailRow(QStringLiteral("qr_code"), QStringLiteral("Asansör Kimlik No"), m_serialRow, QString()));
     m_managerRows = new QWidget;
     auto* managers = new QVBoxLayout(m_managerRows);
     managers->setContentsMargins(0, 0, 0, 0);
@@ -172,7 +200,7 @@ void ExpandableIssueCard::build()
     managers->addWidget(ExpandableCardParts::detailRow(QStringLiteral("phone"), QStringLiteral("Telefon"), m_managerPhone, QString()));
     m_managerRows->hide();
     details->addWidget(m_managerRows);
-    if (!m_issue.description.isEmpty()) {
+    {
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("issueCardDescription"));
         box->setStyleSheet(QStringLiteral("#issueCardDescription { background: #F5F5F5; border-radius: 8px; }"));
@@ -186,9 +214,9 @@ void ExpandableIssueCard::build()
             QStringLiteral("Açıklama")));
         head->addStretch(1);
         boxColumn->addLayout(head);
-        QLabel* text = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(m_issue.description);
-        text->setWordWrap(true);
-        boxColumn->addWidget(text);
+        m_descriptionText = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
+        m_descriptionText->setWordWrap(true);
+        boxColumn->addWidget(m_descriptionText);
         m_descriptionBox = box;
         details->addWidget(box);
     }
@@ -272,21 +300,27 @@ QCoro::Task<void> ExpandableIssueCard::loadBuilding()
     QPointer<ExpandableIssueCard> self(this);
     IElevatorService* elevators = m_deps.elevators;
     IBuildingService* buildings = m_deps.buildings;
+    const QString elevatorId = m_issue.elevatorId;
     m_loadingBuilding = true;
     ++m_buildingLoads;
     update();
+    std::optional<Building> read;
     try {
-        const Elevator elevator = co_await elevators->getElevator(m_issue.elevatorId);
-        const Building building = co_await buildings->getBuilding(elevator.buildingId);
-        if (!self)
-            co_return;
-        m_building = building;
+        const Elevator elevator = co_await elevators->getElevator(elevatorId);
+        read = co_await buildings->getBuilding(elevator.buildingId);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading building for issue card"), e);
-        if (!self)
-            co_return;
     }
+    if (!self)
+        co_return;
     m_loadingBuilding = false;
+    if (m_issue.elevatorId != elevatorId) {
+        // the issue moved to another elevator meanwhile: that one's building
+        if (m_expanded)
+            QCoro::connect(loadBuilding(), this, [] {});
+        co_return;
+    }
+    m_building = std::move(read);
     update();
 }
 

@@ -57,6 +57,8 @@ public:
     ~ExpandableIssueCard() override;
 
     const Issue& issue() const { return m_issue; }
+    // A newer copy of the same issue: the card keeps its opening and its building.
+    void setIssue(Issue issue, QString address, QString district, QString serial);
     bool isExpanded() const { return m_expanded; }
     bool isLoadingBuilding() const { return m_loadingBuilding; }
     const std::optional<Building>& building() const { return m_building; }
@@ -85,6 +87,7 @@ public:
     QLabel* buildingRow() const { return m_buildingRow; }
     QWidget* managerRows() const { return m_managerRows; }
     QLabel* managerName() const { return m_managerName; }
+    // Hidden when the issue has no description.
     QWidget* descriptionBox() const { return m_descriptionBox; }
     QPushButton* detailButton() const { return m_detailButton; }
     QPushButton* mapButton() const { return m_mapButton; }
@@ -100,6 +103,7 @@ protected:
 
 private:
     void build();
+    void showTexts();
     void update();
     void openDetail();
     UrlOpener& urls() const;
@@ -121,7 +125,12 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_arrow = nullptr;
+    QLabel* m_time = nullptr;
     QLabel* m_buildingRow = nullptr;
+    QLabel* m_addressRow = nullptr;
+    QLabel* m_districtRow = nullptr;
+    QLabel* m_serialRow = nullptr;
+    QLabel* m_descriptionText = nullptr;
     QWidget* m_managerRows = nullptr;
     QLabel* m_managerName = nullptr;
     QLabel* m_managerPhone = nullptr;

@@ -421,7 +421,8 @@ void AssignedIssuesScreen::redraw()
             kept.insert(*card->issue().id, card);
     while (QLayoutItem* item = m_listColumn->takeAt(0)) {
         auto* card = qobject_cast<ExpandableIssueCard*>(item->widget());
-        if (QWidget* w = item->widget(); w && !(card && kept.value(*card->issue().id) == card))
+        const bool stays = card && card->issue().id && kept.value(*card->issue().id) == card;
+        if (QWidget* w = item->widget(); w && !stays)
             w->deleteLater();
         delete item;
     }

@@ -235,13 +235,15 @@ TEST(GeocodingDashboardScreen, TheDesktopTableGrowsByPagesGroupsByDistrictAndHid
                            "Son Güncelleme", "Güncelleme Sayısı"}));
     DashWorld::shot(s.get(), "geocoding_dashboard_desktop.png");
 
-    // scrolling to the end adds pages of 50 until all are shown
+    // scrolling to the end adds pages of 50 until all are shown; no more
+    // scrolling once the page is there, or the next scroll takes the next page
     for (int expected : {100, 137}) {
         QScrollBar* bar = s->listView()->tableScroll()->verticalScrollBar();
         ASSERT_TRUE(waitUntil([&] {
-            bar->setValue(bar->maximum());
+            if (s->tableModel()->shownCount() < expected)
+                bar->setValue(bar->maximum());
             return s->tableModel()->shownCount() == expected && s->data().displayedCount() >= expected;
-        })) << expected;
+        })) << expected << " shown " << s->tableModel()->shownCount();
     }
     EXPECT_FALSE(s->listView()->loadingRow()->isVisible());
 

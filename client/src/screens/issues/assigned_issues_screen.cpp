@@ -411,20 +411,17 @@ void AssignedIssuesScreen::redraw()
     }
     // A card of an issue still shown stays, with its opening and its building,
     // and takes the issue as it is now; the others go.
-    QSet<QString> shownIds;
-    for (const Issue& issue : shown)
-        if (issue.id)
-            shownIds.insert(*issue.id);
-    QHash<QString, ExpandableIssueCard*> kept;
-    for (ExpandableIssueCard* card : std::as_const(m_cards))
-        if (card->issue().id && shownIds.contains(*card->issue().id) && !kept.contains(*card->issue().id))
-            kept.insert(*card->issue().id, card);
     while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        auto* card = qobject_cast<ExpandableIssueCard*>(item->widget());
-        const bool stays = card && card->issue().id && kept.value(*card->issue().id) == card;
-        if (QWidget* w = item->widget(); w && !stays)
+        if (QWidget* w = item->widget(); w && !qobject_cast<ExpandableIssueCard*>(w))
             w->deleteLater();
         delete item;
+    }
+    QHash<QString, ExpandableIssueCard*> kept;
+    for (ExpandableIssueCard* card : std::as_const(m_cards)) {
+        if (card->issue().id && !kept.contains(*card->issue().id))
+            kept.insert(*card->issue().id, card);
+        else
+            card->deleteLater();
     }
     m_cards.clear();
     m_summaryCounts.clear();
@@ -476,6 +473,8 @@ void AssignedIssuesScreen::redraw()
         m_cards.append(card);
         m_listColumn->addWidget(card);
     }
+    for (ExpandableIssueCard* card : std::as_const(kept)) // issues no longer shown
+        card->deleteLater();
     m_listColumn->addStretch(1);
     m_stack->setCurrentWidget(m_listView);
 }

@@ -56,7 +56,7 @@ ExpandableIssueCard::~ExpandableIssueCard() = default;
 
 void ExpandableIssueCard::setIssue(Issue issue, QString address, QString district, QString serial)
 {
-    // Another elevator is another building: read it again at the next opening.
+    // Another elevator is another building: read again, now when the card is open.
     const bool moved = issue.elevatorId != m_issue.elevatorId;
     m_issue = std::move(issue);
     if (moved) {

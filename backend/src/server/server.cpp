@@ -44,7 +44,15 @@ Server::~Server()
         std::lock_guard lock(m_hubMutex);
         hub = std::move(m_realtime);
     }
+    if (hub && m_hubThread) {
+        realtime::RealtimeHub* raw = hub.release();
+        runOnThreadAndWait(raw, [raw] { delete raw; });
+    }
     hub.reset();
+    if (m_hubThread) {
+        m_hubThread->quit();
+        m_hubThread->wait();
+    }
     stopListeners();
 }
 
@@ -72,9 +80,31 @@ quint16 Server::start()
     m_pool = std::make_unique<DbPool>(m_config.database, m_config.workerCount());
     realtime::HubOptions hub;
     hub.heartbeatTimeoutMs = m_config.realtimeHeartbeatTimeoutMs;
-    m_realtime = std::make_unique<realtime::RealtimeHub>(m_config.database, m_secrets.jwtSecret,
-                                                         [this] { return schema(); }, hub);
-    m_realtime->start();
+    auto realtime = std::make_unique<realtime::RealtimeHub>(m_config.database, m_secrets.jwtSecret,
+                                                            [this] { return schema(); }, hub);
+    m_hubThread = std::make_unique<QThread>();
+    m_hubThread->setObjectName(QStringLiteral("realtime hub"));
+    realtime->moveToThread(m_hubThread.get());
+    m_hubThread->start();
+    std::exception_ptr failure;
+    runOnThreadAndWait(realtime.get(), [&realtime, &failure] {
+        try {
+            realtime->start();
+        } catch (...) {
+            failure = std::current_exception();
+            realtime.reset();  // on its own thread, where its listener lives
+        }
+    });
+    if (failure) {
+        m_hubThread->quit();
+        m_hubThread->wait();
+        m_hubThread.reset();
+        std::rethrow_exception(failure);
+    }
+    {
+        std::lock_guard lock(m_hubMutex);
+        m_realtime = std::move(realtime);
+    }
 
     quint16 port = 0;
     const std::vector<int> sockets =
@@ -126,8 +156,14 @@ void Server::reloadSchema()
         std::lock_guard lock(m_schemaMutex);
         m_schema = std::move(fresh);
     }
-    if (m_realtime)
-        m_realtime->reloadStreamedTables();
+    std::lock_guard lock(m_hubMutex);
+    if (m_realtime) {
+        realtime::RealtimeHub* hub = m_realtime.get();
+        if (hub->thread() == QThread::currentThread())
+            hub->reloadStreamedTables();
+        else
+            runOnThreadAndWait(hub, [hub] { hub->reloadStreamedTables(); });
+    }
 }
 
 std::shared_ptr<const SchemaCache> Server::schema() const

@@ -13,6 +13,7 @@
 #include "storage/object_store.h"
 
 #include <QObject>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -108,6 +109,11 @@ private:
     std::function<void(const HttpRequest&)> m_requestObserver;
     std::mutex m_hubMutex;  // listeners hand sockets to the hub while the server goes down
     std::unique_ptr<realtime::RealtimeHub> m_realtime;
+    // The hub's own event loop: its change listener and timers run whatever
+    // the thread that started the server does (a test blocked in a wait would
+    // otherwise stall every delivery, and the database session that sends the
+    // changes with it).
+    std::unique_ptr<QThread> m_hubThread;
     std::vector<std::unique_ptr<ListenerThread>> m_listeners;
     quint16 m_port = 0;
 };

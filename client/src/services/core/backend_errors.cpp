@@ -131,3 +131,12 @@ StorageException storageError(const HttpReply& reply)
         message = fallbackMessage(reply, body);
     return StorageException(message, reply.status, firstText(json, {"error"}));
 }
+
+bool isNoAnswer(const std::exception& failure)
+{
+    if (dynamic_cast<const NetworkException*>(&failure))
+        return true;
+    if (const auto* backend = dynamic_cast<const BackendException*>(&failure))
+        return backend->status() >= 500;
+    return false;
+}

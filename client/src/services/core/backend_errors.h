@@ -89,3 +89,9 @@ private:
 PostgrestException postgrestError(const HttpReply& reply);
 AuthException authError(const HttpReply& reply);
 StorageException storageError(const HttpReply& reply);
+
+// True when the failure means that no answer came: no HTTP reply at all
+// (refused, unreachable, timed out, aborted) or a server-side 5xx. A refusal
+// (a 4xx, or an answer that says no) is an answer, and is false here. Callers
+// fall back, queue or show "offline" only on true.
+bool isNoAnswer(const std::exception& failure);

@@ -53,16 +53,21 @@ std::optional<WireMessage> decodeText(Protocol protocol, const QByteArray& text)
 
 std::optional<WireMessage> decodeBinary(const QByteArray& frame)
 {
-    // [3][join_ref size][ref size][topic size][event size][encoding] join_ref ref topic event payload
-    if (frame.size() < 6 || frame[0] != kUserBroadcastPush)
+    // [3][join_ref size][ref size][topic size][event size][metadata size][encoding]
+    //   join_ref ref topic event metadata payload
+    // The metadata (JSON, e.g. {"persist":true}) is the sender's hint for
+    // stored channels, which this server does not keep: it is read past.
+    constexpr int kHeader = 7;
+    if (frame.size() < kHeader || frame[0] != kUserBroadcastPush)
         return std::nullopt;
     const int joinRefSize = uchar(frame[1]);
     const int refSize = uchar(frame[2]);
     const int topicSize = uchar(frame[3]);
     const int eventSize = uchar(frame[4]);
-    const char encoding = frame[5];
-    qsizetype offset = 6;
-    if (frame.size() < offset + joinRefSize + refSize + topicSize + eventSize)
+    const int metadataSize = uchar(frame[5]);
+    const char encoding = frame[6];
+    qsizetype offset = kHeader;
+    if (frame.size() < offset + joinRefSize + refSize + topicSize + eventSize + metadataSize)
         return std::nullopt;
     auto take = [&](int size) {
         const QString out = QString::fromUtf8(frame.constData() + offset, size);
@@ -76,6 +81,7 @@ std::optional<WireMessage> decodeBinary(const QByteArray& frame)
     m.ref = ref.isEmpty() ? QJsonValue() : QJsonValue(ref);
     m.topic = take(topicSize);
     const QString userEvent = take(eventSize);
+    offset += metadataSize;
     m.event = QStringLiteral("broadcast");
     const QByteArray body = frame.mid(offset);
     QJsonObject payload{{"type", "broadcast"}, {"event", userEvent}};

@@ -73,7 +73,9 @@ public:
     }
 
     // A broadcast as a 2.0.0 binary frame: payload as JSON text (json) or bytes.
-    QString sendBroadcastFrame(const QString& topic, const QString& userEvent, const QByteArray& payload, bool json)
+    // The official client's frame: its metadata (JSON) goes between event and payload.
+    QString sendBroadcastFrame(const QString& topic, const QString& userEvent, const QByteArray& payload, bool json,
+                               const QByteArray& metadata = {})
     {
         const QString ref = QString::number(++m_ref);
         const QByteArray joinRef = m_joinRefs.value(topic).toUtf8();
@@ -86,8 +88,9 @@ public:
         frame += char(refBytes.size());
         frame += char(topicBytes.size());
         frame += char(eventBytes.size());
+        frame += char(metadata.size());
         frame += char(json ? 1 : 0);
-        frame += joinRef + refBytes + topicBytes + eventBytes + payload;
+        frame += joinRef + refBytes + topicBytes + eventBytes + metadata + payload;
         m_socket.sendBinaryMessage(frame);
         return ref;
     }

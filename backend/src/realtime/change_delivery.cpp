@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -28,6 +29,7 @@ struct TableAccess {
     QJsonArray columns;        // [{name, type}]
     QStringList primaryKey;
     QByteArray readSource;     // where its rows are read from: its reader in logic, else the table
+    QSet<QByteArray> readers;  // the database roles that may read the table at all
 };
 
 std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& schema, const QString& table)
@@ -47,7 +49,10 @@ std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& sche
         "     WHERE i.indrelid = c.oid AND i.indisprimary)::text, "
         "  EXISTS (SELECT 1 FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "
         "     WHERE pn.nspname = 'logic' AND n.nspname = 'public' AND p.proname = c.relname AND p.proretset "
-        "       AND p.pronargs = 0 AND p.prorettype = c.reltype) "
+        "       AND p.pronargs = 0 AND p.prorettype = c.reltype), "
+        "  (SELECT coalesce(json_agg(r.rolname), '[]') FROM pg_roles r "
+        "     WHERE r.rolname IN ('anon', 'authenticated', 'service_role') "
+        "       AND has_table_privilege(r.oid, c.oid, 'SELECT'))::text "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = $1 AND c.relname = $2 AND c.relkind IN ('r', 'p')";
     const PgResult r = db.exec(sql, {schema.toUtf8(), table.toUtf8()});
@@ -69,6 +74,8 @@ std::optional<TableAccess> readTableAccess(PgConnection& db, const QString& sche
     }
     for (const QJsonValue& column : QJsonDocument::fromJson(r.value(0, 3)).array())
         access.primaryKey.append(column.toString());
+    for (const QJsonValue& role : QJsonDocument::fromJson(r.value(0, 5)).array())
+        access.readers.insert(role.toString().toUtf8());
     return access;
 }
 
@@ -183,6 +190,11 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
             const QByteArray who = callerKey(target.identity);
             if (seen.contains(who))
                 continue;
+            // a role the table is not granted to reads none of its rows
+            if (!access->readers.contains(target.identity.databaseRole())) {
+                seen.insert(who, std::nullopt);
+                continue;
+            }
             if (target.identity.isService() && !readsBack) {
                 seen.insert(who, changed);
                 continue;
@@ -192,14 +204,31 @@ QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change,
                                                            : readCheck(*access, changed, target.identity)}});
             checked.append(who);
         }
+        const auto take = [&](const QByteArray& who, const PgResult& r) {
+            if (readsBack && r.rows() > 0)
+                seen[who] = QJsonDocument::fromJson(r.scalar()).object();
+            else if (!readsBack && r.scalar() == "t")
+                seen[who] = changed;
+        };
         if (!checks.empty()) {
-            const auto results = runAsCallers(db, "GET", "/realtime/v1", checks);
-            for (qsizetype i = 0; i < checked.size(); ++i) {
-                const PgResult& r = results[size_t(i)].front();
-                if (readsBack && r.rows() > 0)
-                    seen[checked[i]] = QJsonDocument::fromJson(r.scalar()).object();
-                else if (!readsBack && r.scalar() == "t")
-                    seen[checked[i]] = changed;
+            try {
+                const auto results = runAsCallers(db, "GET", "/realtime/v1", checks);
+                for (qsizetype i = 0; i < checked.size(); ++i)
+                    take(checked[i], results[size_t(i)].front());
+            } catch (const DbError& e) {
+                // one caller's failure must not cost the others their change:
+                // each is checked on its own, and only the failing one gets nothing
+                db.resetTransaction();
+                for (size_t i = 0; i < checks.size(); ++i) {
+                    try {
+                        take(checked[qsizetype(i)], runAsCallers(db, "GET", "/realtime/v1", {checks[i]}).front().front());
+                    } catch (const DbError& one) {
+                        db.resetTransaction();
+                        qWarning("realtime: a change of %s.%s was not delivered to a subscriber (%s): %s",
+                                 qPrintable(schema), qPrintable(table), checks[i].identity->databaseRole().constData(),
+                                 one.what());
+                    }
+                }
             }
         }
         QHash<QByteArray, QByteArray> dataTexts;

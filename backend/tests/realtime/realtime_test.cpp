@@ -228,6 +228,65 @@ TEST_P(Realtime, ABuildingManagerReceivesOnlyTheirOwnRows)
     EXPECT_EQ(dataOf(update)["record"]["name"].toString(), "A Apt 2");
 }
 
+// A subscriber who may read no profile (one joined with the anonymous key)
+// costs the others nothing: each gets the profile changes its row rules let
+// it see, with the columns its reader shows.
+TEST_P(Realtime, ProfileChangesReachEverySubscriberAsTheRowRulesAllow)
+{
+    TestBackend backend;
+    const TestUser managerUser = backend.createUser("manager");
+    const TestUser technicianUser = backend.createUser("technician");
+    const TestUser customerUser = backend.createUser("buildingManager");
+    const Session manager = backend.signIn(managerUser);
+    const Session technician = backend.signIn(technicianUser);
+    const Session customer = backend.signIn(customerUser);
+    backend.sql("UPDATE profiles SET identity_number = '10000000146' WHERE id = $1::uuid", {technicianUser.id.toUtf8()});
+    // the technician serves the building manager's building, so each may read the other
+    backend.sql("INSERT INTO buildings (name, manager_id, primary_technician_id) VALUES ('Ortak Apt', $1::uuid, $2::uuid)",
+                {customerUser.id.toUtf8(), technicianUser.id.toUtf8()});
+    settle(backend, manager);
+
+    const QString topic = "realtime:public:profiles";
+    PhoenixClient anonymous(backend);
+    PhoenixClient staff(backend);
+    PhoenixClient field(backend);
+    PhoenixClient building(backend);
+    ASSERT_EQ(statusOf(anonymous.join(topic, changesOf("profiles"))), "ok");  // no token: the anonymous key
+    ASSERT_EQ(statusOf(staff.join(topic, changesOf("profiles"), manager.accessToken)), "ok");
+    ASSERT_EQ(statusOf(field.join(topic, changesOf("profiles"), technician.accessToken)), "ok");
+    ASSERT_EQ(statusOf(building.join(topic, changesOf("profiles"), customer.accessToken)), "ok");
+
+    backend.sql("UPDATE profiles SET name = 'Teknisyen Yeni' WHERE id = $1::uuid", {technicianUser.id.toUtf8()});
+    backend.sql("UPDATE profiles SET name = 'Yönetici Yeni' WHERE id = $1::uuid", {customerUser.id.toUtf8()});
+
+    const struct {
+        const char* who;
+        PhoenixClient* client;
+        QStringList changes;
+        QString identityNumber; // of the technician, as this subscriber reads it
+    } cases[] = {
+        {"the manager", &staff, {"UPDATE Teknisyen Yeni", "UPDATE Yönetici Yeni"}, "10000000146"},
+        {"the technician", &field, {"UPDATE Teknisyen Yeni", "UPDATE Yönetici Yeni"}, "10000000146"},
+        {"the building manager", &building, {"UPDATE Teknisyen Yeni", "UPDATE Yönetici Yeni"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const QStringList seen = changesUntil(*c.client, topic, "Yönetici Yeni");
+        EXPECT_EQ(seen, c.changes);
+    }
+    // the building manager's reader hides a technician's identity number
+    backend.sql("UPDATE profiles SET name = 'Teknisyen Son' WHERE id = $1::uuid", {technicianUser.id.toUtf8()});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const QJsonObject change = c.client->nextEvent(topic, "postgres_changes");
+        ASSERT_FALSE(change.isEmpty());
+        EXPECT_EQ(dataOf(change)["record"]["name"].toString(), "Teknisyen Son");
+        EXPECT_EQ(dataOf(change)["record"]["identity_number"].toString(), c.identityNumber);
+    }
+    // the anonymous subscriber reads no profile: nothing reached it
+    EXPECT_TRUE(anonymous.pending(topic, "postgres_changes").isEmpty());
+}
+
 TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
 {
     TestBackend::Options options;

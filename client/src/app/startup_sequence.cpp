@@ -160,7 +160,7 @@ QCoro::Task<StartupState> StartupSequence::prepareBackend()
         state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));
     MapUtils::setWebHosts(state.environment.value(QString::fromLatin1(MapUtils::webHostSetting)),
                           state.environment.value(QString::fromLatin1(MapUtils::secondWebHostSetting)));
-    MapTiles::setTileHost(state.environment.value(QString::fromLatin1(MapTiles::hostSetting)));
+    MapTiles::setTileHost(MapTiles::tileHostFromEnvironment(state.environment.value(QString::fromLatin1(MapTiles::hostSetting))));
     PdfExport::setContactEmail(state.environment.value(QString::fromLatin1(PdfExport::contactEmailSetting)));
     CompanyIdentity::setCurrent(CompanyIdentity::fromEnvironment(state.environment));
 

@@ -93,11 +93,21 @@ QPointF TileMapView::screenPosition(const GeoPoint& point) const
     return MapTiles::project(point, m_zoom) - topLeftWorld();
 }
 
+GeoPoint TileMapView::pointAt(const QPointF& position) const
+{
+    return MapTiles::unproject(topLeftWorld() + position, m_zoom);
+}
+
 std::optional<int> TileMapView::markerAt(const QPointF& position) const
 {
     for (int i = int(m_markers.size()) - 1; i >= 0; --i) {
-        const QPointF c = screenPosition(m_markers[i].point);
-        const double r = m_markers[i].diameter / 2.0;
+        QPointF c = screenPosition(m_markers[i].point);
+        double r = m_markers[i].diameter / 2.0;
+        if (m_markers[i].pin) {
+            // the pin's head, above its tip
+            c -= QPointF(0, m_markers[i].diameter * 0.7);
+            r = m_markers[i].diameter * 0.4;
+        }
         if (std::hypot(position.x() - c.x(), position.y() - c.y()) <= r)
             return i;
     }
@@ -223,6 +233,10 @@ void TileMapView::paintGrid(QPainter& p, const QPointF& origin, int z) const
 
 void TileMapView::paintMarker(QPainter& p, const Marker& m, bool hovered) const
 {
+    if (m.pin) {
+        paintPin(p, m);
+        return;
+    }
     const QPointF c = screenPosition(m.point);
     const double r = m.diameter / 2.0;
     // soft shadow: black at 30 %, offset (0, 2), a few rings for the blur
@@ -255,6 +269,26 @@ void TileMapView::paintMarker(QPainter& p, const Marker& m, bool hovered) const
         p.drawText(box, Qt::AlignCenter, m.hoverLabel);
         p.setPen(Qt::NoPen);
     }
+}
+
+void TileMapView::paintPin(QPainter& p, const Marker& m) const
+{
+    const QPointF tip = screenPosition(m.point);
+    const double h = m.diameter;    // tip to top
+    const double w = m.diameter * 0.4; // half the head's width
+    QPainterPath pin;
+    pin.moveTo(tip);
+    pin.cubicTo(tip + QPointF(-w, -h * 0.53), tip + QPointF(-w * 0.83, -h), tip + QPointF(0, -h));
+    pin.cubicTo(tip + QPointF(w * 0.83, -h), tip + QPointF(w, -h * 0.53), tip);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 40));
+    p.drawEllipse(tip, w * 0.5, w * 0.2);
+    p.setPen(QPen(m.color.darker(140), 1));
+    p.setBrush(m.color);
+    p.drawPath(pin);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(tip - QPointF(0, h * 0.7), w * 0.33, w * 0.33);
 }
 
 void TileMapView::paintEvent(QPaintEvent*)
@@ -321,9 +355,10 @@ void TileMapView::mouseReleaseEvent(QMouseEvent* event)
     m_pressAt.reset();
     if (m_dragged)
         return;
-    // a tap on the map outside the markers does nothing
     if (const std::optional<int> hit = markerAt(event->position()))
         emit markerClicked(m_markers[*hit].key);
+    else
+        emit tapped(pointAt(event->position()));
 }
 
 void TileMapView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -32,6 +32,9 @@ public:
         int iconSize = 24;
         QString hoverLabel; // empty: none
         QColor labelColor = QColor(0xFF333333);
+        // A map pin in `color` whose tip stands on the point, instead of the
+        // round marker centred on it.
+        bool pin = false;
     };
 
     explicit TileMapView(QWidget* parent = nullptr);
@@ -54,6 +57,8 @@ public:
     QPointF screenPosition(const GeoPoint& point) const;
     // The topmost marker under a widget position, or none.
     std::optional<int> markerAt(const QPointF& position) const;
+    // The point of the map under a widget position.
+    GeoPoint pointAt(const QPointF& position) const;
 
     // The tiles the current view wants (the visible ones and one ring more),
     // inside the tile area only.
@@ -64,6 +69,8 @@ public:
 
 signals:
     void markerClicked(const QString& key);
+    // A click on the map that is neither a drag nor on a marker.
+    void tapped(const GeoPoint& point);
     void cameraChanged();
 
 protected:
@@ -90,6 +97,7 @@ private:
     QPointF topLeftWorld() const;
     void paintGrid(class QPainter& p, const QPointF& origin, int z) const;
     void paintMarker(QPainter& p, const Marker& m, bool hovered) const;
+    void paintPin(QPainter& p, const Marker& m) const;
 
     GeoBounds m_bounds = BuildingMapRules::kTurkeyBounds;
     int m_minZoom = 0;

@@ -1,6 +1,7 @@
 // The building maps' data rules: markers from rows, the month's maintenance
 // state and its filters, the search, staleness, the colours and texts, the
 // links of the outside map service and the tile arithmetic.
+#include "support/local_tile_server.h"
 #include "services/maps/building_map_rules.h"
 #include "services/maps/map_tile_settings.h"
 #include "services/maps/map_utils.h"
@@ -268,14 +269,27 @@ TEST(BuildingMapRules, LinksOfTheOutsideMapService)
 
 TEST(BuildingMapRules, TilesComeFromTheSettingOnlyInsideTurkey)
 {
+    // the environment file's value: the shipped server unless it names another
+    const struct {
+        const char* setting;
+        const char* url; // of tile 6/36/24; empty: none
+    } hosts[] = {{"", "https://tile.openstreetmap.org/6/36/24.png"},
+                 {"  ", "https://tile.openstreetmap.org/6/36/24.png"},
+                 {"tiles.example", "https://tiles.example/6/36/24.png"},
+                 {"http://10.0.0.5:8080/", "http://10.0.0.5:8080/6/36/24.png"}};
+    for (const auto& h : hosts) {
+        MapTiles::setTileHost(MapTiles::tileHostFromEnvironment(QString::fromLatin1(h.setting)));
+        const std::optional<QUrl> url = MapTiles::tileUrl({6, 36, 24});
+        ASSERT_TRUE(url) << h.setting;
+        EXPECT_EQ(url->toString(), h.url) << h.setting;
+    }
     MapTiles::setTileHost({});
     EXPECT_FALSE(MapTiles::tileUrl({6, 36, 24}));  // no server: the grid
     MapTiles::setTileHost("tiles.example");
-    EXPECT_EQ(MapTiles::tileUrl({6, 36, 24})->toString(), "https://tiles.example/6/36/24.png");
     EXPECT_FALSE(MapTiles::tileUrl({20, 0, 0}));
     EXPECT_FALSE(MapTiles::tileUrl({3, 8, 0}));
     EXPECT_EQ(MapTiles::userAgent(), "QorinTileMap (zir.edozedod.oru)");
-    MapTiles::setTileHost({});
+    MapTiles::setTileHost(LocalTileServer::shared()->baseUrl());
 
     // Izmir's tile at zoom 10 is inside; one over the Black Sea's north and
     // one in the Atlantic are not.

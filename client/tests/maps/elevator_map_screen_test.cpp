@@ -2,6 +2,7 @@
 // managers' desktop map and the small-screen map of managers and
 // technicians, their filters, search, counters, technician positions (live),
 // building dialogs and routes; and the tile map's grid without a tile server.
+#include "support/local_tile_server.h"
 #include "home/home_world.h"
 
 #include "components/app_dialog.h"
@@ -152,11 +153,13 @@ TEST(ElevatorMapScreen, TheManagersDesktopMapDrawsConfirmedBuildingsTechniciansA
     // the summaries flag every building the backend knows
     for (const BuildingMapMarker& m : s->buildingMarkers())
         EXPECT_TRUE(m.isMaintenanceCompleted.has_value()) << m.name.toStdString();
-    // technicians are drawn above the buildings, on the grid without a tile server
+    // technicians are drawn above the buildings, over the tiles of the tile server
     const QList<TileMapView::Marker>& drawn = s->mapView()->markers();
     ASSERT_EQ(drawn.size(), s->filteredMarkers().size() + 3);
     EXPECT_TRUE(drawn.last().key.startsWith("t:"));
-    EXPECT_TRUE(s->mapView()->requestedUrls().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return s->mapView()->loadedTileCount() > 0; }));
+    EXPECT_TRUE(s->mapView()->requestedUrls().first().toString().startsWith(LocalTileServer::shared()->baseUrl()));
+    EXPECT_EQ(LocalTileServer::shared()->lastUserAgent(), MapTiles::userAgent());
     // the camera was fitted inside the limits
     EXPECT_GE(s->mapView()->zoom(), 5);
     EXPECT_LE(s->mapView()->zoom(), 18);
@@ -168,6 +171,36 @@ TEST(ElevatorMapScreen, TheManagersDesktopMapDrawsConfirmedBuildingsTechniciansA
     ASSERT_EQ(s->searchResults().size(), 1);
     EXPECT_EQ(s->searchResults().first().id, kModa);
     w.shot(s.get(), "elevator_map_desktop_search.png");
+}
+
+TEST(ElevatorMapScreen, AFailedBuildingLoadSaysSoInRedOnBothForms)
+{
+    for (const bool desktop : {true, false}) {
+        MapWorld w("manager");
+        // the managers' read of the buildings is refused
+        w.b.server.sql("REVOKE SELECT ON public.buildings FROM authenticated");
+        std::unique_ptr<ElevatorMapScreen> owned;
+        std::unique_ptr<PageNavigator> nav;
+        ElevatorMapScreen* s = nullptr;
+        if (desktop) {
+            w.routes.navigateTo(ManagerRoute::elevatorMap);
+            owned = std::make_unique<ElevatorMapScreen>(
+                w.deps(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::elevatorMap, &w.b.registry));
+            owned->resize(1400, 900);
+            owned->show();
+            s = owned.get();
+        } else {
+            nav = w.page(&s);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !s->isLoading() && SnackBar::currentIn(s); })) << desktop;
+        SnackBar* bar = SnackBar::currentIn(s);
+        EXPECT_TRUE(bar->message().startsWith("Binalar yüklenirken bir hata oluştu: ")) << bar->message().toStdString();
+        EXPECT_EQ(bar->kind(), SnackKind::error);
+        EXPECT_TRUE(s->buildingMarkers().isEmpty());
+        w.shot(desktop ? static_cast<QWidget*>(s) : nav.get(),
+               desktop ? "elevator_map_load_failed_desktop.png" : "elevator_map_load_failed_small.png");
+        w.b.server.sql("GRANT SELECT ON public.buildings TO authenticated");
+    }
 }
 
 TEST(ElevatorMapScreen, FiltersNarrowTheDrawnBuildingsAndTheBadgeCountsThem)
@@ -431,6 +464,7 @@ TEST(TileMapView, WithoutATileServerTheGridKeepsMarkersPlacedAndClickable)
     map.moveTo({60.0, 10.0}, 6);
     EXPECT_TRUE(BuildingMapRules::kTurkeyBounds.contains(map.center()));
     map.grab().save(shotPath("tile_map_grid.png"));
+    MapTiles::setTileHost(LocalTileServer::shared()->baseUrl());
 }
 
 TEST(TileMapView, TilesAreAskedOnlyInsideTheAreaAndAFailedOneLeavesTheGrid)
@@ -458,5 +492,5 @@ TEST(TileMapView, TilesAreAskedOnlyInsideTheAreaAndAFailedOneLeavesTheGrid)
     // a failed tile is not asked again
     map.moveTo({36.0, 25.2}, 8);
     EXPECT_EQ(map.requestedUrls().size(), asked);
-    MapTiles::setTileHost({});
+    MapTiles::setTileHost(LocalTileServer::shared()->baseUrl());
 }

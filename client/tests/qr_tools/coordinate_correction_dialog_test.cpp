@@ -4,6 +4,8 @@
 // the backend's refusal, geocoding from the building's own place, and the
 // map's load time-out.
 #include "home/home_world.h"
+#include "services/maps/map_tile_settings.h"
+#include "support/local_tile_server.h"
 
 #include "components/app_dialog.h"
 #include "components/snack_bar.h"
@@ -111,6 +113,20 @@ TEST(CoordinateCorrectionDialog, ATypedPointIsConfirmedWithItsDistanceAndSaved)
     EXPECT_EQ(dialog->mapView()->markers().size(), 2);
     EXPECT_TRUE(dialog->mapView()->isVisible());
     EXPECT_GT(dialog->mapView()->height(), 100);
+    // a street map of the tile server under the pins, asked as the program names itself
+    ASSERT_TRUE(waitUntil([&] { return dialog->mapView()->loadedTileCount() > 0; }));
+    EXPECT_EQ(LocalTileServer::shared()->lastUserAgent(), MapTiles::userAgent());
+
+    // a tap on the map chooses the point under it
+    CoordinateMapView* map = dialog->mapView();
+    const QPoint tapAt = QPoint(map->width() / 2 + 60, map->height() / 2 + 20);
+    const MapPoint tapped = map->pointAtPosition(tapAt);
+    QTest::mouseClick(map, Qt::LeftButton, {}, tapAt);
+    EXPECT_EQ(dialog->latitudeField()->text(), QString::number(tapped.latitude, 'f', 6));
+    EXPECT_EQ(dialog->longitudeField()->text(), QString::number(tapped.longitude, 'f', 6));
+    EXPECT_EQ(ccMarkerIds(*dialog), QStringList({"building_location", "selected_location", "technician_location"}));
+    uitest::settle();
+    dialog->mapView()->grab().save(shotPath("coordinate_correction_map_tapped.png"));
 
     // "-" and "." leave the point; a new latitude adds the green marker and button
     const std::optional<MapPoint> before = dialog->selectedLocation();

@@ -1,3 +1,6 @@
+#include "services/maps/map_tile_settings.h"
+#include "support/local_tile_server.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +26,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QorinTest"));
     QApplication::setApplicationName(QStringLiteral("qorin-tests"));
+    // the maps draw tiles of a server of the test's own, never the network's
+    LocalTileServer tiles;
+    LocalTileServer::setShared(&tiles);
+    MapTiles::setTileHost(tiles.baseUrl());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

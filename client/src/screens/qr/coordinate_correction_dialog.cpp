@@ -260,9 +260,9 @@ void CoordinateCorrectionDialog::rebuildMap()
     veilColumn->addWidget(veilText);
     veilColumn->addStretch();
     grid->addWidget(m_mapVeil, 0, 0);
-    connect(m_map, &CoordinateMapView::tapped, this, [this](MapPoint p) { onMapTap(p); });
+    connect(m_map, &CoordinateMapView::pointTapped, this, [this](MapPoint p) { onMapTap(p); });
     connect(m_map, &CoordinateMapView::created, this, [this] { onMapCreated(); });
-    m_map->setMarkers(m_markers);
+    m_map->setPins(m_markers);
     m_mapStack->setCurrentIndex(0);
 }
 
@@ -280,7 +280,7 @@ void CoordinateCorrectionDialog::updateMarkers()
                         QStringLiteral("Mevcut Konumunuz"), QStringLiteral("Teknisyen konumu")});
     m_markers = markers;
     if (m_map)
-        m_map->setMarkers(markers);
+        m_map->setPins(markers);
     if (m_mapLoaded) {
         // the round buttons that move the camera to each point
         if (m_navButtons)

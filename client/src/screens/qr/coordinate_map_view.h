@@ -1,10 +1,11 @@
 #pragma once
 
+#include "components/tile_map_view.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QString>
-#include <QWidget>
 
 // A point of the map: latitude clamped into [-90, 90], longitude wrapped
 // into [-180, 180).
@@ -23,23 +24,22 @@ struct MapMarker {
     QString snippet;
 };
 
-// The embedded map of the coordinate correction: drawn here without tiles
-// (a grid around the camera and the markers as pins), so it works offline.
-// It reports its creation once shown, taps as points, and moves its camera
-// when asked. Tests can hold back the creation report.
-class CoordinateMapView : public QWidget {
+// The street map of the coordinate correction: the shared tile map (the
+// tile server of the map settings, the grid without network) with the three
+// points as pins. It reports its creation once shown, taps as points, and
+// moves its camera when asked. Tests can hold back the creation report.
+class CoordinateMapView : public TileMapView {
     Q_OBJECT
 public:
     CoordinateMapView(MapPoint target, double zoom, QWidget* parent = nullptr);
 
-    void setMarkers(QList<MapMarker> markers);
-    const QList<MapMarker>& markers() const { return m_markers; }
+    void setPins(QList<MapMarker> markers);
+    const QList<MapMarker>& pins() const { return m_pins; }
     void animateTo(MapPoint target);
     void animateTo(MapPoint target, double zoom);
-    MapPoint target() const { return m_target; }
-    double zoom() const { return m_zoom; }
-    // The point under a position of the widget.
-    MapPoint pointAt(const QPointF& position) const;
+    MapPoint target() const;
+    // The point under a position of the widget, and back.
+    MapPoint pointAtPosition(const QPointF& position) const;
     QPointF positionOf(const MapPoint& point) const;
 
     // Whether new views report their creation (tests of the load time-out).
@@ -47,18 +47,12 @@ public:
 
 signals:
     void created();
-    void tapped(MapPoint point);
+    void pointTapped(MapPoint point);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    double metresPerPixel() const;
-
-    MapPoint m_target;
-    double m_zoom;
-    QList<MapMarker> m_markers;
+    QList<MapMarker> m_pins;
     bool m_reported = false;
 };

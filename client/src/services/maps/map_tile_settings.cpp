@@ -11,7 +11,7 @@ namespace {
 
 QString& tileHostSetting()
 {
-    static QString host;
+    static QString host = QString::fromLatin1(kDefaultTileHost);
     return host;
 }
 
@@ -22,6 +22,12 @@ double tileWorldSize(double zoom) { return kTileSize * std::pow(2.0, zoom); }
 void setTileHost(const QString& host) { tileHostSetting() = host.trimmed(); }
 QString tileHost() { return tileHostSetting(); }
 
+QString tileHostFromEnvironment(const QString& value)
+{
+    const QString host = value.trimmed();
+    return host.isEmpty() ? QString::fromLatin1(kDefaultTileHost) : host;
+}
+
 QByteArray userAgent() { return QByteArrayLiteral("QorinTileMap (") + kAppIdentifier + ")"; }
 
 std::optional<QUrl> tileUrl(const TileKey& key)
@@ -31,7 +37,12 @@ std::optional<QUrl> tileUrl(const TileKey& key)
     const int n = 1 << key.z;
     if (key.x < 0 || key.y < 0 || key.x >= n || key.y >= n)
         return std::nullopt;
-    return QUrl(QStringLiteral("https://%1/%2/%3/%4.png").arg(tileHost()).arg(key.z).arg(key.x).arg(key.y));
+    QString base = tileHost();
+    if (!base.contains(QLatin1String("://")))
+        base = QStringLiteral("https://") + base;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(QStringLiteral("%1/%2/%3/%4.png").arg(base).arg(key.z).arg(key.x).arg(key.y));
 }
 
 QPointF project(const GeoPoint& p, double zoom)

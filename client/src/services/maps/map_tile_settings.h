@@ -20,11 +20,17 @@ inline constexpr int kKeepRings = 2;
 inline constexpr int kPreloadRings = 1;
 inline constexpr const char* hostSetting = "MAP_TILE_HOST";
 inline constexpr const char* kAppIdentifier = "zir.edozedod.oru";
+// The public OpenStreetMap-style server the program ships with.
+inline constexpr const char* kDefaultTileHost = "tile.openstreetmap.org";
 
-// The tile server's host (environment setting MAP_TILE_HOST); empty: none,
-// the maps draw their plain grid.
+// The tile server (environment setting MAP_TILE_HOST, else the default
+// host): a host name reached over HTTPS, or a whole address with its scheme
+// for a server of one's own ("http://127.0.0.1:8080"); empty: none, the
+// maps draw their plain grid.
 void setTileHost(const QString& host);
 QString tileHost();
+// The setting's value from the environment file: the default when absent or blank.
+QString tileHostFromEnvironment(const QString& value);
 QByteArray userAgent();
 
 struct TileKey {

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <qrencode.h>
 
 namespace {
@@ -29,7 +31,21 @@ void drawLabel(PdfCanvas& canvas, const QrLabelPdf::Page& page, const PdfExport:
     const double width = size.width() - 2 * kMargin;
     const double left = kMargin;
     const double boxLeft = (size.width() - kBox) / 2;
-    double y = kMargin;
+    // the column: the symbol's box, then each line with the gap before it
+    const struct {
+        double gap;
+        QFont font;
+        QString text;
+    } lines[] = {{30, PdfCanvas::font(fonts.bold, 18, true), QStringLiteral("Asansör: ") + page.name},
+                 {12, PdfCanvas::font(fonts.regular, 16), QStringLiteral("Asansör Kodu: ") + page.code},
+                 {8, PdfCanvas::font(fonts.regular, 16), QStringLiteral("Kimlik No: ") + page.serialNumber},
+                 {8, PdfCanvas::font(fonts.regular, 16), QStringLiteral("Bina: ") + page.buildingName},
+                 {20, PdfCanvas::font(fonts.bold, 16, true), QStringLiteral("Qorin")}};
+    double height = kBox;
+    for (const auto& line : lines)
+        height += line.gap + canvas.wrap(line.font, line.text, width).height();
+    // centred horizontally and vertically in the printable area
+    double y = kMargin + std::max(0.0, (size.height() - 2 * kMargin - height) / 2);
     const QRectF box(boxLeft, y, kBox, kBox);
     canvas.fillRect(box, Qt::white);
     const QrLabelPdf::Symbol symbol = QrLabelPdf::encode(page.payload);
@@ -43,16 +59,9 @@ void drawLabel(PdfCanvas& canvas, const QrLabelPdf::Page& page, const PdfExport:
                                        module + 0.02),
                                 Qt::black);
     canvas.drawRoundedRect(box.adjusted(1, 1, -1, -1), 0, Qt::transparent, Qt::black, 2);
-    y += kBox + 30;
-    y = drawLine(canvas, y, left, width, PdfCanvas::font(fonts.bold, 18, true), Qt::black,
-                 QStringLiteral("Asansör: ") + page.name);
-    y = drawLine(canvas, y + 12, left, width, PdfCanvas::font(fonts.regular, 16), Qt::black,
-                 QStringLiteral("Asansör Kodu: ") + page.code);
-    y = drawLine(canvas, y + 8, left, width, PdfCanvas::font(fonts.regular, 16), Qt::black,
-                 QStringLiteral("Kimlik No: ") + page.serialNumber);
-    y = drawLine(canvas, y + 8, left, width, PdfCanvas::font(fonts.regular, 16), Qt::black,
-                 QStringLiteral("Bina: ") + page.buildingName);
-    drawLine(canvas, y + 20, left, width, PdfCanvas::font(fonts.bold, 16, true), Qt::black, QStringLiteral("Qorin"));
+    y += kBox;
+    for (const auto& line : lines)
+        y = drawLine(canvas, y + line.gap, left, width, line.font, Qt::black, line.text);
 }
 
 void drawFailure(PdfCanvas& canvas, const QrLabelPdf::Page& page, const PdfExport::Fonts& fonts)
@@ -78,10 +87,11 @@ void drawFailure(PdfCanvas& canvas, const QrLabelPdf::Page& page, const PdfExpor
 
 } // namespace
 
-QrLabelPdf::Symbol QrLabelPdf::encode(const QString& payload)
+QrLabelPdf::Symbol QrLabelPdf::encode(const QString& payload, ErrorCorrection level)
 {
     const QByteArray utf8 = payload.toUtf8();
-    QRcode* code = QRcode_encodeString8bit(utf8.constData(), 0, QR_ECLEVEL_L);
+    QRcode* code =
+        QRcode_encodeString8bit(utf8.constData(), 0, level == ErrorCorrection::medium ? QR_ECLEVEL_M : QR_ECLEVEL_L);
     if (!code)
         throw AppException(QStringLiteral("QR kod çizilemedi"));
     Symbol symbol;
@@ -93,9 +103,9 @@ QrLabelPdf::Symbol QrLabelPdf::encode(const QString& payload)
     return symbol;
 }
 
-QImage QrLabelPdf::image(const QString& payload, int modulePixels)
+QImage QrLabelPdf::image(const QString& payload, int modulePixels, ErrorCorrection level)
 {
-    const Symbol symbol = encode(payload);
+    const Symbol symbol = encode(payload, level);
     const int side = (symbol.width + 8) * modulePixels;
     QImage img(side, side, QImage::Format_Grayscale8);
     img.fill(Qt::white);

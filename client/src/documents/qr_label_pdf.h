@@ -10,7 +10,8 @@
 
 // Printable QR labels: one A4 portrait page per elevator, the QR symbol in a
 // bordered 400 pt square over the elevator's name, code, serial number and
-// building, or a failure page when no payload could be had.
+// building, the whole column centred both ways in the printable area, or a
+// failure page when no payload could be had.
 class QrLabelPdf {
 public:
     struct Page {
@@ -23,16 +24,20 @@ public:
         QString error;        // failure page: the error's text
     };
 
-    // The modules of the symbol (error correction L), row by row; true is
-    // dark. Throws AppException when the text cannot be encoded.
+    // How much of the symbol may be damaged and still read: the printed
+    // labels use low, the desktop's label panel medium.
+    enum class ErrorCorrection { low, medium };
+
+    // The modules of the symbol, row by row; true is dark. Throws
+    // AppException when the text cannot be encoded.
     struct Symbol {
         int width = 0;
         QVector<bool> dark;
         bool at(int x, int y) const { return dark[y * width + x]; }
     };
-    static Symbol encode(const QString& payload);
+    static Symbol encode(const QString& payload, ErrorCorrection level = ErrorCorrection::low);
     // The symbol as an image with a 4-module quiet zone.
-    static QImage image(const QString& payload, int modulePixels = 8);
+    static QImage image(const QString& payload, int modulePixels = 8, ErrorCorrection level = ErrorCorrection::low);
 
     // Roboto from the assets; a face that cannot be loaded is replaced by
     // Helvetica (logged).

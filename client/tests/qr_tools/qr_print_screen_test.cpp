@@ -108,6 +108,40 @@ QString qpDecode(const QImage& image)
     return result.isValid() ? QString::fromStdWString(result.text()) : QString();
 }
 
+// The error-correction level of the symbol in an image ("L", "M", ...).
+QString qpLevel(const QImage& image)
+{
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                                int(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    const auto level = result.ecLevel();
+    return QString::fromStdWString(std::wstring(level.begin(), level.end()));
+}
+
+// The symbol the screen shows, as the label holds it.
+QImage qpShownSymbol(QWidget* screen)
+{
+    QLabel* symbol = screen->findChild<QLabel*>("qrSymbol");
+    return symbol ? symbol->pixmap().toImage() : QImage();
+}
+
+// Rows and columns of the page image that hold any ink.
+QRect qpInk(const QImage& page)
+{
+    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    QRect ink;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            if (row[x] < 128)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
+}
+
 QString qpSnack(QWidget* w)
 {
     SnackBar* bar = SnackBar::currentIn(w);
@@ -195,7 +229,17 @@ TEST(QrPrintScreen, DesktopSavesPrintsAndSharesTheLabelOfTheBackendsPayload)
     EXPECT_TRUE(text.contains("Asansör: " + e.name)) << text.toStdString();
     EXPECT_TRUE(text.contains("Qorin"));
     const QString payload = w.b.server.sql("SELECT qr_code FROM public.elevators WHERE id = $1", {e.id.toUtf8()}).text(0, 0);
-    EXPECT_EQ(qpDecode(documents_test::pageImage(path, 1, "qr_print_label", 100)), payload);
+    const QImage page = documents_test::pageImage(path, 1, "qr_print_label", 100);
+    EXPECT_EQ(qpDecode(page), payload);
+    EXPECT_EQ(qpLevel(page), "L");
+    // the column stands in the middle of the page both ways
+    const QRect ink = qpInk(page);
+    EXPECT_NEAR(ink.top(), page.height() - 1 - ink.bottom(), page.height() * 0.03)
+        << ink.top() << " above, " << page.height() - 1 - ink.bottom() << " below";
+    EXPECT_NEAR(ink.left(), page.width() - 1 - ink.right(), page.width() * 0.03);
+    // the desktop's label panel reads at level M
+    EXPECT_EQ(qpDecode(qpShownSymbol(screen.get())), payload);
+    EXPECT_EQ(qpLevel(qpShownSymbol(screen.get())), "M");
 
     test::waitFor(screen->printQRCode());
     EXPECT_EQ(w.printer.jobs, QStringList{"QR_Kod_" + e.name});
@@ -262,6 +306,7 @@ TEST(QrPrintScreen, SmallScreenShowsTheLabelAndOpensFromTheService)
     EXPECT_FALSE(screen->isDesktop());
     ASSERT_TRUE(waitUntil([&] { return screen->state() == "label"; }));
     EXPECT_TRUE(qpTexts(screen).contains("Kimlik No: Bilinmiyor"));
+    EXPECT_EQ(qpLevel(qpShownSymbol(screen)), "L");
     qpShot(&navigator, "qr_print_small.png");
     test::waitFor(screen->shareQRCode());
     ASSERT_EQ(w.share.paths.size(), 1);

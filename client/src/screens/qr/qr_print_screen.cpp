@@ -45,14 +45,14 @@ namespace {
 const QSizeF kQrPrintA4(595.28, 841.89);
 const QColor kQrPrintPage(0xF5, 0xF6, 0xF8);
 
-QLabel* qpSymbol(const QString& payload, int side)
+QLabel* qpSymbol(const QString& payload, int side, QrLabelPdf::ErrorCorrection level)
 {
     auto* label = new QLabel;
     label->setObjectName(QStringLiteral("qrSymbol"));
     label->setFixedSize(side, side);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("background: white;"));
-    const QImage image = QrLabelPdf::image(payload, 8);
+    const QImage image = QrLabelPdf::image(payload, 8, level);
     label->setPixmap(QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation)));
     return label;
 }
@@ -223,7 +223,7 @@ QWidget* QRPrintScreen::mobileLabel(const QString& payload)
     cardColumn->setContentsMargins(16, 20, 16, 20);
     cardColumn->setSpacing(8);
     const int side = std::max(160, int(screenSize.width() * 0.8) - 32);
-    cardColumn->addWidget(qpSymbol(payload, side), 0, Qt::AlignCenter);
+    cardColumn->addWidget(qpSymbol(payload, side, QrLabelPdf::ErrorCorrection::low), 0, Qt::AlignCenter);
     cardColumn->addSpacing(8);
     cardColumn->addWidget(qpLine(lines.elevator, AppTypography::titleLarge().withSize(24).withWeight(QFont::Bold).withColor(Qt::black)));
     for (const QString& line : {lines.code, lines.identity, lines.building})
@@ -299,7 +299,7 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     auto* labelColumn = new QVBoxLayout(label);
     labelColumn->setContentsMargins(24, 24, 24, 24);
     labelColumn->setSpacing(8);
-    labelColumn->addWidget(qpSymbol(payload, 400), 0, Qt::AlignHCenter);
+    labelColumn->addWidget(qpSymbol(payload, 400, QrLabelPdf::ErrorCorrection::medium), 0, Qt::AlignHCenter);
     labelColumn->addSpacing(8);
     for (const QString& line : {lines.elevator, lines.code, lines.identity, lines.building}) {
         QLabel* text = qpLine(line, AppTypography::bodyLarge().withWeight(QFont::Medium));

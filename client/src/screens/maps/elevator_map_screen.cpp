@@ -316,12 +316,15 @@ QCoro::Task<void> ElevatorMapScreen::loadBuildings()
             m_districts = Rules::districts(m_buildingMarkers);
             refresh();
         }
-    } catch (...) {
-        Logger::error(mapPrefix(isDesktop()) + QStringLiteral("Binalar yüklenirken hata"), std::current_exception());
+    } catch (const std::exception& e) {
+        Logger::error(isDesktop() ? QStringLiteral("Bina haritası yüklenirken hata")
+                                  : QStringLiteral("Bina haritası (Mobile) yüklenirken hata"),
+                      e);
         if (!self)
             co_return;
         m_isLoading = false;
         refresh();
+        showError(QStringLiteral("Binalar yüklenirken bir hata oluştu: ") + Logger::errorText(e));
         co_return;
     }
     if (m_buildingMarkers.isEmpty())

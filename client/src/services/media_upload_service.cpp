@@ -61,13 +61,13 @@ QCoro::Task<std::optional<MaintenanceMedia>> MediaUploadService::pickMediaAndUpl
             picked = co_await m_picker.pickImage(true);
             break;
         case MediaSource::cameraVideo:
-            picked = co_await m_picker.pickVideo(true, kMaxVideoSeconds);
+            picked = co_await m_picker.pickVideoWithin(true, kMaxVideoSeconds);
             break;
         case MediaSource::galleryPhoto:
             picked = co_await m_picker.pickImage(false);
             break;
         case MediaSource::galleryVideo:
-            picked = co_await m_picker.pickVideo(false, kMaxVideoSeconds);
+            picked = co_await m_picker.pickVideoWithin(false, kMaxVideoSeconds);
             break;
         }
         if (!picked) {

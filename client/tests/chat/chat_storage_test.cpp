@@ -5,7 +5,9 @@
 #include "services/chat/chat_storage_service.h"
 
 #include "platform/core/media_picker.h"
+#include "utils/app_exception.h"
 #include "support/one_file_picker.h"
+#include "support/test_videos.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -150,7 +152,7 @@ TEST_F(ChatStorageTest, PickedPhotosAreSentWithinTheAskedSize)
     QTemporaryDir dir;
     test::OneFilePicker picker;
     ChatStorageService storage(edge);
-    const QString copies = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/qorin-chat-photos";
+    const QString copies = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/qorin-picked-photos";
 
     struct Case {
         const char* name;
@@ -188,6 +190,44 @@ TEST_F(ChatStorageTest, PickedPhotosAreSentWithinTheAskedSize)
         }
         EXPECT_TRUE(QFile::exists(picker.path)); // the user's own file stays
         EXPECT_TRUE(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()); // the copy is gone
+    }
+}
+
+TEST_F(ChatStorageTest, AVideoLongerThanTenMinutesIsRefusedWithItsLength)
+{
+    signIn(technician);
+    QTemporaryDir dir;
+    test::OneFilePicker picker;
+    ChatStorageService storage(edge);
+    const struct {
+        const char* name;
+        double seconds;
+        QString refusal; // empty: uploaded
+    } cases[] = {
+        {"kisa.mov", 5, {}},
+        {"tam.mov", 600, {}},
+        {"uzun.mov", 700, "Video en fazla 600 saniye olabilir (seçilen: 700 saniye)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.videoPath = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(test::writeVideo(picker.videoPath, c.seconds));
+        const std::optional<double> length = MediaPicker::videoDurationSeconds(picker.videoPath);
+        ASSERT_TRUE(length);
+        EXPECT_NEAR(*length, c.seconds, 1.0);
+        if (c.refusal.isEmpty()) {
+            const ChatFile file = test::waitFor(storage.uploadVideo(conversation));
+            EXPECT_EQ(file.fileName, QString::fromUtf8(c.name));
+            EXPECT_EQ(file.fileType, ChatFileType::video);
+            continue;
+        }
+        try {
+            test::waitFor(storage.uploadVideo(conversation));
+            ADD_FAILURE() << "a video longer than the limit was uploaded";
+        } catch (const AppException& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_TRUE(QFile::exists(picker.videoPath)); // the user's own file stays
     }
 }
 

@@ -6,7 +6,9 @@
 #include "maintenance_run/maintenance_run_world.h"
 
 #include "components/form_fields.h"
+#include "components/snack_bar.h"
 #include "platform/core/media_picker.h"
+#include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 
 #include <QImage>
@@ -17,6 +19,15 @@
 using namespace run_test;
 
 namespace {
+
+// A file of the given size (sparse: nothing but its length).
+QString makeFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.resize(size);
+    return path;
+}
 
 // Hands over the next file of a list for each pick.
 struct ReportPicker : MediaPicker {
@@ -113,6 +124,65 @@ TEST(MaintenanceIssueReport, StoresTheIssueWithItsUploadedPhotos)
         const backend::testing::Response r = w.b.server.request("GET", path.mid(path.indexOf("/storage/")));
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.header("content-type"), "image/png");
+    }
+}
+
+TEST(MaintenanceIssueReport, PhotosGoUpAtMostFullHdAndOneTooLargeIsTurnedAwayWithTheReason)
+{
+    ReportWorld w;
+    MaintenanceIssueReportScreen* screen = w.open();
+    // a camera's photo, larger than the picker's 1920 x 1080
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); y += 50)
+        for (int x = 0; x < big.width(); x += 50)
+            big.setPixel(x, y, qRgb(x % 255, y % 255, (x + y) % 255));
+    const QString camera = w.dir.filePath("kamera.jpg");
+    ASSERT_TRUE(big.save(camera, "JPG", 95));
+    const struct {
+        const char* name;
+        QString path;
+        QSize stored; // invalid: refused
+    } cases[] = {
+        {"a large photo is scaled down", camera, QSize(1440, 1080)},
+        {"a small one stays as it is", w.image("kucuk.png"), QSize(64, 48)},
+        // more than the backend takes, and nothing the picker can scale
+        {"too large for the backend", makeFile(w.dir.filePath("ham.jpg"), MediaUploadService::kMaxPhotoBytes + 1), QSize()},
+    };
+    QList<QSize> wanted;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = screen->photos().size();
+        w.picker.files.append(c.path);
+        screen->addPhotoButton()->click();
+        answer(openDialog(), "Galeri");
+        if (c.stored.isValid()) {
+            ASSERT_TRUE(waitUntil([&] { return screen->photos().size() == before + 1; }));
+            wanted.append(c.stored);
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return SnackBar::currentIn(screen) != nullptr; }));
+        EXPECT_EQ(SnackBar::currentIn(screen)->message(), "Fotoğraf boyutu çok büyük (maksimum 15MB)");
+        EXPECT_EQ(screen->photos().size(), before);
+    }
+    // the picked file itself is left as the user had it
+    EXPECT_EQ(QImage(camera).size(), QSize(4000, 3000));
+    screen->titleField()->setText(QStringLiteral("Kabin aydınlatması"));
+    screen->descriptionField()->setText(QStringLiteral("Kabin lambası yanmıyor"));
+    const qint64 before = w.issues();
+    screen->submitButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return w.issues() == before + 1; }));
+    const QJsonArray images =
+        QJsonDocument::fromJson(w.b.server
+                                    .sql("SELECT to_jsonb(images)::text FROM public.issues WHERE detected_during_maintenance_id = $1::uuid",
+                                         {w.maintenanceId.toUtf8()})
+                                    .value(0, 0))
+            .array();
+    ASSERT_EQ(images.size(), wanted.size());
+    for (int i = 0; i < images.size(); ++i) {
+        const QString path = QUrl(images[i].toString()).path();
+        const backend::testing::Response r = w.b.server.request("GET", path.mid(path.indexOf("/storage/")));
+        ASSERT_EQ(r.status, 200);
+        EXPECT_EQ(QImage::fromData(r.body).size(), wanted[i]) << path.toStdString();
     }
 }
 

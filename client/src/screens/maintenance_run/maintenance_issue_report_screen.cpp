@@ -11,6 +11,7 @@
 #include "layouts/page_scaffold.h"
 #include "models/issue.h"
 #include "platform/core/media_picker.h"
+#include "services/media_upload_service.h"
 #include "providers/auth_provider.h"
 #include "services/core/service_locator.h"
 #include "services/edge_function_service.h"
@@ -333,6 +334,11 @@ void MaintenanceIssueReportScreen::redrawPhotos()
     m_photoRow->addStretch(1);
 }
 
+namespace {
+// the picker's size and quality for the report's photos
+constexpr ImageLimits kPhotoLimits{1920, 1080, 85};
+} // namespace
+
 QCoro::Task<void> MaintenanceIssueReportScreen::pickImage()
 {
     if (m_photos.size() >= maxPhotos) {
@@ -349,9 +355,15 @@ QCoro::Task<void> MaintenanceIssueReportScreen::pickImage()
         co_return;
     try {
         MediaPicker& picker = m_deps.picker ? *m_deps.picker : MediaPicker::shared();
-        const std::optional<PickedMedia> picked = co_await picker.pickImage(source == 1);
+        const std::optional<PickedMedia> picked = co_await picker.pickImageWithin(source == 1, kPhotoLimits);
         if (!self || !picked)
             co_return;
+        // a photo the backend would refuse for its size is turned away here, never dropped at the upload
+        if (QFileInfo(picked->path).size() > MediaUploadService::kMaxPhotoBytes) {
+            showError(QStringLiteral("Fotoğraf boyutu çok büyük (maksimum %1MB)")
+                          .arg(MediaUploadService::kMaxPhotoBytes / (1024 * 1024)));
+            co_return;
+        }
         m_photos.append(picked->path);
         redrawPhotos();
     } catch (const std::exception& e) {

@@ -415,7 +415,7 @@ QCoro::Task<void> ManagerNoteAssignmentScreen::addPhoto()
     QPointer<ManagerNoteAssignmentScreen> self(this);
     std::optional<PickedMedia> picked;
     try {
-        picked = co_await MediaPicker::shared().pickImage(false);
+        picked = co_await MediaPicker::shared().pickImageWithin(false, ImageLimits{1920, 1080, 85});
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
         if (self)

@@ -194,56 +194,19 @@ std::optional<QString> ChatFileValidator::downloadFileName(const QString& messag
 
 namespace {
 
-QString boundedPhotoFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/qorin-chat-photos");
-}
-
-// A phone's picker hands over the photo already within the asked size; a
-// file picked on a desktop is scaled down here, into a copy of the same name.
-QString boundPickedImage(const QString& path, const ChatFilePickers::ImageRequest& request)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QByteArray format = reader.format();
-    if (!reader.canRead() || !QImageWriter::supportedImageFormats().contains(format))
-        return path;
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() <= request.maxWidth && size.height() <= request.maxHeight)
-        return path;
-    const QImage image = reader.read();
-    if (image.isNull() || (image.width() <= request.maxWidth && image.height() <= request.maxHeight))
-        return path;
-    const QImage scaled = image.scaled(request.maxWidth, request.maxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const QString folder = boundedPhotoFolder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!QDir().mkpath(folder))
-        return path;
-    const QString copy = folder + QLatin1Char('/') + QFileInfo(path).fileName();
-    QImageWriter writer(copy, format);
-    writer.setQuality(request.imageQuality);
-    if (!writer.write(scaled)) {
-        QDir(folder).removeRecursively();
-        return path;
-    }
-    return copy;
-}
-
-void removeBoundedCopy(const QString& path)
-{
-    if (path.startsWith(boundedPhotoFolder() + QLatin1Char('/')))
-        QFileInfo(path).dir().removeRecursively();
-}
-
 QCoro::Task<std::optional<QString>> pickImageWithPlatform(ChatFilePickers::ImageRequest request)
 {
-    const std::optional<PickedMedia> picked =
-        co_await MediaPicker::shared().pickImage(request.source == ChatFilePickers::ImageSource::camera);
-    co_return picked ? std::optional<QString>(boundPickedImage(picked->path, request)) : std::nullopt;
+    // a phone's picker hands over the photo already within the asked size;
+    // a file picked on a desktop is scaled down into a copy of the same name
+    const std::optional<PickedMedia> picked = co_await MediaPicker::shared().pickImageWithin(
+        request.source == ChatFilePickers::ImageSource::camera,
+        ImageLimits{request.maxWidth, request.maxHeight, request.imageQuality});
+    co_return picked ? std::optional<QString>(picked->path) : std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> pickVideoWithPlatform(int maxDurationSeconds)
 {
-    const std::optional<PickedMedia> picked = co_await MediaPicker::shared().pickVideo(false, maxDurationSeconds);
+    const std::optional<PickedMedia> picked = co_await MediaPicker::shared().pickVideoWithin(false, maxDurationSeconds);
     co_return picked ? std::optional<QString>(picked->path) : std::nullopt;
 }
 
@@ -286,7 +249,7 @@ QCoro::Task<ChatFile> ChatStorageService::uploadPhoto(QString conversationId, Ch
             throw AppException(QString::fromUtf8("Fotoğraf seçilmedi"));
         struct RemoveCopy {
             QString path;
-            ~RemoveCopy() { removeBoundedCopy(path); }
+            ~RemoveCopy() { MediaPicker::removeBoundCopy(path); }
         } removeCopy{*path};
         co_return co_await uploadFile(conversationId, *path);
     } catch (const std::exception& e) {

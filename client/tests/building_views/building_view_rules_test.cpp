@@ -152,14 +152,20 @@ TEST(BuildingViewRules, ElevatorsGroupByBlockInListOrder)
     const QList<Elevator> elevators{viewElevator("1", "B"), viewElevator("2", std::nullopt), viewElevator("3", "A"),
                                     viewElevator("4", QString()), viewElevator("5", "gone"), viewElevator("6", "B")};
     const QList<BVR::ElevatorGroup> groups = BVR::groupByBlock({a, b, Block{}}, elevators);
-    ASSERT_EQ(groups.size(), 4);
+    ASSERT_EQ(groups.size(), 5);
     EXPECT_EQ(groups[0].block->name, "A Blok");
     EXPECT_EQ(groups[0].elevators.size(), 1);
     EXPECT_EQ(groups[1].elevators.first().id, "1");
     EXPECT_EQ(groups[1].elevators.last().id, "6");
     EXPECT_TRUE(groups[2].elevators.isEmpty()); // a block without elevators keeps its entry
     EXPECT_FALSE(groups[3].block);
-    EXPECT_EQ(groups[3].elevators.size(), 2); // no block id or an empty one; "gone" is in no group
+    EXPECT_EQ(groups[3].elevators.size(), 2); // no block id or an empty one
+    EXPECT_EQ(BVR::groupTitle(groups[3]), "Bloksuz Asansörler");
+    // "gone" names no loaded block: listed last, not lost
+    EXPECT_TRUE(groups[4].unknownBlock);
+    ASSERT_EQ(groups[4].elevators.size(), 1);
+    EXPECT_EQ(groups[4].elevators.first().id, "5");
+    EXPECT_EQ(BVR::groupTitle(groups[4]), "Diğer Asansörler");
     EXPECT_TRUE(BVR::groupByBlock({}, {}).isEmpty());
 }
 

@@ -452,6 +452,92 @@ TEST(CustomerBuildingsScreen, TheBuildingManagerSeesHisBuildingsAndTheirTechnici
     ASSERT_EQ(opened.size(), 1);
 }
 
+// Both building pages show every elevator: those of a block that is not
+// loaded (an inactive one) under "Diğer Asansörler"; and "Blok Sayısı" counts
+// the loaded blocks, not the group of elevators without a block.
+TEST(BuildingDetailPages, NoElevatorIsLeftOutAndBlocksAreCountedAsBlocks)
+{
+    for (const bool customerPage : {false, true}) {
+        SCOPED_TRACE(customerPage ? "building manager's page" : "technician's page");
+        ViewWorld w;
+        w.signIn(customerPage ? "buildingManager" : "technician");
+        const QString id = w.text(
+            QByteArray("SELECT b.id::text FROM public.buildings b WHERE ") +
+                (customerPage ? "b.manager_id" : "b.primary_technician_id") +
+                " = $1::uuid ORDER BY (SELECT count(*) FROM public.elevators e WHERE e.building_id = b.id AND e.is_active) "
+                "DESC, b.name LIMIT 1",
+            w.userId());
+        ASSERT_FALSE(id.isEmpty());
+        const QStringList elevators = [&] {
+            QStringList ids;
+            const backend::PgResult r = w.b.server.sql(
+                "SELECT id FROM public.elevators WHERE building_id = $1::uuid AND is_active ORDER BY id", {id.toUtf8()});
+            for (int i = 0; i < r.rows(); ++i)
+                ids.append(r.text(i, 0));
+            return ids;
+        }();
+        ASSERT_GE(elevators.size(), 2) << "a building with two elevators";
+        const QString blockA = w.text("INSERT INTO public.blocks (building_id, name) VALUES ($1::uuid, 'Test A Blok') "
+                                      "RETURNING id::text",
+                                      id);
+        const QString oldBlock = w.text("INSERT INTO public.blocks (building_id, name, is_active) VALUES "
+                                        "($1::uuid, 'Eski Blok', false) RETURNING id::text",
+                                        id);
+        w.b.server.sql("UPDATE public.elevators SET block_id = NULL WHERE building_id = $1::uuid", {id.toUtf8()});
+        w.b.server.sql("UPDATE public.elevators SET block_id = $2::uuid WHERE id = $1",
+                       {elevators[0].toUtf8(), blockA.toUtf8()});
+        w.b.server.sql("UPDATE public.elevators SET block_id = $2::uuid WHERE id = $1",
+                       {elevators[1].toUtf8(), oldBlock.toUtf8()});
+        const qint64 activeBlocks =
+            w.count("SELECT count(*) FROM public.blocks WHERE is_active AND building_id = '" + id.toUtf8() + "'::uuid");
+
+        PageNavigator pages;
+        pages.resize(420, 1600);
+        std::optional<QList<BuildingViewRules::ElevatorGroup>> groups;
+        int blockCount = -1;
+        QStringList texts;
+        if (customerPage) {
+            CustomerService customers(w.b.registry.get<ICustomerService>(), w.b.registry.get<EdgeFunctionService>(),
+                                      w.b.registry.get<DataCacheService>());
+            Building building;
+            for (const Building& b : test::waitFor(customers.getCustomerBuildings(w.userId())))
+                if (b.id == id)
+                    building = b;
+            CustomerBuildingDetailDeps deps;
+            deps.buildings = &w.b.registry.get<BuildingService>();
+            deps.blocks = &w.b.registry.get<BlockService>();
+            deps.elevators = &w.b.registry.get<IElevatorService>();
+            deps.cache = &w.b.registry.get<DataCacheService>();
+            deps.technicians = w.technicians.get();
+            deps.page = w.stubPages();
+            auto* screen = new CustomerBuildingDetailScreen(building, deps);
+            pages.push(screen);
+            static_cast<QWidget&>(pages).show();
+            ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->groups().has_value(); }, 30000));
+            groups = screen->groups();
+            blockCount = screen->blockCount();
+            texts = screen->shownTexts();
+        } else {
+            auto* screen = new TechnicianBuildingDetailScreen(id, w.detailDeps());
+            pages.push(screen);
+            static_cast<QWidget&>(pages).show();
+            ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->groups().has_value(); }, 30000));
+            groups = screen->groups();
+            blockCount = screen->blockCount();
+            texts = screen->shownTexts();
+        }
+        qsizetype shown = 0;
+        for (const BuildingViewRules::ElevatorGroup& g : *groups)
+            shown += g.elevators.size();
+        EXPECT_EQ(shown, elevators.size()) << "every elevator is in a group";
+        EXPECT_TRUE(texts.contains("Diğer Asansörler"));
+        EXPECT_TRUE(texts.contains("Test A Blok"));
+        EXPECT_EQ(texts.contains("Bloksuz Asansörler"), elevators.size() > 2);
+        EXPECT_EQ(blockCount, activeBlocks);
+        viewShot(&pages, customerPage ? "customer_building_detail_blocks.png" : "technician_building_detail_blocks.png");
+    }
+}
+
 TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevatorsByBlock)
 {
     ViewWorld w;
@@ -473,7 +559,9 @@ TEST(CustomerBuildingDetailScreen, AReadOnlyPageWithTheTechnicianAndTheElevators
     pages.push(screen);
     static_cast<QWidget&>(pages).show();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->elevators().has_value(); }, 30000));
-    EXPECT_EQ(screen->blockCount(), screen->groups()->size());
+    EXPECT_EQ(screen->blockCount(),
+              w.count("SELECT count(*) FROM public.blocks WHERE is_active AND building_id = '" + own.first().id.toUtf8() +
+                      "'::uuid"));
     EXPECT_TRUE(screen->technician());
     const QStringList texts = screen->shownTexts();
     EXPECT_TRUE(texts.contains("Teknisyen Bilgileri"));

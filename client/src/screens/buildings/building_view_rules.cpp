@@ -155,20 +155,35 @@ bool coordinatesConfirmed(const Building& building)
 QList<ElevatorGroup> groupByBlock(const QList<Block>& blocks, const QList<Elevator>& elevators)
 {
     QList<ElevatorGroup> groups;
+    QSet<QString> known;
     for (const Block& block : blocks) {
-        ElevatorGroup group{block, {}};
+        known.insert(block.id);
+        ElevatorGroup group{block, {}, false};
         for (const Elevator& e : elevators)
             if (e.blockId && !e.blockId->isEmpty() && *e.blockId == block.id)
                 group.elevators.append(e);
         groups.append(group);
     }
-    ElevatorGroup loose;
-    for (const Elevator& e : elevators)
+    ElevatorGroup loose{std::nullopt, {}, false};
+    ElevatorGroup unknown{std::nullopt, {}, true};
+    for (const Elevator& e : elevators) {
         if (!e.blockId || e.blockId->isEmpty())
             loose.elevators.append(e);
+        else if (!known.contains(*e.blockId))
+            unknown.elevators.append(e);
+    }
     if (!loose.elevators.isEmpty())
         groups.append(loose);
+    if (!unknown.elevators.isEmpty())
+        groups.append(unknown);
     return groups;
+}
+
+QString groupTitle(const ElevatorGroup& group)
+{
+    if (group.block)
+        return group.block->name;
+    return group.unknownBlock ? QStringLiteral("Diğer Asansörler") : QStringLiteral("Bloksuz Asansörler");
 }
 
 QString periodLabel(const QDate& today)

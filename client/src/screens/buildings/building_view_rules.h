@@ -74,8 +74,15 @@ bool coordinatesConfirmed(const Building& building);
 struct ElevatorGroup {
     std::optional<Block> block; // none: the elevators without a block
     QList<Elevator> elevators;
+    // Elevators whose block names none of the loaded blocks (an inactive
+    // block, say): they are listed too, as "Diğer Asansörler".
+    bool unknownBlock = false;
 };
+// The blocks in list order with their elevators, then the elevators without
+// a block, then those of blocks not loaded: every elevator is in one group.
 QList<ElevatorGroup> groupByBlock(const QList<Block>& blocks, const QList<Elevator>& elevators);
+// The title bar of a group.
+QString groupTitle(const ElevatorGroup& group);
 
 enum class PeriodicState { notLoaded, noElevators, noneEligible, counted };
 enum class Eligibility {

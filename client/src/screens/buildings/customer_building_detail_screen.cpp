@@ -66,7 +66,8 @@ std::optional<BVR::TechnicianContact> CustomerBuildingDetailScreen::technician()
 
 int CustomerBuildingDetailScreen::blockCount() const
 {
-    return m_groups ? int(m_groups->size()) : m_building.numberOfBlocks;
+    // the blocks loaded, not the groups: the group of elevators without a block is no block
+    return m_loadedBlocks ? *m_loadedBlocks : m_building.numberOfBlocks;
 }
 
 QCoro::Task<void> CustomerBuildingDetailScreen::loadBuilding()
@@ -113,6 +114,7 @@ QCoro::Task<void> CustomerBuildingDetailScreen::loadBuilding()
     }
     m_elevators = elevators;
     m_groups = BVR::groupByBlock(blocks, elevators);
+    m_loadedBlocks = int(blocks.size());
     m_building = loaded;
     redraw();
 }
@@ -228,7 +230,7 @@ QWidget* CustomerBuildingDetailScreen::elevatorSection()
         auto* rows = new QVBoxLayout(card);
         rows->setContentsMargins(0, 0, 0, 8);
         rows->setSpacing(0);
-        rows->addWidget(BDP::groupTitle(group.block ? group.block->name : QStringLiteral("Bloksuz Asansörler")));
+        rows->addWidget(BDP::groupTitle(BVR::groupTitle(group)));
         if (group.elevators.isEmpty()) {
             QLabel* none = BDP::greyItalic(QStringLiteral("Bu blokta asansör bulunmuyor"));
             none->setContentsMargins(12, 10, 12, 4);

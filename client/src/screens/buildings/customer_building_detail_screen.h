@@ -70,6 +70,7 @@ private:
     bool m_loading = false;
     std::optional<QList<Elevator>> m_elevators;
     std::optional<QList<BuildingViewRules::ElevatorGroup>> m_groups;
+    std::optional<int> m_loadedBlocks;
 
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;

@@ -174,7 +174,9 @@ void TechnicianBuildingDetailScreen::navigateToEditBuilding()
         return;
     QPointer<TechnicianBuildingDetailScreen> self(this);
     push(QStringLiteral("EditBuildingScreen"),
-         {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)}, {QStringLiteral("isDesktop"), false}},
+         {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)},
+          {QStringLiteral("isDesktop"), false},
+          {QStringLiteral("withStatus"), false}},
          [self](const QVariant& result) {
              if (self && result.toBool())
                  QCoro::connect(self->loadBuilding(), self.data(), [] {});
@@ -203,7 +205,9 @@ void TechnicianBuildingDetailScreen::addElevator()
         return;
     QPointer<TechnicianBuildingDetailScreen> self(this);
     push(QStringLiteral("AddOutsideElevatorScreen"),
-         {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)}, {QStringLiteral("isDesktop"), false}},
+         {{QStringLiteral("building"), NavigationRecords::wrap(*m_building)},
+          {QStringLiteral("isDesktop"), false},
+          {QStringLiteral("withStatus"), false}},
          [self](const QVariant&) {
              if (self)
                  QCoro::connect(self->loadBuilding(), self.data(), [] {});
@@ -358,7 +362,7 @@ QWidget* TechnicianBuildingDetailScreen::buildingCard()
         {QString(), QStringLiteral("Bina Tipi"), BVR::buildingTypeName(b.type)},
         {QString(), QStringLiteral("İl/İlçe"), b.province + QStringLiteral("/") + b.district},
         {QString(), QStringLiteral("Adres"), b.address},
-        {QString(), QStringLiteral("Blok Sayısı"), QString::number(m_blocks ? m_blocks->size() : 0)},
+        {QString(), QStringLiteral("Blok Sayısı"), QString::number(blockCount())},
         {QString(), QStringLiteral("Teknisyen Rolü"),
          primary ? QStringLiteral("Birincil Teknisyen") : QStringLiteral("Yardımcı Teknisyen"),
          {primary ? QColor(0x38, 0x8E, 0x3C) : QColor(), primary}},
@@ -495,7 +499,7 @@ QWidget* TechnicianBuildingDetailScreen::elevatorSection()
         return card;
     }
     for (const BVR::ElevatorGroup& group : std::as_const(*m_groups)) {
-        card->rows()->addWidget(BDP::groupTitle(group.block ? group.block->name : QStringLiteral("Bloksuz Asansörler")));
+        card->rows()->addWidget(BDP::groupTitle(BVR::groupTitle(group)));
         if (group.elevators.isEmpty())
             card->rows()->addWidget(BDP::greyItalic(QStringLiteral("Bu blokta asansör bulunmuyor")));
         for (const Elevator& e : group.elevators)

@@ -72,6 +72,8 @@ public:
     const QString& errorMessage() const { return m_errorMessage; }
     const std::optional<QList<Elevator>>& elevators() const { return m_elevators; }
     const std::optional<QList<BuildingViewRules::ElevatorGroup>>& groups() const { return m_groups; }
+    // "Blok Sayısı": the loaded blocks (0 before they are).
+    int blockCount() const { return m_blocks ? int(m_blocks->size()) : 0; }
     const std::optional<QList<Maintenance>>& recentMaintenances() const { return m_recentMaintenances; }
     const std::optional<QList<Issue>>& recentIssues() const { return m_recentIssues; }
     bool isLoadingHistory() const { return m_historyLoading; }

@@ -246,29 +246,7 @@ void BuildingDetailScreen::onFirstFrame()
 QList<BlockGroup> BuildingDetailScreen::buildBlocksAndElevatorsData(const QList<Block>& blocks,
                                                                     const QList<Elevator>& elevators)
 {
-    QList<BlockGroup> groups;
-    QSet<QString> known;
-    for (const Block& block : blocks) {
-        known.insert(block.id);
-        BlockGroup group{block, {}, false};
-        for (const Elevator& e : elevators)
-            if (e.blockId && *e.blockId == block.id)
-                group.elevators.append(e);
-        groups.append(group);
-    }
-    BlockGroup without{std::nullopt, {}, false};
-    BlockGroup unknown{std::nullopt, {}, true};
-    for (const Elevator& e : elevators) {
-        if (!e.blockId || e.blockId->isEmpty())
-            without.elevators.append(e);
-        else if (!known.contains(*e.blockId))
-            unknown.elevators.append(e); // a block the building no longer lists: still shown
-    }
-    if (!without.elevators.isEmpty())
-        groups.append(without);
-    if (!unknown.elevators.isEmpty())
-        groups.append(unknown);
-    return groups;
+    return BuildingViewRules::groupByBlock(blocks, elevators);
 }
 
 std::optional<QList<BuildingInfoRow>> BuildingDetailScreen::maintenanceInfo(const std::optional<QList<Elevator>>& elevators,
@@ -1250,9 +1228,7 @@ QWidget* BuildingDetailScreen::elevatorSection()
 
 QWidget* BuildingDetailScreen::elevatorGroup(const BlockGroup& g)
 {
-    const QString title = g.block ? g.block->name
-                          : g.unknownBlock ? QStringLiteral("Diğer Asansörler")
-                                           : QStringLiteral("Bloksuz Asansörler");
+    const QString title = BuildingViewRules::groupTitle(g);
     auto* group = new QFrame;
     group->setObjectName(QStringLiteral("blockGroup"));
     group->setStyleSheet(QStringLiteral("#blockGroup { background: #FAFAFA; border-radius: 10px; }"));

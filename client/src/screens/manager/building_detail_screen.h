@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/buildings/building_view_rules.h"
 #include "layouts/screen.h"
 #include "models/block.h"
 #include "models/building.h"
@@ -37,14 +38,9 @@ struct BuildingDetailDeps {
     ClockFn clock;
 };
 
-// One group of the building's elevators: a block (none: those without one)
-// with its elevators in list order.
-struct BlockGroup {
-    std::optional<Block> block;
-    QList<Elevator> elevators;
-    // Elevators whose block names no block of the building.
-    bool unknownBlock = false;
-};
+// One group of the building's elevators: a block (none: those without one,
+// or those of a block not loaded) with its elevators in list order.
+using BlockGroup = BuildingViewRules::ElevatorGroup;
 
 // One information row of the building detail's cards.
 struct BuildingInfoRow {

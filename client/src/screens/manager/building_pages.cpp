@@ -96,7 +96,7 @@ void registerBuildingPages(ElevatorApp& app, ServiceLocator& registry)
     app.setPageFactory(QStringLiteral("EditBuildingScreen"), [r](const QVariantMap& args) -> QWidget* {
         const StateReader a(args);
         return new EditBuildingScreen(a.requireRecord<Building>(QStringLiteral("building")), &r->get<BuildingService>(),
-                                      ScreenContext::page(r));
+                                      ScreenContext::page(r), a.flag(QStringLiteral("withStatus")).value_or(true));
     });
     app.setPageFactory(QStringLiteral("ReassignBuildingManagerScreen"), [r](const QVariantMap& args) -> QWidget* {
         const StateReader a(args);

@@ -72,6 +72,12 @@ QFrame* editCard(const QString& icon, const QString& title, QVBoxLayout*& column
 
 EditBuildingScreen::EditBuildingScreen(Building building, BuildingService* buildings, const ScreenContext& context,
                                        QWidget* parent)
+    : EditBuildingScreen(std::move(building), buildings, context, true, parent)
+{
+}
+
+EditBuildingScreen::EditBuildingScreen(Building building, BuildingService* buildings, const ScreenContext& context,
+                                       bool withStatus, QWidget* parent)
     : Screen(context, parent)
     , m_building(std::move(building))
     , m_service(buildings)
@@ -95,12 +101,12 @@ EditBuildingScreen::EditBuildingScreen(Building building, BuildingService* build
     cards->setHorizontalSpacing(24);
     // Side by side at equal height on the desktop; one above the other on a small screen.
     if (isDesktop()) {
-        cards->addWidget(buildBasicCard(), 0, 0);
+        cards->addWidget(buildBasicCard(withStatus), 0, 0);
         cards->addWidget(buildLocationCard(), 0, 1);
         cards->setColumnStretch(0, 1);
         cards->setColumnStretch(1, 1);
     } else {
-        cards->addWidget(buildBasicCard(), 0, 0);
+        cards->addWidget(buildBasicCard(withStatus), 0, 0);
         cards->addWidget(buildLocationCard(), 1, 0);
         cards->setVerticalSpacing(16);
     }
@@ -125,7 +131,7 @@ EditBuildingScreen::EditBuildingScreen(Building building, BuildingService* build
     QCoro::connect(loadCityData(), this, [] {});
 }
 
-QWidget* EditBuildingScreen::buildBasicCard()
+QWidget* EditBuildingScreen::buildBasicCard(bool withStatus)
 {
     QVBoxLayout* column = nullptr;
     QFrame* frame = editCard(QStringLiteral("business"), QStringLiteral("Temel Bilgiler"), column);
@@ -171,7 +177,8 @@ QWidget* EditBuildingScreen::buildBasicCard()
                  m_building.taxNumber.value_or(QString()));
     m_tax->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(m_tax);
-    caption(QStringLiteral("Bina Durumu"));
+    if (withStatus)
+        caption(QStringLiteral("Bina Durumu"));
     auto* status = new QFrame;
     status->setObjectName(QStringLiteral("statusBox"));
     status->setStyleSheet(QStringLiteral("#statusBox { background: #FAFAFA; border: 1px solid #E0E0E0; border-radius: 8px; }"));
@@ -189,6 +196,7 @@ QWidget* EditBuildingScreen::buildBasicCard()
     connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) { setActive(on); });
     statusRow->addWidget(m_switch);
     column->addWidget(status);
+    status->setVisible(withStatus);
     column->addStretch(1);
     return frame;
 }

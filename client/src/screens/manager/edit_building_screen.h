@@ -30,6 +30,10 @@ class EditBuildingScreen : public Screen {
 public:
     EditBuildingScreen(Building building, BuildingService* buildings, const ScreenContext& context,
                        QWidget* parent = nullptr);
+    // withStatus false: without the managers' active/passive switch (the
+    // technician's edit from his building page); the status stays as stored.
+    EditBuildingScreen(Building building, BuildingService* buildings, const ScreenContext& context, bool withStatus,
+                       QWidget* parent = nullptr);
 
     const Building& building() const { return m_building; }
     bool changesMade() const { return m_changed; }
@@ -75,7 +79,7 @@ private:
     void refreshStatus();
     void refreshSave();
     void markChanged(bool changed);
-    QWidget* buildBasicCard();
+    QWidget* buildBasicCard(bool withStatus);
     QWidget* buildLocationCard();
     void showSaving(bool saving);
 

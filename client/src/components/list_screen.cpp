@@ -214,7 +214,10 @@ void ListScreenView::buildDesktop()
     auto* panelColumn = new QVBoxLayout(panel);
     panelColumn->setContentsMargins(16, 14, 16, 12);
     panelColumn->setSpacing(10);
-    auto* heading = new QHBoxLayout;
+    m_panelHeading = new QWidget;
+    m_panelHeading->setObjectName(QStringLiteral("listPanelHeading"));
+    auto* heading = new QHBoxLayout(m_panelHeading);
+    heading->setContentsMargins(0, 0, 0, 0);
     heading->setSpacing(10);
     const QColor accent = m_options.accent.isValid() ? m_options.accent : AppColors::primary;
     if (!m_options.icon.isEmpty())
@@ -240,7 +243,7 @@ void ListScreenView::buildDesktop()
     m_countBadge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; padding: 4px 12px; }")
                                     .arg(AppColors::css(AppColors::withOpacity(accent, 10))));
     heading->addWidget(m_countBadge);
-    panelColumn->addLayout(heading);
+    panelColumn->addWidget(m_panelHeading);
 
     auto* body = new QWidget;
     m_panelStack = new QStackedLayout(body);
@@ -284,6 +287,11 @@ void ListScreenView::buildDesktop()
     empty->addWidget(hint);
     empty->addStretch(1);
     m_panelStack->addWidget(m_emptyState);
+    if (!m_options.loadingPanelText.isEmpty()) {
+        m_loadingPanel = loadingNote({m_options.loadingPanelText});
+        m_loadingPanel->setObjectName(QStringLiteral("listLoadingPanel"));
+        m_panelStack->addWidget(m_loadingPanel);
+    }
     panelColumn->addWidget(body, 1);
     column->addWidget(panel, 1);
 }
@@ -548,6 +556,22 @@ void ListScreenView::setMobileFilters(const QList<QWidget*>& dropdowns)
     static_cast<QVBoxLayout*>(m_mobileHeader->layout())->addWidget(scroll);
 }
 
+QWidget* ListScreenView::loadingNote(const QStringList& lines)
+{
+    auto* note = new QWidget;
+    auto* column = new QVBoxLayout(note);
+    column->addStretch(1);
+    for (const QString& line : lines) {
+        QLabel* label = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(line);
+        label->setObjectName(QStringLiteral("listLoadingLine"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+    return note;
+}
+
 void ListScreenView::setMobileList(CardGridView* list)
 {
     m_mobileList = list;
@@ -583,7 +607,11 @@ void ListScreenView::setState(const State& state)
     for (QPushButton* button : m_actionButtons)
         button->setEnabled(!state.loading || button->property("whileLoading").toBool());
     QWidget* shown = m_emptyState;
-    if (withRows) {
+    const bool firstLoad = state.loading && state.total == 0 && state.shown == 0;
+    m_panelHeading->setVisible(!(firstLoad && m_loadingPanel));
+    if (firstLoad && m_loadingPanel) {
+        shown = m_loadingPanel;
+    } else if (withRows) {
         switch (state.mode) {
         case Mode::table:
             shown = m_tableScroll;

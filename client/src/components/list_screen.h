@@ -126,6 +126,9 @@ public:
         std::function<QString(int count)> countText;
         // The loading row from the shown and the full count; default "n / total yüklendi".
         std::function<QString(int shown, int total)> loadingText;
+        // Desktop: while the first load runs with nothing to show, the whole
+        // results panel is this centred grey text (empty: the panel as is).
+        QString loadingPanelText;
         Empty empty;
         // Scrolled to within this distance of the end: nearEnd(). 0: only at the very end.
         int pagingDistance = DataTableView::pagingDistance;
@@ -187,6 +190,8 @@ public:
     // The small-screen views of the loading and the empty list in place of
     // the empty text (the loading view shows while State::loading).
     void setMobileLoadingView(QWidget* view);
+    // Centred grey lines, one under the other: a loading view's text.
+    static QWidget* loadingNote(const QStringList& lines);
     void setMobileEmptyView(QWidget* view);
     // Small screen: pulling the list, or the empty or loading view in its
     // place, down from its top runs `start`. The indicator turns while
@@ -285,6 +290,8 @@ private:
     QVBoxLayout* m_tableColumn = nullptr;
     DataTableView* m_table = nullptr;
     QWidget* m_loadingRow = nullptr;
+    QWidget* m_panelHeading = nullptr;
+    QWidget* m_loadingPanel = nullptr;
     QLabel* m_loadingText = nullptr;
     CardGridView* m_grid = nullptr;
     QScrollArea* m_groupedScroll = nullptr;

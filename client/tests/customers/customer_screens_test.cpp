@@ -33,6 +33,8 @@
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
+#include <atomic>
+#include <thread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,6 +294,56 @@ TEST(CustomerListScreen, SmallScreenListCardsAndFilterBadge)
     screen->setSearch("a");
     EXPECT_EQ(screen->filterButton()->text(), "2");
     EXPECT_TRUE(screen->viewState().isEmpty());
+}
+
+TEST(CustomerListScreen, WhileTheFirstLoadRunsEachFormSaysSoInItsOwnWords)
+{
+    const struct {
+        bool desktop;
+        QStringList lines;
+        const char* shot;
+    } cases[] = {{true, {"Veriler yükleniyor, mevcut kayıtlar birazdan gelecek..."}, "customer_list_desktop_loading.png"},
+                 {false, {"Veriler yükleniyor...", "Liste hazır olur olmaz güncellenecek."}, "customer_list_small_loading.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        CustomerWorld w;
+        // the backend holds its answer until the test has looked
+        std::atomic<bool> release{false};
+        for (const char* action : {"getCustomers", "getActiveCustomers"})
+            w.b.server.handleAction("customer-operations", action, [&release](backend::FunctionCall&) {
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return QJsonObject{{"success", false}, {"error", "bekletildi"}};
+            });
+        std::unique_ptr<CustomerListScreen> screen;
+        if (c.desktop) {
+            screen = w.list();
+        } else {
+            screen = std::make_unique<CustomerListScreen>(w.deps(), ScreenContext::page(&w.b.registry));
+            screen->resize(420, 860);
+            screen->show();
+        }
+        const auto shownLines = [&] {
+            QStringList lines;
+            if (QWidget* shown = screen->listView()->shownView())
+                for (QLabel* l : shown->findChildren<QLabel*>("listLoadingLine"))
+                    if (l->isVisible())
+                        lines.append(l->text());
+            return lines;
+        };
+        const bool sawLoading = waitUntil([&] { return screen->isRefreshing() && shownLines() == c.lines; });
+        if (sawLoading) {
+            uitest::settle();
+            customerShot(screen.get(), c.shot);
+        }
+        // the desktop panel is the sentence alone: no heading, no count
+        if (c.desktop)
+            EXPECT_FALSE(screen->listView()->countBadge()->isVisible());
+        release = true;
+        ASSERT_TRUE(sawLoading) << shownLines().join(" | ").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen); }, 30000));
+        w.b.server.restoreFunction("customer-operations");
+    }
 }
 
 TEST(AddCustomerScreen, ChecksUniquenessThenCreatesTheCustomer)

@@ -223,6 +223,7 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     o.refreshInPanel = true;
     o.countText = [](int n) { return QStringLiteral("%1 Müşteri").arg(n); };
     o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 müşteri yüklendi").arg(shown).arg(total); };
+    o.loadingPanelText = QStringLiteral("Veriler yükleniyor, mevcut kayıtlar birazdan gelecek...");
     o.empty = {QStringLiteral("people_outline"), QStringLiteral("Müşteri Bulunamadı"),
                QStringLiteral("Arama kriterlerinize uygun müşteri bulunamadı.")};
     o.mobileSearchHint = QStringLiteral("Müşteri Ara...");
@@ -758,6 +759,8 @@ void CustomerListScreen::buildSmallScreen()
             showCustomerDetails(*c);
     });
     m_list->setMobileList(m_mobileList);
+    m_list->setMobileLoadingView(ListScreenView::loadingNote(
+        {QStringLiteral("Veriler yükleniyor..."), QStringLiteral("Liste hazır olur olmaz güncellenecek.")}));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
@@ -826,6 +829,8 @@ void CustomerListScreen::redraw()
     state.refreshing = m_isRefreshing;
     state.filtered = !m_filters.search.isEmpty() || m_filters.district;
     if (!isDesktop()) {
+        // the loading view only while nothing is there to show
+        state.loading = m_customers.isEmpty() && (m_isLoading || m_isRefreshing);
         const int shown = std::min(m_displayedCount, total);
         m_mobileModel->setRows(filtered.mid(0, shown), shown < total);
         state.shown = shown;

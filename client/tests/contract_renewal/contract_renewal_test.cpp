@@ -3,6 +3,8 @@
 // PDF's values, the staged renewal service with its failures and a real
 // cancel, and the page driven as a technician from the information step to a
 // committed renewal, with screenshots.
+#include <QRegularExpression>
+#include "utils/display_utils.h"
 #include "home/home_world.h"
 
 #include "components/detail_card.h"
@@ -523,6 +525,27 @@ TEST(ContractRenewalScreen, ATechnicianRenewsFromTheInformationStepToTheCommit)
     ASSERT_EQ(screen->currentStep(), 1);
     ContractRenewalReviewStep* review = screen->reviewStep();
     ASSERT_TRUE(review);
+    // one card per elevator, as the new contract's review shows them, the VAT flag read the renewal's way
+    const QList<DetailCard*> cards = review->findChildren<DetailCard*>("reviewElevatorCard");
+    ASSERT_EQ(cards.size(), carried);
+    for (int i = 0; i < cards.size(); ++i) {
+        const ElevatorTechnicalSpecs& e = screen->activeElevators()[i];
+        SCOPED_TRACE(e.id.toStdString());
+        EXPECT_EQ(cards[i]->title(), QStringLiteral("Asansör %1 Bilgileri - %2").arg(i + 1).arg(e.blockName));
+        QStringList rows;
+        for (InfoRow* r : cards[i]->findChildren<InfoRow*>())
+            rows.append(r->label() + "=" + r->value());
+        EXPECT_TRUE(rows.contains("Kapasite=" + DisplayUtils::getDisplayValueForCapacity(e.capacity)));
+        EXPECT_TRUE(rows.contains("Durak Sayısı=" + DisplayUtils::getDisplayValueForStops(e.numberOfStops)));
+        EXPECT_EQ(rows.filter(QRegularExpression("^Hız=")).size(),
+                  e.speed > 0 && !DisplayUtils::isUnknownNumericValue(e.speed) ? 1 : 0);
+        EXPECT_EQ(rows.filter(QRegularExpression("^Halat Ölçüsü=")).size(), e.ropeSize.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(rows.contains(QStringLiteral("Dişli=") + (e.hasGear ? "Var" : "Yok")));
+        EXPECT_TRUE(rows.contains(QStringLiteral("Mot=") + (e.hasMotor ? "Var" : "Yok")));
+        EXPECT_EQ(rows.filter(QRegularExpression("^Aylık Bakım Ücreti=")).size(), 1);
+        EXPECT_TRUE(rows.contains("Bakım Dahil=Evet"));
+        EXPECT_TRUE(rows.contains("KDV Dahil=Hayır"));
+    }
     // the review step is not pulled
     uitest::pullDown(scroll);
     EXPECT_FALSE(screen->isLoading());

@@ -1,4 +1,5 @@
 #include "screens/contracts/contract_renewal_review_step.h"
+#include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
 #include "components/signature_pad.h"
@@ -283,28 +284,10 @@ void ContractRenewalReviewStep::rebuild()
     }
     m_cards->addWidget(building);
 
-    for (int i = 0; i < m_in.elevators.size(); ++i) {
-        const ElevatorTechnicalSpecs& e = m_in.elevators[i];
-        DetailCard* card = new DetailCard(QStringLiteral("%1. Asansör - %2").arg(i + 1).arg(e.blockName), QStringLiteral("info"));
-        card->setObjectName(QStringLiteral("reviewElevatorCard"));
-        reviewRow(card, QStringLiteral("Seri Numarası"), e.serialNumber);
-        reviewRow(card, QStringLiteral("Asansör Tipi"), Renewal::typeLabel(e.type));
-        reviewRow(card, QStringLiteral("Marka"), e.brand);
-        reviewRow(card, QStringLiteral("Model"), e.model);
-        reviewRow(card, QStringLiteral("Kapasite"), (e.capacity == DisplayUtils::unknownValue) ? QStringLiteral("Bilinmiyor")
-                                                                                        : QStringLiteral("%1 kg").arg(e.capacity));
-        reviewRow(card, QStringLiteral("Durak Sayısı"), (e.numberOfStops == DisplayUtils::unknownValue)
-                                                            ? QStringLiteral("Bilinmiyor")
-                                                            : QStringLiteral("%1").arg(e.numberOfStops));
-        reviewRow(card, QStringLiteral("Aylık Ücret"), DisplayUtils::formatMonthlyFee(e.monthlyFee));
-        reviewRow(card, QStringLiteral("Garanti"), e.hasWarranty && e.warrantyEndDate
-                                                       ? e.warrantyEndDate->toString(QStringLiteral("dd/MM/yyyy"))
-                                                       : QStringLiteral("Yok"));
-        reviewRow(card, QStringLiteral("Bakım Dahil"), e.includeInMaintenance ? QStringLiteral("Evet") : QStringLiteral("Hayır"));
-        // the renewal's flag reads the other way round here
-        reviewRow(card, QStringLiteral("KDV Dahil"), e.includeVat ? QStringLiteral("Hayır") : QStringLiteral("Evet"));
-        m_cards->addWidget(card);
-    }
+    // the cards of the new contract's review, the VAT flag read the renewal's way
+    for (int i = 0; i < m_in.elevators.size(); ++i)
+        m_cards->addWidget(
+            ContractStepParts::elevatorSpecsCard(i, m_in.elevators[i], ContractStepParts::VatReading::reversed));
 
     m_signatureSection->setSignatures(m_in.customerSignature, m_in.technicianSignature);
     if (m_approved != m_in.approved) {

@@ -1,4 +1,5 @@
 #include "screens/contracts/new_contract/steps/contract_review_step.h"
+#include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -494,29 +495,8 @@ void ContractReviewStep::rebuild()
 
     const bool specs = v.specsSystem && !v.specs.isEmpty();
     if (specs) {
-        for (int i = 0; i < v.specs.size(); ++i) {
-            const ElevatorTechnicalSpecs& e = v.specs[i];
-            DetailCard* card = reviewSection(QStringLiteral("Asansör %1 Bilgileri - %2").arg(i + 1).arg(e.blockName),
-                                             QStringLiteral("reviewElevatorCard"));
-            reviewLine(card, QStringLiteral("Seri Numarası"), e.serialNumber);
-            reviewLine(card, QStringLiteral("Asansör Tipi"), displayName(e.type));
-            reviewLine(card, QStringLiteral("Marka"), e.brand);
-            reviewLine(card, QStringLiteral("Model"), e.model);
-            reviewLine(card, QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(e.capacity));
-            reviewLine(card, QStringLiteral("Durak Sayısı"), DisplayUtils::getDisplayValueForStops(e.numberOfStops));
-            if (e.speed > 0 && !DisplayUtils::isUnknownNumericValue(e.speed))
-                reviewLine(card, QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(e.speed));
-            if (!e.ropeSize.isEmpty())
-                reviewLine(card, QStringLiteral("Halat Ölçüsü"), e.ropeSize);
-            reviewLine(card, QStringLiteral("Dişli"), e.hasGear ? QStringLiteral("Var") : QStringLiteral("Yok"));
-            reviewLine(card, QStringLiteral("Mot"), e.hasMotor ? QStringLiteral("Var") : QStringLiteral("Yok"));
-            reviewLine(card, QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(e.monthlyFee));
-            if (e.hasWarranty && e.warrantyEndDate)
-                reviewLine(card, QStringLiteral("Garanti Bitiş Tarihi"), e.warrantyEndDate->toString(QStringLiteral("dd/MM/yyyy")));
-            reviewLine(card, QStringLiteral("Bakım Dahil"), reviewYesNo(e.includeInMaintenance));
-            reviewLine(card, QStringLiteral("KDV Dahil"), reviewYesNo(e.includeVat));
-            m_summary->addWidget(card);
-        }
+        for (int i = 0; i < v.specs.size(); ++i)
+            m_summary->addWidget(ContractStepParts::elevatorSpecsCard(i, v.specs[i], ContractStepParts::VatReading::asSet));
     } else {
         DetailCard* card = reviewSection(QStringLiteral("Asansör Bilgileri"), QStringLiteral("reviewElevatorCard"));
         reviewLine(card, QStringLiteral("Asansör Tipi"), QStringLiteral("İnsan"));

@@ -1,6 +1,8 @@
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
+#include "models/elevator_technical_specs.h"
+#include "utils/display_utils.h"
 #include "services/core/backend_client.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
@@ -16,6 +18,37 @@
 namespace ContractStepParts {
 
 QColor brandColor() { return QColor::fromRgba(0xFF97001F); }
+
+DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& e, VatReading vat)
+{
+    auto* card = new DetailCard(QStringLiteral("Asansör %1 Bilgileri - %2").arg(index + 1).arg(e.blockName),
+                                QStringLiteral("info"));
+    card->setObjectName(QStringLiteral("reviewElevatorCard"));
+    const auto line = [card](const QString& label, const QString& value) {
+        InfoRow::Options o;
+        o.noIcon = true;
+        card->rows()->addWidget(new InfoRow({}, label, value, o));
+    };
+    const auto yesNo = [](bool on) { return on ? QStringLiteral("Evet") : QStringLiteral("Hayır"); };
+    line(QStringLiteral("Seri Numarası"), e.serialNumber);
+    line(QStringLiteral("Asansör Tipi"), displayName(e.type));
+    line(QStringLiteral("Marka"), e.brand);
+    line(QStringLiteral("Model"), e.model);
+    line(QStringLiteral("Kapasite"), DisplayUtils::getDisplayValueForCapacity(e.capacity));
+    line(QStringLiteral("Durak Sayısı"), DisplayUtils::getDisplayValueForStops(e.numberOfStops));
+    if (e.speed > 0 && !DisplayUtils::isUnknownNumericValue(e.speed))
+        line(QStringLiteral("Hız"), DisplayUtils::getDisplayValueForSpeed(e.speed));
+    if (!e.ropeSize.isEmpty())
+        line(QStringLiteral("Halat Ölçüsü"), e.ropeSize);
+    line(QStringLiteral("Dişli"), e.hasGear ? QStringLiteral("Var") : QStringLiteral("Yok"));
+    line(QStringLiteral("Mot"), e.hasMotor ? QStringLiteral("Var") : QStringLiteral("Yok"));
+    line(QStringLiteral("Aylık Bakım Ücreti"), DisplayUtils::formatMonthlyFee(e.monthlyFee));
+    if (e.hasWarranty && e.warrantyEndDate)
+        line(QStringLiteral("Garanti Bitiş Tarihi"), e.warrantyEndDate->toString(QStringLiteral("dd/MM/yyyy")));
+    line(QStringLiteral("Bakım Dahil"), yesNo(e.includeInMaintenance));
+    line(QStringLiteral("KDV Dahil"), yesNo(vat == VatReading::asSet ? e.includeVat : !e.includeVat));
+    return card;
+}
 
 DetailCard* sectionCard(const QString& title, const QString& icon, const QString& objectName)
 {

@@ -8,6 +8,7 @@
 
 class BackendClient;
 class DetailCard;
+struct ElevatorTechnicalSpecs;
 class QAction;
 class QLineEdit;
 class QVariantAnimation;
@@ -20,6 +21,17 @@ QColor brandColor();
 
 // A section card with a brand-coloured icon and title.
 DetailCard* sectionCard(const QString& title, const QString& icon, const QString& objectName);
+
+// How a review card reads the specification's VAT flag: the new contract's
+// "KDV Dahil" is "Evet" when it is set; the renewal's reads it the other way.
+enum class VatReading { asSet, reversed };
+
+// The card of one elevator in both review steps (new contract and renewal),
+// so the customer and the technician sign what they see: "Asansör <n>
+// Bilgileri - <block>" with serial number, type, brand, model, capacity,
+// stops, speed and rope size (when given), gear, motor, fee, warranty end
+// (when given), maintenance and VAT. index counts from 0.
+DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& specs, VatReading vat);
 
 // One live uniqueness check, posted as the signed-in user through the backend
 // client's own function call (the body alone: no role header, no retries). A

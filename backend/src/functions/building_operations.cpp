@@ -137,13 +137,10 @@ QJsonValue visibleBuilding(FunctionCall& call, const QString& id)
                         {textParam(id)});
 }
 
-// A technician gets his own buildings only (primary or in his list); the
-// rest of the firm's buildings are the managers'.
+// Every active building the caller may see: the technicians' "Tüm Yapılar"
+// lists the whole firm's, as the row rules let staff read them.
 QJsonObject getActiveBuildings(FunctionCall& call)
 {
-    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician"))
-        return success({{"buildings", buildingList(call, "b.is_active AND b.id IN " + kTechnicianBuildingIds,
-                                                   {textParam(call.identity.userId)})}});
     return success({{"buildings", buildingList(call, "b.is_active")}});
 }
 

@@ -148,17 +148,20 @@ TEST(AssetOperations, BuildingManagersReadOnlyTheirOwnBuildings)
                     .value("buildings")
                     .toArray()
                     .isEmpty());
-    // a technician reads the buildings he serves only
-    EXPECT_TRUE(callAction(f.backend, f.technician, "building-operations", "getActiveBuildings", {})
-                    .value("buildings")
-                    .toArray()
-                    .isEmpty());
-    f.backend.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid WHERE id = $2::uuid",
-                  {f.technicianUser.id.toUtf8(), f.building.toUtf8()});
-    const QJsonArray served =
-        callAction(f.backend, f.technician, "building-operations", "getActiveBuildings", {}).value("buildings").toArray();
-    ASSERT_EQ(served.size(), 1);
-    EXPECT_EQ(served[0].toObject().value("id"), f.building);
+    // a technician reads every active building of the firm, as a manager does
+    const auto idsOf = [](const QJsonArray& rows) {
+        QStringList ids;
+        for (const QJsonValue& row : rows)
+            ids.append(row.toObject().value("id").toString());
+        return ids;
+    };
+    const QStringList all =
+        idsOf(callAction(f.backend, f.manager, "building-operations", "getActiveBuildings", {}).value("buildings").toArray());
+    EXPECT_TRUE(all.contains(f.building));
+    EXPECT_EQ(idsOf(callAction(f.backend, f.technician, "building-operations", "getActiveBuildings", {})
+                        .value("buildings")
+                        .toArray()),
+              all);
 }
 
 TEST(AssetOperations, RefusalsSayWhy)

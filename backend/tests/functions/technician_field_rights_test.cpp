@@ -195,14 +195,15 @@ TEST(TechnicianFieldRights, ATechnicianChangesOnlyHisPhoneEmailAndCertificate)
     EXPECT_EQ(f.sql("SELECT name FROM public.profiles WHERE id = $1::uuid", {f.ahmetUser.id.toUtf8()}), "Ahmet Kaya");
 }
 
-// The buildings list's calls: a technician reads his own active buildings,
-// and the technicians' names without their contact data; a manager reads
-// everything; a building manager gets no technician list.
-TEST(TechnicianFieldRights, TechniciansReadTheirOwnBuildingsAndOnlyTheNamesOfTheOthers)
+// The buildings list's calls: a technician reads every active building of
+// the firm ("Tüm Yapılar") and the technicians' names without their contact
+// data; a manager reads everything; a building manager his own buildings and
+// no technician list.
+TEST(TechnicianFieldRights, TechniciansReadEveryActiveBuildingAndOnlyTheNamesOfTheOthers)
 {
     FieldFirm f;
     f.sql("UPDATE public.profiles SET phone = '05551234567' WHERE id = $1::uuid RETURNING 1", {f.mehmetUser.id.toUtf8()});
-    // in his list without being primary counts as his too; an inactive one does not
+    // one more building, and an inactive one that nobody lists
     const QString erik = f.sql("INSERT INTO public.buildings (name, manager_id) VALUES ('Erik Evleri', $1::uuid) "
                                "RETURNING id::text",
                                {f.customerUser.id.toUtf8()});
@@ -216,8 +217,8 @@ TEST(TechnicianFieldRights, TechniciansReadTheirOwnBuildingsAndOnlyTheNamesOfThe
         QStringList buildings;
     };
     const Case cases[] = {
-        {"Ahmet", &f.ahmet, {"Erik Evleri", "Gül Apartmanı"}},
-        {"Mehmet", &f.mehmet, {"Nar Plaza"}},
+        {"Ahmet", &f.ahmet, {"Erik Evleri", "Gül Apartmanı", "Nar Plaza"}},
+        {"Mehmet", &f.mehmet, {"Erik Evleri", "Gül Apartmanı", "Nar Plaza"}},
         {"the manager", &f.manager, {"Erik Evleri", "Gül Apartmanı", "Nar Plaza"}},
         {"the building manager", &f.customer, {"Erik Evleri", "Gül Apartmanı", "Nar Plaza"}},
     };

@@ -92,8 +92,8 @@ TEST_F(UserServiceTest, TechniciansComeFromTheFirstSourceThatAnswers)
     createUser("technician", {}, {}, {}, "Zeynep");
     createUser("technician", {{"is_active", false}}, {}, {}, "Pasif");
 
-    // the procedure
-    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), (QStringList{"Ahmet", "Zeynep"}));
+    // the procedure: every technician, the passive one too (the list filters them itself)
+    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), (QStringList{"Ahmet", "Pasif", "Zeynep"}));
 
     // the procedure fails: the active technicians of the table, name descending
     server.sql("REVOKE EXECUTE ON FUNCTION public.get_technicians_only() FROM authenticated");

@@ -488,13 +488,23 @@ TEST(TechnicianBuildingsList, ListsFiltersAndKeepsTheSummaryForTenMinutes)
     auto* screen = w.onStack(nav, new TechnicianBuildingsListScreen(w.deps()));
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
     const QString me = w.auth->currentUser()->id;
-    const qint64 own = w.count("SELECT count(*) FROM public.buildings b WHERE b.is_active AND (b.primary_technician_id = '" +
-                               me.toUtf8() + "' OR b.id::text = ANY ((SELECT building_ids FROM public.profiles WHERE id = '" +
-                               me.toUtf8() + "')::text[]))");
-    ASSERT_GE(own, 2);
-    EXPECT_EQ(screen->buildings().size(), own);
-    EXPECT_EQ(screen->cards().size(), own);
+    // every active building of the firm, not only the signed-in technician's
+    const qint64 active = w.count("SELECT count(*) FROM public.buildings b WHERE b.is_active");
+    const qint64 own = w.count("SELECT count(*) FROM public.buildings b WHERE b.is_active AND b.primary_technician_id = '" +
+                               me.toUtf8() + "'");
+    ASSERT_GT(active, own);
+    EXPECT_EQ(screen->buildings().size(), active);
+    EXPECT_EQ(screen->cards().size(), active);
     EXPECT_EQ(screen->technicianName(me), "Ahmet Kaya");
+    // the technician filter narrows them to each technician's own
+    for (const QString& name : {QStringLiteral("Ahmet Kaya"), QStringLiteral("Burak Şahin")}) {
+        SCOPED_TRACE(name.toStdString());
+        screen->applyFilters({.technician = w.idOf(name)});
+        EXPECT_EQ(screen->filteredBuildings().size(),
+                  w.count("SELECT count(*) FROM public.buildings b WHERE b.is_active AND b.primary_technician_id = '" +
+                          w.idOf(name).toUtf8() + "'"));
+    }
+    screen->resetFilters();
     EXPECT_EQ(w.b.calls("building-operations", "getPeriodicSummaryForBuildings"), 1);
     fieldShot(&nav, "technician_buildings_list.png");
 
@@ -515,7 +525,7 @@ TEST(TechnicianBuildingsList, ListsFiltersAndKeepsTheSummaryForTenMinutes)
     const Case cases[] = {
         {"nothing", {}, 0},
         {"a district", {.district = district}, 1},
-        {"a technician who has none of these", {.technician = w.idOf("Burak Şahin")}, 1},
+        {"another technician", {.technician = w.idOf("Burak Şahin")}, 1},
         {"everything", {.technician = me, .district = district, .periodic = S::PeriodicMaintenanceFilter::notCompleted,
                         .sort = S::BuildingsSort::technicianDesc}, 4},
     };
@@ -539,7 +549,7 @@ TEST(TechnicianBuildingsList, ListsFiltersAndKeepsTheSummaryForTenMinutes)
             }
         }
     }
-    screen->applyFilters({.technician = w.idOf("Burak Şahin")});
+    screen->applyFilters({.technician = QStringLiteral("00000000-0000-4000-8000-00000000dead")});
     EXPECT_EQ(screen->shownBody()->objectName(), "buildingsListEmpty");
     // a search text counts for the list but not for the badge
     screen->resetFilters();

@@ -260,6 +260,64 @@ TEST(TechnicianListScreen, ListsTheActiveTechniciansWithTheMonthsFiguresInEachVi
     EXPECT_EQ(w.b.server.tableRequests("maintenances").size(), reads);
 }
 
+TEST(TechnicianListScreen, EveryTechnicianIsListedAndAPassiveOneIsOpenedAndReactivated)
+{
+    TechnicianWorld w;
+    const QString burak = w.idOf("Burak Şahin");
+    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {burak.toUtf8()});
+    auto screen = w.list();
+    ASSERT_TRUE(waitUntil([&] { return TechnicianWorld::settled(*screen); }));
+    const qint64 all = w.count("SELECT count(*) FROM public.profiles WHERE role = 'technician'");
+    EXPECT_EQ(w.technicians->technicians().size(), all);
+    const struct {
+        TechnicianStatusFilter filter;
+        qint64 listed;
+        bool withBurak;
+    } cases[] = {
+        {TechnicianStatusFilter::active, all - 1, false},
+        {TechnicianStatusFilter::inactive, 1, true},
+        {TechnicianStatusFilter::all, all, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.filter));
+        screen->chooseStatus(c.filter);
+        const QList<Technician> shown = screen->filteredTechnicians();
+        EXPECT_EQ(shown.size(), c.listed);
+        EXPECT_EQ(std::any_of(shown.begin(), shown.end(), [&](const Technician& t) { return t.id == burak; }), c.withBurak);
+        EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Teknisyen").arg(c.listed));
+    }
+    // grouped with "Tümü": the active ones, then "Pasif Teknisyenler"
+    screen->toggleGroupByStatus();
+    EXPECT_EQ(screen->groupedView()->groupCount(), 2);
+    technicianShot(screen.get(), "technician_list_desktop_grouped_passive.png");
+    screen->toggleGroupByStatus();
+
+    // the passive technician opens, and his form turns him active again
+    screen->chooseStatus(TechnicianStatusFilter::inactive);
+    screen->openTechnician(screen->filteredTechnicians().first());
+    EXPECT_EQ(w.current()->route(), ManagerRoute::technicians);
+    EXPECT_EQ(w.current()->screenType(), "detail");
+    const Technician passive = screen->filteredTechnicians().first();
+    TechnicianDetailScreen detail(w.deps(), passive.id, passive, w.desktop());
+    detail.resize(1400, 1000);
+    detail.show();
+    ASSERT_TRUE(waitUntil([&] { return !detail.isLoading() && !detail.isLoadingFigures(); }));
+    EXPECT_EQ(TechnicianWorld::value(&detail, "Ad Soyad"), "Burak Şahin");
+    EXPECT_EQ(TechnicianWorld::value(&detail, "Durum"), "Pasif");
+    technicianShot(&detail, "technician_detail_passive.png");
+    TechnicianFormScreen form(w.deps(), passive, ScreenContext::page(&w.b.registry));
+    form.resize(420, 860);
+    form.show();
+    EXPECT_FALSE(form.activeSwitch()->isChecked());
+    // Burak has no identity number yet: the form asks for one
+    TechnicianWorld::type(form.identityField(), "23456789138");
+    TechnicianWorld::type(form.emailField(), "burak.sahin@firma.test");
+    ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+    form.activeSwitch()->click();
+    test::waitFor(form.saveTechnician());
+    EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {burak.toUtf8()}), "true");
+}
+
 TEST(TechnicianListScreen, LeftOutElevatorsAreCountedApartFromTheDueOnes)
 {
     TechnicianWorld w;

@@ -1,5 +1,6 @@
 // The managers' note screens over the demo firm: the launcher, the view of
 // the technicians' notes and agenda, and the assignment form.
+#include <QToolButton>
 #include "notes_world.h"
 
 #include "components/agenda_calendar.h"
@@ -124,6 +125,60 @@ TEST(ManagerNotesView, ReadsOneTechniciansNotesAndEveryAgenda)
     w.show(small);
     waitUntil([&] { return !small->isLoadingTechnicians() && !small->isLoading(); });
     w.shot(&w.navigator, "notes_view_small.png");
+    delete view;
+}
+
+TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
+{
+    ManagerWorld w;
+    const QDate day = QDate::currentDate().addDays(3);
+    w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, add_to_agenda, scheduled_date, is_completed) "
+                   "VALUES ($1::uuid, 'Haftanın işi', true, $2::date, false)",
+                   {w.techId.toUtf8(), day.toString(Qt::ISODate).toUtf8()});
+    auto* view = new ManagerTechnicianNotesViewScreen(w.b.registry.get<EdgeFunctionService>(),
+                                                      ScreenContext::desktopScreen(&w.routes, ManagerRoute::noteHistory, &w.b.registry));
+    view->resize(1100, 800);
+    view->show();
+    waitUntil([&] { return !view->isLoadingTechnicians() && !view->isLoading(); });
+    view->tabs()->setCurrentIndex(1);
+    view->selectDay(day);
+    AgendaCalendar* calendar = view->calendar();
+    QToolButton* button = calendar->formatButton();
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isVisible());
+    auto* next = calendar->findChild<QToolButton*>("qt_calendar_nextmonth");
+    ASSERT_TRUE(next);
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+    // each press moves to the format the button names; the arrows page by what is shown
+    const struct {
+        AgendaCalendar::Format format;
+        const char* buttonText; // names the next format
+        int weeks;
+        const char* shot;
+    } steps[] = {{AgendaCalendar::Format::twoWeeks, "Week", 2, "notes_view_agenda_two_weeks.png"},
+                 {AgendaCalendar::Format::week, "Month", 1, "notes_view_agenda_week.png"},
+                 {AgendaCalendar::Format::month, "2 weeks", 6, "notes_view_agenda_month.png"}};
+    EXPECT_EQ(button->text(), "2 weeks");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.buttonText);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(calendar->format(), step.format);
+        EXPECT_EQ(view->calendarFormat(), step.format);
+        EXPECT_EQ(button->text(), step.buttonText);
+        EXPECT_EQ(calendar->shownWeeks(), step.weeks);
+        EXPECT_EQ(calendar->dotsOn(day), 1);
+        if (step.format == AgendaCalendar::Format::month) {
+            w.shot(view, step.shot);
+            continue;
+        }
+        EXPECT_EQ(calendar->firstShownDay(), monday);
+        EXPECT_LT(calendar->height(), 330);
+        w.shot(view, step.shot);
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_EQ(calendar->firstShownDay(), monday.addDays(7 * step.weeks));
+        calendar->showPreviousPage();
+        EXPECT_EQ(calendar->firstShownDay(), monday);
+    }
     delete view;
 }
 

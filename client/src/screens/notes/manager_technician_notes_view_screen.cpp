@@ -92,6 +92,10 @@ ManagerTechnicianNotesViewScreen::ManagerTechnicianNotesViewScreen(EdgeFunctionS
     agendaColumn->setContentsMargins(12, 12, 12, 12);
     m_calendar = new AgendaCalendar;
     m_calendar->setLocale(QLocale());
+    // month, two weeks or a week; the screen keeps what the calendar reports
+    m_calendar->setFormatButtonVisible(true);
+    connect(m_calendar, &AgendaCalendar::formatChanged, this,
+            [this](AgendaCalendar::Format format) { m_calendarFormat = format; });
     agendaColumn->addWidget(m_calendar);
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("notesViewSearch"));

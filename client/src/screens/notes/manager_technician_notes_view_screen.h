@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/agenda_calendar.h"
 #include "layouts/screen.h"
 #include "models/technician_note.h"
 #include "models/user.h"
@@ -8,7 +9,6 @@
 #include <QDate>
 #include <QSet>
 
-class AgendaCalendar;
 class EdgeFunctionService;
 class QComboBox;
 class QLabel;
@@ -39,6 +39,7 @@ public:
     QComboBox* technicianBox() const { return m_technicianBox; }
     QLineEdit* searchField() const { return m_search; }
     AgendaCalendar* calendar() const { return m_calendar; }
+    AgendaCalendar::Format calendarFormat() const { return m_calendarFormat; }
     QWidget* notesList() const { return m_notesList; }
     QWidget* dayList() const { return m_dayList; }
 
@@ -74,6 +75,7 @@ private:
     QWidget* m_notesList = nullptr;
     QVBoxLayout* m_notesRows = nullptr;
     AgendaCalendar* m_calendar = nullptr;
+    AgendaCalendar::Format m_calendarFormat = AgendaCalendar::Format::month;
     QLineEdit* m_search = nullptr;
     QWidget* m_dayList = nullptr;
     QVBoxLayout* m_dayRows = nullptr;

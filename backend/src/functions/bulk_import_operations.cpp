@@ -151,9 +151,11 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
     const QString name = importText(entry, "managerName").trimmed();
     const QString building = importText(entry, "buildingName").trimmed();
     if (!digits.isEmpty()) {
+        // the rule of the program's preview ("Kayıtlı"): the earliest building
+        // manager whose stored number is the row's number without blanks
         const PgResult found = call.db.exec(
-            "SELECT id::text FROM public.profiles WHERE role = 'buildingManager' "
-            "AND regexp_replace(coalesce(phone, ''), '\\s', '', 'g') = $1 ORDER BY created_at LIMIT 1",
+            "SELECT id::text FROM public.profiles WHERE role = 'buildingManager' AND phone = $1 "
+            "ORDER BY created_at, id LIMIT 1",
             {digits.toUtf8()});
         if (found.rows() == 1)
             return {found.text(0, 0), false};
@@ -186,7 +188,7 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
     user.password = QString::fromLatin1(secret.toBase64());
     user.role = QStringLiteral("buildingManager");
     user.name = name;
-    user.phone = phone;
+    user.phone = digits; // stored without blanks, so the next import and its preview find it
     user.profile.insert("building_name", building);
     user.profile.insert("sms_notification", importFlag(entry, "smsNotification"));
     user.profile.insert("email_notification", importFlag(entry, "emailNotification"));

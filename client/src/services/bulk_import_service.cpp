@@ -559,12 +559,19 @@ QCoro::Task<QMap<QString, CustomerInfo>> BulkImportService::fetchCustomerInfoByP
     if (phones.isEmpty())
         co_return found;
     try {
+        // only a building manager with that number is the customer the import
+        // attaches the row to, and of several the earliest: the same rule here
         const QJsonArray profiles = co_await m_client.from(QStringLiteral("profiles"))
                                         .select(QStringLiteral("id,name,phone"))
                                         .inList(QStringLiteral("phone"), QJsonArray::fromStringList(phones))
+                                        .eq(QStringLiteral("role"), QStringLiteral("buildingManager"))
+                                        .order(QStringLiteral("created_at"), true)
+                                        .order(QStringLiteral("id"), true)
                                         .rows();
         for (const QJsonValue& value : profiles) {
             const QJsonObject profile = value.toObject();
+            if (found.contains(profile.value(QLatin1String("phone")).toString()))
+                continue;
             const QString id = profile.value(QLatin1String("id")).toString();
             const QJsonArray buildings = co_await m_client.from(QStringLiteral("buildings"))
                                              .select(QStringLiteral("name"))

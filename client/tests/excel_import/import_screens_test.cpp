@@ -174,6 +174,50 @@ TEST(ExcelBulkImportScreen, PreviewImportAndResultOnTheDesktop)
               1);
 }
 
+// "Kayıtlı" only where the import then attaches the row to that customer: a
+// building manager with the number; a technician's number is no customer's.
+TEST(ExcelBulkImportScreen, KayitliMarksExactlyTheCustomersTheImportAttachesTo)
+{
+    ScreenWorld w;
+    const QString customerPhone = "05421000021";   // a demo building manager
+    const QString technicianPhone = "05331000011"; // a demo technician
+    const QString customer =
+        w.b.server.sql("SELECT id::text FROM public.profiles WHERE phone = $1 AND role = 'buildingManager'",
+                       {customerPhone.toUtf8()})
+            .text(0, 0);
+    ASSERT_FALSE(customer.isEmpty());
+    QList<Row> rows = screenRows(2);
+    rows[0]["TELEFON"] = Cell::text(customerPhone);
+    rows[1]["TELEFON"] = Cell::text(technicianPhone);
+    rows[1]["YÖNETİCİ"] = Cell::text("YENİ YÖNETİCİ");
+    w.picker.path = w.workbook("kayitli.xlsx", rows);
+    auto s = w.open<ExcelBulkImportScreen>(true, ManagerRoute::excelBulkImport);
+    button(s.get(), "importChooseButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return s->preview().has_value() && !s->isLoading(); }));
+    const struct {
+        QString phone;
+        bool registered;
+    } cases[] = {{customerPhone, true}, {technicianPhone, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone.toStdString());
+        EXPECT_EQ(s->preview()->customerInfoMap.contains(c.phone), c.registered);
+        EXPECT_EQ(showsText(s.get(), c.phone + " - 1 yapı (Excel'de)"), c.registered) << "listed only when registered";
+    }
+    EXPECT_TRUE(showsText(s.get(), "Kayıtlı"));
+    screenShot(s.get(), "excel_bulk_import_registered.png");
+
+    const qint64 managedBefore =
+        w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + customer.toUtf8() + "'::uuid");
+    button(s.get(), "importStartButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return s->importResult().has_value(); }, 60000));
+    // the registered row went to that customer; the other was never given to the technician
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + customer.toUtf8() + "'::uuid"),
+              managedBefore + 1);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings b JOIN public.profiles p ON p.id = b.manager_id "
+                      "WHERE p.phone = '" + technicianPhone.toUtf8() + "' AND p.role <> 'buildingManager'"),
+              0);
+}
+
 TEST(ExcelBulkImportScreen, CriticalFindingsFailuresAndACancelledChoice)
 {
     ScreenWorld w;

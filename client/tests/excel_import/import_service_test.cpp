@@ -172,7 +172,7 @@ TEST(ImportExecution, CleanWorkbookCreatesEverythingInBatchesWithProgress)
     EXPECT_EQ(row.text(0, 1), "Karşıyaka");
     EXPECT_EQ(row.text(0, 2), "Yönetici 3");
     EXPECT_EQ(row.text(0, 3), "buildingManager");
-    EXPECT_EQ(row.text(0, 4), "0532 200 0003");
+    EXPECT_EQ(row.text(0, 4), "05322000003"); // stored without blanks, as the next preview and import look it up
     EXPECT_EQ(row.text(0, 5), "Kone");
     EXPECT_EQ(row.text(0, 6), "630");
     EXPECT_EQ(row.text(0, 7), "8");

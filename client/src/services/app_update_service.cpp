@@ -421,6 +421,9 @@ QCoro::Task<bool> AppUpdateService::downloadAndInstall(UpdateInfo info, Progress
         co_return false;
     }
     const QString path = *downloads + QLatin1Char('/') + QLatin1String(kInstallerName);
+    // without a published digest the installer could never be started: say so before downloading it
+    if (!info.sha256 || info.sha256->isEmpty())
+        verifyInstaller(path, info);
     try {
         auto file = std::make_shared<QFile>(path);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))

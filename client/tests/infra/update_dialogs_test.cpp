@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -191,6 +192,43 @@ TEST(UpdateDialogs, AnInstallerThatFailsItsDigestIsRefusedWithTheReason)
     EXPECT_TRUE(f.installer.exits.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(f.installerPath()));
     press(critical, "Tamam");
+}
+
+TEST(UpdateDialogs, AnUpdateWithoutAPublishedDigestSaysSoInBothChecksAndDownloadsNothing)
+{
+    for (const bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible check" : "silent check");
+        DialogFixture f;
+        const QString url = f.publish("QorinAsansorSetup-1.3.0.exe", f.installerBytes);
+        // a configuration row as the version settings hold it: no digest
+        f.setting("app_latest_version_windows",
+                  QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", url}}).toJson());
+        std::optional<QCoro::Task<void>> visibleCheck;
+        std::optional<QCoro::Task<bool>> silentCheck;
+        if (visible)
+            visibleCheck.emplace(AppUpdateHelper::runVisibleCheck(&f.view, *f.service, &f.installer));
+        else
+            silentCheck.emplace(AppUpdateHelper::checkForUpdatesOnStartup(&f.view, *f.service, &f.installer));
+        UpdateDialog* prompt = shownDialog("updatePrompt");
+        ASSERT_NE(prompt, nullptr);
+        f.server.clearRequests();
+        press(prompt, prompt->buttonLabels().last());
+        UpdateDialog* critical = shownDialog("updateCriticalError");
+        ASSERT_NE(critical, nullptr);
+        ASSERT_EQ(critical->texts().size(), 2);
+        EXPECT_TRUE(critical->texts()[1].contains(
+            "Kurulum dosyası doğrulanamadı: bu sürüm için yayımlanmış bir SHA-256 özeti yok. Kurulum başlatılmadı."))
+            << critical->texts()[1].toStdString();
+        QDir().mkpath(qEnvironmentVariable("QORIN_BUILD_DIR") + "/screenshots");
+        critical->grab().save(qEnvironmentVariable("QORIN_BUILD_DIR") + "/screenshots/" +
+                              (visible ? "update_no_digest_visible.png" : "update_no_digest_silent.png"));
+        for (const auto& r : f.server.requests())
+            EXPECT_FALSE(r.path.join('/').contains("QorinAsansorSetup"))
+                << "the installer was fetched: " << r.path.join('/').toStdString();
+        EXPECT_TRUE(f.installer.started.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(f.installerPath()));
+        press(critical, critical->buttonLabels().first());
+    }
 }
 
 TEST(UpdateDialogs, ABlockedDownloadOffersTheBrowser)

@@ -106,7 +106,7 @@ QCoro::Task<QList<PickedMedia>> DesktopMediaPicker::pickMultipleImages()
     co_return picked;
 }
 
-// The length of a chosen video is the user's matter here: a file has no recording limit.
+// A file has no recording limit: pickVideoWithin checks the chosen video's length.
 QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickVideo(bool, int)
 {
     co_return pickFile(QStringLiteral("Video Seçin"),

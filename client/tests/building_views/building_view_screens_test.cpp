@@ -17,6 +17,8 @@
 #include "screens/buildings/technician_building_detail_screen.h"
 #include "screens/buildings/technician_buildings_screen.h"
 #include "screens/buildings/technician_reassign_building_manager_screen.h"
+#include "screens/manager/edit_building_screen.h"
+#include "components/toggle_switch.h"
 #include "services/block_service.h"
 #include "services/building_service.h"
 #include "services/cache/data_cache_service.h"
@@ -311,6 +313,46 @@ TEST(TechnicianBuildingDetailScreen, ThePrimaryTechnicianIsOfferedAddAndChangeOt
             screen->navigateToEditBuilding();
             EXPECT_EQ(w.pushed.last(), "EditBuildingScreen");
         }
+    }
+}
+
+TEST(TechnicianBuildingDetailScreen, TheTechniciansEditHasNoActivePassiveSwitch)
+{
+    ViewWorld w;
+    w.signIn("technician");
+    const QString own = w.text("SELECT id::text FROM public.buildings WHERE primary_technician_id = $1::uuid "
+                               "ORDER BY name LIMIT 1",
+                               w.userId());
+    TechnicianBuildingDetailDeps deps = w.detailDeps();
+    QVariantMap editArgs;
+    deps.page = [&editArgs](const QString& name, const QVariantMap& args) {
+        if (name == "EditBuildingScreen")
+            editArgs = args;
+        return stubPage(name);
+    };
+    PageNavigator pages;
+    pages.resize(420, 900);
+    auto* screen = new TechnicianBuildingDetailScreen(own, deps);
+    pages.push(screen);
+    static_cast<QWidget&>(pages).show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->building(); }, 30000));
+    screen->navigateToEditBuilding();
+    ASSERT_TRUE(editArgs.contains("building"));
+    EXPECT_EQ(editArgs.value("withStatus"), QVariant(false));
+    // the form opened so has no status switch; a manager's has
+    for (const bool withStatus : {false, true}) {
+        SCOPED_TRACE(withStatus);
+        EditBuildingScreen form(*screen->building(), &w.b.registry.get<BuildingService>(),
+                                ScreenContext::page(&w.b.registry), withStatus);
+        form.resize(420, 900);
+        form.show();
+        EXPECT_EQ(form.statusSwitch()->isVisibleTo(&form), withStatus);
+        bool caption = false;
+        for (QLabel* l : form.findChildren<QLabel*>())
+            caption = caption || (l->text() == "Bina Durumu" && l->isVisibleTo(&form));
+        EXPECT_EQ(caption, withStatus);
+        if (!withStatus)
+            viewShot(&form, "building_edit_technician.png");
     }
 }
 

@@ -176,6 +176,39 @@ TEST(RealtimeChannel, BroadcastReachesTheOtherMembersAndPresenceFollowsThem)
     EXPECT_FALSE(first->sendBroadcast("typing", QJsonObject{{"who", "ayse"}}));
 }
 
+// broadcastSelf: a member hears its own broadcast too, and before the other's
+// answer to it (the server sends it back first).
+TEST(RealtimeChannel, AMemberJoinedWithSelfHearsItsOwnBroadcast)
+{
+    TestBackend server;
+    Program ayse(server);
+    Program mehmet(server);
+    ayse.signIn(server.createUser("technician"));
+    mehmet.signIn(server.createUser("technician"));
+    RealtimeChannelConfig withSelf;
+    withSelf.broadcastSelf = true;
+    const auto first = ayse.realtime->channel(QStringLiteral("team_echo"), withSelf);
+    const auto second = mehmet.realtime->channel(QStringLiteral("team_echo"), RealtimeChannelConfig{});
+    QStringList heardByAyse;
+    QStringList heardByMehmet;
+    first->onBroadcast("*", [&](const QJsonObject& m) { heardByAyse << m["event"].toString() + ":" + m["payload"]["who"].toString(); });
+    second->onBroadcast("ping", [&](const QJsonObject& m) {
+        heardByMehmet << m["payload"]["who"].toString();
+        second->sendBroadcast("done", QJsonObject{{"who", "mehmet"}});
+    });
+    int subscribed = 0;
+    const auto count = [&](RealtimeSubscribeStatus status, const auto&) {
+        subscribed += status == RealtimeSubscribeStatus::subscribed ? 1 : 0;
+    };
+    first->subscribe(count);
+    second->subscribe(count);
+    ASSERT_TRUE(spinUntil([&] { return subscribed == 2; }));
+    ASSERT_TRUE(first->sendBroadcast("ping", QJsonObject{{"who", "ayse"}}));
+    ASSERT_TRUE(spinUntil([&] { return heardByAyse.contains("done:mehmet"); }));
+    EXPECT_EQ(heardByAyse, (QStringList{"ping:ayse", "done:mehmet"}));
+    EXPECT_EQ(heardByMehmet, QStringList{"ayse"});
+}
+
 TEST(RealtimeChannel, RefusedSubscriptionsReportTheServersReason)
 {
     TestBackend server;

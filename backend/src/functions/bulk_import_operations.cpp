@@ -206,17 +206,41 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
     }
 }
 
+// A measure of the workbook as the elevator readers take it: a number (9123,
+// the mark of an unrecorded value, included), or none when the cell holds no number.
+QJsonValue importMeasure(const QString& text)
+{
+    bool ok = false;
+    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(d) && d >= 0 ? QJsonValue(d) : QJsonValue();
+}
+
+// The workbook's elevator kinds ("İNSAN", "YÜK") as the stored type names.
+QString importElevatorType(const QString& type)
+{
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("İNSAN"), QStringLiteral("passenger")},   {QStringLiteral("YÜK"), QStringLiteral("freight")},
+        {QStringLiteral("SERVİS"), QStringLiteral("service")},    {QStringLiteral("HASTANE"), QStringLiteral("hospital")},
+        {QStringLiteral("KONUT"), QStringLiteral("residential")}, {QStringLiteral("PANORAMİK"), QStringLiteral("panoramic")},
+        {QStringLiteral("YEMEK"), QStringLiteral("dumbwaiter")},  {QStringLiteral("HİDROLİK"), QStringLiteral("hydraulic")}};
+    const QString key = importUpper(type.trimmed());
+    if (key.isEmpty())
+        return QStringLiteral("passenger");
+    return kinds.value(key, QStringLiteral("other"));
+}
+
 QJsonObject importElevatorOf(const QString& block, const QString& serial, const QString& type, const QString& brand,
                              const QString& model, const QString& capacity, const QString& speed, const QString& rope,
                              const QJsonValue& gear, const QJsonValue& motor, std::optional<qint64> floors, double fee)
 {
     const auto known = [](const QString& v) { return v.trimmed().isEmpty() || v == u"9123" ? QJsonValue() : QJsonValue(v); };
-    QJsonObject specs{{"speed", known(speed)}, {"ropeSize", known(rope)}, {"capacity", known(capacity)},
-                      {"hasGear", gear}, {"hasMotor", motor}, {"source", "excel_import"}};
+    const auto flag = [](const QJsonValue& v) { return v.isBool() ? v : QJsonValue(); };
+    QJsonObject specs{{"speed", importMeasure(speed)}, {"ropeSize", known(rope)}, {"capacity", importMeasure(capacity)},
+                      {"hasGear", flag(gear)}, {"hasMotor", flag(motor)}, {"source", "excel_import"}};
     const std::optional<qint64> kg = importWhole(capacity);
     return {{"block", block.trimmed().isEmpty() ? QStringLiteral("BLOK 1") : block.trimmed()},
             {"serial", known(serial)},
-            {"type", type.trimmed().isEmpty() ? QStringLiteral("İNSAN") : type.trimmed()},
+            {"type", importElevatorType(type)},
             {"brand", known(brand)},
             {"model", model.trimmed().isEmpty() ? QJsonValue() : QJsonValue(model.trimmed())},
             {"capacity_kg", kg ? QJsonValue(double(*kg)) : QJsonValue()},

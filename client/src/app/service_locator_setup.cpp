@@ -277,7 +277,7 @@ QCoro::Task<void> registerFurtherServices(RegistryRows& rows)
                                                            r.get<BackendClient>(), push);
     });
     rows.lazy<BulkImportService>(QStringLiteral("BulkImportService"), {}, [&r = r] {
-        return std::make_shared<BulkImportService>(r.get<BackendClient>());
+        return std::make_shared<BulkImportService>(r.get<BackendClient>(), r.tryGet<CacheManagerService>());
     });
     rows.lazy<ContractChangeService>(QStringLiteral("ContractChangeService"), {}, [&r = r] {
         return std::make_shared<ContractChangeService>(r.get<BackendClient>());

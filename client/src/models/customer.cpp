@@ -27,9 +27,11 @@ QDateTime customerDate(const QJsonObject& row, std::initializer_list<const char*
         return QDateTime::currentDateTime();
     const QString text = Json::text(v, QString());
     const auto parsed = DateTimeUtils::parseIso(text);
-    if (!parsed)
+    if (parsed)
+        return *parsed;
+    if (!Json::tolerate(QStringLiteral("Invalid date format: ") + text))
         throw Json::JsonFormatError(QStringLiteral("Invalid date format: ") + text);
-    return *parsed;
+    return QDateTime::currentDateTime();
 }
 
 QString customerDebugText(const QJsonValue& v)

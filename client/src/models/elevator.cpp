@@ -50,9 +50,10 @@ bool elevatorFlag(const QJsonValue& v, const char* key, bool fallback)
 {
     if (v.isUndefined() || v.isNull())
         return fallback;
-    if (!v.isBool())
-        Json::throwWrongKind(key, "a boolean", v);
-    return v.toBool();
+    if (v.isBool())
+        return v.toBool();
+    Json::wrongKind(key, "a boolean", v);
+    return Json::boolean(v).value_or(fallback);
 }
 
 } // namespace

@@ -58,12 +58,13 @@ std::optional<PaymentStatus> issuePayment(const QJsonObject& row)
 QList<IssuePart> issuePartList(const QJsonValue& value, const char* key)
 {
     if (!value.isArray())
-        Json::throwWrongKind(key, "a list", value);
+        Json::wrongKind(key, "a list", value);
     QList<IssuePart> parts;
     for (const QJsonValue& item : value.toArray()) {
-        if (!item.isObject())
-            Json::throwWrongKind(key, "a list of maps", item);
-        parts.append(IssuePart::fromJson(item.toObject()));
+        if (item.isObject())
+            parts.append(IssuePart::fromJson(item.toObject()));
+        else
+            Json::wrongKind(key, "a list of maps", item);
     }
     return parts;
 }

@@ -24,7 +24,7 @@ PeriodicMaintenanceConfig PeriodicMaintenanceConfig::fromJson(const QJsonObject&
 {
     const QJsonValue active = row.value(QLatin1String("is_active"));
     if (!active.isBool())
-        Json::throwWrongKind("is_active", "a boolean", active);
+        Json::wrongKind("is_active", "a boolean", active);
     Options o;
     o.id = Json::optionalText(row, "id");
     if (const auto month = Json::optionalInteger(row, "last_completed_month"))
@@ -33,7 +33,7 @@ PeriodicMaintenanceConfig PeriodicMaintenanceConfig::fromJson(const QJsonObject&
         o.lastCompletedYear = int(*year);
     o.createdAt = Json::optionalIsoDateTime(row, "created_at");
     o.updatedAt = Json::optionalIsoDateTime(row, "updated_at");
-    return PeriodicMaintenanceConfig(Json::requireText(row, "elevator_id"), active.toBool(), std::move(o));
+    return PeriodicMaintenanceConfig(Json::requireText(row, "elevator_id"), active.toBool(true), std::move(o));
 }
 
 QJsonObject PeriodicMaintenanceConfig::toJson() const

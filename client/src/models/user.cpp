@@ -14,9 +14,10 @@ QStringList userBuildingIds(const QJsonObject& row)
     if (v.isArray()) {
         QStringList ids;
         for (const QJsonValue& item : v.toArray()) {
-            if (!item.isString())
-                Json::throwWrongKind("building_ids", "a list of texts", item);
-            ids.append(item.toString());
+            if (item.isString())
+                ids.append(item.toString());
+            else
+                Json::wrongKind("building_ids", "a list of texts", item);
         }
         return ids;
     }

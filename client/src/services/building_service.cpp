@@ -10,6 +10,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/logger.h"
 #include "utils/app_exception.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 
@@ -126,12 +127,7 @@ QCoro::Task<QList<Building>> BuildingService::batchRead(QStringList buildingIds)
                         EdgeReply::errorText(reply, QStringLiteral("null")));
         throw MessageError(EdgeReply::errorText(reply, QStringLiteral("Binalar toplu olarak getirilemedi")));
     }
-    QList<Building> buildings;
-    for (const QJsonValue& element : list.toArray()) {
-        if (!element.isObject())
-            throw MessageError(QStringLiteral("Binalar toplu olarak getirilemedi"));
-        buildings.append(Building::fromJson(element.toObject()));
-    }
+    const QList<Building> buildings = RowReading::readAll(list.toArray(), &Building::fromJson, QStringLiteral("Building"));
     Logger::info(QStringLiteral("BuildingService - Fetched %1 buildings in batch query").arg(buildings.size()));
     co_return buildings;
 }

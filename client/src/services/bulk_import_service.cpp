@@ -1,5 +1,6 @@
 #include "services/bulk_import_service.h"
 
+#include "services/cache/cache_manager_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/import/xlsx_sheet_reader.h"
@@ -235,7 +236,17 @@ void bulkReport(const BulkImportService::ProgressCallback& progress, const Impor
 
 } // namespace
 
-BulkImportService::BulkImportService(BackendClient& client) : m_client(client) {}
+BulkImportService::BulkImportService(BackendClient& client, CacheManagerService* caches)
+    : m_client(client), m_caches(caches)
+{
+}
+
+void BulkImportService::forgetCachedRows(const ImportResult& result)
+{
+    if (m_caches && result.createdBuildings + result.createdElevators + result.createdContracts +
+                            result.createdManagers + result.createdBlocks > 0)
+        m_caches->clearAllCaches();
+}
 
 QString BulkImportService::phoneKey(const QString& phone) { return QString(phone).remove(bulkWhitespace()); }
 
@@ -822,6 +833,7 @@ QCoro::Task<ImportResult> BulkImportService::executeImport(QString path, Progres
         bulkReport(progress,
                    ImportProgress(QStringLiteral("Veritabanına aktarılıyor (0/%1)...").arg(n), 4, 8, 0.4, 0, n));
         const ImportResult result = co_await executeImportWithBatches(rows, n, progress);
+        forgetCachedRows(result);
         const qint64 ms = clock.elapsed();
         Logger::info(QStringLiteral("Bulk import completed: %1 in %2ms")
                          .arg(result.success ? QStringLiteral("SUCCESS") : QStringLiteral("FAILED"))
@@ -1108,6 +1120,7 @@ QCoro::Task<ImportResult> BulkImportService::executeMultiImport(QString path, Pr
         bulkReport(progress, ImportProgress(QStringLiteral("Sonuçlar işleniyor..."), 5, 6, 0.9, n, n));
         body.insert(QStringLiteral("duration"), double(clock.elapsed()));
         const ImportResult result = ImportResult::fromJson(body);
+        forgetCachedRows(result);
         Logger::info(QStringLiteral("Multi-import completed successfully: %1 records").arg(result.processedRecords));
         co_return result;
     } catch (...) {

@@ -14,11 +14,15 @@ class BackendClient;
 // batches of 25, or one building a row with its elevators in one request).
 // Keeps no state between calls. Failures are AppExceptions whose text form is
 // "Exception: <message>"; the two imports never fail but return a result.
+class CacheManagerService;
+
 class BulkImportService {
 public:
     using ProgressCallback = std::function<void(const ImportProgress&)>;
 
-    explicit BulkImportService(BackendClient& client);
+    // `caches`, when given, is cleared after an import that created rows, so
+    // the lists read afterwards show them.
+    explicit BulkImportService(BackendClient& client, CacheManagerService* caches = nullptr);
 
     // The workbook's data rows in sheet order.
     static QList<ExcelRow> parseWorkbook(const QString& path);
@@ -60,5 +64,8 @@ private:
     QCoro::Task<ImportResult> executeImportWithBatches(QList<ExcelRow> rows, int total, ProgressCallback progress);
     QCoro::Task<ImportResult> executeImportViaEdgeFunction(QList<ExcelRow> batch);
 
+    void forgetCachedRows(const ImportResult& result);
+
     BackendClient& m_client;
+    CacheManagerService* m_caches;
 };

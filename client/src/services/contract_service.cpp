@@ -11,6 +11,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 
@@ -95,13 +96,7 @@ QCoro::Task<QList<Contract>> ContractService::listRead(QJsonObject body, QMap<QS
                                EdgeReply::errorText(reply, QStringLiteral("null")));
         if (!EdgeReply::succeeded(reply) || !reply.contains("contracts"))
             throw AppException(QStringLiteral("Invalid response format from Edge Function"));
-        QList<Contract> contracts;
-        for (const QJsonValue& item : reply.value("contracts").toArray()) {
-            if (!item.isObject())
-                throw AppException(QStringLiteral("A contract is not an object"));
-            contracts.append(SupabaseContractService::contractOf(item.toObject()));
-        }
-        co_return contracts;
+        co_return SupabaseContractService::contractsOf(reply.value("contracts").toArray());
     } catch (const std::exception& e) {
         throw AppException(QStringLiteral("Failed to fetch contracts: ") + Logger::errorText(e));
     }
@@ -133,7 +128,8 @@ QCoro::Task<Contract> ContractService::getContract(QString contractId)
                                EdgeReply::errorText(reply, QStringLiteral("null")));
         if (!EdgeReply::succeeded(reply) || !reply.contains("contract"))
             throw AppException(QStringLiteral("Invalid response format from Edge Function"));
-        co_return SupabaseContractService::contractOf(reply.value("contract").toObject());
+        co_return RowReading::readOne(reply.value("contract").toObject(), &SupabaseContractService::contractOf,
+                                      QStringLiteral("Contract"));
     } catch (const std::exception& e) {
         throw AppException(QStringLiteral("Failed to fetch contract: ") + Logger::errorText(e));
     }

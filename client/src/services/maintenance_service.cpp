@@ -10,6 +10,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 
@@ -19,10 +20,7 @@ const QString kFacadeMaintenanceOperations = QStringLiteral("maintenance-operati
 
 QList<Maintenance> maintenancesFromRecords(const QJsonArray& rows)
 {
-    QList<Maintenance> list;
-    for (const QJsonValue& row : rows)
-        list.append(Maintenance::fromJson(row.toObject()));
-    return list;
+    return RowReading::readAll(rows, &Maintenance::fromJson, QStringLiteral("Maintenance"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
+#include "utils/row_reading.h"
 
 #include <QDate>
 
@@ -60,8 +61,8 @@ QCoro::Task<QList<PeriodicMaintenanceOverview>> PeriodicControlService::getTechn
                      EdgeReply::errorText(reply, QStringLiteral("null")));
             co_return overview;
         }
-        for (const QJsonValue& row : elevators.toArray())
-            overview.append(PeriodicMaintenanceOverview::fromJson(row.toObject()));
+        overview = RowReading::readAll(elevators.toArray(), &PeriodicMaintenanceOverview::fromJson,
+                                       QStringLiteral("PeriodicMaintenanceOverview"));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error fetching technician elevator maintenance status"), e);
         co_return QList<PeriodicMaintenanceOverview>();

@@ -21,9 +21,10 @@ std::optional<double> optionalNumber(const QJsonObject& row, const char* key)
     if (!Json::given(row, key))
         return std::nullopt;
     const QJsonValue v = row.value(QLatin1StringView(key));
-    if (!v.isDouble())
-        Json::throwWrongKind(key, "a number", v);
-    return v.toDouble();
+    if (v.isDouble())
+        return v.toDouble();
+    Json::wrongKind(key, "a number", v);
+    return Json::real(v);
 }
 
 std::optional<QStringList> optionalTextList(const QJsonObject& row, const char* key)
@@ -34,9 +35,13 @@ std::optional<QStringList> optionalTextList(const QJsonObject& row, const char* 
     QStringList result;
     result.reserve(list->size());
     for (const QJsonValue& item : *list) {
-        if (!item.isString())
-            Json::throwWrongKind(key, "a list of texts", item);
-        result.append(item.toString());
+        if (item.isString()) {
+            result.append(item.toString());
+            continue;
+        }
+        Json::wrongKind(key, "a list of texts", item);
+        if (const auto text = Json::text(item); text && !item.isNull())
+            result.append(*text);
     }
     return result;
 }
@@ -49,9 +54,13 @@ std::optional<QList<int>> optionalIntList(const QJsonObject& row, const char* ke
     QList<int> result;
     result.reserve(list->size());
     for (const QJsonValue& item : *list) {
-        if (!Json::isInteger(item))
-            Json::throwWrongKind(key, "a list of integers", item);
-        result.append(int(item.toInteger()));
+        if (Json::isInteger(item)) {
+            result.append(int(item.toInteger()));
+            continue;
+        }
+        Json::wrongKind(key, "a list of integers", item);
+        if (const auto n = Json::integer(item))
+            result.append(int(*n));
     }
     return result;
 }

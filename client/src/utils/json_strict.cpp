@@ -35,10 +35,36 @@ QString kindName(const QJsonValue& value)
     }
 }
 
+namespace {
+thread_local Tolerance* innermostTolerance = nullptr;
+
+QString wrongKindText(const char* key, const char* expected, const QJsonValue& value)
+{
+    return QStringLiteral("'%1' must be %2, got %3").arg(QLatin1String(key), QLatin1String(expected), kindName(value));
+}
+} // namespace
+
+Tolerance::Tolerance() : m_outer(innermostTolerance) { innermostTolerance = this; }
+Tolerance::~Tolerance() { innermostTolerance = m_outer; }
+Tolerance* Tolerance::current() { return innermostTolerance; }
+
+bool tolerate(const QString& fault)
+{
+    Tolerance* t = Tolerance::current();
+    if (t)
+        t->note(fault);
+    return t != nullptr;
+}
+
 void throwWrongKind(const char* key, const char* expected, const QJsonValue& value)
 {
-    throw JsonTypeError(QStringLiteral("'%1' must be %2, got %3")
-                            .arg(QLatin1String(key), QLatin1String(expected), kindName(value)));
+    throw JsonTypeError(wrongKindText(key, expected, value));
+}
+
+void wrongKind(const char* key, const char* expected, const QJsonValue& value)
+{
+    if (!tolerate(wrongKindText(key, expected, value)))
+        throw JsonTypeError(wrongKindText(key, expected, value));
 }
 
 namespace {
@@ -56,9 +82,10 @@ bool given(const QJsonObject& row, const char* key)
 QString requireText(const QJsonObject& row, const char* key)
 {
     const QJsonValue v = strictGivenValue(row, key);
-    if (!v.isString())
-        throwWrongKind(key, "a text", row.value(QLatin1StringView(key)));
-    return v.toString();
+    if (v.isString())
+        return v.toString();
+    wrongKind(key, "a text", row.value(QLatin1StringView(key)));
+    return v.isDouble() || v.isBool() ? text(v, QString()) : QString();
 }
 
 std::optional<QString> optionalText(const QJsonObject& row, const char* key)
@@ -66,9 +93,10 @@ std::optional<QString> optionalText(const QJsonObject& row, const char* key)
     const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
-    if (!v.isString())
-        throwWrongKind(key, "a text", v);
-    return v.toString();
+    if (v.isString())
+        return v.toString();
+    wrongKind(key, "a text", v);
+    return v.isDouble() || v.isBool() ? text(v) : std::nullopt;
 }
 
 QString textOr(const QJsonObject& row, const char* key, const QString& fallback)
@@ -86,17 +114,21 @@ std::optional<bool> optionalFlag(const QJsonObject& row, const char* key)
     const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
-    if (!v.isBool())
-        throwWrongKind(key, "a flag", v);
-    return v.toBool();
+    if (v.isBool())
+        return v.toBool();
+    wrongKind(key, "a flag", v);
+    if (Json::isInteger(v))
+        return v.toInteger() != 0;
+    return boolean(v);
 }
 
 qint64 requireInteger(const QJsonObject& row, const char* key)
 {
     const QJsonValue v = strictGivenValue(row, key);
-    if (!isInteger(v))
-        throwWrongKind(key, "an integer", row.value(QLatin1StringView(key)));
-    return v.toInteger();
+    if (isInteger(v))
+        return v.toInteger();
+    wrongKind(key, "an integer", row.value(QLatin1StringView(key)));
+    return integer(v).value_or(0);
 }
 
 std::optional<qint64> optionalInteger(const QJsonObject& row, const char* key)
@@ -104,17 +136,28 @@ std::optional<qint64> optionalInteger(const QJsonObject& row, const char* key)
     const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
-    if (!isInteger(v))
-        throwWrongKind(key, "an integer", v);
-    return v.toInteger();
+    if (isInteger(v))
+        return v.toInteger();
+    wrongKind(key, "an integer", v);
+    return integer(v);
 }
+
+namespace {
+// None, noted, for an unreadable text under a Tolerance; throws otherwise.
+std::optional<QDateTime> parseIsoOrNote(const QString& text, const char* key)
+{
+    if (const auto parsed = DateTimeUtils::parseIso(text))
+        return parsed;
+    const QString fault = QStringLiteral("'%1' is not an ISO-8601 date-time: %2").arg(QLatin1String(key), text);
+    if (!tolerate(fault))
+        throw JsonFormatError(fault);
+    return std::nullopt;
+}
+} // namespace
 
 QDateTime parseIsoOrThrow(const QString& text, const char* key)
 {
-    const auto parsed = DateTimeUtils::parseIso(text);
-    if (!parsed)
-        throw JsonFormatError(QStringLiteral("'%1' is not an ISO-8601 date-time: %2").arg(QLatin1String(key), text));
-    return *parsed;
+    return parseIsoOrNote(text, key).value_or(QDateTime::currentDateTimeUtc());
 }
 
 QDateTime requireIsoDateTime(const QJsonObject& row, const char* key)
@@ -124,10 +167,14 @@ QDateTime requireIsoDateTime(const QJsonObject& row, const char* key)
 
 std::optional<QDateTime> optionalIsoDateTime(const QJsonObject& row, const char* key)
 {
-    const auto text = optionalText(row, key);
-    if (!text)
+    const QJsonValue v = strictGivenValue(row, key);
+    if (v.isUndefined())
         return std::nullopt;
-    return parseIsoOrThrow(*text, key);
+    if (!v.isString()) {
+        wrongKind(key, "a text", v);
+        return std::nullopt;
+    }
+    return parseIsoOrNote(v.toString(), key);
 }
 
 std::optional<QJsonObject> optionalObject(const QJsonObject& row, const char* key)
@@ -135,9 +182,10 @@ std::optional<QJsonObject> optionalObject(const QJsonObject& row, const char* ke
     const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
-    if (!v.isObject())
-        throwWrongKind(key, "a map", v);
-    return v.toObject();
+    if (v.isObject())
+        return v.toObject();
+    wrongKind(key, "a map", v);
+    return std::nullopt;
 }
 
 std::optional<QJsonArray> optionalArray(const QJsonObject& row, const char* key)
@@ -145,9 +193,10 @@ std::optional<QJsonArray> optionalArray(const QJsonObject& row, const char* key)
     const QJsonValue v = strictGivenValue(row, key);
     if (v.isUndefined())
         return std::nullopt;
-    if (!v.isArray())
-        throwWrongKind(key, "a list", v);
-    return v.toArray();
+    if (v.isArray())
+        return v.toArray();
+    wrongKind(key, "a list", v);
+    return std::nullopt;
 }
 
 } // namespace Json

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,6 +34,38 @@ QString kindName(const QJsonValue& value);
 [[noreturn]] void throwWrongKind(const char* key, const char* expected, const QJsonValue& value);
 
 bool given(const QJsonObject& row, const char* key);
+
+// While one lives (on this thread), the readers below give a value of the
+// wrong kind its nearest reading instead of failing: a number's text for a
+// text, a text's number for a number, the fallback otherwise (an empty text,
+// 0, now for a required date, none for an optional value). Each such value is
+// noted, so the caller can log the row. Row lists read this way: one row with
+// a null or oddly typed column must not fail the whole list.
+class Tolerance {
+public:
+    Tolerance();
+    ~Tolerance();
+    Tolerance(const Tolerance&) = delete;
+    Tolerance& operator=(const Tolerance&) = delete;
+
+    // "'speed' must be a number, got text", one line per value read with its fallback.
+    const QStringList& faults() const { return m_faults; }
+    // The innermost living tolerance, or none.
+    static Tolerance* current();
+    void note(QString fault) { m_faults.append(std::move(fault)); }
+
+private:
+    Tolerance* m_outer;
+    QStringList m_faults;
+};
+
+// Under a Tolerance: notes the fault and gives true (the caller takes its
+// fallback); false otherwise (the caller fails).
+bool tolerate(const QString& fault);
+
+// Under a Tolerance: notes the wrong kind and returns (the caller then uses
+// its fallback). Otherwise throws JsonTypeError.
+void wrongKind(const char* key, const char* expected, const QJsonValue& value);
 
 // Texts
 QString requireText(const QJsonObject& row, const char* key);

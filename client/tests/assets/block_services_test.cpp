@@ -124,10 +124,11 @@ TEST_F(BlockServicesTest, RepliesThatDecideThePath)
         {"success without blocks", {{"success", true}}, {}, 0},
         {"a refusal without error", {{"success", false}}, {"B Blok", "A Blok"}, 1},
         {"an error", {{"success", true}, {"error", "Bakımda"}}, {"B Blok", "A Blok"}, 1},
+        // read with its default time, without a fallback to the table
         {"a row without its creation time",
          {{"success", true}, {"blocks", QJsonArray{goodRow, undated}}},
-         {"B Blok", "A Blok"},
-         1},
+         {"A Blok", "A Blok"},
+         0},
         {"rows as sent", {{"success", true}, {"blocks", QJsonArray{goodRow}}}, {"A Blok"}, 0},
     };
     for (const auto& c : cases) {

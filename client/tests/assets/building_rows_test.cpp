@@ -63,16 +63,26 @@ TEST(BuildingRows, ReadsTolerantlyColumnByColumn)
              EXPECT_EQ(b.status, "active");
              EXPECT_TRUE(b.isActive);
          }},
-        {"a flag as text spoils the whole row",
-         {{"id", "b3"}, {"name", "Çınar"}, {"is_active", "true"}},
+        {"a flag as text is read for what it says, the row stays",
+         {{"id", "b3"}, {"name", "Çınar"}, {"is_active", "false"}},
          [](const Building& b) {
-             EXPECT_EQ(b.id, "");
-             EXPECT_EQ(b.name, "Unknown Building");
+             EXPECT_EQ(b.id, "b3");
+             EXPECT_EQ(b.name, "Çınar");
+             EXPECT_FALSE(b.isActive);
              EXPECT_EQ(b.maintenanceNumber, "0000");
          }},
-        {"a manager that is not a map spoils the row",
-         {{"id", "b4"}, {"manager", "Ayşe"}},
-         [](const Building& b) { EXPECT_EQ(b.name, "Unknown Building"); }},
+        {"a flag of no reading takes its default",
+         {{"id", "b5"}, {"is_active", "belki"}},
+         [](const Building& b) {
+             EXPECT_EQ(b.id, "b5");
+             EXPECT_TRUE(b.isActive);
+         }},
+        {"a manager that is not a map is left out, the row stays",
+         {{"id", "b4"}, {"name", "Lale"}, {"manager", "Ayşe"}},
+         [](const Building& b) {
+             EXPECT_EQ(b.name, "Lale");
+             EXPECT_FALSE(b.manager);
+         }},
         {"camel count of 0 gives way to the snake count",
          {{"coordinateUpdateCount", 0}, {"coordinate_update_count", 4}},
          [](const Building& b) { EXPECT_EQ(b.coordinateUpdateCount, 4); }},
@@ -140,11 +150,12 @@ TEST(BuildingRows, ReadsTheJoinedBuildingManager)
     EXPECT_EQ(b.manager->title, "Site Yöneticisi");
     EXPECT_TRUE(b.manager->buildings.isEmpty());
 
-    // a flag of the wrong kind gives the placeholder manager, the building stays
-    const Building spoiled =
-        BuildingRows::mapToBuilding({{"id", "b2"}, {"manager", QJsonObject{{"id", "m2"}, {"is_company", "no"}}}});
+    // a flag of the wrong kind takes its default, the manager and the building stay
+    const Building spoiled = BuildingRows::mapToBuilding(
+        {{"id", "b2"}, {"manager", QJsonObject{{"id", "m2"}, {"name", "Ayşe"}, {"is_company", "no"}}}});
     EXPECT_EQ(spoiled.id, "b2");
     ASSERT_TRUE(spoiled.manager);
-    EXPECT_EQ(spoiled.manager->fullName, "Unknown Customer");
-    EXPECT_EQ(spoiled.manager->id, "");
+    EXPECT_EQ(spoiled.manager->fullName, "Ayşe");
+    EXPECT_EQ(spoiled.manager->id, "m2");
+    EXPECT_FALSE(spoiled.manager->isCompany);
 }

@@ -122,9 +122,12 @@ TEST_F(BuildingServiceTest, CustomerBuildingsFailWithoutFallback)
     b.answerAction("building-operations", "getActiveBuildingsByCustomer", {{"success", true}});
     EXPECT_EQ(failureText(buildings.getActiveBuildingsByCustomer(customer.id)),
               "Exception: Failed to get active buildings: Unknown error");
+    // an element that is no building is left out, the others are listed
     b.answerAction("building-operations", "getActiveBuildingsByCustomer",
-                   {{"success", true}, {"buildings", QJsonArray{"not a building"}}});
-    EXPECT_NE(failureText(buildings.getActiveBuildingsByCustomer(customer.id)), "(no failure)");
+                   {{"success", true}, {"buildings", QJsonArray{"not a building", QJsonObject{{"id", "b9"}, {"name", "Lale"}}}}});
+    const QList<Building> listed = test::waitFor(buildings.getActiveBuildingsByCustomer(customer.id));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].id, "b9");
     EXPECT_EQ(b.tableReads("buildings"), 0);
 }
 

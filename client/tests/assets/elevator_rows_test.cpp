@@ -124,33 +124,52 @@ TEST(ElevatorRows, ReadsEachColumnByItsKind)
     }
 }
 
-TEST(ElevatorRows, ValuesOfTheWrongKindGiveTheErrorElevator)
+TEST(ElevatorRows, ValuesOfTheWrongKindTakeTheirReadingOrDefaultAndTheRowStays)
 {
-    const QJsonObject unreadable[] = {
-        elevatorRow({{"capacity_kg", 630.5}}),
-        elevatorRow({{"label_color", 3}}),
-        elevatorRow({{"floors_served", "8"}}),
-        elevatorRow({{"monthly_maintenance_fee", "1500"}}),
-        elevatorRow({{"is_active", "true"}}),
-        elevatorRow({{"serial_number", 4521}}),
-        elevatorRow({{"technical_specifications", "{}"}}),
-        elevatorRow({{"technical_specifications", QJsonObject{{"contract_info", "2027"}}}}),
-        elevatorRow({{"maintenance_months", QJsonArray{1, "2"}}}),
+    struct Case {
+        const char* name;
+        QJsonObject extra;
+        std::function<void(const Elevator&)> check;
     };
-    for (const QJsonObject& row : unreadable) {
+    const QList<Case> cases{
+        {"a real capacity is cut", {{"capacity_kg", 630.5}}, [](const Elevator& e) { EXPECT_EQ(e.capacity, 630); }},
+        {"a numbered label takes the default", {{"label_color", 3}},
+         [](const Elevator& e) { EXPECT_EQ(e.labelColor, LabelColor::blue); }},
+        {"stops as text", {{"floors_served", "8"}}, [](const Elevator& e) { EXPECT_EQ(e.numberOfStops, 8); }},
+        {"a fee as text", {{"monthly_maintenance_fee", "1500"}},
+         [](const Elevator& e) { EXPECT_DOUBLE_EQ(e.monthlyMaintenanceFee, 1500.0); }},
+        {"a flag as text", {{"is_active", "false"}}, [](const Elevator& e) { EXPECT_FALSE(e.isActive); }},
+        {"a serial as a number", {{"serial_number", 4521}}, [](const Elevator& e) { EXPECT_EQ(e.serialNumber, "4521"); }},
+        {"specifications as text are none", {{"technical_specifications", "{}"}},
+         [](const Elevator& e) { EXPECT_DOUBLE_EQ(e.speed, 0.0); }},
+        {"the speed as the text of a number",
+         {{"technical_specifications", QJsonObject{{"speed", "1.0"}, {"hasGear", true}}}},
+         [](const Elevator& e) {
+             EXPECT_DOUBLE_EQ(e.speed, 1.0);
+             EXPECT_EQ(e.hasGear, std::optional<bool>(true));
+         }},
+        {"contract information that is no map", {{"technical_specifications", QJsonObject{{"contract_info", "2027"}}}},
+         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, ElevatorRows::oneYearLater(kNow.date())); }},
+        {"months with a text among them", {{"maintenance_months", QJsonArray{1, "2", "x"}}},
+         [](const Elevator& e) { EXPECT_EQ(e.maintenanceMonths, (QList<int>{1, 2})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QString failure;
+        QJsonObject row = elevatorRow(c.extra);
+        row.insert("custom_label", "A Blok Asansör 1");
         const Elevator e = ElevatorRows::mapFromDatabase(row, &failure, kNow);
-        SCOPED_TRACE(failure.toStdString());
         EXPECT_FALSE(failure.isEmpty());
         EXPECT_EQ(e.id, "e1");
         EXPECT_EQ(e.buildingId, "b1");
-        EXPECT_EQ(e.name, "Error Elevator");
-        EXPECT_EQ(e.labelColor, LabelColor::red);
-        EXPECT_EQ(e.contractEnd, kNow.addSecs(31536000));
-        EXPECT_EQ(e.capacity, 0);
+        EXPECT_EQ(e.name, "A Blok Asansör 1");
+        EXPECT_TRUE(e.includeInMaintenance);
+        c.check(e);
     }
 
+    // a row without an id is no elevator: the error stand-in
     const Elevator noId = ElevatorRows::mapFromDatabase({{"building_id", "b1"}}, nullptr, kNow);
+    EXPECT_EQ(noId.name, "Error Elevator");
     EXPECT_EQ(noId.id, QStringLiteral("error-%1").arg(kNow.toMSecsSinceEpoch()));
     // an id or building that is not a text fails the read itself
     EXPECT_THROW(ElevatorRows::mapFromDatabase({{"id", 5}, {"building_id", "b1"}}), std::exception);

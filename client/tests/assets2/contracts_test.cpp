@@ -156,7 +156,7 @@ TEST_F(ContractsTest, AuthorReadFallsBackToTheProcedure)
          "[ERROR] SupabaseContractService - Unexpected response type from RPC get_contracts_created_by_user: map"},
         {"items that are no objects are skipped",
          "SELECT jsonb_build_array(7, (SELECT to_jsonb(c) FROM public.contracts c WHERE c.created_by = $1))", 1,
-         "[WARNING] SupabaseContractService - Unexpected data format in RPC response item: integer"},
+         "[ERROR] Contract - row absent left out: not a map: integer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

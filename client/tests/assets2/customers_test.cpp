@@ -116,7 +116,8 @@ TEST_F(CustomersTest, ListRepliesAndTheirFailures)
                                                   QJsonObject{{"id", "d"}, {"createdAt", "dün"}}, 7}}});
     server.faults().failAction("customer-operations", "getActiveCustomers", "Function down", 200);
     EXPECT_EQ(namesOf(test::waitFor(service.getActiveCustomers())), QStringList{"Etkin"});
-    EXPECT_EQ(namesOf(*cache.get<QList<Customer>>("all_customers")), (QStringList{"Etkin", "Pasif", "Kapalı"}));
+    // the customer with an unreadable date is listed with the default date; the 7 is no customer
+    EXPECT_EQ(namesOf(*cache.get<QList<Customer>>("all_customers")), (QStringList{"Etkin", "Pasif", "Kapalı", ""}));
 
     cache.clearAll();
     server.faults().failAction("customer-operations", "getCustomers", "Liste yok", 200);
@@ -196,15 +197,21 @@ TEST_F(CustomersTest, OneCustomerWithTheBuildingsTheReplyNames)
 
 TEST(CustomerRows, ProfilesAndBuildingsOfACustomer)
 {
-    // a flag that is no boolean gives the placeholder with the row's id
-    const Customer broken = SupabaseCustomerService::mapToCustomer({{"id", "c-1"}, {"name", "Ayşe"}, {"is_active", "true"}});
+    // a flag that is no boolean is read for what it says, the rest of the row stays
+    const Customer broken = SupabaseCustomerService::mapToCustomer({{"id", "c-1"}, {"name", "Ayşe"}, {"is_active", "false"}});
     EXPECT_EQ(broken.id, "c-1");
-    EXPECT_EQ(broken.fullName, "Unknown Customer");
-    EXPECT_TRUE(broken.isActive);
+    EXPECT_EQ(broken.fullName, "Ayşe");
+    EXPECT_FALSE(broken.isActive);
     EXPECT_EQ(broken.title, "Site Yöneticisi");
-    EXPECT_EQ(SupabaseCustomerService::mapToCustomer({{"id", "c-2"}, {"buildings", "none"}}).fullName, "Unknown Customer");
-    EXPECT_EQ(SupabaseCustomerService::mapToCustomer({{"id", "c-3"}, {"buildings", QJsonArray{1}}}).fullName,
-              "Unknown Customer");
+    // buildings that are no list, or no maps, are left out
+    const Customer noList = SupabaseCustomerService::mapToCustomer({{"id", "c-2"}, {"name", "Can"}, {"buildings", "none"}});
+    EXPECT_EQ(noList.fullName, "Can");
+    EXPECT_TRUE(noList.buildings.isEmpty());
+    const Customer noMaps = SupabaseCustomerService::mapToCustomer(
+        {{"id", "c-3"}, {"name", "Ece"}, {"buildings", QJsonArray{1, QJsonObject{{"id", "b1"}, {"name", "Lale"}}}}});
+    EXPECT_EQ(noMaps.fullName, "Ece");
+    ASSERT_EQ(noMaps.buildings.size(), 1);
+    EXPECT_EQ(noMaps.buildings[0].name, "Lale");
     const Customer plain = SupabaseCustomerService::mapToCustomer({{"id", 42}, {"name", "Ayşe"}, {"fullName", "X"}});
     EXPECT_EQ(plain.id, "42");
     EXPECT_EQ(plain.fullName, "Ayşe"); // camelCase keys are not read

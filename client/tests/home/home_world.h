@@ -67,6 +67,15 @@ struct HomeWorld {
 
     // One number the database owner reads.
     qint64 count(const QByteArray& sql) { return b.server.sql(sql).text(0, 0).toLongLong(); }
+    // The first column of what the database owner reads, as texts.
+    QStringList column(const QByteArray& sql)
+    {
+        const backend::PgResult r = b.server.sql(sql);
+        QStringList out;
+        for (int i = 0; i < r.rows(); ++i)
+            out.append(r.text(i, 0));
+        return out;
+    }
 };
 
 using uitest::waitUntil;

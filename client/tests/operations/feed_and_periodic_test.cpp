@@ -73,8 +73,6 @@ TEST_F(ActivityFeedTest, RepliesThatSayNoAreFailuresWhateverTheyCarry)
         {"success false and a list", {{"success", false}, {"activities", QJsonArray{feedEntry("a")}}},
          "Error from Edge Function: Edge function returned unsuccessful result"},
         {"no list", {{"success", true}}, "Edge Function response does not contain activities data"},
-        {"an element that is not a map", {{"success", true}, {"activities", QJsonArray{feedEntry("a"), 5}}},
-         "Error getting recent activities"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +86,13 @@ TEST_F(ActivityFeedTest, RepliesThatSayNoAreFailuresWhateverTheyCarry)
     // a reply without success is read as it is
     answerWith(kFeedOps, "getRecentActivities", {{"activities", QJsonArray{feedEntry("a")}}});
     EXPECT_EQ(test::waitFor(feedBackend.getRecentActivities()).size(), 1);
+    // an element that is not a map is left out and logged, the entries stay
+    answerWith(kFeedOps, "getRecentActivities", {{"success", true}, {"activities", QJsonArray{feedEntry("a"), 5}}});
+    feed.clearCache();
+    LogCapture log;
+    EXPECT_EQ(test::waitFor(feed.getRecentActivities()).size(), 1);
+    EXPECT_TRUE(log.contains("ManagerActivityItem - row absent left out: not a map: integer"))
+        << log.lines().join('\n').toStdString();
 }
 
 TEST_F(ActivityFeedTest, AFilterSendsOnlyTheValuesItHolds)

@@ -197,13 +197,14 @@ TEST_F(IssueBackendTest, TheLiveListShowsEachUserTheirOwnRowsWithTechnicianNames
     ASSERT_EQ(titlesOf(lists->first()), QStringList{"Kapı"});
     EXPECT_EQ(lists->first().first().technicianName, "Tolga Teknisyen");
 
-    // an unreadable row is left out; an error reaches the listeners
+    // a row with an odd value is listed with its reading; an error reaches the listeners
     QStringList errors;
     service->issueStream()->listen(nullptr, {}, [&](const QString& e) { errors.append(e); });
     lists->clear();
     streams.deliverRows("issues", QJsonArray{QJsonObject{{"title", "kimliksiz"}, {"id", 5}}});
     ASSERT_TRUE(spinUntil([&] { return !lists->isEmpty(); }));
-    EXPECT_TRUE(lists->first().isEmpty());
+    ASSERT_EQ(titlesOf(lists->first()), QStringList{"kimliksiz"});
+    EXPECT_EQ(lists->first().first().id, std::optional<QString>("5"));
     streams.fail("issues", "kanal koptu");
     EXPECT_EQ(errors, QStringList{"kanal koptu"});
 

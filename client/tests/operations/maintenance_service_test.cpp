@@ -109,11 +109,13 @@ TEST_F(MaintenanceServiceTest, TheLiveTableReplacesTheCurrentListAndIsSupervised
     ASSERT_TRUE(spinUntil([&] { return !heard.isEmpty() && heard.last() == QStringList{first}; }));
     EXPECT_EQ(idsOf(live.currentMaintenances()), QStringList{first});
 
-    // one row that cannot be read drops the whole delivery
+    // a row with an unreadable checklist item is listed without that item, and logged
     LogCapture log;
-    insertMaintenance(elevator, {{"checklist_json", QJsonArray{QJsonObject{{"description", "başlıksız"}}}}});
-    ASSERT_TRUE(spinUntil([&] { return log.contains("Error processing realtime update"); }));
-    EXPECT_EQ(idsOf(live.currentMaintenances()), QStringList{first});
+    const QString second =
+        insertMaintenance(elevator, {{"checklist_json", QJsonArray{QJsonObject{{"description", "başlıksız"}}}}});
+    ASSERT_TRUE(spinUntil([&] { return idsOf(live.currentMaintenances()).contains(second); }));
+    EXPECT_TRUE(idsOf(live.currentMaintenances()).contains(first));
+    EXPECT_TRUE(log.contains("read with defaults")) << log.lines().join('\n').toStdString();
 }
 
 TEST_F(MaintenanceServiceTest, EachReadGivesTheSameRowsByFunctionAndByTable)

@@ -86,8 +86,11 @@ TEST_F(ReportTest, RepliesCountAsDoneOnlyWithoutErrorAndWithSuccess)
 
     answerWith(kReportOps, "getFirstReportDate", {{"success", true}, {"firstReportDate", QJsonValue()}});
     EXPECT_FALSE(test::waitFor(reports.getFirstReportDate()));
+    // a report row of odd values is listed with their defaults and logged
     answerWith(kReportOps, "getReportsByMonth", {{"success", true}, {"reports", QJsonArray{QJsonObject{{"id", 1}}}}});
-    EXPECT_TRUE(test::waitFor(reports.getReportsByMonth(2026, 3)).isEmpty());
+    log.clear();
+    EXPECT_EQ(test::waitFor(reports.getReportsByMonth(2026, 3)).size(), 1);
+    EXPECT_TRUE(log.contains("TechnicianMonthlyReport - row integer read with defaults"));
     server.sql("INSERT INTO public.system_configurations (key, value) VALUES ('last_monthly_report_generation', '\"x\"')");
     log.clear();
     EXPECT_FALSE(test::waitFor(reports.getLastReportGenerationInfo()));
@@ -209,7 +212,7 @@ TEST_F(NoteTest, NotesOfAnIssueAndTheStreamOfTheTable)
     streams.deliverRows("technician_notes", QJsonArray{QJsonObject{{"id", "n"}, {"technician_id", technician.id},
                                                                    {"title", "t"}},
                                                        QJsonObject{{"id", "m"}}});
-    EXPECT_EQ(*lists, QList<int>{2}) << "one unreadable row drops the delivery";
+    EXPECT_EQ(*lists, (QList<int>{2, 2})) << "a row without its columns is listed with their defaults";
     EXPECT_EQ(noteBackend.currentList().size(), 2);
     streams.fail("technician_notes", "jwt expired");
     EXPECT_EQ(supervisor.errors, QStringList{"technician_notes_stream: jwt expired"});

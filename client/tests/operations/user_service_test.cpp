@@ -71,12 +71,12 @@ TEST_F(UserServiceTest, UsersByRoleFallBackToTheTable)
     EXPECT_EQ(calls.count("/rest/v1/profiles"), 1);
     server.faults().clearAll();
 
-    // one object without e-mail drops the whole answer of the function
+    // an object without e-mail is listed with an empty one: the function's answer stands
     answerWith("customer-operations", "getUsersByRole",
                {{"success", true}, {"users", QJsonArray{QJsonObject{{"id", "x"}, {"name", "Eksik"}}}}});
-    fallback = namesOf(test::waitFor(users.getUsersByRole(UserRole::technician)));
-    fallback.sort();
-    EXPECT_EQ(fallback, (QStringList{"Ali", "Veli"}));
+    calls.clear();
+    EXPECT_EQ(namesOf(test::waitFor(users.getUsersByRole(UserRole::technician))), QStringList{"Eksik"});
+    EXPECT_EQ(calls.count("/rest/v1/profiles"), 0);
 }
 
 TEST_F(UserServiceTest, UsersByPhoneMatchTheTextExactly)
@@ -119,13 +119,16 @@ TEST_F(UserServiceTest, ABuildingManagerGetsTheTechniciansOfHisBuildingsOnly)
     EXPECT_EQ(seen.first().email, "");
 }
 
-TEST_F(UserServiceTest, TechniciansWhoseRowsCannotBeReadAreSkippedWithoutAskingElsewhere)
+TEST_F(UserServiceTest, TechniciansWhoseRowsHoldOddValuesAreListedWithDefaultsWithoutAskingElsewhere)
 {
     const TestUser nameless = createUser("technician");
     server.sql("UPDATE public.profiles SET name = NULL WHERE id = $1::uuid", {nameless.id.toUtf8()});
     LogCapture log;
     calls.clear();
-    EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
+    const QList<User> listed = test::waitFor(users.getTechnicians());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().id, nameless.id);
+    EXPECT_EQ(listed.first().name, "");
     EXPECT_TRUE(log.contains("Error parsing RPC technician profile 0: " + nameless.id));
     EXPECT_EQ(calls.paths().size(), 1) << "only the procedure is asked";
 }
@@ -148,7 +151,7 @@ TEST_F(UserServiceTest, UnreadableProfilesAreLoggedWithoutTheirSecrets)
                                                        {"password", "gizli-sifre-1"},
                                                        {"token", "gizli-jeton-2"}}}}});
     LogCapture log;
-    EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
+    EXPECT_EQ(namesOf(test::waitFor(users.getTechnicians())), QStringList{"E-postasız"});
     EXPECT_TRUE(log.contains("Error parsing technician profile 0 from Edge Function: t-gizli"));
     EXPECT_TRUE(log.contains("Profile data: "));
     for (const QString& line : log.lines()) {

@@ -13,6 +13,7 @@
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "widgets/network_image.h"
+#include "utils/row_reading.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -86,13 +87,7 @@ QList<TechnicianNote> notesOf(const QJsonObject& reply)
     const QJsonValue notes = reply.value(QLatin1String("notes"));
     if (!notes.isArray())
         throw AppException(QStringLiteral("Yanıtta not listesi yok"));
-    QList<TechnicianNote> list;
-    for (const QJsonValue& row : notes.toArray()) {
-        if (!row.isObject())
-            throw AppException(QStringLiteral("Not satırı okunamadı"));
-        list.append(TechnicianNote::fromJson(row.toObject()));
-    }
-    return list;
+    return RowReading::readAll(notes.toArray(), &TechnicianNote::fromJson, QStringLiteral("TechnicianNote"));
 }
 
 bool matchesSearch(const TechnicianNote& note, const QString& query)

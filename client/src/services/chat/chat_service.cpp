@@ -8,6 +8,7 @@
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "utils/app_exception.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,9 +125,8 @@ QCoro::Task<QList<ChatConversation>> ChatService::getConversations()
         const QJsonValue list = reply.value(QString::fromUtf8("conversations"));
         if (!chatSucceeded(reply) || !list.isArray())
             co_return QList<ChatConversation>{};
-        QList<ChatConversation> conversations;
-        for (const QJsonValue& row : list.toArray())
-            conversations.append(ChatConversation::fromJson(row.toObject()));
+        const QList<ChatConversation> conversations =
+            RowReading::readAll(list.toArray(), &ChatConversation::fromJson, QStringLiteral("ChatConversation"));
         if (self) {
             m_known.clear();
             for (const ChatConversation& conversation : conversations)
@@ -302,9 +302,8 @@ QCoro::Task<QList<ChatMessage>> ChatService::getMessages(QString conversationId)
         }
         const QJsonValue list = reply.value(QString::fromUtf8("messages"));
         if (chatSucceeded(reply) && list.isArray()) {
-            QList<ChatMessage> messages;
-            for (const QJsonValue& row : list.toArray())
-                messages.append(ChatMessage::fromJson(row.toObject()));
+            const QList<ChatMessage> messages =
+                RowReading::readAll(list.toArray(), &ChatMessage::fromJson, QStringLiteral("ChatMessage"));
             writeCache(conversationId, messages);
             subscribeToMessages(conversationId);
             co_return messages;

@@ -2,7 +2,9 @@
 
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/json_strict.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 
@@ -56,9 +58,10 @@ bool strictFlag(const QJsonObject& row, const char* key, bool fallback)
     const QJsonValue v = row.value(QLatin1String(key));
     if (!buildingRowPresent(v))
         return fallback;
-    if (!v.isBool())
-        throw AppException(QStringLiteral("%1 is not a boolean").arg(QLatin1String(key)));
-    return v.toBool();
+    if (v.isBool())
+        return v.toBool();
+    Json::wrongKind(key, "a flag", v);
+    return Json::boolean(v).value_or(fallback);
 }
 
 std::optional<QJsonObject> strictObject(const QJsonObject& row, const char* key)
@@ -66,9 +69,10 @@ std::optional<QJsonObject> strictObject(const QJsonObject& row, const char* key)
     const QJsonValue v = row.value(QLatin1String(key));
     if (!buildingRowPresent(v))
         return std::nullopt;
-    if (!v.isObject())
-        throw AppException(QStringLiteral("%1 is not a map").arg(QLatin1String(key)));
-    return v.toObject();
+    if (v.isObject())
+        return v.toObject();
+    Json::wrongKind(key, "a map", v);
+    return std::nullopt;
 }
 
 } // namespace
@@ -214,20 +218,12 @@ Customer placeholderCustomer()
 
 Building mapToBuilding(const QJsonObject& row)
 {
-    try {
-        return readBuilding(row);
-    } catch (const std::exception&) {
-        return placeholderBuilding();
-    }
+    return RowReading::read(row, &readBuilding, QStringLiteral("Building")).value_or(placeholderBuilding());
 }
 
 Customer mapToCustomer(const QJsonObject& manager)
 {
-    try {
-        return readCustomer(manager);
-    } catch (const std::exception&) {
-        return placeholderCustomer();
-    }
+    return RowReading::read(manager, &readCustomer, QStringLiteral("Customer")).value_or(placeholderCustomer());
 }
 
 } // namespace BuildingRows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_exception.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,20 +33,15 @@ bool hasError(const QJsonObject& reply);
 // The text of `error` (other kinds in their JSON form), or fallback without one.
 QString errorText(const QJsonObject& reply, const QString& fallback = {});
 
-// The records of a reply's list; every element must be a map. A value that
-// is not a list fails with "Invalid response format from Edge Function".
+// The records of a reply's list, read as RowReading reads rows for a list
+// (`what` names the record in the log). A value that is not a list fails with
+// "Invalid response format from Edge Function".
 template <typename T, typename Read>
-QList<T> recordsOf(const QJsonValue& list, Read read, const QString& notAMap)
+QList<T> recordsOf(const QJsonValue& list, Read read, const QString& what)
 {
     if (!list.isArray())
         throw AppException(QStringLiteral("Invalid response format from Edge Function"));
-    QList<T> records;
-    for (const QJsonValue& element : list.toArray()) {
-        if (!element.isObject())
-            throw AppException(notAMap);
-        records.append(read(element.toObject()));
-    }
-    return records;
+    return RowReading::readAll(list.toArray(), read, what);
 }
 
 } // namespace EdgeReply

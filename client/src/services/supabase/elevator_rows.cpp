@@ -8,6 +8,7 @@
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
+#include "utils/row_reading.h"
 
 #include <initializer_list>
 
@@ -195,8 +196,15 @@ Elevator mapFromDatabase(const QJsonObject& row, QString* failure, const QDateTi
     } catch (const std::exception& e) {
         if (failure)
             *failure = Logger::errorText(e);
-        return errorElevator(row, now);
     }
+    // an odd value takes its default and the elevator is shown as it is; one
+    // without an id is no elevator a screen can open
+    if (!row.value(QLatin1String("id")).isString())
+        return errorElevator(row, now);
+    if (std::optional<Elevator> tolerant =
+            RowReading::read(row, [&now](const QJsonObject& r) { return readElevator(r, now); }, QStringLiteral("Elevator")))
+        return *tolerant;
+    return errorElevator(row, now);
 }
 
 bool isActiveForMaintenance(const Elevator& elevator)

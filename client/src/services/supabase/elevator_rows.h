@@ -8,14 +8,14 @@
 #include <QString>
 
 // The reading of elevator rows (edge-function replies and table rows alike)
-// by the elevator backend service. Values must have their kind: a row with
-// a value of the wrong kind becomes the error elevator instead of failing the
-// list it stands in.
+// by the elevator backend service. A row with a value of the wrong kind is
+// read with that value's default (and logged) instead of failing the list it
+// stands in; only a row that cannot be read even so becomes the error elevator.
 namespace ElevatorRows {
 
 // The elevator of a row. Fails (AppException) only when id or building_id is
-// present but not a text; any other unreadable row gives the error elevator
-// and its reason in *failure.
+// present but not a text; a row with odd values gives its reason in *failure
+// and is read with their defaults.
 Elevator mapFromDatabase(const QJsonObject& row, QString* failure = nullptr,
                          const QDateTime& now = QDateTime::currentDateTime());
 

@@ -4,6 +4,7 @@
 #include "services/core/realtime_table_streams.h"
 #include "utils/broadcast_channel.h"
 #include "utils/logger.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +18,7 @@
 
 // A long-lived table stream turned into lists of records: every delivery
 // (the rows the signed-in user may read) becomes the current list and goes to
-// the channel; one unreadable row drops the whole delivery. The stream is
+// the channel; an unreadable row is read with its defaults (see RowReading). The stream is
 // registered with the realtime supervisor under its name, which re-creates it
 // after errors, network loss and resumption.
 template <typename T>
@@ -59,13 +60,11 @@ public:
         }
     }
 
-    // The records of rows; throws on the first unreadable one.
+    // The records of rows; a row with odd values is read with their defaults
+    // (and logged), one that cannot be read at all is left out.
     QList<T> convertAll(const QJsonArray& rows) const
     {
-        QList<T> records;
-        for (const QJsonValue& row : rows)
-            records.append(m_convert(row.toObject()));
-        return records;
+        return RowReading::readAll(rows, m_convert, m_name);
     }
 
     // A new list for the channel (from a delivery or a read of the owner).

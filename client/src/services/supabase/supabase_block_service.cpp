@@ -7,6 +7,8 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/json_strict.h"
+#include "utils/json_utils.h"
+#include "utils/row_reading.h"
 #include "utils/uuid.h"
 
 #include <QJsonArray>
@@ -19,20 +21,15 @@ bool blockFlag(const QJsonObject& row, const char* key)
     const QJsonValue v = row.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
         return false;
-    if (!v.isBool())
-        Json::throwWrongKind(key, "flag", v);
-    return v.toBool();
+    if (v.isBool())
+        return v.toBool();
+    Json::wrongKind(key, "flag", v);
+    return Json::boolean(v).value_or(false);
 }
 
 QList<Block> blocksOfRows(const QJsonArray& rows)
 {
-    QList<Block> blocks;
-    for (const QJsonValue& row : rows) {
-        if (!row.isObject())
-            throw AppException(QStringLiteral("Invalid block in response"));
-        blocks.append(SupabaseBlockService::mapFromDatabase(row.toObject()));
-    }
-    return blocks;
+    return RowReading::readAll(rows, &SupabaseBlockService::mapFromDatabase, QStringLiteral("Block"));
 }
 
 } // namespace

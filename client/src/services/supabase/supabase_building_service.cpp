@@ -10,6 +10,7 @@
 #include "services/supabase/technician_profile.h"
 #include "utils/app_exception.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 
 namespace {
@@ -22,7 +23,8 @@ QList<Building> buildingsOfRows(const QJsonArray& rows)
     QList<Building> buildings;
     buildings.reserve(rows.size());
     for (const QJsonValue& row : rows)
-        buildings.append(BuildingRows::mapToBuilding(row.toObject()));
+        if (row.isObject())
+            buildings.append(BuildingRows::mapToBuilding(row.toObject()));
     return buildings;
 }
 
@@ -31,9 +33,6 @@ QList<Building> buildingsOfReply(const QJsonValue& list)
 {
     if (!list.isArray())
         throw AppException(QStringLiteral("Invalid response format from Edge Function"));
-    for (const QJsonValue& element : list.toArray())
-        if (!element.isObject())
-            throw AppException(QStringLiteral("Invalid building in Edge Function response"));
     return buildingsOfRows(list.toArray());
 }
 

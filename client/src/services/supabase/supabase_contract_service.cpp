@@ -8,6 +8,7 @@
 #include "utils/app_exception.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 
@@ -25,13 +26,7 @@ QList<Contract> contractsOf(const QJsonValue& list)
 {
     if (!list.isArray())
         throw AppException(QStringLiteral("contracts is not a list"));
-    QList<Contract> out;
-    for (const QJsonValue& item : list.toArray()) {
-        if (!item.isObject())
-            throw AppException(QStringLiteral("A contract is not an object"));
-        out.append(SupabaseContractService::contractOf(item.toObject()));
-    }
-    return out;
+    return SupabaseContractService::contractsOf(list.toArray());
 }
 
 } // namespace contract_reads
@@ -45,6 +40,11 @@ SupabaseContractService::SupabaseContractService(BackendClient& client, EdgeFunc
 Contract SupabaseContractService::contractOf(const QJsonObject& object)
 {
     return Contract::fromJson(object, contract_reads::textsOf(object.value("elevatorIds")));
+}
+
+QList<Contract> SupabaseContractService::contractsOf(const QJsonArray& list)
+{
+    return RowReading::readAll(list, &SupabaseContractService::contractOf, QStringLiteral("Contract"));
 }
 
 QCoro::Task<QList<Contract>> SupabaseContractService::edgeRead(QJsonObject body, bool errorIsMessage, QString invalidLog)
@@ -99,15 +99,8 @@ QCoro::Task<QList<Contract>> SupabaseContractService::getContractsCreatedBy(QStr
                      Json::kindName(rows));
             co_return QList<Contract>();
         }
-        QList<Contract> contracts;
-        for (const QJsonValue& row : rows.toArray()) {
-            if (!row.isObject()) {
-                logWarning(QStringLiteral("Unexpected data format in RPC response item: ") + Json::kindName(row));
-                continue;
-            }
-            contracts.append(Contract::fromJson(row.toObject(), {}));
-        }
-        co_return contracts;
+        co_return RowReading::readAll(
+            rows.toArray(), [](const QJsonObject& row) { return Contract::fromJson(row, {}); }, QStringLiteral("Contract"));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error calling RPC get_contracts_created_by_user for user ") + userId, e);
         co_return QList<Contract>();
@@ -136,16 +129,16 @@ QCoro::Task<QList<Contract>> SupabaseContractService::getContractsByElevator(QSt
                                     .order("created_at")
                                     .rows();
         try {
-            QList<Contract> contracts;
-            for (const QJsonValue& value : rows) {
-                QJsonObject row = value.toObject();
-                QStringList elevatorIds;
-                for (const QJsonValue& link : row.value("contract_elevator_links").toArray())
-                    elevatorIds.append(Json::requireText(link.toObject(), "elevator_id"));
-                row.remove("contract_elevator_links");
-                contracts.append(Contract::fromJson(row, elevatorIds));
-            }
-            co_return contracts;
+            co_return RowReading::readAll(
+                rows,
+                [](QJsonObject row) {
+                    QStringList elevatorIds;
+                    for (const QJsonValue& link : row.value("contract_elevator_links").toArray())
+                        elevatorIds.append(Json::requireText(link.toObject(), "elevator_id"));
+                    row.remove("contract_elevator_links");
+                    return Contract::fromJson(row, elevatorIds);
+                },
+                QStringLiteral("Contract"));
         } catch (const std::exception& e) {
             logError(QStringLiteral("Error processing contracts response"), e);
             co_return QList<Contract>();

@@ -2,6 +2,7 @@
 
 #include "services/interfaces/i_contract_service.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 class BackendClient;
@@ -24,6 +25,8 @@ public:
 
     // A contract object of an edge reply, with the ids of its `elevatorIds` list.
     static Contract contractOf(const QJsonObject& object);
+    // The contracts of an edge reply's list, each row read for the list (a bad row with its defaults).
+    static QList<Contract> contractsOf(const QJsonArray& list);
 
 private:
     // One of the four edge reads; errorIsMessage: an `error` reply fails with

@@ -9,6 +9,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 #include <QJsonArray>
 
@@ -78,45 +79,56 @@ SupabaseCustomerService::~SupabaseCustomerService() = default;
 
 // Rows -------------------------------------------------------------------------
 
+namespace customer_rows {
+
+Building readBuilding(const QJsonObject& row)
+{
+    // no activity, status, manager, technician, coordinates or geocoding are read here
+    Building b = BuildingRows::readBuilding(customer_rows::keysOf(
+        row, {"id", "name", "address", "district", "province", "number_of_floors", "number_of_blocks", "type",
+              "elevator_ids", "primary_technician_id", "created_at", "updated_at", "maintenance_number", "taxNumber",
+              "tax_number", "taxOffice", "tax_office"}));
+    if (b.maintenanceNumber.isEmpty())
+        b.maintenanceNumber = QStringLiteral("0000");
+    return b;
+}
+
+Customer readCustomer(const QJsonObject& profile)
+{
+    Customer c = BuildingRows::readCustomer(customer_rows::keysOf(
+        profile, {"id", "customer_code", "building_name", "name", "email", "phone", "identity_number", "company_name",
+                  "sms_notification", "email_notification", "is_active", "is_company", "status", "title",
+                  "created_at", "updated_at"}));
+    const QJsonValue buildings = profile.value("buildings");
+    if (!buildings.isUndefined() && !buildings.isNull()) {
+        if (!buildings.isArray())
+            Json::wrongKind("buildings", "a list", buildings);
+        for (const QJsonValue& building : buildings.toArray()) {
+            if (!building.isObject()) {
+                Json::wrongKind("buildings", "a list of maps", building);
+                continue;
+            }
+            c.buildings.append(SupabaseCustomerService::mapToBuilding(building.toObject()));
+        }
+    }
+    return c;
+}
+
+} // namespace customer_rows
+
 Building SupabaseCustomerService::mapToBuilding(const QJsonObject& row)
 {
-    try {
-        // no activity, status, manager, technician, coordinates or geocoding are read here
-        Building b = BuildingRows::readBuilding(customer_rows::keysOf(
-            row, {"id", "name", "address", "district", "province", "number_of_floors", "number_of_blocks", "type",
-                  "elevator_ids", "primary_technician_id", "created_at", "updated_at", "maintenance_number",
-                  "taxNumber", "tax_number", "taxOffice", "tax_office"}));
-        if (b.maintenanceNumber.isEmpty())
-            b.maintenanceNumber = QStringLiteral("0000");
-        return b;
-    } catch (const std::exception&) {
-        return BuildingRows::placeholderBuilding();
-    }
+    return RowReading::read(row, &customer_rows::readBuilding, QStringLiteral("Building"))
+        .value_or(BuildingRows::placeholderBuilding());
 }
 
 Customer SupabaseCustomerService::mapToCustomer(const QJsonObject& profile)
 {
-    try {
-        Customer c = BuildingRows::readCustomer(customer_rows::keysOf(
-            profile, {"id", "customer_code", "building_name", "name", "email", "phone", "identity_number",
-                      "company_name", "sms_notification", "email_notification", "is_active", "is_company", "status",
-                      "title", "created_at", "updated_at"}));
-        const QJsonValue buildings = profile.value("buildings");
-        if (!buildings.isUndefined() && !buildings.isNull()) {
-            if (!buildings.isArray())
-                throw AppException(QStringLiteral("buildings is not a list"));
-            for (const QJsonValue& building : buildings.toArray()) {
-                if (!building.isObject())
-                    throw AppException(QStringLiteral("a building is not an object"));
-                c.buildings.append(mapToBuilding(building.toObject()));
-            }
-        }
-        return c;
-    } catch (const std::exception&) {
-        Customer fallback = BuildingRows::placeholderCustomer();
-        fallback.id = Json::text(profile.value("id"), QString());
-        return fallback;
-    }
+    if (std::optional<Customer> c = RowReading::read(profile, &customer_rows::readCustomer, QStringLiteral("Customer")))
+        return *c;
+    Customer fallback = BuildingRows::placeholderCustomer();
+    fallback.id = Json::text(profile.value("id"), QString());
+    return fallback;
 }
 
 QJsonObject SupabaseCustomerService::creationData(const Customer& c)
@@ -171,16 +183,8 @@ QCoro::Task<QList<Customer>> SupabaseCustomerService::readList(QString cacheKey,
         const QJsonValue list = reply.value("customers");
         if (!list.isUndefined() && !list.isNull() && !list.isArray())
             throw AppException(QStringLiteral("customers is not a list"));
-        QList<Customer> customers;
-        for (const QJsonValue& item : list.toArray()) {
-            if (!item.isObject())
-                continue;
-            try {
-                customers.append(Customer::fromJson(item.toObject()));
-            } catch (const std::exception&) {
-                // an unreadable customer is left out
-            }
-        }
+        // an unreadable customer is left out (and logged)
+        const QList<Customer> customers = RowReading::readAll(list.toArray(), &Customer::fromJson, QStringLiteral("Customer"));
         m_cache.set(cacheKey, customers, kListLifetime);
         co_return customers;
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 namespace {
 
@@ -60,11 +61,8 @@ QCoro::Task<QJsonObject> SupabaseElevatorService::call(QString action, QJsonObje
 
 Elevator SupabaseElevatorService::mapFromDatabase(const QJsonObject& row) const
 {
-    QString failure;
-    Elevator elevator = ElevatorRows::mapFromDatabase(row, &failure);
-    if (!failure.isEmpty())
-        logError(QStringLiteral("Error mapping elevator from database"), failure);
-    return elevator;
+    // a row with odd values is logged by the reading itself
+    return ElevatorRows::mapFromDatabase(row);
 }
 
 QList<Elevator> SupabaseElevatorService::mapList(const QJsonValue& list) const
@@ -72,11 +70,9 @@ QList<Elevator> SupabaseElevatorService::mapList(const QJsonValue& list) const
     if (!list.isArray())
         throw AppException(kElevatorInvalidReply);
     QList<Elevator> elevators;
-    for (const QJsonValue& row : list.toArray()) {
-        if (!row.isObject())
-            throw AppException(QStringLiteral("Invalid elevator in Edge Function response"));
-        elevators.append(mapFromDatabase(row.toObject()));
-    }
+    for (const QJsonValue& row : list.toArray())
+        if (row.isObject()) // anything else is no elevator at all
+            elevators.append(mapFromDatabase(row.toObject()));
     return elevators;
 }
 

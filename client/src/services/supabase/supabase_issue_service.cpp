@@ -10,6 +10,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 
@@ -73,15 +74,13 @@ QJsonObject SupabaseIssueService::withElevatorFields(QJsonObject row)
 
 QList<Issue> SupabaseIssueService::issuesOf(const QJsonValue& list)
 {
-    return EdgeReply::recordsOf<Issue>(list, &Issue::fromJson, QStringLiteral("Invalid issue in Edge Function response"));
+    return EdgeReply::recordsOf<Issue>(list, &Issue::fromJson, QStringLiteral("Issue"));
 }
 
 QList<Issue> SupabaseIssueService::issuesFromRows(const QJsonArray& rows)
 {
-    QList<Issue> issues;
-    for (const QJsonValue& row : rows)
-        issues.append(Issue::fromJson(withTechnicianName(row.toObject())));
-    return issues;
+    return RowReading::readAll(
+        rows, [](const QJsonObject& row) { return Issue::fromJson(withTechnicianName(row)); }, QStringLiteral("Issue"));
 }
 
 QJsonArray SupabaseIssueService::checklistItemsFromState(const QJsonValue& state)
@@ -153,16 +152,7 @@ QCoro::Task<void> SupabaseIssueService::initialFetch()
         const QJsonArray rows = co_await m_client.from(QStringLiteral("issues")).select(kDetailSelect).rows();
         if (!self)
             co_return;
-        QList<Issue> issues;
-        for (const QJsonValue& row : rows) {
-            try {
-                issues.append(Issue::fromJson(withTechnicianName(row.toObject())));
-            } catch (const std::exception& e) {
-                Logger::error(kIssueStreamLog + QStringLiteral(": Error parsing record in initial fetch: ") +
-                              Logger::errorText(e) + QStringLiteral(" ") + Json::redactedText(row.toObject()));
-            }
-        }
-        emitList(issues, "the initial fetch");
+        emitList(issuesFromRows(rows), "the initial fetch");
     } catch (const std::exception& e) {
         if (self)
             Logger::error(kIssueStreamLog + QStringLiteral(": Error in initial data fetch: ") + Logger::errorText(e));
@@ -196,16 +186,7 @@ QCoro::Task<void> SupabaseIssueService::handleStreamRows(QJsonArray rows)
                 co_return;
             Logger::error(kIssueStreamLog + QStringLiteral(": Error enriching stream data: ") + Logger::errorText(e));
         }
-        QList<Issue> issues;
-        for (const QJsonValue& row : current) {
-            try {
-                issues.append(Issue::fromJson(withTechnicianName(row.toObject())));
-            } catch (const std::exception&) {
-                Logger::error(kIssueStreamLog + QStringLiteral(": Error parsing record from stream event: ") +
-                              Json::redactedText(row.toObject()));
-            }
-        }
-        emitList(issues, "a stream event");
+        emitList(issuesFromRows(current), "a stream event");
     } catch (const std::exception& e) {
         if (!self)
             co_return;
@@ -245,10 +226,9 @@ QCoro::Task<void> SupabaseIssueService::refreshList(QString failureLog, QString 
 QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssuesFromTable()
 {
     const QJsonArray rows = co_await m_client.from(QStringLiteral("issues")).select(kFullSelect).rows();
-    QList<Issue> issues;
-    for (const QJsonValue& row : rows)
-        issues.append(Issue::fromJson(withTechnicianName(withElevatorFields(row.toObject()))));
-    co_return issues;
+    co_return RowReading::readAll(
+        rows, [](const QJsonObject& row) { return Issue::fromJson(withTechnicianName(withElevatorFields(row))); },
+        QStringLiteral("Issue"));
 }
 
 QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssues()
@@ -275,7 +255,8 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueByIdFromTable(QString issueId)
                                 .select(kDetailSelect)
                                 .eq(QStringLiteral("id"), issueId)
                                 .single();
-    const Issue issue = Issue::fromJson(withTechnicianName(row));
+    const Issue issue = RowReading::readOne(
+        row, [](const QJsonObject& r) { return Issue::fromJson(withTechnicianName(r)); }, QStringLiteral("Issue"));
     const QString maintenanceId = issue.detectedDuringMaintenanceId.value_or(QString());
     if (maintenanceId.isEmpty() || (issue.checklistItems && !issue.checklistItems->isEmpty()))
         co_return issue;
@@ -319,7 +300,7 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
             const QJsonValue issue = reply.value(QLatin1String("issue"));
             if (!issue.isObject())
                 throw AppException(QStringLiteral("Invalid response format from Edge Function"));
-            co_return Issue::fromJson(issue.toObject());
+            co_return RowReading::readOne(issue.toObject(), &Issue::fromJson, QStringLiteral("Issue"));
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for getIssueById, falling back to direct query"), e);
         }

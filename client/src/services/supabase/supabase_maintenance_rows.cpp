@@ -31,39 +31,45 @@ std::optional<QString> text(const QJsonValue& value, const char* key)
 {
     if (!given(value))
         return std::nullopt;
-    if (!value.isString())
-        Json::throwWrongKind(key, "text", value);
-    return value.toString();
+    if (value.isString())
+        return value.toString();
+    Json::wrongKind(key, "text", value);
+    return value.isDouble() || value.isBool() ? Json::text(value) : std::nullopt;
 }
 
 QString requiredText(const QJsonObject& row, const char* key)
 {
     const std::optional<QString> value = text(row.value(QLatin1String(key)), key);
     if (!value)
-        Json::throwWrongKind(key, "text", row.value(QLatin1String(key)));
-    return *value;
+        Json::wrongKind(key, "text", row.value(QLatin1String(key)));
+    return value.value_or(QString());
 }
 
 std::optional<int> integer(const QJsonValue& value, const char* key)
 {
     if (!given(value))
         return std::nullopt;
-    if (!Json::isInteger(value))
-        Json::throwWrongKind(key, "integer", value);
-    return int(value.toInteger());
+    if (Json::isInteger(value))
+        return int(value.toInteger());
+    Json::wrongKind(key, "integer", value);
+    const std::optional<qint64> n = Json::integer(value);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
 
 std::optional<QStringList> textList(const QJsonValue& value, const char* key)
 {
     if (!given(value))
         return std::nullopt;
-    if (!value.isArray())
-        Json::throwWrongKind(key, "list", value);
+    if (!value.isArray()) {
+        Json::wrongKind(key, "list", value);
+        return std::nullopt;
+    }
     QStringList out;
     for (const QJsonValue& element : value.toArray()) {
-        if (!element.isString())
-            Json::throwWrongKind(key, "list of texts", value);
-        out.append(element.toString());
+        if (element.isString())
+            out.append(element.toString());
+        else
+            Json::wrongKind(key, "list of texts", value);
     }
     return out;
 }
@@ -72,9 +78,10 @@ std::optional<QJsonObject> object(const QJsonValue& value, const char* key)
 {
     if (!given(value))
         return std::nullopt;
-    if (!value.isObject())
-        Json::throwWrongKind(key, "map", value);
-    return value.toObject();
+    if (value.isObject())
+        return value.toObject();
+    Json::wrongKind(key, "map", value);
+    return std::nullopt;
 }
 
 // A text parsed as far as it goes: no time when it does not parse. Held as local time.
@@ -96,8 +103,10 @@ std::optional<QDateTime> lenientTime(const QJsonValue& value, const char* key)
 QDateTime strictTime(const QJsonValue& value, const char* key)
 {
     const std::optional<QString> t = text(value, key);
-    if (!t)
-        Json::throwWrongKind(key, "text", value);
+    if (!t) {
+        Json::wrongKind(key, "text", value);
+        return QDateTime::currentDateTime();
+    }
     return Json::parseIsoOrThrow(*t, key);
 }
 
@@ -117,12 +126,22 @@ QList<ChecklistItem> checklist(const QJsonValue& value)
     QList<ChecklistItem> items;
     if (!given(value))
         return items;
-    if (!value.isArray())
-        Json::throwWrongKind("checklist", "list", value);
+    if (!value.isArray()) {
+        Json::wrongKind("checklist", "list", value);
+        return items;
+    }
     for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
-            Json::throwWrongKind("checklist", "list of maps", value);
-        items.append(ChecklistItem::fromJson(element.toObject()));
+        if (!element.isObject()) {
+            Json::wrongKind("checklist", "list of maps", value);
+            continue;
+        }
+        try {
+            items.append(ChecklistItem::fromJson(element.toObject()));
+        } catch (const std::exception& e) {
+            // an item of no reading is left out of a list read with defaults
+            if (!Json::tolerate(Logger::errorText(e)))
+                throw;
+        }
     }
     return items;
 }
@@ -137,9 +156,10 @@ std::optional<QJsonArray> replacedParts(const QJsonObject& row)
     const QJsonValue value = row.value(QLatin1String(key));
     if (value.isNull())
         return std::nullopt;
-    if (!value.isArray())
-        Json::throwWrongKind(key, "list", value);
-    return value.toArray();
+    if (value.isArray())
+        return value.toArray();
+    Json::wrongKind(key, "list", value);
+    return std::nullopt;
 }
 
 std::optional<double> rating(const QJsonValue& value)
@@ -149,9 +169,10 @@ std::optional<double> rating(const QJsonValue& value)
     if (value.isString()) {
         bool ok = false;
         const double parsed = value.toString().trimmed().toDouble(&ok);
-        if (!ok)
+        if (ok)
+            return parsed;
+        if (!Json::tolerate(QStringLiteral("'customer_rating' is no number: ") + value.toString()))
             throw Json::JsonFormatError(QStringLiteral("'customer_rating' is no number: ") + value.toString());
-        return parsed;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
+#include "utils/row_reading.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ void SupabaseMaintenanceService::appendCurrent(const Maintenance& maintenance)
 
 QList<Maintenance> SupabaseMaintenanceService::mapRows(const QJsonArray& rows)
 {
-    QList<Maintenance> list;
-    list.reserve(rows.size());
-    for (const QJsonValue& row : rows)
-        list.append(convertFromJson(row.toObject()));
-    return list;
+    return RowReading::readAll(rows, &SupabaseMaintenanceService::convertFromJson, QStringLiteral("Maintenance"));
 }
 
 QList<Maintenance> SupabaseMaintenanceService::storeAndMap(const QJsonArray& rows)

@@ -30,7 +30,7 @@ QCoro::Task<QJsonValue> SupabaseManagerNotificationService::payloadOf(QString ac
 QList<ManagerActivityItem> SupabaseManagerNotificationService::itemsOf(const QJsonValue& list)
 {
     return EdgeReply::recordsOf<ManagerActivityItem>(list, &ManagerActivityItem::fromJson,
-                                                     QStringLiteral("Activity entry is not a map"));
+                                                     QStringLiteral("ManagerActivityItem"));
 }
 
 QJsonObject SupabaseManagerNotificationService::filteredData(const std::optional<ActivityFilter>& filter, int limit,

@@ -6,6 +6,7 @@
 #include "utils/date_time_utils.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
+#include "utils/row_reading.h"
 
 QJsonObject SupabasePeriodicMaintenanceService::statsObject(qint64 total, qint64 completed, double rate)
 {
@@ -21,10 +22,8 @@ QCoro::Task<QList<PeriodicMaintenanceConfig>> SupabasePeriodicMaintenanceService
                                     .select(QStringLiteral("*"))
                                     .order(QStringLiteral("created_at"))
                                     .rows();
-        QList<PeriodicMaintenanceConfig> configs;
-        for (const QJsonValue& row : rows)
-            configs.append(PeriodicMaintenanceConfig::fromJson(row.toObject()));
-        co_return configs;
+        co_return RowReading::readAll(rows, &PeriodicMaintenanceConfig::fromJson,
+                                      QStringLiteral("PeriodicMaintenanceConfig"));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Failed to get periodic maintenance configurations"), e);
         throw AppException(QStringLiteral("Periyodik bakım konfigürasyonları alınamadı: ") + Logger::errorText(e));

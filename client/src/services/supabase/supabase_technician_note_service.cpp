@@ -53,7 +53,7 @@ QCoro::Task<QList<TechnicianNote>> SupabaseTechnicianNoteService::getTechnicianN
         const QJsonObject reply =
             co_await call(QStringLiteral("getNotes"), data, QStringLiteral("Failed to get notes"));
         const QList<TechnicianNote> notes = EdgeReply::recordsOf<TechnicianNote>(
-            reply.value(QLatin1String("notes")), &TechnicianNote::fromJson, QStringLiteral("Note is not a map"));
+            reply.value(QLatin1String("notes")), &TechnicianNote::fromJson, QStringLiteral("TechnicianNote"));
         logInfo(QStringLiteral("Retrieved %1 notes for technician: %2").arg(notes.size()).arg(technicianId));
         co_return notes;
     } catch (const std::exception& e) {

@@ -42,7 +42,7 @@ QCoro::Task<QJsonObject> SupabaseTechnicianReportService::succeeded(QString acti
 QList<TechnicianMonthlyReport> SupabaseTechnicianReportService::reportsOf(const QJsonValue& list)
 {
     return EdgeReply::recordsOf<TechnicianMonthlyReport>(list, &TechnicianMonthlyReport::fromJson,
-                                                         QStringLiteral("Report is not a map"));
+                                                         QStringLiteral("TechnicianMonthlyReport"));
 }
 
 QCoro::Task<void> SupabaseTechnicianReportService::generateMonthlyReports(int year, int month)
@@ -121,7 +121,7 @@ QCoro::Task<std::optional<TechnicianMonthlyReport>> SupabaseTechnicianReportServ
         if (report.isNull() || report.isUndefined())
             co_return std::nullopt;
         if (!report.isObject())
-            throw AppException(QStringLiteral("Report is not a map"));
+            throw AppException(QStringLiteral("TechnicianMonthlyReport"));
         co_return TechnicianMonthlyReport::fromJson(report.toObject());
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error fetching report for technician: %1, ").arg(technicianId) +

@@ -6,6 +6,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/json_utils.h"
+#include "utils/row_reading.h"
 
 namespace {
 
@@ -50,11 +51,7 @@ QCoro::Task<QJsonObject> SupabaseUserService::callCustomerOperations(QString act
 
 QList<User> SupabaseUserService::allUsers(const QJsonArray& rows)
 {
-    QList<User> users;
-    users.reserve(rows.size());
-    for (const QJsonValue& row : rows)
-        users.append(User::fromJson(row.toObject()));
-    return users;
+    return RowReading::readAll(rows, &User::fromJson, QStringLiteral("User"));
 }
 
 QList<User> SupabaseUserService::convertibleUsers(const QJsonArray& rows, const QString& failurePrefix,
@@ -64,13 +61,17 @@ QList<User> SupabaseUserService::convertibleUsers(const QJsonArray& rows, const 
     for (qsizetype i = 0; i < rows.size(); ++i) {
         try {
             users.append(User::fromJson(rows.at(i).toObject()));
+            continue;
         } catch (const std::exception&) {
-            if (failurePrefix.isEmpty())
-                continue;
-            logError(failurePrefix + QString::number(i) + failureSuffix + rowIdOrUnknown(rows.at(i)));
-            if (logRows)
-                logError(QStringLiteral("Profile data: ") + Json::redactedText(rows.at(i).toObject()));
+            if (!failurePrefix.isEmpty()) {
+                logError(failurePrefix + QString::number(i) + failureSuffix + rowIdOrUnknown(rows.at(i)));
+                if (logRows)
+                    logError(QStringLiteral("Profile data: ") + Json::redactedText(rows.at(i).toObject()));
+            }
         }
+        // the user is still listed, his odd values read with their defaults
+        if (std::optional<User> user = RowReading::read(rows.at(i).toObject(), &User::fromJson, QStringLiteral("User")))
+            users.append(*user);
     }
     return users;
 }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <libpq-fe.h>
+
 #include <stdexcept>
 #include <unistd.h>
 
@@ -73,6 +75,22 @@ QJsonObject tokenClaims(const QByteArray& token)
     if (parts.size() != 3)
         return {};
     return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+}
+
+// Hands the DROP to the server and leaves: the server finishes a statement
+// it has read even when its client is gone, and the test process need not
+// wait for the files to go (the cluster goes away at the end of the run anyway).
+static void dropDatabaseWithoutWaiting(const QByteArray& clusterInfo, const QString& database)
+{
+    PGconn* conn = PQconnectdb((clusterInfo + " dbname=postgres").constData());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        const QByteArray sql = "DROP DATABASE IF EXISTS " + quoteIdentifier(database) + " WITH (FORCE)";
+        if (PQsendQuery(conn, sql.constData()) == 1) {
+            while (PQflush(conn) == 1) {
+            }
+        }
+    }
+    PQfinish(conn);
 }
 
 TestBackend::TestBackend() : TestBackend(Options{}) {}
@@ -195,12 +213,7 @@ TestBackend::~TestBackend()
 {
     m_server.reset();
     m_sql.reset();
-    try {
-        PgConnection admin(m_clusterInfo + " dbname=postgres");
-        admin.exec("DROP DATABASE IF EXISTS " + quoteIdentifier(m_database) + " WITH (FORCE)");
-    } catch (...) {
-        // the cluster goes away at the end of the run anyway
-    }
+    dropDatabaseWithoutWaiting(m_clusterInfo, m_database);
 }
 
 QString TestBackend::dataDir() const { return m_dataDir->path(); }

@@ -1,5 +1,7 @@
 #include "app/ui_probe.h"
 
+#include "services/core/backend_client.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QTableView>
@@ -186,7 +188,8 @@ QByteArray UiProbe::answer(const QByteArray& request) const
         QJsonArray widgets;
         for (const QWidget* top : QApplication::topLevelWidgets())
             uiProbeCollect(top, QString(), widgets);
-        reply = {{QStringLiteral("ok"), true}, {QStringLiteral("widgets"), widgets}};
+        reply = {{QStringLiteral("ok"), true}, {QStringLiteral("widgets"), widgets},
+                 {QStringLiteral("requests"), BackendClient::requestsInFlight()}};
     } else if (name == QLatin1String("grab")) {
         const QString path = command.value(QStringLiteral("path")).toString();
         // only into a folder that already exists, as a PNG

@@ -9,7 +9,8 @@ class QLocalSocket;
 // drive the program with real X input: on a local socket the runner names
 // (QORIN_UI_PROBE_SOCKET), one JSON request per line, one JSON answer per line.
 //   {"cmd":"widgets"}            the shown widgets: class, name, text, screen rectangle;
-//                                the shown cells of item views as entries of their view
+//                                the shown cells of item views as entries of their view;
+//                                "requests": the backend requests waiting for an answer
 //   {"cmd":"grab","path":"..."}  a PNG of the screen as the X server shows it
 // Off unless the variable is set; the socket is reachable by this user only.
 class UiProbe : public QObject {

@@ -241,11 +241,14 @@ QJsonObject ProgramRun::ask(const QJsonObject& command)
 Screen ProgramRun::screen()
 {
     QList<Shown> widgets;
-    const QJsonArray list = ask({{QStringLiteral("cmd"), QStringLiteral("widgets")}}).value(QStringLiteral("widgets")).toArray();
+    const QJsonObject answer = ask({{QStringLiteral("cmd"), QStringLiteral("widgets")}});
+    const QJsonArray list = answer.value(QStringLiteral("widgets")).toArray();
     widgets.reserve(list.size());
     for (const QJsonValue& v : list)
         widgets.append(shownFrom(v.toObject()));
-    return Screen(std::move(widgets));
+    Screen screen(std::move(widgets));
+    screen.requests = answer.value(QStringLiteral("requests")).toInt();
+    return screen;
 }
 
 std::optional<Screen> ProgramRun::waitFor(const std::function<bool(const Screen&)>& ready, int timeoutMs)
@@ -282,16 +285,20 @@ Screen ProgramRun::settle()
             out += (w.id + w.text + QString::number(w.rect.x()) + QString::number(w.rect.y()) + QString::number(w.rect.width())).toUtf8();
         return out;
     };
-    QThread::msleep(400);
+    // Settled: no answer awaited and nothing moved for three looks in a row
+    // (a debounced search or a queued redraw comes within that). Looking
+    // often keeps a quiet screen cheap; waiting for the answers keeps a slow
+    // one (a busy machine) from passing for a settled one.
+    QThread::msleep(150);
     Screen last = screen();
     QDeadlineTimer deadline(60000);
     int still = 0;
     while (!deadline.hasExpired() && !finished()) {
-        QThread::msleep(400);
+        QThread::msleep(150);
         Screen now = screen();
-        still = signature(now) == signature(last) ? still + 1 : 0;
+        still = signature(now) == signature(last) && now.requests == 0 ? still + 1 : 0;
         last = std::move(now);
-        if (still >= 2)
+        if (still >= 3)
             break;
     }
     return last;

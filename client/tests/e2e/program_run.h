@@ -40,6 +40,8 @@ public:
     // can see: the frame around a label, say
     std::optional<Shown> parentOf(const Shown& widget) const;
     bool hasPending() const;
+    // backend requests the program was waiting for when it listed its widgets
+    int requests = 0;
     // texts of every label and button, for failure messages
     QString texts() const;
 

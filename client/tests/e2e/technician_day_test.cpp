@@ -76,42 +76,73 @@ std::optional<Shown> buttonWithText(ProgramRun& run, const QString& text)
 
 // What the running maintenance shows: its clock ticks every second, so the
 // page never settles; a short pause lets the last input land.
-Screen runningPage(ProgramRun& run)
+int suitableMarks(const Screen& screen)
 {
-    QThread::msleep(700);
+    int marks = 0;
+    for (const Shown& w : screen.all())
+        marks += w.name == QLatin1String("runMark_suitable") && w.checked;
+    return marks;
+}
+
+QByteArray looks(const Screen& screen)
+{
+    QByteArray out;
+    for (const Shown& w : screen.all())
+        out += (w.id + w.text + QString::number(w.rect.y())).toUtf8();
+    return out;
+}
+
+// Scrolls the page and waits until the program has drawn the move (or
+// shows the same page: the end was reached).
+Screen scrolled(ProgramRun& run, const Shown& page, const Screen& before)
+{
+    run.scroll(page, 5);
+    const QByteArray was = looks(before);
+    if (auto moved = run.waitFor([&](const Screen& s) { return looks(s) != was; }, 2000))
+        return *moved;
     return run.screen();
 }
 
 // Scrolls the running maintenance until a widget that matches shows.
 std::optional<Shown> scrollTo(ProgramRun& run, const Shown& page, const std::function<bool(const Shown&)>& match)
 {
+    Screen now = run.settle();
     for (int step = 0; step < 40; ++step) {
-        if (auto found = runningPage(run).find(match))
+        if (auto found = now.find(match))
             return found;
-        run.scroll(page, 5);
+        now = scrolled(run, page, now);
     }
-    return std::nullopt;
+    return run.settle().find(match);
 }
 
 // Ticks "Uygun" on every item of the checklist, scrolling down the page.
 // One box a time: each mark rebuilds the page, and a second click on a
-// marked box would ask to change it.
+// marked box would ask to change it; so each click waits for its mark (or
+// the question) to show before the next look.
 int markEverythingSuitable(ProgramRun& run, const Shown& page)
 {
     int marked = 0;
+    Screen now = run.settle();
     for (int pass = 0; pass < 120; ++pass) {
-        const Screen now = runningPage(run);
-        if (auto cancel = now.withText(QStringLiteral("İptal Et")))
+        if (auto cancel = now.withText(QStringLiteral("İptal Et"))) {
             run.click(*cancel);  // a change question: the mark stays
-        else if (auto box = now.find([](const Shown& w) {
-                     return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
-                 })) {
+            now = run.waitFor([](const Screen& s) { return !s.withText(QStringLiteral("İptal Et")); }).value_or(run.screen());
+        } else if (auto box = now.find([](const Shown& w) {
+                       return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
+                   })) {
+            const int before = suitableMarks(now);
             run.click(*box);
             ++marked;
+            const QString clicked = box->id;
+            now = run.waitFor([&](const Screen& s) {
+                     // marked, asked about, or the page rebuilt (new boxes)
+                     return suitableMarks(s) > before || s.withText(QStringLiteral("İptal Et")) ||
+                            !s.find([&](const Shown& w) { return w.id == clicked && !w.checked; });
+                 }, 10000).value_or(run.screen());
         } else if (now.named(QStringLiteral("runAddMedia"))) {
             break;  // the media card comes after the checklist
         } else {
-            run.scroll(page, 5);
+            now = scrolled(run, page, now);
         }
     }
     return marked;

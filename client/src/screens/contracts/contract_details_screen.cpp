@@ -173,8 +173,9 @@ ContractDetailsScreen::~ContractDetailsScreen()
 
 bool ContractDetailsScreen::isSettled() const
 {
+    // loaded, and shown: the redraw of the last load is posted, not done at once
     return m_creatorLoaded && m_infoLoaded && m_warrantySummary && m_feeLoaded && m_elevatorsLoaded &&
-           (!m_timeline || m_timeline->isLoaded());
+           (!m_timeline || m_timeline->isLoaded()) && !m_redrawPosted;
 }
 
 bool ContractDetailsScreen::isManager() const { return RoleUtils::hasRole(QStringLiteral("manager")); }

@@ -114,6 +114,19 @@ StorageBucket BackendClient::storage(const QString& bucket)
     return StorageBucket(*this, bucket);
 }
 
+namespace {
+int g_requestsInFlight = 0;  // the UI thread's only
+
+struct InFlight {
+    InFlight() { ++g_requestsInFlight; }
+    ~InFlight() { --g_requestsInFlight; }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+} // namespace
+
+int BackendClient::requestsInFlight() { return g_requestsInFlight; }
+
 QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
 {
     QUrl url(m_url + request.path);
@@ -131,6 +144,7 @@ QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
     }
 
     emit requestSent(networkRequest, request.method);
+    const InFlight inFlight;
     OwnedReply reply(
         m_network.sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();

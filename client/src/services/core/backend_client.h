@@ -55,6 +55,8 @@ public:
                                      std::shared_ptr<ISessionStorage> storage = {});
     static BackendClient& shared();
     static bool isInitialized();
+    // Requests of every client of the process that are waiting for their answer.
+    static int requestsInFlight();
     // Forgets the shared client (tests).
     static void resetShared();
 

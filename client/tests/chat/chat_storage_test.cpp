@@ -152,7 +152,9 @@ TEST_F(ChatStorageTest, PickedPhotosAreSentWithinTheAskedSize)
     QTemporaryDir dir;
     test::OneFilePicker picker;
     ChatStorageService storage(edge);
+    // the picker's scaled copies: others' (earlier runs, other tests) may stand beside them
     const QString copies = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/qorin-picked-photos";
+    const QStringList othersCopies = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
 
     struct Case {
         const char* name;
@@ -189,7 +191,8 @@ TEST_F(ChatStorageTest, PickedPhotosAreSentWithinTheAskedSize)
             EXPECT_EQ(download.body, originalBytes); // a photo within the size goes as it is
         }
         EXPECT_TRUE(QFile::exists(picker.path)); // the user's own file stays
-        EXPECT_TRUE(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()); // the copy is gone
+        for (const QString& left : QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(othersCopies.contains(left)) << "the copy is gone: " << left.toStdString();
     }
 }
 

@@ -376,8 +376,7 @@ TEST(ContractReviewStep, ManagerChoosesTechnicianSignsAndApproves)
     EXPECT_FALSE(w.form.contractApproved());
 
     step->findChild<QScrollArea*>(QStringLiteral("reviewScroll"))->verticalScrollBar()->setValue(0);
-    QTest::qWait(200);
-    const QImage shot = host.grab().toImage();
+    const QImage shot = picture::drawn(host);
     EXPECT_TRUE(picture::notBlank(shot));
     shot.save(shotPath("contract_review_step_manager_small.png"));
 }
@@ -416,8 +415,7 @@ TEST(ContractReviewStep, TechnicianSeesNoChooserAndTheBoxApprovesAtOnce)
     step->approvalBox()->click();
     EXPECT_FALSE(w.form.contractApproved());
 
-    QTest::qWait(200);
-    const QImage shot = host.grab().toImage();
+    const QImage shot = picture::drawn(host);
     EXPECT_TRUE(picture::notBlank(shot));
     shot.save(shotPath("contract_review_step_technician_desktop.png"));
 }
@@ -491,8 +489,7 @@ TEST(CustomerSelectionForContract, ListsSearchesAndOpensTheCustomer)
     EXPECT_TRUE(picture::shows(hasanCard, {"TC Kimlik No:", "Bilinmiyor"}));
     EXPECT_FALSE(picture::shows(hasanCard, {"E-posta:"}));
 
-    QTest::qWait(200);
-    QImage shot = navigator.grab().toImage();
+    QImage shot = picture::drawn(navigator);
     EXPECT_TRUE(picture::notBlank(shot));
     shot.save(shotPath("customer_selection_for_contract_small.png"));
     navigator.resize(1280, 900);
@@ -593,8 +590,7 @@ TEST(ElevatorInfoStep, Screenshots)
         step->manager()->goToElevator(2);
         fillShownForm(step->manager(), QStringLiteral("450.5"));
         step->manager()->currentForm()->warrantyBox()->click();
-        QTest::qWait(200);
-        const QImage shot = host.grab().toImage();
+        const QImage shot = picture::drawn(host);
         EXPECT_TRUE(picture::notBlank(shot));
         EXPECT_TRUE(picture::shows(step, {"Temel Bilgiler", "Teknik Özellikler", "Ücret ve Garanti", "Sözleşme Süresi"}));
         shot.save(shotPath(QStringLiteral("elevator_info_step_%1.png").arg(name)));

@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QStringList>
+#include <QTest>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -70,6 +72,20 @@ inline ::testing::AssertionResult notBlank(const QImage& image)
     if (colours.size() >= 8)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "a blank picture (" << colours.size() << " colours)";
+}
+
+// The widget's picture once it has drawn itself: a redraw the screen has
+// posted may still be on its way on a busy machine. Gives the last picture
+// after the test's patience, for notBlank to report.
+inline QImage drawn(QWidget& widget, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QImage image = widget.grab().toImage();
+    while (!notBlank(image) && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        image = widget.grab().toImage();
+    }
+    return image;
 }
 
 } // namespace picture

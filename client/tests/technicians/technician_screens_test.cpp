@@ -149,7 +149,7 @@ TEST(TechnicianProvider, KeepsALoadFor600SecondsAndNeverKeepsAnEmptyOne)
     EXPECT_EQ(p.getTechnicianById(ahmet.id)->name, "Ahmet Kaya");
 
     // An empty answer (which the service also gives for a failure) is not kept as valid.
-    w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE role = 'technician'");
+    w.b.server.sql("UPDATE public.profiles SET role = 'manager' WHERE role = 'technician'");
     p.clearCache();
     ASSERT_TRUE(test::waitFor(p.loadTechnicians()));
     EXPECT_TRUE(p.technicians().isEmpty());

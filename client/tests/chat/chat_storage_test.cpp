@@ -7,7 +7,7 @@
 #include "platform/core/media_picker.h"
 #include "utils/app_exception.h"
 #include "support/one_file_picker.h"
-#include "support/test_videos.h"
+#include "tools/test_videos.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLibrary>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -106,14 +107,46 @@ void MediaPicker::removeBoundCopy(const QString& path)
         QFileInfo(path).dir().removeRecursively();
 }
 
+namespace {
+
+// libavformat is opened at the first video picked, not with the program (it
+// brings over a hundred libraries); without it no length is read.
+struct AvFormat {
+    decltype(&::avformat_open_input) openInput = nullptr;
+    decltype(&::avformat_find_stream_info) findStreamInfo = nullptr;
+    decltype(&::avformat_close_input) closeInput = nullptr;
+};
+
+const AvFormat* avformat()
+{
+    static const std::optional<AvFormat> loaded = []() -> std::optional<AvFormat> {
+        static QLibrary library(QStringLiteral("avformat"), QORIN_AVFORMAT_SOVERSION);
+        if (!library.load())
+            return std::nullopt;
+        AvFormat f;
+        f.openInput = reinterpret_cast<decltype(f.openInput)>(library.resolve("avformat_open_input"));
+        f.findStreamInfo = reinterpret_cast<decltype(f.findStreamInfo)>(library.resolve("avformat_find_stream_info"));
+        f.closeInput = reinterpret_cast<decltype(f.closeInput)>(library.resolve("avformat_close_input"));
+        if (!f.openInput || !f.findStreamInfo || !f.closeInput)
+            return std::nullopt;
+        return f;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
+} // namespace
+
 std::optional<double> MediaPicker::videoDurationSeconds(const QString& path)
 {
+    const AvFormat* av = avformat();
+    if (!av)
+        return std::nullopt;
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    if (av->openInput(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         return std::nullopt;
     std::optional<double> seconds;
-    if (avformat_find_stream_info(context, nullptr) >= 0 && context->duration != AV_NOPTS_VALUE && context->duration > 0)
+    if (av->findStreamInfo(context, nullptr) >= 0 && context->duration != AV_NOPTS_VALUE && context->duration > 0)
         seconds = double(context->duration) / AV_TIME_BASE;
-    avformat_close_input(&context);
+    av->closeInput(&context);
     return seconds;
 }

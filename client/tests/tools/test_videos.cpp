@@ -1,4 +1,4 @@
-#include "support/test_videos.h"
+#include "tools/test_videos.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -590,9 +590,12 @@ TEST(ElevatorInfoStep, Screenshots)
         step->manager()->goToElevator(2);
         fillShownForm(step->manager(), QStringLiteral("450.5"));
         step->manager()->currentForm()->warrantyBox()->click();
+        // the second elevator's form takes the page once the switch is drawn
+        const QStringList sections = {"Temel Bilgiler", "Teknik Özellikler", "Ücret ve Garanti", "Sözleşme Süresi"};
+        uitest::waitUntil([&] { return bool(picture::shows(step, sections)); });
+        EXPECT_TRUE(picture::shows(step, sections));
         const QImage shot = picture::drawn(host);
         EXPECT_TRUE(picture::notBlank(shot));
-        EXPECT_TRUE(picture::shows(step, {"Temel Bilgiler", "Teknik Özellikler", "Ücret ve Garanti", "Sözleşme Süresi"}));
         shot.save(shotPath(QStringLiteral("elevator_info_step_%1.png").arg(name)));
     }
     SignatureScreen signing;

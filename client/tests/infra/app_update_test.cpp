@@ -1,11 +1,11 @@
 #include "infra/update_fixture.h"
 
 #include "services/canned_http_server.h"
+#include "support/refusing_port.h"
 
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -257,10 +257,9 @@ TEST(AppUpdateInstall, BlockedDownloadsAreToldApartFromOrdinaryFailures)
 {
     CannedHttpServer empty;
     empty.reply(200, "application/octet-stream", "");
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(closed.serverPort());
-    closed.close();
+    const test::RefusingPort closed;
+    ASSERT_TRUE(closed.isHeld());
+    const QString refusedUrl = closed.url(QStringLiteral("/setup.exe"));
 
     const struct Case {
         const char* name;

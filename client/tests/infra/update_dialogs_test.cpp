@@ -2,6 +2,7 @@
 
 #include "components/snack_bar.h"
 #include "screens/update/app_update_helper.h"
+#include "support/refusing_port.h"
 
 #include <gtest/gtest.h>
 
@@ -234,10 +235,9 @@ TEST(UpdateDialogs, AnUpdateWithoutAPublishedDigestSaysSoInBothChecksAndDownload
 TEST(UpdateDialogs, ABlockedDownloadOffersTheBrowser)
 {
     DialogFixture f;
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/QorinAsansorSetup.exe").arg(closed.serverPort());
-    closed.close();
+    const test::RefusingPort closed;
+    ASSERT_TRUE(closed.isHeld());
+    const QString url = closed.url(QStringLiteral("/QorinAsansorSetup.exe"));
     f.setting("app_latest_version_windows",
               QJsonDocument(QJsonObject{{"version", "1.3.0"}, {"build", 1}, {"download_url", url}, {"sha256", QString(64, 'a')}})
                   .toJson());

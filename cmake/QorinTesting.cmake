@@ -11,9 +11,14 @@ set(QORIN_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run (heavy te
 set(QORIN_TEST_PG_DIR ${PROJECT_BINARY_DIR}/test-pg)
 
 function(qorin_add_test_executable)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${QORIN_TEST_TIMEOUT})
+  endif()
+  # ctest starts the costliest tests first; without a measured cost (a fresh
+  # build folder) it goes by this one, so long tests do not end a run alone
+  if(NOT T_COST)
+    set(T_COST 0)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_compile_options(${T_NAME} PRIVATE -Winvalid-pch)
@@ -35,6 +40,7 @@ function(qorin_add_test_executable)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${T_TIMEOUT}
+      COST ${T_COST}
       FIXTURES_REQUIRED qorin_pg
       # One variable only: gtest_discover_tests flattens lists. The client test
       # main sets QORIN_SOURCE_DIR, QORIN_BUILD_DIR and QORIN_TEST_PG_DIR themselves.

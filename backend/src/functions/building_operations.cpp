@@ -424,16 +424,7 @@ QJsonObject createBlock(FunctionCall& call)
 // The building ids of data["buildingIds"]; at most `limit` (0: any number).
 QStringList buildingIdList(const QJsonObject& data, int limit)
 {
-    const QJsonArray ids = requiredList(data, "buildingIds");
-    if (limit > 0 && ids.size() > limit)
-        refuse(QStringLiteral("At most %1 building ids per request").arg(limit));
-    QStringList list;
-    for (const QJsonValue& id : ids) {
-        if (!id.isString() || !isUuid(id.toString()))
-            refuse(QStringLiteral("buildingIds must hold building ids"));
-        list.append(id.toString().toLower());
-    }
-    return list;
+    return requiredUuidList(data, "buildingIds", QStringLiteral("building"), limit);
 }
 
 // Lira as the firm's documents write it: "₺1.250,50".

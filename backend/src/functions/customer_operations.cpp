@@ -577,23 +577,45 @@ QJsonObject getActiveCustomers(FunctionCall& call)
     return customerList(call, " AND p.is_active AND p.status = 'active'");
 }
 
-// The customer's profile (null when unknown) and buildings, each with its manager.
+// The buildings of customer $1 (those he manages and those his profile lists),
+// each with its manager, as a JSON list.
+const QByteArray kCustomerBuildingsJson =
+    "coalesce((SELECT jsonb_agg(to_jsonb(b) || jsonb_build_object('manager', CASE WHEN m.id IS NULL THEN NULL ELSE "
+    "jsonb_build_object('id', m.id, 'name', m.name, 'email', m.email, 'phone', m.phone, "
+    "'identityNumber', m.identity_number, 'customerCode', m.customer_code) END) ORDER BY b.name, b.id) "
+    "FROM public.buildings b LEFT JOIN public.profiles m ON m.id = b.manager_id "
+    "WHERE b.manager_id = $1::uuid OR b.id::text IN "
+    "(SELECT unnest(cp.building_ids) FROM public.profiles cp WHERE cp.id = $1::uuid)), '[]'::jsonb)";
+
+constexpr int kMostCustomersAtOnce = 2000;
+
+// The buildings of many customers in one answer: {id: [buildings]} under
+// buildingsByCustomer, so a list of customers is completed in one request.
+QJsonObject getBuildingsOfCustomers(FunctionCall& call)
+{
+    const QStringList list = requiredUuidList(call.data, "customerIds", QStringLiteral("customer"), kMostCustomersAtOnce);
+    QByteArray perCustomer = kCustomerBuildingsJson;
+    perCustomer.replace("$1::uuid", "asked.id");
+    const QJsonValue byCustomer =
+        jsonAsCaller(call,
+                     "SELECT coalesce(jsonb_object_agg(asked.id, " + perCustomer + "), '{}'::jsonb)::text "
+                     "FROM (SELECT DISTINCT unnest($1::uuid[]) AS id) asked",
+                     {"{" + list.join(QLatin1Char(',')).toUtf8() + "}"});
+    return success({{"buildingsByCustomer", byCustomer}});
+}
+
+// The customer's profile (null when unknown) and buildings, each with its
+// manager; with customerIds in place of customerId, the buildings of each.
 QJsonObject getCustomerBuildings(FunctionCall& call)
 {
+    if (call.data.contains(QLatin1String("customerIds")) && !call.data.contains(QLatin1String("customerId")))
+        return getBuildingsOfCustomers(call);
     const QString customerId = requiredUuid(call.data, "customerId");
     const QJsonValue profile = jsonAsCaller(
         call, "SELECT to_jsonb(p)::text FROM public.profiles p WHERE p.id = $1::uuid AND p.role = 'buildingManager'",
         {customerId.toUtf8()});
-    const QJsonValue buildings = jsonAsCaller(
-        call,
-        "SELECT coalesce(jsonb_agg(to_jsonb(b) || jsonb_build_object('manager', CASE WHEN m.id IS NULL THEN NULL ELSE "
-        "jsonb_build_object('id', m.id, 'name', m.name, 'email', m.email, 'phone', m.phone, "
-        "'identityNumber', m.identity_number, 'customerCode', m.customer_code) END) ORDER BY b.name, b.id), "
-        "'[]'::jsonb)::text "
-        "FROM public.buildings b LEFT JOIN public.profiles m ON m.id = b.manager_id "
-        "WHERE b.manager_id = $1::uuid OR b.id::text IN "
-        "(SELECT unnest(cp.building_ids) FROM public.profiles cp WHERE cp.id = $1::uuid)",
-        {customerId.toUtf8()});
+    const QJsonValue buildings =
+        jsonAsCaller(call, "SELECT " + kCustomerBuildingsJson + "::text", {customerId.toUtf8()});
     return success({{"profile", profile}, {"buildings", buildings}});
 }
 

@@ -58,6 +58,20 @@ QString requiredText(const QJsonObject& data, const char* key)
     return *text;
 }
 
+QStringList requiredUuidList(const QJsonObject& data, const char* key, const QString& what, int limit)
+{
+    const QJsonArray ids = requiredList(data, key);
+    if (limit > 0 && ids.size() > limit)
+        refuse(QStringLiteral("At most %1 %2 ids per request").arg(limit).arg(what));
+    QStringList list;
+    for (const QJsonValue& id : ids) {
+        if (!id.isString() || !isUuid(id.toString()))
+            refuse(QStringLiteral("%1 must hold %2 ids").arg(QLatin1String(key), what));
+        list.append(id.toString().toLower());
+    }
+    return list;
+}
+
 bool isUuid(const QString& text)
 {
     return !QUuid::fromString(text).isNull();

@@ -31,6 +31,10 @@ std::optional<QString> optionalUuid(const QJsonObject& data, const char* key);
 bool requiredFlag(const QJsonObject& data, const char* key);
 double requiredNumber(const QJsonObject& data, const char* key);
 QJsonArray requiredList(const QJsonObject& data, const char* key);
+// A list of UUIDs (lower case) under key, at most limit of them (0: any
+// number); `what` names them in the refusals ("building": "At most 100
+// building ids per request", "buildingIds must hold building ids").
+QStringList requiredUuidList(const QJsonObject& data, const char* key, const QString& what, int limit);
 bool isUuid(const QString& text);
 
 std::optional<double> optionalNumber(const QJsonObject& data, const char* key);

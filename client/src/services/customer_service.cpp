@@ -108,6 +108,38 @@ QCoro::Task<QList<Building>> CustomerService::getCustomerBuildings(QString custo
                                              QStringLiteral("Müşteri binaları getirilirken bir hata oluştu"));
 }
 
+QCoro::Task<std::optional<QHash<QString, QList<Building>>>>
+CustomerService::getBuildingsOfCustomers(QStringList customerIds)
+{
+    using ByCustomer = QHash<QString, QList<Building>>;
+    try {
+        const QJsonObject body = EdgeReply::body(QStringLiteral("getCustomerBuildings"),
+                                                 {{"customerIds", QJsonArray::fromStringList(customerIds)}});
+        const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("customer-operations"), body);
+        const QJsonValue lists = reply.value(QStringLiteral("buildingsByCustomer"));
+        if (reply.contains("error") || !EdgeReply::succeeded(reply) || !lists.isObject())
+            co_return std::nullopt;
+        ByCustomer result;
+        const QJsonObject byId = lists.toObject();
+        for (auto it = byId.begin(); it != byId.end(); ++it) {
+            if (!it.value().isArray())
+                throw AppException(QStringLiteral("buildingsByCustomer holds a value that is not a list"));
+            QList<Building> buildings;
+            for (const QJsonValue& item : it.value().toArray()) {
+                if (!item.isObject())
+                    throw AppException(QStringLiteral("An element of buildings is not an object"));
+                buildings.append(Building::fromJson(item.toObject()));
+            }
+            m_cache.set(QStringLiteral("customer_buildings_") + it.key(), buildings, kEntryLifetime);
+            result.insert(it.key(), buildings);
+        }
+        co_return result;
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("CustomerService - Error getting customer buildings"), e);
+        throw MessageError(QStringLiteral("Müşteri binaları getirilirken bir hata oluştu"));
+    }
+}
+
 QCoro::Task<QList<Issue>> CustomerService::getCustomerIssueHistory(QString customerId)
 {
     co_return co_await historyRead<Issue>(customerId, QStringLiteral("customer_issues_"),

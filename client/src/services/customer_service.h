@@ -8,6 +8,7 @@
 #include "utils/broadcast_channel.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -34,6 +35,10 @@ public:
     QCoro::Task<QList<Customer>> getActiveCustomers();
     QCoro::Task<Customer> getCustomer(QString customerId) override;
     QCoro::Task<QList<Building>> getCustomerBuildings(QString customerId);
+    // The buildings of many customers in one request, by customer id, each
+    // list also kept as getCustomerBuildings keeps it; none when the backend
+    // answers without them (then ask getCustomerBuildings one by one).
+    QCoro::Task<std::optional<QHash<QString, QList<Building>>>> getBuildingsOfCustomers(QStringList customerIds);
     QCoro::Task<QList<Issue>> getCustomerIssueHistory(QString customerId);
     QCoro::Task<QList<Maintenance>> getCustomerMaintenanceHistory(QString customerId);
     // The building's manager, or none (also when the lookup fails).

@@ -2,6 +2,7 @@
 
 #include "assets/realtime_fakes.h"
 #include "services/cache/data_cache_service.h"
+#include "utils/uuid.h"
 #include "services/customer_service.h"
 #include "services/session_expiry_handler.h"
 #include "services/session_manager_service.h"
@@ -568,6 +569,29 @@ TEST_F(CustomersTest, BuildingsAndHistoriesOfACustomerAreReadEachTime)
                         {{"success", true}, {"issues", QJsonArray{QJsonObject{{"id", 5}}}}});
     EXPECT_EQ(failureOf(facade.getCustomerIssueHistory(customer.id)), "Müşteri arıza geçmişi getirilirken bir hata oluştu");
     EXPECT_TRUE(log.contains("[ERROR] CustomerService - Error getting issue history"));
+}
+
+TEST_F(CustomersTest, TheBuildingsOfManyCustomersComeInOneRequest)
+{
+    signIn(manager);
+    const QString unknown = Uuid::v4();
+    const auto found = test::waitFor(facade.getBuildingsOfCustomers({customer.id, unknown}));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->value(customer.id).size(), 1);
+    EXPECT_EQ(found->value(customer.id).first().name, "Gül Apartmanı");
+    EXPECT_EQ(found->value(customer.id).first().manager->fullName, "Ayşe Yılmaz");
+    EXPECT_TRUE(found->contains(unknown) && found->value(unknown).isEmpty());
+    EXPECT_EQ(calls("getCustomerBuildings"), 1);
+    // kept as the one-customer read keeps them
+    EXPECT_TRUE(cache.contains("customer_buildings_" + customer.id));
+
+    // a backend that answers only for one customer: none, so the caller asks one by one
+    server.answerAction("customer-operations", "getCustomerBuildings", {{"success", true}, {"buildings", QJsonArray{}}});
+    EXPECT_EQ(test::waitFor(facade.getBuildingsOfCustomers({customer.id})), std::nullopt);
+    server.restoreFunction("customer-operations");
+    // an id that is none is refused, and the refusal is no list
+    EXPECT_EQ(test::waitFor(facade.getBuildingsOfCustomers({QStringLiteral("'; DROP TABLE buildings; --")})),
+              std::nullopt);
 }
 
 TEST_F(CustomersTest, TheManagerOfABuilding)

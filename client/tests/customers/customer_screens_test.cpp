@@ -186,8 +186,12 @@ TEST(CustomerListScreen, EveryCustomerThatCameWithoutBuildingsGetsThem)
         c.buildings.clear();
     const int asked = w.b.calls("customer-operations", "getCustomerBuildings");
     test::waitFor(screen->hydrateCustomerJoins(bare));
-    EXPECT_EQ(w.b.calls("customer-operations", "getCustomerBuildings") - asked, bare.size());
+    // all of them in one request
+    EXPECT_EQ(w.b.calls("customer-operations", "getCustomerBuildings") - asked, 1);
     for (const Customer& c : screen->customers()) {
+        EXPECT_EQ(c.buildings.size(),
+                  w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + c.id.toUtf8() + "'"))
+            << c.fullName.toStdString();
         if (c.fullName.startsWith("Toplu"))
             EXPECT_EQ(c.buildings.size(), 1) << c.fullName.toStdString();
     }

@@ -488,7 +488,9 @@ QCoro::Task<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> custo
 {
     if (m_isHydrating || !m_service)
         co_return;
-    // Every customer that came without buildings gets them, one after the other.
+    // Every customer that came without buildings gets them: in one request
+    // per 2,000 customers, or one after the other where the backend answers
+    // only for one customer at a time.
     QList<Customer> missing;
     for (const Customer& c : std::as_const(customers))
         if (c.buildings.isEmpty())
@@ -498,7 +500,42 @@ QCoro::Task<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> custo
     QPointer<CustomerListScreen> self(this);
     m_isHydrating = true;
     QList<Customer> completed;
-    for (const Customer& c : std::as_const(missing)) {
+    QList<Customer> oneByOne;
+    constexpr qsizetype kAtOnce = 2000;
+    for (qsizetype start = 0; start < missing.size(); start += kAtOnce) {
+        const QList<Customer> part = missing.mid(start, kAtOnce);
+        QStringList ids;
+        for (const Customer& c : part)
+            ids.append(c.id);
+        std::optional<QHash<QString, QList<Building>>> found;
+        QString failure;
+        try {
+            found = co_await m_service->getBuildingsOfCustomers(ids);
+        } catch (...) {
+            failure = Logger::errorText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (!failure.isEmpty()) {
+            for (const Customer& c : part)
+                Logger::warning(
+                    QStringLiteral("CustomerListScreen: Failed to hydrate buildings for %1: %2").arg(c.id, failure));
+            continue;
+        }
+        if (!found) {
+            oneByOne.append(part);
+            continue;
+        }
+        for (const Customer& c : part) {
+            const QList<Building> buildings = found->value(c.id);
+            if (!buildings.isEmpty()) {
+                Customer copy = c;
+                copy.buildings = buildings;
+                completed.append(copy);
+            }
+        }
+    }
+    for (const Customer& c : std::as_const(oneByOne)) {
         try {
             const QList<Building> buildings = co_await m_service->getCustomerBuildings(c.id);
             if (!self)

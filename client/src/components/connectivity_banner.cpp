@@ -3,6 +3,7 @@
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 #include "utils/logger.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -71,7 +72,7 @@ QWidget* ConnectivityBanner::makeCard(bool warning, const Options& options)
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
                             .arg(card->objectName(), AppColors::css(fill)));
     if (warning) {
-        auto* shadow = new QGraphicsDropShadowEffect(card);
+        auto* shadow = new ShadowEffect(card);
         shadow->setBlurRadius(16);
         shadow->setOffset(0, 4);
         shadow->setColor(AppColors::withOpacity(AppColors::black, 25));

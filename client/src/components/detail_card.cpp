@@ -4,6 +4,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ DetailCard::DetailCard(const QString& title, const QString& icon, QWidget* paren
 {
     setObjectName(QStringLiteral("detailCard"));
     setStyleSheet(QStringLiteral("#detailCard { background: white; border-radius: 12px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new ShadowEffect(this);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 2);
     shadow->setColor(AppColors::shadowColor);

@@ -3,6 +3,7 @@
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ DesktopPageHeader::DesktopPageHeader(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#desktopPageHeader { background: %1; }").arg(AppColors::css(AppColors::primary)));
     setFixedHeight(height);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new ShadowEffect(this);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 1);
     shadow->setColor(AppColors::withOpacity(AppColors::black, 20));

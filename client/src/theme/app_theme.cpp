@@ -4,6 +4,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_spacing.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -133,7 +134,7 @@ void install(QApplication& app, const QString& fontFolder)
 
 void applyShadow(QWidget* widget, int elevation)
 {
-    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    auto* shadow = new ShadowEffect(widget);
     shadow->setBlurRadius(6.0 * elevation);
     shadow->setOffset(0, elevation);
     shadow->setColor(AppColors::withOpacity(AppColors::black, 12));

@@ -8,6 +8,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 #include "utils/logger.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -76,7 +77,7 @@ ExpandableBuildingCard::ExpandableBuildingCard(Building building, Texts texts,
     setObjectName(QStringLiteral("expandableBuildingCard"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableBuildingCard { background: white; border-radius: 12px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new ShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 40));
     shadow->setOffset(0, 1);
     shadow->setBlurRadius(6);

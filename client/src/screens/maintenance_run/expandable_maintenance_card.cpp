@@ -13,6 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 #include "utils/logger.h"
 
 #include <QEasingCurve>
@@ -70,7 +71,7 @@ ExpandableMaintenanceCard::ExpandableMaintenanceCard(ExpandableMaintenanceCardEn
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
         "#expandableMaintenanceCard { background: white; border-radius: 12px; border: 1px solid #EEEEEE; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new ShadowEffect(this);
     shadow->setOffset(0, 1);
     shadow->setColor(QColor(0, 0, 0, 40));
     setGraphicsEffect(shadow);

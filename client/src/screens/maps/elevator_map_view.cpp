@@ -10,6 +10,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -33,7 +34,7 @@ QFrame* mapViewCard(int radius = 12)
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("mapViewCard"));
     card->setStyleSheet(QStringLiteral("QFrame#mapViewCard { background: white; border-radius: %1px; }").arg(radius));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
+    auto* shadow = new ShadowEffect(card);
     shadow->setBlurRadius(14);
     shadow->setOffset(0, 2);
     shadow->setColor(QColor(0, 0, 0, 45));

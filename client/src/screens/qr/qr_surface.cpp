@@ -1,6 +1,7 @@
 #include "screens/qr/qr_surface.h"
 
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ QFrame* qrCard(const QString& objectName, int radius, const QColor& border, bool
                             .arg(objectName, qrCss(border))
                             .arg(radius));
     if (shadow) {
-        auto* effect = new QGraphicsDropShadowEffect(card);
+        auto* effect = new ShadowEffect(card);
         effect->setBlurRadius(18);
         effect->setOffset(0, 3);
         effect->setColor(QColor(0, 0, 0, 28));

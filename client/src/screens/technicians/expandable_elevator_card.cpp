@@ -9,6 +9,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "theme/shadow_effect.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
 
@@ -102,7 +103,7 @@ void ExpandableElevatorCard::build()
     const QColor label = labelColor(m_elevator.labelColor);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#expandableElevatorCard { background: white; border-radius: 16px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
+    auto* shadow = new ShadowEffect(this);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 3);
     shadow->setColor(QColor(0, 0, 0, 40));
@@ -124,7 +125,7 @@ void ExpandableElevatorCard::build()
     square->setAlignment(Qt::AlignCenter);
     square->setPixmap(AppIcons::pixmap(QStringLiteral("elevator"), Qt::white, 24));
     square->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(label.name()));
-    auto* glow = new QGraphicsDropShadowEffect(square);
+    auto* glow = new ShadowEffect(square);
     glow->setBlurRadius(10);
     glow->setOffset(0, 2);
     glow->setColor(QColor(label.red(), label.green(), label.blue(), 90));

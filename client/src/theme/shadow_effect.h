@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QGraphicsDropShadowEffect>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+// A drop shadow that blurs the widget's outline once per size and colour,
+// then paints the widget itself directly: the plain effect copies the widget
+// and all it holds off screen and blurs that copy on every repaint. The
+// shadow follows the widget's outline (its opaque pixels), which is what
+// cards and bars keep while their contents change.
+class ShadowEffect : public QGraphicsDropShadowEffect {
+public:
+    explicit ShadowEffect(QObject* parent = nullptr);
+
+protected:
+    void draw(QPainter* painter) override;
+    void sourceChanged(ChangeFlags flags) override;
+
+private:
+    void renderShadow(const QPixmap& source, const QPoint& at);
+
+    QImage m_shadow;       // the tinted blur, as the plain effect draws it
+    QPoint m_shadowAt;     // where it goes, from the source's device rectangle
+    QSize m_forSize;       // the source's device size it was made for
+    qreal m_forRatio = 0;
+};

@@ -1,6 +1,7 @@
 #include "services/maintenance_service.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/facade_failure.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -120,10 +121,16 @@ QCoro::Task<int> MaintenanceService::getPendingMaintenanceCount()
 {
     std::exception_ptr failure;
     try {
-        const QList<Maintenance> all = co_await m_maintenances.getMaintenances();
+        // Every maintenance's status only: the count reads them as the records do,
+        // without a firm's year of full rows.
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select(QStringLiteral("status"));
+        const QJsonArray rows = co_await query.rows();
         int count = 0;
-        for (const Maintenance& m : all)
-            count += m.status == MaintenanceStatus::PENDING || m.status == MaintenanceStatus::ASSIGNED ? 1 : 0;
+        for (const QJsonValue& row : rows) {
+            const MaintenanceStatus status = maintenanceStatusFromString(row.toObject().value(QLatin1String("status")).toString());
+            count += status == MaintenanceStatus::PENDING || status == MaintenanceStatus::ASSIGNED ? 1 : 0;
+        }
         Logger::info(QStringLiteral("MaintenanceService - Pending maintenance count: %1").arg(count));
         co_return count;
     } catch (...) {

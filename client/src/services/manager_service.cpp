@@ -18,6 +18,8 @@
 #include "utils/json_utils.h"
 #include "utils/logger.h"
 
+#include <QCoroTimer>
+
 namespace {
 
 // The first row's count of a count selection; 0 without one.
@@ -95,7 +97,30 @@ QCoro::Task<QJsonObject> ManagerService::getDashboardStatsLightweight()
 {
     if (const auto cached = m_sources.cache.get<QJsonObject>(kStatsKey))
         co_return *cached;
-    co_return co_await computeStats();
+    // the home and the background refresher ask at once at start: one computation
+    const std::weak_ptr<int> alive = m_alive;
+    while (m_computingStats) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (alive.expired())
+            co_return failureStats();
+        if (!m_computingStats) {
+            if (const auto cached = m_sources.cache.get<QJsonObject>(kStatsKey))
+                co_return *cached;
+        }
+    }
+    m_computingStats = true;
+    QJsonObject stats;
+    std::exception_ptr failure;
+    try {
+        stats = co_await computeStats();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired())
+        m_computingStats = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return stats;
 }
 
 QCoro::Task<QJsonObject> ManagerService::computeStats()
@@ -134,8 +159,52 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
     qint64 redOrYellow = 0;
     for (const Elevator& e : elevators)
         redOrYellow += (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow) ? 1 : 0;
+    // the further reads run at once too; each is awaited where the figures need it
+    BackendClient& db = m_sources.client;
+    QCoro::Task<QList<Contract>> contractsRead = m_sources.contracts.getContracts();
+    QCoro::Task<QJsonObject> periodicRead = m_sources.periodic.getCurrentMonthPeriodicMaintenanceStats();
+    QCoro::Task<EntityStatusCounts> deactivatedRead =
+        m_sources.entityStatus.getMonthlyDeactivationStats(now.date().year(), now.date().month());
+    QCoro::Task<QJsonArray> completedRead = db.from(QStringLiteral("maintenances"))
+                                                .select(QStringLiteral("count"))
+                                                .eq(QStringLiteral("status"), QStringLiteral("completed"))
+                                                .gte(QStringLiteral("updated_at"), startText)
+                                                .lt(QStringLiteral("updated_at"), nowText)
+                                                .rows();
+    QCoro::Task<QJsonArray> reportedRead = db.from(QStringLiteral("issues"))
+                                               .select(QStringLiteral("count"))
+                                               .gte(QStringLiteral("reported_at"), startText)
+                                               .lt(QStringLiteral("reported_at"), nowText)
+                                               .rows();
+    QCoro::Task<QJsonArray> resolvedRead = db.from(QStringLiteral("issues"))
+                                               .select(QStringLiteral("count"))
+                                               .eq(QStringLiteral("status"), QStringLiteral("resolved"))
+                                               .gte(QStringLiteral("updated_at"), startText)
+                                               .lt(QStringLiteral("updated_at"), nowText)
+                                               .rows();
+    QCoro::Task<QJsonArray> warrantyRead =
+        db.from(QStringLiteral("elevators"))
+            .select(QStringLiteral("count"))
+            .eq(QStringLiteral("has_warranty"), true)
+            .gte(QStringLiteral("warranty_end_date"), nowText.section(QLatin1Char('T'), 0, 0))
+            .lte(QStringLiteral("warranty_end_date"),
+                 DateTimeUtils::toIso(now.addSecs(2'592'000)).section(QLatin1Char('T'), 0, 0))
+            .rows();
+    QCoro::Task<QJsonArray> newBuildingsRead = db.from(QStringLiteral("buildings"))
+                                                   .select(QStringLiteral("count"))
+                                                   .gte(QStringLiteral("created_at"), startText)
+                                                   .lt(QStringLiteral("created_at"), nowText)
+                                                   .rows();
+    QCoro::Task<QJsonArray> lengthsRead = db.from(QStringLiteral("maintenances"))
+                                              .select(QStringLiteral("start_time, end_time"))
+                                              .eq(QStringLiteral("status"), QStringLiteral("completed"))
+                                              .isNotNull(QStringLiteral("start_time"))
+                                              .isNotNull(QStringLiteral("end_time"))
+                                              .gte(QStringLiteral("updated_at"), startText)
+                                              .lt(QStringLiteral("updated_at"), nowText)
+                                              .rows();
     try {
-        const QList<Contract> contracts = co_await m_sources.contracts.getContracts();
+        const QList<Contract> contracts = co_await std::move(contractsRead);
         for (const Contract& contract : contracts) {
             if (contract.createdAt > monthStart && contract.createdAt < now)
                 ++opened;
@@ -144,7 +213,7 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
                 ++upcoming;
         }
 
-        const QJsonObject periodic = co_await m_sources.periodic.getCurrentMonthPeriodicMaintenanceStats();
+        const QJsonObject periodic = co_await std::move(periodicRead);
         const QJsonValue due = periodic.value(QLatin1String("totalElevators"));
         const QJsonValue done = periodic.value(QLatin1String("completedMaintenances"));
         if (Json::isInteger(due) && Json::isInteger(done))
@@ -152,49 +221,16 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         else
             periodicChecks = (co_await m_sources.periodic.getActiveConfigurationsCount()) - redOrYellow;
 
-        const EntityStatusCounts deactivated =
-            co_await m_sources.entityStatus.getMonthlyDeactivationStats(now.date().year(), now.date().month());
+        const EntityStatusCounts deactivated = co_await std::move(deactivatedRead);
         closed = deactivated.value(QStringLiteral("building"), 0);
 
-        BackendClient& db = m_sources.client;
-        completedThisMonth = dashboardCount(co_await db.from(QStringLiteral("maintenances"))
-                                                .select(QStringLiteral("count"))
-                                                .eq(QStringLiteral("status"), QStringLiteral("completed"))
-                                                .gte(QStringLiteral("updated_at"), startText)
-                                                .lt(QStringLiteral("updated_at"), nowText)
-                                                .rows());
-        reportedThisMonth = dashboardCount(co_await db.from(QStringLiteral("issues"))
-                                               .select(QStringLiteral("count"))
-                                               .gte(QStringLiteral("reported_at"), startText)
-                                               .lt(QStringLiteral("reported_at"), nowText)
-                                               .rows());
-        resolvedThisMonth = dashboardCount(co_await db.from(QStringLiteral("issues"))
-                                               .select(QStringLiteral("count"))
-                                               .eq(QStringLiteral("status"), QStringLiteral("resolved"))
-                                               .gte(QStringLiteral("updated_at"), startText)
-                                               .lt(QStringLiteral("updated_at"), nowText)
-                                               .rows());
-        warranty = dashboardCount(co_await db.from(QStringLiteral("elevators"))
-                                      .select(QStringLiteral("count"))
-                                      .eq(QStringLiteral("has_warranty"), true)
-                                      .gte(QStringLiteral("warranty_end_date"), nowText.section(QLatin1Char('T'), 0, 0))
-                                      .lte(QStringLiteral("warranty_end_date"),
-                                           DateTimeUtils::toIso(now.addSecs(2'592'000)).section(QLatin1Char('T'), 0, 0))
-                                      .rows());
-        newBuildings = dashboardCount(co_await db.from(QStringLiteral("buildings"))
-                                          .select(QStringLiteral("count"))
-                                          .gte(QStringLiteral("created_at"), startText)
-                                          .lt(QStringLiteral("created_at"), nowText)
-                                          .rows());
+        completedThisMonth = dashboardCount(co_await std::move(completedRead));
+        reportedThisMonth = dashboardCount(co_await std::move(reportedRead));
+        resolvedThisMonth = dashboardCount(co_await std::move(resolvedRead));
+        warranty = dashboardCount(co_await std::move(warrantyRead));
+        newBuildings = dashboardCount(co_await std::move(newBuildingsRead));
 
-        const QJsonArray lengths = co_await db.from(QStringLiteral("maintenances"))
-                                       .select(QStringLiteral("start_time, end_time"))
-                                       .eq(QStringLiteral("status"), QStringLiteral("completed"))
-                                       .isNotNull(QStringLiteral("start_time"))
-                                       .isNotNull(QStringLiteral("end_time"))
-                                       .gte(QStringLiteral("updated_at"), startText)
-                                       .lt(QStringLiteral("updated_at"), nowText)
-                                       .rows();
+        const QJsonArray lengths = co_await std::move(lengthsRead);
         double hours = 0;
         int used = 0;
         for (const QJsonValue& row : lengths) {

@@ -74,4 +74,6 @@ private:
     std::unique_ptr<CustomerService> m_customers;
     std::unique_ptr<IssueService> m_issues;
     std::function<QDateTime()> m_clock;
+    bool m_computingStats = false;  // a second caller meanwhile waits for its figures
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // a waiting caller checks it after each pause
 };

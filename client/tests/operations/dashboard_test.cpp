@@ -131,6 +131,19 @@ TEST_F(DashboardTest, TheFiguresOfTheMonthInOneObjectKeptForFiveMinutes)
     EXPECT_TRUE(calls.paths().isEmpty()) << calls.paths().join('\n').toStdString();
 }
 
+TEST_F(DashboardTest, TwoAsksAtOnceShareOneComputation)
+{
+    // the home and the background refresher ask together at start
+    QCoro::Task<QJsonObject> first = dashboard.getDashboardStatsLightweight();
+    QCoro::Task<QJsonObject> second = dashboard.getDashboardStatsLightweight();
+    const QJsonObject a = test::waitFor(std::move(first));
+    const QJsonObject b = test::waitFor(std::move(second));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a["activeElevators"], 2);
+    // one read of the maintenances' states, the pending count's
+    EXPECT_EQ(calls.count("/rest/v1/maintenances?select=status"), 1) << calls.paths().join('\n').toStdString();
+}
+
 TEST_F(DashboardTest, AFailedBaseReadGivesTheFailureObjectAndIsNotKept)
 {
     server.faults().failAction("maintenance-operations", "*");

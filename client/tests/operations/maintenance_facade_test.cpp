@@ -182,7 +182,12 @@ TEST_F(MaintenanceFacadeTest, CountsAndPassThroughReads)
     insertMaintenance(green, {{"status", "assigned"}, {"technician_id", technician.id}});
     insertMaintenance(green, {{"status", "completed"}});
     EXPECT_EQ(test::waitFor(facade->getPendingMaintenanceCount()), 2);
-    EXPECT_EQ(test::waitFor(facade->getMaintenancesByElevator(green)).size(), 3);
+    // states read as the records read them: any case, and an unknown one is pending
+    insertMaintenance(green, {{"status", "Completed"}});
+    insertMaintenance(green, {{"status", "ASSIGNED"}});
+    insertMaintenance(green, {{"status", "ertelendi"}});
+    EXPECT_EQ(test::waitFor(facade->getPendingMaintenanceCount()), 4);
+    EXPECT_EQ(test::waitFor(facade->getMaintenancesByElevator(green)).size(), 6);
     EXPECT_EQ(test::waitFor(facade->getPendingMaintenancesForTechnician(technician.id)).size(), 1);
     EXPECT_EQ(errorOf([&] { test::waitFor(facade->getMaintenance(Uuid::v4())); }),
               "Bakım getirilirken bir hata oluştu");

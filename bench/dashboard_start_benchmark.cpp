@@ -24,6 +24,7 @@
 #include "services/core/service_locator.h"
 
 #include "demo_accounts.h"
+#include "program_child.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,34 +74,7 @@ int bareWindow(int argc, char** argv)
     return app.exec();
 }
 
-// The program as main starts it, with its environment file in `folder`.
-struct RunningProgram {
-    std::unique_ptr<ProgramWindow> window;
-    std::unique_ptr<StartupSequence> startup;
-
-    explicit RunningProgram(const QString& folder)
-    {
-        installDesktopPlatform();
-        window = std::make_unique<ProgramWindow>();
-        StartupOptions options = StartupOptions::defaults();
-        options.programFolder = folder;
-        options.workingFolder = folder;
-        options.makeRootView = [](ServiceLocator& registry) -> QWidget* {
-            ElevatorAppOptions root;
-            root.form = AppForm::desktop;
-            root.updateChecks = false;
-            return new ElevatorApp(registry, std::move(root));
-        };
-        startup = std::make_unique<StartupSequence>(*window, options);
-        [[maybe_unused]] auto running = startup->run();
-    }
-    ~RunningProgram()
-    {
-        window.reset();
-        ServiceLocator::instance().reset();
-        BackendClient::resetShared();
-    }
-};
+using bench::RunningProgram;
 
 ManagerHomeScreen* shownHome()
 {
@@ -113,9 +87,7 @@ ManagerHomeScreen* shownHome()
 int dashboard(int argc, char** argv, const QString& folder)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Qorin"));
-    QApplication::setApplicationName(QStringLiteral("qorin-asansor"));
-    AppForms::setCurrent(AppForm::desktop);
+    bench::nameApplication(AppForm::desktop);
     RunningProgram program(folder);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&poll] {
@@ -135,27 +107,7 @@ int dashboard(int argc, char** argv, const QString& folder)
 // Signs the manager in once and remembers the session on this "device".
 int prepare(int argc, char** argv, const QString& folder, const QString& phone, const QString& password)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Qorin"));
-    QApplication::setApplicationName(QStringLiteral("qorin-asansor"));
-    Preferences::instance().setBool(QStringLiteral("has_seen_onboarding"), true);
-    Preferences::instance().setBool(QStringLiteral("is_app_installed"), false);
-    RunningProgram program(folder);
-    int code = 1;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        ElevatorApp* root = ElevatorApp::instance();
-        if (!root)
-            return;
-        poll.stop();
-        QCoro::connect(root->authProvider().loginWithPhone(phone, password, true), &app, [&code](bool ok) {
-            code = ok ? 0 : 1;
-            QTimer::singleShot(2000, qApp, &QCoreApplication::quit);
-        });
-    });
-    poll.start(10);
-    app.exec();
-    return code;
+    return bench::signInOnce(argc, argv, folder, AppForm::desktop, phone, password);
 }
 
 // ------------------------------------------------------------- the driver
@@ -228,12 +180,7 @@ BENCHMARK(BM_ProcessStartToDashboardFigures)->UseManualTime()->Iterations(10)->U
 
 int main(int argc, char** argv)
 {
-    const QStringList args = [&] {
-        QStringList list;
-        for (int i = 0; i < argc; ++i)
-            list.append(QString::fromLocal8Bit(argv[i]));
-        return list;
-    }();
+    const QStringList args = bench::argumentList(argc, argv);
     if (args.value(1) == QLatin1String("--child-bare"))
         return bareWindow(argc, argv);
     if (args.value(1) == QLatin1String("--child-dashboard"))

@@ -13,6 +13,7 @@
 #include "e2e/e2e_flow.h"
 
 #include "demo_accounts.h"
+#include "resident_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,16 +77,7 @@ ProgramMemorySetup& setup()
     return s;
 }
 
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
+using bench::residentMiB;
 
 e2e::ProgramOptions programOptions()
 {

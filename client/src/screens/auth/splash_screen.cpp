@@ -67,6 +67,16 @@ StartTarget SplashScreen::homeFor(UserRole role, AppForm form)
 QCoro::Task<void> SplashScreen::checkFirstLaunch()
 {
     QPointer<SplashScreen> self(this);
+    {
+        // A remembered session signs in over the network: it begins now and
+        // is waited for where the splash asks for it, so its answer comes
+        // during the pause instead of after it.
+        Preferences& preferences = m_options.preferences ? *m_options.preferences : Preferences::instance();
+        const bool seenOnboarding =
+            preferences.getBool(QString::fromLatin1(RememberedSessionStore::onboardingSeenKey)).value_or(false);
+        if (seenOnboarding && m_options.auth && !m_options.auth->currentUser())
+            m_sessionCheck = m_options.auth->checkSavedSession();
+    }
     co_await Async::sleep(m_options.firstWait);
     if (!self)
         co_return;
@@ -114,7 +124,9 @@ QCoro::Task<void> SplashScreen::checkAuthenticationAndNavigate()
         try {
             // The sign-in that was started goes on after the limit; only the
             // answer is not waited for.
-            restored = co_await Async::withTimeout(auth->checkSavedSession(), m_options.sessionCheckLimit,
+            QCoro::Task<bool> check = m_sessionCheck ? std::move(*m_sessionCheck) : auth->checkSavedSession();
+            m_sessionCheck.reset();
+            restored = co_await Async::withTimeout(std::move(check), m_options.sessionCheckLimit,
                                                    QStringLiteral("Session check timed out"));
         } catch (const Async::TimeoutException&) {
             Logger::warning(QStringLiteral("SplashScreen - Session check timed out after %1s")

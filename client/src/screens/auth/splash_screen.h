@@ -80,4 +80,6 @@ private:
 
     Options m_options;
     std::optional<StartTarget> m_chosen;
+    // the remembered session's sign-in, begun while the splash waits
+    std::optional<QCoro::Task<bool>> m_sessionCheck;
 };

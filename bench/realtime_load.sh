@@ -7,6 +7,10 @@
 # write's start to each delivery. Stops by itself.
 #
 #   bench/realtime_load.sh [BUILD_DIR] [SECONDS] [SOCKETS] [WRITES_PER_SECOND]
+#
+# BUILD_DIR defaults to scripts/run's build-release; QORIN_NO_BUILD=1 runs the
+# binaries as they are; BACKEND_PROGRAM another backend (an older build, or
+# the unoptimised one of scripts/test, to compare).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,10 +22,12 @@ rate=${4:-20}
 for tool in wrk psql curl; do
   command -v "$tool" >/dev/null || { echo "realtime_load: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
 done
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend bench_realtime_load >/dev/null
 fi
-cmake --build "$build" --target qorin-backend bench_realtime_load >/dev/null
 
 work=$(mktemp -d /tmp/qorin-realtime-load.XXXXXX)
 chmod 755 "$work"

@@ -12,6 +12,7 @@
 
 class IssueService;
 class QObject;
+class ScreenHost;
 class QWidget;
 
 // What a builder gets: the screen's arguments as the body table names them,
@@ -29,6 +30,9 @@ struct ScreenBuild {
     // The contract form state made for this build (the import stepper),
     // owned by the built screen.
     QObject* contractForm = nullptr;
+    // The program's shared state holders and pages (layouts/screen_host.h);
+    // none in a frame without the program's root view.
+    ScreenHost* host = nullptr;
 };
 
 // Screen class name -> factory. The one table of the program's desktop

@@ -1,0 +1,486 @@
+#pragma once
+
+// Puts a ListModel (components/list_model.h) on a ListScreenView: builds the
+// views the screen asks for (the table, the card grid, the grouped table, the
+// small-screen list), the controls of its declared values (drop-downs of the
+// desktop filter card, the sort row with its direction button, the red
+// header's drop-downs), the grouping and column tools of the results panel,
+// and redraws them whenever the model asks. The scaffold's search field,
+// reset, view switch and scroll end reach the model through it.
+//
+//   m_views = new ListPresenter<Elevator>(m_model, m_list, {
+//       .id = [](const Elevator& e) { return e.id; },
+//       .open = [this](Elevator e) { openElevator(e); },
+//       .tableName = "elevatorTable",
+//       .gridName = "elevatorGrid", .grid = {.cardHeight = 260}, .gridPainter = paintCard,
+//       .groupedName = "elevatorGroups"}, this);
+//   m_views->bindSearch(m_search);
+//   m_list->setFilters({m_views->control(m_district), m_views->sortControl(m_sort, m_ascending, "sort", "Sıralama")});
+//   m_views->groupingTool("groupByDistrict", {.icon = "location_city", .tip = "İlçeye Göre Grupla"});
+//   m_views->columnsTool({});
+
+#include "components/card_grid.h"
+#include "components/data_table.h"
+#include "components/filter_widgets.h"
+#include "components/grouped_table.h"
+#include "components/list_model.h"
+#include "components/list_screen.h"
+#include "theme/app_colors.h"
+#include "theme/app_icons.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <functional>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+// How a tool button of the results panel looks, on and off.
+struct ListToolLook {
+    QString icon;
+    QString iconOn; // empty: icon
+    QString tip;
+    QString tipOn;  // empty: tip
+    QColor color = QColor::fromRgba(0xFF9E9E9E);
+    QColor colorOn = AppColors::primary;
+    // Shown only in the list view (not over the card grid).
+    bool listViewOnly = true;
+};
+
+template <typename Row>
+class ListPresenter : public QObject {
+public:
+    struct Options {
+        // The key of a row (cards keep their place when a list grows).
+        std::function<QString(const Row&)> id;
+        // A click on a row or a card, with a copy of the row (the next load
+        // replaces the model's rows).
+        std::function<void(Row)> open;
+        // A click on a cell whose column takes its own clicks.
+        std::function<void(Row, QString column)> cellClicked;
+        // Desktop views; an empty name: no such view.
+        QString tableName;
+        bool rowNumbers = true;
+        QString gridName;
+        CardGridView::Options grid;
+        CardGridView::CardPainter gridPainter;
+        QString groupedName;
+        // The small-screen list (with desktop = false).
+        QString mobileName;
+        CardGridView::Options mobile{.cardHeight = 118, .columns = 1, .wideColumns = 1};
+        CardGridView::CardPainter mobilePainter;
+        // The small-screen list grows by pages at its end (else it shows every row).
+        bool mobilePaged = false;
+        // Back to the top of the views when the paging starts again.
+        bool topOnFirstPage = false;
+        // The scaffold's action buttons (exports) wait for the load.
+        bool actionsWaitForLoad = true;
+        // The scaffold's reset button runs the model's reset.
+        bool wireReset = true;
+        // The sort direction button's tips.
+        QString ascendingTip = QStringLiteral("Artan Sıra");
+        QString descendingTip = QStringLiteral("Azalan Sıra");
+        // After each redraw (the screen's own views: an error page, a badge).
+        std::function<void()> afterRedraw;
+    };
+
+    ListPresenter(ListModel<Row>* model, ListScreenView* list, Options options, QObject* parent = nullptr)
+        : QObject(parent), m_model(model), m_list(list), m_options(std::move(options))
+    {
+        if (m_list->isDesktop())
+            buildDesktop();
+        else
+            buildMobile();
+        connect(m_model, &ListModelCore::redrawRequested, this, [this] { redraw(); });
+        connect(m_list, &ListScreenView::modeRequested, this,
+                [this](ListScreenView::Mode mode) { m_model->setListView(mode != ListScreenView::Mode::grid); });
+        connect(m_list, &ListScreenView::nearEnd, this, [this] {
+            m_model->flushRedraw();
+            const bool paged = m_list->isDesktop() ? m_model->mode() == ListScreenView::Mode::grid : m_options.mobilePaged;
+            if (paged)
+                m_model->showMore();
+        });
+        if (m_options.wireReset)
+            connect(m_list, &ListScreenView::resetRequested, this, [this] { m_model->reset(); });
+        connect(m_model, &ListModelCore::resetDone, this, [this] {
+            m_list->cancelPendingSearch();
+            m_list->setSearchText(QString());
+        });
+    }
+
+    ListModel<Row>* model() const { return m_model; }
+    ListScreenView* list() const { return m_list; }
+
+    // The scaffold's search field sets `search`; the field shows its value now
+    // (a restored search).
+    void bindSearch(ListValue<QString>* search)
+    {
+        m_search = search;
+        connect(m_list, &ListScreenView::searchChanged, this, [search](const QString& text) { search->set(text); });
+        m_list->setSearchText(search->value());
+    }
+
+    // ---- controls
+
+    // The desktop drop-down of a value, made once (named by the value's name).
+    QComboBox* box(ListAspect* aspect)
+    {
+        if (QComboBox* made = m_boxes.value(aspect->name()))
+            return made;
+        auto* b = new QComboBox;
+        b->setObjectName(aspect->name());
+        m_boxes.insert(aspect->name(), b);
+        m_boxAspects.insert(b, aspect);
+        connect(b, &QComboBox::activated, this, [aspect, b](int i) { aspect->setData(b->itemData(i)); });
+        fillBox(b, aspect);
+        return b;
+    }
+    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
+    // The labelled control of the desktop filter card.
+    ListFilterControl control(ListAspect* aspect)
+    {
+        return {aspect->options().icon, aspect->options().caption, box(aspect)};
+    }
+    // The sort drop-down with the direction button beside it.
+    ListFilterControl sortControl(ListAspect* sort, ListValue<bool>* ascending, const QString& icon = QStringLiteral("sort"),
+                                  const QString& caption = QStringLiteral("Sıralama"))
+    {
+        m_ascending = ascending;
+        m_direction = ListScreenView::panelToolButton(QStringLiteral("sortDirection"), QString());
+        connect(m_direction, &QToolButton::clicked, this, [ascending] { ascending->set(!ascending->value()); });
+        auto* row = new QWidget;
+        row->setCursor(Qt::PointingHandCursor);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(box(sort), 1);
+        line->addWidget(m_direction);
+        fillDirection();
+        return {icon, caption, row};
+    }
+    QToolButton* directionButton() const { return m_direction; }
+
+    // The small-screen drop-down of a value, made once.
+    CommonFilterDropdown* dropdown(ListAspect* aspect)
+    {
+        if (CommonFilterDropdown* made = m_dropdowns.value(aspect->name()))
+            return made;
+        auto* d = new CommonFilterDropdown({.value = aspect->data(), .hint = aspect->options().mobileHint,
+                                            .items = filterChoices(aspect->mobileChoices()),
+                                            .onChanged = [aspect](const QVariant& v) { aspect->setData(v); }});
+        d->setObjectName(aspect->name());
+        m_dropdowns.insert(aspect->name(), d);
+        m_dropdownAspects.insert(d, aspect);
+        return d;
+    }
+    CommonFilterDropdown* mobileDropdown(const QString& name) const { return m_dropdowns.value(name); }
+
+    // A grouping's toggle in the results panel heading.
+    QToolButton* groupingTool(const QString& key, ListToolLook look)
+    {
+        auto* b = ListScreenView::panelToolButton(key, look.tip);
+        connect(b, &QToolButton::clicked, this, [this, key] { m_model->toggleGrouping(key); });
+        m_list->addPanelTool(b);
+        m_tools.append({b, key, std::move(look)});
+        fillTools();
+        return b;
+    }
+    QToolButton* groupingButton(const QString& key) const
+    {
+        for (const Tool& t : m_tools)
+            if (t.grouping == key)
+                return t.button;
+        return nullptr;
+    }
+    // The column choice's button in the results panel heading.
+    QToolButton* columnsTool(ListToolLook look = {.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü")})
+    {
+        m_columnsButton = ListScreenView::panelToolButton(QStringLiteral("columnVisibility"), look.tip);
+        connect(m_columnsButton, &QToolButton::clicked, this, [this] { openColumnChooser(); });
+        m_list->addPanelTool(m_columnsButton);
+        m_tools.append({m_columnsButton, QString(), std::move(look)});
+        fillTools();
+        return m_columnsButton;
+    }
+    QToolButton* columnsButton() const { return m_columnsButton; }
+    // The column choice over `parent` (default: the scaffold); each toggle
+    // reaches the model.
+    ColumnChooserDialog* openColumnChooser(QWidget* parent = nullptr)
+    {
+        QList<TableColumn> specs;
+        for (const ListColumn<Row>& c : m_model->columns())
+            if (c.inTable)
+                specs.append(c.table);
+        QPointer<ListModel<Row>> model(m_model);
+        return ListScreenView::openColumnChooser(parent ? parent : m_list, specs, m_model->columnVisibility(),
+                                                 [model](const QVariantMap& shown) {
+                                                     if (model)
+                                                         model->setColumnVisibility(shown);
+                                                 });
+    }
+
+    // ---- views
+
+    RowTableModel<Row>* tableModel() const { return m_tableModel; }
+    DataTableView* tableView() const { return m_tableView; }
+    RowCardModel<Row>* gridModel() const { return m_gridModel; }
+    CardGridView* gridView() const { return m_gridView; }
+    GroupedTableView* groupedView() const { return m_grouped; }
+    RowCardModel<Row>* mobileModel() const { return m_mobileModel; }
+    CardGridView* mobileList() const { return m_mobileList; }
+    // The rows of each group shown by the grouped table.
+    const QList<QList<Row>>& groupRows() const { return m_groupRows; }
+
+    // The views from the model now.
+    void redraw()
+    {
+        const QScopedValueRollback redrawing(m_redrawing, true);
+        ListScreenView::State state = m_model->scaffoldState();
+        const QList<Row> all = m_model->rows();
+        if (!m_list->isDesktop()) {
+            if (m_mobileModel) {
+                if (m_options.mobilePaged) {
+                    m_mobileModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
+                } else {
+                    m_mobileModel->setRows(all, m_model->order());
+                    state.shown = state.total;
+                    state.hasMore = false;
+                }
+                m_mobileList->viewport()->update();
+            }
+        } else {
+            if (m_options.topOnFirstPage && m_model->displayedCount() < m_pagedCount) {
+                // Back to the first page (a new filter or sort): back to the top
+                // too, or a scroll left at the old end would page every row in again.
+                if (QScrollArea* scroll = m_list->tableScroll())
+                    scroll->verticalScrollBar()->setValue(0);
+                if (m_gridView)
+                    m_gridView->verticalScrollBar()->setValue(0);
+            }
+            if (m_tableModel)
+                m_tableModel->setColumnVisibility(m_model->columnVisibility());
+            switch (state.mode) {
+            case ListScreenView::Mode::table:
+                if (m_tableModel) {
+                    m_tableModel->setRows(all, m_model->order());
+                    m_tableModel->setShownLimit(m_model->displayedCount());
+                    state.shown = m_tableModel->shownCount();
+                    state.hasMore = m_tableModel->hasMore();
+                }
+                break;
+            case ListScreenView::Mode::grid:
+                if (m_gridModel) {
+                    m_gridModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
+                    m_gridView->viewport()->update();
+                    // the grid's own loading tile marks more
+                }
+                break;
+            case ListScreenView::Mode::grouped:
+                if (m_grouped)
+                    fillGroups();
+                break;
+            }
+            m_pagedCount = m_model->displayedCount();
+        }
+        fillControls();
+        m_list->setState(state);
+        if (m_options.actionsWaitForLoad)
+            for (QPushButton* b : m_list->actionButtons())
+                b->setEnabled(!m_model->isLoading());
+        if (m_options.afterRedraw)
+            m_options.afterRedraw();
+    }
+
+    // The controls from the model's values now (after a change of their
+    // choices outside a redraw).
+    void fillControls()
+    {
+        for (auto it = m_boxAspects.constBegin(); it != m_boxAspects.constEnd(); ++it)
+            fillBox(it.key(), it.value());
+        for (auto it = m_dropdownAspects.constBegin(); it != m_dropdownAspects.constEnd(); ++it) {
+            it.key()->setItems(filterChoices(it.value()->mobileChoices()));
+            it.key()->setValue(it.value()->data());
+            if (it.value()->options().enabled)
+                it.key()->setEnabled(it.value()->options().enabled());
+        }
+        fillDirection();
+        fillTools();
+    }
+
+private:
+    struct Tool {
+        QToolButton* button;
+        QString grouping; // empty: the column choice
+        ListToolLook look;
+    };
+
+    static QList<FilterChoice> filterChoices(const QList<ListChoice>& choices)
+    {
+        QList<FilterChoice> list;
+        for (const ListChoice& c : choices)
+            list.append({c.value, c.label});
+        return list;
+    }
+
+    void fillBox(QComboBox* b, ListAspect* aspect)
+    {
+        const QList<ListChoice> choices = aspect->choices();
+        QList<std::pair<QVariant, QString>> items;
+        for (const ListChoice& c : choices)
+            items.append({c.value, c.label});
+        const QVariant current = aspect->data();
+        setComboChoices(b, items, current);
+        for (int i = 0; i < choices.size(); ++i)
+            if (choices[i].dot.isValid())
+                b->setItemIcon(i, AppIcons::icon(QStringLiteral("circle"), choices[i].dot, 14));
+        if (aspect->options().blankWhenUnknown && current.isValid() && !current.isNull() && b->findData(current) < 0)
+            b->setCurrentIndex(-1);
+        if (aspect->options().enabled)
+            b->setEnabled(aspect->options().enabled());
+    }
+
+    void fillDirection()
+    {
+        if (!m_direction || !m_ascending)
+            return;
+        const bool up = m_ascending->value();
+        m_direction->setIcon(AppIcons::icon(up ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"),
+                                            AppColors::primary, 20));
+        m_direction->setToolTip(up ? m_options.ascendingTip : m_options.descendingTip);
+    }
+
+    void fillTools()
+    {
+        for (const Tool& t : std::as_const(m_tools)) {
+            const bool on = !t.grouping.isEmpty() && m_model->isGrouped(t.grouping);
+            const ListToolLook& l = t.look;
+            const QString icon = on && !l.iconOn.isEmpty() ? l.iconOn : l.icon;
+            t.button->setIcon(AppIcons::icon(icon, on ? l.colorOn : l.color, 22));
+            t.button->setToolTip(on && !l.tipOn.isEmpty() ? l.tipOn : l.tip);
+            if (l.listViewOnly)
+                t.button->setVisible(m_model->isListView());
+        }
+    }
+
+    void fillGroups()
+    {
+        const QList<RowGroup<Row>> groups = m_model->groups();
+        m_groupRows.clear();
+        for (const RowGroup<Row>& g : groups)
+            m_groupRows.append(g.rows);
+        QPointer<ListModel<Row>> model(m_model);
+        m_grouped->setGroups<Row>(
+            groups, m_model->tableColumns(),
+            [model](const RowGroup<Row>& g) { return model ? model->groupHeader(g) : GroupedTableView::Header{}; },
+            m_model->columnVisibility());
+        if (!m_options.cellClicked)
+            return;
+        for (int g = 0; g < m_grouped->groupCount(); ++g)
+            connect(m_grouped->table(g), &DataTableView::cellClicked, this, [this, g](int row, const QString& key) {
+                if (g < m_groupRows.size() && row < m_groupRows[g].size())
+                    m_options.cellClicked(m_groupRows[g][row], key);
+            });
+    }
+
+    void buildDesktop()
+    {
+        if (!m_options.tableName.isEmpty()) {
+            m_tableModel = new RowTableModel<Row>(m_model->tableColumns(), this);
+            m_tableModel->setShowRowNumbers(m_options.rowNumbers);
+            m_tableView = new DataTableView(m_tableModel);
+            m_tableView->setObjectName(m_options.tableName);
+            connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) {
+                if (m_options.open)
+                    m_options.open(m_tableModel->row(row));
+            });
+            connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString& key) {
+                if (m_options.cellClicked)
+                    m_options.cellClicked(m_tableModel->row(row), key);
+            });
+            connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { followTable(); });
+            m_list->setTable(m_tableView);
+        }
+        if (!m_options.gridName.isEmpty()) {
+            std::tie(m_gridModel, m_gridView) = cards(m_options.gridName, m_options.grid, m_options.gridPainter);
+            m_list->setGrid(m_gridView);
+        }
+        if (!m_options.groupedName.isEmpty()) {
+            m_grouped = new GroupedTableView;
+            m_grouped->setObjectName(m_options.groupedName);
+            connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
+                if (group < m_groupRows.size() && row < m_groupRows[group].size() && m_options.open)
+                    m_options.open(m_groupRows[group][row]);
+            });
+            m_list->setGrouped(m_grouped);
+        }
+    }
+
+    void buildMobile()
+    {
+        if (m_options.mobileName.isEmpty())
+            return;
+        std::tie(m_mobileModel, m_mobileList) = cards(m_options.mobileName, m_options.mobile, m_options.mobilePainter);
+        m_list->setMobileList(m_mobileList);
+    }
+
+    // A card view of the rows; a click opens a copy of the card's row.
+    std::pair<RowCardModel<Row>*, CardGridView*> cards(const QString& name, const CardGridView::Options& look,
+                                                         const CardGridView::CardPainter& painter)
+    {
+        auto* model = new RowCardModel<Row>(m_options.id, this);
+        auto* view = new CardGridView(look, model);
+        view->setObjectName(name);
+        if (painter)
+            view->setCardPainter(painter);
+        connect(view, &CardGridView::cardClicked, this, [this, model](int row) {
+            if (const Row* r = model->rowAt(row); r && m_options.open)
+                m_options.open(*r);
+        });
+        return {model, view};
+    }
+
+    // The table paged itself: the count follows (a redraw's own new rows do
+    // not: a new filter or sort has just set the count back).
+    void followTable()
+    {
+        if (m_redrawing || !m_tableModel || m_model->mode() != ListScreenView::Mode::table)
+            return;
+        m_model->followTable(m_tableModel->shownLimit());
+        m_pagedCount = m_model->displayedCount();
+        ListScreenView::State state = m_list->state();
+        state.shown = m_tableModel->shownCount();
+        state.hasMore = m_tableModel->hasMore();
+        m_list->setState(state);
+    }
+
+    ListModel<Row>* m_model;
+    ListScreenView* m_list;
+    Options m_options;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
+    bool m_redrawing = false;
+    int m_pagedCount = 0;
+    QHash<QString, QComboBox*> m_boxes;
+    QHash<QComboBox*, ListAspect*> m_boxAspects;
+    QHash<QString, CommonFilterDropdown*> m_dropdowns;
+    QHash<CommonFilterDropdown*, ListAspect*> m_dropdownAspects;
+    QToolButton* m_direction = nullptr;
+    QToolButton* m_columnsButton = nullptr;
+    QList<Tool> m_tools;
+    RowTableModel<Row>* m_tableModel = nullptr;
+    DataTableView* m_tableView = nullptr;
+    RowCardModel<Row>* m_gridModel = nullptr;
+    CardGridView* m_gridView = nullptr;
+    GroupedTableView* m_grouped = nullptr;
+    QList<QList<Row>> m_groupRows;
+    RowCardModel<Row>* m_mobileModel = nullptr;
+    CardGridView* m_mobileList = nullptr;
+};

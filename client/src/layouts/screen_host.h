@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+class AuthProvider;
+class BuildingProvider;
+class ElevatorProvider;
+class IIssueService;
+class PageNavigator;
+class QrSessionProvider;
+class QWidget;
+class RouteProvider;
+class ServiceLocator;
+class TechnicianProvider;
+
+// What the program's root view gives the screens' builders and the code
+// without a view of its own: the shared state holders, the page stack and
+// new pages by screen name. Screens reach the root view only through it, so
+// no screen includes the program's root.
+class ScreenHost {
+public:
+    virtual ~ScreenHost();
+
+    virtual ServiceLocator& registry() = 0;
+    virtual AuthProvider& authProvider() = 0;
+    virtual TechnicianProvider& technicianProvider() = 0;
+    virtual ElevatorProvider& elevatorProvider() = 0;
+    virtual BuildingProvider& buildingProvider() = 0;
+    virtual QrSessionProvider& qrSessionProvider() = 0;
+    virtual IIssueService& issueService() = 0;
+    virtual RouteProvider& routeProvider() = 0;
+    virtual PageNavigator* navigator() const = 0;
+    // A new small-screen page for a screen by name (the page table's entry);
+    // a name without a page shows as an empty page with its name.
+    virtual QWidget* createPage(const QString& screen, const QVariantMap& args = {}) = 0;
+
+    // The running host (the program's root view), or none.
+    static ScreenHost* current();
+
+protected:
+    // The root view makes itself the running host while it lives.
+    static void setCurrent(ScreenHost* host);
+};

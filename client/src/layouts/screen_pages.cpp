@@ -1,0 +1,77 @@
+#include "layouts/screen_pages.h"
+
+#include "layouts/screen_host.h"
+
+namespace {
+ScreenHost* g_host = nullptr;
+}
+
+ScreenHost::~ScreenHost()
+{
+    if (g_host == this)
+        g_host = nullptr;
+}
+
+ScreenHost* ScreenHost::current() { return g_host; }
+
+void ScreenHost::setCurrent(ScreenHost* host) { g_host = host; }
+
+void ScreenPages::add(Plain entry)
+{
+    Erased e;
+    e.read = [](const StateReader&) { return std::any(); };
+    if (entry.desktop)
+        e.desktop = [build = entry.desktop](const std::any&, const ScreenBuild& b) { return build(b); };
+    if (entry.page)
+        e.page = [build = entry.page](const std::any&, const ScreenBuild& b) { return build(b); };
+    insert(entry.name, std::move(e));
+}
+
+void ScreenPages::insert(const QString& name, Erased entry)
+{
+    // One entry per screen: a second registration under a name is a mistake
+    // of the table, not a new version of the screen.
+    Q_ASSERT_X(!m_entries.contains(name), "ScreenPages::add", qPrintable(name));
+    if (!m_entries.contains(name))
+        m_order.append(name);
+    m_entries.insert(name, std::move(entry));
+}
+
+bool ScreenPages::hasDesktop(const QString& name) const
+{
+    const auto found = m_entries.constFind(name);
+    return found != m_entries.cend() && bool(found->desktop);
+}
+
+bool ScreenPages::hasPage(const QString& name) const
+{
+    const auto found = m_entries.constFind(name);
+    return found != m_entries.cend() && bool(found->page);
+}
+
+QStringList ScreenPages::names() const { return m_order; }
+
+QWidget* ScreenPages::desktop(const QString& name, const ScreenBuild& build) const
+{
+    const auto found = m_entries.constFind(name);
+    if (found == m_entries.cend() || !found->desktop)
+        return nullptr;
+    return found->desktop(found->read(build.args), build);
+}
+
+QWidget* ScreenPages::page(const QString& name, const ScreenBuild& build) const
+{
+    const auto found = m_entries.constFind(name);
+    if (found == m_entries.cend() || !found->page)
+        return nullptr;
+    return found->page(found->read(build.args), build);
+}
+
+void ScreenPages::addDesktopBuilders(ScreenBuilders& builders) const
+{
+    for (const QString& name : m_order) {
+        if (!hasDesktop(name))
+            continue;
+        builders.add(name, [this, name](const ScreenBuild& build) { return desktop(name, build); });
+    }
+}

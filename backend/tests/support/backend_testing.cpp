@@ -113,7 +113,8 @@ TestBackend::TestBackend(const Options& options)
 
 void TestBackend::start(const Options& options)
 {
-    ServerConfig config;
+    m_config = std::make_unique<ServerConfig>();
+    ServerConfig& config = *m_config;
     config.port = 0;
     config.database = m_clusterInfo + " dbname=" + conninfoValue(m_database);
     config.dbWorkers = 4;
@@ -127,12 +128,33 @@ void TestBackend::start(const Options& options)
     if (!m_dataDir->isValid())
         throw std::runtime_error("cannot make a temporary data folder");
     config.dataDir = m_dataDir->path();
-    m_server = std::make_unique<Server>(config, Secrets::generate());
+    m_secrets = std::make_unique<Secrets>(Secrets::generate());
+    serve();
+    config.port = m_server->port();
+    m_baseUrl = m_server->baseUrl();
+}
+
+void TestBackend::serve()
+{
+    m_server = std::make_unique<Server>(*m_config, *m_secrets);
     m_server->setRequestObserver([this](const HttpRequest& request) {
         const std::lock_guard lock(m_requestsMutex);
         m_requests.append(RecordedRequest{request.method, request.path, request.query, request.body});
     });
     m_server->start();
+    for (const EdgeFunction& function : std::as_const(m_answered))
+        m_server->registerFunction(function);
+}
+
+void TestBackend::stop()
+{
+    m_server.reset();
+}
+
+void TestBackend::restart()
+{
+    if (!m_server)
+        serve();
 }
 
 QList<RecordedRequest> TestBackend::requests() const
@@ -201,13 +223,15 @@ void TestBackend::handleAction(const QString& function, const QString& action,
     if (const Action* original = replaced.find(action))
         fixed.requiresUser = original->requiresUser;
     replaced.action(action, fixed);
-    m_server->registerFunction(replaced);
+    if (m_server)
+        m_server->registerFunction(replaced);
 }
 
 void TestBackend::restoreFunction(const QString& function)
 {
     m_answered.remove(function);
-    m_server->registerFunction(*FunctionRegistry::standard()->find(function));
+    if (m_server)
+        m_server->registerFunction(*FunctionRegistry::standard()->find(function));
 }
 
 TestBackend::~TestBackend()
@@ -218,10 +242,10 @@ TestBackend::~TestBackend()
 }
 
 QString TestBackend::dataDir() const { return m_dataDir->path(); }
-QString TestBackend::baseUrl() const { return m_server->baseUrl(); }
+QString TestBackend::baseUrl() const { return m_baseUrl; }
 QUrl TestBackend::url(const QString& pathAndQuery) const { return QUrl(baseUrl() + pathAndQuery); }
-QByteArray TestBackend::anonKey() const { return m_server->secrets().anonKey; }
-QByteArray TestBackend::serviceKey() const { return m_server->secrets().serviceKey; }
+QByteArray TestBackend::anonKey() const { return m_secrets->anonKey; }
+QByteArray TestBackend::serviceKey() const { return m_secrets->serviceKey; }
 
 TestUser TestBackend::createUser(const QString& role, QString email, QString password, const QString& name,
                                  const QJsonObject& profile)
@@ -251,7 +275,7 @@ Session TestBackend::signIn(const TestUser& user)
 
 QByteArray TestBackend::signToken(const QJsonObject& claims) const
 {
-    return jwt::sign(claims, m_server->secrets().jwtSecret);
+    return jwt::sign(claims, m_secrets->jwtSecret);
 }
 
 Headers TestBackend::headersFor(const Session& session) const

@@ -137,18 +137,29 @@ public:
     void reloadSchema();
     FaultInjection& faults();
     Server& server();
+    // Takes the server down as a lost backend goes: the port closes and open
+    // connections and sockets drop (the database stays). restart() brings it
+    // back on the same port with the same keys, data and answered actions;
+    // injected faults do not survive it.
+    void stop();
+    void restart();
+    bool isRunning() const { return m_server != nullptr; }
     const QString& databaseName() const { return m_database; }
     // The server's data folder (a fresh temporary folder): stored objects live under storage/.
     QString dataDir() const;
 
 private:
     void start(const Options& options);
+    void serve();
 
     QString m_database;
     QByteArray m_clusterInfo;  // conninfo without dbname
     std::unique_ptr<PgConnection> m_sql;
     std::unique_ptr<QTemporaryDir> m_dataDir;
     std::unique_ptr<Server> m_server;
+    std::unique_ptr<ServerConfig> m_config;  // port fixed once the server first listened
+    std::unique_ptr<Secrets> m_secrets;
+    QString m_baseUrl;
     int m_userCounter = 0;
     mutable std::mutex m_requestsMutex;
     QList<RecordedRequest> m_requests;

@@ -123,7 +123,7 @@ QString SnackBar::messageOf(const QString& errorText, const QString& fallback)
 QString SnackBar::messageOf(const std::exception& error, const QString& fallback)
 {
     if (const auto* app = dynamic_cast<const AppException*>(&error))
-        return messageOf(app->message(), fallback);
+        return messageOf(app->userText(), fallback);
     return messageOf(QString::fromUtf8(error.what()), fallback);
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "utils/async_sleep.h"
 #include "utils/json_utils.h"
 
@@ -107,15 +108,20 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
     std::optional<FunctionResponse> response;
     std::optional<FunctionException> refused;
     QString failure;
+    QString logged;
+    bool noAnswer = false;
     try {
         response = co_await m_client.invokeFunction(functionName, body, requestHeaders);
     } catch (const FunctionException& e) {
         if (e.status() == 401 || e.status() == 403)
             refused = e;
-        else
-            failure = Logger::errorText(e);
+        failure = Logger::errorText(e);
+        logged = Logger::logText(e);
+        noAnswer = isNoAnswer(e);
     } catch (const std::exception& e) {
         failure = Logger::errorText(e);
+        logged = Logger::logText(e);
+        noAnswer = isNoAnswer(e);
     }
 
     if (response)
@@ -123,9 +129,17 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
     if (refused)
         co_return co_await handleUnauthorized(functionName, body, headers, useAuthToken, retryCount,
                                               refused->status(), refused->details());
-    logError(QStringLiteral("Error invoking function ") + functionName, failure);
-    logError(QStringLiteral("Error details: ") + failure);
-    co_return QJsonObject{{QStringLiteral("error"), failure}};
+    logError(QStringLiteral("Error invoking function ") + functionName, logged);
+    logError(QStringLiteral("Error details: ") + logged);
+    QJsonObject result{{QStringLiteral("error"), failure}};
+    if (noAnswer)
+        result.insert(kNoAnswer, true);
+    co_return result;
+}
+
+bool EdgeFunctionService::isNoAnswerResult(const QJsonObject& result)
+{
+    return result.value(kNoAnswer).toBool(false);
 }
 
 QJsonObject EdgeFunctionService::successResult(const DecodedBody& body)

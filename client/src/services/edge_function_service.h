@@ -18,13 +18,19 @@ class BackendClient;
 // The one road to the backend's edge functions: makes sure the access token is
 // fresh, adds the authorisation and role headers, posts the call and turns every
 // outcome into a result map. It never throws; failures come back with `error`,
-// and those that need a new sign-in with `requiresReauth` true.
+// those that need a new sign-in with `requiresReauth` true, and those for want
+// of an answer (no reply, a 5xx; isNoAnswer) with `noAnswer` true.
 class EdgeFunctionService : public BaseService {
 public:
     static constexpr int kMaxAuthRetries = 3;
     static constexpr std::chrono::seconds kRoleCacheLifetime{300};
     static constexpr std::chrono::milliseconds kAutoRefreshWait{2000};
     static constexpr std::chrono::milliseconds kRetryWait{500};
+    static inline const QString kNoAnswer = QStringLiteral("noAnswer");
+
+    // The result stands for a call that got no answer: the caller may queue
+    // or retry it, or fall back; never so on a refusal.
+    static bool isNoAnswerResult(const QJsonObject& result);
 
     explicit EdgeFunctionService(BackendClient& client, ClockFn clock = systemClock());
 

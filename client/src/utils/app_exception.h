@@ -16,6 +16,12 @@ public:
 
     const QString& message() const { return m_message; }
     virtual QString toString() const;
+    // The form the log writes: the text form, unless a failure has a more
+    // technical one than what the user reads.
+    virtual QString logText() const { return toString(); }
+    // What a screen shows of it on its own: the message, unless the failure
+    // has a sentence of its own for the user.
+    virtual QString userText() const { return m_message; }
     const char* what() const noexcept override;
 
     // One frame a line, innermost first.

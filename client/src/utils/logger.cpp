@@ -59,7 +59,7 @@ void Logger::error(const QString& message, const QString& error)
 
 void Logger::error(const QString& message, const std::exception& error)
 {
-    Logger::error(message, errorText(error));
+    Logger::error(message, logText(error));
 }
 
 void Logger::error(const QString& message, const std::exception_ptr& error)
@@ -68,7 +68,13 @@ void Logger::error(const QString& message, const std::exception_ptr& error)
         Logger::error(message);
         return;
     }
-    Logger::error(message, errorText(error));
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        Logger::error(message, logText(e));
+    } catch (...) {
+        Logger::error(message, QStringLiteral("Unknown error"));
+    }
 }
 
 void Logger::error(const QString& message, const std::optional<QString>& error)
@@ -97,6 +103,13 @@ QString Logger::errorText(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
+}
+
+QString Logger::logText(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppException*>(&error))
+        return app->logText();
+    return QString::fromUtf8(error.what());
 }
 
 LogCapture::LogCapture() : m_lines(new QStringList)

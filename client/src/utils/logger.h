@@ -28,6 +28,8 @@ public:
     // The text form of an error object as the log and the user see it.
     static QString errorText(const std::exception& error);
     static QString errorText(const std::exception_ptr& error);
+    // What the log writes for a failure (its technical form where it has one).
+    static QString logText(const std::exception& error);
 
 private:
     static void write(const QString& line);

@@ -15,6 +15,7 @@
 #include "screens/issues/customer_issue_history_screen.h"
 #include "screens/issues/issue_history_screen.h"
 #include "services/cache/data_cache_service.h"
+#include "services/core/backend_errors.h"
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_customer_service.h"
@@ -238,7 +239,9 @@ TEST(IssueHistoryScreen, AFailedLoadShowsItsErrorWithARetryInBothForms)
     auto screen = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen) && screen->errorMessage().has_value(); }));
     EXPECT_EQ(screen->shownBody(), screen->errorView());
-    EXPECT_TRUE(screen->errorText()->text().contains("Function down")) << screen->errorText()->text().toStdString();
+    // a 503 is no answer: the sentence for it, not the reply's class-named form
+    EXPECT_TRUE(screen->errorText()->text().contains(NoAnswerText::serverFailure(503)))
+        << screen->errorText()->text().toStdString();
     shot(screen.get(), "issue_history_desktop_error.png");
     auto page = w.small();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page) && page->errorMessage().has_value(); }));

@@ -1,6 +1,7 @@
 #include "canned_http_server.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/session_storage.h"
 #include "services/edge_function_service.h"
 #include "support/wait_for.h"
@@ -318,13 +319,21 @@ TEST(EdgeFunctionReplyTest, EveryReplyBecomesAResultMap)
     peer.reply(500, "text/plain", "boom");
     LogCapture log;
     const QJsonObject failed = test::waitFor(edge.callFunction(kFunction, kPing));
-    EXPECT_EQ(failed, (QJsonObject{{"error", "FunctionException(status: 500, details: boom, reasonPhrase: Canned)"}}));
+    // a 5xx is no answer: the sentence the user reads, and the flag callers decide on
+    EXPECT_EQ(failed, (QJsonObject{{"error", NoAnswerText::serverFailure(500)}, {"noAnswer", true}}));
+    EXPECT_TRUE(EdgeFunctionService::isNoAnswerResult(failed));
     EXPECT_TRUE(log.contains("[ERROR] EdgeFunctionService - Error invoking function building-operations"));
     EXPECT_TRUE(log.contains("[ERROR] EdgeFunctionService - Error details: FunctionException(status: 500"));
+    // a refusal is an answer
+    peer.reply(400, "application/json", R"({"success":false,"error":"hayır"})");
+    const QJsonObject refused = test::waitFor(edge.callFunction(kFunction, kPing));
+    EXPECT_TRUE(refused.value("error").toString().startsWith("FunctionException(status: 400"));
+    EXPECT_FALSE(refused.contains("noAnswer"));
 
     BackendClient unreachable(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
     EdgeFunctionService offline(unreachable);
-    EXPECT_TRUE(test::waitFor(offline.callFunction(kFunction, kPing))["error"].toString().startsWith("NetworkException("));
+    const QJsonObject unanswered = test::waitFor(offline.callFunction(kFunction, kPing));
+    EXPECT_EQ(unanswered, (QJsonObject{{"error", NoAnswerText::unreachable}, {"noAnswer", true}}));
 }
 
 } // namespace

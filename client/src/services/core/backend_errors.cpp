@@ -40,9 +40,38 @@ BackendException::BackendException(QString message, int status) : AppException(s
 {
 }
 
+QString BackendException::userText() const
+{
+    return m_status >= 500 ? NoAnswerText::serverFailure(m_status) : message();
+}
+
+NetworkException::NetworkException(QString message, Kind kind) : BackendException(std::move(message)), m_kind(kind)
+{
+}
+
 QString NetworkException::toString() const
 {
+    return m_kind == Kind::timedOut ? NoAnswerText::timedOut : NoAnswerText::unreachable;
+}
+
+QString NetworkException::logText() const
+{
     return QStringLiteral("NetworkException(message: %1)").arg(message());
+}
+
+namespace {
+const QString kServerFailureHead = QStringLiteral("Sunucu şu anda isteği yerine getiremiyor");
+}
+
+QString NoAnswerText::serverFailure(int status)
+{
+    return kServerFailureHead + QStringLiteral(" (hata %1). Lütfen biraz sonra tekrar deneyin.").arg(status);
+}
+
+bool isNoAnswerText(const QString& text)
+{
+    return text.contains(NoAnswerText::unreachable) || text.contains(NoAnswerText::timedOut) ||
+           text.contains(kServerFailureHead);
 }
 
 PostgrestException::PostgrestException(QString message, QString code, QString details, QString hint, int status)
@@ -52,6 +81,11 @@ PostgrestException::PostgrestException(QString message, QString code, QString de
 }
 
 QString PostgrestException::toString() const
+{
+    return status() >= 500 ? NoAnswerText::serverFailure(status()) : logText();
+}
+
+QString PostgrestException::logText() const
 {
     return QStringLiteral("PostgrestException(message: %1, code: %2, details: %3, hint: %4)")
         .arg(message(), m_code, m_details, m_hint);
@@ -63,6 +97,11 @@ AuthException::AuthException(QString message, int status, QString errorCode)
 }
 
 QString AuthException::toString() const
+{
+    return status() >= 500 ? NoAnswerText::serverFailure(status()) : logText();
+}
+
+QString AuthException::logText() const
 {
     return QStringLiteral("%1(message: %2, statusCode: %3)").arg(kindName(), message()).arg(status());
 }
@@ -80,6 +119,11 @@ FunctionException::FunctionException(int status, DecodedBody details, QString re
 
 QString FunctionException::toString() const
 {
+    return status() >= 500 ? NoAnswerText::serverFailure(status()) : logText();
+}
+
+QString FunctionException::logText() const
+{
     return QStringLiteral("FunctionException(status: %1, details: %2, reasonPhrase: %3)")
         .arg(status())
         .arg(m_details.textForm(), m_reasonPhrase);
@@ -91,6 +135,11 @@ StorageException::StorageException(QString message, int status, QString error)
 }
 
 QString StorageException::toString() const
+{
+    return status() >= 500 ? NoAnswerText::serverFailure(status()) : logText();
+}
+
+QString StorageException::logText() const
 {
     return QStringLiteral("StorageException(message: %1, statusCode: %2, error: %3)")
         .arg(message())

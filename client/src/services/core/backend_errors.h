@@ -6,24 +6,49 @@
 
 #include <QString>
 
-// Failures of backend calls. Each keeps the HTTP status (0 when no answer came)
-// and prints itself in the form "<Kind>(message: ..., ...)" so logs and result
-// maps name the kind of failure.
+// Failures of backend calls. Each keeps the HTTP status (0 when no answer came).
+// A refusal prints itself in the form "<Kind>(message: ..., ...)" so logs and
+// result maps name the kind of failure; a failure for want of an answer
+// prints a sentence for the user ("Sunucuya bağlanılamadı. ..."), as its text
+// form is what reaches the screens inside the services' messages.
 class BackendException : public AppException {
 public:
     explicit BackendException(QString message, int status = 0);
     int status() const { return m_status; }
+    // A 5xx reads as the server's failure, whatever the server wrote.
+    QString userText() const override;
 
 private:
     int m_status;
 };
 
-// No HTTP answer: connection refused, name not resolved, aborted.
+// No HTTP answer: connection refused, name not resolved, aborted, timed out.
+// The message is the network layer's own words (for the log).
 class NetworkException : public BackendException {
 public:
-    using BackendException::BackendException;
+    enum class Kind { unreachable, timedOut };
+    explicit NetworkException(QString message, Kind kind = Kind::unreachable);
+    Kind kind() const { return m_kind; }
     QString toString() const override;
+    QString logText() const override;
+    QString userText() const override { return toString(); }
+
+private:
+    Kind m_kind;
 };
+
+// The sentences the user reads for a request that got no answer.
+namespace NoAnswerText {
+inline const QString unreachable =
+    QStringLiteral("Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.");
+inline const QString timedOut = QStringLiteral("Sunucu zamanında yanıt vermedi. Lütfen tekrar deneyin.");
+// A server-side failure (5xx): the server is there but cannot do it now.
+QString serverFailure(int status);
+} // namespace NoAnswerText
+
+// The text holds one of the sentences above (a failure for want of an
+// answer that reached its reader as text only).
+bool isNoAnswerText(const QString& text);
 
 // An error of the table interface or of a remote procedure.
 class PostgrestException : public BackendException {
@@ -33,6 +58,7 @@ public:
     const QString& details() const { return m_details; }
     const QString& hint() const { return m_hint; }
     QString toString() const override;
+    QString logText() const override;
 
 private:
     QString m_code;
@@ -45,6 +71,7 @@ public:
     AuthException(QString message, int status, QString errorCode = {});
     const QString& errorCode() const { return m_errorCode; }
     QString toString() const override;
+    QString logText() const override;
 
 protected:
     virtual QString kindName() const { return QStringLiteral("AuthException"); }
@@ -69,6 +96,7 @@ public:
     const DecodedBody& details() const { return m_details; }
     const QString& reasonPhrase() const { return m_reasonPhrase; }
     QString toString() const override;
+    QString logText() const override;
 
 private:
     DecodedBody m_details;
@@ -80,6 +108,7 @@ public:
     StorageException(QString message, int status, QString error);
     const QString& error() const { return m_error; }
     QString toString() const override;
+    QString logText() const override;
 
 private:
     QString m_error;

@@ -68,6 +68,9 @@ QWidget* ConnectivityBanner::makeCard(bool warning, const Options& options)
 {
     auto* card = new QFrame(this);
     card->setObjectName(warning ? QStringLiteral("offlineWarning") : QStringLiteral("onlineNotice"));
+    // it only tells: the page's own controls under it (the app bar's back
+    // arrow) keep working while it shows
+    card->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QColor fill = AppColors::withOpacity(warning ? AppColors::error : AppColors::success, 92);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
                             .arg(card->objectName(), AppColors::css(fill)));

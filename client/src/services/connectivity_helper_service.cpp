@@ -1,5 +1,6 @@
 #include "services/connectivity_helper_service.h"
 
+#include "services/core/backend_reachability.h"
 #include "utils/logger.h"
 
 ConnectivityHelperService::ConnectivityHelperService(ConnectivityPlatform& platform, QObject* parent)
@@ -30,10 +31,22 @@ QCoro::Task<void> ConnectivityHelperService::initialize()
     }
 }
 
+void ConnectivityHelperService::watchBackend(BackendReachability& backend)
+{
+    BackendReachability::follow(this, m_backend, backend, [this](bool) { update(); });
+    update();
+}
+
 void ConnectivityHelperService::apply(const QList<ConnectionKind>& kinds)
 {
-    const bool connected = kinds.contains(ConnectionKind::Wifi) || kinds.contains(ConnectionKind::Mobile) ||
-                           kinds.contains(ConnectionKind::Ethernet);
+    m_deviceConnected = kinds.contains(ConnectionKind::Wifi) || kinds.contains(ConnectionKind::Mobile) ||
+                        kinds.contains(ConnectionKind::Ethernet);
+    update();
+}
+
+void ConnectivityHelperService::update()
+{
+    const bool connected = m_deviceConnected && (!m_backend || m_backend->isReachable());
     if (connected == m_connected)
         return;
     m_connected = connected;

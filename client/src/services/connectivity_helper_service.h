@@ -4,9 +4,14 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+
+class BackendReachability;
 
 // The program's one observable "connected" flag, fed by the platform's
-// connectivity changes. Only wifi, mobile and ethernet count as connected.
+// connectivity changes (only wifi, mobile and ethernet count as connected)
+// and by whether the backend answers: a device on a working network whose
+// backend is out of reach is offline for the user as well.
 class ConnectivityHelperService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
@@ -20,15 +25,20 @@ public:
     QCoro::Task<void> initialize();
 
     bool isConnected() const { return m_connected; }
+    // Follows the backend's answers too (the registry's client).
+    void watchBackend(BackendReachability& backend);
 
 signals:
     void connectedChanged(bool connected);
 
 private:
     void apply(const QList<ConnectionKind>& kinds);
+    void update();
     void onStreamError(const QString& message);
 
     ConnectivityPlatform& m_platform;
+    QPointer<BackendReachability> m_backend;
+    bool m_deviceConnected = true;
     bool m_connected = true;
     bool m_following = false;
 };

@@ -1,7 +1,11 @@
 #include "platform/core/connectivity_platform.h"
+#include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/connectivity_helper_service.h"
 #include "services/connectivity_service.h"
+#include "support/backend_testing.h"
 #include "support/fake_connectivity.h"
+#include "support/manual_timers.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
@@ -9,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <deque>
 #include <stdexcept>
@@ -160,6 +165,53 @@ TEST(ConnectivityHelperTest, FollowsChangesAndIgnoresRepeats)
     EXPECT_TRUE(helper.isConnected());
     EXPECT_EQ(log.lines(), (QStringList{"[INFO] Internet connection status changed: Connected",
                                         "[INFO] Internet connection restored"}));
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toBool(), false);
+    EXPECT_EQ(spy.at(1).at(0).toBool(), true);
+}
+
+// The device keeps its network while the backend goes away: the first
+// request that gets no answer makes the program offline, a refusal does not,
+// and the probe finds the backend back by itself, which makes it online again.
+TEST(ConnectivityHelperTest, ABackendThatDoesNotAnswerReadsAsOfflineUntilItsProbeFindsItBack)
+{
+    backend::testing::TestBackend server;
+    BackendClient client(server.baseUrl(), QString::fromLatin1(server.anonKey()), {false, false});
+    test::ManualTimers probes;
+    client.reachability().setTimers(probes.factory());
+    FakeConnectivity platform;
+    ConnectivityHelperService helper(platform);
+    helper.watchBackend(client.reachability());
+    test::waitFor(helper.initialize());
+    QSignalSpy spy(&helper, &ConnectivityHelperService::connectedChanged);
+    auto get = [&](const QString& path) {
+        HttpRequest request;
+        request.method = "GET";
+        request.path = path;
+        try {
+            return test::waitFor(client.send(request)).status;
+        } catch (const NetworkException& e) {
+            EXPECT_EQ(e.toString(), NoAnswerText::unreachable);
+            return 0;
+        }
+    };
+
+    EXPECT_EQ(get(QStringLiteral("/rest/v1/no_such_table")), 404); // a refusal is an answer
+    EXPECT_TRUE(helper.isConnected());
+    EXPECT_EQ(probes.active(), 0);
+
+    server.stop();
+    EXPECT_EQ(get(QStringLiteral("/rest/v1/buildings")), 0);
+    EXPECT_FALSE(client.reachability().isReachable());
+    EXPECT_FALSE(helper.isConnected());
+    ASSERT_EQ(probes.active(), 1); // the probe waits for its turn
+
+    server.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        probes.fireAll();
+        return helper.isConnected();
+    }, test::kPatienceMs));
+    EXPECT_EQ(probes.active(), 0);
     ASSERT_EQ(spy.size(), 2);
     EXPECT_EQ(spy.at(0).at(0).toBool(), false);
     EXPECT_EQ(spy.at(1).at(0).toBool(), true);

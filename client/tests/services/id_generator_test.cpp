@@ -1,4 +1,5 @@
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/id_generator.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
@@ -49,9 +50,12 @@ TEST_F(IdGeneratorOfflineTest, CustomerCodesCountUpLocally)
     EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), QStringLiteral("CUST003"));
     IdGenerator::setLocalCustomerCodeCounter(999);
     EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), QStringLiteral("CUST1000"));
-    ASSERT_EQ(log.lines().size(), 4);
-    EXPECT_TRUE(log.lines().first().startsWith(
-        QStringLiteral("[WARNING] Failed to generate customer code from Edge Function: NetworkException(")));
+    // one warning a code (beside the client's own note that the backend is away)
+    QStringList warnings = log.lines();
+    warnings.removeIf([](const QString& line) { return line.contains(QLatin1String("BackendReachability")); });
+    ASSERT_EQ(warnings.size(), 4);
+    EXPECT_EQ(warnings.first(),
+              QStringLiteral("[WARNING] Failed to generate customer code from Edge Function: ") + NoAnswerText::unreachable);
 }
 
 } // namespace

@@ -123,6 +123,28 @@ TEST(ConnectivityBanner, AFailingCallbackIsLoggedAndTheNoticeStillShows)
     EXPECT_TRUE(log.contains("[ERROR] Error in connectivity restored callback"));
 }
 
+// The warning lies over the page's top, where its app bar is: a click on
+// it reaches the page's own control underneath (leaving the page offline).
+TEST(ConnectivityBanner, ClicksOnTheWarningReachThePageUnderIt)
+{
+    auto* page = new QWidget;
+    auto* back = new QPushButton(QStringLiteral("Geri"), page);
+    back->setGeometry(0, 0, 400, 72);
+    int clicked = 0;
+    QObject::connect(back, &QPushButton::clicked, [&] { ++clicked; });
+    ConnectivityBanner banner(page, false, {}, fast);
+    banner.resize(400, 600);
+    banner.show();
+    ASSERT_TRUE(uitest::waitUntil([&] { return banner.warningCard()->pos().y() == 16; }));
+    const QPoint onTheCard = banner.warningCard()->geometry().center();
+    ASSERT_TRUE(back->geometry().contains(onTheCard));
+    QWidget* hit = banner.childAt(onTheCard);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&banner, onTheCard));
+    EXPECT_EQ(hit, back);
+    EXPECT_EQ(clicked, 1);
+}
+
 class RealtimeOverlay : public ::testing::Test {
 protected:
     void SetUp() override

@@ -50,6 +50,22 @@ BackendClient::BackendClient(QString url, QString anonKey, Options options, std:
         storage = std::make_shared<PreferencesSessionStorage>();
     m_storage = std::move(storage);
     m_auth = std::make_unique<AuthClient>(*this, *m_storage, options.autoRefreshToken);
+    m_reachability.setProbe([this] { [[maybe_unused]] auto probing = probe(QPointer<BackendClient>(this)); });
+}
+
+// Any answer will do: the probe only asks whether the backend is there.
+QCoro::Task<void> BackendClient::probe(QPointer<BackendClient> self)
+{
+    if (!self)
+        co_return;
+    HttpRequest request;
+    request.method = "GET";
+    request.path = QStringLiteral("/auth/v1/health");
+    try {
+        co_await self->send(std::move(request));
+    } catch (...) {
+        // noted by send
+    }
 }
 
 BackendClient::~BackendClient()
@@ -147,11 +163,25 @@ QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
     const InFlight inFlight;
     OwnedReply reply(
         m_network.sendCustomRequest(networkRequest, request.method, request.body));
+    QPointer<BackendClient> self(this);
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (self) {
+        if (!status.isValid()) {
+            // a request the program itself called off says nothing about the backend
+            if (reply->error() != QNetworkReply::OperationCanceledError)
+                m_reachability.noteNoAnswer(reply->errorString());
+        } else if (BackendReachability::isGatewayFailure(status.toInt())) {
+            m_reachability.noteNoAnswer(QStringLiteral("HTTP %1").arg(status.toInt()));
+        } else {
+            m_reachability.noteAnswered();
+        }
+    }
     if (!status.isValid())
-        throw NetworkException(reply->errorString());
+        throw NetworkException(reply->errorString(), reply->error() == QNetworkReply::TimeoutError
+                                                         ? NetworkException::Kind::timedOut
+                                                         : NetworkException::Kind::unreachable);
     HttpReply result;
     result.status = status.toInt();
     result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -2,6 +2,7 @@
 
 #include "services/core/backend_errors.h"
 #include "services/core/backend_http.h"
+#include "services/core/backend_reachability.h"
 #include "services/core/backend_session.h"
 #include "services/core/http_body.h"
 
@@ -11,6 +12,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -65,6 +67,8 @@ public:
     QNetworkAccessManager& network() { return m_network; }
 
     AuthClient& auth() { return *m_auth; }
+    // Whether the backend answers this client's requests.
+    BackendReachability& reachability() { return m_reachability; }
 
     // Table interface
     QueryBuilder from(const QString& table);
@@ -89,6 +93,10 @@ signals:
     void requestSent(const QNetworkRequest& request, const QByteArray& method);
 
 private:
+    static QCoro::Task<void> probe(QPointer<BackendClient> self);
+
+    // first: it outlives the requests that the other members end when they go
+    BackendReachability m_reachability;
     QString m_url;
     QString m_anonKey;
     QNetworkAccessManager m_network;

@@ -141,11 +141,14 @@ void RealtimeClient::openSocket()
     if (m_socketActive)
         return;
     m_socketActive = true;
+    m_opened = false;
     m_socket.open(socketUrl());
 }
 
 void RealtimeClient::onConnected()
 {
+    m_backend.reachability().noteAnswered();
+    m_opened = true;
     m_reconnectTries = 0;
     m_pendingHeartbeat.clear();
     m_heartbeat.start();
@@ -176,11 +179,30 @@ void RealtimeClient::onSocketError(QAbstractSocket::SocketError)
         handleLoss(QStringLiteral("WebSocket connection failed: ") + m_socket.errorString());
 }
 
+void RealtimeClient::noteUnansweredOpen()
+{
+    if (m_opened)
+        return;
+    switch (m_socket.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+        m_backend.reachability().noteNoAnswer(m_socket.errorString());
+        break;
+    default:
+        break;
+    }
+}
+
 void RealtimeClient::handleLoss(const QString& reason)
 {
     if (!m_socketActive)
         return; // both the error and the close of one loss end here
     m_socketActive = false;
+    // a socket that could not even open says the backend is out of reach,
+    // before the channels report their loss
+    noteUnansweredOpen();
     m_heartbeat.stop();
     m_pendingHeartbeat.clear();
     // joins and other messages of the old socket: channels join anew

@@ -77,6 +77,7 @@ private:
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
     void handleLoss(const QString& reason);
+    void noteUnansweredOpen();
     void onText(const QString& text);
     void sendHeartbeat();
     void onAuthChanged(AuthChangeEvent event);
@@ -86,6 +87,7 @@ private:
     Options m_options;
     QWebSocket m_socket;
     bool m_socketActive = false;  // open() called and the socket not lost since
+    bool m_opened = false;        // the socket of the last open() connected
     QTimer m_heartbeat;
     QString m_pendingHeartbeat;   // ref of the heartbeat not answered yet
     QTimer m_reconnect;

@@ -39,6 +39,7 @@
 #include "screens/update/app_update_helper.h"
 #include "screens/update/update_dialog.h"
 #include "services/app_update_service.h"
+#include "services/core/backend_client.h"
 #include "services/realtime_connection_manager.h"
 #include "utils/async_sleep.h"
 #include "layouts/master_desktop_layout.h"
@@ -397,11 +398,16 @@ QCoro::Task<void> ElevatorApp::initializeServices()
         ConnectivityHelperService& connectivity = m_registry.get<ConnectivityHelperService>();
         co_await expiry.initialize();
         Logger::info(QStringLiteral("ContractExpiryService initialized"));
+        if (!self)
+            co_return;
+        // the backend's answers count too: a lost backend reads as offline
+        connectivity.watchBackend(m_registry.get<BackendClient>().reachability());
         co_await connectivity.initialize();
         Logger::info(QStringLiteral("ConnectivityHelperService initialized"));
         if (!self)
             co_return;
         RealtimeConnectionManager& realtime = RealtimeConnectionManager::instance();
+        realtime.watchBackend(m_registry.get<BackendClient>().reachability());
         Logger::info(QStringLiteral("RealtimeConnectionManager initialized"));
         try {
             realtime.setCacheManager(&m_registry.get<CacheManagerService>());

@@ -3,6 +3,7 @@
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/core/backend_errors.h"
+#include "services/core/backend_reachability.h"
 #include "services/core/realtime_channel.h"
 
 #include <QPointer>
@@ -72,7 +73,8 @@ bool RealtimeConnectionManager::shouldAttemptReconnection(const RealtimeError& e
     for (const char* mark : {"websocket", "connection", "network", "timeout", "1005", "realtimesubscribeexception"})
         if (lower.contains(QLatin1String(mark)))
             return true;
-    return false;
+    // a read that got no answer, in the words the user reads
+    return isNoAnswerText(*error.text);
 }
 
 QString RealtimeConnectionManager::userMessageFor(const RealtimeError& error)
@@ -90,9 +92,13 @@ QString RealtimeConnectionManager::userMessageFor(const RealtimeError& error)
 RealtimeConnectionManager::RealtimeConnectionManager(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options))
 {
-    m_reconnectTimer.setSingleShot(true);
-    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { attemptReconnection(m_pendingName); });
+    if (!m_options.timers)
+        m_options.timers = systemIntervalTimers();
+    m_reconnectTimer = m_options.timers();
+    connect(m_reconnectTimer.get(), &IntervalTimer::timeout, this, [this] {
+        m_reconnectTimer->stop();
+        attemptReconnection();
+    });
 
     ConnectivityPlatform& platform = m_options.connectivity ? *m_options.connectivity : ConnectivityPlatform::shared();
     m_connectivity = std::make_unique<ConnectivityService>(
@@ -120,9 +126,16 @@ RealtimeConnectionManager& RealtimeConnectionManager::instance()
     return *manager;
 }
 
-int RealtimeConnectionManager::scaled(int ms) const
+void RealtimeConnectionManager::after(std::chrono::milliseconds delay, std::function<void()> run)
 {
-    return std::max(0, int(std::lround(ms * m_options.timerScale)));
+    IntervalTimer* timer = m_options.timers().release();
+    timer->setParent(this);
+    connect(timer, &IntervalTimer::timeout, this, [timer, run = std::move(run)] {
+        timer->stop();
+        timer->deleteLater();
+        run();
+    });
+    timer->start(delay);
 }
 
 // Registration ----------------------------------------------------------------
@@ -138,6 +151,8 @@ void RealtimeConnectionManager::unregisterChannel(const QString& name)
 {
     m_names.removeAll(name);
     m_reconnect.remove(name);
+    m_pending.remove(name);
+    m_recovering.remove(name);
 }
 
 void RealtimeConnectionManager::setCacheManager(CacheManagerService*)
@@ -150,7 +165,22 @@ void RealtimeConnectionManager::setViewContext(std::shared_ptr<IRealtimeErrorPre
     m_viewContext = std::move(presenter);
 }
 
+QStringList RealtimeConnectionManager::pendingChannels() const
+{
+    QStringList out;
+    for (const QString& name : m_names)
+        if (m_pending.contains(name))
+            out.append(name);
+    return out;
+}
+
 // Connectivity ----------------------------------------------------------------
+
+void RealtimeConnectionManager::watchBackend(BackendReachability& backend)
+{
+    BackendReachability::follow(this, m_backend, backend, [this](bool reachable) { handleBackendChange(reachable); });
+    m_networkAvailable = m_deviceNetwork && m_backend->isReachable();
+}
 
 QCoro::Task<void> RealtimeConnectionManager::checkNetworkConnectivity()
 {
@@ -162,8 +192,10 @@ QCoro::Task<void> RealtimeConnectionManager::checkNetworkConnectivity()
         if (self)
             logError(QStringLiteral("Error checking initial connectivity"), e);
     }
-    if (self)
-        m_networkAvailable = available;
+    if (self) {
+        m_deviceNetwork = available;
+        m_networkAvailable = available && (!m_backend || m_backend->isReachable());
+    }
 }
 
 void RealtimeConnectionManager::handleConnectivityChange(const QList<ConnectionKind>& kinds)
@@ -172,14 +204,35 @@ void RealtimeConnectionManager::handleConnectivityChange(const QList<ConnectionK
     for (ConnectionKind kind : kinds)
         available = available || (kind != ConnectionKind::None && kind != ConnectionKind::Bluetooth);
     const bool before = m_networkAvailable;
-    m_networkAvailable = available;
-    if (!before && available) {
+    m_deviceNetwork = available;
+    m_networkAvailable = available && (!m_backend || m_backend->isReachable());
+    networkChanged(before);
+}
+
+void RealtimeConnectionManager::handleBackendChange(bool reachable)
+{
+    const bool before = m_networkAvailable;
+    m_networkAvailable = m_deviceNetwork && reachable;
+    if (before != m_networkAvailable)
+        logInfo(reachable ? QStringLiteral("Backend answers again") : QStringLiteral("Backend does not answer"));
+    networkChanged(before);
+}
+
+void RealtimeConnectionManager::networkChanged(bool before)
+{
+    if (!before && m_networkAvailable) {
         logInfo(QStringLiteral("Network connectivity restored"));
-        QTimer::singleShot(scaled(2000), Qt::PreciseTimer, this, &RealtimeConnectionManager::reconnectAllAfterNetworkReturn);
-    } else if (before && !available) {
+        after(std::chrono::milliseconds(2000), [this] { reconnectAllAfterNetworkReturn(); });
+    } else if (before && !m_networkAvailable) {
         logWarning(QStringLiteral("Network connectivity lost"));
-        m_reconnectTimer.stop();
+        const bool failing = m_inProgress || !m_pending.isEmpty();
+        m_reconnectTimer->stop();
         m_inProgress = false;
+        // the return of the network re-creates every channel
+        m_pending.clear();
+        // channels that were being cured cannot be now: the user is told
+        if (failing && m_lastError)
+            showUserFriendlyError(*m_lastError);
     }
 }
 
@@ -188,14 +241,16 @@ void RealtimeConnectionManager::reconnectAllAfterNetworkReturn()
     if (!m_appActive || !m_networkAvailable)
         return;
     logInfo(QStringLiteral("Force reconnecting all channels after network restoration"));
-    m_attempts = 0;
+    resetAttempts();
     m_inProgress = false;
+    m_reconnectTimer->stop();
+    m_pending.clear();
     int index = 0;
     for (const QString& name : m_names) {
         const std::function<void()> reconnect = m_reconnect.value(name);
         if (!reconnect)
             continue;
-        QTimer::singleShot(scaled(500 + index * 200), Qt::PreciseTimer, this, [this, name, reconnect] {
+        after(std::chrono::milliseconds(500 + index * 200), [this, name, reconnect] {
             try {
                 reconnect();
             } catch (const std::exception& e) {
@@ -229,9 +284,11 @@ void RealtimeConnectionManager::pauseConnections()
 {
     logInfo(QStringLiteral("Pausing all realtime connections"));
     m_appActive = false;
-    m_reconnectTimer.stop();
-    // the cancelled attempt has no outcome that would clear the flag
+    m_reconnectTimer->stop();
+    // the cancelled attempt has no outcome that would clear the flag; the
+    // resume re-creates every channel
     m_inProgress = false;
+    m_pending.clear();
 }
 
 QCoro::Task<void> RealtimeConnectionManager::resumeConnections()
@@ -239,7 +296,7 @@ QCoro::Task<void> RealtimeConnectionManager::resumeConnections()
     QPointer<RealtimeConnectionManager> self(this);
     logInfo(QStringLiteral("Resuming realtime connections"));
     m_appActive = true;
-    m_attempts = 0;
+    resetAttempts();
     co_await checkNetworkConnectivity();
     if (!self)
         co_return;
@@ -251,7 +308,7 @@ QCoro::Task<void> RealtimeConnectionManager::resumeConnections()
     for (const QString& name : m_names) {
         if (!m_reconnect.value(name))
             continue;
-        QTimer::singleShot(scaled(k * 1000), Qt::PreciseTimer, this, [this, name] {
+        after(std::chrono::seconds(k), [this, name] {
             if (!m_appActive || !m_networkAvailable)
                 return;
             const std::function<void()> reconnect = m_reconnect.value(name);
@@ -293,6 +350,9 @@ QCoro::Task<void> RealtimeConnectionManager::handleError(QString name, RealtimeE
 {
     QPointer<RealtimeConnectionManager> self(this);
     logError(QStringLiteral("Channel error: ") + name, error.text);
+    // a channel that fails again has not come back
+    m_recovering.remove(name);
+    m_lastError = error;
     co_await checkNetworkConnectivity();
     if (!self)
         co_return;
@@ -308,7 +368,7 @@ QCoro::Task<void> RealtimeConnectionManager::handleError(QString name, RealtimeE
             co_return;
         if (refreshed) {
             logInfo(QStringLiteral("Token refreshed, scheduling reconnection for ") + name);
-            scheduleReconnection(name);
+            scheduleReconnection(name, error);
         } else {
             logError(QStringLiteral("Token refresh failed, showing error"));
             showUserFriendlyError(error);
@@ -316,7 +376,7 @@ QCoro::Task<void> RealtimeConnectionManager::handleError(QString name, RealtimeE
         co_return;
     }
     if (shouldAttemptReconnection(error))
-        scheduleReconnection(name);
+        scheduleReconnection(name, error);
     else
         showUserFriendlyError(error);
 }
@@ -342,13 +402,25 @@ QCoro::Task<bool> RealtimeConnectionManager::refreshToken()
     co_return false;
 }
 
-void RealtimeConnectionManager::scheduleReconnection(const QString& name)
+void RealtimeConnectionManager::scheduleReconnection(const QString& name, const RealtimeError& error)
 {
-    if (m_inProgress || m_attempts >= kMaxAttempts) {
+    if (m_inProgress) {
+        // one attempt for all: this channel is re-created with the pending one
+        m_pending.insert(name);
+        logInfo(QStringLiteral("Reconnection already scheduled, %1 joins it").arg(name));
+        return;
+    }
+    if (m_attempts >= kMaxAttempts) {
         logWarning(QStringLiteral("Max reconnection attempts reached for ") + name);
+        // a failure that outlasted every attempt: the user is told once
+        if (!m_exhaustedShown) {
+            m_exhaustedShown = true;
+            showUserFriendlyError(error);
+        }
         return;
     }
     m_inProgress = true;
+    m_pending.insert(name);
     const int before = m_attempts;
     ++m_attempts;
     int delayMs = 2000 * (1 << before);
@@ -357,13 +429,11 @@ void RealtimeConnectionManager::scheduleReconnection(const QString& name)
         logInfo(QStringLiteral("Fast reconnection for ") + name + QStringLiteral(" (app active, network available)"));
     }
     logInfo(QStringLiteral("Scheduling reconnection for %1 (attempt %2) in %3s").arg(name).arg(m_attempts).arg(delayMs / 1000));
-    // one pending reconnection for all channels: the newer replaces the older
-    m_reconnectTimer.stop();
-    m_pendingName = name;
-    m_reconnectTimer.start(scaled(delayMs));
+    m_reconnectTimer->stop();
+    m_reconnectTimer->start(std::chrono::milliseconds(delayMs));
 }
 
-void RealtimeConnectionManager::attemptReconnection(const QString& name)
+void RealtimeConnectionManager::attemptReconnection()
 {
     if (!m_appActive)
         return;
@@ -371,30 +441,56 @@ void RealtimeConnectionManager::attemptReconnection(const QString& name)
         m_inProgress = false;
         return;
     }
-    logInfo(QStringLiteral("Attempting reconnection for ") + name);
-    const std::function<void()> reconnect = m_reconnect.value(name);
-    if (!reconnect)
-        return;
-    try {
-        reconnect();
-        m_attempts = 0;
-        m_inProgress = false;
-        logInfo(QStringLiteral("Successfully reconnected ") + name);
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Reconnection failed for ") + name, e);
-        m_inProgress = false;
-        if (m_networkAvailable)
-            scheduleReconnection(name);
+    const QStringList names = pendingChannels();
+    m_pending.clear();
+    m_inProgress = false;
+    QStringList failed;
+    std::optional<RealtimeError> failure;
+    for (const QString& name : names) {
+        logInfo(QStringLiteral("Attempting reconnection for ") + name);
+        const std::function<void()> reconnect = m_reconnect.value(name);
+        if (!reconnect)
+            continue;
+        try {
+            reconnect();
+            m_recovering.insert(name);
+        } catch (const std::exception& e) {
+            logError(QStringLiteral("Reconnection failed for ") + name, e);
+            failed.append(name);
+            if (!failure)
+                failure = RealtimeError::of(e);
+        }
     }
+    if (m_networkAvailable)
+        for (const QString& name : failed)
+            scheduleReconnection(name, *failure);
+}
+
+void RealtimeConnectionManager::channelJoined(const QString& name)
+{
+    if (!m_recovering.remove(name))
+        return;
+    logInfo(QStringLiteral("Successfully reconnected ") + name);
+    // a channel is back and none waits: the next failure starts afresh
+    if (m_pending.isEmpty() && !m_inProgress)
+        resetAttempts();
+}
+
+void RealtimeConnectionManager::resetAttempts()
+{
+    m_attempts = 0;
+    m_exhaustedShown = false;
 }
 
 void RealtimeConnectionManager::forceReconnectAll()
 {
     logInfo(QStringLiteral("Force reconnecting all channels"));
-    m_attempts = 0;
-    const QStringList names = m_names;
-    for (const QString& name : names)
-        attemptReconnection(name);
+    resetAttempts();
+    m_reconnectTimer->stop();
+    m_inProgress = false;
+    for (const QString& name : m_names)
+        m_pending.insert(name);
+    attemptReconnection();
 }
 
 void RealtimeConnectionManager::showUserFriendlyError(const RealtimeError& error)

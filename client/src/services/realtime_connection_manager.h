@@ -5,20 +5,24 @@
 #include "services/connectivity_service.h"
 #include "services/core/base_service.h"
 #include "services/core/realtime_table_streams.h"
+#include "utils/interval_timer.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QSet>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AuthClient;
+class BackendReachability;
 class CacheManagerService;
 
 // What the supervisor shows when it cannot help: the program's one error
@@ -51,16 +55,20 @@ struct RealtimeConnectionManagerOptions {
     QString lookupHost;                           // the configured host when empty
     AppLifecycleSource* lifecycle = nullptr;      // the shared source when none
     AuthClient* auth = nullptr;                   // the shared backend client's when none
-    double timerScale = 1.0;                      // every wait is multiplied by this (tests)
+    IntervalTimerFactory timers = systemIntervalTimers(); // every wait runs on one of these (tests fire them)
 };
 
 // The realtime supervisor. Long-lived channels are registered by name with a
 // function that tears the channel down and creates it anew; the supervisor
 // runs those functions after errors a reconnection can cure (refreshing the
-// session first when the token ran out), when the network returns and when
-// the program resumes, with one shared back-off timer: 1 s for the first
-// attempt while active and online, else 2 s x 2^attempt, at most 5 attempts
-// until the count is reset. What it cannot cure ends in the one error overlay.
+// session first when the token ran out), when the network or the backend
+// returns and when the program resumes, with one shared back-off timer: 1 s
+// for the first attempt while active and online, else 2 s x 2^attempt, at most
+// 5 attempts until the count is reset. Channels that fail while an attempt is
+// pending are re-created with it. An attempt ends when its channels report
+// that they joined; a channel that fails again counts on. A backend that does
+// not answer counts as no network. What it cannot cure, and a failure that
+// outlasts the attempts, ends in the one error overlay.
 class RealtimeConnectionManager : public QObject, public BaseService, public IRealtimeChannelSupervisor {
     Q_OBJECT
 public:
@@ -79,6 +87,7 @@ public:
     void handleRealtimeError(const QString& name, const QString& error) override;
     void handleRealtimeError(const QString& name, const std::exception& error);
     QCoro::Task<void> handleError(QString name, RealtimeError error);
+    void channelJoined(const QString& name) override;
 
     // The retry of the overlay: count to 0, one immediate attempt per channel.
     void forceReconnectAll();
@@ -87,6 +96,8 @@ public:
     void pauseConnections();
     QCoro::Task<void> resumeConnections();
 
+    // Follows whether the backend answers (the registry's client).
+    void watchBackend(BackendReachability& backend);
     // The root view stores where the overlay goes; null forgets it.
     void setViewContext(std::shared_ptr<IRealtimeErrorPresenter> presenter);
 
@@ -100,27 +111,38 @@ public:
     bool isReconnecting() const { return m_inProgress; }
     bool isAppActive() const { return m_appActive; }
     bool isNetworkAvailable() const { return m_networkAvailable; }
+    // The channels the pending attempt will re-create, in registration order.
+    QStringList pendingChannels() const;
 
 private:
     QCoro::Task<void> checkNetworkConnectivity();
     QCoro::Task<void> startHandling(QString name, RealtimeError error);
     void handleConnectivityChange(const QList<ConnectionKind>& kinds);
+    void handleBackendChange(bool reachable);
+    void networkChanged(bool before);
     void reconnectAllAfterNetworkReturn();
     QCoro::Task<bool> refreshToken();
-    void scheduleReconnection(const QString& name);
-    void attemptReconnection(const QString& name);
+    void scheduleReconnection(const QString& name, const RealtimeError& error);
+    void attemptReconnection();
     void showUserFriendlyError(const RealtimeError& error);
-    int scaled(int ms) const;
+    // A single-shot wait on a timer of its own, not kept by anyone else.
+    void after(std::chrono::milliseconds delay, std::function<void()> run);
+    void resetAttempts();
 
     Options m_options;
     QStringList m_names;                              // order of first registration
     QHash<QString, std::function<void()>> m_reconnect;
-    QTimer m_reconnectTimer;
-    QString m_pendingName;
+    std::unique_ptr<IntervalTimer> m_reconnectTimer;
+    QSet<QString> m_pending;                          // to re-create at the pending attempt
+    QSet<QString> m_recovering;                       // re-created, not joined yet
     bool m_appActive = true;
     bool m_inProgress = false;
+    bool m_exhaustedShown = false;                    // the overlay of used-up attempts is out
     int m_attempts = 0;
+    std::optional<RealtimeError> m_lastError;         // of the last channel that failed
     std::shared_ptr<IRealtimeErrorPresenter> m_viewContext;
     std::unique_ptr<ConnectivityService> m_connectivity;
-    bool m_networkAvailable = true;
+    QPointer<BackendReachability> m_backend;
+    bool m_deviceNetwork = true;                      // the device's own answer
+    bool m_networkAvailable = true;                   // the device's, and the backend answers
 };

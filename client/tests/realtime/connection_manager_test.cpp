@@ -4,23 +4,24 @@
 #include "components/realtime_error_presenter.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_errors.h"
+#include "services/core/backend_reachability.h"
 #include "services/realtime_connection_manager.h"
 #include "support/fake_connectivity.h"
+#include "support/manual_timers.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
 using namespace realtime_test;
 using test::FakeConnectivity;
+using test::ManualTimer;
+using test::ManualTimers;
 using K = ConnectionKind;
 
 namespace {
-
-constexpr double kScale = 0.01; // 1 s of the supervisor is 10 ms here
 
 // The overlay as the supervisor asks for it.
 class RecordingPresenter : public IRealtimeErrorPresenter {
@@ -35,38 +36,64 @@ public:
     std::function<void()> retry;
 };
 
+// The supervisor on a clock of the test's own: each of its waits is a timer
+// that runs only when the test fires it.
 struct Supervised {
     FakeConnectivity connectivity;
     AppLifecycleSource lifecycle;
+    ManualTimers timers;
     std::unique_ptr<RealtimeConnectionManager> manager;
     std::shared_ptr<RecordingPresenter> overlay = std::make_shared<RecordingPresenter>();
 
-    explicit Supervised(AuthClient* auth = nullptr, double scale = kScale)
+    explicit Supervised(AuthClient* auth = nullptr)
     {
         RealtimeConnectionManagerOptions options;
         options.connectivity = &connectivity;
         options.lookupHost = QStringLiteral("backend.local");
         options.lifecycle = &lifecycle;
         options.auth = auth;
-        options.timerScale = scale;
+        options.timers = timers.factory();
         manager = std::make_unique<RealtimeConnectionManager>(options);
         manager->setViewContext(overlay);
         spinFor(20); // the first connectivity check
     }
     void error(const QString& channel, const QString& text) { test::waitFor(manager->handleError(channel, RealtimeError::of(text))); }
+
+    // The waits that run now, in the order they began, in milliseconds.
+    QList<int> waits() const
+    {
+        QList<int> out;
+        for (ManualTimer* t : timers.alive())
+            if (t->isActive())
+                out.append(int(t->interval().count()));
+        return out;
+    }
+    // Ends the first running wait of that length; false when none runs.
+    bool elapse(int ms)
+    {
+        for (ManualTimer* t : timers.alive())
+            if (t->isActive() && t->interval().count() == ms) {
+                t->fire();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return true;
+            }
+        return false;
+    }
+    // Waits (for the real server's answers) until a wait of that length runs, then ends it.
+    bool elapseOnceStarted(int ms, int timeoutMs = test::kPatienceMs)
+    {
+        return spinUntil([&] { return waits().contains(ms); }, timeoutMs) && elapse(ms);
+    }
 };
 
-// A channel owner whose re-creation the test watches: each run is noted with
-// the time since the start; it fails while told to.
+// A channel owner whose re-creation the test watches; it fails while told to.
 struct Owner {
-    QElapsedTimer clock;
-    QList<qint64> runs;
+    int runs = 0;
     bool failing = false;
-    Owner() { clock.start(); }
     std::function<void()> recreate()
     {
         return [this] {
-            runs.append(clock.elapsed());
+            ++runs;
             if (failing)
                 throw AppException(QStringLiteral("channel could not be made"));
         };
@@ -81,6 +108,9 @@ QStringList linesWith(const LogCapture& log, const QString& fragment)
             out.append(line);
     return out;
 }
+
+const QString kLostSocket =
+    QStringLiteral("RealtimeSubscribeException(status: channelError, details: WebSocket closed (code 1006))");
 
 } // namespace
 
@@ -107,6 +137,8 @@ TEST(RealtimeConnectionManager, TellsCurableExpiredAndOtherErrorsApart)
         {"a subscription refused over its token", RealtimeError::of(subscribeFailure.arg("bad jwt claims")), Expired, m1},
         {"a query refused over its token",
          RealtimeError::of(PostgrestException("token refused", "PGRST301", {}, {}, 401)), Expired, m3},
+        {"a read that got no answer", RealtimeError::of(NoAnswerText::unreachable), Curable, m3},
+        {"a read the server could not serve", RealtimeError::of(NoAnswerText::serverFailure(503)), Curable, m3},
         {"a permission failure", RealtimeError::of(QStringLiteral("permission denied for table buildings")), Other, m3},
         {"no error at all", RealtimeError::none(), Other, m3},
     };
@@ -118,18 +150,20 @@ TEST(RealtimeConnectionManager, TellsCurableExpiredAndOtherErrorsApart)
     }
 }
 
-TEST(RealtimeConnectionManager, BacksOffOneFourEightSixteenThirtyTwoSecondsThenStopsUntilReset)
+TEST(RealtimeConnectionManager, BacksOffOneFourEightSixteenThirtyTwoSecondsThenShowsTheOverlayOnce)
 {
     Supervised s;
     Owner owner;
     owner.failing = true;
     s.manager->registerChannel("maintenances_stream", owner.recreate());
     LogCapture log;
-    s.error("maintenances_stream", "RealtimeSubscribeException(status: channelError, details: WebSocket closed (code 1006))");
-    ASSERT_TRUE(spinUntil([&] { return owner.runs.size() == 5; }, 30000));
-    spinFor(int(64 * 1000 * kScale)); // room for a sixth that must not come
-    EXPECT_EQ(owner.runs.size(), 5);
-
+    s.error("maintenances_stream", kLostSocket);
+    for (int wait : {1000, 4000, 8000, 16000, 32000}) {
+        EXPECT_EQ(s.waits(), QList<int>{wait});
+        ASSERT_TRUE(s.elapse(wait));
+    }
+    EXPECT_EQ(owner.runs, 5);
+    EXPECT_TRUE(s.waits().isEmpty()); // no sixth
     EXPECT_EQ(linesWith(log, "Scheduling reconnection for"),
               (QStringList{"[INFO] RealtimeConnectionManager - Scheduling reconnection for maintenances_stream (attempt 1) in 1s",
                            "[INFO] RealtimeConnectionManager - Scheduling reconnection for maintenances_stream (attempt 2) in 4s",
@@ -137,48 +171,70 @@ TEST(RealtimeConnectionManager, BacksOffOneFourEightSixteenThirtyTwoSecondsThenS
                            "[INFO] RealtimeConnectionManager - Scheduling reconnection for maintenances_stream (attempt 4) in 16s",
                            "[INFO] RealtimeConnectionManager - Scheduling reconnection for maintenances_stream (attempt 5) in 32s"}));
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Fast reconnection for maintenances_stream (app active, network available)"));
-    EXPECT_TRUE(log.contains("[WARNING] RealtimeConnectionManager - Max reconnection attempts reached for maintenances_stream"));
     EXPECT_EQ(linesWith(log, "[ERROR] RealtimeConnectionManager - Reconnection failed for maintenances_stream").size(), 5);
-    // each wait at least as long as its step of the back-off
-    const qint64 steps[] = {1, 4, 8, 16, 32};
-    qint64 before = 0;
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_GE(owner.runs[i] - before, qint64(steps[i] * 1000 * kScale) - 1) << "attempt " << i + 1;
-        before = owner.runs[i];
-    }
-
-    // used up: a new error schedules nothing and shows nothing
-    log.clear();
-    s.error("maintenances_stream", "WebSocket closed (code 1006)");
-    spinFor(50);
-    EXPECT_EQ(owner.runs.size(), 5);
-    EXPECT_TRUE(s.overlay->messages.isEmpty());
-    EXPECT_TRUE(log.contains("Max reconnection attempts reached for maintenances_stream"));
+    // the failure outlasted every attempt: the user is told, once
+    EXPECT_TRUE(log.contains("[WARNING] RealtimeConnectionManager - Max reconnection attempts reached for maintenances_stream"));
+    EXPECT_EQ(s.overlay->messages.size(), 1);
+    s.error("maintenances_stream", kLostSocket);
+    EXPECT_TRUE(s.waits().isEmpty());
+    EXPECT_EQ(s.overlay->messages.size(), 1);
 
     // the overlay's retry resets the count and tries at once
     owner.failing = false;
-    s.manager->forceReconnectAll();
-    EXPECT_EQ(owner.runs.size(), 6);
+    ASSERT_TRUE(s.overlay->retry);
+    s.overlay->retry();
+    EXPECT_EQ(owner.runs, 6);
     EXPECT_EQ(s.manager->attemptCount(), 0);
     EXPECT_FALSE(s.manager->isReconnecting());
 }
 
-TEST(RealtimeConnectionManager, ASecondErrorWhileOneIsPendingIsRefusedWithoutOverlay)
+// The fault of a lost backend: the channel is made again at once, and fails
+// again as soon as it tries to join. Making it is no success; only its join
+// ends the back-off.
+TEST(RealtimeConnectionManager, AChannelThatFailsAgainAfterItWasMadeBacksOffUntilItJoins)
 {
     Supervised s;
-    Owner buildings;
-    Owner customers;
-    s.manager->registerChannel("buildings_channel", buildings.recreate());
-    s.manager->registerChannel("customers_profiles", customers.recreate());
+    Owner owner;
+    s.manager->registerChannel("maintenances_stream", owner.recreate());
     LogCapture log;
-    s.error("buildings_channel", "WebSocket closed (code 1006)");
-    s.error("customers_profiles", "WebSocket closed (code 1006)");
-    EXPECT_TRUE(log.contains("[WARNING] RealtimeConnectionManager - Max reconnection attempts reached for customers_profiles"));
-    ASSERT_TRUE(spinUntil([&] { return buildings.runs.size() == 1; }));
-    spinFor(50);
-    EXPECT_TRUE(customers.runs.isEmpty());
+    s.error("maintenances_stream", kLostSocket);
+    for (int wait : {1000, 4000, 8000}) {
+        EXPECT_EQ(s.waits(), QList<int>{wait});
+        ASSERT_TRUE(s.elapse(wait));
+        s.error("maintenances_stream", kLostSocket); // the new channel fails to join
+    }
+    EXPECT_EQ(owner.runs, 3);
+    EXPECT_EQ(s.manager->attemptCount(), 4);
+    EXPECT_TRUE(linesWith(log, "Successfully reconnected").isEmpty());
+
+    ASSERT_TRUE(s.elapse(16000));
+    s.manager->channelJoined("maintenances_stream");
+    EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Successfully reconnected maintenances_stream"));
+    EXPECT_EQ(s.manager->attemptCount(), 0);
+    // the next failure starts afresh
+    s.error("maintenances_stream", kLostSocket);
+    EXPECT_EQ(s.waits(), QList<int>{1000});
+}
+
+TEST(RealtimeConnectionManager, ChannelsThatFailWhileAnAttemptIsPendingAreMadeAgainWithIt)
+{
+    Supervised s;
+    Owner maintenances, notifications, notes, chat;
+    s.manager->registerChannel("maintenances_stream", maintenances.recreate());
+    s.manager->registerChannel("notifications_stream", notifications.recreate());
+    s.manager->registerChannel("technician_notes_stream", notes.recreate());
+    s.manager->registerChannel("chat_conversations_stream", chat.recreate());
+    // one lost socket: every channel reports it
+    for (const char* name : {"chat_conversations_stream", "maintenances_stream", "notifications_stream", "technician_notes_stream"})
+        s.error(name, kLostSocket);
+    EXPECT_EQ(s.waits(), QList<int>{1000}); // one timer for all
+    EXPECT_EQ(s.manager->pendingChannels(), (QStringList{"maintenances_stream", "notifications_stream",
+                                                          "technician_notes_stream", "chat_conversations_stream"}));
     EXPECT_TRUE(s.overlay->messages.isEmpty());
-    EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Successfully reconnected buildings_channel"));
+    ASSERT_TRUE(s.elapse(1000));
+    for (const Owner* o : {&maintenances, &notifications, &notes, &chat})
+        EXPECT_EQ(o->runs, 1);
+    EXPECT_TRUE(s.waits().isEmpty());
 }
 
 TEST(RealtimeConnectionManager, ErrorsItCannotCureShowTheOverlayWithRetry)
@@ -207,16 +263,16 @@ TEST(RealtimeConnectionManager, ErrorsItCannotCureShowTheOverlayWithRetry)
         s.error("notifications_stream", c.error);
         EXPECT_EQ(s.overlay->messages, QStringList{c.message});
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.logLine)));
-        spinFor(50);
-        EXPECT_TRUE(owner.runs.isEmpty());
+        EXPECT_TRUE(s.waits().isEmpty());
+        EXPECT_EQ(owner.runs, 0);
 
         s.connectivity.kinds = {K::Wifi};
         test::waitFor(s.manager->resumeConnections()); // brings the network flag back
-        spinFor(30);
-        owner.runs.clear();
+        for (ManualTimer* t : s.timers.alive())
+            t->stop(); // the resume's own re-creation is not what this looks at
         ASSERT_TRUE(s.overlay->retry);
         s.overlay->retry();
-        EXPECT_EQ(owner.runs.size(), 1);
+        EXPECT_EQ(owner.runs, 1);
         EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Force reconnecting all channels"));
     }
 }
@@ -249,7 +305,7 @@ TEST(RealtimeConnectionManager, TheOverlayIsTheProgramsOneErrorCardAndItsRetryRe
     s.manager->registerChannel("chat_presence", owner.recreate());
 
     s.connectivity.report({K::None});
-    s.error("chat_presence", "RealtimeSubscribeException(status: channelError, details: WebSocket closed (code 1006))");
+    s.error("chat_presence", kLostSocket);
     RealtimeErrorOverlay* overlay = GlobalErrorDialog::current();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->message(),
@@ -259,7 +315,7 @@ TEST(RealtimeConnectionManager, TheOverlayIsTheProgramsOneErrorCardAndItsRetryRe
 
     s.connectivity.report({K::Wifi});
     QTest::mouseClick(overlay->findChild<QPushButton*>("overlayRetry"), Qt::LeftButton);
-    EXPECT_EQ(owner.runs.size(), 1);
+    EXPECT_EQ(owner.runs, 1);
     EXPECT_TRUE(spinUntil([] { return GlobalErrorDialog::current() == nullptr; }, 10000));
     GlobalErrorDialog::resetTiming();
 }
@@ -267,70 +323,92 @@ TEST(RealtimeConnectionManager, TheOverlayIsTheProgramsOneErrorCardAndItsRetryRe
 TEST(RealtimeConnectionManager, PauseCancelsThePendingAttemptAndResumeRecreatesEachChannelASecondApart)
 {
     Supervised s;
-    Owner first;
-    Owner second;
-    Owner third;
+    Owner first, second, third;
     s.manager->registerChannel("maintenances_stream", first.recreate());
     s.manager->registerChannel("notifications_stream", second.recreate());
     s.manager->registerChannel("chat_presence", third.recreate());
     s.manager->registerChannel("maintenances_stream", first.recreate()); // keeps its place
 
-    s.error("notifications_stream", "WebSocket closed (code 1006)");
+    s.error("notifications_stream", kLostSocket);
+    EXPECT_EQ(s.waits(), QList<int>{1000});
     s.lifecycle.report(AppLifecycleState::paused);
     EXPECT_FALSE(s.manager->isAppActive());
-    spinFor(int(3000 * kScale));
-    EXPECT_TRUE(second.runs.isEmpty()); // the pending attempt was cancelled
+    EXPECT_TRUE(s.waits().isEmpty()); // the pending attempt was cancelled
 
     s.lifecycle.report(AppLifecycleState::inactive); // nothing
     s.lifecycle.report(AppLifecycleState::hidden);   // nothing
     EXPECT_FALSE(s.manager->isAppActive());
-    first.clock.restart();
-    second.clock.restart();
-    third.clock.restart();
     s.lifecycle.report(AppLifecycleState::resumed);
-    ASSERT_TRUE(spinUntil([&] { return !third.runs.isEmpty(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return s.waits().size() == 3; }));
     EXPECT_TRUE(s.manager->isAppActive());
-    ASSERT_EQ(first.runs.size(), 1);
-    ASSERT_EQ(second.runs.size(), 1);
-    EXPECT_GE(first.runs[0], qint64(1000 * kScale) - 1);
-    EXPECT_LT(first.runs[0], second.runs[0] + 1);
-    EXPECT_GE(second.runs[0], qint64(2000 * kScale) - 1);
-    EXPECT_GE(third.runs[0], qint64(3000 * kScale) - 1);
+    EXPECT_EQ(s.waits(), (QList<int>{1000, 2000, 3000}));
+    ASSERT_TRUE(s.elapse(1000));
+    EXPECT_EQ(std::tuple(first.runs, second.runs, third.runs), std::tuple(1, 0, 0));
+    ASSERT_TRUE(s.elapse(2000));
+    ASSERT_TRUE(s.elapse(3000));
+    EXPECT_EQ(std::tuple(first.runs, second.runs, third.runs), std::tuple(1, 1, 1));
 
     // a later error is scheduled again: the cancelled attempt left nothing pending
-    s.error("notifications_stream", "WebSocket closed (code 1006)");
-    EXPECT_TRUE(spinUntil([&] { return second.runs.size() == 2; }, 15000));
+    s.error("notifications_stream", kLostSocket);
+    EXPECT_EQ(s.waits(), QList<int>{1000});
 }
 
 TEST(RealtimeConnectionManager, ConnectivityLossCancelsAndItsReturnRecreatesAllChannels)
 {
     Supervised s;
-    Owner first;
-    Owner second;
+    Owner first, second;
     s.manager->registerChannel("buildings_channel", first.recreate());
     s.manager->registerChannel("customers_profiles", second.recreate());
     LogCapture log;
 
-    s.error("buildings_channel", "WebSocket closed (code 1006)");
+    s.error("buildings_channel", kLostSocket);
     s.connectivity.report({K::Bluetooth}); // bluetooth alone: no network
     EXPECT_TRUE(log.contains("[WARNING] RealtimeConnectionManager - Network connectivity lost"));
     EXPECT_FALSE(s.manager->isNetworkAvailable());
     EXPECT_FALSE(s.manager->isReconnecting());
-    spinFor(int(2000 * kScale));
-    EXPECT_TRUE(first.runs.isEmpty());
+    EXPECT_TRUE(s.waits().isEmpty());
 
-    first.clock.restart();
-    second.clock.restart();
     s.connectivity.report({K::Wifi});
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Network connectivity restored"));
-    ASSERT_TRUE(spinUntil([&] { return !second.runs.isEmpty(); }, 15000));
-    ASSERT_EQ(first.runs.size(), 1);
-    EXPECT_GE(first.runs[0], qint64(2500 * kScale) - 1);
-    EXPECT_GE(second.runs[0], qint64(2700 * kScale) - 1);
+    EXPECT_EQ(s.waits(), QList<int>{2000});
+    ASSERT_TRUE(s.elapse(2000));
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Force reconnecting all channels after network restoration"));
+    EXPECT_EQ(s.waits(), (QList<int>{500, 700}));
+    ASSERT_TRUE(s.elapse(500));
+    ASSERT_TRUE(s.elapse(700));
+    EXPECT_EQ(std::pair(first.runs, second.runs), std::pair(1, 1));
     s.connectivity.report({K::Wifi}); // the same kinds again change nothing
-    spinFor(int(3000 * kScale));
-    EXPECT_EQ(first.runs.size(), 1);
+    EXPECT_TRUE(s.waits().isEmpty());
+}
+
+// A device on a working network whose backend does not answer is offline for
+// the supervisor: it tells the user instead of trying, and the backend's
+// return re-creates every channel.
+TEST(RealtimeConnectionManager, ABackendThatDoesNotAnswerCountsAsNoNetworkAndItsReturnRecreatesAllChannels)
+{
+    Supervised s;
+    BackendReachability backend;
+    ManualTimers probes;
+    backend.setTimers(probes.factory());
+    s.manager->watchBackend(backend);
+    Owner first, second;
+    s.manager->registerChannel("maintenances_stream", first.recreate());
+    s.manager->registerChannel("chat_presence", second.recreate());
+    LogCapture log;
+
+    backend.noteNoAnswer(QStringLiteral("Connection refused"));
+    EXPECT_FALSE(s.manager->isNetworkAvailable());
+    s.error("maintenances_stream", kLostSocket);
+    EXPECT_TRUE(log.contains("No network connectivity, not attempting reconnection"));
+    EXPECT_EQ(s.overlay->messages.size(), 1);
+    EXPECT_TRUE(s.waits().isEmpty());
+
+    backend.noteAnswered();
+    EXPECT_TRUE(s.manager->isNetworkAvailable());
+    ASSERT_TRUE(s.elapse(2000));
+    ASSERT_TRUE(s.elapse(500));
+    ASSERT_TRUE(s.elapse(700));
+    EXPECT_EQ(std::pair(first.runs, second.runs), std::pair(1, 1));
 }
 
 // Through the real server ------------------------------------------------------
@@ -338,11 +416,14 @@ TEST(RealtimeConnectionManager, ConnectivityLossCancelsAndItsReturnRecreatesAllC
 namespace {
 
 // A service with a long-lived stream, as the maintenance service keeps one:
-// it registers the stream with the supervisor and reports its errors there.
+// it registers the stream with the supervisor, reports its errors there and
+// says when it delivers again.
 class StreamOwner {
 public:
-    StreamOwner(RealtimeClient& realtime, RealtimeConnectionManager& supervisor, QString name)
-        : m_realtime(realtime), m_supervisor(supervisor), m_name(std::move(name))
+    StreamOwner(RealtimeClient& realtime, RealtimeConnectionManager& supervisor, QString name,
+                QString table = QStringLiteral("buildings"), QString column = QStringLiteral("name"))
+        : m_realtime(realtime), m_supervisor(supervisor), m_name(std::move(name)), m_table(std::move(table)),
+          m_column(std::move(column))
     {
         open();
         m_supervisor.registerChannel(m_name, [this] {
@@ -354,13 +435,15 @@ public:
     void open()
     {
         TableStreamQuery query;
-        query.table = QStringLiteral("buildings");
-        query.orderColumn = QStringLiteral("name");
+        query.table = m_table;
+        query.orderColumn = m_column;
         query.ascending = true;
         stream = m_realtime.openTableStream(query);
-        log = std::make_unique<StreamLog>(*stream);
+        log = std::make_unique<StreamLog>(*stream, m_column);
         QObject::connect(stream.get(), &TableStreamSubscription::failed, &m_context,
                          [this](const QString& error) { m_supervisor.handleRealtimeError(m_name, error); });
+        QObject::connect(stream.get(), &TableStreamSubscription::rowsChanged, &m_context,
+                         [this] { m_supervisor.channelJoined(m_name); });
     }
 
     std::unique_ptr<TableStreamSubscription> stream;
@@ -372,29 +455,37 @@ private:
     RealtimeClient& m_realtime;
     RealtimeConnectionManager& m_supervisor;
     QString m_name;
+    QString m_table;
+    QString m_column;
 };
+
+RealtimeClientOptions leftToTheSupervisor()
+{
+    RealtimeClientOptions options;
+    options.heartbeatIntervalMs = 60'000;
+    options.reconnectAfterMs = {600'000}; // the client leaves lost sockets to the supervisor here
+    return options;
+}
 
 } // namespace
 
 TEST(RealtimeSupervision, AStreamIsRecreatedAfterTheServerDropsTheSocket)
 {
     TestBackend server(backendOptions(3600, 1200)); // a silent socket is closed after 1.2 s
-    RealtimeClientOptions options;
-    options.heartbeatIntervalMs = 60'000;
-    options.reconnectAfterMs = {60'000}; // the client leaves it to the supervisor here
-    Program program(server, options);
+    Program program(server, leftToTheSupervisor());
     program.signIn(server.createUser("manager"));
-    Supervised s(&program.client->auth(), 0.2);
+    Supervised s(&program.client->auth());
     StreamOwner owner(*program.realtime, *s.manager, "maintenances_stream");
     LogCapture log;
     ASSERT_TRUE(owner.log->waitForCount(1));
 
-    ASSERT_TRUE(spinUntil([&] { return owner.recreations == 1; }));
+    ASSERT_TRUE(s.elapseOnceStarted(1000));
+    EXPECT_EQ(owner.recreations, 1);
     EXPECT_TRUE(log.contains("[ERROR] RealtimeConnectionManager - Channel error: maintenances_stream"));
     EXPECT_TRUE(log.contains("Scheduling reconnection for maintenances_stream (attempt 1) in 1s"));
-    EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Successfully reconnected maintenances_stream"));
     addBuilding(server, "Kamelya");
     EXPECT_TRUE(owner.log->waitFor("Kamelya", test::kPatienceMs));
+    EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Successfully reconnected maintenances_stream"));
 }
 
 TEST(RealtimeSupervision, AnExpiredTokenIsRefreshedBeforeTheStreamIsRecreated)
@@ -403,30 +494,28 @@ TEST(RealtimeSupervision, AnExpiredTokenIsRefreshedBeforeTheStreamIsRecreated)
     Program program(server);
     program.signIn(server.createUser("manager"));
     const QString firstToken = program.client->auth().currentSession()->accessToken;
-    Supervised s(&program.client->auth(), 0.2);
+    Supervised s(&program.client->auth());
     StreamOwner owner(*program.realtime, *s.manager, "maintenances_stream");
     LogCapture log;
     ASSERT_TRUE(owner.log->waitForCount(1));
 
-    ASSERT_TRUE(spinUntil([&] { return owner.recreations == 1; }, 8000));
+    ASSERT_TRUE(s.elapseOnceStarted(1000));
+    EXPECT_EQ(owner.recreations, 1);
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - JWT expiration detected, refreshing token before reconnection"));
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Token refreshed successfully"));
     EXPECT_TRUE(log.contains("[INFO] RealtimeConnectionManager - Token refreshed, scheduling reconnection for maintenances_stream"));
     EXPECT_NE(program.client->auth().currentSession()->accessToken, firstToken);
-    EXPECT_TRUE(owner.log->failures.isEmpty()); // the new stream has not failed
     addBuilding(server, "Nergis");
     EXPECT_TRUE(owner.log->waitFor("Nergis", test::kPatienceMs));
+    EXPECT_TRUE(owner.log->failures.isEmpty()); // the new stream has not failed
 }
 
 TEST(RealtimeSupervision, AStreamLostWhileOfflineIsRecreatedWhenTheNetworkReturns)
 {
     TestBackend server(backendOptions(3600, 1200));
-    RealtimeClientOptions options;
-    options.heartbeatIntervalMs = 60'000;
-    options.reconnectAfterMs = {60'000};
-    Program program(server, options);
+    Program program(server, leftToTheSupervisor());
     program.signIn(server.createUser("manager"));
-    Supervised s(&program.client->auth(), 0.2);
+    Supervised s(&program.client->auth());
     s.connectivity.report({K::None});
     StreamOwner owner(*program.realtime, *s.manager, "maintenances_stream");
     LogCapture log;
@@ -439,7 +528,9 @@ TEST(RealtimeSupervision, AStreamLostWhileOfflineIsRecreatedWhenTheNetworkReturn
 
     addBuilding(server, "Sümbül");
     s.connectivity.report({K::Ethernet});
-    ASSERT_TRUE(spinUntil([&] { return owner.recreations == 1; }));
+    ASSERT_TRUE(s.elapse(2000));
+    ASSERT_TRUE(s.elapse(500));
+    EXPECT_EQ(owner.recreations, 1);
     EXPECT_TRUE(log.contains("Force reconnecting all channels after network restoration"));
     EXPECT_TRUE(owner.log->waitFor("Sümbül", test::kPatienceMs));
 }
@@ -449,7 +540,7 @@ TEST(RealtimeSupervision, AFocusChangeKeepsTheStreamAndTheChangeMadeMeanwhileArr
     TestBackend server(backendOptions(3600));
     Program program(server);
     program.signIn(server.createUser("manager"));
-    Supervised s(&program.client->auth(), 0.2);
+    Supervised s(&program.client->auth());
     StreamOwner owner(*program.realtime, *s.manager, "maintenances_stream");
     ASSERT_TRUE(owner.log->waitForCount(1));
 
@@ -464,9 +555,62 @@ TEST(RealtimeSupervision, AFocusChangeKeepsTheStreamAndTheChangeMadeMeanwhileArr
     // change before it re-created nothing
     s.lifecycle.report(AppLifecycleState::hidden);
     s.lifecycle.report(AppLifecycleState::resumed);
-    ASSERT_TRUE(spinUntil([&] { return owner.recreations >= 1; }));
-    spinFor(600); // three times the staggered delay of one channel
+    ASSERT_TRUE(s.elapseOnceStarted(1000));
     EXPECT_EQ(owner.recreations, 1);
+    EXPECT_TRUE(s.waits().isEmpty());
     addBuilding(server, "Menekşe");
     EXPECT_TRUE(owner.log->waitFor("Lale,Menekşe"));
+}
+
+// The backend stops while four channels stream and starts again: the
+// supervisor tries once, finds the backend gone, tells the user, and when the
+// backend answers again every channel is made anew and delivers.
+TEST(RealtimeSupervision, EveryChannelRejoinsAfterTheBackendStopsAndStarts)
+{
+    TestBackend server(backendOptions(3600));
+    Program program(server, leftToTheSupervisor());
+    const TestUser manager = server.createUser("manager");
+    program.signIn(manager);
+    ManualTimers probes;
+    program.client->reachability().setTimers(probes.factory());
+    Supervised s(&program.client->auth());
+    s.manager->watchBackend(program.client->reachability());
+    const QList<std::pair<const char*, const char*>> channels{{"maintenances_stream", "maintenances"},
+                                                              {"notifications_stream", "notifications"},
+                                                              {"technician_notes_stream", "technician_notes"},
+                                                              {"chat_conversations_stream", "chat_conversations"}};
+    std::vector<std::unique_ptr<StreamOwner>> owners;
+    for (const auto& [name, table] : channels)
+        owners.push_back(std::make_unique<StreamOwner>(*program.realtime, *s.manager, name, table, QStringLiteral("id")));
+    for (auto& owner : owners)
+        ASSERT_TRUE(owner->log->waitForCount(1));
+
+    server.stop();
+    // every stream loses the socket; one attempt for all of them, which finds nothing
+    ASSERT_TRUE(s.elapseOnceStarted(1000));
+    for (auto& owner : owners)
+        EXPECT_EQ(owner->recreations, 1);
+    ASSERT_TRUE(spinUntil([&] { return !program.client->reachability().isReachable(); }));
+    ASSERT_TRUE(spinUntil([&] { return !s.overlay->messages.isEmpty(); }));
+    EXPECT_FALSE(s.manager->isNetworkAvailable());
+    EXPECT_TRUE(s.waits().isEmpty()); // no attempt while the backend is away
+    std::vector<qsizetype> before;
+    for (auto& owner : owners)
+        before.push_back(owner->log->deliveries.size());
+
+    server.restart();
+    // the probe finds it back
+    ASSERT_TRUE(spinUntil([&] {
+        probes.fireAll();
+        return program.client->reachability().isReachable();
+    }));
+    ASSERT_TRUE(s.elapse(2000));
+    for (int wait : {500, 700, 900, 1100})
+        ASSERT_TRUE(s.elapse(wait));
+    for (size_t i = 0; i < owners.size(); ++i) {
+        EXPECT_EQ(owners[i]->recreations, 2);
+        EXPECT_TRUE(spinUntil([&] { return owners[i]->log->deliveries.size() > before[i]; }))
+            << channels[int(i)].first << " delivers nothing after the return";
+    }
+    EXPECT_EQ(s.manager->attemptCount(), 0);
 }

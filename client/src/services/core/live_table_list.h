@@ -84,9 +84,11 @@ private:
             const auto listeners = stream.lock();
             if (!listeners)
                 break;
-            if (list)
+            if (list) {
+                if (supervisor)
+                    supervisor->channelJoined(registrationName);
                 listeners->add(*list);
-            else if (supervisor)
+            } else if (supervisor)
                 supervisor->handleRealtimeError(registrationName, failure);
         } while (reads->again);
         reads->running = false;

@@ -54,4 +54,7 @@ public:
     // Replaces an earlier operation of the same name.
     virtual void registerChannel(const QString& name, std::function<void()> recreate) = 0;
     virtual void handleRealtimeError(const QString& name, const QString& error) = 0;
+    // The stream of that name is joined and delivering again (what ends a
+    // reconnection: until then its attempts count on).
+    virtual void channelJoined(const QString& name) { (void)name; }
 };

@@ -87,6 +87,9 @@ private:
             m_subscription = m_streams->openTableStream(m_query);
             QObject::connect(m_subscription.get(), &TableStreamSubscription::rowsChanged, m_owner,
                              [this](const QJsonArray& rows) {
+                                 // joined and read: a reconnection of it has ended
+                                 if (m_supervisor)
+                                     m_supervisor->channelJoined(m_name);
                                  try {
                                      publish(convertAll(rows));
                                  } catch (const std::exception& e) {

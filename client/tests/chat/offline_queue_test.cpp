@@ -2,6 +2,9 @@
 // once however often it is retried, and only in its own sender's session.
 #include "chat_fixture.h"
 
+#include "services/core/backend_errors.h"
+#include "support/manual_timers.h"
+
 using namespace chat_test;
 
 namespace {
@@ -135,4 +138,51 @@ TEST_F(OfflineQueueTest, FileItemsAreSentWithTheirFieldsAndBadItemsStay)
     EXPECT_EQ(sqlText("SELECT message_type || ' ' || file_name FROM public.chat_messages"), "image x.png");
     ASSERT_EQ(queue.storedItems().size(), 1);
     EXPECT_EQ(queue.storedItems()[0].toObject().value("id").toString(), "2");
+}
+
+// The backend goes away while the device keeps its network: every send that
+// gets no answer is kept, however its failure reads (a gateway's 503, a
+// refused connection), and tells the sender it was kept; a refusal is not.
+// When the backend answers again the kept messages go out once, in the
+// order they were written.
+TEST_F(OfflineQueueTest, SendsThatGotNoAnswerAreKeptAndGoOutOnceInOrderWhenTheBackendReturns)
+{
+    signIn(technician);
+    test::ManualTimers probes;
+    client->reachability().setTimers(probes.factory());
+    ChatService& service = makeChat(false);
+    ChatOfflineQueue& queue = service.offlineQueue();
+    // what the sender learns: the text, and whether the message was kept
+    auto send = [&](const QString& text) {
+        try {
+            test::waitFor(service.sendMessage(text, conversation));
+        } catch (const ChatMessageQueued& e) {
+            return QStringLiteral("kept: ") + Logger::errorText(e);
+        } catch (const std::exception& e) {
+            return QStringLiteral("lost: ") + Logger::errorText(e);
+        }
+        return QStringLiteral("sent");
+    };
+
+    refuseAction("sendMessage", "Konuşma bulunamadı", 1);
+    EXPECT_EQ(send("reddedilen"), "lost: Exception: Konuşma bulunamadı");
+    server.faults().failAction("chat-operations", "sendMessage", "Service Unavailable", 503);
+    EXPECT_EQ(send("bir"), "kept: Exception: " + NoAnswerText::serverFailure(503));
+    server.stop();
+    EXPECT_EQ(send("iki"), "kept: Exception: " + NoAnswerText::unreachable);
+    EXPECT_EQ(send("üç"), "kept: Exception: " + NoAnswerText::unreachable);
+    EXPECT_EQ(storedContents(queue), QStringList({"bir", "iki", "üç"}));
+    EXPECT_EQ(messageCount(), "0");
+    EXPECT_FALSE(client->reachability().isReachable());
+
+    server.restart();
+    // the probe finds the backend back; the queue goes out by itself
+    ASSERT_TRUE(spinUntil([&] {
+        probes.fireAll();
+        return client->reachability().isReachable();
+    }));
+    ASSERT_TRUE(spinUntil([&] { return queue.storedItems().isEmpty(); }));
+    EXPECT_EQ(sqlText("SELECT string_agg(content, ',' ORDER BY created_at) FROM public.chat_messages"), "bir,iki,üç");
+    test::waitFor(queue.processQueue());
+    EXPECT_EQ(messageCount(), "3");
 }

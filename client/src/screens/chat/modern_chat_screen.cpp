@@ -752,10 +752,12 @@ QCoro::Task<void> ModernChatScreen::sendText(QPointer<ModernChatScreen> self, QS
             const QString failure = ChatFormat::failureText(e);
             SnackBar::error(self.data(), QStringLiteral("Mesaj gönderilemedi: ") + failure);
             // Queued: it goes out later and must not be sent twice; refused:
-            // it is nowhere else, so it goes back into the input.
-            if (!failure.contains(ChatService::kQueuedText) && self->m_input->toPlainText().isEmpty()) {
+            // it is nowhere else, so it goes back into the input, before
+            // whatever was typed meanwhile.
+            if (!dynamic_cast<const ChatMessageQueued*>(&e)) {
+                const QString typed = self->m_input->toPlainText();
                 self->m_programEdit = true;
-                self->m_input->setPlainText(text);
+                self->m_input->setPlainText(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
                 self->m_programEdit = false;
             }
         }

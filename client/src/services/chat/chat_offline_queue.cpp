@@ -3,6 +3,7 @@
 #include "platform/core/preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/connectivity_service.h"
+#include "services/core/backend_reachability.h"
 #include "utils/app_exception.h"
 
 #include <QDateTime>
@@ -55,6 +56,13 @@ ChatOfflineQueue::ChatOfflineQueue(ChatService& chat, ConnectivityPlatform& plat
                 logInfo(QString::fromUtf8("Network connectivity restored, processing offline queue"));
                 [[maybe_unused]] auto flushing = processQueue();
             });
+    // the network may never have gone: the backend itself comes back
+    connect(&m_chat.backendReachability(), &BackendReachability::reachableChanged, this, [this](bool reachable) {
+        if (!reachable)
+            return;
+        logInfo(QString::fromUtf8("Backend reachable again, processing offline queue"));
+        [[maybe_unused]] auto flushing = processQueue();
+    });
 }
 
 ChatOfflineQueue::~ChatOfflineQueue() = default;
@@ -135,10 +143,12 @@ QCoro::Task<void> ChatOfflineQueue::flush()
         const QString user = m_chat.signedInUserId().value_or(QString());
         QList<QJsonObject> sent;
         int kept = 0;
+        bool unanswered = false;
         for (const QJsonValue& value : items) {
             const QJsonObject item = value.toObject();
-            // another user's message waits for its sender's own session
-            if (user.isEmpty() || item.value(QString::fromUtf8("senderId")).toString() != user) {
+            // another user's message waits for its sender's own session; after
+            // a send that got no answer the rest wait too, so they keep their order
+            if (unanswered || user.isEmpty() || item.value(QString::fromUtf8("senderId")).toString() != user) {
                 ++kept;
                 continue;
             }
@@ -152,6 +162,7 @@ QCoro::Task<void> ChatOfflineQueue::flush()
                 if (!self)
                     co_return;
                 logError(QString::fromUtf8("Error sending queued message"), e);
+                unanswered = dynamic_cast<const ChatMessageQueued*>(&e) != nullptr;
                 ++kept;
             }
         }

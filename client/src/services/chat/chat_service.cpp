@@ -85,6 +85,11 @@ std::optional<QString> ChatService::signedInUserId() const
     return sessionUserIdOf(m_client);
 }
 
+BackendReachability& ChatService::backendReachability()
+{
+    return m_client.reachability();
+}
+
 ChatOfflineQueue& ChatService::offlineQueue()
 {
     if (!m_queue)
@@ -195,6 +200,8 @@ void ChatService::reinitializeConversationStreams()
 
 void ChatService::onConversationRows(const QJsonArray& rows)
 {
+    if (m_options.supervisor)
+        m_options.supervisor->channelJoined(kConversationsChannel);
     try {
         QList<ChatConversation> conversations;
         for (const QJsonValue& row : rows) {
@@ -474,7 +481,7 @@ QCoro::Task<ChatMessage> ChatService::send(Outgoing outgoing)
                 throw AppException(QString::fromUtf8("Failed to send message"));
             if (!online) {
                 co_await queue(outgoing);
-                throw AppException(kQueuedText);
+                throw ChatMessageQueued(kQueuedText);
             }
         }
         const QJsonObject reply = co_await call(QString::fromUtf8("sendMessage"), outgoing.data);
@@ -483,8 +490,16 @@ QCoro::Task<ChatMessage> ChatService::send(Outgoing outgoing)
         if (reply.contains(QString::fromUtf8("error"))) {
             const QString error = chatErrorOf(reply);
             logError(failure + QString::fromUtf8(": ") + error);
-            if (!outgoing.fromQueue && (error.contains(QLatin1String("network")) || error.contains(QLatin1String("connection"))))
+            // no answer came (however its text reads), or the text names the network
+            const bool noAnswer = EdgeFunctionService::isNoAnswerResult(reply);
+            if (!outgoing.fromQueue &&
+                (noAnswer || error.contains(QLatin1String("network")) || error.contains(QLatin1String("connection")))) {
                 co_await queue(outgoing);
+                throw ChatMessageQueued(error);
+            }
+            // a queued message that still finds no answer stays where it is
+            if (outgoing.fromQueue && noAnswer)
+                throw ChatMessageQueued(error);
             throw AppException(error);
         }
         const QJsonValue message = reply.value(QString::fromUtf8("message"));

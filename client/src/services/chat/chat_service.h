@@ -4,6 +4,7 @@
 #include "models/chat_message.h"
 #include "services/core/base_service.h"
 #include "services/core/realtime_table_streams.h"
+#include "utils/app_exception.h"
 #include "utils/broadcast_channel.h"
 
 #include <QCoroTask>
@@ -20,6 +21,7 @@
 #include <optional>
 
 class BackendClient;
+class BackendReachability;
 class ChatOfflineQueue;
 class ConnectivityPlatform;
 class ConnectivityService;
@@ -49,6 +51,14 @@ struct ChatFileMessage {
     QString fileMimeType;
     QString messageType;                 // image, video, file, audio
     std::optional<QString> thumbnailUrl;
+};
+
+// The failure of a send whose message went into the offline queue: it goes
+// out later, so the sender must not offer it again. Its message is what the
+// user reads (the offline notice, or the failure's own text).
+class ChatMessageQueued : public AppException {
+public:
+    using AppException::AppException;
 };
 
 // The chat's one road to the backend (edge function chat-operations) and its
@@ -112,6 +122,8 @@ public:
     // The preference holding a user's message cache.
     static QString cacheKeyFor(const QString& userId) { return kCacheKey + QLatin1Char('_') + userId; }
     std::optional<QString> signedInUserId() const;
+    // Whether the backend answers (the queue flushes when it comes back).
+    BackendReachability& backendReachability();
 
 private:
     struct Outgoing {

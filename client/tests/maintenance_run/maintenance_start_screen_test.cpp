@@ -6,6 +6,7 @@
 #include "maintenance_run/maintenance_run_world.h"
 
 #include "components/app_dialog.h"
+#include "services/core/backend_errors.h"
 #include "services/interfaces/i_maintenance_service.h"
 
 #include <QComboBox>
@@ -260,6 +261,47 @@ TEST(MaintenanceStart, LeavingTheCompletionPageResumes)
     QSignalSpy saved(screen, &MaintenanceStartScreen::stateSaved);
     ASSERT_TRUE(waitUntil([&] { return saved.count() > 0; }));
     EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("inProgress"));
+}
+
+// The backend goes away during the work: "Çıkış Yap ve Duraklat" keeps the
+// page and says why, "BAKIMI TAMAMLA" does not go on over a state it could
+// not write; after the backend's return the completion starts from a written
+// state whose working time is the clock's.
+TEST(MaintenanceStart, WithTheBackendDownLeavingAndCompletingKeepTheWorkAndSaySo)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("inProgress", ", elapsed_time_seconds", ", 3600");
+    auto* screen = w.open(id);
+    markAllSuitable(screen);
+    QSignalSpy saved(screen, &MaintenanceStartScreen::stateSaved);
+
+    w.b.server.stop();
+    w.navigator.maybePop();
+    AppDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Bakımdan Çıkış"));
+    answer(dialog, "Çıkış Yap ve Duraklat");
+    ASSERT_TRUE(waitUntil([&] { return !snackText(screen).isEmpty(); }));
+    EXPECT_EQ(snackText(screen), QStringLiteral("Bakım duraklatılamadı: ") + NoAnswerText::unreachable);
+    EXPECT_EQ(w.navigator.top(), screen);
+    EXPECT_EQ(screen->maintenance()->status, MaintenanceStatus::IN_PROGRESS);
+
+    buttonNamed(screen->content(), "runAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return snackText(screen).startsWith(QStringLiteral("Hata: ")); }));
+    EXPECT_EQ(snackText(screen), QStringLiteral("Hata: Bakım kaydedilemedi: ") + NoAnswerText::unreachable);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    EXPECT_EQ(w.navigator.top(), screen);
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(w.row(id).value("elapsed_time_seconds").toInt(), 3600);
+
+    w.b.server.restart();
+    buttonNamed(screen->content(), "runAction")->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top()); }));
+    ASSERT_EQ(saved.count(), 1);
+    const qint64 clock = saved.at(0).at(0).toLongLong();
+    EXPECT_GE(clock, 3600);
+    EXPECT_EQ(w.row(id).value("elapsed_time_seconds").toInt(), clock);
+    EXPECT_EQ(w.row(id).value("current_checklist_state").toObject(), screen->runState().stateMap());
 }
 
 // Edit mode: corrections of a completed visit are written and answer true;

@@ -407,13 +407,13 @@ void MaintenanceStartScreen::autoSaveTick()
 {
     if (m_isLoading || m_isSaving || !m_maintenance || m_maintenance->status != MaintenanceStatus::IN_PROGRESS)
         return;
-    QCoro::connect(saveMaintenanceState(false), this, [] {});
+    QCoro::connect(saveMaintenanceState(false), this, [](bool) {});
 }
 
 void MaintenanceStartScreen::connectionRestored()
 {
     if (m_maintenance && m_maintenance->status == MaintenanceStatus::IN_PROGRESS)
-        QCoro::connect(saveMaintenanceState(false), this, [] {});
+        QCoro::connect(saveMaintenanceState(false), this, [](bool) {});
 }
 
 void MaintenanceStartScreen::lifecycleChanged(AppLifecycleState state)
@@ -422,7 +422,7 @@ void MaintenanceStartScreen::lifecycleChanged(AppLifecycleState state)
         return;
     if (m_isExiting || m_isEditMode || !m_loaded || !m_maintenance)
         return;
-    QCoro::connect(saveMaintenanceState(true), this, [] {});
+    QCoro::connect(saveMaintenanceState(true), this, [](bool) {});
 }
 
 QStringList MaintenanceStartScreen::mediaUrls() const
@@ -433,24 +433,25 @@ QStringList MaintenanceStartScreen::mediaUrls() const
     return urls;
 }
 
-QCoro::Task<void> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
+QCoro::Task<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
 {
     if (!m_maintenance)
-        co_return;
+        co_return false;
     QPointer<MaintenanceStartScreen> self(this);
     // a pause asked for while a save runs waits for that save, then is written
     if (m_isSaving) {
         if (!setBackground)
-            co_return;
+            co_return false;
         while (self && m_isSaving)
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         if (!self || !m_maintenance)
-            co_return;
+            co_return false;
     }
     // a maintenance completed meanwhile is never written back
     if (m_maintenance->status == MaintenanceStatus::COMPLETED)
-        co_return;
+        co_return false;
     m_isSaving = true;
+    QString failure;
     try {
         const qint64 total = m_state.totalSeconds(m_maintenance->status, QDateTime::currentDateTime());
         const QJsonObject map = m_state.stateMap();
@@ -478,13 +479,17 @@ QCoro::Task<void> MaintenanceStartScreen::saveMaintenanceState(bool setBackgroun
             m_isSaving = false;
             emit stateSaved(total, setBackground, map);
         }
+        co_return true;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Failed to save maintenance state"), e);
-        if (self) {
-            m_isSaving = false;
-            emit saveFailed();
-        }
+        failure = SnackBar::messageOf(e, QStringLiteral("Bakım kaydedilemedi"));
     }
+    if (self) {
+        m_isSaving = false;
+        m_lastSaveFailure = failure;
+        emit saveFailed(failure);
+    }
+    co_return false;
 }
 
 // Completion and corrections -------------------------------------------------------
@@ -508,9 +513,17 @@ QCoro::Task<void> MaintenanceStartScreen::completeMaintenance()
     bool completed = false;
     QString failure;
     try {
-        co_await saveMaintenanceState(false);
+        // the completion goes on only over a written state: the stored working
+        // time is the clock's (a save running now is waited for)
+        while (self && m_isSaving)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         if (!self)
             co_return;
+        const bool saved = co_await saveMaintenanceState(false);
+        if (!self)
+            co_return;
+        if (!saved && m_maintenance->status != MaintenanceStatus::COMPLETED)
+            throw AppException(QStringLiteral("Bakım kaydedilemedi: ") + m_lastSaveFailure);
         if (!m_elevator || !m_building)
             throw AppException(QStringLiteral("Asansör veya bina bilgisi bulunamadı"));
         MaintenanceHandOver handOver{.maintenanceId = m_maintenanceId,
@@ -727,8 +740,16 @@ QCoro::Task<void> MaintenanceStartScreen::askToLeave()
         m_isExiting = false;
         co_return;
     }
-    co_await saveMaintenanceState(true);
-    if (self && pages())
+    const bool paused = co_await saveMaintenanceState(true);
+    if (!self)
+        co_return;
+    if (!paused) {
+        // the work is not in the backend: the page stays with it, and says why
+        m_isExiting = false;
+        showError(QStringLiteral("Bakım duraklatılamadı: ") + m_lastSaveFailure);
+        co_return;
+    }
+    if (pages())
         pages()->pop();
 }
 

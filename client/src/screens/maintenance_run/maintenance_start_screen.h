@@ -59,7 +59,9 @@ public:
     QWidget* content() const;
 
     // The operations the controls and events run.
-    QCoro::Task<void> saveMaintenanceState(bool setBackground);
+    // Whether the state was written; the failure's text is kept for the
+    // caller that must tell the user (leaving, completing).
+    QCoro::Task<bool> saveMaintenanceState(bool setBackground);
     QCoro::Task<void> completeMaintenance();
     QCoro::Task<void> saveCompletedMaintenanceEdits();
     void addNewPart();
@@ -73,7 +75,7 @@ signals:
     void loadFinished();
     // What the save wrote: the seconds, whether it paused, and the checklist state map.
     void stateSaved(qint64 elapsedSeconds, bool paused, const QJsonObject& checklistState);
-    void saveFailed();
+    void saveFailed(const QString& failure);
 
 protected:
     void onFirstFrame() override;
@@ -123,6 +125,7 @@ private:
     std::optional<QString> m_previousNextNotes;
     QString m_selectedUnit = ReplacedPart::defaultUnit();
     QString m_elapsedText = QStringLiteral("00:00:00");
+    QString m_lastSaveFailure;
 
     QTimer* m_clockTimer = nullptr;
     QTimer* m_autoSaveTimer = nullptr;

@@ -13,7 +13,9 @@
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
+#include <QNetworkProxy>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 using namespace screens_test;
 
@@ -261,6 +263,29 @@ TEST_F(LoginScreenTest, RememberedAccountThatCannotSignInNowStaysOffered)
     EXPECT_TRUE(screen->showsSavedAccount());
     EXPECT_TRUE(screen->savedSignInButton()->isEnabled());
     EXPECT_FALSE(auth.currentUser().has_value());
+}
+
+// A backend that takes the request and never answers: the one-tap sign-in
+// gives up after its limit with a message, and the button works again.
+TEST_F(LoginScreenTest, ASavedSignInThatGetsNoAnswerEndsWithAMessageAndCanBeRetried)
+{
+    phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    rememberAccount("05321000001", "Qorin-Demo-7");
+    screen = new LoginScreen(auth, LoginScreenServices{.contacts = &contacts, .savedSignInLimit = std::chrono::milliseconds(300)});
+    showPage(screen, {1600, 900});
+    ASSERT_TRUE(waitUntil([this] { return screen->showsSavedAccount(); }));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    client->network().setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), silent.serverPort()));
+    click(screen->savedSignInButton());
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }, test::kPatienceMs));
+    EXPECT_EQ(snackText(screen), "Otomatik giriş şu anda yapılamadı. Lütfen bağlantınızı kontrol edin.");
+    EXPECT_TRUE(screen->savedSignInButton()->isEnabled());
+    EXPECT_FALSE(screen->loadingOverlay()->isVisible());
+
+    cutNetwork(false);
+    click(screen->savedSignInButton());
+    EXPECT_TRUE(waitUntil([this] { return onManagerHome(); }, test::kPatienceMs));
 }
 
 TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)

@@ -20,6 +20,7 @@
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "utils/async_timeout.h"
 #include "utils/logger.h"
 
 #include <QBoxLayout>
@@ -409,7 +410,9 @@ QCoro::Task<void> LoginScreen::attemptSavedSessionLogin()
     QPointer<LoginScreen> self(this);
     setLoading(true);
     try {
-        const bool restored = co_await m_auth.checkSavedSession();
+        // the sign-in goes on after the limit; its late outcome signs the user in
+        const bool restored = co_await Async::withTimeout(m_auth.checkSavedSession(), m_services.savedSignInLimit,
+                                                          QStringLiteral("Saved session sign-in timed out"));
         if (!self)
             co_return;
         if (restored) {

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 class AuthProvider;
@@ -28,6 +29,10 @@ struct LoginScreenServices {
     // The desktop form admits managers only; the small-screen form every
     // role, each to its own home.
     AppForm form = AppForm::desktop;
+    // How long the saved account's one-tap sign-in may wait for the backend,
+    // as the start's own session check: a backend that takes the request
+    // and never answers must not leave the button busy for good.
+    std::chrono::milliseconds savedSignInLimit{8000};
 };
 
 // Sign-in by phone number and password (optionally remembered), or with one

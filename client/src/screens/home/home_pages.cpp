@@ -54,6 +54,16 @@ TechnicianQrSession homeQrSession(const QrSessionProvider& qr)
     return session;
 }
 
+// Not waited for: the figures land in the manager service's cache.
+QCoro::Task<void> startDashboardFigures(ManagerService* manager)
+{
+    try {
+        co_await manager->getDashboardStatsLightweight();
+    } catch (...) {
+        // the home asks again and shows its own outcome
+    }
+}
+
 } // namespace
 
 void registerHomeDesktopScreens(ScreenBuilders& builders)
@@ -80,6 +90,9 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
     app.setPageFactory(QStringLiteral("ManagerHomeScreen"), [r, root, desktop, loginPage](const QVariantMap&) -> QWidget* {
         ManagerHomeDeps deps;
         ManagerService* manager = &r->get<ManagerService>();
+        // The figures' requests go out before the home is built, so their
+        // answers come while it is; the home's own ask shares them.
+        startDashboardFigures(manager);
         deps.stats = [manager] { return manager->getDashboardStatsLightweight(); };
         deps.feed = &r->get<ManagerNotificationService>();
         deps.refresher = &r->get<BackgroundDashboardService>();

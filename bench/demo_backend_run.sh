@@ -10,6 +10,8 @@ shift
 build=${QORIN_BENCH_BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -G Ninja -DQORIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE="${QORIN_BENCH_BUILD_TYPE:-Release}" >/dev/null
 cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend "$target"
+# the program's fonts and assets beside the benchmark, as beside the program
+ln -sfn ../bin/assets "$build/bench/assets"
 work=$(mktemp -d)
 chmod 755 "$work" # the database server runs as its own user
 trap 'kill "$backend" 2>/dev/null || true; wait "$backend" 2>/dev/null || true; rm -rf "$work"' EXIT

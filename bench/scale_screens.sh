@@ -14,6 +14,8 @@ if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
   cmake -S . -B "$build" -G Ninja -DQORIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE="${QORIN_BENCH_BUILD_TYPE:-Release}" >/dev/null
   cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend bench_scale_screens
 fi
+# the program's fonts and assets beside the benchmark, as beside the program
+ln -sfn ../bin/assets "$build/bench/assets"
 work=$(mktemp -d)
 chmod 755 "$work" # the database server runs as its own user
 pids=()

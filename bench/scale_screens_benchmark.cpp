@@ -135,7 +135,7 @@ void say(const QString& line)
 
 // The manager home up to its figures and the start's preloading ended (a
 // screen opened after them is timed on its own); the milliseconds from the
-// home's screen existing to its figures, -1 when they took over two minutes.
+// home's screen existing to its figures, -1 when they took over a minute.
 double managerHomeReady(bool& homeShown)
 {
     ManagerHomeScreen* home = nullptr;
@@ -143,8 +143,8 @@ double managerHomeReady(bool& homeShown)
     if (!homeShown)
         return -1;
     QPointer<ManagerHomeScreen> guard(home);
-    const double figures = waitUntil([&] { return !guard || !guard->dashboardStats().isEmpty(); }, 120000);
-    waitUntil([] { return !DataPreloaderService::instance().isPreloading(); }, 120000);
+    const double figures = waitUntil([&] { return !guard || !guard->dashboardStats().isEmpty(); }, 60000);
+    waitUntil([] { return !DataPreloaderService::instance().isPreloading(); }, 60000);
     return guard ? figures : -1;
 }
 

@@ -310,14 +310,17 @@ TEST(MaintenanceSelectionScreen, PullingTheListLoadsAgainPastTheReuseButTheEmpty
 {
     SelectionWorld w;
     w.newMaintenance("assigned"); // both lists hold something: the reuse applies
+    // the service's own first list is in before the screen listens, so no
+    // change event's reads can fall among the pulls' requests counted below
+    ASSERT_TRUE(waitUntil([&] { return w.b.registry.get<MaintenanceService>().initialLoadFinished(); }));
     QDateTime clock = QDateTime::currentDateTime();
     MaintenanceSelectionDeps deps = w.selectionDeps();
     deps.now = [&clock] { return clock; };
     auto* screen = new MaintenanceSelectionScreen(deps, ScreenContext::page(&w.b.registry));
     w.navigator.push(screen);
-    // the load, then the change stream's first list, which reads the visits again
-    ASSERT_TRUE(waitUntil([&] { return screen->fullLoads() == 1 && !screen->isLoading() && screen->changeEvents() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->fullLoads() == 1 && !screen->isLoading(); }));
     uitest::settle();
+    ASSERT_EQ(screen->changeEvents(), 0);
     auto* pull = screen->findChild<PullToRefresh*>();
     ASSERT_TRUE(pull);
     QWidget* list = pull->host();

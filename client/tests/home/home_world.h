@@ -34,9 +34,15 @@ struct HomeWorld {
     std::unique_ptr<AuthProvider> auth;
     RouteProvider routes;
 
-    HomeWorld()
+    // heldInFront: the program reaches the backend through b.held, whose
+    // answers the test can hold back; beforeSetup registers the test's own
+    // services before the registry is filled.
+    explicit HomeWorld(bool heldInFront = false, const std::function<void(startup_test::StartupBackend&)>& beforeSetup = {})
+        : b({}, heldInFront)
     {
         b.registerQuickAuthService();
+        if (beforeSetup)
+            beforeSetup(b);
         b.setup();
         backend::PgConnection db(b.server.server().config().database);
         accounts = backend::seed::seedDemoFirm(db, b.server.server().users()).value();

@@ -24,6 +24,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/supabase_auth_service.h"
 #include "support/backend_testing.h"
+#include "support/held_replies.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
 
@@ -78,11 +79,15 @@ inline std::unique_ptr<EncryptionService> memoryEncryption(Preferences& preferen
 
 class StartupBackend {
 public:
-    explicit StartupBackend(const TestBackend::Options& options = {}) : server(options)
+    // heldInFront: the program reaches the backend through a HeldReplies
+    // step (`held`) whose answers a test can hold back.
+    explicit StartupBackend(const TestBackend::Options& options = {}, bool heldInFront = false) : server(options)
     {
+        if (heldInFront)
+            held = std::make_unique<test::HeldReplies>(server.baseUrl());
         BackendClientOptions clientOptions;
         clientOptions.autoRefreshToken = false;
-        auto made = std::make_shared<BackendClient>(server.baseUrl(), QString::fromLatin1(server.anonKey()),
+        auto made = std::make_shared<BackendClient>(url(), QString::fromLatin1(server.anonKey()),
                                                     clientOptions, sessions);
         client = made.get();
         registry.registerOwned<BackendClient>(made);
@@ -98,8 +103,11 @@ public:
 
     void setup()
     {
-        test::waitFor(setupServiceLocator(registry, false, QString::fromLatin1(server.anonKey()), server.baseUrl()));
+        test::waitFor(setupServiceLocator(registry, false, QString::fromLatin1(server.anonKey()), url()));
     }
+
+    // Where the program finds the backend.
+    QString url() const { return held ? held->url() : server.baseUrl(); }
 
     // The program's authentication service, with a short pause between
     // profile attempts; before setup().
@@ -161,6 +169,7 @@ public:
     }
 
     TestBackend server;
+    std::unique_ptr<test::HeldReplies> held;
     TestClock clock;
     std::shared_ptr<MemorySessionStorage> sessions = std::make_shared<MemorySessionStorage>();
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();

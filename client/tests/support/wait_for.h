@@ -7,6 +7,10 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
+
+template <typename T>
+class OwnedTask;
 
 // Runs a task to completion on a local event loop and returns its result or
 // rethrows its exception. (QCoro's own waitFor never returns when the task
@@ -81,6 +85,16 @@ inline void waitFor(QCoro::Task<void> task, int timeoutMs = kPatienceMs)
         throw std::runtime_error("test::waitFor: task did not finish in time");
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// An owned task (utils/owned_task.h): its abandonment is a TaskAbandoned failure.
+template <typename T>
+T waitFor(OwnedTask<T> task, int timeoutMs = kPatienceMs)
+{
+    if constexpr (std::is_void_v<T>)
+        waitFor(QCoro::Task<void>(std::move(task)), timeoutMs);
+    else
+        return waitFor(QCoro::Task<T>(std::move(task)), timeoutMs);
 }
 
 } // namespace test

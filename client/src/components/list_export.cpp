@@ -52,7 +52,7 @@ QCoro::Task<void> runListExport(QWidget* host, ListExportJob job)
         if (!self)
             co_return;
         if (outcome.failed())
-            throw MessageError(outcome.error);
+            throw MessageError(job.outcomeFailure ? job.outcomeFailure(outcome.error) : outcome.error);
         if (job.done)
             job.done(outcome);
     } catch (...) {

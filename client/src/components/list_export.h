@@ -49,6 +49,8 @@ struct ListExportJob {
     std::function<void(const ExportOutcome& outcome)> done;
     // A failure's text (a row, the writing or the outcome); the dialog has closed.
     std::function<void(const QString& error)> failed;
+    // The failure's text of an outcome that failed (default: its error as it is).
+    std::function<QString(const QString& outcomeError)> outcomeFailure;
     // Where the open dialog is kept while the export runs (the screen's
     // exportProgress()); none: nowhere.
     QPointer<ProgressDialog>* dialog = nullptr;

@@ -6,6 +6,8 @@
 #include "components/flow_layout.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_export.h"
+#include "components/list_presenter.h"
 #include "components/progress_dialog.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -88,18 +90,6 @@ QString errorText(const std::exception_ptr& error)
     }
 }
 
-QToolButton* toolButton(const QString& name, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
 void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const QString& letter)
 {
     QPainterPath path;
@@ -136,697 +126,6 @@ QString lastMaintenanceText(const Elevator& e)
 {
     return e.lastMaintenance ? e.lastMaintenance->toString(QStringLiteral("dd.MM.yyyy"))
                              : QStringLiteral("Henüz bakım yapılmadı");
-}
-
-} // namespace
-
-ElevatorListScreen::Cache& ElevatorListScreen::cache()
-{
-    static Cache instance;
-    return instance;
-}
-
-void ElevatorListScreen::clearScreenCache() { cache() = Cache{}; }
-
-void ElevatorListScreen::ageScreenCache(int seconds)
-{
-    if (cache().time)
-        cache().time = cache().time->addSecs(-seconds);
-}
-
-bool ElevatorListScreen::hasScreenCache() { return cache().elevators.has_value(); }
-
-void ElevatorListScreen::primeScreenCache(const QList<Elevator>& elevators, const QHash<QString, bool>& periodic,
-                                          const QDateTime& time)
-{
-    clearScreenCache();
-    cache().elevators = elevators;
-    cache().periodic = periodic;
-    cache().time = time;
-    cache().periodicLoad = time;
-    for (const Elevator& e : elevators)
-        cache().fees.insert(e.id, e.monthlyMaintenanceFee);
-}
-
-ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QString> customerId, bool desktopLayout,
-                                       const ScreenContext& context, QWidget* parent)
-    : Screen(context, parent)
-    , m_deps(std::move(deps))
-    , m_customerId(std::move(customerId))
-    , m_desktopLayout(desktopLayout)
-{
-    setObjectName(QStringLiteral("elevatorListScreen"));
-    for (const QString& key : R::columnKeys())
-        m_columnVisibility.insert(key, true);
-
-    ListScreenView::Options o;
-    o.desktop = m_desktopLayout;
-    o.searchHint = QStringLiteral("Asansör ara (İsim, Kimlik No, Bina Adı)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
-    o.icon = QStringLiteral("elevator");
-    o.title = QStringLiteral("Asansörler");
-    o.countText = [](int n) { return QStringLiteral("%1 Asansör").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 asansör yüklendi").arg(shown).arg(total); };
-    o.empty = {QStringLiteral("elevator"), QStringLiteral("Asansör Bulunamadı"),
-               QStringLiteral("Arama kriterlerinize uygun asansör bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Asansör Ara...");
-    o.mobileEmpty = QStringLiteral("Asansör bulunamadı");
-    o.mobileEmptyFiltered = QStringLiteral("Asansör bulunamadı");
-    o.withRefresh = true;
-    o.refreshInPanel = true;
-    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
-                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
-                 {QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }}};
-    m_list = new ListScreenView(std::move(o));
-    if (m_desktopLayout)
-        buildDesktop();
-    else
-        buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
-    connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
-    connect(m_list, &ListScreenView::resetRequested, this, &ElevatorListScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        // The table pages itself; the card grid grows here.
-        flushRedraw();
-        if (m_isListView || m_displayedCount >= m_shownTotal)
-            return;
-        m_displayedCount += kPage;
-        redraw();
-    });
-    if (m_deps.technicians)
-        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] {
-            refreshSideTechnicians();
-            redraw();
-        });
-
-    bindViewState();
-    if (m_desktopLayout) {
-        m_restoring = true;
-        m_state.restore(restoredViewState());
-        m_restoring = false;
-        m_list->setSearchText(m_filters.search);
-        Logger::info(QStringLiteral("ElevatorListScreen: State restored from navigation"));
-    }
-    refreshSideTechnicians();
-    restoreCachedData();
-    redraw();
-    startLoad(false, m_isShowingCachedData);
-}
-
-ElevatorListScreen::~ElevatorListScreen() = default;
-
-QDateTime ElevatorListScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
-
-void ElevatorListScreen::onFirstFrame()
-{
-    m_state.applyScroll();
-    QCoro::connect(loadTechnicians(), this, [] {});
-}
-
-// ------------------------------------------------------------- saved state
-
-void ElevatorListScreen::bindViewState()
-{
-    m_state.text(QStringLiteral("searchQuery"), m_filters.search);
-    m_state.optionalText(QStringLiteral("selectedDistrict"), m_filters.district);
-    m_state.optionalText(QStringLiteral("selectedTechnicianId"), m_filters.technicianId);
-    m_state.add({QStringLiteral("selectedLabelColor"),
-                 [this] { return m_filters.label ? QVariant(int(*m_filters.label)) : QVariant(); },
-                 [this](const QVariant& v) {
-                     bool ok = false;
-                     const int index = v.toInt(&ok);
-                     if (!ok || v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::Bool)
-                         return false;
-                     if (index >= 0 && index <= 3)
-                         m_filters.label = static_cast<LabelColor>(index);
-                     return true;
-                 }});
-    m_state.enumeration<ElevatorSort>(QStringLiteral("sortBy"), m_filters.sortBy, R::sortNames(), ElevatorSort::name);
-    m_state.enumeration<ElevatorStatusFilter>(QStringLiteral("statusFilter"), m_filters.status, R::statusNames(),
-                                              ElevatorStatusFilter::active);
-    m_state.enumeration<WarrantyFilter>(QStringLiteral("warrantyFilter"), m_filters.warranty, R::warrantyNames(),
-                                        WarrantyFilter::all);
-    m_state.enumeration<PeriodicMaintenanceFilter>(QStringLiteral("maintenanceFilter"), m_filters.maintenance,
-                                                   R::maintenanceNames(), PeriodicMaintenanceFilter::all);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByDistrict"), m_groupByDistrict);
-    m_state.flag(QStringLiteral("groupByBuilding"), m_groupByBuilding);
-    m_state.add({QStringLiteral("columnVisibility"), [this] { return QVariant(m_columnVisibility); },
-                 [this](const QVariant& v) {
-                     if (v.metaType().id() != QMetaType::QVariantMap)
-                         return false;
-                     const QVariantMap saved = v.toMap();
-                     for (auto it = saved.begin(); it != saved.end(); ++it)
-                         if (it.value().metaType().id() != QMetaType::Bool)
-                             return false;
-                     m_columnVisibility = saved;
-                     // Columns added since are shown; a hidden name stays hidden.
-                     for (const QString& key : R::columnKeys())
-                         if (key != QLatin1String("name") && !m_columnVisibility.contains(key))
-                             m_columnVisibility.insert(key, true);
-                     return true;
-                 }});
-    m_state.integer(QStringLiteral("displayedElevatorCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-}
-
-QVariantMap ElevatorListScreen::viewState() const { return m_state.save(); }
-
-void ElevatorListScreen::saveState()
-{
-    if (!m_desktopLayout || m_restoring || !routes() || hasLeft())
-        return;
-    viewStateChanged();
-}
-
-// ------------------------------------------------------------- screen cache
-
-void ElevatorListScreen::restoreCachedData()
-{
-    const Cache& c = cache();
-    if (!c.elevators)
-        return;
-    m_elevators = *c.elevators;
-    m_side.fees = c.fees;
-    m_buildingNames = c.buildingNames;
-    m_managerNames = c.managerNames;
-    m_managerPhones = c.managerPhones;
-    m_side.periodicDone = c.periodic;
-    m_side.technicianOf = c.technicians;
-    m_lastPeriodicStatusLoad = c.periodicLoad;
-    updateDistricts();
-    m_isLoading = false;
-    m_isShowingCachedData = true;
-}
-
-void ElevatorListScreen::cacheCurrentData()
-{
-    Cache& c = cache();
-    c.elevators = m_elevators;
-    c.fees = m_side.fees;
-    c.buildingNames = m_buildingNames;
-    c.managerNames = m_managerNames;
-    c.managerPhones = m_managerPhones;
-    c.periodic = m_side.periodicDone;
-    c.technicians = m_side.technicianOf;
-    c.time = now();
-    c.periodicLoad = m_lastPeriodicStatusLoad;
-}
-
-void ElevatorListScreen::maybeScheduleSilentRefresh()
-{
-    if (m_silentRefreshScheduled)
-        return;
-    m_silentRefreshScheduled = true;
-    QPointer<ElevatorListScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        QCoro::connect(self->loadElevators(true, true), self.data(), [self] {
-            if (self)
-                self->m_silentRefreshScheduled = false;
-        });
-    });
-}
-
-void ElevatorListScreen::updateDistricts()
-{
-    QSet<QString> seen;
-    m_districts.clear();
-    for (const Elevator& e : std::as_const(m_elevators))
-        if (!seen.contains(e.district)) {
-            seen.insert(e.district);
-            m_districts.append(e.district);
-        }
-    std::sort(m_districts.begin(), m_districts.end());
-}
-
-// ------------------------------------------------------------------ loading
-
-void ElevatorListScreen::startLoad(bool forceRefresh, bool silent)
-{
-    QCoro::connect(loadElevators(forceRefresh, silent), this, [] {});
-}
-
-QCoro::Task<void> ElevatorListScreen::refreshData()
-{
-    cache().time.reset();
-    co_await loadElevators(true, false);
-}
-
-QCoro::Task<void> ElevatorListScreen::loadElevators(bool forceRefresh, bool silent)
-{
-    QPointer<ElevatorListScreen> self(this);
-    const Cache& c = cache();
-    const bool cacheValid = c.time && c.time->secsTo(now()) < kCacheSeconds && !forceRefresh;
-    if (cacheValid) {
-        if (m_elevators.isEmpty() && c.elevators && !c.elevators->isEmpty()) {
-            restoreCachedData();
-            redraw();
-        }
-        const bool stale = m_side.periodicDone.isEmpty() || !m_lastPeriodicStatusLoad ||
-                           m_lastPeriodicStatusLoad->secsTo(now()) >= kCacheSeconds;
-        if (stale && !m_elevators.isEmpty())
-            QCoro::connect(loadPeriodicMaintenanceStatuses(m_elevators), this, [] {});
-        maybeScheduleSilentRefresh();
-        co_return;
-    }
-    if (!m_deps.elevators || !m_deps.cache)
-        co_return; // a list without a backend (the benchmark) shows its copy only
-    m_isRefreshing = true;
-    if (!silent && m_elevators.isEmpty())
-        m_isLoading = true;
-    redraw();
-    QList<Elevator> fetched;
-    std::exception_ptr failure;
-    try {
-        ++m_backendLoads;
-        if (!m_service)
-            m_service = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
-        if (m_customerId)
-            fetched = co_await m_service->getCustomerElevators(*m_customerId);
-        else
-            fetched = co_await m_service->getElevators();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        m_isLoading = false;
-        m_isRefreshing = false;
-        redraw();
-        showError(QStringLiteral("Asansörler yüklenirken hata: ") + errorText(failure));
-        co_return;
-    }
-    m_isShowingCachedData = false;
-    m_elevators = fetched;
-    updateDistricts();
-    m_side.periodicDone.clear();
-    if (!silent)
-        m_isLoading = false;
-    redraw();
-    cacheCurrentData();
-    runSupplementalLoads(fetched);
-}
-
-void ElevatorListScreen::runSupplementalLoads(QList<Elevator> elevators)
-{
-    if (elevators.isEmpty()) {
-        m_isRefreshing = false;
-        m_isLoading = false;
-        redraw();
-        return;
-    }
-    m_isRefreshing = true;
-    redraw();
-    QCoro::connect(supplementalLoads(std::move(elevators)), this, [] {});
-}
-
-QCoro::Task<void> ElevatorListScreen::supplementalLoads(QList<Elevator> elevators)
-{
-    QPointer<ElevatorListScreen> self(this);
-    try {
-        co_await loadElevatorCache(elevators);
-        if (!self)
-            co_return;
-        co_await loadPeriodicMaintenanceStatuses(elevators);
-        if (!self)
-            co_return;
-        cacheCurrentData();
-    } catch (...) {
-        Logger::error(QStringLiteral("ElevatorListScreen: Supplemental data load error"), std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_isRefreshing = false;
-    m_isLoading = false;
-    redraw();
-}
-
-QCoro::Task<void> ElevatorListScreen::loadElevatorCache(QList<Elevator> elevators)
-{
-    QPointer<ElevatorListScreen> self(this);
-    QList<Building> buildings;
-    try {
-        buildings = co_await m_deps.buildings->getBuildings();
-    } catch (...) {
-        Logger::error(QStringLiteral("Error loading elevator cache"), std::current_exception());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    QHash<QString, const Building*> byId;
-    for (const Building& b : buildings)
-        byId.insert(b.id, &b);
-    QHash<QString, QString> technicians;
-    // Batches of 20; the work of one elevator is a few look-ups.
-    for (qsizetype start = 0; start < elevators.size(); start += 20) {
-        for (qsizetype i = start; i < std::min<qsizetype>(start + 20, elevators.size()); ++i) {
-            const Elevator& e = elevators[i];
-            m_side.fees.insert(e.id, e.monthlyMaintenanceFee);
-            const Building* b = byId.value(e.buildingId);
-            if (!b)
-                continue;
-            m_buildingNames.insert(b->id, b->name);
-            if (!b->primaryTechnicianId.isEmpty())
-                technicians.insert(e.id, b->primaryTechnicianId);
-            if (b->manager) {
-                m_managerNames.insert(b->id, b->manager->fullName);
-                m_managerPhones.insert(b->id, b->manager->phone);
-            }
-        }
-    }
-    if (!technicians.isEmpty())
-        m_side.technicianOf = technicians;
-    redraw();
-}
-
-QCoro::Task<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elevator> elevators)
-{
-    QPointer<ElevatorListScreen> self(this);
-    if (elevators.isEmpty()) {
-        m_side.periodicDone.clear();
-        m_side.periodicLoading = false;
-        redraw();
-        co_return;
-    }
-    const QDate today = now().date();
-    const QString key = QStringLiteral("periodic_maintenance_status_%1_%2").arg(today.year()).arg(today.month());
-    m_side.periodicLoading = true;
-    redraw();
-    try {
-        PeriodicMaintenanceService* service = m_deps.periodic;
-        const int month = today.month();
-        const int year = today.year();
-        const QHash<QString, bool> firm = co_await m_deps.cache->getOrFetch<QHash<QString, bool>>(
-            key, [service, month, year] { return fetchPeriodicStatus(service, month, year); },
-            std::chrono::seconds(120));
-        if (!self)
-            co_return;
-        QHash<QString, bool> result;
-        for (const Elevator& e : elevators)
-            result.insert(e.id, firm.value(e.id, false));
-        m_side.periodicDone = result;
-        m_lastPeriodicStatusLoad = now();
-    } catch (...) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("ElevatorListScreen: Error loading periodic maintenance statuses"),
-                      std::current_exception());
-        m_side.periodicDone.clear();
-    }
-    m_side.periodicLoading = false;
-    redraw();
-}
-
-QCoro::Task<void> ElevatorListScreen::loadTechnicians()
-{
-    TechnicianProvider* provider = m_deps.technicians;
-    if (!provider || (!m_side.technicianOf.isEmpty() && provider->isLoaded()))
-        co_return;
-    QPointer<ElevatorListScreen> self(this);
-    m_isLoadingTechnicians = true;
-    redraw();
-    try {
-        if (!provider->isLoaded())
-            co_await provider->loadTechnicians(false);
-        if (!self)
-            co_return;
-        co_await buildElevatorTechnicianMapping();
-        if (!self)
-            co_return;
-        refreshSideTechnicians();
-    } catch (...) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("ElevatorListScreen - Error loading technicians"), std::current_exception());
-        showError(QStringLiteral("Teknisyenler yüklenirken hata: ") + errorText(std::current_exception()));
-    }
-    m_isLoadingTechnicians = false;
-    redraw();
-}
-
-QCoro::Task<void> ElevatorListScreen::buildElevatorTechnicianMapping()
-{
-    QPointer<ElevatorListScreen> self(this);
-    QStringList ids;
-    QSet<QString> seen;
-    for (const Elevator& e : std::as_const(m_elevators))
-        if (!seen.contains(e.buildingId)) {
-            seen.insert(e.buildingId);
-            ids.append(e.buildingId);
-        }
-    try {
-        const QList<Building> buildings = co_await m_deps.buildings->getBuildingsByIds(ids);
-        if (!self)
-            co_return;
-        QHash<QString, QString> map;
-        for (const Elevator& e : std::as_const(m_elevators)) {
-            const auto found = std::find_if(buildings.begin(), buildings.end(),
-                                            [&e](const Building& b) { return b.id == e.buildingId; });
-            if (found == buildings.end()) {
-                Logger::error(QStringLiteral("Building not found for elevator %1 (buildingId: %2)").arg(e.name, e.buildingId));
-                continue;
-            }
-            if (!found->primaryTechnicianId.isEmpty())
-                map.insert(e.id, found->primaryTechnicianId);
-        }
-        m_side.technicianOf = map;
-        redraw();
-    } catch (...) {
-        Logger::error(QStringLiteral("Error building elevator-technician mapping"), std::current_exception());
-    }
-}
-
-void ElevatorListScreen::refreshSideTechnicians()
-{
-    m_side.activeTechnicians = m_deps.technicians ? m_deps.technicians->activeTechnicians() : QList<Technician>{};
-}
-
-// ------------------------------------------------------------------ filters
-
-QList<Elevator> ElevatorListScreen::filteredElevators() const
-{
-    return R::filterAndSort(m_elevators, m_filters, m_side, now());
-}
-
-void ElevatorListScreen::setSearch(const QString& text)
-{
-    if (text == m_filters.search)
-        return;
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseDistrict(const std::optional<QString>& district)
-{
-    m_filters.district = district;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseLabel(const std::optional<LabelColor>& label)
-{
-    m_filters.label = label;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseStatus(ElevatorStatusFilter status)
-{
-    m_filters.status = status;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseWarranty(WarrantyFilter warranty)
-{
-    m_filters.warranty = warranty;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance)
-{
-    m_filters.maintenance = maintenance;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::chooseSort(ElevatorSort sort)
-{
-    m_filters.sortBy = sort;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ElevatorListScreen::resetFilters()
-{
-    const bool hadSearch = !m_filters.search.isEmpty();
-    m_filters = R::Filters{};
-    m_groupByDistrict = false;
-    m_groupByBuilding = false;
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-    if (hadSearch)
-        saveState();
-}
-
-void ElevatorListScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-}
-
-void ElevatorListScreen::toggleGroupByDistrict()
-{
-    if (m_groupByDistrict) {
-        m_groupByDistrict = false;
-    } else {
-        m_groupByDistrict = true;
-        m_groupByBuilding = false;
-    }
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void ElevatorListScreen::toggleGroupByBuilding()
-{
-    if (m_groupByBuilding) {
-        m_groupByBuilding = false;
-    } else {
-        m_groupByBuilding = true;
-        m_groupByDistrict = false;
-    }
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void ElevatorListScreen::setColumnVisible(const QString& key, bool visible)
-{
-    m_columnVisibility.insert(key, visible);
-    redraw();
-}
-
-void ElevatorListScreen::openElevator(const Elevator& elevator)
-{
-    if (routes()) {
-        routes()->navigateToElevatorDetail(elevator);
-        return;
-    }
-    PageNavigator* navigator = pages();
-    if (!navigator || !m_deps.detailPage)
-        return;
-    QPointer<ElevatorListScreen> self(this);
-    navigator->push(m_deps.detailPage(elevator), [self](const QVariant&) {
-        if (self)
-            self->startLoad(false, false);
-    });
-}
-
-void ElevatorListScreen::handleMenuAction(const QString& value)
-{
-    if (value == QLatin1String("refresh"))
-        QCoro::connect(refreshData(), this, [] {});
-    else if (value == QLatin1String("reset_filters"))
-        resetFilters();
-    else if (value == QLatin1String("print"))
-        QCoro::connect(exportToPdf(), this, [] {});
-    else if (value == QLatin1String("export"))
-        QCoro::connect(exportToExcel(), this, [] {});
-}
-
-QComboBox* ElevatorListScreen::filterBox(const QString& name) const { return m_boxes.value(name); }
-CommonFilterDropdown* ElevatorListScreen::mobileDropdown(const QString& name) const { return m_dropdowns.value(name); }
-
-// ------------------------------------------------------------------- views
-
-namespace {
-
-QList<RowTableModel<Elevator>::Column> tableColumns(ElevatorListScreen* screen, int month)
-{
-    const auto side = [screen]() -> const R::SideData& { return screen->side(); };
-    using C = RowTableModel<Elevator>::Column;
-    QList<C> list;
-    for (const R::ColumnSpec& spec : R::columns(month)) {
-        TableColumn column{spec.key, spec.title, spec.flex};
-        std::function<TableCell(const Elevator&)> cell;
-        const QString key = spec.key;
-        if (key == "name")
-            cell = [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); };
-        else if (key == "building")
-            cell = [](const Elevator& e) { return TableCell::plain(e.buildingName); };
-        else if (key == "district")
-            cell = [](const Elevator& e) { return TableCell::plain(e.district); };
-        else if (key == "serialNumber")
-            cell = [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); };
-        else if (key == "label")
-            cell = [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); };
-        else if (key == "warranty")
-            cell = [](const Elevator& e) {
-                return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true);
-            };
-        else if (key == "lastMaintenance")
-            cell = [](const Elevator& e) {
-                return e.lastMaintenance
-                           ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
-                           : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
-            };
-        else if (key == "stops")
-            cell = [](const Elevator& e) {
-                return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
-                                                                                       : QString::number(e.numberOfStops));
-            };
-        else if (key == "fee")
-            cell = [side](const Elevator& e) {
-                return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true);
-            };
-        else if (key == "technician")
-            cell = [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); };
-        else if (key == "periodicMaintenance")
-            cell = [side](const Elevator& e) {
-                const R::ColouredText t = R::periodicStatus(e.id, side());
-                return TableCell::plain(t.text, t.color, true);
-            };
-        else if (key == "maintenanceMonths") {
-            column.ownClick = true;
-            cell = [](const Elevator& e) {
-                return e.maintenanceMonths
-                           ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
-                           : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
-            };
-        } else if (key == "status")
-            cell = [month](const Elevator& e) {
-                const R::ColouredText t = R::maintenanceStatus(e, month);
-                return TableCell::plain(t.text, t.color, true);
-            };
-        list.append({column, cell});
-    }
-    return list;
 }
 
 void paintDesktopCard(QPainter* p, const QRect& card, const Elevator& e, int month)
@@ -885,118 +184,704 @@ void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
 
 } // namespace
 
+ElevatorListScreen::Cache& ElevatorListScreen::cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+void ElevatorListScreen::clearScreenCache() { cache() = Cache{}; }
+
+void ElevatorListScreen::ageScreenCache(int seconds)
+{
+    if (cache().time)
+        cache().time = cache().time->addSecs(-seconds);
+}
+
+bool ElevatorListScreen::hasScreenCache() { return cache().elevators.has_value(); }
+
+void ElevatorListScreen::primeScreenCache(const QList<Elevator>& elevators, const QHash<QString, bool>& periodic,
+                                          const QDateTime& time)
+{
+    clearScreenCache();
+    cache().elevators = elevators;
+    cache().periodic = periodic;
+    cache().time = time;
+    cache().periodicLoad = time;
+    for (const Elevator& e : elevators)
+        cache().fees.insert(e.id, e.monthlyMaintenanceFee);
+}
+
+ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QString> customerId, bool desktopLayout,
+                                       const ScreenContext& context, QWidget* parent)
+    : Screen(context, parent)
+    , m_deps(std::move(deps))
+    , m_customerId(std::move(customerId))
+    , m_desktopLayout(desktopLayout)
+{
+    setObjectName(QStringLiteral("elevatorListScreen"));
+
+    ListScreenView::Options o;
+    o.desktop = m_desktopLayout;
+    o.searchHint = QStringLiteral("Asansör ara (İsim, Kimlik No, Bina Adı)...");
+    o.searchDebounce = std::chrono::milliseconds(0);
+    o.icon = QStringLiteral("elevator");
+    o.title = QStringLiteral("Asansörler");
+    o.countText = [](int n) { return QStringLiteral("%1 Asansör").arg(n); };
+    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 asansör yüklendi").arg(shown).arg(total); };
+    o.empty = {QStringLiteral("elevator"), QStringLiteral("Asansör Bulunamadı"),
+               QStringLiteral("Arama kriterlerinize uygun asansör bulunamadı.")};
+    o.mobileSearchHint = QStringLiteral("Asansör Ara...");
+    o.mobileEmpty = QStringLiteral("Asansör bulunamadı");
+    o.mobileEmptyFiltered = QStringLiteral("Asansör bulunamadı");
+    o.withRefresh = true;
+    o.refreshInPanel = true;
+    o.actions = {{QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
+                 {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
+                 {QStringLiteral("QR Kodları"), QStringLiteral("qr_code"), [this] { QCoro::connect(exportQRCodes(), this, [] {}); }}};
+    m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Elevator>(
+        m_model, m_list,
+        {.id = [](const Elevator& e) { return e.id; },
+         .open = [this](Elevator e) { openElevator(e); },
+         .cellClicked =
+             [this](Elevator e, QString key) {
+                 if (key == QLatin1String("maintenanceMonths"))
+                     showMaintenanceMonthsDialog(e);
+             },
+         .tableName = QStringLiteral("elevatorTable"),
+         .gridName = QStringLiteral("elevatorGrid"),
+         .grid = {.cardHeight = 260, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Elevator* e = m_views->gridModel()->rowAt(row))
+                 paintDesktopCard(p, card, *e, now().date().month());
+         },
+         .groupedName = QStringLiteral("elevatorGroups"),
+         .mobileName = QStringLiteral("elevatorCards"),
+         .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Elevator* e = m_views->mobileModel()->rowAt(row))
+                 paintMobileCard(p, card, *e);
+         },
+         .topOnFirstPage = true},
+        this);
+    if (m_desktopLayout)
+        buildDesktop();
+    else
+        buildSmallScreen();
+    connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
+    connect(m_model, &ListModelCore::saveRequested, this, &ElevatorListScreen::saveState);
+    if (m_deps.technicians)
+        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] {
+            refreshSideTechnicians();
+            m_model->changed();
+        });
+
+    if (m_desktopLayout) {
+        m_model->restore(restoredViewState());
+        Logger::info(QStringLiteral("ElevatorListScreen: State restored from navigation"));
+    }
+    m_views->bindSearch(m_search);
+    refreshSideTechnicians();
+    restoreCachedData();
+    m_model->changed();
+    startLoad(false, m_isShowingCachedData);
+}
+
+ElevatorListScreen::~ElevatorListScreen() = default;
+
+QDateTime ElevatorListScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
+
+void ElevatorListScreen::onFirstFrame()
+{
+    m_model->state().applyScroll();
+    QCoro::connect(loadTechnicians(), this, [] {});
+}
+
+// ------------------------------------------------------------- the list
+
+void ElevatorListScreen::declareList()
+{
+    m_model = new ListModel<Elevator>({.pageSize = kPage, .coalesce = true}, this);
+    // Shown until the first load or the screen cache answers.
+    m_model->setLoading(true);
+    m_model->setColumns(listColumns());
+    // Every saved key, in the order the restore reads them.
+    m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .counted = true, .skipsSame = true},
+                             m_filters.search);
+    m_district = m_model->optionalText(
+        {.key = QStringLiteral("selectedDistrict"), .name = QStringLiteral("district"), .icon = QStringLiteral("location_city"),
+         .caption = QStringLiteral("İlçe"), .counted = true,
+         .choices = [this] { return districtChoices(QStringLiteral("Tüm İlçeler"), true); },
+         .mobileChoices = [this] { return districtChoices(QStringLiteral("İlçe"), false); },
+         .mobileHint = QStringLiteral("İlçe")},
+        m_filters.district);
+    m_technician = m_model->optionalText(
+        {.key = QStringLiteral("selectedTechnicianId"), .name = QStringLiteral("technician"),
+         .icon = QStringLiteral("engineering"), .caption = QStringLiteral("Teknisyen"), .counted = true,
+         .choices = [this] { return technicianChoices(QStringLiteral("Tümü")); },
+         .mobileChoices = [this] { return technicianChoices(QStringLiteral("Teknisyen")); },
+         .mobileHint = QStringLiteral("Teknisyen"),
+         .enabled = [this] { return !m_isLoadingTechnicians; }},
+        m_filters.technicianId);
+    m_label = m_model->value<std::optional<LabelColor>>(
+        {.key = QStringLiteral("selectedLabelColor"), .name = QStringLiteral("label"), .icon = QStringLiteral("label"),
+         .caption = QStringLiteral("Etiket"), .counted = true,
+         .choices = [] { return labelChoices(QStringLiteral("Tüm Etiketler")); },
+         .mobileChoices = [] { return labelChoices(QStringLiteral("Etiket")); },
+         .mobileHint = QStringLiteral("Etiket")},
+        m_filters.label, labelCodec());
+    m_sort = m_model->enumeration<ElevatorSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"),
+                                                 .resetsPage = true, .mobileHint = QStringLiteral("Sıralama")},
+                                                m_filters.sortBy, R::sortNames(), ElevatorSort::name,
+                                                [](ElevatorSort v) { return R::label(v); });
+    m_status = m_model->enumeration<ElevatorStatusFilter>(
+        {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
+         .caption = QStringLiteral("Durum"), .mobileHint = QStringLiteral("Durum")},
+        m_filters.status, R::statusNames(), ElevatorStatusFilter::active, [](ElevatorStatusFilter v) { return R::label(v); });
+    m_warranty = m_model->enumeration<WarrantyFilter>(
+        {.key = QStringLiteral("warrantyFilter"), .name = QStringLiteral("warranty"), .icon = QStringLiteral("verified_user"),
+         .caption = QStringLiteral("Garanti"), .mobileHint = QStringLiteral("Garanti")},
+        m_filters.warranty, R::warrantyNames(), WarrantyFilter::all, [](WarrantyFilter v) { return R::label(v); });
+    m_maintenance = m_model->enumeration<PeriodicMaintenanceFilter>(
+        {.key = QStringLiteral("maintenanceFilter"), .name = QStringLiteral("maintenance"),
+         .icon = QStringLiteral("event_available"), .caption = QStringLiteral("Periyodik Bakım")},
+        m_filters.maintenance, R::maintenanceNames(), PeriodicMaintenanceFilter::all,
+        [](PeriodicMaintenanceFilter v) { return R::label(v); });
+    m_model->listView({.key = QStringLiteral("isListView")});
+    m_model->grouping({.key = QStringLiteral("groupByDistrict")},
+                      {.key = [](const Elevator& e) { return e.district; },
+                       .header = [](const RowGroup<Elevator>& g) {
+                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
+                                                           QStringLiteral("%1 asansör").arg(g.rows.size())};
+                       }});
+    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
+                      {.key = [](const Elevator& e) { return e.buildingName + QLatin1Char('|') + e.buildingId; },
+                       .order = [](const QString& key) { return key.section(QLatin1Char('|'), 0, 0); },
+                       .header = [](const RowGroup<Elevator>& g) {
+                           return GroupedTableView::Header{QStringLiteral("business"), g.key.section(QLatin1Char('|'), 0, 0),
+                                                           g.rows.first().district,
+                                                           QStringLiteral("%1 asansör").arg(g.rows.size())};
+                       }});
+    // Columns added since are shown; a hidden name stays hidden.
+    m_model->columnVisibility({.notAddedBack = {QStringLiteral("name")}});
+    m_model->paging({.key = QStringLiteral("displayedElevatorCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
+    m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::whenSearchWasSet,
+                             .searchKey = QStringLiteral("searchQuery")});
+    m_model->setOrder([this](const QList<Elevator>& rows) { return R::filterAndSortOrder(rows, m_filters, m_side, now()); });
+}
+
+ListCodec<std::optional<LabelColor>> ElevatorListScreen::labelCodec()
+{
+    ListCodec<std::optional<LabelColor>> codec;
+    // Saved as the colour's index; an integer out of range leaves no label filter.
+    codec.bind = [](ViewStateBinding& state, const QString& key, std::optional<LabelColor>& field) {
+        state.add({key, [&field] { return field ? QVariant(int(*field)) : QVariant(); },
+                   [&field](const QVariant& v) {
+                       bool ok = false;
+                       const int index = v.toInt(&ok);
+                       if (!ok || v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::Bool)
+                           return false;
+                       if (index >= 0 && index <= 3)
+                           field = static_cast<LabelColor>(index);
+                       return true;
+                   }});
+    };
+    codec.toData = [](const std::optional<LabelColor>& v) { return v ? QVariant(int(*v)) : QVariant(); };
+    codec.fromData = [](const QVariant& d) {
+        return d.isValid() && !d.isNull() ? std::optional<LabelColor>(static_cast<LabelColor>(d.toInt())) : std::nullopt;
+    };
+    return codec;
+}
+
+QList<ListChoice> ElevatorListScreen::labelChoices(const QString& none)
+{
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (LabelColor c : R::labelColors())
+        choices.append({int(c), R::labelText(c), R::labelColor(c)});
+    return choices;
+}
+
+QList<ListChoice> ElevatorListScreen::districtChoices(const QString& none, bool withChosen) const
+{
+    QStringList names = m_districts;
+    if (withChosen && m_filters.district && !names.contains(*m_filters.district)) {
+        names.append(*m_filters.district);
+        std::sort(names.begin(), names.end());
+    }
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (const QString& d : std::as_const(names))
+        choices.append({d, d, {}});
+    return choices;
+}
+
+QList<ListChoice> ElevatorListScreen::technicianChoices(const QString& none) const
+{
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (const Technician& t : m_side.activeTechnicians)
+        choices.append({t.id, t.name, {}});
+    return choices;
+}
+
+QVariantMap ElevatorListScreen::viewState() const { return m_model->save(); }
+
+void ElevatorListScreen::saveState()
+{
+    if (!m_desktopLayout || !routes() || hasLeft())
+        return;
+    viewStateChanged();
+}
+
+// ------------------------------------------------------------- screen cache
+
+void ElevatorListScreen::restoreCachedData()
+{
+    const Cache& c = cache();
+    if (!c.elevators)
+        return;
+    m_model->setRows(*c.elevators);
+    m_side.fees = c.fees;
+    m_buildingNames = c.buildingNames;
+    m_managerNames = c.managerNames;
+    m_managerPhones = c.managerPhones;
+    m_side.periodicDone = c.periodic;
+    m_side.technicianOf = c.technicians;
+    m_lastPeriodicStatusLoad = c.periodicLoad;
+    updateDistricts();
+    m_model->setLoading(false);
+    m_isShowingCachedData = true;
+}
+
+void ElevatorListScreen::cacheCurrentData()
+{
+    Cache& c = cache();
+    c.elevators = m_model->rows();
+    c.fees = m_side.fees;
+    c.buildingNames = m_buildingNames;
+    c.managerNames = m_managerNames;
+    c.managerPhones = m_managerPhones;
+    c.periodic = m_side.periodicDone;
+    c.technicians = m_side.technicianOf;
+    c.time = now();
+    c.periodicLoad = m_lastPeriodicStatusLoad;
+}
+
+void ElevatorListScreen::maybeScheduleSilentRefresh()
+{
+    if (m_silentRefreshScheduled)
+        return;
+    m_silentRefreshScheduled = true;
+    QPointer<ElevatorListScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        QCoro::connect(self->loadElevators(true, true), self.data(), [self] {
+            if (self)
+                self->m_silentRefreshScheduled = false;
+        });
+    });
+}
+
+void ElevatorListScreen::updateDistricts()
+{
+    QSet<QString> seen;
+    m_districts.clear();
+    for (const Elevator& e : m_model->rows())
+        if (!seen.contains(e.district)) {
+            seen.insert(e.district);
+            m_districts.append(e.district);
+        }
+    std::sort(m_districts.begin(), m_districts.end());
+}
+
+// ------------------------------------------------------------------ loading
+
+void ElevatorListScreen::startLoad(bool forceRefresh, bool silent)
+{
+    QCoro::connect(loadElevators(forceRefresh, silent), this, [] {});
+}
+
+QCoro::Task<void> ElevatorListScreen::refreshData()
+{
+    cache().time.reset();
+    co_await loadElevators(true, false);
+}
+
+QCoro::Task<void> ElevatorListScreen::loadElevators(bool forceRefresh, bool silent)
+{
+    QPointer<ElevatorListScreen> self(this);
+    const Cache& c = cache();
+    const bool cacheValid = c.time && c.time->secsTo(now()) < kCacheSeconds && !forceRefresh;
+    if (cacheValid) {
+        if (m_model->rows().isEmpty() && c.elevators && !c.elevators->isEmpty())
+            restoreCachedData();
+        const bool stale = m_side.periodicDone.isEmpty() || !m_lastPeriodicStatusLoad ||
+                           m_lastPeriodicStatusLoad->secsTo(now()) >= kCacheSeconds;
+        if (stale && !m_model->rows().isEmpty())
+            QCoro::connect(loadPeriodicMaintenanceStatuses(m_model->rows()), this, [] {});
+        maybeScheduleSilentRefresh();
+        co_return;
+    }
+    if (!m_deps.elevators || !m_deps.cache)
+        co_return; // a list without a backend (the benchmark) shows its copy only
+    m_model->setRefreshing(true);
+    if (!silent && m_model->rows().isEmpty())
+        m_model->setLoading(true);
+    QList<Elevator> fetched;
+    std::exception_ptr failure;
+    try {
+        ++m_backendLoads;
+        if (!m_service)
+            m_service = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
+        if (m_customerId)
+            fetched = co_await m_service->getCustomerElevators(*m_customerId);
+        else
+            fetched = co_await m_service->getElevators();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_model->setLoading(false);
+        m_model->setRefreshing(false);
+        showError(QStringLiteral("Asansörler yüklenirken hata: ") + errorText(failure));
+        co_return;
+    }
+    m_isShowingCachedData = false;
+    m_side.periodicDone.clear();
+    m_model->setRows(fetched);
+    updateDistricts();
+    if (!silent)
+        m_model->setLoading(false);
+    cacheCurrentData();
+    runSupplementalLoads(fetched);
+}
+
+void ElevatorListScreen::runSupplementalLoads(QList<Elevator> elevators)
+{
+    if (elevators.isEmpty()) {
+        m_model->setRefreshing(false);
+        m_model->setLoading(false);
+        return;
+    }
+    m_model->setRefreshing(true);
+    QCoro::connect(supplementalLoads(std::move(elevators)), this, [] {});
+}
+
+QCoro::Task<void> ElevatorListScreen::supplementalLoads(QList<Elevator> elevators)
+{
+    QPointer<ElevatorListScreen> self(this);
+    try {
+        co_await loadElevatorCache(elevators);
+        if (!self)
+            co_return;
+        co_await loadPeriodicMaintenanceStatuses(elevators);
+        if (!self)
+            co_return;
+        cacheCurrentData();
+    } catch (...) {
+        Logger::error(QStringLiteral("ElevatorListScreen: Supplemental data load error"), std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_model->setRefreshing(false);
+    m_model->setLoading(false);
+}
+
+QCoro::Task<void> ElevatorListScreen::loadElevatorCache(QList<Elevator> elevators)
+{
+    QPointer<ElevatorListScreen> self(this);
+    QList<Building> buildings;
+    try {
+        buildings = co_await m_deps.buildings->getBuildings();
+    } catch (...) {
+        Logger::error(QStringLiteral("Error loading elevator cache"), std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QHash<QString, const Building*> byId;
+    for (const Building& b : buildings)
+        byId.insert(b.id, &b);
+    QHash<QString, QString> technicians;
+    // Batches of 20; the work of one elevator is a few look-ups.
+    for (qsizetype start = 0; start < elevators.size(); start += 20) {
+        for (qsizetype i = start; i < std::min<qsizetype>(start + 20, elevators.size()); ++i) {
+            const Elevator& e = elevators[i];
+            m_side.fees.insert(e.id, e.monthlyMaintenanceFee);
+            const Building* b = byId.value(e.buildingId);
+            if (!b)
+                continue;
+            m_buildingNames.insert(b->id, b->name);
+            if (!b->primaryTechnicianId.isEmpty())
+                technicians.insert(e.id, b->primaryTechnicianId);
+            if (b->manager) {
+                m_managerNames.insert(b->id, b->manager->fullName);
+                m_managerPhones.insert(b->id, b->manager->phone);
+            }
+        }
+    }
+    if (!technicians.isEmpty())
+        m_side.technicianOf = technicians;
+    m_model->changed();
+}
+
+QCoro::Task<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elevator> elevators)
+{
+    QPointer<ElevatorListScreen> self(this);
+    if (elevators.isEmpty()) {
+        m_side.periodicDone.clear();
+        m_side.periodicLoading = false;
+        m_model->changed();
+        co_return;
+    }
+    const QDate today = now().date();
+    const QString key = QStringLiteral("periodic_maintenance_status_%1_%2").arg(today.year()).arg(today.month());
+    m_side.periodicLoading = true;
+    m_model->changed();
+    try {
+        PeriodicMaintenanceService* service = m_deps.periodic;
+        const int month = today.month();
+        const int year = today.year();
+        const QHash<QString, bool> firm = co_await m_deps.cache->getOrFetch<QHash<QString, bool>>(
+            key, [service, month, year] { return fetchPeriodicStatus(service, month, year); },
+            std::chrono::seconds(120));
+        if (!self)
+            co_return;
+        QHash<QString, bool> result;
+        for (const Elevator& e : elevators)
+            result.insert(e.id, firm.value(e.id, false));
+        m_side.periodicDone = result;
+        m_lastPeriodicStatusLoad = now();
+    } catch (...) {
+        if (!self)
+            co_return;
+        Logger::error(QStringLiteral("ElevatorListScreen: Error loading periodic maintenance statuses"),
+                      std::current_exception());
+        m_side.periodicDone.clear();
+    }
+    m_side.periodicLoading = false;
+    m_model->changed();
+}
+
+QCoro::Task<void> ElevatorListScreen::loadTechnicians()
+{
+    TechnicianProvider* provider = m_deps.technicians;
+    if (!provider || (!m_side.technicianOf.isEmpty() && provider->isLoaded()))
+        co_return;
+    QPointer<ElevatorListScreen> self(this);
+    m_isLoadingTechnicians = true;
+    m_model->changed();
+    try {
+        if (!provider->isLoaded())
+            co_await provider->loadTechnicians(false);
+        if (!self)
+            co_return;
+        co_await buildElevatorTechnicianMapping();
+        if (!self)
+            co_return;
+        refreshSideTechnicians();
+    } catch (...) {
+        if (!self)
+            co_return;
+        Logger::error(QStringLiteral("ElevatorListScreen - Error loading technicians"), std::current_exception());
+        showError(QStringLiteral("Teknisyenler yüklenirken hata: ") + errorText(std::current_exception()));
+    }
+    m_isLoadingTechnicians = false;
+    m_model->changed();
+}
+
+QCoro::Task<void> ElevatorListScreen::buildElevatorTechnicianMapping()
+{
+    QPointer<ElevatorListScreen> self(this);
+    QStringList ids;
+    QSet<QString> seen;
+    for (const Elevator& e : m_model->rows())
+        if (!seen.contains(e.buildingId)) {
+            seen.insert(e.buildingId);
+            ids.append(e.buildingId);
+        }
+    try {
+        const QList<Building> buildings = co_await m_deps.buildings->getBuildingsByIds(ids);
+        if (!self)
+            co_return;
+        QHash<QString, QString> map;
+        for (const Elevator& e : m_model->rows()) {
+            const auto found = std::find_if(buildings.begin(), buildings.end(),
+                                            [&e](const Building& b) { return b.id == e.buildingId; });
+            if (found == buildings.end()) {
+                Logger::error(QStringLiteral("Building not found for elevator %1 (buildingId: %2)").arg(e.name, e.buildingId));
+                continue;
+            }
+            if (!found->primaryTechnicianId.isEmpty())
+                map.insert(e.id, found->primaryTechnicianId);
+        }
+        m_side.technicianOf = map;
+        m_model->changed();
+    } catch (...) {
+        Logger::error(QStringLiteral("Error building elevator-technician mapping"), std::current_exception());
+    }
+}
+
+void ElevatorListScreen::refreshSideTechnicians()
+{
+    m_side.activeTechnicians = m_deps.technicians ? m_deps.technicians->activeTechnicians() : QList<Technician>{};
+}
+
+// ------------------------------------------------------------------ filters
+
+QList<Elevator> ElevatorListScreen::filteredElevators() const { return m_model->filteredRows(); }
+
+void ElevatorListScreen::setSearch(const QString& text) { m_search->set(text); }
+void ElevatorListScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
+void ElevatorListScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void ElevatorListScreen::chooseLabel(const std::optional<LabelColor>& label) { m_label->set(label); }
+void ElevatorListScreen::chooseStatus(ElevatorStatusFilter status) { m_status->set(status); }
+void ElevatorListScreen::chooseWarranty(WarrantyFilter warranty) { m_warranty->set(warranty); }
+void ElevatorListScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
+void ElevatorListScreen::chooseSort(ElevatorSort sort) { m_sort->set(sort); }
+void ElevatorListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void ElevatorListScreen::resetFilters() { m_model->reset(); }
+void ElevatorListScreen::setListView(bool listView) { m_model->setListView(listView); }
+void ElevatorListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
+void ElevatorListScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
+void ElevatorListScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
+void ElevatorListScreen::flushRedraw() { m_model->flushRedraw(); }
+
+bool ElevatorListScreen::isListView() const { return m_model->isListView(); }
+bool ElevatorListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
+bool ElevatorListScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
+int ElevatorListScreen::displayedCount() const { return m_model->displayedCount(); }
+const QVariantMap& ElevatorListScreen::columnVisibility() const { return m_model->columnVisibility(); }
+const QList<Elevator>& ElevatorListScreen::elevators() const { return m_model->rows(); }
+bool ElevatorListScreen::isLoading() const { return m_model->isLoading(); }
+bool ElevatorListScreen::isRefreshing() const { return m_model->isRefreshing(); }
+
+void ElevatorListScreen::openElevator(const Elevator& elevator)
+{
+    if (routes()) {
+        routes()->navigateToElevatorDetail(elevator);
+        return;
+    }
+    PageNavigator* navigator = pages();
+    if (!navigator || !m_deps.detailPage)
+        return;
+    QPointer<ElevatorListScreen> self(this);
+    navigator->push(m_deps.detailPage(elevator), [self](const QVariant&) {
+        if (self)
+            self->startLoad(false, false);
+    });
+}
+
+void ElevatorListScreen::handleMenuAction(const QString& value)
+{
+    if (value == QLatin1String("refresh"))
+        QCoro::connect(refreshData(), this, [] {});
+    else if (value == QLatin1String("reset_filters"))
+        resetFilters();
+    else if (value == QLatin1String("print"))
+        QCoro::connect(exportToPdf(), this, [] {});
+    else if (value == QLatin1String("export"))
+        QCoro::connect(exportToExcel(), this, [] {});
+}
+
+QComboBox* ElevatorListScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+CommonFilterDropdown* ElevatorListScreen::mobileDropdown(const QString& name) const { return m_views->mobileDropdown(name); }
+ListScreenView* ElevatorListScreen::listView() const { return m_list; }
+DataTableView* ElevatorListScreen::tableView() const { return m_views->tableView(); }
+RowTableModel<Elevator>* ElevatorListScreen::tableModel() const { return m_views->tableModel(); }
+CardGridView* ElevatorListScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Elevator>* ElevatorListScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* ElevatorListScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* ElevatorListScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Elevator>* ElevatorListScreen::mobileModel() const { return m_views->mobileModel(); }
+QToolButton* ElevatorListScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* ElevatorListScreen::districtGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
+QToolButton* ElevatorListScreen::buildingGroupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
+QToolButton* ElevatorListScreen::columnsButton() const { return m_views->columnsButton(); }
+
+// ------------------------------------------------------------------- views
+
+QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
+{
+    const auto side = [this]() -> const R::SideData& { return m_side; };
+    const int month = now().date().month();
+    QList<ListColumn<Elevator>> list;
+    for (const R::ColumnSpec& spec : R::columns(month)) {
+        TableColumn column{spec.key, spec.title, spec.flex};
+        std::function<TableCell(const Elevator&)> cell;
+        const QString key = spec.key;
+        if (key == "name")
+            cell = [](const Elevator& e) { return TableCell::plain(R::displayName(e), QColor(), true); };
+        else if (key == "building")
+            cell = [](const Elevator& e) { return TableCell::plain(e.buildingName); };
+        else if (key == "district")
+            cell = [](const Elevator& e) { return TableCell::plain(e.district); };
+        else if (key == "serialNumber")
+            cell = [](const Elevator& e) { return TableCell::plain(DisplayUtils::getDisplayValue(e.serialNumber)); };
+        else if (key == "label")
+            cell = [](const Elevator& e) { return TableCell::dot(R::labelWord(e.labelColor), R::labelColor(e.labelColor)); };
+        else if (key == "warranty")
+            cell = [](const Elevator& e) {
+                return TableCell::plain(e.warrantyStatus(), QColor::fromRgba(e.warrantyColor()), true);
+            };
+        else if (key == "lastMaintenance")
+            cell = [](const Elevator& e) {
+                return e.lastMaintenance
+                           ? TableCell::plain(e.lastMaintenance->toString(QStringLiteral("dd.MM.yy")), QColor::fromRgba(0xFF4CAF50))
+                           : TableCell::plain(QStringLiteral("Yok"), QColor::fromRgba(0xFFF44336));
+            };
+        else if (key == "stops")
+            cell = [](const Elevator& e) {
+                return TableCell::plain(e.numberOfStops == DisplayUtils::unknownValue ? QStringLiteral("?")
+                                                                                       : QString::number(e.numberOfStops));
+            };
+        else if (key == "fee")
+            cell = [side](const Elevator& e) {
+                return TableCell::plain(DisplayUtils::formatMonthlyFee(R::feeOf(e, side())), QColor(), true);
+            };
+        else if (key == "technician")
+            cell = [side](const Elevator& e) { return TableCell::plain(R::technicianName(e, side())); };
+        else if (key == "periodicMaintenance")
+            cell = [side](const Elevator& e) {
+                const R::ColouredText t = R::periodicStatus(e.id, side());
+                return TableCell::plain(t.text, t.color, true);
+            };
+        else if (key == "maintenanceMonths") {
+            column.ownClick = true;
+            cell = [](const Elevator& e) {
+                return e.maintenanceMonths
+                           ? TableCell::withIcon(QStringLiteral("calendar_month"), R::monthsSummary(e), AppColors::primary)
+                           : TableCell::withIcon(QStringLiteral("all_inclusive"), R::monthsSummary(e), kGrey);
+            };
+        } else if (key == "status")
+            cell = [month](const Elevator& e) {
+                const R::ColouredText t = R::maintenanceStatus(e, month);
+                return TableCell::plain(t.text, t.color, true);
+            };
+        list.append({.table = column, .cell = cell});
+    }
+    return list;
+}
+
 void ElevatorListScreen::buildDesktop()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    const int month = now().date().month();
-
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* district = box(QStringLiteral("district"));
-    connect(district, &QComboBox::activated, this, [this, district](int i) {
-        const QVariant v = district->itemData(i);
-        chooseDistrict(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* technician = box(QStringLiteral("technician"));
-    connect(technician, &QComboBox::activated, this, [this, technician](int i) {
-        const QVariant v = technician->itemData(i);
-        chooseTechnician(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* label = box(QStringLiteral("label"));
-    connect(label, &QComboBox::activated, this, [this, label](int i) {
-        const QVariant v = label->itemData(i);
-        chooseLabel(v.isValid() ? std::optional<LabelColor>(static_cast<LabelColor>(v.toInt())) : std::nullopt);
-    });
-    QComboBox* status = box(QStringLiteral("status"));
-    connect(status, &QComboBox::activated, this,
-            [this, status](int i) { chooseStatus(static_cast<ElevatorStatusFilter>(status->itemData(i).toInt())); });
-    QComboBox* warranty = box(QStringLiteral("warranty"));
-    connect(warranty, &QComboBox::activated, this,
-            [this, warranty](int i) { chooseWarranty(static_cast<WarrantyFilter>(warranty->itemData(i).toInt())); });
-    QComboBox* maintenance = box(QStringLiteral("maintenance"));
-    connect(maintenance, &QComboBox::activated, this, [this, maintenance](int i) {
-        chooseMaintenance(static_cast<PeriodicMaintenanceFilter>(maintenance->itemData(i).toInt()));
-    });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this,
-            [this, sort](int i) { chooseSort(static_cast<ElevatorSort>(sort->itemData(i).toInt())); });
-    m_directionButton = toolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &ElevatorListScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    sortRow->setCursor(Qt::PointingHandCursor);
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(8);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("location_city"), QStringLiteral("İlçe"), district},
-                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician},
-                        {QStringLiteral("label"), QStringLiteral("Etiket"), label},
-                        {QStringLiteral("toggle_on"), QStringLiteral("Durum"), status},
-                        {QStringLiteral("verified_user"), QStringLiteral("Garanti"), warranty},
-                        {QStringLiteral("event_available"), QStringLiteral("Periyodik Bakım"), maintenance},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_districtGroup = toolButton(QStringLiteral("groupByDistrict"), QStringLiteral("İlçeye Göre Grupla"));
-    connect(m_districtGroup, &QToolButton::clicked, this, &ElevatorListScreen::toggleGroupByDistrict);
-    m_buildingGroup = toolButton(QStringLiteral("groupByBuilding"), QStringLiteral("Yapıya Göre Grupla"));
-    connect(m_buildingGroup, &QToolButton::clicked, this, &ElevatorListScreen::toggleGroupByBuilding);
-    m_columnsButton = toolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), kGrey, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_districtGroup);
-    m_list->addPanelTool(m_buildingGroup);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Elevator>(tableColumns(this, month), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("elevatorTable"));
-    // Copies: what a click opens must not hang on the model's rows, which the
-    // next reload or filter replaces.
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) {
-        const Elevator e = m_tableModel->row(row);
-        openElevator(e);
-    });
-    connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString& key) {
-        if (key == QLatin1String("maintenanceMonths")) {
-            const Elevator e = m_tableModel->row(row);
-            showMaintenanceMonthsDialog(e);
-        }
-    });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int shown, int) { syncShownCount(); (void)shown; });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Elevator>([](const Elevator& e) { return e.id; }, this);
-    m_gridView = new CardGridView({.cardHeight = 260, .columns = 3, .wideColumns = 4, .wideAbove = 1200}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("elevatorGrid"));
-    m_gridView->setCardPainter([this, month](QPainter* p, const QRect& card, int row, bool) {
-        if (const Elevator* e = m_gridModel->rowAt(row))
-            paintDesktopCard(p, card, *e, month);
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Elevator* e = m_gridModel->rowAt(row)) {
-            const Elevator copy = *e;
-            openElevator(copy);
-        }
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("elevatorGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size()) {
-            const Elevator e = m_groupRows[group][row];
-            openElevator(e);
-        }
-    });
-    m_list->setGrouped(m_grouped);
+    m_list->setFilters({m_views->control(m_district), m_views->control(m_technician), m_views->control(m_label),
+                        m_views->control(m_status), m_views->control(m_warranty), m_views->control(m_maintenance),
+                        m_views->sortControl(m_sort, m_ascending)});
+    m_views->groupingTool(QStringLiteral("groupByDistrict"),
+                          {.icon = QStringLiteral("location_city"), .tip = QStringLiteral("İlçeye Göre Grupla")});
+    m_views->groupingTool(QStringLiteral("groupByBuilding"),
+                          {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla")});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"), .colorOn = kGrey});
 }
 
 void ElevatorListScreen::buildSmallScreen()
@@ -1007,287 +892,16 @@ void ElevatorListScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    const auto dropdown = [this](const QString& name, const QString& hint, QList<FilterChoice> items,
-                                 std::function<void(const QVariant&)> changed) {
-        auto* d = new CommonFilterDropdown({.value = QVariant(), .hint = hint, .items = std::move(items),
-                                            .onChanged = std::move(changed)});
-        d->setObjectName(name);
-        m_dropdowns.insert(name, d);
-        return d;
-    };
-    QList<FilterChoice> labels{{QVariant(), QStringLiteral("Etiket")}};
-    for (LabelColor c : R::labelColors())
-        labels.append({int(c), R::labelText(c)});
-    QList<FilterChoice> statuses, warranties, sorts;
-    for (const auto& [v, n] : R::statusNames())
-        statuses.append({int(v), R::label(v)});
-    for (const auto& [v, n] : R::warrantyNames())
-        warranties.append({int(v), R::label(v)});
-    for (const auto& [v, n] : R::sortNames())
-        sorts.append({int(v), R::label(v)});
-    QList<QWidget*> filters{
-        dropdown(QStringLiteral("district"), QStringLiteral("İlçe"), {},
-                 [this](const QVariant& v) {
-                     m_filters.district = v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
-                     redraw();
-                 }),
-        dropdown(QStringLiteral("label"), QStringLiteral("Etiket"), labels,
-                 [this](const QVariant& v) {
-                     m_filters.label = v.isValid() && !v.isNull() ? std::optional<LabelColor>(static_cast<LabelColor>(v.toInt()))
-                                                                  : std::nullopt;
-                     redraw();
-                 }),
-        dropdown(QStringLiteral("status"), QStringLiteral("Durum"), statuses,
-                 [this](const QVariant& v) {
-                     if (v.isValid())
-                         m_filters.status = static_cast<ElevatorStatusFilter>(v.toInt());
-                     redraw();
-                 }),
-        dropdown(QStringLiteral("warranty"), QStringLiteral("Garanti"), warranties,
-                 [this](const QVariant& v) {
-                     if (v.isValid())
-                         m_filters.warranty = static_cast<WarrantyFilter>(v.toInt());
-                     redraw();
-                 }),
-        dropdown(QStringLiteral("sort"), QStringLiteral("Sıralama"), sorts,
-                 [this](const QVariant& v) {
-                     if (v.isValid())
-                         m_filters.sortBy = static_cast<ElevatorSort>(v.toInt());
-                     redraw();
-                 }),
-        dropdown(QStringLiteral("technician"), QStringLiteral("Teknisyen"), {},
-                 [this](const QVariant& v) {
-                     m_filters.technicianId = v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
-                     redraw();
-                 })};
-    m_list->setMobileFilters(filters);
-    m_mobileModel = new RowCardModel<Elevator>([](const Elevator& e) { return e.id; }, this);
-    m_mobileList = new CardGridView({.cardHeight = 150, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("elevatorCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Elevator* e = m_mobileModel->rowAt(row))
-            paintMobileCard(p, card, *e);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Elevator* e = m_mobileModel->rowAt(row)) {
-            const Elevator copy = *e;
-            openElevator(copy);
-        }
-    });
-    m_list->setMobileList(m_mobileList);
+    m_list->setMobileFilters({m_views->dropdown(m_district), m_views->dropdown(m_label), m_views->dropdown(m_status),
+                              m_views->dropdown(m_warranty), m_views->dropdown(m_sort), m_views->dropdown(m_technician)});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
-void ElevatorListScreen::syncShownCount()
-{
-    // Only the table's own paging counts: a redraw's new rows would otherwise
-    // keep an old count that a new filter or sort has just reset.
-    if (m_redrawing)
-        return;
-    if (m_tableModel && m_isListView && !m_groupByBuilding && !m_groupByDistrict) {
-        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-        m_pagedCount = m_displayedCount;
-    }
-    ListScreenView::State state = m_list->state();
-    if (m_tableModel && state.mode == ListScreenView::Mode::table) {
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    }
-}
-
-void ElevatorListScreen::fillDesktopFilters()
-{
-    QList<std::pair<QVariant, QString>> districts{{QVariant(), QStringLiteral("Tüm İlçeler")}};
-    QStringList names = m_districts;
-    if (m_filters.district && !names.contains(*m_filters.district)) {
-        names.append(*m_filters.district);
-        std::sort(names.begin(), names.end());
-    }
-    for (const QString& d : names)
-        districts.append({d, d});
-    setComboChoices(m_boxes[QStringLiteral("district")], districts,
-               m_filters.district ? QVariant(*m_filters.district) : QVariant());
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
-    for (const Technician& t : m_side.activeTechnicians)
-        technicians.append({t.id, t.name});
-    setComboChoices(m_boxes[QStringLiteral("technician")], technicians,
-               m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
-    m_boxes[QStringLiteral("technician")]->setEnabled(!m_isLoadingTechnicians);
-    QList<std::pair<QVariant, QString>> labels{{QVariant(), QStringLiteral("Tüm Etiketler")}};
-    for (LabelColor c : R::labelColors())
-        labels.append({int(c), R::labelText(c)});
-    setComboChoices(m_boxes[QStringLiteral("label")], labels, m_filters.label ? QVariant(int(*m_filters.label)) : QVariant());
-    QComboBox* labelBox = m_boxes[QStringLiteral("label")];
-    for (int i = 1; i < labelBox->count(); ++i)
-        labelBox->setItemIcon(i, AppIcons::icon(QStringLiteral("circle"), R::labelColor(static_cast<LabelColor>(labelBox->itemData(i).toInt())), 14));
-    QList<std::pair<QVariant, QString>> statuses, warranties, maintenance, sorts;
-    for (const auto& [v, n] : R::statusNames())
-        statuses.append({int(v), R::label(v)});
-    for (const auto& [v, n] : R::warrantyNames())
-        warranties.append({int(v), R::label(v)});
-    for (const auto& [v, n] : R::maintenanceNames())
-        maintenance.append({int(v), R::label(v)});
-    for (const auto& [v, n] : R::sortNames())
-        sorts.append({int(v), R::label(v)});
-    setComboChoices(m_boxes[QStringLiteral("status")], statuses, int(m_filters.status));
-    setComboChoices(m_boxes[QStringLiteral("warranty")], warranties, int(m_filters.warranty));
-    setComboChoices(m_boxes[QStringLiteral("maintenance")], maintenance, int(m_filters.maintenance));
-    setComboChoices(m_boxes[QStringLiteral("sort")], sorts, int(m_filters.sortBy));
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan Sıra") : QStringLiteral("Azalan Sıra"));
-    m_districtGroup->setIcon(AppIcons::icon(QStringLiteral("location_city"), m_groupByDistrict ? AppColors::primary : kGrey, 22));
-    m_buildingGroup->setIcon(AppIcons::icon(QStringLiteral("business"), m_groupByBuilding ? AppColors::primary : kGrey, 22));
-    for (QWidget* w : {static_cast<QWidget*>(m_districtGroup), static_cast<QWidget*>(m_buildingGroup),
-                       static_cast<QWidget*>(m_columnsButton)})
-        w->setVisible(m_isListView);
-}
-
-void ElevatorListScreen::fillMobileFilters()
-{
-    QList<FilterChoice> districts{{QVariant(), QStringLiteral("İlçe")}};
-    for (const QString& d : m_districts)
-        districts.append({d, d});
-    auto* district = m_dropdowns[QStringLiteral("district")];
-    district->setItems(districts);
-    district->setValue(m_filters.district && m_districts.contains(*m_filters.district) ? QVariant(*m_filters.district)
-                                                                                         : QVariant());
-    QList<FilterChoice> technicians{{QVariant(), QStringLiteral("Teknisyen")}};
-    for (const Technician& t : m_side.activeTechnicians)
-        technicians.append({t.id, t.name});
-    auto* technician = m_dropdowns[QStringLiteral("technician")];
-    technician->setItems(technicians);
-    technician->setValue(m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
-    technician->setEnabled(!m_isLoadingTechnicians);
-    m_dropdowns[QStringLiteral("label")]->setValue(m_filters.label ? QVariant(int(*m_filters.label)) : QVariant());
-    m_dropdowns[QStringLiteral("status")]->setValue(int(m_filters.status));
-    m_dropdowns[QStringLiteral("warranty")]->setValue(int(m_filters.warranty));
-    m_dropdowns[QStringLiteral("sort")]->setValue(int(m_filters.sortBy));
-}
-
-void ElevatorListScreen::redraw()
-{
-    // Coalesced: one turn's handlers (a restore, a search, a sort, a load's
-    // steps) change the state several times; the views are rebuilt once.
-    if (m_redrawPending)
-        return;
-    m_redrawPending = true;
-    QMetaObject::invokeMethod(this, &ElevatorListScreen::flushRedraw, Qt::QueuedConnection);
-}
-
-void ElevatorListScreen::flushRedraw()
-{
-    if (!m_redrawPending)
-        return;
-    m_redrawPending = false;
-    redrawNow();
-}
-
-void ElevatorListScreen::redrawNow()
-{
-    // The views hold the loaded list (shared, not copied) and the order of the
-    // rows they show; a reload replaces the list without touching theirs.
-    const QScopedValueRollback redrawing(m_redrawing, true);
-    const QList<Elevator> all = m_elevators;
-    std::vector<int> order = R::filterAndSortOrder(all, m_filters, m_side, now());
-    const int total = static_cast<int>(order.size());
-    m_shownTotal = total;
-    ListScreenView::State state;
-    state.total = total;
-    state.loading = m_isLoading;
-    state.refreshing = m_isRefreshing;
-    state.filtered = !m_filters.search.isEmpty() || m_filters.district || m_filters.label || m_filters.technicianId;
-    if (!m_desktopLayout) {
-        m_mobileModel->setRows(all, std::move(order));
-        state.shown = total;
-        fillMobileFilters();
-        m_list->setState(state);
-        return;
-    }
-    const bool grouped = m_isListView && (m_groupByBuilding || m_groupByDistrict);
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    if (m_displayedCount < m_pagedCount) {
-        // Back to the first page (a new filter or sort): back to the top too,
-        // or a scroll left at the old end would page every row in again.
-        m_list->tableScroll()->verticalScrollBar()->setValue(0);
-        m_gridView->verticalScrollBar()->setValue(0);
-    }
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(all, std::move(order));
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        const int shown = std::min(m_displayedCount, total);
-        order.resize(static_cast<std::size_t>(shown));
-        m_gridModel->setRows(all, std::move(order), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-    } else {
-        const int month = now().date().month();
-        // Every row of every group is built as a table row anyway.
-        QList<Elevator> filtered;
-        filtered.reserve(total);
-        for (int i : order)
-            filtered.append(all[i]);
-        QList<RowGroup<Elevator>> groups;
-        if (m_groupByBuilding)
-            groups = groupRows<Elevator>(
-                filtered, [](const Elevator& e) { return e.buildingName + QLatin1Char('|') + e.buildingId; },
-                [](const QString& key) { return key.section(QLatin1Char('|'), 0, 0); });
-        else
-            groups = groupRows<Elevator>(filtered, [](const Elevator& e) { return e.district; });
-        m_groupRows.clear();
-        for (const RowGroup<Elevator>& g : groups)
-            m_groupRows.append(g.rows);
-        const bool byBuilding = m_groupByBuilding;
-        m_grouped->setGroups<Elevator>(
-            groups, tableColumns(this, month),
-            [byBuilding](const RowGroup<Elevator>& g) {
-                const QString count = QStringLiteral("%1 asansör").arg(g.rows.size());
-                if (byBuilding)
-                    return GroupedTableView::Header{QStringLiteral("business"), g.key.section(QLatin1Char('|'), 0, 0),
-                                                    g.rows.first().district, count};
-                return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(), count};
-            },
-            m_columnVisibility);
-        state.shown = total;
-    }
-    m_pagedCount = m_displayedCount;
-    fillDesktopFilters();
-    m_list->setState(state);
-    const bool exportsEnabled = !m_isLoading;
-    for (QPushButton* b : m_list->actionButtons())
-        b->setEnabled(exportsEnabled);
-}
-
 // ------------------------------------------------------------------ dialogs
 
-QDialog* ElevatorListScreen::showColumnVisibilityDialog()
-{
-    QList<TableColumn> specs;
-    for (const R::ColumnSpec& c : R::columns(now().date().month()))
-        specs.append({c.key, c.title, c.flex});
-    QPointer<ElevatorListScreen> self(this);
-    auto* dialog = new ColumnChooserDialog(
-        QStringLiteral("Sütun Görünürlüğü"), specs, m_columnVisibility,
-        [self](const QVariantMap& visibility) {
-            if (!self)
-                return;
-            self->m_columnVisibility = visibility;
-            self->redraw();
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
-}
+QDialog* ElevatorListScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }
 
 QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevator)
 {
@@ -1365,6 +979,7 @@ QDialog* ElevatorListScreen::showMaintenanceMonthsDialog(const Elevator& elevato
     return dialog;
 }
 
+
 // ------------------------------------------------------------------ exports
 
 ProgressDialog* ElevatorListScreen::exportProgress() const { return m_exportDialog.data(); }
@@ -1373,83 +988,54 @@ QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters,
 
 QCoro::Task<void> ElevatorListScreen::exportList(bool excel)
 {
-    QPointer<ElevatorListScreen> self(this);
     const QList<Elevator> elevators = filteredElevators();
-    if (elevators.isEmpty()) {
-        SnackBar::show(this, QStringLiteral("Çıktı alınacak asansör bulunamadı"), SnackKind::info, 4000);
-        co_return;
-    }
     const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
-    QPointer<ProgressDialog> progress = ProgressDialog::open(
-        this, {.title = excel ? QStringLiteral("Excel Oluşturuluyor") : QStringLiteral("PDF Oluşturuluyor"),
-               .unit = QStringLiteral("asansör işlendi")});
-    m_exportDialog = progress;
-    progress->setTotal(static_cast<int>(elevators.size()));
-    progress->setProcessed(0, QStringLiteral("Asansör verileri hazırlanıyor..."));
-    try {
-        const int month = now().date().month();
-        QList<QStringList> rows;
-        rows.reserve(elevators.size());
-        for (qsizetype i = 0; i < elevators.size(); ++i) {
-            if (!progress || progress->isCancelled()) {
-                Logger::info(excel ? QStringLiteral("Excel export cancelled by user")
-                                   : QStringLiteral("PDF export cancelled by user"));
-                co_return;
-            }
+    const int month = now().date().month();
+    const R::SideData side = m_side;
+    ListExportJob job{
+        .count = static_cast<int>(elevators.size()),
+        .emptyText = QStringLiteral("Çıktı alınacak asansör bulunamadı"),
+        .progress = {.title = excel ? QStringLiteral("Excel Oluşturuluyor") : QStringLiteral("PDF Oluşturuluyor"),
+                     .unit = QStringLiteral("asansör işlendi")},
+        .preparing = QStringLiteral("Asansör verileri hazırlanıyor..."),
+        .processing = QStringLiteral("Asansör verileri işleniyor..."),
+        .writing = excel ? QStringLiteral("Excel dosyası oluşturuluyor...") : QStringLiteral("PDF dosyası oluşturuluyor..."),
+        .cancelLog = excel ? QStringLiteral("Excel export cancelled by user") : QStringLiteral("PDF export cancelled by user"),
+        .row = [elevators, side, month](int i) {
             try {
-                rows.append(R::exportRow(elevators[i], m_side, month));
+                return R::exportRow(elevators[i], side, month);
             } catch (const std::exception& e) {
                 Logger::error(QStringLiteral("Error processing elevator ") + elevators[i].name, e);
-                rows.append(R::errorRow(elevators[i]));
+                return R::errorRow(elevators[i]);
             }
-            const int done = static_cast<int>(i + 1);
-            if (done % 10 == 0 || done == elevators.size()) {
-                progress->setProcessed(done, QStringLiteral("Asansör verileri işleniyor..."));
-                co_await ProgressDialog::yield();
-                if (!self)
-                    co_return;
-            }
-        }
-        if (!progress || progress->isCancelled()) {
-            Logger::info(excel ? QStringLiteral("Excel export cancelled by user")
-                               : QStringLiteral("PDF export cancelled by user"));
-            co_return;
-        }
-        const QString info = filterInfo();
-        const QString stem = R::fileStem(info, now().date());
-        progress->setProcessed(static_cast<int>(elevators.size()),
-                               excel ? QStringLiteral("Excel dosyası oluşturuluyor...")
-                                     : QStringLiteral("PDF dosyası oluşturuluyor..."));
-        progress->finish();
-        ExportOutcome outcome;
-        if (excel) {
-            outcome = co_await ExcelExport::exportWithFilePicker(rows, stem, R::excelHeaders(), m_deps.exports);
-        } else {
+        },
+        .write = [this, excel, count = elevators.size()](QList<QStringList> rows) {
+            const QString info = filterInfo();
+            const QString stem = R::fileStem(info, now().date());
+            if (excel)
+                return ExcelExport::exportWithFilePicker(rows, stem, R::excelHeaders(), m_deps.exports);
             const QString title = QStringLiteral("Asansörler Listesi") +
                                   (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
-            QStringList lines{QStringLiteral("Toplam Asansör Sayısı: %1").arg(elevators.size()),
+            QStringList lines{QStringLiteral("Toplam Asansör Sayısı: %1").arg(count),
                               QStringLiteral("Rapor Tarihi: ") + now().toString(QStringLiteral("dd.MM.yyyy HH:mm"))};
             if (!info.isEmpty())
                 lines.append(QStringLiteral("Filtreler: ") + info);
-            outcome = co_await PdfExport::exportLandscapeWithFilePicker(rows, stem, lines, R::pdfHeaders(), title,
-                                                                         R::pdfColumnWidths(), m_deps.exports);
-        }
-        if (!self)
-            co_return;
-        if (outcome.failed())
-            throw AppException(outcome.error);
-        if (outcome.written())
-            SnackBar::show(this, kind + QStringLiteral(" başarıyla kaydedildi: ") + outcome.path, SnackKind::success);
-        else
-            SnackBar::show(this, kind + QStringLiteral(" kaydetme iptal edildi"), SnackKind::info, 4000);
-    } catch (...) {
-        const QString error = errorText(std::current_exception());
-        if (progress)
-            progress->finish();
-        Logger::error(kind + QStringLiteral(" export hatası"), error);
-        if (self)
+            return PdfExport::exportLandscapeWithFilePicker(rows, stem, lines, R::pdfHeaders(), title, R::pdfColumnWidths(),
+                                                            m_deps.exports);
+        },
+        .done = [this, kind](const ExportOutcome& outcome) {
+            if (outcome.written())
+                SnackBar::show(this, kind + QStringLiteral(" başarıyla kaydedildi: ") + outcome.path, SnackKind::success);
+            else
+                SnackBar::show(this, kind + QStringLiteral(" kaydetme iptal edildi"), SnackKind::info, 4000);
+        },
+        .failed = [this, kind](const QString& error) {
+            Logger::error(kind + QStringLiteral(" export hatası"), error);
             showError(kind + QStringLiteral(" export hatası: ") + error);
-    }
+        },
+        .outcomeFailure = [](const QString& error) { return AppException(error).toString(); },
+        .dialog = &m_exportDialog};
+    co_await runListExport(this, std::move(job));
 }
 
 QCoro::Task<void> ElevatorListScreen::exportToExcel() { co_await exportList(true); }
@@ -1458,14 +1044,12 @@ QCoro::Task<void> ElevatorListScreen::exportToPdf() { co_await exportList(false)
 QCoro::Task<void> ElevatorListScreen::exportQRCodes()
 {
     QPointer<ElevatorListScreen> self(this);
-    const bool wasLoading = m_isLoading;
-    m_isLoading = true;
-    redraw();
+    const bool wasLoading = m_model->isLoading();
+    m_model->setLoading(true);
     const auto finish = [self, wasLoading] {
         if (!self)
             return;
-        self->m_isLoading = wasLoading;
-        self->redraw();
+        self->m_model->setLoading(wasLoading);
     };
     const QList<Elevator> elevators = filteredElevators();
     if (elevators.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
@@ -32,6 +33,8 @@ class QComboBox;
 class QRService;
 class QToolButton;
 class TechnicianProvider;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -82,7 +85,7 @@ public:
                                  const QDateTime& time);
 
     // State.
-    const QList<Elevator>& elevators() const { return m_elevators; }
+    const QList<Elevator>& elevators() const;
     QList<Elevator> filteredElevators() const;
     const ElevatorListRules::Filters& filters() const { return m_filters; }
     const ElevatorListRules::SideData& side() const { return m_side; }
@@ -90,16 +93,16 @@ public:
     const QHash<QString, QString>& managerNames() const { return m_managerNames; }
     const QHash<QString, QString>& managerPhones() const { return m_managerPhones; }
     QStringList districts() const { return m_districts; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshing() const { return m_isRefreshing; }
+    bool isLoading() const;
+    bool isRefreshing() const;
     bool isShowingCachedData() const { return m_isShowingCachedData; }
     bool isSilentRefreshScheduled() const { return m_silentRefreshScheduled; }
     bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
-    bool isListView() const { return m_isListView; }
-    bool groupByDistrict() const { return m_groupByDistrict; }
-    bool groupByBuilding() const { return m_groupByBuilding; }
-    int displayedCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isListView() const;
+    bool groupByDistrict() const;
+    bool groupByBuilding() const;
+    int displayedCount() const;
+    const QVariantMap& columnVisibility() const;
     // Loads that reached the backend (main loads only).
     int backendLoads() const { return m_backendLoads; }
 
@@ -136,19 +139,19 @@ public:
     ProgressDialog* exportProgress() const;
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
-    DataTableView* tableView() const { return m_tableView; }
-    RowTableModel<Elevator>* tableModel() const { return m_tableModel; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Elevator>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Elevator>* mobileModel() const { return m_mobileModel; }
+    ListScreenView* listView() const;
+    DataTableView* tableView() const;
+    RowTableModel<Elevator>* tableModel() const;
+    CardGridView* gridView() const;
+    RowCardModel<Elevator>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Elevator>* mobileModel() const;
     QComboBox* filterBox(const QString& name) const;
-    QToolButton* directionButton() const { return m_directionButton; }
-    QToolButton* districtGroupButton() const { return m_districtGroup; }
-    QToolButton* buildingGroupButton() const { return m_buildingGroup; }
-    QToolButton* columnsButton() const { return m_columnsButton; }
+    QToolButton* directionButton() const;
+    QToolButton* districtGroupButton() const;
+    QToolButton* buildingGroupButton() const;
+    QToolButton* columnsButton() const;
     CommonFilterDropdown* mobileDropdown(const QString& name) const;
 
     QVariantMap viewState() const override;
@@ -165,7 +168,12 @@ private:
     static Cache& cache();
 
     QDateTime now() const;
-    void bindViewState();
+    void declareList();
+    QList<ListColumn<Elevator>> listColumns();
+    static ListCodec<std::optional<LabelColor>> labelCodec();
+    static QList<ListChoice> labelChoices(const QString& none);
+    QList<ListChoice> districtChoices(const QString& none, bool withChosen) const;
+    QList<ListChoice> technicianChoices(const QString& none) const;
     void restoreCachedData();
     void cacheCurrentData();
     void maybeScheduleSilentRefresh();
@@ -178,13 +186,8 @@ private:
     QCoro::Task<void> buildElevatorTechnicianMapping();
     void startLoad(bool forceRefresh, bool silent);
     void saveState();
-    void redraw();
-    void redrawNow();
-    void fillDesktopFilters();
-    void fillMobileFilters();
     void buildDesktop();
     void buildSmallScreen();
-    void syncShownCount();
     QCoro::Task<void> exportList(bool excel);
     void refreshSideTechnicians();
 
@@ -193,8 +196,7 @@ private:
     bool m_desktopLayout;
     std::unique_ptr<ElevatorService> m_service;
 
-    // Data.
-    QList<Elevator> m_elevators;
+    // Data beside the rows (the model holds them).
     QStringList m_districts;
     ElevatorListRules::Filters m_filters;
     ElevatorListRules::SideData m_side;
@@ -202,42 +204,23 @@ private:
     QHash<QString, QString> m_managerNames;
     QHash<QString, QString> m_managerPhones;
     std::optional<QDateTime> m_lastPeriodicStatusLoad;
-    bool m_isLoading = true;
-    bool m_isRefreshing = false;
     bool m_isShowingCachedData = false;
     bool m_silentRefreshScheduled = false;
     bool m_isLoadingTechnicians = false;
     int m_backendLoads = 0;
-
-    // View state.
-    bool m_isListView = true;
-    bool m_groupByDistrict = false;
-    bool m_groupByBuilding = false;
-    int m_displayedCount = kPage;
-    int m_shownTotal = 0; // rows passing the filters at the last redraw
-    int m_pagedCount = kPage; // the shown count of the last redraw
-    bool m_redrawPending = false;
-    bool m_redrawing = false;
-    QVariantMap m_columnVisibility;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
-    bool m_exporting = false;
     QPointer<ProgressDialog> m_exportDialog;
 
-    // Views.
+    // The list: its declared values and its views.
+    ListModel<Elevator>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_district = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<LabelColor>>* m_label = nullptr;
+    ListValue<ElevatorSort>* m_sort = nullptr;
+    ListValue<ElevatorStatusFilter>* m_status = nullptr;
+    ListValue<WarrantyFilter>* m_warranty = nullptr;
+    ListValue<PeriodicMaintenanceFilter>* m_maintenance = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Elevator>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Elevator>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Elevator>> m_groupRows;
-    QHash<QString, QComboBox*> m_boxes;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_districtGroup = nullptr;
-    QToolButton* m_buildingGroup = nullptr;
-    QToolButton* m_columnsButton = nullptr;
-    RowCardModel<Elevator>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
-    QHash<QString, CommonFilterDropdown*> m_dropdowns;
+    ListPresenter<Elevator>* m_views = nullptr;
 };

@@ -64,6 +64,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -134,6 +135,8 @@ public:
     // (reported as a change).
     virtual QVariant data() const = 0;
     virtual void setData(const QVariant& data) = 0;
+    // The same without reporting it (the caller redraws once for several).
+    virtual void assignData(const QVariant& data) = 0;
     // The value the screen opened with.
     virtual bool atInitial() const = 0;
     // Back to the reset value, without reporting a change.
@@ -191,6 +194,11 @@ public:
     {
         if (m_codec.fromData)
             set(m_codec.fromData(data));
+    }
+    void assignData(const QVariant& data) override
+    {
+        if (m_codec.fromData)
+            m_field = m_codec.fromData(data);
     }
     bool atInitial() const override { return m_field == m_initial; }
     void resetValue() override { m_field = m_reset; }
@@ -550,6 +558,12 @@ public:
         m_order = std::move(order);
         invalidate();
     }
+    // The same with rules that give the rows that pass as a list of their own.
+    void setFiltered(std::function<QList<Row>(const QList<Row>&)> filtered)
+    {
+        m_filteredList = std::move(filtered);
+        invalidate();
+    }
     void grouping(GroupingKey key, ListGrouping<Row> grouping)
     {
         addGroupingKey(key);
@@ -570,7 +584,7 @@ public:
     }
     const QList<Row>& rows() const { return m_rows; }
 
-    // The indexes of the rows that pass, in the order shown.
+    // The indexes into source() of the rows that pass, in the order shown.
     const std::vector<int>& order() const
     {
         if (!m_orderValid) {
@@ -579,13 +593,20 @@ public:
         }
         return m_filtered;
     }
+    // The list order() indexes: the rows, or the rules' own list of those that pass.
+    const QList<Row>& source() const
+    {
+        order();
+        return m_filteredList ? m_passed : m_rows;
+    }
     int filteredCount() const { return static_cast<int>(order().size()); }
     QList<Row> filteredRows() const
     {
+        const QList<Row>& from = source();
         QList<Row> list;
         list.reserve(filteredCount());
         for (int i : order())
-            list.append(m_rows[i]);
+            list.append(from[i]);
         return list;
     }
     // The rows a paged view shows now (the card grid, a paged group).
@@ -664,10 +685,11 @@ public:
     }
     QList<QStringList> exportRows() const
     {
+        const QList<Row>& from = source();
         QList<QStringList> rows;
         rows.reserve(filteredCount());
         for (int i : order())
-            rows.append(exportRow(m_rows[i]));
+            rows.append(exportRow(from[i]));
         return rows;
     }
     // Column index -> width share, for the columns that set one.
@@ -747,6 +769,12 @@ private:
 
     std::vector<int> computeOrder() const
     {
+        if (m_filteredList) {
+            m_passed = m_filteredList(m_rows);
+            std::vector<int> all(static_cast<std::size_t>(m_passed.size()));
+            std::iota(all.begin(), all.end(), 0);
+            return all;
+        }
         if (m_order)
             return m_order(m_rows);
         std::vector<int> order;
@@ -790,6 +818,8 @@ private:
     std::function<Less()> m_less;
     const ListValue<bool>* m_ascending = nullptr;
     Order m_order;
+    std::function<QList<Row>(const QList<Row>&)> m_filteredList;
+    mutable QList<Row> m_passed;
     Loader m_loader;
     mutable std::vector<int> m_filtered;
     mutable bool m_orderValid = false;

@@ -81,8 +81,6 @@ public:
         bool mobilePaged = false;
         // Back to the top of the views when the paging starts again.
         bool topOnFirstPage = false;
-        // The scaffold's action buttons (exports) wait for the load.
-        bool actionsWaitForLoad = true;
         // The scaffold's reset button runs the model's reset.
         bool wireReset = true;
         // The sort direction button's tips.
@@ -244,7 +242,7 @@ public:
     {
         const QScopedValueRollback redrawing(m_redrawing, true);
         ListScreenView::State state = m_model->scaffoldState();
-        const QList<Row> all = m_model->rows();
+        const QList<Row> all = m_model->source();
         if (!m_list->isDesktop()) {
             if (m_mobileModel) {
                 if (m_options.mobilePaged) {
@@ -292,9 +290,6 @@ public:
         }
         fillControls();
         m_list->setState(state);
-        if (m_options.actionsWaitForLoad)
-            for (QPushButton* b : m_list->actionButtons())
-                b->setEnabled(!m_model->isLoading());
         if (m_options.afterRedraw)
             m_options.afterRedraw();
     }

@@ -185,6 +185,30 @@ TEST(ListModel, TheScreensOwnRulesReplaceSearchTestsAndSorts)
     EXPECT_EQ(asked, 2);
 }
 
+TEST(ListModel, RulesThatGiveTheirOwnListOfPassingRows)
+{
+    LiftList s;
+    int asked = 0;
+    s.model.setFiltered([&asked](const QList<Lift>& rows) {
+        ++asked;
+        QList<Lift> passed;
+        for (const Lift& l : rows)
+            if (l.district == "Konak")
+                passed.prepend(l);
+        return passed;
+    });
+    EXPECT_EQ(idsOf(s.model.filteredRows()), (QStringList{"5", "2"}));
+    EXPECT_EQ(s.model.source().size(), 2) << "the views show the rules' list";
+    EXPECT_EQ(s.model.exportRows().value(0).value(0), "Ilgaz Apt.");
+    s.model.toggleGrouping("groupByDistrict");
+    ASSERT_EQ(s.model.groups().size(), 1);
+    EXPECT_EQ(s.model.groups()[0].rows.size(), 2);
+    const int before = asked;
+    s.model.order();
+    s.model.source();
+    EXPECT_EQ(asked, before) << "asked once per change";
+}
+
 TEST(ListModel, GroupingsAreExclusiveAndOnlyInTheListView)
 {
     LiftList s;

@@ -1,7 +1,9 @@
 // A list model on the scaffold: the views it builds, the controls of its
 // declared values, the panel tools, the table's own paging, the reset and the
 // small-screen list; and the export of the rows with progress.
+#include "components/app_dialog.h"
 #include "components/list_export.h"
+#include "components/list_filter_dialog.h"
 #include "components/list_presenter.h"
 #include "components/snack_bar.h"
 
@@ -217,6 +219,61 @@ TEST(ListPresenter, TheSmallScreenListShowsEveryRowAndItsDropDowns)
     EXPECT_EQ(h.district, QString("Konak"));
     EXPECT_EQ(h.views->mobileModel()->itemCount(), 44);
     EXPECT_TRUE(h.list->state().filtered);
+}
+
+TEST(ListFilterDialog, WorkingValuesGoToTheListOnlyWithUygula)
+{
+    StopList h(false);
+    QSignalSpy saves(h.model, &ListModelCore::saveRequested);
+    int applied = 0;
+    const auto open = [&] {
+        return openListFilterDialog(&h, {.objectName = "stopFilterDialog",
+                                         .sections = {{h.districtValue, "İlçe", "İlçe Seçin"},
+                                                      {h.orderValue, "Sıralama", "Sıralama Seçin"}},
+                                         .applied = [&applied, &h] {
+                                             ++applied;
+                                             h.model->changed();
+                                         }});
+    };
+    AppDialog* dialog = open();
+    auto* district = dialog->findChild<QComboBox*>("district");
+    ASSERT_TRUE(district);
+    EXPECT_EQ(district->placeholderText(), "İlçe Seçin");
+    district->setCurrentIndex(2);
+    emit district->activated(2);
+    EXPECT_EQ(h.district, std::nullopt) << "a working value only";
+    dialog->reject();
+    EXPECT_EQ(h.district, std::nullopt) << "İptal hands nothing on";
+    EXPECT_EQ(applied, 0);
+
+    dialog = open();
+    district = dialog->findChild<QComboBox*>("district");
+    auto* sort = dialog->findChild<QComboBox*>("sort");
+    district->setCurrentIndex(2);
+    emit district->activated(2);
+    sort->setCurrentIndex(1);
+    emit sort->activated(1);
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == "Uygula")
+            apply = b;
+    ASSERT_TRUE(apply);
+    apply->click();
+    EXPECT_EQ(h.district, QString("Buca"));
+    EXPECT_EQ(h.order, Order::nameDown);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(saves.count(), 0) << "the screen decides what Uygula saves";
+    EXPECT_EQ(h.views->mobileModel()->itemCount(), 43);
+
+    dialog = openListFilterDialog(&h, {.sections = {{h.districtValue, "İlçe", "İlçe Seçin"}},
+                                       .immediate = true,
+                                       .model = h.model});
+    district = dialog->findChild<QComboBox*>("district");
+    district->setCurrentIndex(1);
+    emit district->activated(1);
+    EXPECT_EQ(h.district, QString("Konak")) << "an immediate dialog applies each choice";
+    EXPECT_EQ(h.views->mobileModel()->itemCount(), 44);
+    dialog->accept();
 }
 
 namespace {

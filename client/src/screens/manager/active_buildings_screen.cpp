@@ -5,6 +5,8 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_filter_dialog.h"
+#include "components/list_presenter.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
@@ -61,18 +63,6 @@ namespace {
 const QColor kBuildingGrey = QColor::fromRgba(0xFF9E9E9E);
 const QString kBuildingFunction = QStringLiteral("building-operations");
 
-QToolButton* buildingToolButton(const QString& name, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
 QStringList buildingIdsOf(const QList<Building>& buildings)
 {
     QStringList ids;
@@ -128,6 +118,82 @@ void drawBuildingIcon(QPainter* p, const QRect& square)
                                                                    square.width() - 18));
 }
 
+void paintBuildingCard(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side,
+                      const QList<Technician>& technicians)
+{
+    const QRect inner = card.adjusted(16, 16, -16, -16);
+    drawBuildingIcon(p, QRect(inner.left(), inner.top(), 44, 44));
+    drawBuildingPill(p, QRect(inner.left(), inner.top() + 10, inner.width(), 24), BLR::tableStatus(b));
+    int y = inner.top() + 56;
+    const auto line = [&](const QString& icon, const QString& text, int size, bool bold) {
+        const QRect r(inner.left(), y, inner.width(), 22);
+        if (icon.isEmpty())
+            drawBuildingLine(p, r, text, AppColors::textPrimary, size, bold);
+        else
+            drawBuildingIconLine(p, r, icon, text, AppColors::textSecondary, size);
+        y += 26;
+    };
+    line(QString(), b.name, 16, true);
+    line(QStringLiteral("location_on"), b.district + QStringLiteral("/") + b.province, 13, false);
+    line(QStringLiteral("home"), b.address, 13, false);
+    line(QStringLiteral("engineering"), BLR::technicianName(b, technicians), 13, false);
+    line(QStringLiteral("elevator"), BLR::countWithFee(b, side), 13, false);
+}
+
+void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side, bool listTile)
+{
+    const QRect inner = card.adjusted(14, 12, -14, -12);
+    if (!listTile && card.width() < 260) {
+        // A narrow card (two a row on a small screen): the icon and the
+        // status above, the texts below over the whole width.
+        const BLR::ColouredText status = BLR::badgeStatus(b);
+        drawBuildingIcon(p, QRect(inner.left(), inner.top(), 40, 40));
+        QFont f = p->font();
+        f.setPixelSize(11);
+        f.setBold(true);
+        const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
+        drawBuildingPill(p, QRect(inner.right() - pillWidth, inner.top() + 9, pillWidth, 22), status);
+        int y = inner.top() + 48;
+        drawBuildingLine(p, QRect(inner.left(), y, inner.width(), 22), b.name, AppColors::textPrimary, 14, true);
+        y += 24;
+        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("location_on"), b.district,
+                             AppColors::textSecondary, 12);
+        y += 20;
+        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("elevator"),
+                             BLR::countWithFee(b, side), AppColors::textSecondary, 12);
+        return;
+    }
+    drawBuildingIcon(p, QRect(inner.left(), inner.top() + 4, 44, 44));
+    const int left = inner.left() + 58;
+    const int width = inner.width() - 58 - 26;
+    const BLR::ColouredText status = BLR::badgeStatus(b);
+    int y = inner.top();
+    drawBuildingLine(p, QRect(left, y, width, 22), b.name, AppColors::textPrimary, 15, true);
+    y += 22;
+    if (listTile) {
+        drawBuildingLine(p, QRect(left, y, width, 18), b.district + QStringLiteral("/") + b.province, AppColors::textSecondary, 12);
+        y += 18;
+        QString line = BLR::countWithFee(b, side);
+        if (b.manager)
+            line += QStringLiteral(" • ") + b.manager->fullName;
+        drawBuildingLine(p, QRect(left, y, width, 18), line, AppColors::textSecondary, 12);
+        y += 20;
+    } else {
+        drawBuildingIconLine(p, QRect(left, y, width, 18), QStringLiteral("location_on"), b.district, AppColors::textSecondary, 12);
+        y += 20;
+        drawBuildingIconLine(p, QRect(left, y, width, 18), QStringLiteral("elevator"), BLR::countWithFee(b, side),
+                     AppColors::textSecondary, 12);
+        y += 22;
+    }
+    QFont f = p->font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
+    drawBuildingPill(p, QRect(left, y, pillWidth, 22), status);
+    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
+                  AppIcons::pixmap(QStringLiteral("chevron_right"), kBuildingGrey, 22));
+}
+
 } // namespace
 
 ActiveBuildingsScreen::Cache& ActiveBuildingsScreen::cache()
@@ -154,8 +220,6 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
     , m_argumentTechnician(std::move(technicianId))
 {
     setObjectName(QStringLiteral("activeBuildingsScreen"));
-    for (const QString& key : BLR::columnKeys())
-        m_columnVisibility.insert(key, true);
 
     ListScreenView::Options o;
     o.desktop = m_desktopLayout;
@@ -174,37 +238,48 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
                  {QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), [this] { QCoro::connect(exportToPdf(), this, [] {}); }},
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }}};
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Building>(
+        m_model, m_list,
+        {.id = [](const Building& b) { return b.id; },
+         .open = [this](Building b) { openBuilding(b); },
+         .tableName = QStringLiteral("buildingTable"),
+         .gridName = QStringLiteral("buildingGrid"),
+         .grid = {.cardHeight = 220, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Building* b = m_views->gridModel()->rowAt(row))
+                 paintBuildingCard(p, card, *b, m_side,
+                                   m_deps.technicians ? m_deps.technicians->technicians() : m_side.technicians);
+         },
+         .groupedName = QStringLiteral("buildingGroups"),
+         .mobileName = QStringLiteral("buildingCards"),
+         .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Building* b = m_views->mobileModel()->rowAt(row))
+                 paintBuildingTile(p, card, *b, m_side, m_model->isListView());
+         },
+         .mobilePaged = true,
+         .ascendingTip = QStringLiteral("Artan Sira"),
+         .descendingTip = QStringLiteral("Azalan Sira"),
+         .afterRedraw = [this] { redrawMobileTools(); }},
+        this);
     if (m_desktopLayout)
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
-    connect(m_list, &ListScreenView::resetRequested, this, &ActiveBuildingsScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this, [this](ListScreenView::Mode mode) {
-        setListView(mode != ListScreenView::Mode::grid);
-        saveState();
-    });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        // The table pages itself; the card grid and the small-screen list grow here.
-        if ((m_desktopLayout && m_isListView) || m_displayedCount >= filteredBuildings().size())
-            return;
-        m_displayedCount += kPage;
-        redraw();
-    });
+    connect(m_model, &ListModelCore::saveRequested, this, &ActiveBuildingsScreen::saveState);
+    connect(m_model, &ListModelCore::reloadRequested, this, [this] { startLoad(true, false); });
     if (m_deps.technicians)
-        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] { redraw(); });
+        connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] { m_model->changed(); });
 
-    bindViewState();
     if (m_desktopLayout) {
-        const StateReader saved = restoredViewState();
-        m_restoring = true;
-        if (!m_state.restore(saved))
+        if (!m_model->restore(restoredViewState()))
             Logger::error(QStringLiteral("ActiveBuildingsScreen: Error restoring state"), QStringLiteral("wrong type"));
-        m_restoring = false;
-        m_list->setSearchText(m_filters.search);
         Logger::info(QStringLiteral("ActiveBuildingsScreen: State restored from navigation"));
     }
+    m_views->bindSearch(m_search);
     restoreCachedData();
     if (m_deps.buildings) {
         QPointer<ActiveBuildingsScreen> self(this);
@@ -213,7 +288,7 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
                 QCoro::connect(self->onBuildingStream(list), self.data(), [] {});
         });
     }
-    redraw();
+    m_model->changed();
 }
 
 ActiveBuildingsScreen::~ActiveBuildingsScreen() = default;
@@ -232,7 +307,7 @@ void ActiveBuildingsScreen::onFirstFrame()
         technician = m_argumentTechnician;
     if (technician && !technician->isEmpty())
         m_filters.technicianId = technician;
-    m_state.applyScroll();
+    m_model->state().applyScroll();
     startLoad(false, m_isShowingCachedData);
     QCoro::connect(loadTechnicians(), this, [] {});
 }
@@ -248,51 +323,87 @@ void ActiveBuildingsScreen::onArgumentsChanged(const QVariantMap&)
     const bool known = std::any_of(m_side.technicians.begin(), m_side.technicians.end(),
                                    [&technician](const Technician& t) { return t.id == *technician; });
     m_filters.technicianId = known ? technician : std::nullopt;
-    redraw();
+    m_model->changed();
 }
 
-// ------------------------------------------------------------- saved state
+// ------------------------------------------------------------- the list
 
-void ActiveBuildingsScreen::bindViewState()
+void ActiveBuildingsScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchQuery"), m_filters.search);
-    m_state.optionalText(QStringLiteral("selectedDistrict"), m_filters.district);
-    m_state.optionalText(QStringLiteral("selectedTechnicianId"), m_filters.technicianId);
-    m_state.enumeration<BuildingSort>(QStringLiteral("sortBy"), m_filters.sortBy, BLR::sortNames(), BuildingSort::name);
-    m_state.enumeration<BuildingStatusFilter>(QStringLiteral("statusFilter"), m_filters.status, BLR::statusNames(),
-                                              BuildingStatusFilter::active);
-    m_state.enumeration<PeriodicMaintenanceFilter>(QStringLiteral("maintenanceFilter"), m_filters.maintenance,
-                                                   ElevatorListRules::maintenanceNames(), PeriodicMaintenanceFilter::all);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByDistrict"), m_groupByDistrict);
-    m_state.add({QStringLiteral("columnVisibility"), [this] { return QVariant(m_columnVisibility); },
-                 [this](const QVariant& v) {
-                     if (v.metaType().id() != QMetaType::QVariantMap)
-                         return false;
-                     const QVariantMap saved = v.toMap();
-                     for (auto it = saved.begin(); it != saved.end(); ++it)
-                         if (it.value().metaType().id() != QMetaType::Bool)
-                             return false;
-                     m_columnVisibility = saved;
-                     // A column the saved map does not know is shown.
-                     for (const QString& key : BLR::columnKeys())
-                         if (!m_columnVisibility.contains(key))
-                             m_columnVisibility.insert(key, true);
-                     return true;
-                 }});
-    m_state.integer(QStringLiteral("displayedBuildingCount"), m_displayedCount);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model = new ListModel<Building>({.pageSize = kPage}, this);
+    m_model->setColumns(listColumns());
+    // Every saved key, in the order the restore reads them.
+    m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .counted = true, .skipsSame = true},
+                             m_filters.search);
+    m_district = m_model->optionalText(
+        {.key = QStringLiteral("selectedDistrict"), .name = QStringLiteral("district"), .icon = QStringLiteral("location_on"),
+         .caption = QStringLiteral("İlçe"), .counted = true, .choices = [this] { return districtChoices(QStringLiteral("Tüm İlçeler"), true); }},
+        m_filters.district);
+    m_technician = m_model->optionalText(
+        {.key = QStringLiteral("selectedTechnicianId"), .name = QStringLiteral("technician"),
+         .icon = QStringLiteral("engineering"), .caption = QStringLiteral("Teknisyen"), .counted = true,
+         .choices = [this] { return technicianChoices(QStringLiteral("Tüm Teknisyenler")); },
+         .enabled = [this] { return !m_isLoadingTechnicians; }},
+        m_filters.technicianId);
+    m_sort = m_model->enumeration<BuildingSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true},
+                                                m_filters.sortBy, BLR::sortNames(), BuildingSort::name,
+                                                [](BuildingSort v) { return BLR::label(v); });
+    m_status = m_model->enumeration<BuildingStatusFilter>(
+        {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
+         .caption = QStringLiteral("Durum"), .reloads = true},
+        m_filters.status, BLR::statusNames(), BuildingStatusFilter::active, [](BuildingStatusFilter v) { return BLR::label(v); });
+    m_maintenance = m_model->enumeration<PeriodicMaintenanceFilter>(
+        {.key = QStringLiteral("maintenanceFilter"), .name = QStringLiteral("maintenance"), .icon = QStringLiteral("build"),
+         .caption = QStringLiteral("Periyodik Bakım")},
+        m_filters.maintenance, ElevatorListRules::maintenanceNames(), PeriodicMaintenanceFilter::all,
+        [](PeriodicMaintenanceFilter v) { return ElevatorListRules::label(v); });
+    m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
+    m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
+                      {.key = [](const Building& b) { return b.district; },
+                       .header = [](const RowGroup<Building>& g) {
+                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
+                                                           QStringLiteral("%1 yapi").arg(g.rows.size())};
+                       }});
+    // A column the saved map does not know is shown.
+    m_model->columnVisibility({});
+    m_model->paging({.key = QStringLiteral("displayedBuildingCount")});
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    // The search field's change writes the state; nothing else does here.
+    m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::whenSearchWasSet, .reloads = true,
+                             .searchKey = QStringLiteral("searchQuery")});
+    m_model->setFiltered([this](const QList<Building>& rows) { return BLR::filterAndSort(rows, m_filters, m_side); });
+}
+
+QList<ListChoice> ActiveBuildingsScreen::districtChoices(const QString& none, bool withChosen) const
+{
+    QStringList names = m_districts;
+    if (withChosen && m_filters.district && !names.contains(*m_filters.district)) {
+        names.append(*m_filters.district);
+        std::sort(names.begin(), names.end());
+    }
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (const QString& d : std::as_const(names))
+        choices.append({d, d, {}});
+    return choices;
+}
+
+QList<ListChoice> ActiveBuildingsScreen::technicianChoices(const QString& none) const
+{
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (const Technician& t : std::as_const(m_side.technicians))
+        choices.append({t.id, t.name, {}});
+    return choices;
 }
 
 QVariantMap ActiveBuildingsScreen::viewState() const
 {
-    return m_desktopLayout ? m_state.save() : QVariantMap{};
+    return m_desktopLayout ? m_model->save() : QVariantMap{};
 }
 
 void ActiveBuildingsScreen::saveState()
 {
-    if (!m_desktopLayout || m_restoring || !routes() || hasLeft())
+    if (!m_desktopLayout || !routes() || hasLeft())
         return;
     viewStateChanged();
 }
@@ -304,22 +415,22 @@ void ActiveBuildingsScreen::restoreCachedData()
     const Cache& c = cache();
     if (!c.buildings || !c.fees)
         return;
-    m_buildings = *c.buildings;
+    m_model->setRows(*c.buildings);
     m_side.fees = *c.fees;
     m_side.elevatorCounts = c.counts;
     m_side.managerNames = c.managerNames;
     m_side.managerPhones = c.managerPhones;
     updateDistricts();
-    m_isLoading = false;
+    m_model->setLoading(false);
     m_isShowingCachedData = true;
-    if (!m_buildings.isEmpty())
-        QCoro::connect(loadPeriodicMaintenanceSummary(m_buildings), this, [] {});
+    if (!m_model->rows().isEmpty())
+        QCoro::connect(loadPeriodicMaintenanceSummary(m_model->rows()), this, [] {});
 }
 
 void ActiveBuildingsScreen::cacheCurrentData()
 {
     Cache& c = cache();
-    c.buildings = m_buildings;
+    c.buildings = m_model->rows();
     c.fees = m_side.fees;
     c.counts = m_side.elevatorCounts;
     c.managerNames = m_side.managerNames;
@@ -327,7 +438,7 @@ void ActiveBuildingsScreen::cacheCurrentData()
     c.time = now();
 }
 
-void ActiveBuildingsScreen::updateDistricts() { m_districts = BLR::districtsOf(m_buildings); }
+void ActiveBuildingsScreen::updateDistricts() { m_districts = BLR::districtsOf(m_model->rows()); }
 
 // ------------------------------------------------------------------ loading
 
@@ -347,16 +458,15 @@ QCoro::Task<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent
     QPointer<ActiveBuildingsScreen> self(this);
     const Cache& c = cache();
     if (!forceRefresh && c.time && c.time->secsTo(now()) < kCacheSeconds) {
-        if (!m_buildings.isEmpty())
-            QCoro::connect(loadPeriodicMaintenanceSummary(m_buildings), this, [] {});
+        if (!m_model->rows().isEmpty())
+            QCoro::connect(loadPeriodicMaintenanceSummary(m_model->rows()), this, [] {});
         co_return;
     }
     if (!m_deps.buildings)
         co_return;
-    m_isRefreshing = true;
-    if (!silent && m_buildings.isEmpty())
-        m_isLoading = true;
-    redraw();
+    m_model->setRefreshing(true);
+    if (!silent && m_model->rows().isEmpty())
+        m_model->setLoading(true);
     QList<Building> fetched;
     std::exception_ptr failure;
     try {
@@ -376,17 +486,15 @@ QCoro::Task<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent
     if (failure) {
         showError(QStringLiteral("Hata: ") + Logger::errorText(failure));
         if (!silent)
-            m_isLoading = false;
-        m_isRefreshing = false;
-        redraw();
+            m_model->setLoading(false);
+        m_model->setRefreshing(false);
         co_return;
     }
     m_isShowingCachedData = false;
-    m_buildings = fetched;
+    m_model->setRows(fetched);
     updateDistricts();
     if (!silent)
-        m_isLoading = false;
-    redraw();
+        m_model->setLoading(false);
     cacheCurrentData();
     runSupplementalLoads(fetched);
 }
@@ -394,13 +502,11 @@ QCoro::Task<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent
 void ActiveBuildingsScreen::runSupplementalLoads(QList<Building> buildings)
 {
     if (buildings.isEmpty()) {
-        m_isRefreshing = false;
-        m_isLoading = false;
-        redraw();
+        m_model->setRefreshing(false);
+        m_model->setLoading(false);
         return;
     }
-    m_isRefreshing = true;
-    redraw();
+    m_model->setRefreshing(true);
     QCoro::connect(supplementalLoads(std::move(buildings)), this, [] {});
 }
 
@@ -414,7 +520,7 @@ QCoro::Task<void> ActiveBuildingsScreen::supplementalLoads(QList<Building> build
         co_await fees;
         co_await summary;
         if (self) {
-            redraw();
+            m_model->changed();
             cacheCurrentData();
         }
     } catch (...) {
@@ -422,8 +528,7 @@ QCoro::Task<void> ActiveBuildingsScreen::supplementalLoads(QList<Building> build
     }
     if (!self)
         co_return;
-    m_isRefreshing = false;
-    redraw();
+    m_model->setRefreshing(false);
 }
 
 QCoro::Task<QHash<QString, QJsonObject>> ActiveBuildingsScreen::fetchBuildingFeeSnapshot(QStringList ids)
@@ -545,7 +650,7 @@ QCoro::Task<void> ActiveBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Bu
         co_return;
     QPointer<ActiveBuildingsScreen> self(this);
     m_side.periodicLoading = true;
-    redraw();
+    m_model->changed();
     QHash<QString, BLR::PeriodicCount> base;
     for (const Building& b : std::as_const(buildings))
         base.insert(b.id, {});
@@ -578,7 +683,7 @@ QCoro::Task<void> ActiveBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Bu
         m_side.periodic = base;
     }
     m_side.periodicLoading = false;
-    redraw();
+    m_model->changed();
 }
 
 QCoro::Task<void> ActiveBuildingsScreen::loadTechnicians()
@@ -588,7 +693,7 @@ QCoro::Task<void> ActiveBuildingsScreen::loadTechnicians()
         co_return;
     QPointer<ActiveBuildingsScreen> self(this);
     m_isLoadingTechnicians = true;
-    redraw();
+    m_model->changed();
     try {
         if (!provider->isLoaded())
             co_await provider->loadTechnicians(false);
@@ -607,37 +712,33 @@ QCoro::Task<void> ActiveBuildingsScreen::loadTechnicians()
         showError(QStringLiteral("Teknisyenler yüklenirken hata: ") + Logger::errorText(std::current_exception()));
     }
     m_isLoadingTechnicians = false;
-    redraw();
+    m_model->changed();
 }
 
 QCoro::Task<void> ActiveBuildingsScreen::onBuildingStream(QList<Building> buildings)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     QSet<QString> known;
-    for (const Building& b : std::as_const(m_buildings))
+    for (const Building& b : m_model->rows())
         known.insert(b.id);
     QList<Building> added;
     for (const Building& b : std::as_const(buildings))
         if (!known.contains(b.id))
             added.append(b);
-    m_buildings = buildings;
+    m_model->setRows(buildings);
     updateDistricts();
-    redraw();
     if (!added.isEmpty()) {
         co_await loadBuildingFees(added);
         if (!self)
             co_return;
-        redraw();
+        m_model->changed();
     }
     cacheCurrentData();
 }
 
 // ------------------------------------------------------------------ filters
 
-QList<Building> ActiveBuildingsScreen::filteredBuildings() const
-{
-    return BLR::filterAndSort(m_buildings, m_filters, m_side);
-}
+QList<Building> ActiveBuildingsScreen::filteredBuildings() const { return m_model->filteredRows(); }
 
 int ActiveBuildingsScreen::activeFilterCount() const
 {
@@ -645,96 +746,45 @@ int ActiveBuildingsScreen::activeFilterCount() const
            (m_filters.status != BuildingStatusFilter::active ? 1 : 0) + (m_filters.search.isEmpty() ? 0 : 1);
 }
 
-void ActiveBuildingsScreen::setSearch(const QString& text)
-{
-    if (text == m_filters.search)
-        return;
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ActiveBuildingsScreen::chooseDistrict(const std::optional<QString>& district)
-{
-    m_filters.district = district;
-    redraw();
-    saveState();
-}
-
-void ActiveBuildingsScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    redraw();
-    saveState();
-}
-
-void ActiveBuildingsScreen::chooseStatus(BuildingStatusFilter status)
-{
-    m_filters.status = status;
-    redraw();
-    saveState();
-    startLoad(true, false);
-}
-
-void ActiveBuildingsScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance)
-{
-    m_filters.maintenance = maintenance;
-    redraw();
-    saveState();
-}
-
-void ActiveBuildingsScreen::chooseSort(BuildingSort sort)
-{
-    m_filters.sortBy = sort;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ActiveBuildingsScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ActiveBuildingsScreen::resetFilters()
-{
-    const bool hadSearch = !m_filters.search.isEmpty();
-    m_filters = BLR::Filters{};
-    m_groupByDistrict = false;
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-    // The search field's change writes the state; nothing else does here.
-    if (hadSearch)
-        saveState();
-    startLoad(true, false);
-}
+void ActiveBuildingsScreen::setSearch(const QString& text) { m_search->set(text); }
+void ActiveBuildingsScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
+void ActiveBuildingsScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void ActiveBuildingsScreen::chooseStatus(BuildingStatusFilter status) { m_status->set(status); }
+void ActiveBuildingsScreen::chooseMaintenance(PeriodicMaintenanceFilter maintenance) { m_maintenance->set(maintenance); }
+void ActiveBuildingsScreen::chooseSort(BuildingSort sort) { m_sort->set(sort); }
+void ActiveBuildingsScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void ActiveBuildingsScreen::resetFilters() { m_model->reset(); }
+void ActiveBuildingsScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 
 void ActiveBuildingsScreen::setListView(bool listView)
 {
-    m_isListView = listView;
-    if (m_mobileList) {
+    if (m_views->mobileList()) {
         // Small screen: one card a row as a list, two a row as cards.
-        CardGridView::Options options = m_mobileList->options();
+        CardGridView::Options options = m_views->mobileList()->options();
         options.columns = options.wideColumns = listView ? 1 : 2;
         options.cardHeight = listView ? 104 : 150;
-        m_mobileList->setOptions(options);
+        m_views->mobileList()->setOptions(options);
     }
-    redraw();
+    m_model->setListView(listView);
 }
 
-void ActiveBuildingsScreen::toggleGroupByDistrict()
-{
-    m_groupByDistrict = !m_groupByDistrict;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
+const QList<Building>& ActiveBuildingsScreen::buildings() const { return m_model->rows(); }
+bool ActiveBuildingsScreen::isLoading() const { return m_model->isLoading(); }
+bool ActiveBuildingsScreen::isRefreshing() const { return m_model->isRefreshing(); }
+bool ActiveBuildingsScreen::isListView() const { return m_model->isListView(); }
+bool ActiveBuildingsScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
+int ActiveBuildingsScreen::displayedCount() const { return m_model->displayedCount(); }
+const QVariantMap& ActiveBuildingsScreen::columnVisibility() const { return m_model->columnVisibility(); }
+RowTableModel<Building>* ActiveBuildingsScreen::tableModel() const { return m_views->tableModel(); }
+DataTableView* ActiveBuildingsScreen::tableView() const { return m_views->tableView(); }
+CardGridView* ActiveBuildingsScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Building>* ActiveBuildingsScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* ActiveBuildingsScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* ActiveBuildingsScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Building>* ActiveBuildingsScreen::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* ActiveBuildingsScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QToolButton* ActiveBuildingsScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* ActiveBuildingsScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
 
 void ActiveBuildingsScreen::openBuilding(const Building& building)
 {
@@ -778,13 +828,12 @@ void ActiveBuildingsScreen::handleMenuAction(const QString& value)
 
 // ------------------------------------------------------------------- views
 
-namespace {
 
-QList<RowTableModel<Building>::Column> buildingTableColumns(ActiveBuildingsScreen* screen, int month)
+QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
 {
-    const auto side = [screen]() -> const BLR::SideData& { return screen->side(); };
-    using C = RowTableModel<Building>::Column;
-    QList<C> list;
+    const auto side = [this]() -> const BLR::SideData& { return m_side; };
+    const int month = now().date().month();
+    QList<ListColumn<Building>> list;
     for (const BLR::ColumnSpec& column : BLR::columns(month)) {
         const QString key = column.key;
         std::function<TableCell(const Building&)> cell;
@@ -817,173 +866,27 @@ QList<RowTableModel<Building>::Column> buildingTableColumns(ActiveBuildingsScree
                 const BLR::ColouredText t = BLR::tableStatus(b);
                 return TableCell::plain(t.text, t.color, true);
             };
-        list.append({TableColumn{column.key, column.title, column.flex}, cell});
+        list.append({.table = TableColumn{column.key, column.title, column.flex}, .cell = cell});
     }
     return list;
 }
-
-void paintBuildingCard(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side,
-                      const QList<Technician>& technicians)
-{
-    const QRect inner = card.adjusted(16, 16, -16, -16);
-    drawBuildingIcon(p, QRect(inner.left(), inner.top(), 44, 44));
-    drawBuildingPill(p, QRect(inner.left(), inner.top() + 10, inner.width(), 24), BLR::tableStatus(b));
-    int y = inner.top() + 56;
-    const auto line = [&](const QString& icon, const QString& text, int size, bool bold) {
-        const QRect r(inner.left(), y, inner.width(), 22);
-        if (icon.isEmpty())
-            drawBuildingLine(p, r, text, AppColors::textPrimary, size, bold);
-        else
-            drawBuildingIconLine(p, r, icon, text, AppColors::textSecondary, size);
-        y += 26;
-    };
-    line(QString(), b.name, 16, true);
-    line(QStringLiteral("location_on"), b.district + QStringLiteral("/") + b.province, 13, false);
-    line(QStringLiteral("home"), b.address, 13, false);
-    line(QStringLiteral("engineering"), BLR::technicianName(b, technicians), 13, false);
-    line(QStringLiteral("elevator"), BLR::countWithFee(b, side), 13, false);
-}
-
-void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side, bool listTile)
-{
-    const QRect inner = card.adjusted(14, 12, -14, -12);
-    if (!listTile && card.width() < 260) {
-        // A narrow card (two a row on a small screen): the icon and the
-        // status above, the texts below over the whole width.
-        const BLR::ColouredText status = BLR::badgeStatus(b);
-        drawBuildingIcon(p, QRect(inner.left(), inner.top(), 40, 40));
-        QFont f = p->font();
-        f.setPixelSize(11);
-        f.setBold(true);
-        const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
-        drawBuildingPill(p, QRect(inner.right() - pillWidth, inner.top() + 9, pillWidth, 22), status);
-        int y = inner.top() + 48;
-        drawBuildingLine(p, QRect(inner.left(), y, inner.width(), 22), b.name, AppColors::textPrimary, 14, true);
-        y += 24;
-        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("location_on"), b.district,
-                             AppColors::textSecondary, 12);
-        y += 20;
-        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("elevator"),
-                             BLR::countWithFee(b, side), AppColors::textSecondary, 12);
-        return;
-    }
-    drawBuildingIcon(p, QRect(inner.left(), inner.top() + 4, 44, 44));
-    const int left = inner.left() + 58;
-    const int width = inner.width() - 58 - 26;
-    const BLR::ColouredText status = BLR::badgeStatus(b);
-    int y = inner.top();
-    drawBuildingLine(p, QRect(left, y, width, 22), b.name, AppColors::textPrimary, 15, true);
-    y += 22;
-    if (listTile) {
-        drawBuildingLine(p, QRect(left, y, width, 18), b.district + QStringLiteral("/") + b.province, AppColors::textSecondary, 12);
-        y += 18;
-        QString line = BLR::countWithFee(b, side);
-        if (b.manager)
-            line += QStringLiteral(" • ") + b.manager->fullName;
-        drawBuildingLine(p, QRect(left, y, width, 18), line, AppColors::textSecondary, 12);
-        y += 20;
-    } else {
-        drawBuildingIconLine(p, QRect(left, y, width, 18), QStringLiteral("location_on"), b.district, AppColors::textSecondary, 12);
-        y += 20;
-        drawBuildingIconLine(p, QRect(left, y, width, 18), QStringLiteral("elevator"), BLR::countWithFee(b, side),
-                     AppColors::textSecondary, 12);
-        y += 22;
-    }
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
-    drawBuildingPill(p, QRect(left, y, pillWidth, 22), status);
-    p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("chevron_right"), kBuildingGrey, 22));
-}
-
-} // namespace
 
 void ActiveBuildingsScreen::buildDesktop()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    const int month = now().date().month();
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* district = box(QStringLiteral("district"));
-    connect(district, &QComboBox::activated, this, [this, district](int i) {
-        const QVariant v = district->itemData(i);
-        chooseDistrict(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* technician = box(QStringLiteral("technician"));
-    connect(technician, &QComboBox::activated, this, [this, technician](int i) {
-        const QVariant v = technician->itemData(i);
-        chooseTechnician(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* status = box(QStringLiteral("status"));
-    connect(status, &QComboBox::activated, this,
-            [this, status](int i) { chooseStatus(static_cast<BuildingStatusFilter>(status->itemData(i).toInt())); });
-    QComboBox* maintenance = box(QStringLiteral("maintenance"));
-    connect(maintenance, &QComboBox::activated, this, [this, maintenance](int i) {
-        chooseMaintenance(static_cast<PeriodicMaintenanceFilter>(maintenance->itemData(i).toInt()));
-    });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this,
-            [this, sort](int i) { chooseSort(static_cast<BuildingSort>(sort->itemData(i).toInt())); });
-    m_directionButton = buildingToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &ActiveBuildingsScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(8);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("location_on"), QStringLiteral("İlçe"), district},
-                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician},
-                        {QStringLiteral("toggle_on"), QStringLiteral("Durum"), status},
-                        {QStringLiteral("build"), QStringLiteral("Periyodik Bakım"), maintenance},
-                        {QStringLiteral("sort"), QStringLiteral("Siralama"), sortRow}});
-
-    m_groupButton = buildingToolButton(QStringLiteral("groupByDistrict"), QStringLiteral("İlçeye Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &ActiveBuildingsScreen::toggleGroupByDistrict);
-    m_columnsButton = buildingToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), kBuildingGrey, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Building>(buildingTableColumns(this, month), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("buildingTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openBuilding(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Building>([](const Building& b) { return b.id; }, this);
-    m_gridView = new CardGridView({.cardHeight = 220, .columns = 3, .wideColumns = 4, .wideAbove = 1200}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("buildingGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Building* b = m_gridModel->rowAt(row))
-            paintBuildingCard(p, card, *b, m_side,
-                             m_deps.technicians ? m_deps.technicians->technicians() : m_side.technicians);
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        const Building* b = m_gridModel->rowAt(row);
-        if (b && routes())
-            routes()->navigateToBuildingDetail(*b);
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("buildingGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            openBuilding(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
+    m_list->setFilters({m_views->control(m_district), m_views->control(m_technician), m_views->control(m_status),
+                        m_views->control(m_maintenance),
+                        m_views->sortControl(m_sort, m_ascending, QStringLiteral("sort"), QStringLiteral("Siralama"))});
+    m_views->groupingTool(QStringLiteral("groupByDistrict"),
+                          {.icon = QStringLiteral("location_city"), .tip = QStringLiteral("İlçeye Göre Grupla"),
+                           .color = kBuildingGrey});
+    auto* columns = ListScreenView::panelToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
+    columns->setIcon(AppIcons::icon(QStringLiteral("view_column"), kBuildingGrey, 22));
+    connect(columns, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
+    m_list->addPanelTool(columns);
+    m_columnsButton = columns;
 }
 
 void ActiveBuildingsScreen::buildSmallScreen()
@@ -994,142 +897,34 @@ void ActiveBuildingsScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewButton = buildingToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
-    m_filterButton = buildingToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
-    m_mobileModel = new RowCardModel<Building>([](const Building& b) { return b.id; }, this);
-    m_mobileList = new CardGridView({.cardHeight = 104, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("buildingCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Building* b = m_mobileModel->rowAt(row))
-            paintBuildingTile(p, card, *b, m_side, m_isListView);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Building* b = m_mobileModel->rowAt(row))
-            openBuilding(*b);
-    });
-    m_list->setMobileList(m_mobileList);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
-void ActiveBuildingsScreen::syncShownCount()
+void ActiveBuildingsScreen::redrawMobileTools()
 {
-    if (m_tableModel && m_isListView && !m_groupByDistrict)
-        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    if (m_tableModel && state.mode == ListScreenView::Mode::table) {
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    }
-}
-
-void ActiveBuildingsScreen::fillDesktopFilters()
-{
-    QList<std::pair<QVariant, QString>> districts{{QVariant(), QStringLiteral("Tüm İlçeler")}};
-    QStringList names = m_districts;
-    if (m_filters.district && !names.contains(*m_filters.district)) {
-        names.append(*m_filters.district);
-        std::sort(names.begin(), names.end());
-    }
-    for (const QString& d : names)
-        districts.append({d, d});
-    setComboChoices(m_boxes[QStringLiteral("district")], districts,
-                    m_filters.district ? QVariant(*m_filters.district) : QVariant());
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tüm Teknisyenler")}};
-    bool known = false;
-    for (const Technician& t : std::as_const(m_side.technicians)) {
-        technicians.append({t.id, t.name});
-        known = known || (m_filters.technicianId && *m_filters.technicianId == t.id);
-    }
-    setComboChoices(m_boxes[QStringLiteral("technician")], technicians,
-                    known ? QVariant(*m_filters.technicianId) : QVariant());
-    m_boxes[QStringLiteral("technician")]->setEnabled(!m_isLoadingTechnicians);
-    QList<std::pair<QVariant, QString>> statuses, maintenance, sorts;
-    for (const auto& [v, n] : BLR::statusNames())
-        statuses.append({int(v), BLR::label(v)});
-    for (const auto& [v, n] : ElevatorListRules::maintenanceNames())
-        maintenance.append({int(v), ElevatorListRules::label(v)});
-    for (const auto& [v, n] : BLR::sortNames())
-        sorts.append({int(v), BLR::label(v)});
-    setComboChoices(m_boxes[QStringLiteral("status")], statuses, int(m_filters.status));
-    setComboChoices(m_boxes[QStringLiteral("maintenance")], maintenance, int(m_filters.maintenance));
-    setComboChoices(m_boxes[QStringLiteral("sort")], sorts, int(m_filters.sortBy));
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan Sira") : QStringLiteral("Azalan Sira"));
-    m_groupButton->setIcon(AppIcons::icon(QStringLiteral("location_city"), m_groupByDistrict ? AppColors::primary : kBuildingGrey, 22));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-}
-
-void ActiveBuildingsScreen::redraw()
-{
-    const QList<Building> filtered = filteredBuildings();
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
-    state.loading = m_isLoading;
-    state.refreshing = m_isRefreshing;
-    state.filtered = !m_filters.search.isEmpty() || m_filters.district || m_filters.technicianId;
-    if (!m_desktopLayout) {
-        const int shown = std::min(m_displayedCount, total);
-        m_mobileModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        const int active = activeFilterCount();
-        m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
-        m_filterButton->setText(active > 0 ? QString::number(active) : QString());
-        m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
-        m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }")
-                                                 : QString());
-        m_list->setState(state);
+    if (m_desktopLayout) {
+        // The columns tool shows over the table only, as the grouping's does.
+        if (m_columnsButton)
+            m_columnsButton->setVisible(m_model->isListView());
         return;
     }
-    const bool grouped = m_isListView && m_groupByDistrict;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        const int shown = std::min(m_displayedCount, total);
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-    } else {
-        const QList<RowGroup<Building>> groups =
-            groupRows<Building>(filtered, [](const Building& b) { return b.district; });
-        m_groupRows.clear();
-        for (const RowGroup<Building>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Building>(
-            groups, buildingTableColumns(this, now().date().month()),
-            [](const RowGroup<Building>& g) {
-                return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
-                                                QStringLiteral("%1 yapi").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        state.shown = total;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
-    for (QPushButton* b : m_list->actionButtons())
-        if (b->text() != QLatin1String("Haritayı Aç"))
-            b->setEnabled(!m_isLoading);
+    const bool listView = m_model->isListView();
+    m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+    m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+    const int active = activeFilterCount();
+    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    m_filterButton->setText(active > 0 ? QString::number(active) : QString());
+    m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
+    m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }") : QString());
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -1138,114 +933,43 @@ QDialog* ActiveBuildingsScreen::showColumnVisibilityDialog()
 {
     const int month = now().date().month();
     QList<TableColumn> specs;
-    for (auto it = m_columnVisibility.constBegin(); it != m_columnVisibility.constEnd(); ++it)
+    for (auto it = m_model->columnVisibility().constBegin(); it != m_model->columnVisibility().constEnd(); ++it)
         specs.append({it.key(), BLR::columnDialogName(it.key(), month), 1});
-    QPointer<ActiveBuildingsScreen> self(this);
-    auto* dialog = new ColumnChooserDialog(
-        QStringLiteral("Sütun Görünürlüğü"), specs, m_columnVisibility,
-        [self](const QVariantMap& visibility) {
-            if (!self)
-                return;
-            self->m_columnVisibility = visibility;
-            self->redraw();
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ListModel<Building>> model(m_model);
+    ColumnChooserDialog* dialog = ListScreenView::openColumnChooser(this, specs, m_model->columnVisibility(),
+                                                                    [model](const QVariantMap& visibility) {
+                                                                        if (model)
+                                                                            model->setColumnVisibility(visibility);
+                                                                    });
     // The choice is kept for the next visit only when closed with "Kapat".
+    QPointer<ActiveBuildingsScreen> self(this);
     dialog->setOnCloseButton([self] {
         if (self)
             self->saveState();
     });
-    dialog->open();
     return dialog;
 }
 
 AppDialog* ActiveBuildingsScreen::showFilterDialog()
 {
-    // Working values: only "Uygula" hands them to the list.
-    auto working = std::make_shared<BLR::Filters>(m_filters);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("buildingFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto section = [column](const QString& heading, const QString& label, QComboBox* box) {
-        column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(heading));
-        box->setToolTip(label);
-        box->setPlaceholderText(label);
-        column->addWidget(box);
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        column->addWidget(line);
-    };
-    const auto combo = [dialog](const QString& name, const QList<std::pair<QVariant, QString>>& items,
-                                const QVariant& current) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        setComboChoices(box, items, current);
-        (void)dialog;
-        return box;
-    };
-    QList<std::pair<QVariant, QString>> districts{{QVariant(), QStringLiteral("Tümü")}};
+    const auto choices = [](const QList<ListChoice>& all) { return [all] { return all; }; };
+    QList<ListChoice> districts{{QVariant(), QStringLiteral("Tümü"), {}}};
     for (const QString& d : std::as_const(m_districts))
-        districts.append({d, d});
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
-    for (const Technician& t : std::as_const(m_side.technicians))
-        technicians.append({t.id, t.name});
-    QList<std::pair<QVariant, QString>> statuses, maintenance, sorts;
-    for (const auto& [v, n] : BLR::statusNames())
-        statuses.append({int(v), BLR::label(v)});
-    for (const auto& [v, n] : ElevatorListRules::maintenanceNames())
-        maintenance.append({int(v), ElevatorListRules::label(v)});
-    for (const auto& [v, n] : BLR::sortNames())
-        sorts.append({int(v), BLR::label(v)});
-    QComboBox* district = combo(QStringLiteral("district"), districts,
-                                working->district ? QVariant(*working->district) : QVariant());
-    QComboBox* technician = combo(QStringLiteral("technician"), technicians,
-                                  working->technicianId ? QVariant(*working->technicianId) : QVariant());
-    QComboBox* status = combo(QStringLiteral("status"), statuses, int(working->status));
-    QComboBox* periodic = combo(QStringLiteral("maintenance"), maintenance, int(working->maintenance));
-    QComboBox* sort = combo(QStringLiteral("sort"), sorts, int(working->sortBy));
-    section(QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"), district);
-    section(QStringLiteral("Teknisyen"), QStringLiteral("Teknisyen Seçin"), technician);
-    section(QStringLiteral("Durum"), QStringLiteral("Durum Seçin"), status);
-    section(QStringLiteral("Periyodik Bakim"), QStringLiteral("Bakim Durumu Seçin"), periodic);
-    section(QStringLiteral("Siralama"), QStringLiteral("Siralama Seçin"), sort);
-    connect(district, &QComboBox::activated, dialog, [working, district](int i) {
-        const QVariant v = district->itemData(i);
-        working->district = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-    });
-    connect(technician, &QComboBox::activated, dialog, [working, technician](int i) {
-        const QVariant v = technician->itemData(i);
-        working->technicianId = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-    });
-    connect(status, &QComboBox::activated, dialog,
-            [working, status](int i) { working->status = static_cast<BuildingStatusFilter>(status->itemData(i).toInt()); });
-    connect(periodic, &QComboBox::activated, dialog, [working, periodic](int i) {
-        working->maintenance = static_cast<PeriodicMaintenanceFilter>(periodic->itemData(i).toInt());
-    });
-    connect(sort, &QComboBox::activated, dialog,
-            [working, sort](int i) { working->sortBy = static_cast<BuildingSort>(sort->itemData(i).toInt()); });
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Iptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPointer<ActiveBuildingsScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.district = working->district;
-        self->m_filters.technicianId = working->technicianId;
-        self->m_filters.status = working->status;
-        self->m_filters.maintenance = working->maintenance;
-        self->m_filters.sortBy = working->sortBy;
-        self->redraw();
-        self->saveState();
-        self->startLoad(true, false);
-    });
-    dialog->openAndForget();
-    return dialog;
+        districts.append({d, d, {}});
+    return openListFilterDialog(
+        this, {.objectName = QStringLiteral("buildingFilterDialog"),
+               .sections = {{m_district, QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"), choices(districts)},
+                            {m_technician, QStringLiteral("Teknisyen"), QStringLiteral("Teknisyen Seçin"),
+                             choices(technicianChoices(QStringLiteral("Tümü")))},
+                            {m_status, QStringLiteral("Durum"), QStringLiteral("Durum Seçin")},
+                            {m_maintenance, QStringLiteral("Periyodik Bakim"), QStringLiteral("Bakim Durumu Seçin")},
+                            {m_sort, QStringLiteral("Siralama"), QStringLiteral("Siralama Seçin")}},
+               .cancelText = QStringLiteral("Iptal"),
+               .applied = [this] {
+                   m_model->changed();
+                   saveState();
+                   startLoad(true, false);
+               }});
 }
 
 // ------------------------------------------------------------------ exports

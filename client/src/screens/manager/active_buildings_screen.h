@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
@@ -29,6 +30,8 @@ class ProgressDialog;
 class QComboBox;
 class QToolButton;
 class TechnicianProvider;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -73,19 +76,19 @@ public:
     static bool hasScreenCache();
 
     // State.
-    const QList<Building>& buildings() const { return m_buildings; }
+    const QList<Building>& buildings() const;
     QList<Building> filteredBuildings() const;
     const BuildingListRules::Filters& filters() const { return m_filters; }
     const BuildingListRules::SideData& side() const { return m_side; }
     const QStringList& districts() const { return m_districts; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshing() const { return m_isRefreshing; }
+    bool isLoading() const;
+    bool isRefreshing() const;
     bool isLoadingTechnicians() const { return m_isLoadingTechnicians; }
     bool isShowingCachedData() const { return m_isShowingCachedData; }
-    bool isListView() const { return m_isListView; }
-    bool groupByDistrict() const { return m_groupByDistrict; }
-    int displayedCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isListView() const;
+    bool groupByDistrict() const;
+    int displayedCount() const;
+    const QVariantMap& columnVisibility() const;
     std::optional<QDateTime> lastPeriodicSummaryLoad() const { return m_lastPeriodicSummaryLoad; }
     int activeFilterCount() const;
 
@@ -121,16 +124,16 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    RowTableModel<Building>* tableModel() const { return m_tableModel; }
-    DataTableView* tableView() const { return m_tableView; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Building>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Building>* mobileModel() const { return m_mobileModel; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
-    QToolButton* directionButton() const { return m_directionButton; }
-    QToolButton* groupButton() const { return m_groupButton; }
+    RowTableModel<Building>* tableModel() const;
+    DataTableView* tableView() const;
+    CardGridView* gridView() const;
+    RowCardModel<Building>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Building>* mobileModel() const;
+    QComboBox* filterBox(const QString& name) const;
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
     QToolButton* filterButton() const { return m_filterButton; }
 
     QVariantMap viewState() const override;
@@ -145,7 +148,10 @@ private:
     static Cache& cache();
 
     QDateTime now() const;
-    void bindViewState();
+    void declareList();
+    QList<ListColumn<Building>> listColumns();
+    QList<ListChoice> districtChoices(const QString& none, bool withChosen) const;
+    QList<ListChoice> technicianChoices(const QString& none) const;
     void restoreCachedData();
     void cacheCurrentData();
     void updateDistricts();
@@ -160,51 +166,36 @@ private:
     QCoro::Task<QList<QStringList>> getExportData(QList<Building> buildings);
     QCoro::Task<void> exportList(bool excel);
     void saveState();
-    void redraw();
     void buildDesktop();
     void buildSmallScreen();
-    void fillDesktopFilters();
-    void syncShownCount();
+    void redrawMobileTools();
 
     BuildingListDeps m_deps;
     bool m_desktopLayout;
     std::optional<QString> m_argumentTechnician;
 
-    // Data.
-    QList<Building> m_buildings;
+    // Data beside the rows (the model holds them).
     QStringList m_districts;
     BuildingListRules::Filters m_filters;
     BuildingListRules::SideData m_side;
     std::optional<QDateTime> m_lastPeriodicSummaryLoad;
-    bool m_isLoading = false;
-    bool m_isRefreshing = false;
     bool m_isLoadingTechnicians = false;
     bool m_isShowingCachedData = false;
     bool m_summaryRunning = false;
-
-    // View state.
-    bool m_isListView = true;
-    bool m_groupByDistrict = false;
-    int m_displayedCount = kPage;
-    QVariantMap m_columnVisibility;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
     QPointer<ProgressDialog> m_exportDialog;
 
-    // Views.
+    // The list: its declared values and its views.
+    ListModel<Building>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_district = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<BuildingSort>* m_sort = nullptr;
+    ListValue<BuildingStatusFilter>* m_status = nullptr;
+    ListValue<PeriodicMaintenanceFilter>* m_maintenance = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Building>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Building>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Building>> m_groupRows;
-    QHash<QString, QComboBox*> m_boxes;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_groupButton = nullptr;
+    ListPresenter<Building>* m_views = nullptr;
     QToolButton* m_columnsButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QToolButton* m_viewButton = nullptr;
-    RowCardModel<Building>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
 };

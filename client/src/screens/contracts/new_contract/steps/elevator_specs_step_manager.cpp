@@ -73,6 +73,8 @@ ElevatorSpecsStepManager::ElevatorSpecsStepManager(ContractFormProvider* form, b
     });
 }
 
+ElevatorSpecsForm* ElevatorSpecsStepManager::currentForm() const { return m_form; }
+
 ElevatorSpecsStepManager::~ElevatorSpecsStepManager() { m_formKeys.clear(); }
 
 void ElevatorSpecsStepManager::initializeElevatorSpecs()

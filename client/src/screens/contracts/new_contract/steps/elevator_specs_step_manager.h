@@ -21,7 +21,7 @@ public:
     bool isReady() const { return m_specsReady; }
     int activeElevatorIndex() const { return m_activeIndex; }
     // The form on screen, or none (preparing, or no specification).
-    ElevatorSpecsForm* currentForm() const { return m_form; }
+    ElevatorSpecsForm* currentForm() const;
     // The stable key of an elevator's form; a missing one is an internal fault.
     int formKeyForElevator(int index) const;
 

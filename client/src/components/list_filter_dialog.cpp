@@ -1,0 +1,81 @@
+#include "components/list_filter_dialog.h"
+
+#include "components/app_dialog.h"
+#include "components/filter_widgets.h"
+#include "theme/app_colors.h"
+#include "theme/app_typography.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog spec)
+{
+    auto* dialog = new AppDialog({.title = spec.title, .width = spec.width}, parent);
+    dialog->setObjectName(spec.objectName);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    // Working values by section: only "Uygula" hands them on (not immediate).
+    auto working = std::make_shared<QList<QVariant>>();
+    QPointer<ListModelCore> model(spec.model);
+    for (int i = 0; i < spec.sections.size(); ++i) {
+        const ListFilterDialog::Section& section = spec.sections[i];
+        ListAspect* aspect = section.aspect;
+        working->append(aspect->data());
+        column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(section.heading));
+        auto* box = new QComboBox;
+        box->setObjectName(aspect->name());
+        box->setToolTip(section.hint);
+        if (spec.hintAsPlaceholder)
+            box->setPlaceholderText(section.hint);
+        QList<std::pair<QVariant, QString>> items;
+        for (const ListChoice& c : section.choices ? section.choices() : aspect->choices())
+            items.append({c.value, c.label});
+        setComboChoices(box, items, aspect->data());
+        const bool immediate = spec.immediate;
+        QObject::connect(box, &QComboBox::activated, dialog, [working, i, box, aspect, immediate, model](int index) {
+            (*working)[i] = box->itemData(index);
+            if (!immediate)
+                return;
+            aspect->assignData(box->itemData(index));
+            if (model)
+                model->changed();
+        });
+        column->addWidget(box);
+        if (i + 1 < spec.sections.size() || spec.lineAfterLast) {
+            auto* line = new QFrame;
+            line->setFrameShape(QFrame::HLine);
+            line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+            column->addWidget(line);
+        }
+    }
+    dialog->setContent(content);
+    dialog->addAction(spec.cancelText, AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    if (spec.immediate) {
+        dialog->addAction(spec.applyText, AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
+    } else {
+        // The values belong to the list, which the dialog's parent owns.
+        QPointer<QWidget> owner(parent);
+        QList<ListAspect*> aspects;
+        for (const ListFilterDialog::Section& s : spec.sections)
+            aspects.append(s.aspect);
+        dialog->addAction(spec.applyText, AppDialog::ActionStyle::filled,
+                          [dialog, owner, aspects, working, applied = spec.applied] {
+                              dialog->accept();
+                              if (!owner)
+                                  return;
+                              for (int i = 0; i < aspects.size(); ++i)
+                                  aspects[i]->assignData(working->value(i));
+                              if (applied)
+                                  applied();
+                          });
+    }
+    dialog->openAndForget();
+    return dialog;
+}

@@ -95,6 +95,22 @@ ListCodec<std::optional<QDateTime>> isoInstant(bool strict)
 
 } // namespace ListCodecs
 
+namespace ListChoices {
+
+QList<ListChoice> texts(const QString& none, QStringList values, const std::optional<QString>& kept)
+{
+    if (kept && !values.contains(*kept)) {
+        values.append(*kept);
+        std::sort(values.begin(), values.end());
+    }
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (const QString& v : std::as_const(values))
+        choices.append({v, v, {}});
+    return choices;
+}
+
+} // namespace ListChoices
+
 // --------------------------------------------------------------------- core
 
 ListModelCore::ListModelCore(Options options, QObject* parent)

@@ -246,6 +246,25 @@ ListCodec<E> enumeration(QList<std::pair<E, QString>> names, E fallback, std::fu
 
 } // namespace ListCodecs
 
+namespace ListChoices {
+
+// "none" (no value) and each text; `kept`, a chosen text that is missing from
+// them, is put among them in order, so the control still shows it.
+QList<ListChoice> texts(const QString& none, QStringList values, const std::optional<QString>& kept = std::nullopt);
+
+// "none" and an item for each record: its id as the value, its name as the text.
+template <typename R>
+QList<ListChoice> records(const QString& none, const QList<R>& records, std::function<QString(const R&)> id,
+                          std::function<QString(const R&)> name)
+{
+    QList<ListChoice> choices{{QVariant(), none, {}}};
+    for (const R& r : records)
+        choices.append({id(r), name(r), {}});
+    return choices;
+}
+
+} // namespace ListChoices
+
 // The policy of a restored column map (each value must be a flag, or the
 // restore stops there).
 enum class ColumnRestore {

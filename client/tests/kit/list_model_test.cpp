@@ -480,6 +480,24 @@ TEST(ListModel, TheResetAndItsPolicies)
     }
 }
 
+TEST(ListModel, ChoicesOfTextsKeepAChosenOneThatIsMissing)
+{
+    const auto labels = [](const QList<ListChoice>& choices) {
+        QStringList list;
+        for (const ListChoice& c : choices)
+            list.append(c.value.isValid() ? c.value.toString() : "<" + c.label + ">");
+        return list;
+    };
+    EXPECT_EQ(labels(ListChoices::texts("Tümü", {"Buca", "Konak"})), (QStringList{"<Tümü>", "Buca", "Konak"}));
+    EXPECT_EQ(labels(ListChoices::texts("Tümü", {"Buca", "Konak"}, QString("Bornova"))),
+              (QStringList{"<Tümü>", "Bornova", "Buca", "Konak"}));
+    EXPECT_EQ(labels(ListChoices::texts("Tümü", {"Buca", "Konak"}, QString("Konak"))), (QStringList{"<Tümü>", "Buca", "Konak"}));
+    const QList<ListChoice> records = ListChoices::records<Lift>("Hepsi", {lifts().first()}, &Lift::id, &Lift::name);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[1].value, "1");
+    EXPECT_EQ(records[1].label, "Gül Apt. A");
+}
+
 TEST(ListModel, ExportColumnsAndRows)
 {
     LiftList s;

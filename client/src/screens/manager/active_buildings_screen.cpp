@@ -377,23 +377,12 @@ void ActiveBuildingsScreen::declareList()
 
 QList<ListChoice> ActiveBuildingsScreen::districtChoices(const QString& none, bool withChosen) const
 {
-    QStringList names = m_districts;
-    if (withChosen && m_filters.district && !names.contains(*m_filters.district)) {
-        names.append(*m_filters.district);
-        std::sort(names.begin(), names.end());
-    }
-    QList<ListChoice> choices{{QVariant(), none, {}}};
-    for (const QString& d : std::as_const(names))
-        choices.append({d, d, {}});
-    return choices;
+    return ListChoices::texts(none, m_districts, withChosen ? m_filters.district : std::nullopt);
 }
 
 QList<ListChoice> ActiveBuildingsScreen::technicianChoices(const QString& none) const
 {
-    QList<ListChoice> choices{{QVariant(), none, {}}};
-    for (const Technician& t : std::as_const(m_side.technicians))
-        choices.append({t.id, t.name, {}});
-    return choices;
+    return ListChoices::records<Technician>(none, m_side.technicians, &Technician::id, &Technician::name);
 }
 
 QVariantMap ActiveBuildingsScreen::viewState() const

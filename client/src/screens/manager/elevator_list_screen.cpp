@@ -408,23 +408,12 @@ QList<ListChoice> ElevatorListScreen::labelChoices(const QString& none)
 
 QList<ListChoice> ElevatorListScreen::districtChoices(const QString& none, bool withChosen) const
 {
-    QStringList names = m_districts;
-    if (withChosen && m_filters.district && !names.contains(*m_filters.district)) {
-        names.append(*m_filters.district);
-        std::sort(names.begin(), names.end());
-    }
-    QList<ListChoice> choices{{QVariant(), none, {}}};
-    for (const QString& d : std::as_const(names))
-        choices.append({d, d, {}});
-    return choices;
+    return ListChoices::texts(none, m_districts, withChosen ? m_filters.district : std::nullopt);
 }
 
 QList<ListChoice> ElevatorListScreen::technicianChoices(const QString& none) const
 {
-    QList<ListChoice> choices{{QVariant(), none, {}}};
-    for (const Technician& t : m_side.activeTechnicians)
-        choices.append({t.id, t.name, {}});
-    return choices;
+    return ListChoices::records<Technician>(none, m_side.activeTechnicians, &Technician::id, &Technician::name);
 }
 
 QVariantMap ElevatorListScreen::viewState() const { return m_model->save(); }

@@ -64,6 +64,15 @@ void pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& 
     p->drawText(box, Qt::AlignCenter, label);
 }
 
+void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset)
+{
+    QPainterPath path;
+    path.addRoundedRect(square, 10, 10);
+    p->fillPath(path, QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
+    p->drawPixmap(square.adjusted(inset, inset, -inset, -inset),
+                  AppIcons::pixmap(icon, AppColors::primary, square.width() - 2 * inset));
+}
+
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback)
 {
     p->save();

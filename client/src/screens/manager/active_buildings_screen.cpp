@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
@@ -78,59 +79,21 @@ QJsonObject buildingBatchBody(const QString& action, const QStringList& ids)
             {QStringLiteral("data"), QJsonObject{{QStringLiteral("buildingIds"), QJsonArray::fromStringList(ids)}}}};
 }
 
-void drawBuildingLine(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, bool bold = false)
-{
-    QFont f = p->font();
-    f.setPixelSize(size);
-    f.setBold(bold);
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
-void drawBuildingIconLine(QPainter* p, const QRect& rect, const QString& icon, const QString& text, const QColor& color, int size)
-{
-    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, kBuildingGrey, 16));
-    drawBuildingLine(p, rect.adjusted(22, 0, 0, 0), text, color, size);
-}
-
-void drawBuildingPill(QPainter* p, const QRect& anchor, const BLR::ColouredText& status)
-{
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int width = QFontMetrics(f).horizontalAdvance(status.text) + 20;
-    const QRect pill(anchor.right() - width, anchor.top(), width, 24);
-    QPainterPath path;
-    path.addRoundedRect(pill, 12, 12);
-    p->fillPath(path, QColor(status.color.red(), status.color.green(), status.color.blue(), 30));
-    p->setFont(f);
-    p->setPen(status.color);
-    p->drawText(pill, Qt::AlignCenter, status.text);
-}
-
-void drawBuildingIcon(QPainter* p, const QRect& square)
-{
-    QPainterPath path;
-    path.addRoundedRect(square, 10, 10);
-    p->fillPath(path, QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
-    p->drawPixmap(square.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("business"), AppColors::primary,
-                                                                   square.width() - 18));
-}
 
 void paintBuildingCard(QPainter* p, const QRect& card, const Building& b, const BLR::SideData& side,
                       const QList<Technician>& technicians)
 {
     const QRect inner = card.adjusted(16, 16, -16, -16);
-    drawBuildingIcon(p, QRect(inner.left(), inner.top(), 44, 44));
-    drawBuildingPill(p, QRect(inner.left(), inner.top() + 10, inner.width(), 24), BLR::tableStatus(b));
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("business"), 9);
+    const BLR::ColouredText status = BLR::tableStatus(b);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 10, inner.width(), 24), status.text, status.color);
     int y = inner.top() + 56;
     const auto line = [&](const QString& icon, const QString& text, int size, bool bold) {
         const QRect r(inner.left(), y, inner.width(), 22);
         if (icon.isEmpty())
-            drawBuildingLine(p, r, text, AppColors::textPrimary, size, bold);
+            CardPaint::text(p, r, text, AppColors::textPrimary, size, bold);
         else
-            drawBuildingIconLine(p, r, icon, text, AppColors::textSecondary, size);
+            CardPaint::iconText(p, r, icon, kBuildingGrey, text, AppColors::textSecondary, size);
         y += 26;
     };
     line(QString(), b.name, 16, true);
@@ -147,41 +110,41 @@ void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const 
         // A narrow card (two a row on a small screen): the icon and the
         // status above, the texts below over the whole width.
         const BLR::ColouredText status = BLR::badgeStatus(b);
-        drawBuildingIcon(p, QRect(inner.left(), inner.top(), 40, 40));
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("business"), 9);
         QFont f = p->font();
         f.setPixelSize(11);
         f.setBold(true);
         const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
-        drawBuildingPill(p, QRect(inner.right() - pillWidth, inner.top() + 9, pillWidth, 22), status);
+        CardPaint::pill(p, QRect(inner.right() - pillWidth, inner.top() + 9, pillWidth, 22), status.text, status.color);
         int y = inner.top() + 48;
-        drawBuildingLine(p, QRect(inner.left(), y, inner.width(), 22), b.name, AppColors::textPrimary, 14, true);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), b.name, AppColors::textPrimary, 14, true);
         y += 24;
-        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("location_on"), b.district,
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("location_on"), kBuildingGrey, b.district,
                              AppColors::textSecondary, 12);
         y += 20;
-        drawBuildingIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("elevator"),
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("elevator"), kBuildingGrey,
                              BLR::countWithFee(b, side), AppColors::textSecondary, 12);
         return;
     }
-    drawBuildingIcon(p, QRect(inner.left(), inner.top() + 4, 44, 44));
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top() + 4, 44, 44), QStringLiteral("business"), 9);
     const int left = inner.left() + 58;
     const int width = inner.width() - 58 - 26;
     const BLR::ColouredText status = BLR::badgeStatus(b);
     int y = inner.top();
-    drawBuildingLine(p, QRect(left, y, width, 22), b.name, AppColors::textPrimary, 15, true);
+    CardPaint::text(p, QRect(left, y, width, 22), b.name, AppColors::textPrimary, 15, true);
     y += 22;
     if (listTile) {
-        drawBuildingLine(p, QRect(left, y, width, 18), b.district + QStringLiteral("/") + b.province, AppColors::textSecondary, 12);
+        CardPaint::text(p, QRect(left, y, width, 18), b.district + QStringLiteral("/") + b.province, AppColors::textSecondary, 12);
         y += 18;
         QString line = BLR::countWithFee(b, side);
         if (b.manager)
             line += QStringLiteral(" • ") + b.manager->fullName;
-        drawBuildingLine(p, QRect(left, y, width, 18), line, AppColors::textSecondary, 12);
+        CardPaint::text(p, QRect(left, y, width, 18), line, AppColors::textSecondary, 12);
         y += 20;
     } else {
-        drawBuildingIconLine(p, QRect(left, y, width, 18), QStringLiteral("location_on"), b.district, AppColors::textSecondary, 12);
+        CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("location_on"), kBuildingGrey, b.district, AppColors::textSecondary, 12);
         y += 20;
-        drawBuildingIconLine(p, QRect(left, y, width, 18), QStringLiteral("elevator"), BLR::countWithFee(b, side),
+        CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("elevator"), kBuildingGrey, BLR::countWithFee(b, side),
                      AppColors::textSecondary, 12);
         y += 22;
     }
@@ -189,7 +152,7 @@ void paintBuildingTile(QPainter* p, const QRect& card, const Building& b, const 
     f.setPixelSize(11);
     f.setBold(true);
     const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 16;
-    drawBuildingPill(p, QRect(left, y, pillWidth, 22), status);
+    CardPaint::pill(p, QRect(left, y, pillWidth, 22), status.text, status.color);
     p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
                   AppIcons::pixmap(QStringLiteral("chevron_right"), kBuildingGrey, 22));
 }

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/flow_layout.h"
 #include "components/filter_widgets.h"
@@ -92,11 +93,7 @@ QString errorText(const std::exception_ptr& error)
 
 void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const QString& letter)
 {
-    QPainterPath path;
-    path.addRoundedRect(square, 10, 10);
-    p->fillPath(path, QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
-    p->drawPixmap(square.adjusted(10, 10, -10, -10), AppIcons::pixmap(QStringLiteral("elevator"), AppColors::primary,
-                                                                      square.width() - 20));
+    CardPaint::iconSquare(p, square, QStringLiteral("elevator"), 10);
     const QRect dot(square.right() - 10, square.top() - 6, 18, 18);
     p->setPen(Qt::NoPen);
     p->setBrush(badge);
@@ -111,17 +108,6 @@ void drawIconBadge(QPainter* p, const QRect& square, const QColor& badge, const 
     }
 }
 
-void drawTextLine(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize,
-                  bool bold = false)
-{
-    QFont f = p->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
 QString lastMaintenanceText(const Elevator& e)
 {
     return e.lastMaintenance ? e.lastMaintenance->toString(QStringLiteral("dd.MM.yyyy"))
@@ -133,20 +119,10 @@ void paintDesktopCard(QPainter* p, const QRect& card, const Elevator& e, int mon
     const QRect inner = card.adjusted(16, 16, -16, -16);
     drawIconBadge(p, QRect(inner.left(), inner.top() + 6, 44, 44), R::labelColor(e.labelColor), QString());
     const R::ColouredText status = R::maintenanceStatus(e, month);
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int pillWidth = QFontMetrics(f).horizontalAdvance(status.text) + 20;
-    const QRect pill(inner.right() - pillWidth, inner.top() + 14, pillWidth, 24);
-    QPainterPath path;
-    path.addRoundedRect(pill, 12, 12);
-    p->fillPath(path, QColor(status.color.red(), status.color.green(), status.color.blue(), 30));
-    p->setFont(f);
-    p->setPen(status.color);
-    p->drawText(pill, Qt::AlignCenter, status.text);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 14, inner.width(), 24), status.text, status.color);
     int y = inner.top() + 62;
     const auto line = [&](const QString& text, const QColor& color, int size, bool bold, int height) {
-        drawTextLine(p, QRect(inner.left(), y, inner.width(), height), text, color, size, bold);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), height), text, color, size, bold);
         y += height + 4;
     };
     line(R::displayName(e), AppColors::textPrimary, 16, true, 22);
@@ -168,7 +144,7 @@ void paintMobileCard(QPainter* p, const QRect& card, const Elevator& e)
     const int width = inner.width() - 64 - 24;
     int y = inner.top();
     const auto line = [&](const QString& text, const QColor& color, int size, bool bold, int height) {
-        drawTextLine(p, QRect(left, y, width, height), text, color, size, bold);
+        CardPaint::text(p, QRect(left, y, width, height), text, color, size, bold);
         y += height;
     };
     line(e.name, AppColors::textPrimary, 15, true, 22);

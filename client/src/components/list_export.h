@@ -56,5 +56,7 @@ struct ListExportJob {
     QPointer<ProgressDialog>* dialog = nullptr;
 };
 
-// Runs the job over `host`: nothing happens after `host` is gone.
+// Runs the job over `host`: nothing happens after `host` is gone. Inside a
+// coroutine, build the job first and co_await runListExport(this, std::move(job)):
+// GCC 12 miscompiles a braced job written inside the co_await.
 QCoro::Task<void> runListExport(QWidget* host, ListExportJob job);

@@ -503,6 +503,8 @@ struct ListColumn {
     double exportWidth = 0;
     // False: an export-only column.
     bool inTable = true;
+    // Its name in the column choice; empty: the table's title.
+    QString chooserTitle;
 };
 
 // A grouping of a list: the group key of a row, the order of the groups and

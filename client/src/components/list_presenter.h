@@ -86,6 +86,8 @@ public:
         // The sort direction button's tips.
         QString ascendingTip = QStringLiteral("Artan Sıra");
         QString descendingTip = QStringLiteral("Azalan Sıra");
+        // The scaffold's state as the screen shows it (its own loading rule).
+        std::function<void(ListScreenView::State& state)> adjustState;
         // After each redraw (the screen's own views: an error page, a badge).
         std::function<void()> afterRedraw;
     };
@@ -210,19 +212,27 @@ public:
     }
     QToolButton* columnsButton() const { return m_columnsButton; }
     // The column choice over `parent` (default: the scaffold); each toggle
-    // reaches the model.
-    ColumnChooserDialog* openColumnChooser(QWidget* parent = nullptr)
+    // reaches the model; "Kapat" runs `onCloseButton` (a screen that keeps
+    // the choice for the next visit only then saves there).
+    ColumnChooserDialog* openColumnChooser(QWidget* parent = nullptr, std::function<void()> onCloseButton = {})
     {
         QList<TableColumn> specs;
         for (const ListColumn<Row>& c : m_model->columns())
-            if (c.inTable)
-                specs.append(c.table);
+            if (c.inTable) {
+                TableColumn spec = c.table;
+                if (!c.chooserTitle.isEmpty())
+                    spec.title = c.chooserTitle;
+                specs.append(spec);
+            }
         QPointer<ListModel<Row>> model(m_model);
-        return ListScreenView::openColumnChooser(parent ? parent : m_list, specs, m_model->columnVisibility(),
-                                                 [model](const QVariantMap& shown) {
-                                                     if (model)
-                                                         model->setColumnVisibility(shown);
-                                                 });
+        ColumnChooserDialog* dialog = ListScreenView::openColumnChooser(
+            parent ? parent : m_list, specs, m_model->columnVisibility(), [model](const QVariantMap& shown) {
+                if (model)
+                    model->setColumnVisibility(shown);
+            });
+        if (onCloseButton)
+            dialog->setOnCloseButton(std::move(onCloseButton));
+        return dialog;
     }
 
     // ---- views
@@ -289,6 +299,8 @@ public:
             m_pagedCount = m_model->displayedCount();
         }
         fillControls();
+        if (m_options.adjustState)
+            m_options.adjustState(state);
         m_list->setState(state);
         if (m_options.afterRedraw)
             m_options.afterRedraw();

@@ -6,6 +6,9 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_export.h"
+#include "components/list_filter_dialog.h"
+#include "components/list_presenter.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
@@ -49,66 +52,20 @@ namespace {
 
 const QColor kCustomerGrey = QColor::fromRgba(0xFF9E9E9E);
 
-QToolButton* customerToolButton(const QString& name, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
-void drawCustomerLine(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, bool bold = false,
-                      int lines = 1)
-{
-    CardPaint::text(p, rect, text, color, size, bold, lines);
-}
-
-void drawCustomerIconLine(QPainter* p, const QRect& rect, const QString& icon, const QString& text, int size)
-{
-    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, kCustomerGrey, 16));
-    drawCustomerLine(p, rect.adjusted(22, 0, 0, 0), text, AppColors::textSecondary, size);
-}
-
-void drawCustomerPill(QPainter* p, const QRect& anchor, const Customer& c)
-{
-    CardPaint::pill(p, anchor, CLR::statusText(c), CLR::statusColor(c));
-}
-
-void drawCustomerSquare(QPainter* p, const QRect& square, const QString& icon)
-{
-    QPainterPath path;
-    path.addRoundedRect(square, 10, 10);
-    p->fillPath(path, QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
-    p->drawPixmap(square.adjusted(square.width() / 4, square.width() / 4, -square.width() / 4, -square.width() / 4),
-                  AppIcons::pixmap(icon, AppColors::primary, square.width() / 2));
-}
-
-void drawCustomerAvatar(QPainter* p, const QRect& circle, const QString& name)
-{
-    CardPaint::avatar(p, circle, name, QStringLiteral("M"));
-}
-
 // The desktop card: avatar and status, the name, code, buildings and elevators.
 void paintCustomerCard(QPainter* p, const QRect& card, const Customer& c)
 {
     const QRect inner = card.adjusted(16, 16, -16, -16);
-    drawCustomerAvatar(p, QRect(inner.left(), inner.top(), 40, 40), c.fullName);
-    drawCustomerPill(p, QRect(inner.left(), inner.top() + 8, inner.width(), 24), c);
+    CardPaint::avatar(p, QRect(inner.left(), inner.top(), 40, 40), c.fullName, QStringLiteral("M"));
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 8, inner.width(), 24), CLR::statusText(c), CLR::statusColor(c));
     int y = inner.top() + 50;
-    drawCustomerLine(p, QRect(inner.left(), y, inner.width(), 22), c.fullName, AppColors::textPrimary, 15, true);
+    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), c.fullName, AppColors::textPrimary, 15, true);
     y += 26;
-    drawCustomerIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("badge"),
-                         QStringLiteral("Kod: ") + c.customerCode, 12);
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("badge"), kCustomerGrey, QStringLiteral("Kod: ") + c.customerCode, AppColors::textSecondary, 12);
     y += 22;
-    drawCustomerIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("business"),
-                         QStringLiteral("%1 Yapı").arg(c.buildings.size()), 12);
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("business"), kCustomerGrey, QStringLiteral("%1 Yapı").arg(c.buildings.size()), AppColors::textSecondary, 12);
     y += 22;
-    drawCustomerIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"),
-                         QStringLiteral("%1 Asansör").arg(CLR::elevatorCount(c)), 12);
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"), kCustomerGrey, QStringLiteral("%1 Asansör").arg(CLR::elevatorCount(c)), AppColors::textSecondary, 12);
 }
 
 QString customerBuildingsLine(const Customer& c)
@@ -124,67 +81,31 @@ void paintCustomerTile(QPainter* p, const QRect& card, const Customer& c, bool l
 {
     const QRect inner = card.adjusted(14, 12, -14, -12);
     if (!listTile) {
-        drawCustomerSquare(p, QRect(inner.left(), inner.top(), 36, 36), QStringLiteral("business"));
-        drawCustomerPill(p, QRect(inner.left(), inner.top() + 6, inner.width(), 24), c);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 36, 36), QStringLiteral("business"), 9);
+        CardPaint::pill(p, QRect(inner.left(), inner.top() + 6, inner.width(), 24), CLR::statusText(c), CLR::statusColor(c));
         int y = inner.top() + 44;
-        drawCustomerLine(p, QRect(inner.left(), y, inner.width(), 40), c.fullName, AppColors::textPrimary, 14, true, 2);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 40), c.fullName, AppColors::textPrimary, 14, true, 2);
         y += 44;
-        drawCustomerIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("badge"), c.customerCode, 12);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("badge"), kCustomerGrey, c.customerCode, AppColors::textSecondary, 12);
         y += 20;
-        drawCustomerIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("business"),
-                             QStringLiteral("%1 Yapı").arg(c.buildings.size()), 12);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("business"), kCustomerGrey, QStringLiteral("%1 Yapı").arg(c.buildings.size()), AppColors::textSecondary, 12);
         return;
     }
-    drawCustomerSquare(p, QRect(inner.left(), inner.top() + 4, 44, 44), QStringLiteral("business"));
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top() + 4, 44, 44), QStringLiteral("business"), 11);
     const int left = inner.left() + 58;
     const int width = inner.width() - 58 - 28;
     int y = inner.top();
-    drawCustomerLine(p, QRect(left, y, width, 22), c.fullName, AppColors::textPrimary, 15, true);
+    CardPaint::text(p, QRect(left, y, width, 22), c.fullName, AppColors::textPrimary, 15, true);
     y += 22;
-    drawCustomerLine(p, QRect(left, y, width, 18), QStringLiteral("Müşteri Kodu: ") + c.customerCode,
+    CardPaint::text(p, QRect(left, y, width, 18), QStringLiteral("Müşteri Kodu: ") + c.customerCode,
                      AppColors::textSecondary, 12);
     y += 20;
     if (!c.buildings.isEmpty())
-        drawCustomerLine(p, QRect(left, y, width, 34), customerBuildingsLine(c), AppColors::textSecondary, 12, false, 2);
+        CardPaint::text(p, QRect(left, y, width, 34), customerBuildingsLine(c), AppColors::textSecondary, 12, false, 2);
     p->drawPixmap(QRect(inner.right() - 22, card.center().y() - 11, 22, 22),
                   AppIcons::pixmap(QStringLiteral("chevron_right"), kCustomerGrey, 22));
 }
 
-QList<RowTableModel<Customer>::Column> customerTableColumns()
-{
-    using C = RowTableModel<Customer>::Column;
-    const auto yesNo = [](bool on) {
-        return on ? TableCell::withIcon(QStringLiteral("check_circle"), QStringLiteral("Evet"), AppColors::success)
-                  : TableCell::withIcon(QStringLiteral("cancel"), QStringLiteral("Hayır"), AppColors::error);
-    };
-    QList<C> list;
-    for (const CLR::ColumnSpec& column : CLR::columns()) {
-        const QString key = column.key;
-        std::function<TableCell(const Customer&)> cell;
-        if (key == "name")
-            cell = [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); };
-        else if (key == "code")
-            cell = [](const Customer& c) { return TableCell::plain(c.customerCode); };
-        else if (key == "phone")
-            cell = [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); };
-        else if (key == "email")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); };
-        else if (key == "sms")
-            cell = [yesNo](const Customer& c) { return yesNo(c.smsNotification); };
-        else if (key == "emailPref")
-            cell = [yesNo](const Customer& c) { return yesNo(c.emailNotification); };
-        else if (key == "district")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); };
-        else if (key == "buildings")
-            cell = [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); };
-        else if (key == "elevators")
-            cell = [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); };
-        else if (key == "status")
-            cell = [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); };
-        list.append({TableColumn{column.key, column.header, column.weight}, cell});
-    }
-    return list;
-}
 
 } // namespace
 
@@ -211,8 +132,6 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
     setObjectName(QStringLiteral("customerListScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
         m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
-    for (const QString& key : CLR::columnKeys())
-        m_columnVisibility.insert(key, true);
 
     ListScreenView::Options o;
     o.desktop = isDesktop();
@@ -233,51 +152,63 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
                  {QStringLiteral("Müşteri Ekle"), QStringLiteral("person_add"), [this] { addCustomer(); }, true}};
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Customer>(
+        m_model, m_list,
+        {.id = [](const Customer& c) { return c.id; },
+         .open = [this](Customer c) { showCustomerDetails(c); },
+         .tableName = QStringLiteral("customerTable"),
+         .gridName = QStringLiteral("customerGrid"),
+         .grid = {.cardHeight = 185, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Customer* c = m_views->gridModel()->rowAt(row))
+                 paintCustomerCard(p, card, *c);
+         },
+         .groupedName = QStringLiteral("customerGroups"),
+         .mobileName = QStringLiteral("customerCards"),
+         .mobile = {.cardHeight = 104, .columns = 1, .wideColumns = 1},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Customer* c = m_views->mobileModel()->rowAt(row))
+                 paintCustomerTile(p, card, *c, m_model->isListView());
+         },
+         .mobilePaged = true,
+         .adjustState = [this](ListScreenView::State& state) {
+             // Nothing loaded yet and a load on its way: the loading view, not the empty one.
+             const bool nothing = m_model->rows().isEmpty();
+             state.loading = isDesktop() ? m_model->isLoading() || (nothing && m_model->isRefreshing())
+                                         : nothing && (m_model->isLoading() || m_model->isRefreshing());
+         },
+         .afterRedraw = [this] { redrawTools(); }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
-    connect(m_list, &ListScreenView::resetRequested, this, &CustomerListScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this, [this](ListScreenView::Mode mode) {
-        setListView(mode != ListScreenView::Mode::grid);
-        saveState();
-    });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        // The table pages itself; the card grid and the small-screen views grow here.
-        if ((isDesktop() && m_isListView) || m_displayedCount >= filteredCustomers().size())
-            return;
-        m_displayedCount += kPage;
-        redraw();
-    });
+    connect(m_model, &ListModelCore::saveRequested, this, &CustomerListScreen::saveState);
 
-    bindViewState();
     if (isDesktop()) {
         const StateReader saved = restoredViewState();
         if (!saved.isEmpty()) {
-            m_restoring = true;
-            if (!m_state.restore(saved))
+            if (!m_model->restore(saved))
                 Logger::error(QStringLiteral("CustomerListScreen: Error restoring state"), QStringLiteral("wrong type"));
-            m_restoring = false;
-            m_list->setSearchText(m_filters.search);
             Logger::info(QStringLiteral("CustomerListScreen: State restored from navigation"));
         }
     }
+    m_views->bindSearch(m_search);
     restoreCachedData();
     if (m_service) {
         QPointer<CustomerListScreen> self(this);
         m_service->customerStream().listen(this, [self](const QList<Customer>& list) {
             if (!self || self->hasLeft())
                 return;
-            self->m_customers = list;
-            self->updateDistricts();
-            self->redraw();
+            self->setCustomers(list);
             self->cacheCurrentData();
             QCoro::connect(self->hydrateCustomerJoins(list), self.data(), [] {});
         });
     }
-    redraw();
+    m_model->changed();
 }
 
 CustomerListScreen::~CustomerListScreen() = default;
@@ -286,7 +217,7 @@ QDateTime CustomerListScreen::now() const { return m_deps.clock ? m_deps.clock()
 
 void CustomerListScreen::onFirstFrame()
 {
-    m_state.applyScroll();
+    m_model->state().applyScroll();
     startLoad(true, false, m_showingCachedData);
 }
 
@@ -299,41 +230,49 @@ void CustomerListScreen::resizeEvent(QResizeEvent* event)
     }
 }
 
-// ------------------------------------------------------------- saved state
+// ------------------------------------------------------------- the list
 
-void CustomerListScreen::bindViewState()
+void CustomerListScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchQuery"), m_filters.search);
-    m_state.optionalText(QStringLiteral("selectedDistrict"), m_filters.district);
-    m_state.enumeration<CustomerSort>(QStringLiteral("sortBy"), m_filters.sortBy, CLR::sortNames(), CustomerSort::nameAsc);
-    m_state.enumeration<CustomerStatusFilter>(QStringLiteral("statusFilter"), m_filters.status, CLR::statusNames(),
-                                              CustomerStatusFilter::active);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByDistrict"), m_groupByDistrict);
-    m_state.add({QStringLiteral("columnVisibility"), [this] { return QVariant(m_columnVisibility); },
-                 [this](const QVariant& v) {
-                     if (v.metaType().id() != QMetaType::QVariantMap)
-                         return false;
-                     const QVariantMap saved = v.toMap();
-                     for (auto it = saved.begin(); it != saved.end(); ++it)
-                         if (it.value().metaType().id() != QMetaType::Bool)
-                             return false;
-                     m_columnVisibility = saved;
-                     for (const QString& key : CLR::columnKeys())
-                         if (!m_columnVisibility.contains(key))
-                             m_columnVisibility.insert(key, true);
-                     return true;
-                 }});
-    m_state.integer(QStringLiteral("displayedCustomerCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
+    m_model = new ListModel<Customer>({.pageSize = kPage}, this);
+    m_model->setColumns(listColumns());
+    // Every saved key, in the order the restore reads them.
+    m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .counted = true, .skipsSame = true},
+                             m_filters.search);
+    m_district = m_model->optionalText(
+        {.key = QStringLiteral("selectedDistrict"), .name = QStringLiteral("district"), .icon = QStringLiteral("location_on"),
+         .caption = QStringLiteral("İlçe"), .counted = true,
+         .choices = [this] { return ListChoices::texts(QStringLiteral("Tüm İlçeler"), m_districts, m_filters.district); }},
+        m_filters.district);
+    m_sort = m_model->enumeration<CustomerSort>({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true},
+                                                m_filters.sortBy, CLR::sortNames(), CustomerSort::nameAsc,
+                                                [](CustomerSort v) { return CLR::label(v); });
+    m_status = m_model->enumeration<CustomerStatusFilter>(
+        {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
+         .caption = QStringLiteral("Durum")},
+        m_filters.status, CLR::statusNames(), CustomerStatusFilter::active, [](CustomerStatusFilter v) { return CLR::label(v); });
+    m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
+    m_model->grouping({.key = QStringLiteral("groupByDistrict"), .saves = true},
+                      {.key = [](const Customer& c) { return CLR::groupKey(c); },
+                       .header = [](const RowGroup<Customer>& g) {
+                           return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
+                                                           QStringLiteral("%1 müşteri").arg(g.rows.size())};
+                       }});
+    m_model->columnVisibility({});
+    m_model->paging({.key = QStringLiteral("displayedCustomerCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
+    // Emptying the search field writes the state; nothing else does here.
+    m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::whenSearchWasSet,
+                             .searchKey = QStringLiteral("searchQuery")});
+    m_model->setFiltered([this](const QList<Customer>& rows) { return CLR::filterAndSort(rows, m_filters); });
 }
 
-QVariantMap CustomerListScreen::viewState() const { return isDesktop() ? m_state.save() : QVariantMap{}; }
+QVariantMap CustomerListScreen::viewState() const { return isDesktop() ? m_model->save() : QVariantMap{}; }
 
 void CustomerListScreen::saveState()
 {
-    if (!isDesktop() || m_restoring || !routes() || hasLeft())
+    if (!isDesktop() || !routes() || hasLeft())
         return;
     viewStateChanged();
 }
@@ -345,9 +284,8 @@ void CustomerListScreen::restoreCachedData()
     const Cache& c = cache();
     if (!c.customers)
         return;
-    m_customers = *c.customers;
-    updateDistricts();
-    m_isLoading = false;
+    setCustomers(*c.customers);
+    m_model->setLoading(false);
     m_showingCachedData = true;
 }
 
@@ -355,13 +293,18 @@ void CustomerListScreen::cacheCurrentData()
 {
     Cache& c = cache();
     // A list of customers is never replaced by an empty one.
-    if (m_customers.isEmpty() && c.customers && !c.customers->isEmpty())
+    if (m_model->rows().isEmpty() && c.customers && !c.customers->isEmpty())
         return;
-    c.customers = m_customers;
+    c.customers = m_model->rows();
     c.time = now();
 }
 
-void CustomerListScreen::updateDistricts() { m_districts = CLR::districtsOf(m_customers); }
+void CustomerListScreen::setCustomers(QList<Customer> customers)
+{
+    // The districts first: the redraw fills the district drop-down from them.
+    m_districts = CLR::districtsOf(customers);
+    m_model->setRows(std::move(customers));
+}
 
 // ------------------------------------------------------------------ loading
 
@@ -399,21 +342,18 @@ QCoro::Task<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceR
     const bool fresh = !forceRefresh && c.time && c.time->secsTo(now()) < kCacheSeconds;
     const bool cacheHolds = c.customers && !c.customers->isEmpty();
     if (fresh) {
-        if (m_customers.isEmpty() && cacheHolds) {
-            m_customers = *c.customers;
-            updateDistricts();
-            m_isLoading = false;
-            redraw();
+        if (m_model->rows().isEmpty() && cacheHolds) {
+            setCustomers(*c.customers);
+            m_model->setLoading(false);
         }
         scheduleSilentRefresh();
         co_return;
     }
     if (hasLeft() || !m_service)
         co_return;
-    m_isRefreshing = true;
+    m_model->setRefreshing(true);
     if (!silent)
-        m_isLoading = m_customers.isEmpty();
-    redraw();
+        m_model->setLoading(m_model->rows().isEmpty());
     try {
         // A forced load (the silent refresh, "Yenile") reaches the backend past the facade's copy.
         if (forceRefresh)
@@ -433,16 +373,11 @@ QCoro::Task<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceR
         m_showingCachedData = false;
         const bool keepCache = fetched.isEmpty() && c.customers && !c.customers->isEmpty();
         if (!hasLeft()) {
-            if (keepCache) {
+            if (keepCache)
                 Logger::warning(QStringLiteral("CustomerListScreen: Empty response, keeping cached customers"));
-                m_customers = *c.customers;
-            } else {
-                m_customers = fetched;
-            }
-            updateDistricts();
+            setCustomers(keepCache ? *c.customers : fetched);
             if (!silent)
-                m_isLoading = false;
-            redraw();
+                m_model->setLoading(false);
         }
         if (!keepCache) {
             if (hasLeft()) {
@@ -465,23 +400,20 @@ QCoro::Task<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceR
             if (!usable) {
                 showError(QStringLiteral("Hata: ") + error);
                 if (!silent)
-                    m_isLoading = false;
+                    m_model->setLoading(false);
             } else {
                 Logger::warning(QStringLiteral("CustomerListScreen: Error loading customers, using cached data: ") + error);
-                m_customers = *c.customers;
-                updateDistricts();
+                setCustomers(*c.customers);
                 if (!silent)
-                    m_isLoading = false;
+                    m_model->setLoading(false);
             }
-            redraw();
+            m_model->changed();
         }
     }
     if (!self)
         co_return;
-    if (!hasLeft()) {
-        m_isRefreshing = false;
-        redraw();
-    }
+    if (!hasLeft())
+        m_model->setRefreshing(false);
 }
 
 QCoro::Task<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> customers)
@@ -555,95 +487,59 @@ QCoro::Task<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> custo
     m_isHydrating = false;
     if (completed.isEmpty() || hasLeft())
         co_return;
+    QList<Customer> updated = m_model->rows();
     for (const Customer& done : std::as_const(completed)) {
-        auto it = std::find_if(m_customers.begin(), m_customers.end(), [&done](const Customer& c) { return c.id == done.id; });
-        if (it != m_customers.end())
+        auto it = std::find_if(updated.begin(), updated.end(), [&done](const Customer& c) { return c.id == done.id; });
+        if (it != updated.end())
             *it = done;
         else
-            m_customers.append(done);
+            updated.append(done);
     }
-    updateDistricts();
-    redraw();
+    setCustomers(updated);
     cacheCurrentData();
 }
 
 // ------------------------------------------------------------------ filters
 
-QList<Customer> CustomerListScreen::filteredCustomers() const { return CLR::filterAndSort(m_customers, m_filters); }
+QList<Customer> CustomerListScreen::filteredCustomers() const { return m_model->filteredRows(); }
 
-void CustomerListScreen::setSearch(const QString& text)
-{
-    if (text == m_filters.search)
-        return;
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void CustomerListScreen::chooseDistrict(const std::optional<QString>& district)
-{
-    m_filters.district = district;
-    redraw();
-    saveState();
-}
-
-void CustomerListScreen::chooseStatus(CustomerStatusFilter status)
-{
-    m_filters.status = status;
-    redraw();
-    saveState();
-}
-
-void CustomerListScreen::chooseSort(CustomerSort sort)
-{
-    m_filters.sortBy = sort;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void CustomerListScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void CustomerListScreen::resetFilters()
-{
-    const bool hadSearch = !m_filters.search.isEmpty();
-    m_filters = CLR::Filters{};
-    m_groupByDistrict = false;
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-    // Emptying the search field writes the state; nothing else does here.
-    if (hadSearch)
-        saveState();
-}
+void CustomerListScreen::setSearch(const QString& text) { m_search->set(text); }
+void CustomerListScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
+void CustomerListScreen::chooseStatus(CustomerStatusFilter status) { m_status->set(status); }
+void CustomerListScreen::chooseSort(CustomerSort sort) { m_sort->set(sort); }
+void CustomerListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void CustomerListScreen::resetFilters() { m_model->reset(); }
+void CustomerListScreen::toggleGroupByDistrict() { m_model->toggleGrouping(QStringLiteral("groupByDistrict")); }
 
 void CustomerListScreen::setListView(bool listView)
 {
-    m_isListView = listView;
-    if (m_mobileList) {
-        CardGridView::Options options = m_mobileList->options();
+    if (CardGridView* cards = m_views->mobileList()) {
+        CardGridView::Options options = cards->options();
         options.columns = options.wideColumns = listView ? 1 : 2;
         options.cardHeight = listView ? 104 : 180;
-        m_mobileList->setOptions(options);
+        cards->setOptions(options);
     }
-    redraw();
+    m_model->setListView(listView);
 }
 
-void CustomerListScreen::toggleGroupByDistrict()
-{
-    m_groupByDistrict = !m_groupByDistrict;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
+const QList<Customer>& CustomerListScreen::customers() const { return m_model->rows(); }
+bool CustomerListScreen::isLoading() const { return m_model->isLoading(); }
+bool CustomerListScreen::isRefreshing() const { return m_model->isRefreshing(); }
+bool CustomerListScreen::isListView() const { return m_model->isListView(); }
+bool CustomerListScreen::groupByDistrict() const { return m_model->isGrouped(QStringLiteral("groupByDistrict")); }
+int CustomerListScreen::displayedCount() const { return m_model->displayedCount(); }
+const QVariantMap& CustomerListScreen::columnVisibility() const { return m_model->columnVisibility(); }
+RowTableModel<Customer>* CustomerListScreen::tableModel() const { return m_views->tableModel(); }
+DataTableView* CustomerListScreen::tableView() const { return m_views->tableView(); }
+CardGridView* CustomerListScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Customer>* CustomerListScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* CustomerListScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* CustomerListScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Customer>* CustomerListScreen::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* CustomerListScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QToolButton* CustomerListScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* CustomerListScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByDistrict")); }
+QToolButton* CustomerListScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void CustomerListScreen::showCustomerDetails(const Customer& customer)
 {
@@ -698,76 +594,52 @@ void CustomerListScreen::handleMenuAction(const QString& value)
 
 // ------------------------------------------------------------------- views
 
+QList<ListColumn<Customer>> CustomerListScreen::listColumns()
+{
+    const auto yesNo = [](bool on) {
+        return on ? TableCell::withIcon(QStringLiteral("check_circle"), QStringLiteral("Evet"), AppColors::success)
+                  : TableCell::withIcon(QStringLiteral("cancel"), QStringLiteral("Hayır"), AppColors::error);
+    };
+    QList<ListColumn<Customer>> list;
+    for (const CLR::ColumnSpec& column : CLR::columns()) {
+        const QString key = column.key;
+        std::function<TableCell(const Customer&)> cell;
+        if (key == "name")
+            cell = [](const Customer& c) { return TableCell::plain(c.fullName, QColor(), true); };
+        else if (key == "code")
+            cell = [](const Customer& c) { return TableCell::plain(c.customerCode); };
+        else if (key == "phone")
+            cell = [](const Customer& c) { return TableCell::plain(c.phone.isEmpty() ? QStringLiteral("-") : c.phone); };
+        else if (key == "email")
+            cell = [](const Customer& c) { return TableCell::plain(CLR::emailCell(c.email)); };
+        else if (key == "sms")
+            cell = [yesNo](const Customer& c) { return yesNo(c.smsNotification); };
+        else if (key == "emailPref")
+            cell = [yesNo](const Customer& c) { return yesNo(c.emailNotification); };
+        else if (key == "district")
+            cell = [](const Customer& c) { return TableCell::plain(CLR::districtText(c)); };
+        else if (key == "buildings")
+            cell = [](const Customer& c) { return TableCell::plain(QString::number(c.buildings.size())); };
+        else if (key == "elevators")
+            cell = [](const Customer& c) { return TableCell::plain(QString::number(CLR::elevatorCount(c))); };
+        else if (key == "status")
+            cell = [](const Customer& c) { return TableCell::plain(CLR::statusText(c), CLR::statusColor(c), true); };
+        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cell, .chooserTitle = column.dialogName});
+    }
+    return list;
+}
+
 void CustomerListScreen::buildDesktop()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* district = box(QStringLiteral("district"));
-    connect(district, &QComboBox::activated, this, [this, district](int i) {
-        const QVariant v = district->itemData(i);
-        chooseDistrict(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* status = box(QStringLiteral("status"));
-    connect(status, &QComboBox::activated, this,
-            [this, status](int i) { chooseStatus(static_cast<CustomerStatusFilter>(status->itemData(i).toInt())); });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this,
-            [this, sort](int i) { chooseSort(static_cast<CustomerSort>(sort->itemData(i).toInt())); });
-    m_directionButton = customerToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &CustomerListScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(8);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("location_on"), QStringLiteral("İlçe"), district},
-                        {QStringLiteral("toggle_on"), QStringLiteral("Durum"), status},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_groupButton = customerToolButton(QStringLiteral("groupByDistrict"), QStringLiteral("İlçeye Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &CustomerListScreen::toggleGroupByDistrict);
-    m_columnsButton = customerToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), AppColors::primary, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Customer>(customerTableColumns(), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("customerTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { showCustomerDetails(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Customer>([](const Customer& c) { return c.id; }, this);
-    m_gridView = new CardGridView({.cardHeight = 185, .columns = 3, .wideColumns = 4, .wideAbove = 1200}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("customerGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Customer* c = m_gridModel->rowAt(row))
-            paintCustomerCard(p, card, *c);
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Customer* c = m_gridModel->rowAt(row))
-            showCustomerDetails(*c);
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("customerGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            showCustomerDetails(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
+    m_list->setFilters({m_views->control(m_district), m_views->control(m_status), m_views->sortControl(m_sort, m_ascending)});
+    m_views->groupingTool(QStringLiteral("groupByDistrict"),
+                          {.icon = QStringLiteral("location_city"), .tip = QStringLiteral("İlçeye Göre Grupla"),
+                           .color = kCustomerGrey});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                          .color = AppColors::primary});
 }
 
 void CustomerListScreen::buildSmallScreen()
@@ -778,24 +650,12 @@ void CustomerListScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewButton = customerToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
-    m_filterButton = customerToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
-    m_mobileModel = new RowCardModel<Customer>([](const Customer& c) { return c.id; }, this);
-    m_mobileList = new CardGridView({.cardHeight = 104, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("customerCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Customer* c = m_mobileModel->rowAt(row))
-            paintCustomerTile(p, card, *c, m_isListView);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Customer* c = m_mobileModel->rowAt(row))
-            showCustomerDetails(*c);
-    });
-    m_list->setMobileList(m_mobileList);
     m_list->setMobileLoadingView(ListScreenView::loadingNote(
         {QStringLiteral("Veriler yükleniyor..."), QStringLiteral("Liste hazır olur olmaz güncellenecek.")}));
     auto* layout = new QVBoxLayout(this);
@@ -814,278 +674,84 @@ void CustomerListScreen::buildSmallScreen()
     connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
 }
 
-void CustomerListScreen::syncShownCount()
+void CustomerListScreen::redrawTools()
 {
-    if (m_tableModel && m_isListView && !m_groupByDistrict)
-        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    if (m_tableModel && state.mode == ListScreenView::Mode::table) {
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    }
-}
-
-void CustomerListScreen::fillDesktopFilters()
-{
-    QList<std::pair<QVariant, QString>> districts{{QVariant(), QStringLiteral("Tüm İlçeler")}};
-    QStringList names = m_districts;
-    if (m_filters.district && !names.contains(*m_filters.district)) {
-        names.append(*m_filters.district);
-        std::sort(names.begin(), names.end());
-    }
-    for (const QString& d : std::as_const(names))
-        districts.append({d, d});
-    setComboChoices(m_boxes[QStringLiteral("district")], districts,
-                    m_filters.district ? QVariant(*m_filters.district) : QVariant());
-    QList<std::pair<QVariant, QString>> statuses, sorts;
-    for (const auto& [v, n] : CLR::statusNames())
-        statuses.append({int(v), CLR::label(v)});
-    for (const auto& [v, n] : CLR::sortNames())
-        sorts.append({int(v), CLR::label(v)});
-    setComboChoices(m_boxes[QStringLiteral("status")], statuses, int(m_filters.status));
-    setComboChoices(m_boxes[QStringLiteral("sort")], sorts, int(m_filters.sortBy));
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan Sıra") : QStringLiteral("Azalan Sıra"));
-    m_groupButton->setIcon(
-        AppIcons::icon(QStringLiteral("location_city"), m_groupByDistrict ? AppColors::primary : kCustomerGrey, 22));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-}
-
-void CustomerListScreen::redraw()
-{
-    const QList<Customer> filtered = filteredCustomers();
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
-    // Nothing loaded yet and a load on its way: the loading view, not the empty one.
-    state.loading = m_isLoading || (m_customers.isEmpty() && m_isRefreshing);
-    state.refreshing = m_isRefreshing;
-    state.filtered = !m_filters.search.isEmpty() || m_filters.district;
-    if (!isDesktop()) {
-        // the loading view only while nothing is there to show
-        state.loading = m_customers.isEmpty() && (m_isLoading || m_isRefreshing);
-        const int shown = std::min(m_displayedCount, total);
-        m_mobileModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        const int active = CLR::activeFilterCount(m_filters);
-        m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
-        m_filterButton->setText(active > 0 ? QString::number(active) : QString());
-        m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
-        m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }")
-                                                 : QString());
-        m_list->setState(state);
+    if (isDesktop())
         return;
-    }
-    const bool grouped = m_isListView && m_groupByDistrict;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        const int shown = std::min(m_displayedCount, total);
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-    } else {
-        const QList<RowGroup<Customer>> groups = groupRows<Customer>(filtered, [](const Customer& c) { return CLR::groupKey(c); });
-        m_groupRows.clear();
-        for (const RowGroup<Customer>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Customer>(
-            groups, customerTableColumns(),
-            [](const RowGroup<Customer>& g) {
-                return GroupedTableView::Header{QStringLiteral("location_city"), g.key, QString(),
-                                                QStringLiteral("%1 müşteri").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        state.shown = total;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
-    for (QPushButton* b : m_list->actionButtons())
-        if (b->text() != QLatin1String("Müşteri Ekle"))
-            b->setEnabled(!m_isLoading);
+    const bool listView = m_model->isListView();
+    m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+    m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+    const int active = CLR::activeFilterCount(m_filters);
+    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    m_filterButton->setText(active > 0 ? QString::number(active) : QString());
+    m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
+    m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }") : QString());
 }
 
 // ------------------------------------------------------------------ dialogs
 
 QDialog* CustomerListScreen::showColumnVisibilityDialog()
 {
-    QList<TableColumn> specs;
-    for (const QString& key : CLR::columnKeys())
-        specs.append({key, CLR::columnDisplayName(key), 1});
-    QPointer<CustomerListScreen> self(this);
-    auto* dialog = new ColumnChooserDialog(
-        QStringLiteral("Sütun Görünürlüğü"), specs, m_columnVisibility,
-        [self](const QVariantMap& visibility) {
-            if (!self)
-                return;
-            self->m_columnVisibility = visibility;
-            self->redraw();
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The choice is kept for the next visit only when closed with "Kapat".
-    dialog->setOnCloseButton([self] {
+    QPointer<CustomerListScreen> self(this);
+    return m_views->openColumnChooser(this, [self] {
         if (self)
             self->saveState();
     });
-    dialog->open();
-    return dialog;
 }
 
 AppDialog* CustomerListScreen::showFilterDialog()
 {
-    // Working values: only "Uygula" hands them to the list.
-    auto working = std::make_shared<CLR::Filters>(m_filters);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("customerFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    const auto section = [column](const QString& heading, const QString& label, QComboBox* box) {
-        column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(heading));
-        box->setToolTip(label);
-        box->setPlaceholderText(label);
-        column->addWidget(box);
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        column->addWidget(line);
-    };
-    const auto combo = [](const QString& name, const QList<std::pair<QVariant, QString>>& items, const QVariant& current) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        setComboChoices(box, items, current);
-        return box;
-    };
-    QList<std::pair<QVariant, QString>> districts{{QVariant(), QStringLiteral("Tümü")}};
-    for (const QString& d : std::as_const(m_districts))
-        districts.append({d, d});
-    QList<std::pair<QVariant, QString>> statuses, sorts;
-    for (const auto& [v, n] : CLR::statusNames())
-        statuses.append({int(v), CLR::label(v)});
-    for (const auto& [v, n] : CLR::sortNames())
-        sorts.append({int(v), CLR::label(v)});
-    QComboBox* district = combo(QStringLiteral("district"), districts,
-                                working->district ? QVariant(*working->district) : QVariant());
-    QComboBox* status = combo(QStringLiteral("status"), statuses, int(working->status));
-    QComboBox* sort = combo(QStringLiteral("sort"), sorts, int(working->sortBy));
-    section(QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"), district);
-    section(QStringLiteral("Durum"), QStringLiteral("Durum Seçin"), status);
-    section(QStringLiteral("Sıralama"), QStringLiteral("Sıralama Seçin"), sort);
-    connect(district, &QComboBox::activated, dialog, [working, district](int i) {
-        const QVariant v = district->itemData(i);
-        working->district = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-    });
-    connect(status, &QComboBox::activated, dialog, [working, status](int i) {
-        working->status = static_cast<CustomerStatusFilter>(status->itemData(i).toInt());
-    });
-    connect(sort, &QComboBox::activated, dialog,
-            [working, sort](int i) { working->sortBy = static_cast<CustomerSort>(sort->itemData(i).toInt()); });
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPointer<CustomerListScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.district = working->district;
-        self->m_filters.status = working->status;
-        self->m_filters.sortBy = working->sortBy;
-        self->redraw();
-        self->saveState();
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openListFilterDialog(
+        this, {.objectName = QStringLiteral("customerFilterDialog"),
+               .sections = {{m_district, QStringLiteral("İlçe"), QStringLiteral("İlçe Seçin"),
+                             [this] { return ListChoices::texts(QStringLiteral("Tümü"), m_districts); }},
+                            {m_status, QStringLiteral("Durum"), QStringLiteral("Durum Seçin")},
+                            {m_sort, QStringLiteral("Sıralama"), QStringLiteral("Sıralama Seçin")}},
+               .applied = [this] {
+                   m_model->changed();
+                   saveState();
+               }});
 }
 
 // ------------------------------------------------------------------ exports
 
 QCoro::Task<void> CustomerListScreen::exportList(bool excel)
 {
-    QPointer<CustomerListScreen> self(this);
     const QList<Customer> customers = filteredCustomers();
-    if (customers.isEmpty()) {
-        SnackBar::show(this, QStringLiteral("Çıktı alınacak müşteri bulunamadı"), SnackKind::info, 4000);
-        co_return;
-    }
-    const int total = static_cast<int>(customers.size());
-    QPointer<ProgressDialog> progress = ProgressDialog::open(
-        this, {.title = excel ? QStringLiteral("Excel Oluşturuluyor") : QStringLiteral("PDF Oluşturuluyor"),
-               .unit = QStringLiteral("müşteri işlendi")});
-    m_exportDialog = progress;
-    progress->setTotal(total);
     const QString info = CLR::filterInfo(m_filters);
     const QString stem = CLR::fileStem(info, now().date());
     const QStringList summary = CLR::pdfSummary(customers, info, now());
-    try {
-        progress->setProcessed(0, QStringLiteral("Müşteri verileri hazırlanıyor..."));
-        QList<QStringList> rows;
-        rows.reserve(total);
-        for (int i = 0; i < total; ++i) {
-            if (!progress || progress->isCancelled()) {
-                Logger::info(excel ? QStringLiteral("Excel export cancelled by user") : QStringLiteral("PDF export cancelled by user"));
-                co_return;
-            }
-            rows.append(excel ? CLR::excelRow(customers[i]) : CLR::pdfRow(customers[i]));
-            if ((i + 1) % 10 == 0 || i + 1 == total) {
-                progress->setProcessed(i + 1, QStringLiteral("Müşteri verileri işleniyor..."));
-                co_await ProgressDialog::yield();
-                if (!self)
-                    co_return;
-            }
-        }
-        // "İptal" pressed while the last rows were built still stops the export.
-        if (!progress || progress->isCancelled()) {
-            Logger::info(excel ? QStringLiteral("Excel export cancelled by user") : QStringLiteral("PDF export cancelled by user"));
-            co_return;
-        }
-        progress->setProcessed(total, excel ? QStringLiteral("Excel dosyası oluşturuluyor...")
-                                            : QStringLiteral("PDF dosyası oluşturuluyor..."));
-        progress->finish();
-        ExportOutcome outcome;
-        if (excel)
-            outcome = co_await ExcelExport::exportWithFilePicker(rows, stem, CLR::excelHeaders(), m_deps.exports);
-        else
-            outcome = co_await PdfExport::exportLandscapeWithFilePicker(rows, stem, summary, CLR::pdfHeaders(),
-                                                                         CLR::pdfTitle(info), CLR::pdfColumnWidths(),
-                                                                         m_deps.exports);
-        if (!self)
-            co_return;
-        if (outcome.failed())
-            throw MessageError(outcome.error);
-        if (outcome.written())
-            SnackBar::show(this,
-                           (excel ? QStringLiteral("Excel başarıyla kaydedildi: ") : QStringLiteral("PDF başarıyla kaydedildi: ")) +
-                               outcome.path,
-                           SnackKind::success, 4000);
-        else
-            SnackBar::show(this, excel ? QStringLiteral("Excel kaydetme iptal edildi") : QStringLiteral("PDF kaydetme iptal edildi"),
-                           SnackKind::info, 4000);
-    } catch (...) {
-        const QString error = Logger::errorText(std::current_exception());
-        if (progress)
-            progress->finish();
-        Logger::error(excel ? QStringLiteral("Excel export hatası") : QStringLiteral("PDF export hatası"), error);
-        if (self)
-            SnackBar::show(this, (excel ? QStringLiteral("Excel export hatası: ") : QStringLiteral("PDF export hatası: ")) + error,
-                           SnackKind::error, 4000);
-    }
+    const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
+    // Built first: a braced job inside the co_await is miscompiled by GCC 12.
+    ListExportJob job{
+         .count = static_cast<int>(customers.size()),
+         .emptyText = QStringLiteral("Çıktı alınacak müşteri bulunamadı"),
+         .progress = {.title = kind + QStringLiteral(" Oluşturuluyor"), .unit = QStringLiteral("müşteri işlendi")},
+         .preparing = QStringLiteral("Müşteri verileri hazırlanıyor..."),
+         .processing = QStringLiteral("Müşteri verileri işleniyor..."),
+         .writing = kind + QStringLiteral(" dosyası oluşturuluyor..."),
+         .cancelLog = kind + QStringLiteral(" export cancelled by user"),
+         .row = [customers, excel](int i) { return excel ? CLR::excelRow(customers[i]) : CLR::pdfRow(customers[i]); },
+         .write = [this, excel, stem, summary, info](QList<QStringList> rows) {
+             if (excel)
+                 return ExcelExport::exportWithFilePicker(rows, stem, CLR::excelHeaders(), m_deps.exports);
+             return PdfExport::exportLandscapeWithFilePicker(rows, stem, summary, CLR::pdfHeaders(), CLR::pdfTitle(info),
+                                                             CLR::pdfColumnWidths(), m_deps.exports);
+         },
+         .done = [this, kind](const ExportOutcome& outcome) {
+             if (outcome.written())
+                 SnackBar::show(this, kind + QStringLiteral(" başarıyla kaydedildi: ") + outcome.path, SnackKind::success, 4000);
+             else
+                 SnackBar::show(this, kind + QStringLiteral(" kaydetme iptal edildi"), SnackKind::info, 4000);
+         },
+         .failed = [this, kind](const QString& error) {
+             Logger::error(kind + QStringLiteral(" export hatası"), error);
+             SnackBar::show(this, kind + QStringLiteral(" export hatası: ") + error, SnackKind::error, 4000);
+         },
+         .dialog = &m_exportDialog};
+    co_await runListExport(this, std::move(job));
 }
 
 QCoro::Task<void> CustomerListScreen::exportToExcel() { co_await exportList(true); }

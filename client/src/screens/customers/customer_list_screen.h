@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "components/progress_dialog.h"
 #include "layouts/screen.h"
@@ -26,6 +27,8 @@ class GroupedTableView;
 class QComboBox;
 class QToolButton;
 template <typename Row>
+class ListPresenter;
+template <typename Row>
 class RowTableModel;
 template <typename Row>
 class RowCardModel;
@@ -49,18 +52,18 @@ public:
     static bool hasScreenCache();
 
     // State.
-    const QList<Customer>& customers() const { return m_customers; }
+    const QList<Customer>& customers() const;
     QList<Customer> filteredCustomers() const;
     const CustomerListRules::Filters& filters() const { return m_filters; }
     const QStringList& districts() const { return m_districts; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshing() const { return m_isRefreshing; }
+    bool isLoading() const;
+    bool isRefreshing() const;
     bool isShowingCachedData() const { return m_showingCachedData; }
     bool isHydrating() const { return m_isHydrating; }
-    bool isListView() const { return m_isListView; }
-    bool groupByDistrict() const { return m_groupByDistrict; }
-    int displayedCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isListView() const;
+    bool groupByDistrict() const;
+    int displayedCount() const;
+    const QVariantMap& columnVisibility() const;
 
     // Loading.
     QCoro::Task<void> loadCustomers(bool allowRetry = true, bool forceRefresh = false, bool silent = false);
@@ -89,17 +92,17 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    RowTableModel<Customer>* tableModel() const { return m_tableModel; }
-    DataTableView* tableView() const { return m_tableView; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Customer>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Customer>* mobileModel() const { return m_mobileModel; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
-    QToolButton* directionButton() const { return m_directionButton; }
-    QToolButton* groupButton() const { return m_groupButton; }
-    QToolButton* columnsButton() const { return m_columnsButton; }
+    RowTableModel<Customer>* tableModel() const;
+    DataTableView* tableView() const;
+    CardGridView* gridView() const;
+    RowCardModel<Customer>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Customer>* mobileModel() const;
+    QComboBox* filterBox(const QString& name) const;
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
+    QToolButton* columnsButton() const;
     QToolButton* filterButton() const { return m_filterButton; }
     QToolButton* viewButton() const { return m_viewButton; }
     QToolButton* addButton() const { return m_addButton; }
@@ -115,54 +118,40 @@ private:
     static Cache& cache();
 
     QDateTime now() const;
-    void bindViewState();
+    void declareList();
+    QList<ListColumn<Customer>> listColumns();
     void restoreCachedData();
     void cacheCurrentData();
-    void updateDistricts();
+    void setCustomers(QList<Customer> customers);
     void startLoad(bool allowRetry, bool forceRefresh, bool silent);
     void scheduleSilentRefresh();
     QCoro::Task<void> exportList(bool excel);
     void saveState();
-    void redraw();
     void buildDesktop();
     void buildSmallScreen();
-    void fillDesktopFilters();
-    void syncShownCount();
+    void redrawTools();
 
     CustomerScreenDeps m_deps;
     std::unique_ptr<CustomerService> m_service;
 
-    QList<Customer> m_customers;
+    // Data beside the rows (the model holds them).
     QStringList m_districts;
     CustomerListRules::Filters m_filters;
-    bool m_isLoading = false;
-    bool m_isRefreshing = false;
     bool m_silentRefreshScheduled = false;
     bool m_isHydrating = false;
     bool m_showingCachedData = false;
-
-    bool m_isListView = true;
-    bool m_groupByDistrict = false;
-    int m_displayedCount = kPage;
-    QVariantMap m_columnVisibility;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
     QPointer<ProgressDialog> m_exportDialog;
 
+    // The list: its declared values and its views.
+    ListModel<Customer>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_district = nullptr;
+    ListValue<CustomerSort>* m_sort = nullptr;
+    ListValue<CustomerStatusFilter>* m_status = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Customer>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Customer>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Customer>> m_groupRows;
-    QHash<QString, QComboBox*> m_boxes;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_groupButton = nullptr;
-    QToolButton* m_columnsButton = nullptr;
+    ListPresenter<Customer>* m_views = nullptr;
     QToolButton* m_filterButton = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_addButton = nullptr;
-    RowCardModel<Customer>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
 };

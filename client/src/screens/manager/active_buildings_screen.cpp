@@ -367,12 +367,11 @@ void ActiveBuildingsScreen::restoreCachedData()
     const Cache& c = cache();
     if (!c.buildings || !c.fees)
         return;
-    m_model->setRows(*c.buildings);
     m_side.fees = *c.fees;
     m_side.elevatorCounts = c.counts;
     m_side.managerNames = c.managerNames;
     m_side.managerPhones = c.managerPhones;
-    updateDistricts();
+    setBuildings(*c.buildings);
     m_model->setLoading(false);
     m_isShowingCachedData = true;
     if (!m_model->rows().isEmpty())
@@ -390,7 +389,12 @@ void ActiveBuildingsScreen::cacheCurrentData()
     c.time = now();
 }
 
-void ActiveBuildingsScreen::updateDistricts() { m_districts = BLR::districtsOf(m_model->rows()); }
+void ActiveBuildingsScreen::setBuildings(QList<Building> buildings)
+{
+    // The districts first: the redraw fills the district drop-down from them.
+    m_districts = BLR::districtsOf(buildings);
+    m_model->setRows(std::move(buildings));
+}
 
 // ------------------------------------------------------------------ loading
 
@@ -443,8 +447,7 @@ QCoro::Task<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent
         co_return;
     }
     m_isShowingCachedData = false;
-    m_model->setRows(fetched);
-    updateDistricts();
+    setBuildings(fetched);
     if (!silent)
         m_model->setLoading(false);
     cacheCurrentData();
@@ -677,8 +680,7 @@ QCoro::Task<void> ActiveBuildingsScreen::onBuildingStream(QList<Building> buildi
     for (const Building& b : std::as_const(buildings))
         if (!known.contains(b.id))
             added.append(b);
-    m_model->setRows(buildings);
-    updateDistricts();
+    setBuildings(buildings);
     if (!added.isEmpty()) {
         co_await loadBuildingFees(added);
         if (!self)

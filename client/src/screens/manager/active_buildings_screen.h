@@ -154,7 +154,7 @@ private:
     QList<ListChoice> technicianChoices(const QString& none) const;
     void restoreCachedData();
     void cacheCurrentData();
-    void updateDistricts();
+    void setBuildings(QList<Building> buildings);
     void startLoad(bool forceRefresh, bool silent);
     void runSupplementalLoads(QList<Building> buildings);
     QCoro::Task<void> supplementalLoads(QList<Building> buildings);

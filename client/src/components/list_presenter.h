@@ -235,6 +235,28 @@ public:
         return dialog;
     }
 
+    // The small screen's view switch beside its search (list or cards):
+    // `set` turns the view (the screen may reshape its cards first).
+    QToolButton* addMobileViewSwitch(std::function<void(bool listView)> set)
+    {
+        m_viewSwitch = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+        connect(m_viewSwitch, &QToolButton::clicked, this, [this, set] { set(!m_model->isListView()); });
+        m_list->addMobileSearchTool(m_viewSwitch);
+        fillMobileTools();
+        return m_viewSwitch;
+    }
+    // The small screen's filter button beside its search, with the count
+    // of the filters applied beside its icon.
+    QToolButton* addMobileFilterButton(std::function<void()> open, std::function<int()> count)
+    {
+        m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+        m_filterCount = std::move(count);
+        connect(m_filterButton, &QToolButton::clicked, this, [open] { open(); });
+        m_list->addMobileSearchTool(m_filterButton);
+        fillMobileTools();
+        return m_filterButton;
+    }
+
     // ---- views
 
     RowTableModel<Row>* tableModel() const { return m_tableModel; }
@@ -320,6 +342,7 @@ public:
         }
         fillDirection();
         fillTools();
+        fillMobileTools();
     }
 
 private:
@@ -374,6 +397,24 @@ private:
             t.button->setToolTip(on && !l.tipOn.isEmpty() ? l.tipOn : l.tip);
             if (l.listViewOnly)
                 t.button->setVisible(m_model->isListView());
+        }
+    }
+
+    void fillMobileTools()
+    {
+        if (m_viewSwitch) {
+            const bool listView = m_model->isListView();
+            m_viewSwitch->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+            m_viewSwitch->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+        }
+        if (m_filterButton) {
+            const int active = m_filterCount ? m_filterCount() : 0;
+            m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+            m_filterButton->setText(active > 0 ? QString::number(active) : QString());
+            m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+            m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
+            m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }")
+                                                     : QString());
         }
     }
 
@@ -481,6 +522,9 @@ private:
     QHash<CommonFilterDropdown*, ListAspect*> m_dropdownAspects;
     QToolButton* m_direction = nullptr;
     QToolButton* m_columnsButton = nullptr;
+    QToolButton* m_viewSwitch = nullptr;
+    QToolButton* m_filterButton = nullptr;
+    std::function<int()> m_filterCount;
     QList<Tool> m_tools;
     RowTableModel<Row>* m_tableModel = nullptr;
     DataTableView* m_tableView = nullptr;

@@ -178,8 +178,7 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
              const bool nothing = m_model->rows().isEmpty();
              state.loading = isDesktop() ? m_model->isLoading() || (nothing && m_model->isRefreshing())
                                          : nothing && (m_model->isLoading() || m_model->isRefreshing());
-         },
-         .afterRedraw = [this] { redrawTools(); }},
+         }},
         this);
     if (isDesktop())
         buildDesktop();
@@ -650,12 +649,8 @@ void CustomerListScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
-    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
+    m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
+    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return CLR::activeFilterCount(m_filters); });
     m_list->setMobileLoadingView(ListScreenView::loadingNote(
         {QStringLiteral("Veriler yükleniyor..."), QStringLiteral("Liste hazır olur olmaz güncellenecek.")}));
     auto* layout = new QVBoxLayout(this);
@@ -672,21 +667,6 @@ void CustomerListScreen::buildSmallScreen()
     m_addButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
                                    .arg(AppColors::primary.name()));
     connect(m_addButton, &QToolButton::clicked, this, &CustomerListScreen::addCustomer);
-}
-
-void CustomerListScreen::redrawTools()
-{
-    if (isDesktop())
-        return;
-    const bool listView = m_model->isListView();
-    m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
-    m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-    const int active = CLR::activeFilterCount(m_filters);
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
-    m_filterButton->setText(active > 0 ? QString::number(active) : QString());
-    m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
-    m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }") : QString());
 }
 
 // ------------------------------------------------------------------ dialogs

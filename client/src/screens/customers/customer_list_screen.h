@@ -129,7 +129,6 @@ private:
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
-    void redrawTools();
 
     CustomerScreenDeps m_deps;
     std::unique_ptr<CustomerService> m_service;

@@ -225,7 +225,7 @@ ActiveBuildingsScreen::ActiveBuildingsScreen(BuildingListDeps deps, bool desktop
          .mobilePaged = true,
          .ascendingTip = QStringLiteral("Artan Sira"),
          .descendingTip = QStringLiteral("Azalan Sira"),
-         .afterRedraw = [this] { redrawMobileTools(); }},
+         .afterRedraw = [this] { redrawTools(); }},
         this);
     if (m_desktopLayout)
         buildDesktop();
@@ -851,34 +851,18 @@ void ActiveBuildingsScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
-    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
+    m_viewButton = m_views->addMobileViewSwitch([this](bool listView) { setListView(listView); });
+    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); }, [this] { return activeFilterCount(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
-void ActiveBuildingsScreen::redrawMobileTools()
+void ActiveBuildingsScreen::redrawTools()
 {
-    if (m_desktopLayout) {
-        // The columns tool shows over the table only, as the grouping's does.
-        if (m_columnsButton)
-            m_columnsButton->setVisible(m_model->isListView());
-        return;
-    }
-    const bool listView = m_model->isListView();
-    m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
-    m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-    const int active = activeFilterCount();
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
-    m_filterButton->setText(active > 0 ? QString::number(active) : QString());
-    m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
-    m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }") : QString());
+    // The columns tool shows over the table only, as the grouping's does.
+    if (m_columnsButton)
+        m_columnsButton->setVisible(m_model->isListView());
 }
 
 // ------------------------------------------------------------------ dialogs

@@ -168,7 +168,7 @@ private:
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
-    void redrawMobileTools();
+    void redrawTools();
 
     BuildingListDeps m_deps;
     bool m_desktopLayout;

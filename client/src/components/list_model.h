@@ -505,6 +505,8 @@ struct ListColumn {
     bool inTable = true;
     // Its name in the column choice; empty: the table's title.
     QString chooserTitle;
+    // False: always as the visibility map says, never offered in the column choice.
+    bool inChooser = true;
 };
 
 // A grouping of a list: the group key of a row, the order of the groups and
@@ -603,12 +605,26 @@ public:
         invalidate();
         changed();
     }
-    const QList<Row>& rows() const { return m_rows; }
+    // The rows are a holder's own list (a provider's, changed in place
+    // elsewhere): read again whenever the order is out of date (each change).
+    void setRowSource(std::function<QList<Row>()> source)
+    {
+        m_rowSource = std::move(source);
+        invalidate();
+    }
+    const QList<Row>& rows() const
+    {
+        if (m_rowSource && !m_orderValid)
+            m_rows = m_rowSource();
+        return m_rows;
+    }
 
     // The indexes into source() of the rows that pass, in the order shown.
     const std::vector<int>& order() const
     {
         if (!m_orderValid) {
+            if (m_rowSource)
+                m_rows = m_rowSource();
             m_filtered = computeOrder();
             m_orderValid = true;
         }
@@ -831,7 +847,8 @@ private:
 
     QList<ListColumn<Row>> m_columns;
     QList<ListGrouping<Row>> m_groupings;
-    QList<Row> m_rows;
+    mutable QList<Row> m_rows;
+    std::function<QList<Row>()> m_rowSource;
     const ListValue<QString>* m_search = nullptr;
     QList<std::function<QString(const Row&)>> m_searchFields;
     Matcher m_matcher;

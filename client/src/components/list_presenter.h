@@ -72,7 +72,11 @@ public:
         QString gridName;
         CardGridView::Options grid;
         CardGridView::CardPainter gridPainter;
+        // The card grid grows by pages at its end (else it shows every row).
+        bool gridPaged = true;
         QString groupedName;
+        // A grouping of the shown page only grows by a page at the scroll's end.
+        bool groupsGrowAtEnd = false;
         // The small-screen list (with desktop = false).
         QString mobileName;
         CardGridView::Options mobile{.cardHeight = 118, .columns = 1, .wideColumns = 1};
@@ -104,7 +108,11 @@ public:
                 [this](ListScreenView::Mode mode) { m_model->setListView(mode != ListScreenView::Mode::grid); });
         connect(m_list, &ListScreenView::nearEnd, this, [this] {
             m_model->flushRedraw();
-            const bool paged = m_list->isDesktop() ? m_model->mode() == ListScreenView::Mode::grid : m_options.mobilePaged;
+            const ListScreenView::Mode mode = m_model->mode();
+            const bool paged = m_list->isDesktop()
+                                   ? (mode == ListScreenView::Mode::grid && m_options.gridPaged) ||
+                                         (mode == ListScreenView::Mode::grouped && m_options.groupsGrowAtEnd)
+                                   : m_options.mobilePaged;
             if (paged)
                 m_model->showMore();
         });
@@ -218,15 +226,21 @@ public:
     {
         QList<TableColumn> specs;
         for (const ListColumn<Row>& c : m_model->columns())
-            if (c.inTable) {
+            if (c.inTable && c.inChooser) {
                 TableColumn spec = c.table;
                 if (!c.chooserTitle.isEmpty())
                     spec.title = c.chooserTitle;
                 specs.append(spec);
             }
+        QStringList fixed;
+        for (const ListColumn<Row>& c : m_model->columns())
+            if (!c.inChooser)
+                fixed.append(c.table.key);
         QPointer<ListModel<Row>> model(m_model);
         ColumnChooserDialog* dialog = ListScreenView::openColumnChooser(
-            parent ? parent : m_list, specs, m_model->columnVisibility(), [model](const QVariantMap& shown) {
+            parent ? parent : m_list, specs, m_model->columnVisibility(), [model, fixed](QVariantMap shown) {
+                for (const QString& key : fixed)
+                    shown.remove(key);
                 if (model)
                     model->setColumnVisibility(shown);
             });
@@ -307,7 +321,12 @@ public:
                 }
                 break;
             case ListScreenView::Mode::grid:
-                if (m_gridModel) {
+                if (m_gridModel && !m_options.gridPaged) {
+                    m_gridModel->setRows(all, m_model->order());
+                    m_gridView->viewport()->update();
+                    state.shown = state.total;
+                    state.hasMore = false;
+                } else if (m_gridModel) {
                     m_gridModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
                     m_gridView->viewport()->update();
                     // the grid's own loading tile marks more

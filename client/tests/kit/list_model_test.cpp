@@ -209,6 +209,31 @@ TEST(ListModel, RulesThatGiveTheirOwnListOfPassingRows)
     EXPECT_EQ(asked, before) << "asked once per change";
 }
 
+TEST(ListModel, ARowSourceIsReadAgainAtEachChange)
+{
+    LiftList s;
+    // A holder that changes its list in place and says nothing.
+    QList<Lift> held = lifts();
+    int reads = 0;
+    s.model.setRowSource([&held, &reads] {
+        ++reads;
+        return held;
+    });
+    EXPECT_EQ(idsOf(s.model.filteredRows()), (QStringList{"1", "5", "4", "2"}));
+    held.append({"6", "Ada Apt.", "Konak", 3, true});
+    held[0].active = false;
+    EXPECT_EQ(s.model.filteredCount(), 4) << "no change yet: the rows read last stay";
+    const int before = reads;
+    s.model.rows();
+    s.model.order();
+    EXPECT_EQ(reads, before) << "read once per change";
+    s.model.changed();
+    EXPECT_EQ(idsOf(s.model.filteredRows()), (QStringList{"6", "5", "4", "2"}));
+    EXPECT_EQ(s.model.rows().size(), 6);
+    s.statusValue->set(Status::inactive);
+    EXPECT_EQ(idsOf(s.model.filteredRows()), (QStringList{"3", "1"})) << "a declared change reads it too";
+}
+
 TEST(ListModel, GroupingsAreExclusiveAndOnlyInTheListView)
 {
     LiftList s;

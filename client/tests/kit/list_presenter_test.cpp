@@ -193,6 +193,81 @@ TEST(ListPresenter, GroupingGridAndColumnTools)
     EXPECT_EQ(h.views->gridModel()->itemCount(), 100) << "the grid grows by a page at its end";
 }
 
+TEST(ListPresenter, WhatGrowsAtTheEndOfTheScroll)
+{
+    // The card grid pages by default or shows every row; a grouping of the
+    // shown page grows only where the screen asks for it.
+    const struct {
+        const char* name;
+        bool gridPaged;
+        bool groupsGrowAtEnd;
+        ListScreenView::Mode mode;
+        int before;
+        int after;
+    } cases[] = {
+        {"paged grid", true, false, ListScreenView::Mode::grid, 50, 100},
+        {"whole grid", false, false, ListScreenView::Mode::grid, 130, 130},
+        {"paged groups stay", true, false, ListScreenView::Mode::grouped, 50, 50},
+        {"paged groups grow", true, true, ListScreenView::Mode::grouped, 50, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(1300, 900);
+        ListScreenView::Options o;
+        o.desktop = true;
+        o.title = "Duraklar";
+        auto* list = new ListScreenView(o, &host);
+        (new QVBoxLayout(&host))->addWidget(list);
+        auto* model = new ListModel<Stop>({}, &host);
+        model->grouping({.key = "groupByDistrict"}, {.key = [](const Stop& s) { return s.district; }, .paged = true});
+        model->setColumns({{.table = {"name", "Durak", 2}, .cell = [](const Stop& s) { return TableCell::plain(s.name); }}});
+        auto* views = new ListPresenter<Stop>(model, list,
+                                              {.id = [](const Stop& s) { return s.id; },
+                                               .tableName = "stopTable",
+                                               .gridName = "stopGrid",
+                                               .gridPaged = c.gridPaged,
+                                               .groupedName = "stopGroups",
+                                               .groupsGrowAtEnd = c.groupsGrowAtEnd},
+                                              &host);
+        model->setRows(stops(130));
+        if (c.mode == ListScreenView::Mode::grid)
+            model->setListView(false);
+        else
+            model->setGrouped("groupByDistrict", true);
+        const auto shown = [&] {
+            if (c.mode == ListScreenView::Mode::grid)
+                return views->gridModel()->itemCount();
+            int rows = 0;
+            for (const QList<Stop>& g : views->groupRows())
+                rows += static_cast<int>(g.size());
+            return rows;
+        };
+        EXPECT_EQ(list->state().mode, c.mode);
+        EXPECT_EQ(shown(), c.before);
+        EXPECT_EQ(list->state().shown, c.before);
+        emit list->nearEnd();
+        EXPECT_EQ(shown(), c.after);
+    }
+}
+
+TEST(ListPresenter, AColumnLeftOutOfTheChoiceKeepsItsFlag)
+{
+    StopList h(true);
+    QList<ListColumn<Stop>> columns = h.model->columns();
+    columns[1].inChooser = false;
+    h.model->setColumns(columns);
+    ColumnChooserDialog* chooser = h.views->openColumnChooser();
+    EXPECT_FALSE(chooser->findChild<QWidget*>("district")) << "not offered";
+    // Hidden while the choice is open: its answer, made from the map it
+    // opened with, does not show it again.
+    h.model->setColumnVisible("district", false);
+    chooser->toggle("name");
+    EXPECT_FALSE(h.model->isColumnShown("name"));
+    EXPECT_FALSE(h.model->isColumnShown("district")) << "the choice's answer leaves it as it was";
+    chooser->close();
+}
+
 TEST(ListPresenter, TheResetEmptiesTheSearchFieldAndTheFilters)
 {
     StopList h(true);

@@ -4,8 +4,10 @@
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/data_table.h"
-#include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_export.h"
+#include "components/list_filter_dialog.h"
+#include "components/list_presenter.h"
 #include "components/progress_dialog.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
@@ -23,16 +25,12 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
-#include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,56 +51,9 @@ namespace {
 
 const QColor kTechnicianGrey = QColor::fromRgba(0xFF9E9E9E);
 
-QToolButton* technicianToolButton(const QString& name, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
 bool technicianFresh(const std::optional<QDateTime>& time, const QDateTime& now)
 {
     return time && time->secsTo(now) < TechnicianListScreen::kCacheSeconds;
-}
-
-QList<RowTableModel<Technician>::Column> technicianTableColumns(const TLR::Statistics* s)
-{
-    using C = RowTableModel<Technician>::Column;
-    QList<C> list;
-    for (const TLR::ColumnSpec& column : TLR::columns()) {
-        const QString key = column.key;
-        std::function<TableCell(const Technician&)> cell;
-        if (key == "name")
-            cell = [](const Technician& t) { return TableCell::plain(t.name, QColor(), true); };
-        else if (key == "email")
-            cell = [](const Technician& t) { return TableCell::plain(t.email); };
-        else if (key == "phone")
-            cell = [](const Technician& t) { return TableCell::plain(t.phone); };
-        else if (key == "status")
-            cell = [](const Technician& t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); };
-        else if (key == "maintenance")
-            cell = [s](const Technician& t) {
-                return TableCell::plain(
-                    QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)), QColor(), true);
-            };
-        else if (key == "excluded")
-            cell = [s](const Technician& t) {
-                const int n = s->excluded.value(t.id, 0);
-                return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161),
-                                        n >= 1);
-            };
-        else if (key == "total")
-            cell = [s](const Technician& t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); };
-        else if (key == "buildings")
-            cell = [s](const Technician& t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); };
-        list.append({TableColumn{column.key, column.header, column.weight}, cell});
-    }
-    return list;
 }
 
 // The desktop card: avatar and status, name, e-mail, phone and the four figures.
@@ -179,8 +130,6 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
     , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("technicianListScreen"));
-    for (const QString& key : TLR::columnKeys())
-        m_columnVisibility.insert(key, true);
 
     ListScreenView::Options o;
     o.desktop = isDesktop();
@@ -201,45 +150,54 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
                  {QStringLiteral("Excel"), QStringLiteral("table_view"), [this] { QCoro::connect(exportToExcel(), this, [] {}); }},
                  {QStringLiteral("Teknisyen Ekle"), QStringLiteral("person_add"), [this] { addTechnician(); }, true}};
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Technician>(
+        m_model, m_list,
+        {.id = [](const Technician& t) { return t.id; },
+         .open = [this](Technician t) { openTechnician(t); },
+         .tableName = QStringLiteral("technicianTable"),
+         .gridName = QStringLiteral("technicianGrid"),
+         .grid = {.cardHeight = 218, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Technician* t = m_views->gridModel()->rowAt(row))
+                 paintTechnicianCard(p, card, *t, store().stats);
+         },
+         .groupedName = QStringLiteral("technicianGroups"),
+         .mobileName = QStringLiteral("technicianCards"),
+         .mobile = {.cardHeight = 96, .columns = 1, .wideColumns = 1},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Technician* t = m_views->mobileModel()->rowAt(row))
+                 paintTechnicianTile(p, card, *t, store().stats);
+         },
+         .mobilePaged = true,
+         .adjustState = [this](ListScreenView::State& state) {
+             state.loading = m_deps.technicians && m_deps.technicians->isLoading() && state.total == 0;
+             state.filtered = !m_filters.search.isEmpty();
+         }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
-    connect(m_list, &ListScreenView::resetRequested, this, &TechnicianListScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        // The table pages itself; the card grid and the small-screen list grow here.
-        if ((isDesktop() && m_isListView) || m_displayedCount >= filteredTechnicians().size())
-            return;
-        m_displayedCount += kPage;
-        redraw();
-    });
+    connect(m_model, &ListModelCore::saveRequested, this, &TechnicianListScreen::saveState);
     if (m_deps.technicians)
         connect(m_deps.technicians, &TechnicianProvider::changed, this, [this] {
             if (!hasLeft())
-                redraw();
+                showTechnicians();
         });
 
-    bindViewState();
     if (isDesktop()) {
         const StateReader saved = restoredViewState();
         if (!saved.isEmpty()) {
-            m_restoring = true;
-            if (!m_state.restore(saved))
+            if (!m_model->restore(saved))
                 Logger::error(QStringLiteral("TechnicianListScreen: Error restoring state"), QStringLiteral("wrong type"));
             else
                 Logger::info(QStringLiteral("TechnicianListScreen: State restored from navigation"));
-            m_restoring = false;
-            // Columns the saved map does not name are shown.
-            for (const QString& key : TLR::columnKeys())
-                if (!m_columnVisibility.contains(key))
-                    m_columnVisibility.insert(key, true);
-            m_list->setSearchText(m_filters.search);
         }
     }
-    redraw();
+    m_views->bindSearch(m_search);
+    showTechnicians();
 }
 
 TechnicianListScreen::~TechnicianListScreen() = default;
@@ -248,31 +206,89 @@ QDateTime TechnicianListScreen::now() const { return m_deps.clock ? m_deps.clock
 
 void TechnicianListScreen::onFirstFrame()
 {
-    m_state.applyScroll();
+    m_model->state().applyScroll();
     QCoro::connect(loadTechnicians(false), this, [] {});
 }
 
-// ------------------------------------------------------------- saved state
+// ------------------------------------------------------------- the list
 
-void TechnicianListScreen::bindViewState()
+void TechnicianListScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchQuery"), m_filters.search);
-    m_state.enumeration<TechnicianSort>(QStringLiteral("sortBy"), m_filters.sortBy, TLR::sortNames(), TechnicianSort::nameAsc);
-    m_state.enumeration<TechnicianStatusFilter>(QStringLiteral("statusFilter"), m_filters.status, TLR::statusNames(),
-                                                TechnicianStatusFilter::active);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByStatus"), m_groupByStatus);
-    m_state.flagMap(QStringLiteral("columnVisibility"), m_columnVisibility);
-    m_state.integer(QStringLiteral("displayedTechnicianCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
+    m_model = new ListModel<Technician>({.pageSize = kPage}, this);
+    m_model->setColumns(listColumns());
+    // Every saved key, in the order the restore reads them.
+    m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true, .skipsSame = true}, m_filters.search);
+    m_sort = m_model->enumeration<TechnicianSort>(
+        {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true}, m_filters.sortBy,
+        TLR::sortNames(), TechnicianSort::nameAsc, [](TechnicianSort v) { return TLR::label(v); });
+    m_status = m_model->enumeration<TechnicianStatusFilter>(
+        {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
+         .caption = QStringLiteral("Durum")},
+        m_filters.status, TLR::statusNames(), TechnicianStatusFilter::active,
+        [](TechnicianStatusFilter v) { return TLR::label(v); });
+    m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
+    m_model->grouping({.key = QStringLiteral("groupByStatus"), .saves = true},
+                      {.key = [](const Technician& t) { return t.isActive ? QStringLiteral("0") : QStringLiteral("1"); },
+                       .header = [](const RowGroup<Technician>& g) {
+                           const bool active = g.key == QLatin1String("0");
+                           return GroupedTableView::Header{
+                               QStringLiteral("people"),
+                               active ? QStringLiteral("Aktif Teknisyenler") : QStringLiteral("Pasif Teknisyenler"), QString(),
+                               QStringLiteral("%1 teknisyen").arg(g.rows.size())};
+                       }});
+    m_model->columnVisibility({});
+    m_model->paging({.key = QStringLiteral("displayedTechnicianCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
+    // The provider holds the list and changes it in place: each redraw reads it.
+    m_model->setRowSource([this] { return m_deps.technicians ? m_deps.technicians->technicians() : QList<Technician>{}; });
+    m_model->setFiltered([this](const QList<Technician>& rows) { return TLR::filterAndSort(rows, m_filters); });
 }
 
-QVariantMap TechnicianListScreen::viewState() const { return isDesktop() ? m_state.save() : QVariantMap{}; }
+QList<ListColumn<Technician>> TechnicianListScreen::listColumns() const
+{
+    const TLR::Statistics* s = &store().stats;
+    QList<ListColumn<Technician>> list;
+    for (const TLR::ColumnSpec& column : TLR::columns()) {
+        const QString key = column.key;
+        std::function<TableCell(const Technician&)> cell;
+        if (key == "name")
+            cell = [](const Technician& t) { return TableCell::plain(t.name, QColor(), true); };
+        else if (key == "email")
+            cell = [](const Technician& t) { return TableCell::plain(t.email); };
+        else if (key == "phone")
+            cell = [](const Technician& t) { return TableCell::plain(t.phone); };
+        else if (key == "status")
+            cell = [](const Technician& t) { return TableCell::plain(TLR::statusText(t), TLR::statusColor(t), true); };
+        else if (key == "maintenance")
+            cell = [s](const Technician& t) {
+                return TableCell::plain(
+                    QStringLiteral("%1 / %2").arg(s->completed.value(t.id, 0)).arg(s->due.value(t.id, 0)), QColor(), true);
+            };
+        else if (key == "excluded")
+            cell = [s](const Technician& t) {
+                const int n = s->excluded.value(t.id, 0);
+                return TableCell::plain(QString::number(n), n >= 1 ? AppColors::warning : QColor::fromRgba(0xFF616161),
+                                        n >= 1);
+            };
+        else if (key == "total")
+            cell = [s](const Technician& t) { return TableCell::plain(QString::number(TLR::totalElevators(*s, t.id)), QColor(), true); };
+        else if (key == "buildings")
+            cell = [s](const Technician& t) { return TableCell::plain(QString::number(s->buildings.value(t.id, 0))); };
+        list.append({.table = TableColumn{column.key, column.header, column.weight}, .cell = cell,
+                     .chooserTitle = column.dialogName});
+    }
+    return list;
+}
+
+// The provider's list or the month's figures changed: the views read them again.
+void TechnicianListScreen::showTechnicians() { m_model->changed(); }
+
+QVariantMap TechnicianListScreen::viewState() const { return isDesktop() ? m_model->save() : QVariantMap{}; }
 
 void TechnicianListScreen::saveState()
 {
-    if (!isDesktop() || m_restoring || !routes() || hasLeft())
+    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
         return;
     viewStateChanged();
 }
@@ -295,7 +311,7 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicians(bool forceRefresh)
     }
     Logger::info(QStringLiteral("TechnicianListScreen - Loading fresh technician data from server"));
     m_busy = true;
-    redraw();
+    showTechnicians();
     const bool loaded = co_await provider->loadTechnicians();
     if (!self)
         co_return;
@@ -303,7 +319,7 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicians(bool forceRefresh)
     // A failed load is not remembered as a load.
     if (loaded && !provider->technicians().isEmpty())
         s.technicianLoadTime = now();
-    redraw();
+    showTechnicians();
     if (!forceRefresh && technicianFresh(s.statisticsLoadTime, now()) && s.statisticsLoaded &&
         provider->technicians().size() == s.stats.due.size())
         co_return;
@@ -319,7 +335,7 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicianStatistics(QList<Technicia
     QPointer<TechnicianListScreen> self(this);
     ++s.passes;
     s.stats.loading = true;
-    redraw();
+    showTechnicians();
     Logger::info(QStringLiteral("Loading statistics for %1 technicians using client-side calculation").arg(technicians.size()));
     std::exception_ptr failure;
     try {
@@ -341,7 +357,7 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicianStatistics(QList<Technicia
         s.stats.loading = false;
     }
     if (self && !hasLeft())
-        redraw();
+        showTechnicians();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -390,7 +406,7 @@ QCoro::Task<void> TechnicianListScreen::runStatisticsPass(QList<Technician> tech
                 s.stats.store(t.id, 0, 0, 0, 0);
             }
             if (self && !self->hasLeft())
-                self->redraw();
+                self->showTechnicians();
         }
         s.statisticsLoadTime = now();
         s.statisticsLoaded = true;
@@ -407,64 +423,29 @@ QList<Technician> TechnicianListScreen::filteredTechnicians() const
     return m_deps.technicians ? TLR::filterAndSort(m_deps.technicians->technicians(), m_filters) : QList<Technician>{};
 }
 
-void TechnicianListScreen::setSearch(const QString& text)
-{
-    if (text == m_filters.search)
-        return;
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
+void TechnicianListScreen::setSearch(const QString& text) { m_search->set(text); }
+void TechnicianListScreen::chooseStatus(TechnicianStatusFilter status) { m_status->set(status); }
+void TechnicianListScreen::chooseSort(TechnicianSort sort) { m_sort->set(sort); }
+void TechnicianListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void TechnicianListScreen::resetFilters() { m_model->reset(); }
+void TechnicianListScreen::setListView(bool listView) { m_model->setListView(listView); }
+void TechnicianListScreen::toggleGroupByStatus() { m_model->toggleGrouping(QStringLiteral("groupByStatus")); }
 
-void TechnicianListScreen::chooseStatus(TechnicianStatusFilter status)
-{
-    m_filters.status = status;
-    redraw();
-    saveState();
-}
-
-void TechnicianListScreen::chooseSort(TechnicianSort sort)
-{
-    m_filters.sortBy = sort;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void TechnicianListScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void TechnicianListScreen::resetFilters()
-{
-    m_filters = TLR::Filters{};
-    m_groupByStatus = false;
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-    saveState();
-}
-
-void TechnicianListScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-    saveState();
-}
-
-void TechnicianListScreen::toggleGroupByStatus()
-{
-    m_groupByStatus = !m_groupByStatus;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
+bool TechnicianListScreen::isListView() const { return m_model->isListView(); }
+bool TechnicianListScreen::groupByStatus() const { return m_model->isGrouped(QStringLiteral("groupByStatus")); }
+int TechnicianListScreen::displayedCount() const { return m_model->displayedCount(); }
+const QVariantMap& TechnicianListScreen::columnVisibility() const { return m_model->columnVisibility(); }
+RowTableModel<Technician>* TechnicianListScreen::tableModel() const { return m_views->tableModel(); }
+DataTableView* TechnicianListScreen::tableView() const { return m_views->tableView(); }
+CardGridView* TechnicianListScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Technician>* TechnicianListScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* TechnicianListScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* TechnicianListScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Technician>* TechnicianListScreen::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* TechnicianListScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QToolButton* TechnicianListScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* TechnicianListScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByStatus")); }
+QToolButton* TechnicianListScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void TechnicianListScreen::openTechnician(const Technician& technician)
 {
@@ -499,7 +480,7 @@ void TechnicianListScreen::handleMenuAction(const QString& action)
         s.statisticsLoadTime.reset();
         s.statisticsLoaded = false;
         s.stats.loading = false;
-        redraw();
+        showTechnicians();
         QPointer<TechnicianListScreen> self(this);
         QCoro::connect(
             [](QPointer<TechnicianListScreen> screen) -> QCoro::Task<void> {
@@ -526,66 +507,12 @@ void TechnicianListScreen::buildDesktop()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* status = box(QStringLiteral("status"));
-    connect(status, &QComboBox::activated, this,
-            [this, status](int i) { chooseStatus(static_cast<TechnicianStatusFilter>(status->itemData(i).toInt())); });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this,
-            [this, sort](int i) { chooseSort(static_cast<TechnicianSort>(sort->itemData(i).toInt())); });
-    m_directionButton = technicianToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &TechnicianListScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    sortRow->setCursor(Qt::PointingHandCursor);
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(8);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("toggle_on"), QStringLiteral("Durum"), status},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_groupButton = technicianToolButton(QStringLiteral("groupByStatus"), QStringLiteral("Duruma Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &TechnicianListScreen::toggleGroupByStatus);
-    m_columnsButton = technicianToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), AppColors::primary, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Technician>(technicianTableColumns(&store().stats), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("technicianTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openTechnician(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Technician>([](const Technician& t) { return t.id; }, this);
-    m_gridView = new CardGridView({.cardHeight = 218, .columns = 3, .wideColumns = 4, .wideAbove = 1200}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("technicianGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Technician* t = m_gridModel->rowAt(row))
-            paintTechnicianCard(p, card, *t, store().stats);
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Technician* t = m_gridModel->rowAt(row))
-            openTechnician(*t);
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("technicianGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            openTechnician(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
+    m_list->setFilters({m_views->control(m_status), m_views->sortControl(m_sort, m_ascending)});
+    m_views->groupingTool(QStringLiteral("groupByStatus"),
+                          {.icon = QStringLiteral("people"), .tip = QStringLiteral("Duruma Göre Grupla"),
+                           .color = kTechnicianGrey});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                          .color = AppColors::primary});
 }
 
 void TechnicianListScreen::buildSmallScreen()
@@ -596,269 +523,85 @@ void TechnicianListScreen::buildSmallScreen()
                                           .showBackButton = true,
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
-    m_filterButton = technicianToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_list->addMobileSearchTool(m_filterButton);
-    m_mobileModel = new RowCardModel<Technician>([](const Technician& t) { return t.id; }, this);
-    m_mobileList = new CardGridView({.cardHeight = 96, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("technicianCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Technician* t = m_mobileModel->rowAt(row))
-            paintTechnicianTile(p, card, *t, store().stats);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Technician* t = m_mobileModel->rowAt(row))
-            openTechnician(*t);
-    });
-    m_list->setMobileList(m_mobileList);
+    m_filterButton = m_views->addMobileFilterButton([this] { showFilterDialog(); },
+                                                    [this] { return TLR::activeFilterCount(m_filters); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
-}
-
-void TechnicianListScreen::syncShownCount()
-{
-    if (m_tableModel && m_isListView && !m_groupByStatus)
-        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    if (m_tableModel && state.mode == ListScreenView::Mode::table) {
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    }
-}
-
-void TechnicianListScreen::fillDesktopFilters()
-{
-    QList<std::pair<QVariant, QString>> statuses, sorts;
-    for (const auto& [v, n] : TLR::statusNames())
-        statuses.append({int(v), TLR::label(v)});
-    for (const auto& [v, n] : TLR::sortNames())
-        sorts.append({int(v), TLR::label(v)});
-    setComboChoices(m_boxes[QStringLiteral("status")], statuses, int(m_filters.status));
-    setComboChoices(m_boxes[QStringLiteral("sort")], sorts, int(m_filters.sortBy));
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan Sıra") : QStringLiteral("Azalan Sıra"));
-    m_groupButton->setIcon(AppIcons::icon(QStringLiteral("people"), m_groupByStatus ? AppColors::primary : kTechnicianGrey, 22));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-}
-
-void TechnicianListScreen::redraw()
-{
-    const QList<Technician> filtered = filteredTechnicians();
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
-    state.loading = m_deps.technicians && m_deps.technicians->isLoading() && filtered.isEmpty();
-    state.filtered = !m_filters.search.isEmpty();
-    if (!isDesktop()) {
-        const int shown = std::min(m_displayedCount, total);
-        m_mobileModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-        const int active = TLR::activeFilterCount(m_filters);
-        m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
-        m_filterButton->setText(active > 0 ? QString::number(active) : QString());
-        m_filterButton->setToolButtonStyle(active > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        m_filterButton->setFixedSize(active > 0 ? 56 : 36, 36);
-        m_filterButton->setStyleSheet(active > 0 ? QStringLiteral("QToolButton { color: white; font-weight: bold; }")
-                                                 : QString());
-        m_list->setState(state);
-        return;
-    }
-    const bool grouped = m_isListView && m_groupByStatus;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        const int shown = std::min(m_displayedCount, total);
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-    } else {
-        const QList<RowGroup<Technician>> groups = groupRows<Technician>(
-            filtered, [](const Technician& t) { return t.isActive ? QStringLiteral("0") : QStringLiteral("1"); });
-        m_groupRows.clear();
-        for (const RowGroup<Technician>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Technician>(
-            groups, technicianTableColumns(&store().stats),
-            [](const RowGroup<Technician>& g) {
-                const bool active = g.key == QLatin1String("0");
-                return GroupedTableView::Header{QStringLiteral("people"),
-                                                active ? QStringLiteral("Aktif Teknisyenler") : QStringLiteral("Pasif Teknisyenler"),
-                                                QString(), QStringLiteral("%1 teknisyen").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        state.shown = total;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
-    if (m_gridView)
-        m_gridView->viewport()->update();
 }
 
 // ------------------------------------------------------------------ dialogs
 
 QDialog* TechnicianListScreen::showColumnVisibilityDialog()
 {
-    QList<TableColumn> specs;
-    for (const QString& key : TLR::columnKeys())
-        specs.append({key, TLR::columnDisplayName(key), 1});
+    // The choice is kept for the next visit only when closed with "Kapat".
     QPointer<TechnicianListScreen> self(this);
-    auto* dialog = new ColumnChooserDialog(
-        QStringLiteral("Sütun Görünürlüğü"), specs, m_columnVisibility,
-        [self](const QVariantMap& visibility) {
-            if (!self)
-                return;
-            self->m_columnVisibility = visibility;
-            self->redraw();
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOnCloseButton([self] {
+    return m_views->openColumnChooser(this, [self] {
         if (self)
             self->saveState();
     });
-    dialog->open();
-    return dialog;
 }
 
 AppDialog* TechnicianListScreen::showFilterDialog()
 {
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("technicianFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    QList<std::pair<QVariant, QString>> statuses, sorts;
-    for (const auto& [v, n] : TLR::statusNames())
-        statuses.append({int(v), TLR::label(v)});
-    for (const auto& [v, n] : TLR::sortNames())
-        sorts.append({int(v), TLR::label(v)});
-    auto* status = new QComboBox;
-    status->setObjectName(QStringLiteral("status"));
-    status->setToolTip(QStringLiteral("Durum Seçin"));
-    setComboChoices(status, statuses, int(m_filters.status));
-    auto* sort = new QComboBox;
-    sort->setObjectName(QStringLiteral("sort"));
-    sort->setToolTip(QStringLiteral("Sıralama Seçin"));
-    setComboChoices(sort, sorts, int(m_filters.sortBy));
-    column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Durum")));
-    column->addWidget(status);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    column->addWidget(line);
-    column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(QStringLiteral("Sıralama")));
-    column->addWidget(sort);
     // A value picked applies at once; both buttons only close the dialog.
-    QPointer<TechnicianListScreen> self(this);
-    connect(status, &QComboBox::activated, dialog, [self, status](int i) {
-        if (self) {
-            self->m_filters.status = static_cast<TechnicianStatusFilter>(status->itemData(i).toInt());
-            self->redraw();
-        }
-    });
-    connect(sort, &QComboBox::activated, dialog, [self, sort](int i) {
-        if (self) {
-            self->m_filters.sortBy = static_cast<TechnicianSort>(sort->itemData(i).toInt());
-            self->redraw();
-        }
-    });
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
-    return dialog;
+    return openListFilterDialog(this, {.objectName = QStringLiteral("technicianFilterDialog"),
+                                       .sections = {{m_status, QStringLiteral("Durum"), QStringLiteral("Durum Seçin")},
+                                                    {m_sort, QStringLiteral("Sıralama"), QStringLiteral("Sıralama Seçin")}},
+                                       .hintAsPlaceholder = false,
+                                       .lineAfterLast = false,
+                                       .immediate = true,
+                                       .model = m_model});
 }
 
 // ------------------------------------------------------------------ exports
 
 QCoro::Task<void> TechnicianListScreen::exportList(bool excel)
 {
-    QPointer<TechnicianListScreen> self(this);
     const QList<Technician> technicians = filteredTechnicians();
-    if (technicians.isEmpty()) {
-        SnackBar::show(this, QStringLiteral("Çıktı alınacak teknisyen bulunamadı"), SnackKind::info, 4000);
-        co_return;
-    }
     const int total = static_cast<int>(technicians.size());
-    QPointer<ProgressDialog> progress = ProgressDialog::open(
-        this, {.title = excel ? QStringLiteral("Excel Oluşturuluyor") : QStringLiteral("PDF Oluşturuluyor"),
-               .unit = QStringLiteral("teknisyen işlendi")});
-    m_exportDialog = progress;
-    progress->setTotal(total);
     const QString info = TLR::filterInfo(m_filters);
     const QDateTime stamp = now();
     const TLR::Statistics stats = store().stats;
-    try {
-        QList<QStringList> rows;
-        rows.reserve(total);
-        for (int i = 0; i < total; ++i) {
-            if (!progress || progress->isCancelled())
-                co_return;
-            rows.append(excel ? TLR::excelRow(technicians[i], stats) : TLR::pdfRow(technicians[i], stats));
-            if ((i + 1) % 20 == 0 || i + 1 == total) {
-                progress->setProcessed(i + 1, QStringLiteral("Teknisyen verileri işleniyor..."));
-                co_await ProgressDialog::yield();
-                if (!self)
-                    co_return;
-            }
-        }
-        if (!progress || progress->isCancelled())
-            co_return;
-        progress->finish();
-        if (excel) {
-            const ExportOutcome outcome =
-                co_await ExcelExport::exportList(rows, TLR::excelFileStem(info, stamp.date()), TLR::excelHeaders(), m_deps.exports);
-            if (!self)
-                co_return;
-            if (outcome.failed())
-                throw MessageError(outcome.error);
-            // The file is written into the export folder; nothing is shared.
-            SnackBar::show(this, QStringLiteral("Excel dosyası başarıyla oluşturuldu"), SnackKind::success, 4000);
-            co_return;
-        }
-        const QStringList lines = TLR::pdfInfoLines(total, info, stamp);
-        const QString stem = TLR::pdfFileStem(info, stamp.date());
-        if (total <= PdfExport::kBatchSize) {
-            const ExportOutcome outcome =
-                co_await PdfExport::exportLandscape(rows, stem, lines, TLR::pdfHeaders(), TLR::pdfTitle(info), m_deps.exports);
-            if (!self)
-                co_return;
-            if (outcome.failed())
-                throw MessageError(outcome.error);
-            SnackBar::show(this, QStringLiteral("PDF dosyası başarıyla kaydedildi"), SnackKind::success, 4000);
-        } else {
+    const bool batch = total > PdfExport::kBatchSize;
+    // Built first: a braced job inside the co_await is miscompiled by GCC 12.
+    ListExportJob job{
+        .count = total,
+        .emptyText = QStringLiteral("Çıktı alınacak teknisyen bulunamadı"),
+        .progress = {.title = excel ? QStringLiteral("Excel Oluşturuluyor") : QStringLiteral("PDF Oluşturuluyor"),
+                     .unit = QStringLiteral("teknisyen işlendi")},
+        .processing = QStringLiteral("Teknisyen verileri işleniyor..."),
+        .chunk = 20,
+        .row = [technicians, stats, excel](int i) {
+            return excel ? TLR::excelRow(technicians[i], stats) : TLR::pdfRow(technicians[i], stats);
+        },
+        .write = [this, excel, batch, info, stamp, total](QList<QStringList> rows) {
+            if (excel)
+                return ExcelExport::exportList(rows, TLR::excelFileStem(info, stamp.date()), TLR::excelHeaders(), m_deps.exports);
+            const QStringList lines = TLR::pdfInfoLines(total, info, stamp);
+            const QString stem = TLR::pdfFileStem(info, stamp.date());
+            if (!batch)
+                return PdfExport::exportLandscape(rows, stem, lines, TLR::pdfHeaders(), TLR::pdfTitle(info), m_deps.exports);
             Logger::info(QStringLiteral("Using batch export for %1 rows").arg(total));
-            const ExportOutcome outcome = co_await PdfExport::exportLandscapeBatch(rows, stem, lines, TLR::pdfHeaders(),
-                                                                                  TLR::pdfTitle(info), m_deps.exports);
-            if (!self)
-                co_return;
-            if (outcome.failed())
-                throw MessageError(outcome.error);
-            SnackBar::show(this, QStringLiteral("PDF dosyaları başarıyla kaydedildi (%1 adet)").arg(outcome.paths.size()),
-                           SnackKind::success, 4000);
-        }
-    } catch (...) {
-        const QString error = Logger::errorText(std::current_exception());
-        if (progress)
-            progress->finish();
-        Logger::error(excel ? QStringLiteral("Excel export hatası") : QStringLiteral("PDF export hatası"), error);
-        if (self)
+            return PdfExport::exportLandscapeBatch(rows, stem, lines, TLR::pdfHeaders(), TLR::pdfTitle(info), m_deps.exports);
+        },
+        .done = [this, excel, batch](const ExportOutcome& outcome) {
+            // The file is written into the export folder; nothing is shared.
+            if (excel)
+                SnackBar::show(this, QStringLiteral("Excel dosyası başarıyla oluşturuldu"), SnackKind::success, 4000);
+            else if (!batch)
+                SnackBar::show(this, QStringLiteral("PDF dosyası başarıyla kaydedildi"), SnackKind::success, 4000);
+            else
+                SnackBar::show(this, QStringLiteral("PDF dosyaları başarıyla kaydedildi (%1 adet)").arg(outcome.paths.size()),
+                               SnackKind::success, 4000);
+        },
+        .failed = [this, excel](const QString& error) {
+            Logger::error(excel ? QStringLiteral("Excel export hatası") : QStringLiteral("PDF export hatası"), error);
             SnackBar::show(this, (excel ? QStringLiteral("Hata: ") : QStringLiteral("PDF export hatası: ")) + error,
                            SnackKind::error, 4000);
-    }
+        },
+        .dialog = &m_exportDialog};
+    co_await runListExport(this, std::move(job));
 }
 
 QCoro::Task<void> TechnicianListScreen::exportToExcel() { co_await exportList(true); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
 #include "layouts/view_state_binding.h"
@@ -9,7 +10,6 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -23,6 +23,8 @@ class ProgressDialog;
 class QComboBox;
 class QDialog;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -49,10 +51,10 @@ public:
 
     QList<Technician> filteredTechnicians() const;
     const TechnicianListRules::Filters& filters() const { return m_filters; }
-    bool isListView() const { return m_isListView; }
-    bool groupByStatus() const { return m_groupByStatus; }
-    int displayedCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isListView() const;
+    bool groupByStatus() const;
+    int displayedCount() const;
+    const QVariantMap& columnVisibility() const;
     bool isStatisticsLoading() const;
     bool isBusy() const { return m_busy; }
 
@@ -77,17 +79,17 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    RowTableModel<Technician>* tableModel() const { return m_tableModel; }
-    DataTableView* tableView() const { return m_tableView; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Technician>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Technician>* mobileModel() const { return m_mobileModel; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
-    QToolButton* directionButton() const { return m_directionButton; }
-    QToolButton* groupButton() const { return m_groupButton; }
-    QToolButton* columnsButton() const { return m_columnsButton; }
+    RowTableModel<Technician>* tableModel() const;
+    DataTableView* tableView() const;
+    CardGridView* gridView() const;
+    RowCardModel<Technician>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Technician>* mobileModel() const;
+    QComboBox* filterBox(const QString& name) const;
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
+    QToolButton* columnsButton() const;
     QToolButton* filterButton() const { return m_filterButton; }
 
     QVariantMap viewState() const override;
@@ -100,39 +102,27 @@ private:
     static Store& store();
 
     QDateTime now() const;
-    void bindViewState();
+    void declareList();
+    QList<ListColumn<Technician>> listColumns() const;
     QCoro::Task<void> runStatisticsPass(QList<Technician> technicians);
     QCoro::Task<void> exportList(bool excel);
     void saveState();
-    void redraw();
+    void showTechnicians();
     void buildDesktop();
     void buildSmallScreen();
-    void fillDesktopFilters();
-    void syncShownCount();
 
     TechnicianScreenDeps m_deps;
     TechnicianListRules::Filters m_filters;
-    bool m_isListView = true;
-    bool m_groupByStatus = false;
-    int m_displayedCount = kPage;
-    QVariantMap m_columnVisibility;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
     bool m_busy = false;
     QPointer<ProgressDialog> m_exportDialog;
 
+    // The list: its declared values and its views (the rows are the provider's).
+    ListModel<Technician>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<TechnicianStatusFilter>* m_status = nullptr;
+    ListValue<TechnicianSort>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Technician>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Technician>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Technician>> m_groupRows;
-    QHash<QString, QComboBox*> m_boxes;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_groupButton = nullptr;
-    QToolButton* m_columnsButton = nullptr;
+    ListPresenter<Technician>* m_views = nullptr;
     QToolButton* m_filterButton = nullptr;
-    RowCardModel<Technician>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_presenter.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -73,40 +74,6 @@ QString issueStatusIcon(IssueStatus status)
     return QStringLiteral("report_problem");
 }
 
-QList<RowTableModel<Issue>::Column> issueTableColumns(const std::function<bool(const Issue&)>& deletable)
-{
-    using C = RowTableModel<Issue>::Column;
-    QList<C> list{
-        {{"building", IR::columnDisplayName("building"), 2}, [](const Issue& i) { return TableCell::plain(i.buildingName); }},
-        {{"issue", IR::columnDisplayName("issue"), 2}, [](const Issue& i) { return TableCell::plain(i.title); }},
-        {{"date", IR::columnDisplayName("date"), 2},
-         [](const Issue& i) { return TableCell::plain(IR::timeText(i.reportTime), QColor(), true); }},
-        {{"status", IR::columnDisplayName("status"), 1},
-         [](const Issue& i) { return TableCell::plain(IR::statusText(i.status), IR::statusColor(i.status), true); }},
-        {{"technician", IR::columnDisplayName("technician"), 2},
-         [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
-        {{"duration", IR::columnDisplayName("duration"), 1}, [](const Issue& i) { return TableCell::plain(IR::shortDuration(i)); }},
-        {{"urgency", IR::columnDisplayName("urgency"), 1},
-         [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kIssueRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kIssueGrey, true);
-         }},
-        {{"category", IR::columnDisplayName("category"), 1},
-         [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
-    };
-    TableColumn actions{"actions", IR::columnDisplayName("actions"), 0, 80};
-    actions.ownClick = true;
-    actions.alignment = Qt::AlignCenter;
-    list.append({actions, [deletable](const Issue& i) {
-                     return deletable(i) ? TableCell::withIcon(QStringLiteral("delete_outline"), QString(), kIssueRed)
-                                         : TableCell();
-                 }});
-    return list;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -115,8 +82,6 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
     : Screen(context, parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("activeIssuesScreen"));
-    for (const QString& key : IR::columnKeys())
-        m_columnVisibility.insert(key, true);
 
     ListScreenView::Options o;
     o.desktop = isDesktop();
@@ -131,19 +96,37 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
                QStringLiteral("Arama kriterlerinize uygun arıza bulunamadı.")};
     o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Issue>(
+        m_model, m_list,
+        {.id = [](const Issue& i) { return i.id.value_or(QString()); },
+         .open = [this](Issue i) { openIssue(i); },
+         .cellClicked = [this](Issue i, const QString& key) {
+             if (key == QLatin1String("actions") && mayDelete(i))
+                 showDeleteConfirmationDialog(i);
+         },
+         .tableName = QStringLiteral("issueTable"),
+         .gridName = QStringLiteral("issueGrid"),
+         .grid = {.cardHeight = 220, .columns = 2, .wideColumns = 3, .wideAbove = 1200},
+         .groupedName = QStringLiteral("issueGroups"),
+         .mobileName = QStringLiteral("issueCards"),
+         .mobile = {.cardHeight = 136, .columns = 1, .wideColumns = 1},
+         .ascendingTip = QStringLiteral("Artan"),
+         .descendingTip = QStringLiteral("Azalan"),
+         .adjustState = [this](ListScreenView::State& state) {
+             // The desktop shows its own loading page; the card grid's loading tile marks more.
+             state.loading = !isDesktop() && m_model->isLoading();
+             if (state.mode == ListScreenView::Mode::grid)
+                 state.hasMore = false;
+         },
+         .afterRedraw = [this] { showBody(); }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
-    connect(m_list, &ListScreenView::resetRequested, this, &ActiveIssuesScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        // The table pages itself; the card grid grows here.
-        if (isDesktop() && !m_isListView)
-            showMore();
-    });
+    connect(m_model, &ListModelCore::saveRequested, this, &ActiveIssuesScreen::saveState);
 
     try {
         m_service = m_deps.issues;
@@ -152,26 +135,23 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
                 throw std::runtime_error("Arıza servisi yok");
             m_service = std::make_shared<IssueService>(*m_deps.backend);
         }
-        bindViewState();
         if (isDesktop()) {
-            m_restoring = true;
             const StateReader saved = restoredViewState();
             if (!saved.isEmpty()) {
-                if (!m_state.restore(saved))
+                if (!m_model->restore(saved))
                     Logger::error(QStringLiteral("ActiveIssuesScreen: Error restoring state"),
                                   QStringLiteral("wrong type"));
                 Logger::info(QStringLiteral("ActiveIssuesScreen: State restored from navigation"));
             }
-            m_list->setSearchText(m_filters.search);
-            m_restoring = false;
         }
         setupStream();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error in initState: ") + Logger::errorText(e));
-        m_error = QStringLiteral("Başlatma hatası: ") + Logger::errorText(e);
-        m_isLoading = false;
+        m_model->setError(QStringLiteral("Başlatma hatası: ") + Logger::errorText(e));
+        m_model->setLoading(false);
     }
-    redraw();
+    m_views->bindSearch(m_search);
+    m_model->changed();
 }
 
 ActiveIssuesScreen::~ActiveIssuesScreen()
@@ -186,7 +166,7 @@ ActiveIssuesScreen::~ActiveIssuesScreen()
 
 void ActiveIssuesScreen::onFirstFrame()
 {
-    m_state.applyScroll();
+    m_model->state().applyScroll();
 }
 
 void ActiveIssuesScreen::onLeave() {}
@@ -199,9 +179,9 @@ void ActiveIssuesScreen::setupStream()
         if (m_subscribed && m_service)
             m_service->issueStream()->cancel(m_subscription);
         m_subscribed = false;
-        m_isLoading = true;
-        m_error.reset();
-        redraw();
+        m_model->setLoading(true);
+        m_model->setError(std::nullopt);
+        m_model->changed();
         QCoro::connect(immediateDataFetch(), this, [] {});
         QPointer<ActiveIssuesScreen> self(this);
         m_listenSeq = m_fetchSeq;
@@ -216,32 +196,31 @@ void ActiveIssuesScreen::setupStream()
                 const bool first = std::exchange(self->m_firstStreamPending, false);
                 if (first && self->m_appliedSeq > self->m_listenSeq)
                     return; // read before a newer list that is already shown
-                self->m_issuesLoaded = issues;
-                self->redraw();
-                self->scheduleNames(self->m_issuesLoaded);
+                self->m_model->setRows(issues);
+                self->scheduleNames(issues);
             },
             [](const QString& error) { Logger::error(QStringLiteral("ActiveIssuesScreen - Stream error: ") + error); });
         m_subscribed = true;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error setting up stream: ") + Logger::errorText(e));
-        m_error = QStringLiteral("Stream kurulum hatası: ") + Logger::errorText(e);
-        m_isLoading = false;
-        redraw();
+        m_model->setError(QStringLiteral("Stream kurulum hatası: ") + Logger::errorText(e));
+        m_model->setLoading(false);
+        m_model->changed();
     }
 }
 
 void ActiveIssuesScreen::forceRefresh()
 {
-    m_isLoading = true;
-    m_error.reset();
-    redraw();
+    m_model->setLoading(true);
+    m_model->setError(std::nullopt);
+    m_model->changed();
     QCoro::connect(immediateDataFetch(), this, [] {});
 }
 
 void ActiveIssuesScreen::retry()
 {
-    m_error.reset();
-    m_isLoading = true;
+    m_model->setError(std::nullopt);
+    m_model->setLoading(true);
     setupStream();
 }
 
@@ -257,17 +236,16 @@ QCoro::Task<void> ActiveIssuesScreen::immediateDataFetch()
         if (seq < m_appliedSeq)
             co_return; // a newer read is shown already
         m_appliedSeq = seq;
-        m_issuesLoaded = issues;
-        m_isLoading = false;
-        redraw();
+        m_model->setRows(issues);
+        m_model->setLoading(false);
         scheduleNames(issues);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error in immediate fetch: ") + Logger::errorText(e));
         if (!self || self->hasLeft())
             co_return;
-        m_error = QStringLiteral("Veri yüklenirken hata: ") + Logger::errorText(e);
-        m_isLoading = false;
-        redraw();
+        m_model->setError(QStringLiteral("Veri yüklenirken hata: ") + Logger::errorText(e));
+        m_model->setLoading(false);
+        m_model->changed();
     }
 }
 
@@ -294,7 +272,7 @@ QCoro::Task<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
     QPointer<ActiveIssuesScreen> self(this);
     IElevatorService* elevators = m_deps.elevators;
     m_fetchingNames = true;
-    redraw();
+    m_model->changed();
     QList<Issue> updates;
     QHash<QString, QString> found;
     for (const QString& id : std::as_const(ids)) {
@@ -316,73 +294,102 @@ QCoro::Task<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
         co_return;
     for (auto it = found.constBegin(); it != found.constEnd(); ++it)
         m_nameCache.insert(it.key(), it.value());
+    m_fetchingNames = false;
     if (!updates.isEmpty() && !hasLeft()) {
+        QList<Issue> rows = m_model->rows();
         for (const Issue& update : std::as_const(updates)) {
-            const auto at = std::find_if(m_issuesLoaded.begin(), m_issuesLoaded.end(),
-                                         [&update](const Issue& i) { return i.id == update.id; });
-            if (at != m_issuesLoaded.end())
+            const auto at = std::find_if(rows.begin(), rows.end(), [&update](const Issue& i) { return i.id == update.id; });
+            if (at != rows.end())
                 *at = update;
         }
+        m_model->setRows(std::move(rows));
+    } else if (!hasLeft()) {
+        m_model->changed();
     }
-    m_fetchingNames = false;
-    if (!hasLeft())
-        redraw();
 }
 
 // -------------------------------------------------------------- saved state
 
-void ActiveIssuesScreen::bindViewState()
+void ActiveIssuesScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchText"), m_filters.search);
-    m_state.flag(QStringLiteral("showUrgentOnly"), m_filters.urgentOnly);
-    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
-        m_state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
-                     [&field](const QVariant& v) {
-                         if (v.metaType().id() != QMetaType::QString)
-                             return false;
-                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                         if (!parsed.isValid())
-                             return false;
-                         field = parsed;
-                         return true;
-                     }});
+    m_model = new ListModel<Issue>({.pageSize = kPage}, this);
+    m_model->setColumns(listColumns());
+    // Every saved key, in the order the restore reads them. Only the search
+    // asks for a save at once; the rest is written on leaving.
+    const IssueListValues values = declareIssueListValues(m_model, m_filters, false);
+    m_search = values.search;
+    m_urgent = values.urgent;
+    m_technician = values.technician;
+    m_category = values.category;
+    m_sort = values.sort;
+    m_ascending = values.ascending;
+    // The status is not kept between visits.
+    m_status = m_model->enumeration<IssueStatus>(
+        {.name = QStringLiteral("status"), .icon = QStringLiteral("warning"), .caption = QStringLiteral("Durum"), .saves = false,
+         .choices = [] {
+             QList<ListChoice> items;
+             for (IssueStatus s : {IssueStatus::faulty, IssueStatus::inProgress, IssueStatus::paused})
+                 items.append({int(s), IR::statusText(s), {}});
+             return items;
+         }},
+        m_filters.status, {}, IssueStatus::faulty);
+    m_model->listView({.key = QStringLiteral("isListView")});
+    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
+                      {.key = [](const Issue& i) { return i.buildingName; },
+                       .header = [](const RowGroup<Issue>& g) {
+                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
+                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
+                       },
+                       .paged = true});
+    // Only the screen's own columns are taken; the others keep their flag.
+    m_model->columnVisibility({.restore = ColumnRestore::mergeKnown});
+    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    // The reset saves the state: emptying the field is a change of the search.
+    m_model->setFiltered([this](const QList<Issue>& rows) { return IR::filtered(rows, m_filters); });
+}
+
+QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
+{
+    QList<ListColumn<Issue>> list{
+        {.table = {"building", IR::columnDisplayName("building"), 2}, .cell = [](const Issue& i) { return TableCell::plain(i.buildingName); }},
+        {.table = {"issue", IR::columnDisplayName("issue"), 2}, .cell = [](const Issue& i) { return TableCell::plain(i.title); }},
+        {.table = {"date", IR::columnDisplayName("date"), 2},
+         .cell = [](const Issue& i) { return TableCell::plain(IR::timeText(i.reportTime), QColor(), true); }},
+        {.table = {"status", IR::columnDisplayName("status"), 1},
+         .cell = [](const Issue& i) { return TableCell::plain(IR::statusText(i.status), IR::statusColor(i.status), true); }},
+        {.table = {"technician", IR::columnDisplayName("technician"), 2},
+         .cell = [](const Issue& i) {
+             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
+                                                                                      : QStringLiteral("Bilinmeyen"));
+         }},
+        {.table = {"duration", IR::columnDisplayName("duration"), 1}, .cell = [](const Issue& i) { return TableCell::plain(IR::shortDuration(i)); }},
+        {.table = {"urgency", IR::columnDisplayName("urgency"), 1},
+         .cell = [](const Issue& i) {
+             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kIssueRed, true)
+                               : TableCell::plain(QStringLiteral("Normal"), kIssueGrey, true);
+         }},
+        {.table = {"category", IR::columnDisplayName("category"), 1},
+         .cell = [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
     };
-    date(QStringLiteral("startDate"), m_filters.startDate);
-    date(QStringLiteral("endDate"), m_filters.endDate);
-    m_state.optionalText(QStringLiteral("selectedElevator"), m_filters.elevatorId);
-    m_state.optionalText(QStringLiteral("selectedTechnician"), m_filters.technicianId);
-    m_state.optionalText(QStringLiteral("categoryFilter"), m_filters.category);
-    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByBuilding"), m_groupByBuilding);
-    m_state.add({QStringLiteral("columnVisibility"), [this] { return QVariant(m_columnVisibility); },
-                 [this](const QVariant& v) {
-                     if (v.metaType().id() != QMetaType::QVariantMap)
-                         return false;
-                     const QVariantMap saved = v.toMap();
-                     // Only the screen's own columns are taken; the others keep their flag.
-                     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
-                         if (!m_columnVisibility.contains(it.key()))
-                             continue;
-                         if (it.value().metaType().id() != QMetaType::Bool)
-                             return false;
-                         m_columnVisibility.insert(it.key(), it.value().toBool());
-                     }
-                     return true;
+    TableColumn actions{"actions", IR::columnDisplayName("actions"), 0, 80};
+    actions.ownClick = true;
+    actions.alignment = Qt::AlignCenter;
+    list.append({.table = actions, .cell = [this](const Issue& i) {
+                     return mayDelete(i) ? TableCell::withIcon(QStringLiteral("delete_outline"), QString(), kIssueRed)
+                                         : TableCell();
                  }});
-    m_state.integer(QStringLiteral("displayedIssueCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    return list;
 }
 
 QVariantMap ActiveIssuesScreen::viewState() const
 {
-    return isDesktop() ? m_state.save() : QVariantMap{};
+    return isDesktop() ? m_model->save() : QVariantMap{};
 }
 
 void ActiveIssuesScreen::saveState()
 {
-    if (!isDesktop() || m_restoring || !routes() || hasLeft())
+    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
         return;
     try {
         viewStateChanged();
@@ -393,103 +400,46 @@ void ActiveIssuesScreen::saveState()
 
 // ---------------------------------------------------------------- controls
 
-QList<Issue> ActiveIssuesScreen::filteredIssues() const
-{
-    return IR::filtered(m_issuesLoaded, m_filters);
-}
+QList<Issue> ActiveIssuesScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void ActiveIssuesScreen::setSearch(const QString& text)
-{
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void ActiveIssuesScreen::chooseStatus(IssueStatus status)
-{
-    m_filters.status = status;
-    redraw();
-}
-
-void ActiveIssuesScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    redraw();
-}
-
-void ActiveIssuesScreen::chooseUrgentOnly(bool urgentOnly)
-{
-    m_filters.urgentOnly = urgentOnly;
-    redraw();
-}
-
-void ActiveIssuesScreen::chooseCategory(const std::optional<QString>& category)
-{
-    m_filters.category = category;
-    redraw();
-}
-
-void ActiveIssuesScreen::chooseSort(const QString& sortBy)
-{
-    m_filters.sortBy = sortBy;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void ActiveIssuesScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    redraw();
-}
+void ActiveIssuesScreen::setSearch(const QString& text) { m_search->set(text); }
+void ActiveIssuesScreen::chooseStatus(IssueStatus status) { m_status->set(status); }
+void ActiveIssuesScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void ActiveIssuesScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
+void ActiveIssuesScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
+void ActiveIssuesScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void ActiveIssuesScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void ActiveIssuesScreen::resetFilters() { m_model->reset(); }
+void ActiveIssuesScreen::setListView(bool listView) { m_model->setListView(listView); }
+void ActiveIssuesScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
+void ActiveIssuesScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
+void ActiveIssuesScreen::showMore() { m_model->showMore(); }
 
 void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     m_filters.startDate = start;
     m_filters.endDate = end;
-    redraw();
+    m_model->changed();
 }
 
-void ActiveIssuesScreen::resetFilters()
-{
-    m_filters = IR::Filters{};
-    m_groupByBuilding = false;
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-    // Emptying the field saves the state, as every change of the search does.
-    saveState();
-}
-
-void ActiveIssuesScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-}
-
-void ActiveIssuesScreen::toggleGroupByBuilding()
-{
-    m_groupByBuilding = !m_groupByBuilding;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void ActiveIssuesScreen::setColumnVisible(const QString& key, bool visible)
-{
-    if (!m_columnVisibility.contains(key))
-        return;
-    m_columnVisibility.insert(key, visible);
-    redraw();
-}
-
-void ActiveIssuesScreen::showMore()
-{
-    if (m_displayedCount >= filteredIssues().size())
-        return;
-    m_displayedCount += kPage;
-    redraw();
-}
+const QList<Issue>& ActiveIssuesScreen::loadedIssues() const { return m_model->rows(); }
+bool ActiveIssuesScreen::isLoading() const { return m_model->isLoading(); }
+const std::optional<QString>& ActiveIssuesScreen::errorMessage() const { return m_model->error(); }
+bool ActiveIssuesScreen::isListView() const { return m_model->isListView(); }
+bool ActiveIssuesScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
+int ActiveIssuesScreen::displayedIssueCount() const { return m_model->displayedCount(); }
+const QVariantMap& ActiveIssuesScreen::columnVisibility() const { return m_model->columnVisibility(); }
+DataTableView* ActiveIssuesScreen::tableView() const { return m_views->tableView(); }
+RowTableModel<Issue>* ActiveIssuesScreen::tableModel() const { return m_views->tableModel(); }
+CardGridView* ActiveIssuesScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Issue>* ActiveIssuesScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* ActiveIssuesScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* ActiveIssuesScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Issue>* ActiveIssuesScreen::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* ActiveIssuesScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QToolButton* ActiveIssuesScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* ActiveIssuesScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
+QToolButton* ActiveIssuesScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void ActiveIssuesScreen::openIssue(const Issue& issue)
 {
@@ -513,7 +463,7 @@ void ActiveIssuesScreen::handleMenuAction(const QString& value)
 {
     if (value != QLatin1String("refresh"))
         return;
-    if (m_error)
+    if (m_model->error())
         retry();
     else
         forceRefresh();
@@ -608,8 +558,7 @@ QCoro::Task<void> ActiveIssuesScreen::deleteIssue(Issue issue)
     QPointer<ActiveIssuesScreen> self(this);
     std::shared_ptr<IssueService> service = m_service;
     const QString userId = m_deps.auth && m_deps.auth->currentUser() ? m_deps.auth->currentUser()->id : QString();
-    m_isLoading = true;
-    redraw();
+    m_model->setLoading(true);
     const QString id = issue.id.value_or(QString());
     m_deleting = true;
     try {
@@ -621,9 +570,9 @@ QCoro::Task<void> ActiveIssuesScreen::deleteIssue(Issue issue)
         // screen's list may hold more (a later read) or the facade none (its
         // first read failed): the issue leaves the screen's list either way,
         // the rest and the looked-up building names stay.
-        m_issuesLoaded.erase(std::remove_if(m_issuesLoaded.begin(), m_issuesLoaded.end(),
-                                            [&id](const Issue& i) { return i.id == id; }),
-                             m_issuesLoaded.end());
+        QList<Issue> rows = m_model->rows();
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&id](const Issue& i) { return i.id == id; }), rows.end());
+        m_model->setRows(std::move(rows));
         SnackBar::success(this, QStringLiteral("\"") + issue.title + QStringLiteral("\" arızası başarıyla silindi."), 3000);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error deleting issue: ") + Logger::errorText(e));
@@ -632,8 +581,8 @@ QCoro::Task<void> ActiveIssuesScreen::deleteIssue(Issue issue)
         m_deleting = false;
         SnackBar::error(this, QStringLiteral("Arıza silinirken hata oluştu: ") + Logger::errorText(e), 5000);
     }
-    m_isLoading = false;
-    redraw();
+    m_model->setLoading(false);
+    m_model->changed();
 }
 
 // -------------------------------------------------------------------- views
@@ -691,82 +640,29 @@ void ActiveIssuesScreen::buildDesktop()
     m_bodyStack->addWidget(m_errorView);
     m_bodyStack->addWidget(m_list);
 
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* status = box(QStringLiteral("status"));
-    connect(status, &QComboBox::activated, this, [this, status](int i) {
-        const QVariant v = status->itemData(i);
-        if (v.isValid())
-            chooseStatus(static_cast<IssueStatus>(v.toInt()));
-    });
     m_dateButton = new FilterBoxButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
-    QComboBox* technician = box(QStringLiteral("technician"));
-    connect(technician, &QComboBox::activated, this, [this, technician](int i) {
-        const QVariant v = technician->itemData(i);
-        chooseTechnician(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* urgency = box(QStringLiteral("urgency"));
-    connect(urgency, &QComboBox::activated, this,
-            [this, urgency](int i) { chooseUrgentOnly(urgency->itemData(i).toString() == QLatin1String("urgent")); });
-    QComboBox* category = box(QStringLiteral("category"));
-    connect(category, &QComboBox::activated, this, [this, category](int i) {
-        const QVariant v = category->itemData(i);
-        chooseCategory(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this, [this, sort](int i) {
-        const QVariant v = sort->itemData(i);
-        if (v.isValid())
-            chooseSort(v.toString());
-    });
-    m_directionButton = issueToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &ActiveIssuesScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(6);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    for (QWidget* w : std::initializer_list<QWidget*>{status, m_dateButton, technician, urgency, category, sort})
+    const ListFilterControl status = m_views->control(m_status);
+    const ListFilterControl technician = m_views->control(m_technician);
+    const ListFilterControl urgency = m_views->control(m_urgent);
+    const ListFilterControl category = m_views->control(m_category);
+    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
+    for (QWidget* w : std::initializer_list<QWidget*>{status.control, m_dateButton, technician.control, urgency.control,
+                                                      category.control, m_views->box(m_sort)})
         w->setCursor(Qt::PointingHandCursor);
-    m_list->setFilters({{QStringLiteral("warning"), QStringLiteral("Durum"), status},
-                        {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician},
-                        {QStringLiteral("priority_high"), QStringLiteral("Aciliyet"), urgency},
-                        {QStringLiteral("category"), QStringLiteral("Kategori"), category},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
+    m_list->setFilters({status, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
+                        technician, urgency, category, sort});
+    m_views->groupingTool(QStringLiteral("groupByBuilding"),
+                          {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
+                           .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
+                           .color = AppColors::primary});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                          .color = AppColors::primary});
 
-    m_groupButton = issueToolButton(QStringLiteral("groupByBuilding"), QStringLiteral("Yapıya Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &ActiveIssuesScreen::toggleGroupByBuilding);
-    m_columnsButton = issueToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), AppColors::primary, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Issue>(issueTableColumns([this](const Issue& i) { return mayDelete(i); }), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("issueTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openIssue(m_tableModel->row(row)); });
-    connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString& key) {
-        if (key == QLatin1String("actions") && mayDelete(m_tableModel->row(row)))
-            showDeleteConfirmationDialog(m_tableModel->row(row));
-    });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_gridView = new CardGridView({.cardHeight = 220, .columns = 2, .wideColumns = 3, .wideAbove = 1200}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("issueGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        const Issue* issue = m_gridModel->rowAt(row);
+    CardGridView* grid = m_views->gridView();
+    grid->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        const Issue* issue = m_views->gridModel()->rowAt(row);
         if (!issue)
             return;
         const Issue& i = *issue;
@@ -801,27 +697,14 @@ void ActiveIssuesScreen::buildDesktop()
         if (i.resolution && !i.resolution->isEmpty() && y < inner.bottom() - 20)
             line(QStringLiteral("check_circle"), QStringLiteral("Çözüm: ") + *i.resolution);
     });
-    m_gridView->setClickTaker([this](int row, const QPoint& at) {
-        const Issue* issue = m_gridModel->rowAt(row);
-        const QRect card(QPoint(0, 0), m_gridView->cardRect(row).size());
+    grid->setClickTaker([this, grid](int row, const QPoint& at) {
+        const Issue* issue = m_views->gridModel()->rowAt(row);
+        const QRect card(QPoint(0, 0), grid->cardRect(row).size());
         if (!issue || !mayDelete(*issue) || !cardDeleteRect(card).contains(at))
             return false;
         showDeleteConfirmationDialog(*issue);
         return true;
     });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_gridModel->rowAt(row))
-            openIssue(*issue);
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("issueGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            openIssue(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
 }
 
 void ActiveIssuesScreen::buildSmallScreen()
@@ -838,7 +721,7 @@ void ActiveIssuesScreen::buildSmallScreen()
     m_filterBadge = tools.filterBadge;
     m_dateChip = tools.dateChip;
     m_dateChipText = tools.dateChipText;
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
     m_list->addMobileSearchTool(m_viewButton);
@@ -870,16 +753,14 @@ void ActiveIssuesScreen::buildSmallScreen()
     emptyColumn->addStretch(1);
     m_list->setMobileEmptyView(empty);
 
-    m_mobileModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_mobileList = new CardGridView({.cardHeight = 136, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("issueCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        const Issue* issue = m_mobileModel->rowAt(row);
+    CardGridView* cards = m_views->mobileList();
+    cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
+        const Issue* issue = m_views->mobileModel()->rowAt(row);
         if (!issue)
             return;
         const Issue& i = *issue;
         const QRect inner = card.adjusted(14, 12, -14, -12);
-        if (m_isListView) {
+        if (m_model->isListView()) {
             // The compact item: number, building, status; title; time and urgency; technician.
             QFont f = p->font();
             f.setPixelSize(12);
@@ -955,10 +836,10 @@ void ActiveIssuesScreen::buildSmallScreen()
                                   (i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : *i.technicianId),
                               AppColors::textSecondary, 12);
     });
-    m_mobileList->setClickTaker([this](int row, const QPoint& at) {
-        const Issue* issue = m_mobileModel->rowAt(row);
-        const QRect card(QPoint(0, 0), m_mobileList->cardRect(row).size());
-        if (m_isListView || !issue || cardMenuEntries(*issue).isEmpty() || !cardMenuRect(card).contains(at))
+    cards->setClickTaker([this, cards](int row, const QPoint& at) {
+        const Issue* issue = m_views->mobileModel()->rowAt(row);
+        const QRect card(QPoint(0, 0), cards->cardRect(row).size());
+        if (m_model->isListView() || !issue || cardMenuEntries(*issue).isEmpty() || !cardMenuRect(card).contains(at))
             return false;
         const Issue chosen = *issue;
         auto* menu = new QMenu(this);
@@ -972,20 +853,15 @@ void ActiveIssuesScreen::buildSmallScreen()
                 action->setIcon(AppIcons::icon(QStringLiteral("delete"), kIssueRed, 18));
             connect(action, &QAction::triggered, this, [this, chosen, entry] { chooseCardMenuEntry(chosen, entry); });
         }
-        menu->popup(m_mobileList->viewport()->mapToGlobal(m_mobileList->cardRect(row).topLeft() + at));
+        menu->popup(cards->viewport()->mapToGlobal(cards->cardRect(row).topLeft() + at));
         return true;
     });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_mobileModel->rowAt(row))
-            openIssue(*issue);
-    });
-    m_list->setMobileList(m_mobileList);
     // Only the shown list can be pulled; the indicator turns through the
     // pause after the refresh while the list gives way to the loading view.
     PullToRefresh::Options pull;
     pull.start = [this] { forceRefresh(); };
     pull.holdMs = 500;
-    new PullToRefresh(m_mobileList, pull);
+    new PullToRefresh(cards, pull);
 
     buildErrorView();
 
@@ -1006,133 +882,34 @@ QString ActiveIssuesScreen::dateRangeText() const
            (m_filters.endDate ? IR::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
 }
 
-void ActiveIssuesScreen::fillDesktopFilters()
+// The page around the list: the desktop's loading and error pages, the small
+// screen's error page, and the controls that are not declared values.
+void ActiveIssuesScreen::showBody()
 {
-    setComboChoices(m_boxes[QStringLiteral("status")],
-                    {{int(IssueStatus::faulty), IR::statusText(IssueStatus::faulty)},
-                     {int(IssueStatus::inProgress), IR::statusText(IssueStatus::inProgress)},
-                     {int(IssueStatus::paused), IR::statusText(IssueStatus::paused)}},
-                    int(m_filters.status));
-    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
-    for (const auto& [id, name] : IR::technicianChoices(m_issuesLoaded, true))
-        technicians.append({id, name});
-    QComboBox* technician = m_boxes[QStringLiteral("technician")];
-    setComboChoices(technician, technicians, m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
-    // A chosen technician no loaded issue carries stays in force, shown as no entry.
-    if (m_filters.technicianId && technician->findData(*m_filters.technicianId) < 0)
-        technician->setCurrentIndex(-1);
-    setComboChoices(m_boxes[QStringLiteral("urgency")],
-                    {{QVariant(), QStringLiteral("Tümü")}, {QStringLiteral("urgent"), QStringLiteral("Sadece Acil")}},
-                    m_filters.urgentOnly ? QVariant(QStringLiteral("urgent")) : QVariant());
-    QList<std::pair<QVariant, QString>> categories{{QVariant(), QStringLiteral("Tümü")}};
-    for (const QString& c : IR::categoryChoices(m_issuesLoaded))
-        categories.append({c, c});
-    QComboBox* category = m_boxes[QStringLiteral("category")];
-    setComboChoices(category, categories, m_filters.category ? QVariant(*m_filters.category) : QVariant());
-    if (m_filters.category && category->findData(*m_filters.category) < 0)
-        category->setCurrentIndex(-1);
-    QComboBox* sort = m_boxes[QStringLiteral("sort")];
-    setComboChoices(sort,
-                    {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
-                     {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
-                     {QStringLiteral("building"), QStringLiteral("Yapıya Göre")}},
-                    m_filters.sortBy);
-    if (sort->findData(m_filters.sortBy) < 0)
-        sort->setCurrentIndex(-1);
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan") : QStringLiteral("Azalan"));
-    m_groupButton->setIcon(AppIcons::icon(m_groupByBuilding ? QStringLiteral("folder") : QStringLiteral("folder_open"),
-                                          AppColors::primary, 22));
-    m_groupButton->setToolTip(m_groupByBuilding ? QStringLiteral("Grubu Kaldır") : QStringLiteral("Yapıya Göre Grupla"));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-}
-
-void ActiveIssuesScreen::syncShownCount()
-{
-    if (!m_tableModel || m_list->state().mode != ListScreenView::Mode::table)
-        return;
-    m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    state.shown = m_tableModel->shownCount();
-    state.hasMore = m_tableModel->hasMore();
-    m_list->setState(state);
-}
-
-void ActiveIssuesScreen::redraw()
-{
-    const QList<Issue> filtered = filteredIssues();
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
+    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(m_error ? m_errorView : static_cast<QWidget*>(m_list));
+        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
         if (m_errorText)
-            m_errorText->setText(QStringLiteral("Hata: ") + m_error.value_or(QString()));
-        state.loading = m_isLoading;
-        state.shown = total;
-        m_mobileModel->setRows(filtered);
-        m_mobileList->viewport()->update();
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+            m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
+        const bool listView = m_model->isListView();
+        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
         issueShowFilterCount(m_filterBadge, activeFilterCount());
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
         m_dateChipText->setText(
             (m_filters.startDate ? IR::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
             (m_filters.endDate ? IR::dayText(*m_filters.endDate) : QStringLiteral("Bitiş")));
-        m_list->setState(state);
         return;
     }
-    if (m_isLoading) {
+    if (m_model->isLoading()) {
         m_bodyStack->setCurrentWidget(m_loadingView);
-    } else if (m_error) {
-        m_errorText->setText(QStringLiteral("Hata: ") + *m_error);
+    } else if (error) {
+        m_errorText->setText(QStringLiteral("Hata: ") + *error);
         m_bodyStack->setCurrentWidget(m_errorView);
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    const bool grouped = m_isListView && m_groupByBuilding;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    const int shown = std::min(m_displayedCount, total);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
-        m_gridView->viewport()->update();
-        state.shown = shown;
-        state.hasMore = false; // the grid's own loading tile marks more
-    } else {
-        const QList<RowGroup<Issue>> groups =
-            groupRows<Issue>(filtered.mid(0, shown), [](const Issue& i) { return i.buildingName; });
-        m_groupRows.clear();
-        for (const RowGroup<Issue>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Issue>(
-            groups, issueTableColumns([this](const Issue& i) { return mayDelete(i); }),
-            [](const RowGroup<Issue>& g) {
-                return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                QStringLiteral("%1 arıza").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        for (int g = 0; g < m_grouped->groupCount(); ++g)
-            connect(m_grouped->table(g), &DataTableView::cellClicked, this, [this, g](int row, const QString& key) {
-                if (key == QLatin1String("actions") && g < m_groupRows.size() && row < m_groupRows[g].size() &&
-                    mayDelete(m_groupRows[g][row]))
-                    showDeleteConfirmationDialog(m_groupRows[g][row]);
-            });
-        state.shown = shown;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
+    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -1173,7 +950,7 @@ AppDialog* ActiveIssuesScreen::showFilterDialog()
         line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
         column->addWidget(line);
     };
-    const QList<std::pair<QString, QString>> technicians = IR::technicianChoices(m_issuesLoaded, false);
+    const QList<std::pair<QString, QString>> technicians = IR::technicianChoices(m_model->rows(), false);
     if (!technicians.isEmpty()) {
         divider();
         column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
@@ -1211,23 +988,4 @@ AppDialog* ActiveIssuesScreen::showFilterDialog()
     return dialog;
 }
 
-QDialog* ActiveIssuesScreen::showColumnVisibilityDialog()
-{
-    QList<TableColumn> specs;
-    for (const QString& key : IR::columnKeys())
-        specs.append({key, IR::columnDisplayName(key), 1});
-    QPointer<ActiveIssuesScreen> self(this);
-    auto* dialog = new ColumnChooserDialog(
-        QStringLiteral("Sütun Görünürlüğü"), specs, m_columnVisibility,
-        [self](const QVariantMap& visibility) {
-            if (!self)
-                return;
-            for (auto it = visibility.constBegin(); it != visibility.constEnd(); ++it)
-                self->m_columnVisibility.insert(it.key(), it.value().toBool());
-            self->redraw();
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
-}
+QDialog* ActiveIssuesScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
 
@@ -28,6 +28,8 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -61,17 +63,17 @@ public:
     ~ActiveIssuesScreen() override;
 
     // State.
-    const QList<Issue>& loadedIssues() const { return m_issuesLoaded; }
+    const QList<Issue>& loadedIssues() const;
     QList<Issue> filteredIssues() const;
     const IssueListRules::Filters& filters() const { return m_filters; }
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString>& errorMessage() const { return m_error; }
+    bool isLoading() const;
+    const std::optional<QString>& errorMessage() const;
     bool isFetchingNames() const { return m_fetchingNames; }
     const QHash<QString, QString>& buildingNameCache() const { return m_nameCache; }
-    bool isListView() const { return m_isListView; }
-    bool groupByBuilding() const { return m_groupByBuilding; }
-    int displayedIssueCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isListView() const;
+    bool groupByBuilding() const;
+    int displayedIssueCount() const;
+    const QVariantMap& columnVisibility() const;
     int activeFilterCount() const { return IssueListRules::activeFilterCount(m_filters); }
     IssueService* issueService() const { return m_service.get(); }
 
@@ -115,18 +117,18 @@ public:
     QWidget* errorView() const { return m_errorView; }
     QLabel* errorText() const { return m_errorText; }
     QWidget* shownBody() const;
-    DataTableView* tableView() const { return m_tableView; }
-    RowTableModel<Issue>* tableModel() const { return m_tableModel; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Issue>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Issue>* mobileModel() const { return m_mobileModel; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
+    DataTableView* tableView() const;
+    RowTableModel<Issue>* tableModel() const;
+    CardGridView* gridView() const;
+    RowCardModel<Issue>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Issue>* mobileModel() const;
+    QComboBox* filterBox(const QString& name) const;
     QPushButton* dateButton() const { return m_dateButton; }
-    QToolButton* directionButton() const { return m_directionButton; }
-    QToolButton* groupButton() const { return m_groupButton; }
-    QToolButton* columnsButton() const { return m_columnsButton; }
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
+    QToolButton* columnsButton() const;
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
     QToolButton* viewButton() const { return m_viewButton; }
@@ -146,14 +148,13 @@ private:
     QCoro::Task<void> immediateDataFetch();
     QCoro::Task<void> fetchBuildingNames(QList<Issue> issues);
     void scheduleNames(const QList<Issue>& issues);
-    void bindViewState();
+    void declareList();
+    QList<ListColumn<Issue>> listColumns();
     void saveState();
-    void redraw();
+    void showBody();
     void buildDesktop();
     void buildSmallScreen();
     void buildErrorView();
-    void fillDesktopFilters();
-    void syncShownCount();
     QString dateRangeText() const;
 
     ActiveIssuesDeps m_deps;
@@ -161,9 +162,6 @@ private:
     quint64 m_subscription = 0;
     bool m_subscribed = false;
 
-    QList<Issue> m_issuesLoaded;
-    bool m_isLoading = false;
-    std::optional<QString> m_error;
     QHash<QString, QString> m_nameCache;
     bool m_fetchingNames = false;
     bool m_deleting = false;
@@ -176,12 +174,15 @@ private:
     bool m_firstStreamPending = false;
 
     IssueListRules::Filters m_filters;
-    bool m_isListView = true;
-    bool m_groupByBuilding = false;
-    QVariantMap m_columnVisibility;
-    int m_displayedCount = kPage;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
+    // The list: its declared values and its views (the loaded issues are its rows).
+    ListModel<Issue>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<IssueStatus>* m_status = nullptr;
+    ListValue<bool>* m_urgent = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<QString>>* m_category = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
 
     // Views.
     QStackedLayout* m_bodyStack = nullptr;
@@ -189,19 +190,8 @@ private:
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Issue>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Issue>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Issue>> m_groupRows;
-    QHash<QString, QComboBox*> m_boxes;
+    ListPresenter<Issue>* m_views = nullptr;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_groupButton = nullptr;
-    QToolButton* m_columnsButton = nullptr;
-    RowCardModel<Issue>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QLabel* m_filterBadge = nullptr;

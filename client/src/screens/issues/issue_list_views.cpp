@@ -241,6 +241,34 @@ void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<W
     show();
 }
 
+QList<ListChoice> issueUrgencyChoices()
+{
+    return {{QVariant(), QStringLiteral("Tümü"), {}}, {QStringLiteral("urgent"), QStringLiteral("Sadece Acil"), {}}};
+}
+
+ListCodec<bool> issueUrgencyCodec()
+{
+    ListCodec<bool> codec = ListCodecs::flag();
+    codec.toData = [](const bool& on) { return on ? QVariant(QStringLiteral("urgent")) : QVariant(); };
+    codec.fromData = [](const QVariant& data) { return data.toString() == QLatin1String("urgent"); };
+    return codec;
+}
+
+QList<ListChoice> issueSortChoices()
+{
+    return {{QStringLiteral("date"), QStringLiteral("Tarihe Göre"), {}},
+            {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre"), {}},
+            {QStringLiteral("building"), QStringLiteral("Yapıya Göre"), {}}};
+}
+
+QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues)
+{
+    QList<ListChoice> items{{QVariant(), QStringLiteral("Tümü"), {}}};
+    for (const auto& [id, name] : IssueListRules::technicianChoices(issues, true))
+        items.append({id, name, {}});
+    return items;
+}
+
 IssueMobileTools issueMobileTools()
 {
     IssueMobileTools t;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "components/list_model.h"
+#include "models/issue.h"
+#include "screens/issues/issue_list_rules.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QRect>
@@ -68,5 +72,56 @@ struct IssueMobileTools {
 IssueMobileTools issueMobileTools();
 // The badge shows the count while it is above 0.
 void issueShowFilterCount(QLabel* badge, int count);
+
+// The declared values the issue lists share (their filters' fields have the
+// same names), each saved under its key in this order. Only the search asks
+// for a save at once; `reloads`: a change of the urgency, the technician or
+// the category asks the screen to load again.
+struct IssueListValues {
+    ListValue<QString>* search = nullptr;
+    ListValue<bool>* urgent = nullptr;
+    ListValue<std::optional<QDateTime>>* startDate = nullptr;
+    ListValue<std::optional<QDateTime>>* endDate = nullptr;
+    ListValue<std::optional<QString>>* technician = nullptr;
+    ListValue<std::optional<QString>>* category = nullptr;
+    ListValue<QString>* sort = nullptr;
+    ListValue<bool>* ascending = nullptr;
+};
+// The urgency drop-down's items ("Tümü", "Sadece Acil") and its codec.
+QList<ListChoice> issueUrgencyChoices();
+ListCodec<bool> issueUrgencyCodec();
+QList<ListChoice> issueSortChoices();
+QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues);
+
+template <typename Filters>
+IssueListValues declareIssueListValues(ListModel<Issue>* model, Filters& f, bool reloads)
+{
+    IssueListValues v;
+    v.search = model->text({.key = QStringLiteral("searchText"), .resetsPage = true}, f.search);
+    v.urgent = model->template value<bool>({.key = QStringLiteral("showUrgentOnly"), .name = QStringLiteral("urgency"),
+                                            .icon = QStringLiteral("priority_high"), .caption = QStringLiteral("Aciliyet"),
+                                            .saves = false, .reloads = reloads, .choices = issueUrgencyChoices},
+                                           f.urgentOnly, issueUrgencyCodec());
+    v.startDate = model->instant({.key = QStringLiteral("startDate"), .saves = false}, f.startDate);
+    v.endDate = model->instant({.key = QStringLiteral("endDate"), .saves = false}, f.endDate);
+    model->optionalText({.key = QStringLiteral("selectedElevator"), .saves = false}, f.elevatorId);
+    // A chosen technician or category that no loaded issue carries stays in force, shown as no entry.
+    v.technician = model->optionalText(
+        {.key = QStringLiteral("selectedTechnician"), .name = QStringLiteral("technician"), .icon = QStringLiteral("engineering"),
+         .caption = QStringLiteral("Teknisyen"), .saves = false, .reloads = reloads,
+         .choices = [model] { return issueTechnicianChoices(model->rows()); }, .blankWhenUnknown = true},
+        f.technicianId);
+    v.category = model->optionalText(
+        {.key = QStringLiteral("categoryFilter"), .name = QStringLiteral("category"), .icon = QStringLiteral("category"),
+         .caption = QStringLiteral("Kategori"), .saves = false, .reloads = reloads,
+         .choices = [model] { return ListChoices::texts(QStringLiteral("Tümü"), IssueListRules::categoryChoices(model->rows())); },
+         .blankWhenUnknown = true},
+        f.category);
+    v.sort = model->text({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
+                          .choices = issueSortChoices, .blankWhenUnknown = true},
+                         f.sortBy);
+    v.ascending = model->flag({.key = QStringLiteral("sortAscending"), .saves = false}, f.ascending);
+    return v;
+}
 
 } // namespace IssueViews

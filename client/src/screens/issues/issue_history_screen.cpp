@@ -5,6 +5,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
+#include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -61,14 +62,13 @@ QString historyTechnicianText(const Issue& i)
     return i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : QStringLiteral("Bilinmeyen");
 }
 
-QList<RowTableModel<Issue>::Column> issueHistoryColumns()
+QList<ListColumn<Issue>> issueHistoryColumns()
 {
-    using C = RowTableModel<Issue>::Column;
     TableColumn photos{"photos", QString(), 0, 60};
     photos.alignment = Qt::AlignCenter;
     TableColumn cost{"cost", HR::columnDisplayName("cost"), 6};
     cost.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    return {
+    QList<RowTableModel<Issue>::Column> cells{
         {{"building", HR::columnDisplayName("building"), 12}, [](const Issue& i) { return TableCell::plain(i.buildingName); }},
         {{"elevator", HR::columnDisplayName("elevator"), 10},
          [](const Issue& i) { return TableCell::plain(i.elevatorId.isEmpty() ? QStringLiteral("-") : i.elevatorId); }},
@@ -100,6 +100,12 @@ QList<RowTableModel<Issue>::Column> issueHistoryColumns()
                               : TableCell::plain(QStringLiteral("Ücretsiz"), kHistoryGrey);
          }},
     };
+    QList<ListColumn<Issue>> list;
+    for (const auto& c : std::as_const(cells))
+        // The cost stays shown: the column choice leaves it out.
+        list.append({.table = c.spec, .cell = c.cell, .chooserTitle = HR::columnDisplayName(c.spec.key),
+                     .inChooser = c.spec.key != QLatin1String("cost")});
+    return list;
 }
 
 // The card of the desktop grid.
@@ -250,8 +256,6 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
     : Screen(context, parent), m_issues(issues), m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("issueHistoryScreen"));
-    for (const QString& key : HR::columnKeys())
-        m_columnVisibility.insert(key, true);
 
     ListScreenView::Options o;
     o.desktop = isDesktop();
@@ -267,42 +271,68 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
                QStringLiteral("Arama kriterlerinize uygun çözülmüş arıza bulunamadı.")};
     o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Issue>(
+        m_model, m_list,
+        {.id = [](const Issue& i) { return i.id.value_or(QString()); },
+         .open = [this](Issue i) { openIssue(i); },
+         .tableName = QStringLiteral("historyTable"),
+         .gridName = QStringLiteral("historyGrid"),
+         .grid = {.cardHeight = 248, .columns = 4, .wideColumns = 4},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Issue* issue = m_views->gridModel()->rowAt(row))
+                 paintHistoryDesktopCard(p, card, *issue);
+         },
+         .groupedName = QStringLiteral("historyGroups"),
+         .mobileName = QStringLiteral("historyCards"),
+         .mobile = {.cardHeight = 178, .columns = 1, .wideColumns = 1},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             const Issue* issue = m_views->mobileModel()->rowAt(row);
+             if (!issue)
+                 return;
+             if (m_model->isListView())
+                 paintHistoryListItem(p, card, *issue, row + 1);
+             else
+                 paintHistoryCard(p, card, *issue);
+         },
+         .ascendingTip = QStringLiteral("Artan"),
+         .descendingTip = QStringLiteral("Azalan"),
+         .adjustState = [this](ListScreenView::State& state) {
+             // The desktop shows its own loading page; the card grid's loading tile marks more.
+             state.loading = !isDesktop() && m_model->isLoading();
+             if (state.mode == ListScreenView::Mode::grid)
+                 state.hasMore = false;
+         },
+         .afterRedraw = [this] { showBody(); }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
-    connect(m_list, &ListScreenView::resetRequested, this, &IssueHistoryScreen::resetFilters);
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { loadResolvedIssues(true); });
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        if (isDesktop() && !m_isListView)
-            showMore();
-    });
+    connect(m_model, &ListModelCore::saveRequested, this, &IssueHistoryScreen::saveState);
+    connect(m_model, &ListModelCore::reloadRequested, this, &IssueHistoryScreen::reloadWhenNeeded);
 
-    bindViewState();
     if (isDesktop()) {
-        m_restoring = true;
         const StateReader saved = restoredViewState();
         if (!saved.isEmpty()) {
-            if (!m_state.restore(saved))
+            if (!m_model->restore(saved))
                 Logger::error(QStringLiteral("IssueHistoryScreen: Error restoring state"), QStringLiteral("wrong type"));
             else
                 Logger::info(QStringLiteral("IssueHistoryScreen: State restored from navigation"));
         }
-        m_list->setSearchText(m_filters.search);
-        m_restoring = false;
     }
+    m_views->bindSearch(m_search);
     // Take over the cache, whatever its age.
     const IssueHistoryCache& cache = issueHistoryCache();
     if (cache.issues) {
-        m_resolvedIssues = *cache.issues;
+        m_model->setRows(*cache.issues);
         m_loadedWith = cache.loadedWith;
-        m_isLoading = false;
+        m_model->setLoading(false);
         m_hasCachedData = true;
     }
-    redraw();
+    m_model->changed();
     loadResolvedIssues(false, m_hasCachedData);
 }
 
@@ -325,7 +355,7 @@ void IssueHistoryScreen::setCacheTime(const QDateTime& time)
 
 void IssueHistoryScreen::onFirstFrame()
 {
-    m_state.applyScroll();
+    m_model->state().applyScroll();
 }
 
 // ------------------------------------------------------------------ loading
@@ -341,40 +371,39 @@ QCoro::Task<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
     const bool fresh = cache.time && cache.time->secsTo(QDateTime::currentDateTime()) < kCacheSeconds;
     const bool filled = cache.issues && !cache.issues->isEmpty();
     const ResolvedIssueFilter wanted = HR::serverFilter(m_filters);
-    if (filled && m_resolvedIssues.isEmpty()) {
-        m_resolvedIssues = *cache.issues;
+    if (filled && m_model->rows().isEmpty()) {
+        m_model->setRows(*cache.issues);
         m_loadedWith = cache.loadedWith;
-        m_isLoading = false;
-        redraw();
+        m_model->setLoading(false);
     }
     // A fresh list serves only filters it can answer.
-    if (fresh && !m_resolvedIssues.isEmpty() && !forceRefresh && m_loadedWith && HR::covers(*m_loadedWith, wanted)) {
-        m_error.reset();
-        redraw();
+    if (fresh && !m_model->rows().isEmpty() && !forceRefresh && m_loadedWith && HR::covers(*m_loadedWith, wanted)) {
+        m_model->setError(std::nullopt);
+        m_model->changed();
         co_return;
     }
     if (!silent && !filled) {
-        m_isLoading = true;
-        m_error.reset();
+        m_model->setLoading(true);
+        m_model->setError(std::nullopt);
     }
-    m_isRefreshing = true;
-    redraw();
+    m_model->setRefreshing(true);
     QPointer<IssueHistoryScreen> self(this);
-    const LoadGate::Ticket ticket = m_gate.begin();
+    LoadGate& gate = m_model->gate();
+    const LoadGate::Ticket ticket = gate.begin();
     ++m_backendLoads;
     try {
         QList<Issue> answer = HR::newestFirst(co_await m_issues.getResolvedIssuesFiltered(wanted));
         if (!self || hasLeft())
             co_return;
-        if (m_gate.isCurrent(ticket)) {
+        if (gate.isCurrent(ticket)) {
             // Only the newest load speaks for the filters on screen.
-            m_resolvedIssues = answer;
+            m_model->setRows(answer);
             m_loadedWith = wanted;
-            m_error.reset();
+            m_model->setError(std::nullopt);
             if (!silent)
-                m_isLoading = false;
+                m_model->setLoading(false);
             IssueHistoryCache& c = issueHistoryCache();
-            c.issues = m_resolvedIssues;
+            c.issues = answer;
             c.time = QDateTime::currentDateTime();
             c.loadedWith = wanted;
         }
@@ -382,17 +411,17 @@ QCoro::Task<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
         Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
         if (!self || hasLeft())
             co_return;
-        if (m_gate.isCurrent(ticket)) {
-            m_error = Logger::errorText(e);
-            m_isLoading = false;
+        if (gate.isCurrent(ticket)) {
+            m_model->setError(Logger::errorText(e));
+            m_model->setLoading(false);
         }
     }
-    if (m_gate.isCurrent(ticket)) {
-        m_gate.end(ticket);
-        m_isRefreshing = false;
-        m_isLoading = false;
+    if (gate.isCurrent(ticket)) {
+        gate.end(ticket);
+        m_model->setRefreshing(false);
+        m_model->setLoading(false);
     }
-    redraw();
+    m_model->changed();
 }
 
 QCoro::Task<void> IssueHistoryScreen::refreshData()
@@ -412,57 +441,45 @@ void IssueHistoryScreen::reloadWhenNeeded()
 
 // -------------------------------------------------------------- saved state
 
-void IssueHistoryScreen::bindViewState()
+void IssueHistoryScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchText"), m_filters.search);
-    m_state.flag(QStringLiteral("showUrgentOnly"), m_filters.urgentOnly);
-    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
-        m_state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
-                     [&field](const QVariant& v) {
-                         if (v.metaType().id() != QMetaType::QString)
-                             return false;
-                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                         if (!parsed.isValid())
-                             return false;
-                         field = parsed;
-                         return true;
-                     }});
-    };
-    date(QStringLiteral("startDate"), m_filters.startDate);
-    date(QStringLiteral("endDate"), m_filters.endDate);
-    m_state.optionalText(QStringLiteral("selectedElevator"), m_filters.elevatorId);
-    m_state.optionalText(QStringLiteral("selectedTechnician"), m_filters.technicianId);
-    m_state.optionalText(QStringLiteral("categoryFilter"), m_filters.category);
-    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByBuilding"), m_groupByBuilding);
-    m_state.add({QStringLiteral("columnVisibility"), [this] { return QVariant(m_columnVisibility); },
-                 [this](const QVariant& v) {
-                     if (v.metaType().id() != QMetaType::QVariantMap)
-                         return false;
-                     const QVariantMap saved = v.toMap();
-                     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
-                         if (!m_columnVisibility.contains(it.key()))
-                             continue;
-                         if (it.value().metaType().id() != QMetaType::Bool)
-                             return false;
-                         m_columnVisibility.insert(it.key(), it.value().toBool());
-                     }
-                     return true;
-                 }});
-    m_state.integer(QStringLiteral("displayedIssueCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model = new ListModel<Issue>({.pageSize = kPage}, this);
+    m_model->setColumns(issueHistoryColumns());
+    // Every saved key, in the order the restore reads them; a filter the
+    // backend applies may ask for a load the loaded list cannot answer.
+    const IssueListValues values = declareIssueListValues(m_model, m_filters, true);
+    m_search = values.search;
+    m_urgent = values.urgent;
+    m_technician = values.technician;
+    m_category = values.category;
+    m_sort = values.sort;
+    m_ascending = values.ascending;
+    m_model->listView({.key = QStringLiteral("isListView")});
+    // Groups in plain code-unit order of the stored name.
+    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
+                      {.key = [](const Issue& i) { return i.buildingName; },
+                       .header = [](const RowGroup<Issue>& g) {
+                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
+                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
+                       },
+                       .paged = true});
+    m_model->columnVisibility({.restore = ColumnRestore::mergeKnown});
+    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->setResetPolicy({.reloads = true});
+    m_model->setFiltered([this](const QList<Issue>& rows) { return HR::filtered(rows, m_filters); });
+    // Loading until the cache or the first answer fills the list.
+    m_model->setLoading(true);
 }
 
 QVariantMap IssueHistoryScreen::viewState() const
 {
-    return isDesktop() ? m_state.save() : QVariantMap{};
+    return isDesktop() ? m_model->save() : QVariantMap{};
 }
 
 void IssueHistoryScreen::saveState()
 {
-    if (!isDesktop() || m_restoring || !routes() || hasLeft())
+    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
         return;
     try {
         viewStateChanged();
@@ -473,101 +490,47 @@ void IssueHistoryScreen::saveState()
 
 // ---------------------------------------------------------------- controls
 
-QList<Issue> IssueHistoryScreen::filteredIssues() const
-{
-    return HR::filtered(m_resolvedIssues, m_filters);
-}
+QList<Issue> IssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void IssueHistoryScreen::setSearch(const QString& text)
-{
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void IssueHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    redraw();
-    reloadWhenNeeded();
-}
-
-void IssueHistoryScreen::chooseUrgentOnly(bool urgentOnly)
-{
-    m_filters.urgentOnly = urgentOnly;
-    redraw();
-    reloadWhenNeeded();
-}
-
-void IssueHistoryScreen::chooseCategory(const std::optional<QString>& category)
-{
-    m_filters.category = category;
-    redraw();
-    reloadWhenNeeded();
-}
-
-void IssueHistoryScreen::chooseSort(const QString& sortBy)
-{
-    m_filters.sortBy = sortBy;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void IssueHistoryScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    redraw();
-}
+void IssueHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
+void IssueHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void IssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
+void IssueHistoryScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
+void IssueHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void IssueHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void IssueHistoryScreen::resetFilters() { m_model->reset(); }
+void IssueHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
+void IssueHistoryScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
+void IssueHistoryScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
+void IssueHistoryScreen::showMore() { m_model->showMore(); }
 
 void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     m_filters.startDate = start;
     m_filters.endDate = end;
-    redraw();
+    m_model->changed();
     reloadWhenNeeded();
 }
 
-void IssueHistoryScreen::resetFilters()
-{
-    m_filters = HR::Filters{};
-    m_groupByBuilding = false;
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-    saveState();
-    reloadWhenNeeded();
-}
-
-void IssueHistoryScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-}
-
-void IssueHistoryScreen::toggleGroupByBuilding()
-{
-    m_groupByBuilding = !m_groupByBuilding;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void IssueHistoryScreen::setColumnVisible(const QString& key, bool visible)
-{
-    if (!m_columnVisibility.contains(key))
-        return;
-    m_columnVisibility.insert(key, visible);
-    redraw();
-}
-
-void IssueHistoryScreen::showMore()
-{
-    if (m_displayedCount >= filteredIssues().size())
-        return;
-    m_displayedCount += kPage;
-    redraw();
-}
+const QList<Issue>& IssueHistoryScreen::resolvedIssues() const { return m_model->rows(); }
+bool IssueHistoryScreen::isLoading() const { return m_model->isLoading(); }
+bool IssueHistoryScreen::isRefreshing() const { return m_model->isRefreshing(); }
+const std::optional<QString>& IssueHistoryScreen::errorMessage() const { return m_model->error(); }
+bool IssueHistoryScreen::isListView() const { return m_model->isListView(); }
+bool IssueHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
+int IssueHistoryScreen::displayedIssueCount() const { return m_model->displayedCount(); }
+const QVariantMap& IssueHistoryScreen::columnVisibility() const { return m_model->columnVisibility(); }
+RowTableModel<Issue>* IssueHistoryScreen::tableModel() const { return m_views->tableModel(); }
+DataTableView* IssueHistoryScreen::tableView() const { return m_views->tableView(); }
+RowCardModel<Issue>* IssueHistoryScreen::gridModel() const { return m_views->gridModel(); }
+CardGridView* IssueHistoryScreen::gridView() const { return m_views->gridView(); }
+GroupedTableView* IssueHistoryScreen::groupedView() const { return m_views->groupedView(); }
+RowCardModel<Issue>* IssueHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
+CardGridView* IssueHistoryScreen::mobileList() const { return m_views->mobileList(); }
+QComboBox* IssueHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QToolButton* IssueHistoryScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* IssueHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
+QToolButton* IssueHistoryScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void IssueHistoryScreen::openIssue(const Issue& issue)
 {
@@ -583,19 +546,6 @@ void IssueHistoryScreen::openIssue(const Issue& issue)
 }
 
 // -------------------------------------------------------------------- views
-
-QComboBox* IssueHistoryScreen::filterBox(const QString& name) const
-{
-    if (name == QLatin1String("technician"))
-        return m_technicianBox;
-    if (name == QLatin1String("urgency"))
-        return m_urgencyBox;
-    if (name == QLatin1String("category"))
-        return m_categoryBox;
-    if (name == QLatin1String("sort"))
-        return m_sortBox;
-    return nullptr;
-}
 
 QWidget* IssueHistoryScreen::shownBody() const
 {
@@ -653,84 +603,23 @@ void IssueHistoryScreen::buildDesktop()
     m_bodyStack->addWidget(m_errorView);
     m_bodyStack->addWidget(m_list);
 
-    const auto box = [](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        b->setCursor(Qt::PointingHandCursor);
-        return b;
-    };
     m_dateButton = new FilterBoxButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
-    m_technicianBox = box(QStringLiteral("technician"));
-    connect(m_technicianBox, &QComboBox::activated, this, [this](int i) {
-        const QVariant v = m_technicianBox->itemData(i);
-        chooseTechnician(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    m_urgencyBox = box(QStringLiteral("urgency"));
-    connect(m_urgencyBox, &QComboBox::activated, this,
-            [this](int i) { chooseUrgentOnly(m_urgencyBox->itemData(i).toString() == QLatin1String("urgent")); });
-    m_categoryBox = box(QStringLiteral("category"));
-    connect(m_categoryBox, &QComboBox::activated, this, [this](int i) {
-        const QVariant v = m_categoryBox->itemData(i);
-        chooseCategory(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    m_sortBox = box(QStringLiteral("sort"));
-    connect(m_sortBox, &QComboBox::activated, this, [this](int i) {
-        const QVariant v = m_sortBox->itemData(i);
-        if (v.isValid())
-            chooseSort(v.toString());
-    });
-    m_directionButton = issueToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &IssueHistoryScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(6);
-    sortLine->addWidget(m_sortBox, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), m_technicianBox},
-                        {QStringLiteral("priority_high"), QStringLiteral("Aciliyet"), m_urgencyBox},
-                        {QStringLiteral("category"), QStringLiteral("Kategori"), m_categoryBox},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_groupButton = issueToolButton(QStringLiteral("groupByBuilding"), QStringLiteral("Yapıya Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &IssueHistoryScreen::toggleGroupByBuilding);
-    m_columnsButton = issueToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), AppColors::primary, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Issue>(issueHistoryColumns(), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("historyTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openIssue(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_gridView = new CardGridView({.cardHeight = 248, .columns = 4, .wideColumns = 4}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("historyGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Issue* issue = m_gridModel->rowAt(row))
-            paintHistoryDesktopCard(p, card, *issue);
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_gridModel->rowAt(row))
-            openIssue(*issue);
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("historyGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            openIssue(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
+    const ListFilterControl technician = m_views->control(m_technician);
+    const ListFilterControl urgency = m_views->control(m_urgent);
+    const ListFilterControl category = m_views->control(m_category);
+    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
+    for (QWidget* w : {technician.control, urgency.control, category.control, static_cast<QWidget*>(m_views->box(m_sort))})
+        w->setCursor(Qt::PointingHandCursor);
+    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton}, technician, urgency,
+                        category, sort});
+    m_views->groupingTool(QStringLiteral("groupByBuilding"),
+                          {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
+                           .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
+                           .color = AppColors::primary});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                          .color = AppColors::primary});
 }
 
 void IssueHistoryScreen::buildSmallScreen()
@@ -738,46 +627,18 @@ void IssueHistoryScreen::buildSmallScreen()
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Arıza Geçmişi"),
                                      .onRefresh = [this] { QCoro::connect(refreshData(), this, [] {}); }});
     appBar->setObjectName(QStringLiteral("issueHistoryAppBar"));
-    m_viewButton = issueToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
-    m_filterButton = issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    const IssueMobileTools tools = issueMobileTools();
+    m_viewButton = tools.viewButton;
+    m_filterButton = tools.filterButton;
+    m_filterBadge = tools.filterBadge;
+    m_dateChip = tools.dateChip;
+    m_dateChipText = tools.dateChipText;
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(20, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
+    // Clears the dates only; the list loaded under them stays until the next load.
+    connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
-
-    m_dateChip = new QFrame;
-    m_dateChip->setObjectName(QStringLiteral("dateChip"));
-    m_dateChip->setStyleSheet(QStringLiteral("#dateChip { background: rgba(255,255,255,0.2); border-radius: 14px; }"));
-    auto* chipRow = new QHBoxLayout(m_dateChip);
-    chipRow->setContentsMargins(10, 2, 4, 2);
-    chipRow->setSpacing(6);
-    auto* chipIcon = new QLabel;
-    chipIcon->setPixmap(AppIcons::pixmap(QStringLiteral("calendar_today"), Qt::white, 16));
-    chipRow->addWidget(chipIcon);
-    m_dateChipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
-    m_dateChipText->setObjectName(QStringLiteral("dateChipText"));
-    chipRow->addWidget(m_dateChipText);
-    auto* chipClose = issueToolButton(QStringLiteral("dateChipClose"), QString());
-    chipClose->setFixedSize(24, 24);
-    chipClose->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
-    // Clears the dates only; the list loaded under them stays until the next load.
-    connect(chipClose, &QToolButton::clicked, this, [this] {
-        m_filters.startDate.reset();
-        m_filters.endDate.reset();
-        redraw();
-        reloadWhenNeeded();
-    });
-    chipRow->addWidget(chipClose);
-    chipRow->addStretch(1);
-    m_dateChip->hide();
     m_list->addMobileHeaderRow(m_dateChip);
 
     m_list->setMobileLoadingView(issueLoadingView(QString()));
@@ -800,30 +661,13 @@ void IssueHistoryScreen::buildSmallScreen()
     emptyColumn->addStretch(1);
     m_list->setMobileEmptyView(m_mobileEmpty);
 
-    m_mobileModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_mobileList = new CardGridView({.cardHeight = 178, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("historyCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        const Issue* issue = m_mobileModel->rowAt(row);
-        if (!issue)
-            return;
-        if (m_isListView)
-            paintHistoryListItem(p, card, *issue, row + 1);
-        else
-            paintHistoryCard(p, card, *issue);
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_mobileModel->rowAt(row))
-            openIssue(*issue);
-    });
-    m_list->setMobileList(m_mobileList);
     // Only the shown list can be pulled: a load (the cache may answer it)
     // and the pause after it.
     PullToRefresh::Options pull;
     pull.start = [this] { QCoro::connect(refreshData(), this, [] {}); };
-    pull.busy = [this] { return m_isLoading || m_isRefreshing; };
+    pull.busy = [this] { return m_model->isLoading() || m_model->isRefreshing(); };
     pull.holdMs = 500;
-    new PullToRefresh(m_mobileList, pull);
+    new PullToRefresh(m_views->mobileList(), pull);
 
     m_errorView = buildErrorView(false);
     auto* host = new QWidget;
@@ -844,162 +688,44 @@ QString IssueHistoryScreen::dateRangeText() const
            (m_filters.endDate ? IssueListRules::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
 }
 
-void IssueHistoryScreen::fillDesktopFilters()
+// The page around the list: the error and loading pages, and the controls
+// that are not declared values.
+void IssueHistoryScreen::showBody()
 {
-    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
-    for (const auto& [id, name] : IssueListRules::technicianChoices(m_resolvedIssues, true))
-        technicians.append({id, name});
-    setComboChoices(m_technicianBox, technicians, m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
-    if (m_filters.technicianId && m_technicianBox->findData(*m_filters.technicianId) < 0)
-        m_technicianBox->setCurrentIndex(-1);
-    setComboChoices(m_urgencyBox, {{QVariant(), QStringLiteral("Tümü")}, {QStringLiteral("urgent"), QStringLiteral("Sadece Acil")}},
-                    m_filters.urgentOnly ? QVariant(QStringLiteral("urgent")) : QVariant());
-    QList<std::pair<QVariant, QString>> categories{{QVariant(), QStringLiteral("Tümü")}};
-    for (const QString& c : IssueListRules::categoryChoices(m_resolvedIssues))
-        categories.append({c, c});
-    setComboChoices(m_categoryBox, categories, m_filters.category ? QVariant(*m_filters.category) : QVariant());
-    if (m_filters.category && m_categoryBox->findData(*m_filters.category) < 0)
-        m_categoryBox->setCurrentIndex(-1);
-    setComboChoices(m_sortBox,
-                    {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
-                     {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
-                     {QStringLiteral("building"), QStringLiteral("Yapıya Göre")}},
-                    m_filters.sortBy);
-    if (m_sortBox->findData(m_filters.sortBy) < 0)
-        m_sortBox->setCurrentIndex(-1);
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan") : QStringLiteral("Azalan"));
-    m_groupButton->setIcon(AppIcons::icon(m_groupByBuilding ? QStringLiteral("folder") : QStringLiteral("folder_open"),
-                                          AppColors::primary, 22));
-    m_groupButton->setToolTip(m_groupByBuilding ? QStringLiteral("Grubu Kaldır") : QStringLiteral("Yapıya Göre Grupla"));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-}
-
-void IssueHistoryScreen::syncShownCount()
-{
-    if (!m_tableModel || m_list->state().mode != ListScreenView::Mode::table)
-        return;
-    m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    state.shown = m_tableModel->shownCount();
-    state.hasMore = m_tableModel->hasMore();
-    m_list->setState(state);
-}
-
-void IssueHistoryScreen::redraw()
-{
-    const QList<Issue> filtered = filteredIssues();
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
-    state.refreshing = m_isRefreshing;
+    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(m_error ? m_errorView : static_cast<QWidget*>(m_list));
-        m_errorText->setText(QStringLiteral("Hata: ") + m_error.value_or(QString()));
-        state.loading = m_isLoading;
-        state.shown = total;
-        m_mobileModel->setRows(filtered);
-        m_mobileList->viewport()->update();
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
+        m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
+        const bool listView = m_model->isListView();
+        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
         const int active = activeFilterCount();
-        m_filterBadge->setText(QString::number(active));
-        m_filterBadge->setVisible(active > 0);
+        issueShowFilterCount(m_filterBadge, active);
         m_mobileEmptyHint->setVisible(!m_filters.search.isEmpty() || active > 0);
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
         m_dateChipText->setText(dateRangeText());
-        m_list->setState(state);
         return;
     }
-    if (m_error) {
-        m_errorText->setText(*m_error);
+    if (error) {
+        m_errorText->setText(*error);
         m_bodyStack->setCurrentWidget(m_errorView);
-    } else if (m_isLoading && m_resolvedIssues.isEmpty()) {
+    } else if (m_model->isLoading() && m_model->rows().isEmpty()) {
         m_bodyStack->setCurrentWidget(m_loadingView);
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    const bool grouped = m_isListView && m_groupByBuilding;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    const int shown = std::min(m_displayedCount, total);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
-        m_gridView->viewport()->update();
-        state.shown = shown;
-        state.hasMore = false; // the grid's own loading tile marks more
-    } else {
-        // Groups in plain code-unit order of the stored name.
-        QList<RowGroup<Issue>> groups =
-            groupRows<Issue>(filtered.mid(0, shown), [](const Issue& i) { return i.buildingName; });
-        std::stable_sort(groups.begin(), groups.end(),
-                         [](const RowGroup<Issue>& a, const RowGroup<Issue>& b) { return a.key < b.key; });
-        m_groupRows.clear();
-        for (const RowGroup<Issue>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Issue>(
-            groups, issueHistoryColumns(),
-            [](const RowGroup<Issue>& g) {
-                return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                QStringLiteral("%1 arıza").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        state.shown = shown;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
+    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs
 
 AppDialog* IssueHistoryScreen::showDateRangeDialog()
 {
-    auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, {});
     QPointer<IssueHistoryScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, dates] {
-        dialog->accept();
+    return openIssueDateRangeDialog(this, {m_filters.startDate, m_filters.endDate}, [self](const WorkingDates& dates) {
         if (self)
-            self->setDates(dates->first, dates->second);
+            self->setDates(dates.first, dates.second);
     });
-    const auto show = [startRow, endRow, clear, dates] {
-        issueShowDate(startRow, dates->first);
-        issueShowDate(endRow, dates->second);
-        clear->setVisible(dates->first || dates->second);
-    };
-    connect(clear, &QPushButton::clicked, dialog, [dates, show] {
-        *dates = {};
-        show();
-    });
-    issueBindDateRows(dialog, startRow, endRow, dates, show);
-    show();
-    dialog->openAndForget();
-    return dialog;
 }
 
 AppDialog* IssueHistoryScreen::showFilterDialog()
@@ -1027,7 +753,7 @@ AppDialog* IssueHistoryScreen::showFilterDialog()
         line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
         column->addWidget(line);
     };
-    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_resolvedIssues, false);
+    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_model->rows(), false);
     if (!technicians.isEmpty()) {
         divider();
         column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
@@ -1088,23 +814,5 @@ AppDialog* IssueHistoryScreen::showFilterDialog()
 QDialog* IssueHistoryScreen::showColumnVisibilityDialog()
 {
     // Every column but the cost, which stays shown.
-    QList<TableColumn> specs;
-    for (const QString& key : HR::columnKeys())
-        if (key != QLatin1String("cost"))
-            specs.append({key, HR::columnDisplayName(key), 1});
-    QPointer<IssueHistoryScreen> self(this);
-    auto* dialog = new ColumnChooserDialog(
-        QStringLiteral("Sütun Görünürlüğü"), specs, m_columnVisibility,
-        [self](const QVariantMap& visibility) {
-            if (!self)
-                return;
-            for (auto it = visibility.constBegin(); it != visibility.constEnd(); ++it)
-                if (it.key() != QLatin1String("cost"))
-                    self->m_columnVisibility.insert(it.key(), it.value().toBool());
-            self->redraw();
-        },
-        this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
+    return m_views->openColumnChooser(this);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/issue.h"
 #include "screens/issues/issue_history_rules.h"
 #include "services/interfaces/i_issue_service.h"
@@ -24,6 +24,8 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -53,17 +55,17 @@ public:
     static void setCacheTime(const QDateTime& time);
 
     // State.
-    const QList<Issue>& resolvedIssues() const { return m_resolvedIssues; }
+    const QList<Issue>& resolvedIssues() const;
     QList<Issue> filteredIssues() const;
     const IssueHistoryRules::Filters& filters() const { return m_filters; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshing() const { return m_isRefreshing; }
+    bool isLoading() const;
+    bool isRefreshing() const;
     bool hasCachedData() const { return m_hasCachedData; }
-    const std::optional<QString>& errorMessage() const { return m_error; }
-    bool isListView() const { return m_isListView; }
-    bool groupByBuilding() const { return m_groupByBuilding; }
-    int displayedIssueCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    const std::optional<QString>& errorMessage() const;
+    bool isListView() const;
+    bool groupByBuilding() const;
+    int displayedIssueCount() const;
+    const QVariantMap& columnVisibility() const;
     int activeFilterCount() const { return IssueHistoryRules::activeFilterCount(m_filters); }
     // Loads that reached the backend since the screen opened.
     int backendLoads() const { return m_backendLoads; }
@@ -98,20 +100,20 @@ public:
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* errorView() const { return m_errorView; }
     QLabel* errorText() const { return m_errorText; }
-    RowTableModel<Issue>* tableModel() const { return m_tableModel; }
-    DataTableView* tableView() const { return m_tableView; }
-    RowCardModel<Issue>* gridModel() const { return m_gridModel; }
-    CardGridView* gridView() const { return m_gridView; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    RowCardModel<Issue>* mobileModel() const { return m_mobileModel; }
-    CardGridView* mobileList() const { return m_mobileList; }
+    RowTableModel<Issue>* tableModel() const;
+    DataTableView* tableView() const;
+    RowCardModel<Issue>* gridModel() const;
+    CardGridView* gridView() const;
+    GroupedTableView* groupedView() const;
+    RowCardModel<Issue>* mobileModel() const;
+    CardGridView* mobileList() const;
     QWidget* mobileEmptyView() const { return m_mobileEmpty; }
     QLabel* mobileEmptyHint() const { return m_mobileEmptyHint; }
     QComboBox* filterBox(const QString& name) const;
     QPushButton* dateButton() const { return m_dateButton; }
-    QToolButton* directionButton() const { return m_directionButton; }
-    QToolButton* groupButton() const { return m_groupButton; }
-    QToolButton* columnsButton() const { return m_columnsButton; }
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
+    QToolButton* columnsButton() const;
     QLabel* filterBadge() const { return m_filterBadge; }
     QWidget* dateChip() const { return m_dateChip; }
     QLabel* dateChipText() const { return m_dateChipText; }
@@ -124,58 +126,39 @@ protected:
 private:
     QCoro::Task<void> load(bool forceRefresh, bool silent);
     void reloadWhenNeeded();
-    void bindViewState();
+    void declareList();
     void saveState();
-    void redraw();
+    void showBody();
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildErrorView(bool desktop);
-    void fillDesktopFilters();
-    void syncShownCount();
     QString dateRangeText() const;
 
     IIssueService& m_issues;
     std::function<QWidget*(const QString&)> m_detailPage;
 
-    QList<Issue> m_resolvedIssues;
-    // The filters m_resolvedIssues was loaded with; none before a load answered.
+    // The filters the loaded issues (the model's rows) were loaded with; none before a load answered.
     std::optional<ResolvedIssueFilter> m_loadedWith;
-    bool m_isLoading = true;
-    bool m_isRefreshing = false;
     bool m_hasCachedData = false;
-    std::optional<QString> m_error;
     int m_backendLoads = 0;
-    LoadGate m_gate;
 
     IssueHistoryRules::Filters m_filters;
-    bool m_isListView = true;
-    bool m_groupByBuilding = false;
-    QVariantMap m_columnVisibility;
-    int m_displayedCount = kPage;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
+    // The list: its declared values and its views.
+    ListModel<Issue>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<bool>* m_urgent = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<QString>>* m_category = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
 
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Issue>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Issue>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Issue>> m_groupRows;
-    QComboBox* m_technicianBox = nullptr;
-    QComboBox* m_urgencyBox = nullptr;
-    QComboBox* m_categoryBox = nullptr;
-    QComboBox* m_sortBox = nullptr;
+    ListPresenter<Issue>* m_views = nullptr;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_groupButton = nullptr;
-    QToolButton* m_columnsButton = nullptr;
-    RowCardModel<Issue>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
     QWidget* m_mobileEmpty = nullptr;
     QLabel* m_mobileEmptyHint = nullptr;
     QToolButton* m_viewButton = nullptr;

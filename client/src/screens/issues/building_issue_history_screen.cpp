@@ -4,6 +4,7 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
+#include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -135,43 +136,118 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
     o.mobileEmpty = QStringLiteral("Arıza kaydı bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Arıza kaydı bulunamadı");
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Issue>(
+        m_model, m_list,
+        {.id = [](const Issue& i) { return i.id.value_or(QString()); },
+         .open = [this](Issue i) { openIssue(i); },
+         .tableName = QStringLiteral("buildingHistoryTable"),
+         .gridName = QStringLiteral("buildingHistoryGrid"),
+         .grid = {.cardHeight = 185, .columns = 4, .wideColumns = 4},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Issue* issue = m_views->gridModel()->rowAt(row))
+                 paintBuildingHistoryCard(p, card, *issue, elevatorName(issue->elevatorId));
+         },
+         .gridPaged = false,
+         .mobileName = QStringLiteral("buildingHistoryCards"),
+         .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             const Issue* issue = m_views->mobileModel()->rowAt(row);
+             if (!issue)
+                 return;
+             if (m_model->isListView())
+                 paintBuildingHistoryItem(p, card, *issue, elevatorName(issue->elevatorId));
+             else
+                 paintBuildingHistoryCard(p, card, *issue, elevatorName(issue->elevatorId));
+         },
+         // The direction button shows its arrow only.
+         .ascendingTip = QString(),
+         .descendingTip = QString(),
+         .adjustState = [this](ListScreenView::State& state) {
+             // The desktop shows its own loading page.
+             state.loading = !isDesktop() && m_model->isLoading();
+         },
+         .afterRedraw = [this] { showBody(); }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
-    connect(m_list, &ListScreenView::resetRequested, this, &BuildingIssueHistoryScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-
-    m_state.text(QStringLiteral("searchText"), m_filters.search);
-    m_state.flag(QStringLiteral("showUrgentOnly"), m_filters.urgentOnly);
-    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
-        m_state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
-                     [&field](const QVariant& v) {
-                         if (v.metaType().id() != QMetaType::QString)
-                             return false;
-                         // Text that does not parse gives no date.
-                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                         field = parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
-                         return true;
-                     }});
-    };
-    date(QStringLiteral("startDate"), m_filters.startDate);
-    date(QStringLiteral("endDate"), m_filters.endDate);
-    m_state.optionalText(QStringLiteral("selectedElevator"), m_filters.elevatorId);
-    m_state.optionalText(QStringLiteral("selectedTechnician"), m_filters.technicianName);
-    m_state.optionalText(QStringLiteral("categoryFilter"), m_filters.category);
-    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.integer(QStringLiteral("displayedIssueCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_state.add({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
-                 [](const QVariant&) { return true; }});
     restoreState();
-    redraw();
+    m_views->bindSearch(m_search);
+    m_model->changed();
     loadResolvedIssues();
+}
+
+void BuildingIssueHistoryScreen::declareList()
+{
+    m_model = new ListModel<Issue>({.pageSize = kPage}, this);
+    m_model->setColumns(listColumns());
+    // Every saved key, in the order the restore reads them; nothing asks for
+    // a save before leaving.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .saves = false, .resetsPage = true}, m_filters.search);
+    m_urgent = m_model->value<bool>({.key = QStringLiteral("showUrgentOnly"), .name = QStringLiteral("urgency"),
+                                     .icon = QStringLiteral("priority_high"), .caption = QStringLiteral("Aciliyet"),
+                                     .saves = false, .choices = issueUrgencyChoices},
+                                    m_filters.urgentOnly, issueUrgencyCodec());
+    // Text that does not parse gives no date.
+    m_model->instant({.key = QStringLiteral("startDate"), .saves = false}, m_filters.startDate, false);
+    m_model->instant({.key = QStringLiteral("endDate"), .saves = false}, m_filters.endDate, false);
+    m_model->optionalText({.key = QStringLiteral("selectedElevator"), .saves = false}, m_filters.elevatorId);
+    m_model->optionalText({.key = QStringLiteral("selectedTechnician"), .saves = false}, m_filters.technicianName);
+    m_category = m_model->optionalText(
+        {.key = QStringLiteral("categoryFilter"), .name = QStringLiteral("category"), .icon = QStringLiteral("category"),
+         .caption = QStringLiteral("Kategori"), .saves = false,
+         .choices = [] { return QList<ListChoice>{{QStringLiteral("all"), QStringLiteral("Tümü"), {}}}; }},
+        m_filters.category);
+    m_category->setResetValue(QStringLiteral("all"));
+    // The reset leaves the sort, its direction and the view mode.
+    m_sort = m_model->text(
+        {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
+         .resettable = false,
+         .choices = [] {
+             return QList<ListChoice>{{QStringLiteral("date"), QStringLiteral("Tarihe Göre"), {}},
+                                      {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre"), {}},
+                                      {QStringLiteral("elevator"), QStringLiteral("Asansöre Göre"), {}},
+                                      {QStringLiteral("urgency"), QStringLiteral("Aciliyete Göre"), {}}};
+         },
+         .blankWhenUnknown = true},
+        m_filters.sortBy);
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resettable = false},
+                                m_filters.ascending);
+    m_model->listView({.key = QStringLiteral("isListView")});
+    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->addState({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
+                       [](const QVariant&) { return true; }});
+    m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::never});
+    m_model->setFiltered([this](const QList<Issue>& rows) { return BHR::buildingFiltered(rows, m_filters); });
+    // Loading until the first answer.
+    m_model->setLoading(true);
+}
+
+QList<ListColumn<Issue>> BuildingIssueHistoryScreen::listColumns()
+{
+    return {
+        {.table = {"elevator", QStringLiteral("Asansör"), 12},
+         .cell = [this](const Issue& i) { return TableCell::plain(elevatorName(i.elevatorId)); }},
+        {.table = {"issue", QStringLiteral("Arıza"), 18}, .cell = [](const Issue& i) { return TableCell::plain(i.title); }},
+        {.table = {"date", QStringLiteral("Tarih & Saat"), 12},
+         .cell = [](const Issue& i) { return TableCell::plain(IssueListRules::timeText(BHR::filterDate(i)), QColor(), true); }},
+        {.table = {"status", QStringLiteral("Durum"), 6},
+         .cell = [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kBuildingHistoryGreen, true); }},
+        {.table = {"technician", QStringLiteral("Teknisyen"), 12},
+         .cell = [](const Issue& i) {
+             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
+                                                                                      : QStringLiteral("Bilinmeyen"));
+         }},
+        {.table = {"urgency", QStringLiteral("Aciliyet"), 6},
+         .cell = [](const Issue& i) {
+             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kBuildingHistoryRed, true)
+                               : TableCell::plain(QStringLiteral("Normal"), kBuildingHistoryOrange, true);
+         }},
+    };
 }
 
 void BuildingIssueHistoryScreen::restoreState()
@@ -183,19 +259,18 @@ void BuildingIssueHistoryScreen::restoreState()
     if (saved.isEmpty() || saved.text(QStringLiteral("buildingId")).value_or(QString()) != m_buildingId)
         return;
     Logger::info(QStringLiteral("BuildingIssueHistoryScreen: State restored from navigation"));
-    if (!m_state.restore(saved))
+    if (!m_model->restore(saved))
         Logger::error(QStringLiteral("BuildingIssueHistoryScreen: Error restoring state: wrong type"));
-    m_list->setSearchText(m_filters.search);
 }
 
 void BuildingIssueHistoryScreen::onFirstFrame()
 {
-    m_state.applyScroll();
+    m_model->state().applyScroll();
 }
 
 QVariantMap BuildingIssueHistoryScreen::viewState() const
 {
-    return isDesktop() ? m_state.save() : QVariantMap{};
+    return isDesktop() ? m_model->save() : QVariantMap{};
 }
 
 // ------------------------------------------------------------------ loading
@@ -208,28 +283,29 @@ void BuildingIssueHistoryScreen::loadResolvedIssues()
 QCoro::Task<void> BuildingIssueHistoryScreen::load()
 {
     QPointer<BuildingIssueHistoryScreen> self(this);
-    const LoadGate::Ticket ticket = m_gate.begin();
-    m_isLoading = true;
-    redraw();
+    LoadGate& gate = m_model->gate();
+    const LoadGate::Ticket ticket = gate.begin();
+    m_model->setLoading(true);
     try {
         const QList<Issue> answer = co_await m_service.getIssuesByBuilding(m_buildingId);
-        if (!self || hasLeft() || !m_gate.isCurrent(ticket))
+        if (!self || hasLeft() || !gate.isCurrent(ticket))
             co_return;
         Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Yapı arızaları yüklendi: %1 adet").arg(answer.size()));
-        m_issues = BHR::buildingResolved(answer);
-        Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Çözülmüş arızalar: %1 adet").arg(m_issues.size()));
-        m_error.reset();
+        QList<Issue> resolved = BHR::buildingResolved(answer);
+        Logger::info(QStringLiteral("BuildingIssueHistoryScreen - Çözülmüş arızalar: %1 adet").arg(resolved.size()));
+        m_model->setRows(std::move(resolved));
+        m_model->setError(std::nullopt);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        if (!self || hasLeft() || !m_gate.isCurrent(ticket))
+        if (!self || hasLeft() || !gate.isCurrent(ticket))
             co_return;
-        m_error = Logger::errorText(e);
-        showError(QStringLiteral("Hata: ") + *m_error);
+        m_model->setError(Logger::errorText(e));
+        showError(QStringLiteral("Hata: ") + *m_model->error());
     }
-    m_gate.end(ticket);
-    m_isLoading = false;
-    redraw();
-    askNames(m_issues);
+    gate.end(ticket);
+    m_model->setLoading(false);
+    m_model->changed();
+    askNames(m_model->rows());
 }
 
 void BuildingIssueHistoryScreen::askNames(const QList<Issue>& issues)
@@ -258,7 +334,7 @@ QCoro::Task<void> BuildingIssueHistoryScreen::lookUpElevator(QString elevatorId)
     }
     m_asking.remove(elevatorId);
     if (!hasLeft())
-        redraw();
+        m_model->changed();
 }
 
 QString BuildingIssueHistoryScreen::elevatorName(const QString& elevatorId) const
@@ -269,79 +345,34 @@ QString BuildingIssueHistoryScreen::elevatorName(const QString& elevatorId) cons
 
 // ---------------------------------------------------------------- controls
 
-QList<Issue> BuildingIssueHistoryScreen::filteredIssues() const
-{
-    return BHR::buildingFiltered(m_issues, m_filters);
-}
+QList<Issue> BuildingIssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void BuildingIssueHistoryScreen::setSearch(const QString& text)
-{
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void BuildingIssueHistoryScreen::chooseUrgentOnly(bool urgentOnly)
-{
-    m_filters.urgentOnly = urgentOnly;
-    redraw();
-}
-
-void BuildingIssueHistoryScreen::chooseCategory(const std::optional<QString>& category)
-{
-    m_filters.category = category;
-    redraw();
-}
-
-void BuildingIssueHistoryScreen::chooseSort(const QString& sortBy)
-{
-    m_filters.sortBy = sortBy;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void BuildingIssueHistoryScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    redraw();
-}
+void BuildingIssueHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
+void BuildingIssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
+void BuildingIssueHistoryScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
+void BuildingIssueHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void BuildingIssueHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void BuildingIssueHistoryScreen::resetFilters() { m_model->reset(); }
+void BuildingIssueHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
+void BuildingIssueHistoryScreen::showMore() { m_model->showMore(); }
 
 void BuildingIssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     m_filters.startDate = start;
     m_filters.endDate = end;
-    redraw();
+    m_model->changed();
 }
 
-void BuildingIssueHistoryScreen::resetFilters()
-{
-    // The sort, its direction and the view mode stay.
-    m_filters.startDate.reset();
-    m_filters.endDate.reset();
-    m_filters.urgentOnly = false;
-    m_filters.category = QStringLiteral("all");
-    m_filters.elevatorId.reset();
-    m_filters.technicianName.reset();
-    m_filters.search.clear();
-    m_displayedCount = kPage;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    redraw();
-}
-
-void BuildingIssueHistoryScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-}
-
-void BuildingIssueHistoryScreen::showMore()
-{
-    if (m_displayedCount >= filteredIssues().size())
-        return;
-    m_displayedCount += kPage;
-    redraw();
-}
+const QList<Issue>& BuildingIssueHistoryScreen::loadedIssues() const { return m_model->rows(); }
+bool BuildingIssueHistoryScreen::isLoading() const { return m_model->isLoading(); }
+const std::optional<QString>& BuildingIssueHistoryScreen::errorMessage() const { return m_model->error(); }
+bool BuildingIssueHistoryScreen::isListView() const { return m_model->isListView(); }
+int BuildingIssueHistoryScreen::displayedIssueCount() const { return m_model->displayedCount(); }
+RowTableModel<Issue>* BuildingIssueHistoryScreen::tableModel() const { return m_views->tableModel(); }
+RowCardModel<Issue>* BuildingIssueHistoryScreen::gridModel() const { return m_views->gridModel(); }
+RowCardModel<Issue>* BuildingIssueHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
+CardGridView* BuildingIssueHistoryScreen::mobileList() const { return m_views->mobileList(); }
+QComboBox* BuildingIssueHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 
 void BuildingIssueHistoryScreen::openIssue(const Issue& issue)
 {
@@ -357,17 +388,6 @@ void BuildingIssueHistoryScreen::openIssue(const Issue& issue)
 }
 
 // -------------------------------------------------------------------- views
-
-QComboBox* BuildingIssueHistoryScreen::filterBox(const QString& name) const
-{
-    if (name == QLatin1String("urgency"))
-        return m_urgencyBox;
-    if (name == QLatin1String("category"))
-        return m_categoryBox;
-    if (name == QLatin1String("sort"))
-        return m_sortBox;
-    return nullptr;
-}
 
 QWidget* BuildingIssueHistoryScreen::shownBody() const
 {
@@ -412,77 +432,9 @@ void BuildingIssueHistoryScreen::buildDesktop()
     m_dateButton = new FilterBoxButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
-    m_urgencyBox = new QComboBox;
-    m_urgencyBox->setObjectName(QStringLiteral("urgency"));
-    connect(m_urgencyBox, &QComboBox::activated, this,
-            [this](int i) { chooseUrgentOnly(m_urgencyBox->itemData(i).toString() == QLatin1String("urgent")); });
-    m_categoryBox = new QComboBox;
-    m_categoryBox->setObjectName(QStringLiteral("category"));
-    connect(m_categoryBox, &QComboBox::activated, this,
-            [this](int i) { chooseCategory(m_categoryBox->itemData(i).toString()); });
-    m_sortBox = new QComboBox;
-    m_sortBox->setObjectName(QStringLiteral("sort"));
-    connect(m_sortBox, &QComboBox::activated, this, [this](int i) { chooseSort(m_sortBox->itemData(i).toString()); });
-    m_directionButton = issueToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &BuildingIssueHistoryScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(6);
-    sortLine->addWidget(m_sortBox, 1);
-    sortLine->addWidget(m_directionButton);
     m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        {QStringLiteral("priority_high"), QStringLiteral("Aciliyet"), m_urgencyBox},
-                        {QStringLiteral("category"), QStringLiteral("Kategori"), m_categoryBox},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    using C = RowTableModel<Issue>::Column;
-    const QList<C> columns{
-        {{"elevator", QStringLiteral("Asansör"), 12}, [this](const Issue& i) { return TableCell::plain(elevatorName(i.elevatorId)); }},
-        {{"issue", QStringLiteral("Arıza"), 18}, [](const Issue& i) { return TableCell::plain(i.title); }},
-        {{"date", QStringLiteral("Tarih & Saat"), 12},
-         [](const Issue& i) { return TableCell::plain(IssueListRules::timeText(BHR::filterDate(i)), QColor(), true); }},
-        {{"status", QStringLiteral("Durum"), 6},
-         [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kBuildingHistoryGreen, true); }},
-        {{"technician", QStringLiteral("Teknisyen"), 12},
-         [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
-        {{"urgency", QStringLiteral("Aciliyet"), 6},
-         [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kBuildingHistoryRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kBuildingHistoryOrange, true);
-         }},
-    };
-    m_tableModel = new RowTableModel<Issue>(columns, this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("buildingHistoryTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openIssue(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) {
-        if (m_list->state().mode != ListScreenView::Mode::table)
-            return;
-        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-        ListScreenView::State state = m_list->state();
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_gridView = new CardGridView({.cardHeight = 185, .columns = 4, .wideColumns = 4}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("buildingHistoryGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Issue* issue = m_gridModel->rowAt(row))
-            paintBuildingHistoryCard(p, card, *issue, elevatorName(issue->elevatorId));
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_gridModel->rowAt(row))
-            openIssue(*issue);
-    });
-    m_list->setGrid(m_gridView);
+                        m_views->control(m_urgent), m_views->control(m_category),
+                        m_views->sortControl(m_sort, m_ascending)});
 }
 
 void BuildingIssueHistoryScreen::buildSmallScreen()
@@ -491,18 +443,14 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
                                      .onRefresh = [this] { loadResolvedIssues(); },
                                      .backgroundColor = AppColors::primary});
     appBar->setObjectName(QStringLiteral("buildingHistoryAppBar"));
-    m_viewButton = issueToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
-    m_filterButton = issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
-    m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
+    const IssueMobileTools tools = issueMobileTools();
+    m_viewButton = tools.viewButton;
+    m_filterButton = tools.filterButton;
+    m_filterBadge = tools.filterBadge;
+    // This list shows its dates as a line, not as a chip.
+    delete tools.dateChip;
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_filterBadge = new QLabel(m_filterButton);
-    m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
-    m_filterBadge->setAlignment(Qt::AlignCenter);
-    m_filterBadge->setGeometry(20, 0, 16, 16);
-    m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #E53935; color: white; border-radius: 8px; "
-                                                "font-size: 10px; font-weight: bold; }"));
-    m_filterBadge->hide();
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
     m_dateLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
@@ -511,25 +459,8 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
     m_list->addMobileHeaderRow(m_dateLine);
     m_list->setMobileLoadingView(issueLoadingView(QString()));
 
-    m_mobileModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_mobileList = new CardGridView({.cardHeight = 150, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("buildingHistoryCards"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        const Issue* issue = m_mobileModel->rowAt(row);
-        if (!issue)
-            return;
-        if (m_isListView)
-            paintBuildingHistoryItem(p, card, *issue, elevatorName(issue->elevatorId));
-        else
-            paintBuildingHistoryCard(p, card, *issue, elevatorName(issue->elevatorId));
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_mobileModel->rowAt(row))
-            openIssue(*issue);
-    });
-    m_list->setMobileList(m_mobileList);
     // the shown list can be pulled; the load's own loading view follows
-    new PullToRefresh(m_mobileList, {[this] { loadResolvedIssues(); }, [this] { return m_isLoading; }, QColor()});
+    new PullToRefresh(m_views->mobileList(), {[this] { loadResolvedIssues(); }, [this] { return m_model->isLoading(); }, QColor()});
 
     m_errorView = buildErrorView();
     auto* host = new QWidget;
@@ -541,72 +472,34 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
     layout->addWidget(new PageScaffold(appBar, host));
 }
 
-void BuildingIssueHistoryScreen::fillDesktopFilters()
+// The page around the list: the loading page, the error page of a failed
+// first load, and the controls that are not declared values.
+void BuildingIssueHistoryScreen::showBody()
 {
+    const std::optional<QString>& error = m_model->error();
+    const bool loading = m_model->isLoading();
+    const bool failed = error && m_model->rows().isEmpty() && !loading;
+    if (m_errorText)
+        m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
+    if (!isDesktop()) {
+        m_bodyStack->setCurrentWidget(failed ? m_errorView : static_cast<QWidget*>(m_list));
+        const bool listView = m_model->isListView();
+        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+        issueShowFilterCount(m_filterBadge, BHR::buildingFilterCount(m_filters));
+        m_dateLine->setVisible(m_filters.startDate && m_filters.endDate);
+        if (m_filters.startDate && m_filters.endDate)
+            m_dateLine->setText(IssueListRules::dayText(*m_filters.startDate) + QStringLiteral(" - ") +
+                                IssueListRules::dayText(*m_filters.endDate));
+        return;
+    }
+    m_bodyStack->setCurrentWidget(loading ? m_loadingView : failed ? m_errorView : static_cast<QWidget*>(m_list));
     const QString range = !m_filters.startDate && !m_filters.endDate
                               ? QStringLiteral("Tarih seçin")
                               : (m_filters.startDate ? IssueListRules::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) +
                                     QStringLiteral(" - ") +
                                     (m_filters.endDate ? IssueListRules::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
     m_dateButton->setText(range + QStringLiteral("  ▾"));
-    setComboChoices(m_urgencyBox, {{QVariant(), QStringLiteral("Tümü")}, {QStringLiteral("urgent"), QStringLiteral("Sadece Acil")}},
-                    m_filters.urgentOnly ? QVariant(QStringLiteral("urgent")) : QVariant());
-    setComboChoices(m_categoryBox, {{QStringLiteral("all"), QStringLiteral("Tümü")}}, QStringLiteral("all"));
-    setComboChoices(m_sortBox,
-                    {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
-                     {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
-                     {QStringLiteral("elevator"), QStringLiteral("Asansöre Göre")},
-                     {QStringLiteral("urgency"), QStringLiteral("Aciliyete Göre")}},
-                    m_filters.sortBy);
-    if (m_sortBox->findData(m_filters.sortBy) < 0)
-        m_sortBox->setCurrentIndex(-1);
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-}
-
-void BuildingIssueHistoryScreen::redraw()
-{
-    const QList<Issue> filtered = filteredIssues();
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
-    const bool failed = m_error && m_issues.isEmpty() && !m_isLoading;
-    if (m_errorText)
-        m_errorText->setText(QStringLiteral("Hata: ") + m_error.value_or(QString()));
-    if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(failed ? m_errorView : static_cast<QWidget*>(m_list));
-        state.loading = m_isLoading;
-        state.shown = total;
-        m_mobileModel->setRows(filtered);
-        m_mobileList->viewport()->update();
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        const int active = BHR::buildingFilterCount(m_filters);
-        m_filterBadge->setText(QString::number(active));
-        m_filterBadge->setVisible(active > 0);
-        m_dateLine->setVisible(m_filters.startDate && m_filters.endDate);
-        if (m_filters.startDate && m_filters.endDate)
-            m_dateLine->setText(IssueListRules::dayText(*m_filters.startDate) + QStringLiteral(" - ") +
-                                IssueListRules::dayText(*m_filters.endDate));
-        m_list->setState(state);
-        return;
-    }
-    m_bodyStack->setCurrentWidget(m_isLoading ? m_loadingView : failed ? m_errorView : static_cast<QWidget*>(m_list));
-    state.mode = m_isListView ? ListScreenView::Mode::table : ListScreenView::Mode::grid;
-    if (m_isListView) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else {
-        m_gridModel->setRows(filtered);
-        m_gridView->viewport()->update();
-        state.shown = total;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
 }
 
 // ------------------------------------------------------------------ dialogs

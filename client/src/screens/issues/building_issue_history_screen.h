@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/issue.h"
 #include "screens/issues/issue_history_rules.h"
 
@@ -25,6 +25,8 @@ class QPushButton;
 class QStackedLayout;
 class QToolButton;
 template <typename Row>
+class ListPresenter;
+template <typename Row>
 class RowTableModel;
 template <typename Row>
 class RowCardModel;
@@ -43,13 +45,13 @@ public:
                                std::function<QWidget*(const QString& issueId)> detailPage = {}, QWidget* parent = nullptr);
 
     const QString& buildingId() const { return m_buildingId; }
-    const QList<Issue>& loadedIssues() const { return m_issues; }
+    const QList<Issue>& loadedIssues() const;
     QList<Issue> filteredIssues() const;
     const IssueHistoryRules::BuildingFilters& filters() const { return m_filters; }
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString>& errorMessage() const { return m_error; }
-    bool isListView() const { return m_isListView; }
-    int displayedIssueCount() const { return m_displayedCount; }
+    bool isLoading() const;
+    const std::optional<QString>& errorMessage() const;
+    bool isListView() const;
+    int displayedIssueCount() const;
     // The elevator name shown for an issue: "Yükleniyor..." until the lookup answers.
     QString elevatorName(const QString& elevatorId) const;
     int elevatorLookups() const { return m_lookups; }
@@ -72,10 +74,10 @@ public:
     ListScreenView* listView() const { return m_list; }
     QWidget* shownBody() const;
     QLabel* errorText() const { return m_errorText; }
-    RowTableModel<Issue>* tableModel() const { return m_tableModel; }
-    RowCardModel<Issue>* gridModel() const { return m_gridModel; }
-    RowCardModel<Issue>* mobileModel() const { return m_mobileModel; }
-    CardGridView* mobileList() const { return m_mobileList; }
+    RowTableModel<Issue>* tableModel() const;
+    RowCardModel<Issue>* gridModel() const;
+    RowCardModel<Issue>* mobileModel() const;
+    CardGridView* mobileList() const;
     QComboBox* filterBox(const QString& name) const;
     QPushButton* dateButton() const { return m_dateButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
@@ -89,12 +91,13 @@ protected:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> lookUpElevator(QString elevatorId);
+    void declareList();
+    QList<ListColumn<Issue>> listColumns();
     void restoreState();
-    void redraw();
+    void showBody();
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildErrorView();
-    void fillDesktopFilters();
     void askNames(const QList<Issue>& issues);
 
     QString m_buildingId;
@@ -102,36 +105,26 @@ private:
     IElevatorService* m_elevators;
     std::function<QWidget*(const QString&)> m_detailPage;
 
-    QList<Issue> m_issues;
-    bool m_isLoading = true;
-    std::optional<QString> m_error;
-    LoadGate m_gate;
     QHash<QString, QString> m_elevatorNames;
     QSet<QString> m_asking;
     int m_lookups = 0;
 
     IssueHistoryRules::BuildingFilters m_filters;
-    bool m_isListView = true;
-    int m_displayedCount = kPage;
-    ViewStateBinding m_state;
+    // The list: its declared values and its views (the resolved issues are its rows).
+    ListModel<Issue>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<bool>* m_urgent = nullptr;
+    ListValue<std::optional<QString>>* m_category = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
 
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Issue>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Issue>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    QComboBox* m_urgencyBox = nullptr;
-    QComboBox* m_categoryBox = nullptr;
-    QWidget* m_categoryHost = nullptr;
-    QComboBox* m_sortBox = nullptr;
+    ListPresenter<Issue>* m_views = nullptr;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_directionButton = nullptr;
-    RowCardModel<Issue>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QLabel* m_filterBadge = nullptr;

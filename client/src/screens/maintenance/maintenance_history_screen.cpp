@@ -8,6 +8,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "documents/excel_export.h"
@@ -57,20 +58,6 @@ const QColor kMhOrange(0xFF, 0x98, 0x00);
 const QColor kMhGrey(0x75, 0x75, 0x75);
 const QColor kMhDarkGrey(0x61, 0x61, 0x61);
 
-QString mhIso(const std::optional<QDateTime>& time) { return time ? time->toString(Qt::ISODateWithMs) : QString(); }
-
-QToolButton* mhToolButton(const QString& name, const QString& icon, const QColor& color, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(AppIcons::icon(icon, color, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(tip);
-    return b;
-}
-
 void mhText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight,
             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
@@ -106,6 +93,13 @@ private:
     std::function<void()> m_open;
 };
 
+// The table's columns and the cards, drawn below with the views.
+QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen);
+void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l,
+                        const QString& technician);
+void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
+void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MaintenanceHistoryRules::Lookups& l);
+
 // A fetch of one elevator; a failure is logged and gives none.
 QCoro::Task<std::optional<Elevator>> mhFetchElevator(IElevatorService* service, QString id)
 {
@@ -140,9 +134,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     : Screen(context, parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("maintenanceHistoryScreen"));
-    for (const QString& key : MHR::columnKeys())
-        m_columnVisibility.insert(key, true);
-    if (isDesktop() && routes())
+    if (isDesktop() && routes())    if (isDesktop() && routes())
         m_ownEntry = routes()->currentEntryId();
 
     ListScreenView::Options o;
@@ -163,36 +155,70 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     o.mobileEmptyIcon = QStringLiteral("engineering_outlined");
     o.mobileEmptyHint = QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz");
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Maintenance>(
+        m_model, m_list,
+        {.id = [](const Maintenance& m) { return m.id; },
+         .open = [this](Maintenance m) { openMaintenance(m); },
+         .tableName = QStringLiteral("maintenanceHistoryTable"),
+         .gridName = QStringLiteral("maintenanceHistoryGrid"),
+         .grid = {.cardHeight = 185 + 12, .columns = 4, .wideColumns = 4},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Maintenance* m = m_views->gridModel()->rowAt(row))
+                 mhPaintDesktopCard(p, card, *m, lookups(), MHR::technicianName(m->technicianId, lookups()));
+         },
+         .gridPaged = false,
+         .groupedName = QStringLiteral("maintenanceHistoryGroups"),
+         .mobileName = QStringLiteral("maintenanceHistoryList"),
+         .mobile = {.cardHeight = 84, .columns = 1, .wideColumns = 1, .gap = 8},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             const Maintenance* m = m_views->mobileModel()->rowAt(row);
+             if (!m)
+                 return;
+             if (m_model->isListView())
+                 mhPaintCompactRow(p, card, *m, lookups());
+             else
+                 mhPaintMobileCard(p, card, *m, lookups());
+         },
+         .wireReset = false,
+         .adjustState = [this](ListScreenView::State& state) {
+             state.loading = m_model->isLoading() && m_model->rows().isEmpty();
+             state.filtered = !m_filters.search.isEmpty() || m_filters.technicianId || m_filters.startDate;
+         },
+         .afterRedraw = [this] {
+             if (isDesktop())
+                 fillDesktopFilters();
+             else
+                 fillMobileHeader();
+         }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
 
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_list, &ListScreenView::resetRequested, this, &MaintenanceHistoryScreen::clearFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
+    connect(m_model, &ListModelCore::saveRequested, this, &MaintenanceHistoryScreen::saveState);
+    connect(m_model, &ListModelCore::reloadRequested, this, &MaintenanceHistoryScreen::reloadWhenUncovered);
 
     // Start: the saved view state, the shared list, then the load.
-    bindViewState();
     if (const std::optional<QVariantMap> saved = ownState(); saved && !saved->isEmpty()) {
-        m_restoring = true;
-        if (!m_state.restore(StateReader(*saved)))
+        if (!m_model->restore(*saved))
             Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error restoring state"),
                           QStringLiteral("a saved value of the wrong type"));
-        m_restoring = false;
         // the technician is restored once the technicians are loaded
         m_filters.technicianId.reset();
-        m_list->setSearchText(m_filters.search);
     }
+    m_views->bindSearch(m_search);
     if (listCache().list) {
-        m_maintenances = *listCache().list;
+        m_model->setRows(*listCache().list);
         m_loadedKey = listCache().key;
         m_hasLoadedKey = true;
         m_restoredFromCache = true;
     }
-    redraw();
+    m_model->changed();
     QCoro::connect(loadInitialData(false, m_restoredFromCache), this, [] {});
 }
 
@@ -205,44 +231,70 @@ QDateTime MaintenanceHistoryScreen::now() const
 
 MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_technicians, &m_elevatorCache}; }
 
-QList<Maintenance> MaintenanceHistoryScreen::filteredMaintenances() const
-{
-    return MHR::filtered(m_maintenances, m_filters, lookups());
-}
+QList<Maintenance> MaintenanceHistoryScreen::filteredMaintenances() const { return m_model->filteredRows(); }
 
 // ------------------------------------------------------------- saved state
 
-void MaintenanceHistoryScreen::bindViewState()
+void MaintenanceHistoryScreen::declareList()
 {
-    const auto date = [](std::optional<QDateTime>& field) {
-        return std::pair{[&field] { return field ? QVariant(mhIso(field)) : QVariant(); },
-                         [&field](const QVariant& v) {
-                             if (v.metaType().id() != QMetaType::QString)
-                                 return false;
-                             const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                             if (parsed.isValid())
-                                 field = parsed;
-                             return true;
-                         }};
+    m_model = new ListModel<Maintenance>({.pageSize = MHR::kPage}, this);
+    m_model->setColumns(mhColumns(this));
+    // Every saved key, in the order the restore reads them.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .resetsPage = true}, m_filters.search);
+    // A text that is no instant leaves the date as it is.
+    m_model->instant({.key = QStringLiteral("startDate")}, m_filters.startDate, false);
+    m_model->instant({.key = QStringLiteral("endDate")}, m_filters.endDate, false);
+    // The technician is saved, but taken back only once the technicians are loaded.
+    m_technician = m_model->optionalText(
+        {.name = QStringLiteral("technician"), .icon = QStringLiteral("engineering"), .caption = QStringLiteral("Teknisyen"),
+         .reloads = true,
+         .choices = [this] {
+             return ListChoices::records<User>(QStringLiteral("Tüm Teknisyenler"), m_technicians,
+                                               [](const User& u) { return u.id; }, [](const User& u) { return u.name; });
+         }},
+        m_filters.technicianId);
+    m_model->addState({QStringLiteral("selectedTechnicianId"),
+                       [this] { return m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant(); },
+                       [](const QVariant& v) { return v.metaType().id() == QMetaType::QString; }});
+    // "Tümü" (or a stored "all") is no filter; an empty item is none.
+    ListCodec<std::optional<QString>> choice = ListCodecs::optionalText();
+    choice.toData = [](const std::optional<QString>& v) { return v && *v != QLatin1String("all") ? QVariant(*v) : QVariant(); };
+    choice.fromData = [](const QVariant& v) {
+        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
     };
-    m_state.text(QStringLiteral("searchText"), m_filters.search);
-    const auto [startWrite, startRead] = date(m_filters.startDate);
-    m_state.add({QStringLiteral("startDate"), startWrite, startRead});
-    const auto [endWrite, endRead] = date(m_filters.endDate);
-    m_state.add({QStringLiteral("endDate"), endWrite, endRead});
-    m_state.add({QStringLiteral("selectedTechnicianId"),
-                 [this] { return m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant(); },
-                 [](const QVariant& v) { return v.metaType().id() == QMetaType::QString; }});
-    m_state.optionalText(QStringLiteral("maintenanceTypeFilter"), m_filters.maintenanceType);
-    m_state.optionalText(QStringLiteral("partsReplacedFilter"), m_filters.partsReplaced);
-    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.sortAscending);
-    m_state.flag(QStringLiteral("groupByBuilding"), m_groupByBuilding);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
+    const auto items = [](const QList<std::pair<QString, QString>>& values) {
+        QList<ListChoice> out;
+        for (const auto& [value, label] : values)
+            out.append({value.isEmpty() ? QVariant() : QVariant(value), label, {}});
+        return out;
+    };
+    m_type = m_model->value<std::optional<QString>>(
+        {.key = QStringLiteral("maintenanceTypeFilter"), .name = QStringLiteral("type"), .icon = QStringLiteral("build"),
+         .caption = QStringLiteral("Bakım Türü"), .choices = [items] { return items(MHR::typeChoices()); }},
+        m_filters.maintenanceType, choice);
+    m_parts = m_model->value<std::optional<QString>>(
+        {.key = QStringLiteral("partsReplacedFilter"), .name = QStringLiteral("parts"), .icon = QStringLiteral("settings"),
+         .caption = QStringLiteral("Parça Değişimi"), .choices = [items] { return items(MHR::partsChoices()); }},
+        m_filters.partsReplaced, choice);
+    m_sort = m_model->text({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
+                            .choices = [items] { return items(MHR::sortChoices()); }},
+                           m_filters.sortBy);
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resetsPage = true},
+                                m_filters.sortAscending);
+    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
+                      {.key = [this](const Maintenance& m) {
+                           return MHR::buildingName(m, lookups()).value_or(QStringLiteral("Bilinmeyen Yapı"));
+                       },
+                       .header = [](const RowGroup<Maintenance>& g) {
+                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
+                                                           QStringLiteral("%1 bakım").arg(g.rows.size())};
+                       }});
+    m_model->listView({.key = QStringLiteral("isListView")});
     // the saved map replaces the defaults whole
-    m_state.flagMap(QStringLiteral("columnVisibility"), m_columnVisibility);
-    m_state.integer(QStringLiteral("displayedMaintenanceCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->columnVisibility({.restore = ColumnRestore::replace});
+    m_model->paging({.key = QStringLiteral("displayedMaintenanceCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->setFiltered([this](const QList<Maintenance>& rows) { return MHR::filtered(rows, m_filters, lookups()); });
 }
 
 QVariantMap MaintenanceHistoryScreen::viewState() const
@@ -251,7 +303,7 @@ QVariantMap MaintenanceHistoryScreen::viewState() const
     // save into the newest entry of the route would land in another screen's.
     if (!isDesktop() || hasLeft())
         return {};
-    return m_state.save();
+    return m_model->save();
 }
 
 std::optional<QVariantMap> MaintenanceHistoryScreen::ownState() const
@@ -265,13 +317,13 @@ std::optional<QVariantMap> MaintenanceHistoryScreen::ownState() const
 
 void MaintenanceHistoryScreen::saveState()
 {
-    if (!isDesktop() || m_restoring || !routes() || hasLeft())
+    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
         return;
     try {
         if (m_ownEntry)
-            routes()->updateStateForEntry(*m_ownEntry, m_state.save());
+            routes()->updateStateForEntry(*m_ownEntry, m_model->save());
         else
-            routes()->updateCurrentState(m_state.save());
+            routes()->updateCurrentState(m_model->save());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error saving state"), e);
     }
@@ -282,13 +334,13 @@ void MaintenanceHistoryScreen::onLeave()
     if (!isDesktop() || !routes() || !m_ownEntry)
         return;
     try {
-        routes()->updateStateForEntry(*m_ownEntry, m_state.save());
+        routes()->updateStateForEntry(*m_ownEntry, m_model->save());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error saving state"), e);
     }
 }
 
-void MaintenanceHistoryScreen::onFirstFrame() { m_state.applyScroll(); }
+void MaintenanceHistoryScreen::onFirstFrame() { m_model->state().applyScroll(); }
 
 void MaintenanceHistoryScreen::restoreTechnicianFromState()
 {
@@ -334,7 +386,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, b
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     const ListCache& cache = listCache();
-    if (!forceRefresh && cache.time && cache.time->secsTo(now()) < kCacheSeconds && !m_maintenances.isEmpty()) {
+    if (!forceRefresh && cache.time && cache.time->secsTo(now()) < kCacheSeconds && !m_model->rows().isEmpty()) {
         if (m_technicians.isEmpty()) {
             QList<User> technicians = co_await m_deps.users->getTechnicians();
             if (!self)
@@ -345,15 +397,15 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, b
             restoreTechnicianFromState();
         // The cached list serves only filters it holds every row of.
         if (m_hasLoadedKey && covers(m_loadedKey, m_filters)) {
-            redraw();
+            m_model->changed();
             co_return;
         }
         silent = true;
     }
     if (!silent)
-        m_isLoading = true;
-    m_isRefreshing = true;
-    redraw();
+        m_model->setLoading(true);
+    m_model->setRefreshing(true);
+    m_model->changed();
     try {
         QList<User> technicians = co_await m_deps.users->getTechnicians();
         if (!self)
@@ -370,16 +422,17 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, b
     if (!self)
         co_return;
     if (!silent)
-        m_isLoading = false;
-    m_isRefreshing = false;
-    redraw();
+        m_model->setLoading(false);
+    m_model->setRefreshing(false);
+    m_model->changed();
 }
 
 QCoro::Task<void> MaintenanceHistoryScreen::loadMaintenances()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     const LoadKey key = currentKey();
-    const LoadGate::Ticket ticket = m_gate.begin();
+    LoadGate& gate = m_model->gate();
+    const LoadGate::Ticket ticket = gate.begin();
     ++m_backendLoads;
     QList<Maintenance> list;
     try {
@@ -392,26 +445,25 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadMaintenances()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
         if (self) {
-            m_gate.end(ticket);
+            gate.end(ticket);
             showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
         }
         co_return;
     }
     // a list arriving after the screen closed, or behind a newer load, is dropped
-    if (!self || !m_gate.isCurrent(ticket))
+    if (!self || !gate.isCurrent(ticket))
         co_return;
-    m_gate.end(ticket);
+    gate.end(ticket);
     Logger::info(QStringLiteral("MaintenanceHistoryScreen - Bakımlar backend'den yüklendi: %1 adet").arg(list.size()));
-    m_maintenances = list;
     m_loadedKey = key;
     m_hasLoadedKey = true;
-    m_displayedCount = MHR::kPage;
+    m_model->firstPage();
+    m_model->setRows(list);
     ListCache& cache = listCache();
     cache.list = list;
     cache.time = now();
     cache.key = key;
-    redraw();
-    QCoro::connect(prefetchElevators(list), this, [this] { redraw(); });
+    QCoro::connect(prefetchElevators(list), this, [this] { m_model->changed(); });
 }
 
 QCoro::Task<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
@@ -462,11 +514,11 @@ QCoro::Task<void> MaintenanceHistoryScreen::refreshData()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     m_elevatorCache.clear();
-    redraw();
+    m_model->changed();
     listCache().time.reset();
     co_await loadInitialData(true, false);
     if (self)
-        redraw();
+        m_model->changed();
 }
 
 void MaintenanceHistoryScreen::reloadWhenUncovered()
@@ -480,82 +532,29 @@ void MaintenanceHistoryScreen::reloadWhenUncovered()
 
 // ------------------------------------------------------------------ controls
 
-void MaintenanceHistoryScreen::setSearch(const QString& text)
-{
-    if (m_restoring)
-        return;
-    m_filters.search = text;
-    m_displayedCount = MHR::kPage;
-    redraw();
-    saveState();
-}
+void MaintenanceHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
 
 void MaintenanceHistoryScreen::applyDateRange(std::optional<QDate> start, std::optional<QDate> end)
 {
     m_filters.startDate = start ? std::optional<QDateTime>(QDateTime(*start, QTime(0, 0))) : std::nullopt;
     m_filters.endDate = end ? std::optional<QDateTime>(QDateTime(*end, QTime(0, 0))) : std::nullopt;
-    redraw();
+    m_model->changed();
     saveState();
     reloadWhenUncovered();
 }
 
-void MaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    redraw();
-    saveState();
-    reloadWhenUncovered();
-}
-
-void MaintenanceHistoryScreen::chooseType(const std::optional<QString>& type)
-{
-    m_filters.maintenanceType = type;
-    redraw();
-    saveState();
-}
-
-void MaintenanceHistoryScreen::chooseParts(const std::optional<QString>& parts)
-{
-    m_filters.partsReplaced = parts;
-    redraw();
-    saveState();
-}
-
-void MaintenanceHistoryScreen::chooseSort(const QString& sortBy)
-{
-    m_filters.sortBy = sortBy;
-    m_displayedCount = MHR::kPage;
-    redraw();
-}
-
-void MaintenanceHistoryScreen::toggleSortDirection()
-{
-    m_filters.sortAscending = !m_filters.sortAscending;
-    m_displayedCount = MHR::kPage;
-    redraw();
-}
-
-void MaintenanceHistoryScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-}
-
-void MaintenanceHistoryScreen::toggleGroupByBuilding()
-{
-    m_groupByBuilding = !m_groupByBuilding;
-    m_displayedCount = MHR::kPage;
-    redraw();
-}
-
-void MaintenanceHistoryScreen::setColumnVisible(const QString& key, bool visible)
-{
-    m_columnVisibility.insert(key, visible);
-    redraw();
-}
+void MaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void MaintenanceHistoryScreen::chooseType(const std::optional<QString>& type) { m_type->set(type); }
+void MaintenanceHistoryScreen::chooseParts(const std::optional<QString>& parts) { m_parts->set(parts); }
+void MaintenanceHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void MaintenanceHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.sortAscending); }
+void MaintenanceHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
+void MaintenanceHistoryScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
+void MaintenanceHistoryScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
 
 void MaintenanceHistoryScreen::clearFilters()
 {
+    // The sort and the grouping stay; the first page only when a search goes.
     const bool hadSearch = !m_filters.search.isEmpty();
     m_filters.technicianId.reset();
     m_filters.startDate.reset();
@@ -564,10 +563,10 @@ void MaintenanceHistoryScreen::clearFilters()
     m_filters.partsReplaced.reset();
     m_filters.search.clear();
     if (hadSearch)
-        m_displayedCount = MHR::kPage;
+        m_model->firstPage();
     m_list->cancelPendingSearch();
     m_list->setSearchText(QString());
-    redraw();
+    m_model->changed();
     saveState();
     reloadWhenUncovered();
 }
@@ -575,14 +574,32 @@ void MaintenanceHistoryScreen::clearFilters()
 void MaintenanceHistoryScreen::resetFilters()
 {
     m_filters = MHR::Filters{};
-    m_groupByBuilding = false;
-    m_displayedCount = MHR::kPage;
+    m_model->setGrouped(QStringLiteral("groupByBuilding"), false);
+    m_model->firstPage();
     m_list->cancelPendingSearch();
     m_list->setSearchText(QString());
-    redraw();
+    m_model->changed();
     saveState();
     reloadWhenUncovered();
 }
+
+const QList<Maintenance>& MaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
+bool MaintenanceHistoryScreen::isLoading() const { return m_model->isLoading(); }
+bool MaintenanceHistoryScreen::isRefreshing() const { return m_model->isRefreshing(); }
+bool MaintenanceHistoryScreen::isListView() const { return m_model->isListView(); }
+bool MaintenanceHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
+int MaintenanceHistoryScreen::displayedCount() const { return m_model->displayedCount(); }
+const QVariantMap& MaintenanceHistoryScreen::columnVisibility() const { return m_model->columnVisibility(); }
+DataTableView* MaintenanceHistoryScreen::tableView() const { return m_views->tableView(); }
+RowTableModel<Maintenance>* MaintenanceHistoryScreen::tableModel() const { return m_views->tableModel(); }
+CardGridView* MaintenanceHistoryScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Maintenance>* MaintenanceHistoryScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* MaintenanceHistoryScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* MaintenanceHistoryScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Maintenance>* MaintenanceHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
+QToolButton* MaintenanceHistoryScreen::directionButton() const { return m_views->directionButton(); }
+QToolButton* MaintenanceHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
+QToolButton* MaintenanceHistoryScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void MaintenanceHistoryScreen::handleMenuAction(const QString& value)
 {
@@ -610,7 +627,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     try {
-        const QList<QStringList> rows = MHR::excelRows(m_maintenances, lookups());
+        const QList<QStringList> rows = MHR::excelRows(m_model->rows(), lookups());
         const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(now().date()),
                                                                        MHR::excelHeaders(), m_deps.exports);
         if (outcome.failed())
@@ -628,7 +645,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::exportToExcel()
 
 namespace {
 
-QList<RowTableModel<Maintenance>::Column> mhColumns(const MaintenanceHistoryScreen* screen)
+QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
 {
     using C = RowTableModel<Maintenance>::Column;
     const auto look = [screen] {
@@ -668,7 +685,10 @@ QList<RowTableModel<Maintenance>::Column> mhColumns(const MaintenanceHistoryScre
                      return n == 0 ? TableCell::plain(QStringLiteral("-"))
                                    : TableCell::withIcon(QStringLiteral("photo_camera"), QString::number(n), AppColors::primary);
                  }});
-    return list;
+    QList<ListColumn<Maintenance>> columns;
+    for (const C& c : std::as_const(list))
+        columns.append({.table = c.spec, .cell = c.cell, .chooserTitle = MHR::columnDialogName(c.spec.key)});
+    return columns;
 }
 
 void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l,
@@ -815,78 +835,17 @@ void MaintenanceHistoryScreen::buildDesktop()
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->addItem(QString());
 
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        b->setCursor(Qt::PointingHandCursor);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    const auto optionalOf = [](const QVariant& v) {
-        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
-    };
-    QComboBox* technician = box(QStringLiteral("technician"));
-    connect(technician, &QComboBox::activated, this,
-            [this, technician, optionalOf](int i) { chooseTechnician(optionalOf(technician->itemData(i))); });
-    QComboBox* type = box(QStringLiteral("type"));
-    connect(type, &QComboBox::activated, this, [this, type, optionalOf](int i) { chooseType(optionalOf(type->itemData(i))); });
-    QComboBox* parts = box(QStringLiteral("parts"));
-    connect(parts, &QComboBox::activated, this,
-            [this, parts, optionalOf](int i) { chooseParts(optionalOf(parts->itemData(i))); });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this, [this, sort](int i) { chooseSort(sort->itemData(i).toString()); });
-    m_direction = mhToolButton(QStringLiteral("sortDirection"), QStringLiteral("arrow_downward"), AppColors::primary,
-                               QStringLiteral("Azalan Sıra"));
-    connect(m_direction, &QToolButton::clicked, this, &MaintenanceHistoryScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(6);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_direction);
-    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician},
-                        {QStringLiteral("build"), QStringLiteral("Bakım Türü"), type},
-                        {QStringLiteral("settings"), QStringLiteral("Parça Değişimi"), parts},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_groupButton = mhToolButton(QStringLiteral("groupByBuilding"), QStringLiteral("business"), kMhGrey,
-                                 QStringLiteral("Yapıya Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &MaintenanceHistoryScreen::toggleGroupByBuilding);
-    m_columnsButton = mhToolButton(QStringLiteral("columnVisibility"), QStringLiteral("view_column"), AppColors::primary,
-                                   QStringLiteral("Sütun Görünürlüğü"));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Maintenance>(mhColumns(this), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_table = new DataTableView(m_tableModel);
-    m_table->setObjectName(QStringLiteral("maintenanceHistoryTable"));
-    connect(m_table, &DataTableView::rowClicked, this, [this](int row) { openMaintenance(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_table);
-
-    m_gridModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
-    m_grid = new CardGridView({.cardHeight = 185 + 12, .columns = 4, .wideColumns = 4}, m_gridModel);
-    m_grid->setObjectName(QStringLiteral("maintenanceHistoryGrid"));
-    m_grid->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Maintenance* m = m_gridModel->rowAt(row))
-            mhPaintDesktopCard(p, card, *m, lookups(), MHR::technicianName(m->technicianId, lookups()));
-    });
-    connect(m_grid, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Maintenance* m = m_gridModel->rowAt(row))
-            openMaintenance(*m);
-    });
-    m_list->setGrid(m_grid);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("maintenanceHistoryGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            openMaintenance(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
+    QList<ListFilterControl> controls{m_views->control(m_technician), m_views->control(m_type), m_views->control(m_parts)};
+    for (const ListFilterControl& c : controls)
+        c.control->setCursor(Qt::PointingHandCursor);
+    m_views->box(m_sort)->setCursor(Qt::PointingHandCursor);
+    controls.prepend({QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton});
+    controls.append(m_views->sortControl(m_sort, m_ascending));
+    m_list->setFilters(controls);
+    m_views->groupingTool(QStringLiteral("groupByBuilding"),
+                          {.icon = QStringLiteral("business"), .tip = QStringLiteral("Yapıya Göre Grupla"), .color = kMhGrey});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                          .color = AppColors::primary});
 }
 
 void MaintenanceHistoryScreen::buildSmallScreen()
@@ -909,7 +868,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
         return b;
     };
     m_viewToggle = headerTool(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
-    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
+    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
     m_filterButton = headerTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
                                 QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
@@ -957,87 +916,36 @@ void MaintenanceHistoryScreen::buildSmallScreen()
     if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    m_mobileModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
-    m_mobileList = new CardGridView({.cardHeight = 84, .columns = 1, .wideColumns = 1, .gap = 8}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("maintenanceHistoryList"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        const Maintenance* m = m_mobileModel->rowAt(row);
-        if (!m)
-            return;
-        if (m_isListView)
-            mhPaintCompactRow(p, card, *m, lookups());
-        else
-            mhPaintMobileCard(p, card, *m, lookups());
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Maintenance* m = m_mobileModel->rowAt(row))
-            openMaintenance(*m);
-    });
-    m_list->setMobileList(m_mobileList);
     // the shown list can be pulled, not the empty state
     PullToRefresh::Options pull;
     pull.run = [this] { return refreshData(); };
-    new PullToRefresh(m_mobileList, pull);
+    new PullToRefresh(m_views->mobileList(), pull);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
-QComboBox* MaintenanceHistoryScreen::filterBox(const QString& name) const { return m_boxes.value(name); }
+QComboBox* MaintenanceHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 
 QString MaintenanceHistoryScreen::dateRangeSummary() const
 {
     return MHR::dateRangeSummary(m_filters.startDate, m_filters.endDate);
 }
 
-void MaintenanceHistoryScreen::syncShownCount()
-{
-    if (!m_tableModel || !m_isListView || m_groupByBuilding)
-        return;
-    m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    if (state.mode == ListScreenView::Mode::table) {
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    }
-}
-
+// The controls that are not declared values.
 void MaintenanceHistoryScreen::fillDesktopFilters()
 {
     m_dateButton->setItemText(0, dateRangeSummary());
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tüm Teknisyenler")}};
-    for (const User& u : m_technicians)
-        technicians.append({u.id, u.name});
-    setComboChoices(m_boxes[QStringLiteral("technician")], technicians,
-                    m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
-    const auto choices = [](const QList<std::pair<QString, QString>>& values) {
-        QList<std::pair<QVariant, QString>> out;
-        for (const auto& [value, label] : values)
-            out.append({value.isEmpty() ? QVariant() : QVariant(value), label});
-        return out;
-    };
-    const auto current = [](const std::optional<QString>& v) {
-        return v && *v != QLatin1String("all") ? QVariant(*v) : QVariant();
-    };
-    setComboChoices(m_boxes[QStringLiteral("type")], choices(MHR::typeChoices()), current(m_filters.maintenanceType));
-    setComboChoices(m_boxes[QStringLiteral("parts")], choices(MHR::partsChoices()), current(m_filters.partsReplaced));
-    setComboChoices(m_boxes[QStringLiteral("sort")], choices(MHR::sortChoices()), m_filters.sortBy);
-    m_direction->setIcon(AppIcons::icon(m_filters.sortAscending ? QStringLiteral("arrow_upward")
-                                                                : QStringLiteral("arrow_downward"),
-                                        AppColors::primary, 22));
-    m_direction->setToolTip(m_filters.sortAscending ? QStringLiteral("Artan Sıra") : QStringLiteral("Azalan Sıra"));
-    m_groupButton->setIcon(AppIcons::icon(QStringLiteral("business"), m_groupByBuilding ? AppColors::primary : kMhGrey, 22));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-    m_loadingLine->setVisible(m_isLoading && m_maintenances.isEmpty());
+    m_loadingLine->setVisible(m_model->isLoading() && m_model->rows().isEmpty());
 }
 
 void MaintenanceHistoryScreen::fillMobileHeader()
 {
-    m_viewToggle->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
+    const bool listView = m_model->isListView();
+    m_views->mobileList()->setCardHeight(listView ? 84 : 176);
+    m_viewToggle->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
                                          AppColors::white, 22));
-    m_viewToggle->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+    m_viewToggle->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
     const int active = MHR::activeFilterCount(m_filters);
     m_filterBadge->setText(QString::number(active));
     m_filterBadge->setVisible(active > 0);
@@ -1053,59 +961,6 @@ void MaintenanceHistoryScreen::fillMobileHeader()
     // the header grows for the chips once a start date or a technician is chosen
     if (auto* scroll = m_list->findChild<QScrollArea*>(QStringLiteral("listFilterScroll")))
         scroll->setVisible(m_filters.startDate || m_filters.technicianId);
-}
-
-void MaintenanceHistoryScreen::redraw()
-{
-    const QList<Maintenance> list = filteredMaintenances();
-    const int total = static_cast<int>(list.size());
-    ListScreenView::State state;
-    state.total = total;
-    state.loading = m_isLoading && m_maintenances.isEmpty();
-    state.refreshing = m_isRefreshing;
-    state.filtered = !m_filters.search.isEmpty() || m_filters.technicianId || m_filters.startDate;
-    if (!isDesktop()) {
-        m_mobileList->setCardHeight(m_isListView ? 84 : 176);
-        m_mobileModel->setRows(list);
-        state.shown = total;
-        fillMobileHeader();
-        m_list->setState(state);
-        m_mobileList->viewport()->update();
-        return;
-    }
-    const bool grouped = m_isListView && m_groupByBuilding;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid
-                 : grouped     ? ListScreenView::Mode::grouped
-                               : ListScreenView::Mode::table;
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(list);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        m_gridModel->setRows(list);
-        state.shown = total;
-        m_grid->viewport()->update();
-    } else {
-        const MHR::Lookups l = lookups();
-        const QList<RowGroup<Maintenance>> groups = groupRows<Maintenance>(list, [l](const Maintenance& m) {
-            return MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
-        });
-        m_groupRows.clear();
-        for (const RowGroup<Maintenance>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Maintenance>(
-            groups, mhColumns(this),
-            [](const RowGroup<Maintenance>& g) {
-                return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                QStringLiteral("%1 bakım").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        state.shown = total;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -1185,18 +1040,4 @@ AppDialog* MaintenanceHistoryScreen::showFilterDialog()
     return dialog;
 }
 
-QDialog* MaintenanceHistoryScreen::showColumnVisibilityDialog()
-{
-    QList<TableColumn> columns;
-    for (const QString& key : MHR::columnKeys())
-        columns.append({key, MHR::columnDialogName(key)});
-    auto* dialog = new ColumnChooserDialog(QStringLiteral("Sütun Görünürlüğü"), columns, m_columnVisibility,
-                                           [this](const QVariantMap& visibility) {
-                                               m_columnVisibility = visibility;
-                                               redraw();
-                                           },
-                                           this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
-    return dialog;
-}
+QDialog* MaintenanceHistoryScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
@@ -29,6 +29,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -65,18 +67,18 @@ public:
     static bool hasListCache();
 
     // State.
-    const QList<Maintenance>& maintenances() const { return m_maintenances; }
+    const QList<Maintenance>& maintenances() const;
     QList<Maintenance> filteredMaintenances() const;
     const MaintenanceHistoryRules::Filters& filters() const { return m_filters; }
     const QList<User>& technicians() const { return m_technicians; }
     const QHash<QString, Elevator>& elevatorCache() const { return m_elevatorCache; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshing() const { return m_isRefreshing; }
+    bool isLoading() const;
+    bool isRefreshing() const;
     bool restoredFromCache() const { return m_restoredFromCache; }
-    bool isListView() const { return m_isListView; }
-    bool groupByBuilding() const { return m_groupByBuilding; }
-    int displayedCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isListView() const;
+    bool groupByBuilding() const;
+    int displayedCount() const;
+    const QVariantMap& columnVisibility() const;
     // Loads that reached the backend for the list.
     int backendLoads() const { return m_backendLoads; }
     bool isPrefetching() const { return m_prefetching; }
@@ -108,18 +110,18 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    DataTableView* tableView() const { return m_table; }
-    RowTableModel<Maintenance>* tableModel() const { return m_tableModel; }
-    CardGridView* gridView() const { return m_grid; }
-    RowCardModel<Maintenance>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Maintenance>* mobileModel() const { return m_mobileModel; }
+    DataTableView* tableView() const;
+    RowTableModel<Maintenance>* tableModel() const;
+    CardGridView* gridView() const;
+    RowCardModel<Maintenance>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Maintenance>* mobileModel() const;
     QComboBox* filterBox(const QString& name) const;
     QComboBox* dateRangeBox() const { return m_dateButton; }
-    QToolButton* directionButton() const { return m_direction; }
-    QToolButton* groupButton() const { return m_groupButton; }
-    QToolButton* columnsButton() const { return m_columnsButton; }
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
+    QToolButton* columnsButton() const;
     QToolButton* viewToggle() const { return m_viewToggle; }
     QToolButton* filterButton() const { return m_filterButton; }
     QLabel* filterBadge() const { return m_filterBadge; }
@@ -148,7 +150,7 @@ private:
 
     QDateTime now() const;
     MaintenanceHistoryRules::Lookups lookups() const;
-    void bindViewState();
+    void declareList();
     std::optional<QVariantMap> ownState() const;
     void saveState();
     void restoreTechnicianFromState();
@@ -157,47 +159,34 @@ private:
     void reloadWhenUncovered();
     void buildDesktop();
     void buildSmallScreen();
-    void redraw();
     void fillDesktopFilters();
     void fillMobileHeader();
-    void syncShownCount();
     QString dateRangeSummary() const;
 
     MaintenanceHistoryDeps m_deps;
     MaintenanceHistoryRules::Filters m_filters;
     QList<User> m_technicians;
-    QList<Maintenance> m_maintenances;
     QHash<QString, Elevator> m_elevatorCache;
     LoadKey m_loadedKey;
     bool m_hasLoadedKey = false;
-    bool m_isLoading = false;
-    bool m_isRefreshing = false;
     bool m_restoredFromCache = false;
-    bool m_isListView = true;
-    bool m_groupByBuilding = false;
-    QVariantMap m_columnVisibility;
-    int m_displayedCount = MaintenanceHistoryRules::kPage;
     int m_backendLoads = 0;
     bool m_prefetching = false;
-    bool m_restoring = false;
-    LoadGate m_gate;
-    ViewStateBinding m_state;
     std::optional<QString> m_ownEntry;
 
+    // The list: its declared values and its views (the loaded maintenances are its rows).
+    ListModel<Maintenance>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<QString>>* m_type = nullptr;
+    ListValue<std::optional<QString>>* m_parts = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
+    ListPresenter<Maintenance>* m_views = nullptr;
     // Desktop.
     QLabel* m_loadingLine = nullptr;
     QComboBox* m_dateButton = nullptr;
-    QHash<QString, QComboBox*> m_boxes;
-    QToolButton* m_direction = nullptr;
-    QToolButton* m_groupButton = nullptr;
-    QToolButton* m_columnsButton = nullptr;
-    RowTableModel<Maintenance>* m_tableModel = nullptr;
-    DataTableView* m_table = nullptr;
-    RowCardModel<Maintenance>* m_gridModel = nullptr;
-    CardGridView* m_grid = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Maintenance>> m_groupRows;
     // Small screen.
     QWidget* m_mobileHeaderHost = nullptr;
     QToolButton* m_viewToggle = nullptr;
@@ -207,6 +196,4 @@ private:
     QLabel* m_dateChipText = nullptr;
     QWidget* m_technicianChip = nullptr;
     QLabel* m_technicianChipText = nullptr;
-    RowCardModel<Maintenance>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
+#include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
@@ -207,46 +208,136 @@ BuildingMaintenanceHistoryScreen::BuildingMaintenanceHistoryScreen(QString build
     o.mobileEmpty = QStringLiteral("Bakım geçmişi bulunamadı");
     o.mobileEmptyIcon = QStringLiteral("engineering");
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Maintenance>(
+        m_model, m_list,
+        {.id = [](const Maintenance& m) { return m.id; },
+         .open = [this](Maintenance m) { openMaintenance(m); },
+         .tableName = QStringLiteral("buildingMaintenanceTable"),
+         .gridName = QStringLiteral("buildingMaintenanceGrid"),
+         .grid = {.cardHeight = 185, .columns = 4, .wideColumns = 4},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Maintenance* m = m_views->gridModel()->rowAt(row))
+                 bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
+         },
+         .gridPaged = false,
+         .mobileName = QStringLiteral("buildingMaintenanceList"),
+         .mobile = {.cardHeight = 76, .columns = 1, .wideColumns = 1, .gap = 8},
+         .mobilePainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             const Maintenance* m = m_views->mobileModel()->rowAt(row);
+             if (!m)
+                 return;
+             if (m_model->isListView())
+                 bmhPaintRow(p, card, *m, elevatorName(m->elevatorId));
+             else
+                 bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
+         },
+         .wireReset = false,
+         // The direction button shows its arrow only.
+         .ascendingTip = QString(),
+         .descendingTip = QString(),
+         .afterRedraw = [this] {
+             if (isDesktop())
+                 fillDesktopFilters();
+             else
+                 fillMobileHeader();
+         }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
     connect(m_list, &ListScreenView::resetRequested, this, &BuildingMaintenanceHistoryScreen::clearFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-
-    m_state.text(QStringLiteral("searchText"), m_filters.search);
-    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
-        m_state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
-                     [&field](const QVariant& v) {
-                         if (!v.isValid() || v.isNull())
-                             return true;
-                         if (v.metaType().id() != QMetaType::QString)
-                             return false;
-                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                         field = parsed.isValid() ? std::optional<QDateTime>(parsed) : std::nullopt;
-                         return true;
-                     }});
-    };
-    date(QStringLiteral("startDate"), m_filters.startDate);
-    date(QStringLiteral("endDate"), m_filters.endDate);
-    // saved for the record; a technician is never taken back
-    m_state.add({QStringLiteral("selectedTechnicianId"),
-                 [this] { return m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant(); },
-                 [](const QVariant&) { return true; }});
-    m_state.optionalText(QStringLiteral("maintenanceTypeFilter"), m_filters.maintenanceType);
-    m_state.optionalText(QStringLiteral("partsReplacedFilter"), m_filters.partsReplaced);
-    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.sortAscending);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.integer(QStringLiteral("displayedMaintenanceCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_state.add({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
-                 [](const QVariant&) { return true; }});
+    connect(m_model, &ListModelCore::reloadRequested, this, &BuildingMaintenanceHistoryScreen::loadMaintenances);
     restoreState();
-    redraw();
+    m_views->bindSearch(m_search);
+    m_model->changed();
     QCoro::connect(loadInitial(), this, [] {});
+}
+
+void BuildingMaintenanceHistoryScreen::declareList()
+{
+    m_model = new ListModel<Maintenance>({.pageSize = kPage}, this);
+    using C = RowTableModel<Maintenance>::Column;
+    const QList<C> cells{
+        {{"elevator", QStringLiteral("Asansör"), 14},
+         [this](const Maintenance& m) { return TableCell::plain(elevatorName(m.elevatorId)); }},
+        {{"date", QStringLiteral("Tarih & Saat"), 14},
+         [](const Maintenance& m) {
+             return TableCell::plain(m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), QColor(), true);
+         }},
+        {{"status", QStringLiteral("Durum"), 8},
+         [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), kBmhGreen, true); }},
+        {{"technician", QStringLiteral("Teknisyen"), 14},
+         [](const Maintenance& m) {
+             return TableCell::plain(m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName
+                                                                                      : QStringLiteral("Bilinmeyen"));
+         }},
+        {{"type", QStringLiteral("Tür"), 8},
+         [](const Maintenance& m) {
+             return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), kBmhBlue, true)
+                                 : TableCell::plain(QStringLiteral("Ek Bakım"), kBmhOrange, true);
+         }},
+    };
+    QList<ListColumn<Maintenance>> columns;
+    for (const C& c : cells)
+        columns.append({.table = c.spec, .cell = c.cell});
+    m_model->setColumns(columns);
+    // Every saved key, in the order the restore reads them; nothing asks for
+    // a save before leaving. The technician, the dates and the type are the
+    // backend's filters: a change loads again.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .saves = false, .resetsPage = true}, m_filters.search);
+    // Text that is no instant gives no date.
+    m_model->instant({.key = QStringLiteral("startDate"), .saves = false}, m_filters.startDate, false);
+    m_model->instant({.key = QStringLiteral("endDate"), .saves = false}, m_filters.endDate, false);
+    m_technician = m_model->optionalText(
+        {.name = QStringLiteral("technician"), .icon = QStringLiteral("person"), .caption = QStringLiteral("Teknisyen"),
+         .saves = false, .reloads = true,
+         .choices = [this] {
+             return ListChoices::records<User>(QStringLiteral("Tümü"), m_technicians, [](const User& u) { return u.id; },
+                                               [](const User& u) { return u.name; });
+         }},
+        m_filters.technicianId);
+    // saved for the record; a technician is never taken back
+    m_model->addState({QStringLiteral("selectedTechnicianId"),
+                       [this] { return m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant(); },
+                       [](const QVariant&) { return true; }});
+    // none and "all" both mean every type: one "Tümü"
+    ListCodec<std::optional<QString>> type = ListCodecs::optionalText();
+    type.toData = [](const std::optional<QString>& v) { return v && *v != QLatin1String("all") ? QVariant(*v) : QVariant(); };
+    m_type = m_model->value<std::optional<QString>>(
+        {.key = QStringLiteral("maintenanceTypeFilter"), .name = QStringLiteral("type"), .icon = QStringLiteral("build"),
+         .caption = QStringLiteral("Bakım Türü"), .saves = false, .reloads = true,
+         .choices = [] {
+             return QList<ListChoice>{{QVariant(), QStringLiteral("Tümü"), {}},
+                                      {QStringLiteral("periodic"), QStringLiteral("Periyodik Bakım"), {}},
+                                      {QStringLiteral("repair"), QStringLiteral("Ek Bakım"), {}}};
+         }},
+        m_filters.maintenanceType, type);
+    m_type->setResetValue(QStringLiteral("all"));
+    // The reset leaves the parts filter, the sort, its direction and the view.
+    m_model->optionalText({.key = QStringLiteral("partsReplacedFilter"), .saves = false, .resettable = false},
+                          m_filters.partsReplaced);
+    m_sort = m_model->text(
+        {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
+         .resettable = false,
+         .choices = [] {
+             return QList<ListChoice>{{QStringLiteral("date"), QStringLiteral("Tarihe Göre"), {}},
+                                      {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre"), {}},
+                                      {QStringLiteral("elevator"), QStringLiteral("Asansöre Göre"), {}}};
+         },
+         .blankWhenUnknown = true},
+        m_filters.sortBy);
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resettable = false},
+                                m_filters.sortAscending);
+    m_model->listView({.key = QStringLiteral("isListView")});
+    m_model->paging({.key = QStringLiteral("displayedMaintenanceCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->addState({QStringLiteral("buildingId"), [this] { return QVariant(m_buildingId); },
+                       [](const QVariant&) { return true; }});
+    m_model->setResetPolicy({.save = ListModelCore::ResetPolicy::Save::never, .reloads = true});
+    m_model->setFiltered([this](const QList<Maintenance>& rows) { return BMR::shown(rows, m_filters); });
 }
 
 QDateTime BuildingMaintenanceHistoryScreen::now() const
@@ -263,22 +354,20 @@ void BuildingMaintenanceHistoryScreen::restoreState()
     if (saved.isEmpty() || saved.text(QStringLiteral("buildingId")).value_or(QString()) != m_buildingId)
         return;
     Logger::info(QStringLiteral("BuildingMaintenanceHistoryScreen: State restored from navigation"));
-    if (!m_state.restore(saved))
+    if (!m_model->restore(saved))
         Logger::error(QStringLiteral("BuildingMaintenanceHistoryScreen: Error restoring state: wrong type"));
-    m_list->setSearchText(m_filters.search);
 }
 
-void BuildingMaintenanceHistoryScreen::onFirstFrame() { m_state.applyScroll(); }
+void BuildingMaintenanceHistoryScreen::onFirstFrame() { m_model->state().applyScroll(); }
 
-QVariantMap BuildingMaintenanceHistoryScreen::viewState() const { return isDesktop() ? m_state.save() : QVariantMap{}; }
+QVariantMap BuildingMaintenanceHistoryScreen::viewState() const { return isDesktop() ? m_model->save() : QVariantMap{}; }
 
 // ----------------------------------------------------------------- loading
 
 QCoro::Task<void> BuildingMaintenanceHistoryScreen::loadInitial()
 {
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
-    m_isLoading = true;
-    redraw();
+    m_model->setLoading(true);
     if (m_deps.users) {
         QList<User> technicians;
         try {
@@ -293,8 +382,8 @@ QCoro::Task<void> BuildingMaintenanceHistoryScreen::loadInitial()
     co_await load(true);
     if (!self)
         co_return;
-    m_isLoading = false;
-    redraw();
+    m_model->setLoading(false);
+    m_model->changed();
 }
 
 void BuildingMaintenanceHistoryScreen::loadMaintenances() { QCoro::connect(load(false), this, [] {}); }
@@ -302,7 +391,8 @@ void BuildingMaintenanceHistoryScreen::loadMaintenances() { QCoro::connect(load(
 QCoro::Task<void> BuildingMaintenanceHistoryScreen::load(bool initial)
 {
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
-    const LoadGate::Ticket ticket = m_gate.begin();
+    LoadGate& gate = m_model->gate();
+    const LoadGate::Ticket ticket = gate.begin();
     ++m_loads;
     MaintenanceFilters named;
     named.buildingId = m_buildingId;
@@ -326,22 +416,21 @@ QCoro::Task<void> BuildingMaintenanceHistoryScreen::load(bool initial)
             Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
         else
             Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
-        if (self && !hasLeft() && m_gate.isCurrent(ticket)) {
-            m_gate.end(ticket);
+        if (self && !hasLeft() && gate.isCurrent(ticket)) {
+            gate.end(ticket);
             showError(initial ? QStringLiteral("Hata: ") + Logger::errorText(e)
                               : QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
         }
         co_return;
     }
     // a list behind a newer request is dropped: the rows always match the newest filters
-    if (!self || hasLeft() || !m_gate.isCurrent(ticket))
+    if (!self || hasLeft() || !gate.isCurrent(ticket))
         co_return;
-    m_gate.end(ticket);
+    gate.end(ticket);
     Logger::info(QStringLiteral("BuildingMaintenanceHistoryScreen - Server-filtered maintenances: %1 adet").arg(list.size()));
-    m_maintenances = list;
-    m_displayedCount = kPage;
-    redraw();
-    askNames(m_maintenances);
+    m_model->firstPage();
+    m_model->setRows(list);
+    askNames(list);
 }
 
 void BuildingMaintenanceHistoryScreen::askNames(const QList<Maintenance>& list)
@@ -365,7 +454,7 @@ QCoro::Task<void> BuildingMaintenanceHistoryScreen::lookUpElevator(QString eleva
     if (elevator)
         m_elevatorCache.insert(elevatorId, *elevator);
     if (!hasLeft())
-        redraw();
+        m_model->changed();
 }
 
 QString BuildingMaintenanceHistoryScreen::elevatorName(const QString& elevatorId) const
@@ -376,73 +465,33 @@ QString BuildingMaintenanceHistoryScreen::elevatorName(const QString& elevatorId
 
 // ---------------------------------------------------------------- controls
 
-QList<Maintenance> BuildingMaintenanceHistoryScreen::filteredMaintenances() const
-{
-    return BMR::shown(m_maintenances, m_filters);
-}
+QList<Maintenance> BuildingMaintenanceHistoryScreen::filteredMaintenances() const { return m_model->filteredRows(); }
 
-void BuildingMaintenanceHistoryScreen::setSearch(const QString& text)
-{
-    m_filters.search = text;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void BuildingMaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    redraw();
-    loadMaintenances();
-}
-
-void BuildingMaintenanceHistoryScreen::chooseType(const std::optional<QString>& type)
-{
-    m_filters.maintenanceType = type;
-    redraw();
-    loadMaintenances();
-}
-
-void BuildingMaintenanceHistoryScreen::chooseSort(const QString& sortBy)
-{
-    m_filters.sortBy = sortBy;
-    m_displayedCount = kPage;
-    redraw();
-}
-
-void BuildingMaintenanceHistoryScreen::toggleSortDirection()
-{
-    m_filters.sortAscending = !m_filters.sortAscending;
-    redraw();
-}
+void BuildingMaintenanceHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
+void BuildingMaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void BuildingMaintenanceHistoryScreen::chooseType(const std::optional<QString>& type) { m_type->set(type); }
+void BuildingMaintenanceHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void BuildingMaintenanceHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.sortAscending); }
+// The parts filter, the sort and the view stay; the list loads again.
+void BuildingMaintenanceHistoryScreen::clearFilters() { m_model->reset(); }
+void BuildingMaintenanceHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
 
 void BuildingMaintenanceHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     m_filters.startDate = start;
     m_filters.endDate = end;
-    redraw();
+    m_model->changed();
     loadMaintenances();
 }
 
-void BuildingMaintenanceHistoryScreen::clearFilters()
-{
-    // the parts filter, the sort and the view stay
-    m_filters.technicianId.reset();
-    m_filters.startDate.reset();
-    m_filters.endDate.reset();
-    m_filters.maintenanceType = QStringLiteral("all");
-    m_filters.search.clear();
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    m_displayedCount = kPage;
-    redraw();
-    loadMaintenances();
-}
-
-void BuildingMaintenanceHistoryScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-}
+const QList<Maintenance>& BuildingMaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
+bool BuildingMaintenanceHistoryScreen::isLoading() const { return m_model->isLoading(); }
+bool BuildingMaintenanceHistoryScreen::isListView() const { return m_model->isListView(); }
+int BuildingMaintenanceHistoryScreen::displayedMaintenanceCount() const { return m_model->displayedCount(); }
+RowTableModel<Maintenance>* BuildingMaintenanceHistoryScreen::tableModel() const { return m_views->tableModel(); }
+RowCardModel<Maintenance>* BuildingMaintenanceHistoryScreen::gridModel() const { return m_views->gridModel(); }
+RowCardModel<Maintenance>* BuildingMaintenanceHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* BuildingMaintenanceHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 
 void BuildingMaintenanceHistoryScreen::handleMenuSelection(const QString& value)
 {
@@ -465,7 +514,7 @@ QCoro::Task<void> BuildingMaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
     try {
-        const QList<Maintenance> loaded = m_maintenances;
+        const QList<Maintenance> loaded = m_model->rows();
         QSet<QString> ids;
         for (const Maintenance& m : loaded)
             if (!m_elevatorCache.contains(m.elevatorId))
@@ -504,85 +553,15 @@ void BuildingMaintenanceHistoryScreen::buildDesktop()
     m_dateButton = new FilterBoxButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
-    const auto box = [this](const QString& name, std::function<void(const QVariant&)> chosen) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QComboBox::activated, this, [b, chosen](int i) { chosen(b->itemData(i)); });
-        m_boxes.insert(name, b);
-        return b;
-    };
-    const auto optionalText = [](const QVariant& v) {
-        return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-    };
-    QComboBox* technician =
-        box(QStringLiteral("technician"), [this, optionalText](const QVariant& v) { chooseTechnician(optionalText(v)); });
-    QComboBox* type = box(QStringLiteral("type"), [this, optionalText](const QVariant& v) { chooseType(optionalText(v)); });
-    QComboBox* sort = box(QStringLiteral("sort"), [this](const QVariant& v) { chooseSort(v.toString()); });
-    m_directionButton = IssueViews::issueToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &BuildingMaintenanceHistoryScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(6);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        {QStringLiteral("person"), QStringLiteral("Teknisyen"), technician},
-                        {QStringLiteral("build"), QStringLiteral("Bakım Türü"), type},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
+    const ListFilterControl technician = m_views->control(m_technician);
+    const ListFilterControl type = m_views->control(m_type);
+    technician.control->setCursor(Qt::PointingHandCursor);
+    type.control->setCursor(Qt::PointingHandCursor);
+    m_views->box(m_sort)->setCursor(Qt::PointingHandCursor);
+    m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton}, technician, type,
+                        m_views->sortControl(m_sort, m_ascending)});
     // the technician box shows only once there are technicians to choose
-    m_hosts.insert(QStringLiteral("technician"), technician->parentWidget());
-
-    using C = RowTableModel<Maintenance>::Column;
-    const QList<C> columns{
-        {{"elevator", QStringLiteral("Asansör"), 14},
-         [this](const Maintenance& m) { return TableCell::plain(elevatorName(m.elevatorId)); }},
-        {{"date", QStringLiteral("Tarih & Saat"), 14},
-         [](const Maintenance& m) {
-             return TableCell::plain(m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), QColor(), true);
-         }},
-        {{"status", QStringLiteral("Durum"), 8},
-         [](const Maintenance&) { return TableCell::plain(QStringLiteral("Tamamlandı"), kBmhGreen, true); }},
-        {{"technician", QStringLiteral("Teknisyen"), 14},
-         [](const Maintenance& m) {
-             return TableCell::plain(m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
-        {{"type", QStringLiteral("Tür"), 8},
-         [](const Maintenance& m) {
-             return m.isPeriodic ? TableCell::plain(QStringLiteral("Periyodik"), kBmhBlue, true)
-                                 : TableCell::plain(QStringLiteral("Ek Bakım"), kBmhOrange, true);
-         }},
-    };
-    m_tableModel = new RowTableModel<Maintenance>(columns, this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("buildingMaintenanceTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { openMaintenance(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) {
-        if (m_list->state().mode != ListScreenView::Mode::table)
-            return;
-        m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-        ListScreenView::State state = m_list->state();
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
-    m_gridView = new CardGridView({.cardHeight = 185, .columns = 4, .wideColumns = 4}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("buildingMaintenanceGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Maintenance* m = m_gridModel->rowAt(row))
-            bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Maintenance* m = m_gridModel->rowAt(row))
-            openMaintenance(*m);
-    });
-    m_list->setGrid(m_gridView);
+    m_hosts.insert(QStringLiteral("technician"), technician.control->parentWidget());
 }
 
 void BuildingMaintenanceHistoryScreen::buildSmallScreen()
@@ -594,7 +573,7 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .onRefresh = [this] { loadMaintenances(); },
          .backgroundColor = AppColors::primary});
     m_viewButton = IssueViews::issueToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
     m_filterButton = IssueViews::issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
@@ -617,25 +596,9 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
     m_list->addMobileHeaderRow(m_technicianLine);
     m_list->setMobileLoadingView(IssueViews::issueLoadingView(QString()));
 
-    m_mobileModel = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
-    m_mobileList = new CardGridView({.cardHeight = 76, .columns = 1, .wideColumns = 1, .gap = 8}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("buildingMaintenanceList"));
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        const Maintenance* m = m_mobileModel->rowAt(row);
-        if (!m)
-            return;
-        if (m_isListView)
-            bmhPaintRow(p, card, *m, elevatorName(m->elevatorId));
-        else
-            bmhPaintCard(p, card, *m, elevatorName(m->elevatorId));
-    });
-    connect(m_mobileList, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Maintenance* m = m_mobileModel->rowAt(row))
-            openMaintenance(*m);
-    });
-    m_list->setMobileList(m_mobileList);
     // the shown list can be pulled, not the empty state
-    new PullToRefresh(m_mobileList, {[this] { loadMaintenances(); }, [this] { return m_gate.isLoading(); }, QColor()});
+    new PullToRefresh(m_views->mobileList(),
+                      {[this] { loadMaintenances(); }, [this] { return m_model->gate().isLoading(); }, QColor()});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
@@ -645,78 +608,31 @@ void BuildingMaintenanceHistoryScreen::fillDesktopFilters()
 {
     m_dateButton->setText(MaintenanceHistoryRules::dateRangeSummary(m_filters.startDate, m_filters.endDate) +
                           QStringLiteral("  ▾"));
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
-    for (const User& u : m_technicians)
-        technicians.append({u.id, u.name});
-    setComboChoices(m_boxes[QStringLiteral("technician")], technicians,
-                    m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
     if (QWidget* host = m_hosts.value(QStringLiteral("technician")))
         host->setVisible(!m_technicians.isEmpty());
-    // none and "all" both mean every type: one "Tümü"
-    const bool anyType = !m_filters.maintenanceType || *m_filters.maintenanceType == QLatin1String("all");
-    setComboChoices(m_boxes[QStringLiteral("type")],
-                    {{QVariant(), QStringLiteral("Tümü")},
-                     {QStringLiteral("periodic"), QStringLiteral("Periyodik Bakım")},
-                     {QStringLiteral("repair"), QStringLiteral("Ek Bakım")}},
-                    anyType ? QVariant() : QVariant(*m_filters.maintenanceType));
-    QComboBox* sort = m_boxes[QStringLiteral("sort")];
-    setComboChoices(sort,
-                    {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
-                     {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
-                     {QStringLiteral("elevator"), QStringLiteral("Asansöre Göre")}},
-                    m_filters.sortBy);
-    if (sort->findData(m_filters.sortBy) < 0)
-        sort->setCurrentIndex(-1);
-    m_directionButton->setIcon(AppIcons::icon(m_filters.sortAscending ? QStringLiteral("arrow_upward")
-                                                                      : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
 }
 
-void BuildingMaintenanceHistoryScreen::redraw()
+void BuildingMaintenanceHistoryScreen::fillMobileHeader()
 {
-    const QList<Maintenance> list = filteredMaintenances();
-    const int total = static_cast<int>(list.size());
-    ListScreenView::State state;
-    state.total = total;
-    state.loading = m_isLoading;
-    if (!isDesktop()) {
-        state.shown = total;
-        m_mobileList->setCardHeight(m_isListView ? 76 : 176);
-        m_mobileModel->setRows(list);
-        m_mobileList->viewport()->update();
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        const int active = BMR::activeFilterCount(m_filters);
-        m_filterBadge->setText(QString::number(active));
-        m_filterBadge->setVisible(active > 0);
-        const bool both = m_filters.startDate && m_filters.endDate;
-        m_dateLine->setVisible(both);
-        if (both)
-            m_dateLine->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
-                                m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
-        QString technician;
-        for (const User& u : m_technicians)
-            if (m_filters.technicianId && u.id == *m_filters.technicianId)
-                technician = u.name;
-        m_technicianLine->setVisible(m_filters.technicianId.has_value());
-        m_technicianLine->setText(technician);
-        m_list->setState(state);
-        return;
-    }
-    state.mode = m_isListView ? ListScreenView::Mode::table : ListScreenView::Mode::grid;
-    if (m_isListView) {
-        m_tableModel->setRows(list);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else {
-        m_gridModel->setRows(list);
-        m_gridView->viewport()->update();
-        state.shown = total;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
+    const bool listView = m_model->isListView();
+    m_views->mobileList()->setCardHeight(listView ? 76 : 176);
+    m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
+                                         Qt::white, 22));
+    m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+    const int active = BMR::activeFilterCount(m_filters);
+    m_filterBadge->setText(QString::number(active));
+    m_filterBadge->setVisible(active > 0);
+    const bool both = m_filters.startDate && m_filters.endDate;
+    m_dateLine->setVisible(both);
+    if (both)
+        m_dateLine->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +
+                            m_filters.endDate->toString(QStringLiteral("dd.MM.yyyy")));
+    QString technician;
+    for (const User& u : m_technicians)
+        if (m_filters.technicianId && u.id == *m_filters.technicianId)
+            technician = u.name;
+    m_technicianLine->setVisible(m_filters.technicianId.has_value());
+    m_technicianLine->setText(technician);
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -820,7 +736,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
                 on ? std::optional<QString>(types[i].first)
                    : (i == 0 ? std::nullopt : std::optional<QString>(QStringLiteral("all")));
             showTypes();
-            self->redraw();
+            self->m_model->changed();
         });
     showTypes();
     divider();
@@ -838,7 +754,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
                 return;
             const QVariant v = box->itemData(i);
             self->m_filters.technicianId = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-            self->redraw();
+            self->m_model->changed();
         });
         column->addWidget(box);
         divider();
@@ -852,7 +768,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
             self->m_filters.endDate.reset();
             self->m_filters.technicianId.reset();
             self->m_filters.maintenanceType = QStringLiteral("all");
-            self->redraw();
+            self->m_model->changed();
         }
         dialog->accept();
     });

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
@@ -22,6 +22,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -62,13 +64,13 @@ public:
                                      QWidget* parent = nullptr);
 
     const QString& buildingId() const { return m_buildingId; }
-    const QList<Maintenance>& maintenances() const { return m_maintenances; }
+    const QList<Maintenance>& maintenances() const;
     QList<Maintenance> filteredMaintenances() const;
     const BuildingMaintenanceRules::Filters& filters() const { return m_filters; }
     const QList<User>& technicians() const { return m_technicians; }
-    bool isLoading() const { return m_isLoading; }
-    bool isListView() const { return m_isListView; }
-    int displayedMaintenanceCount() const { return m_displayedCount; }
+    bool isLoading() const;
+    bool isListView() const;
+    int displayedMaintenanceCount() const;
     // Loads sent to the backend for the list.
     int loads() const { return m_loads; }
     // The elevator's name, "Yükleniyor..." until its lookup answers.
@@ -92,10 +94,10 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    RowTableModel<Maintenance>* tableModel() const { return m_tableModel; }
-    RowCardModel<Maintenance>* gridModel() const { return m_gridModel; }
-    RowCardModel<Maintenance>* mobileModel() const { return m_mobileModel; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
+    RowTableModel<Maintenance>* tableModel() const;
+    RowCardModel<Maintenance>* gridModel() const;
+    RowCardModel<Maintenance>* mobileModel() const;
+    QComboBox* filterBox(const QString& name) const;
     QWidget* filterHost(const QString& name) const { return m_hosts.value(name); }
     QLabel* filterBadge() const { return m_filterBadge; }
     QLabel* dateLine() const { return m_dateLine; }
@@ -111,38 +113,33 @@ private:
     QCoro::Task<void> load(bool initial);
     QCoro::Task<void> lookUpElevator(QString elevatorId);
     void askNames(const QList<Maintenance>& list);
+    void declareList();
     void restoreState();
-    void redraw();
     void buildDesktop();
     void buildSmallScreen();
     void fillDesktopFilters();
+    void fillMobileHeader();
     QDateTime now() const;
 
     QString m_buildingId;
     MaintenanceHistoryDeps m_deps;
-    QList<Maintenance> m_maintenances;
     QList<User> m_technicians;
     BuildingMaintenanceRules::Filters m_filters;
-    bool m_isLoading = false;
-    bool m_isListView = true;
-    int m_displayedCount = kPage;
     int m_loads = 0;
-    LoadGate m_gate;
-    ViewStateBinding m_state;
     QHash<QString, Elevator> m_elevatorCache;
     QSet<QString> m_asking;
 
+    // The list: its declared values and its views (the loaded maintenances are its rows).
+    ListModel<Maintenance>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<QString>>* m_type = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    QHash<QString, QComboBox*> m_boxes;
+    ListPresenter<Maintenance>* m_views = nullptr;
     QHash<QString, QWidget*> m_hosts;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_directionButton = nullptr;
-    RowTableModel<Maintenance>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Maintenance>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    RowCardModel<Maintenance>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QLabel* m_filterBadge = nullptr;

@@ -4,6 +4,7 @@
 #include "components/card_grid.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "documents/excel_export.h"
 #include "layouts/page_navigator.h"
@@ -47,8 +48,6 @@ QString pmStatusIcon(const Maintenance& m)
 {
     return m.status == MaintenanceStatus::PENDING ? QStringLiteral("schedule") : QStringLiteral("engineering");
 }
-
-QString pmIso(const std::optional<QDateTime>& t) { return t ? t->toString(Qt::ISODateWithMs) : QString(); }
 
 void pmText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight, int lines = 1)
 {
@@ -120,18 +119,36 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
     o.mobileEmptyHint = QStringLiteral("Filtreleri değiştirerek daha fazla sonuç görebilirsiniz");
     m_list = new ListScreenView(std::move(o));
 
-    m_model = new RowCardModel<Maintenance>([](const Maintenance& m) { return m.id; }, this);
+    declareList();
+    const CardGridView::CardPainter painter = [this](QPainter* p, const QRect& card, int row, bool) {
+        if (const Maintenance* m = cardModel()->rowAt(row))
+            paintCard(p, card, *m);
+    };
+    m_views = new ListPresenter<Maintenance>(
+        m_model, m_list,
+        {.id = [](const Maintenance& m) { return m.id; },
+         .open = [this](Maintenance m) { openMaintenance(m); },
+         .gridName = QStringLiteral("pendingGrid"),
+         .grid = {.cardHeight = 190, .columns = 2, .wideColumns = 3, .wideAbove = 1200, .gap = 12},
+         .gridPainter = painter,
+         .gridPaged = false,
+         .mobileName = QStringLiteral("pendingList"),
+         .mobile = {.cardHeight = 150, .columns = 1, .wideColumns = 1, .gap = 16},
+         .mobilePainter = painter,
+         .adjustState = [this](ListScreenView::State& state) {
+             state.loading = m_model->isLoading();
+             state.filtered = !m_searchText.isEmpty() || m_filters.district || m_filters.status || m_filters.startDate;
+         },
+         .afterRedraw = [this] { fillControls(); }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    m_cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Maintenance* m = m_model->rowAt(row))
-            paintCard(p, card, *m);
-    });
-    m_cards->setClickTaker([this](int row, const QPoint& inCard) {
-        const Maintenance* m = m_model->rowAt(row);
-        if (!m || !menuRect(m_cards->cardRect(row).translated(-m_cards->cardRect(row).topLeft())).contains(inCard))
+    CardGridView* list = cards();
+    list->setClickTaker([this, list](int row, const QPoint& inCard) {
+        const Maintenance* m = cardModel()->rowAt(row);
+        if (!m || !menuRect(list->cardRect(row).translated(-list->cardRect(row).topLeft())).contains(inCard))
             return false;
         const Maintenance copy = *m;
         auto* menu = new QMenu(this);
@@ -140,30 +157,24 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
                                           QStringLiteral("Teknisyen Ata"));
         assign->setData(QStringLiteral("assign"));
         connect(assign, &QAction::triggered, this, [this, copy] { assignMaintenance(copy); });
-        menu->popup(m_cards->viewport()->mapToGlobal(m_cards->cardRect(row).topLeft() + inCard));
+        menu->popup(list->viewport()->mapToGlobal(list->cardRect(row).topLeft() + inCard));
         return true;
     });
-    connect(m_cards, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Maintenance* m = m_model->rowAt(row))
-            openMaintenance(*m);
-    });
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
-    connect(m_list, &ListScreenView::resetRequested, this, &PendingMaintenanceScreen::resetFilters);
-
+    connect(m_model, &ListModelCore::saveRequested, this, &PendingMaintenanceScreen::saveState);
+    connect(m_model, &ListModelCore::reloadRequested, this, [this] { QCoro::connect(loadMaintenances(), this, [] {}); });
     // the saved state first, so the first load runs with it
-    bindViewState();
     if (isDesktop()) {
         const StateReader saved = restoredViewState();
         if (!saved.isEmpty()) {
-            if (!m_state.restore(saved))
+            if (!m_model->restore(saved))
                 Logger::error(QStringLiteral("PendingMaintenanceScreen: Error restoring state"),
                               QStringLiteral("a saved value of the wrong kind"));
             else
                 Logger::info(QStringLiteral("PendingMaintenanceScreen: State restored"));
-            m_list->setSearchText(m_searchText);
         }
     }
-    redraw();
+    m_views->bindSearch(m_search);
+    m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
 }
 
@@ -174,41 +185,67 @@ QDateTime PendingMaintenanceScreen::now() const
     return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
 }
 
-QList<Maintenance> PendingMaintenanceScreen::filteredMaintenances() const
+QList<Maintenance> PendingMaintenanceScreen::filteredMaintenances() const { return m_model->filteredRows(); }
+const QList<Maintenance>& PendingMaintenanceScreen::maintenances() const { return m_model->rows(); }
+bool PendingMaintenanceScreen::isLoading() const { return m_model->isLoading(); }
+bool PendingMaintenanceScreen::isBusy() const { return m_model->gate().isLoading(); }
+CardGridView* PendingMaintenanceScreen::cards() const { return isDesktop() ? m_views->gridView() : m_views->mobileList(); }
+RowCardModel<Maintenance>* PendingMaintenanceScreen::cardModel() const
 {
-    return PMR::searched(m_maintenances, m_searchText);
+    return isDesktop() ? m_views->gridModel() : m_views->mobileModel();
 }
+QComboBox* PendingMaintenanceScreen::districtBox() const { return m_views->filterBox(QStringLiteral("districtFilter")); }
+QComboBox* PendingMaintenanceScreen::statusBox() const { return m_views->filterBox(QStringLiteral("statusFilter")); }
 
-// ------------------------------------------------------------- saved state
+// ------------------------------------------------------------- the list
 
-void PendingMaintenanceScreen::bindViewState()
+void PendingMaintenanceScreen::declareList()
 {
-    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
-        m_state.add({key, [&field] { return field ? QVariant(pmIso(field)) : QVariant(); },
-                     [&field](const QVariant& v) {
-                         if (v.metaType().id() != QMetaType::QString)
-                             return false;
-                         const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                         // a text that is no date stops the restore here
-                         if (!parsed.isValid())
-                             return false;
-                         field = parsed;
-                         return true;
-                     }});
+    m_model = new ListModel<Maintenance>({}, this);
+    // Cards only, every row at once.
+    m_model->setListView(false);
+    // Every saved key, in the order the restore reads them. The district and
+    // the status are the load's own filters: a change loads again.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .skipsSame = true}, m_searchText);
+    // "Tümü" (an empty value) is no filter.
+    ListCodec<std::optional<QString>> choice = ListCodecs::optionalText();
+    choice.fromData = [](const QVariant& v) {
+        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
     };
-    m_state.text(QStringLiteral("searchText"), m_searchText);
-    m_state.optionalText(QStringLiteral("selectedDistrict"), m_filters.district);
-    m_state.optionalText(QStringLiteral("selectedStatus"), m_filters.status);
-    date(QStringLiteral("startDate"), m_filters.startDate);
-    date(QStringLiteral("endDate"), m_filters.endDate);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_district = m_model->value<std::optional<QString>>(
+        {.key = QStringLiteral("selectedDistrict"), .name = QStringLiteral("districtFilter"),
+         .icon = QStringLiteral("location_city"), .caption = QStringLiteral("İlçe"), .saves = false, .reloads = true,
+         .choices = [] {
+             QList<ListChoice> items{{QVariant(), QStringLiteral("Tüm İlçeler"), {}}};
+             for (const QString& d : PMR::kDistricts)
+                 items.append({d, d, {}});
+             return items;
+         }},
+        m_filters.district, choice);
+    m_status = m_model->value<std::optional<QString>>(
+        {.key = QStringLiteral("selectedStatus"), .name = QStringLiteral("statusFilter"), .icon = QStringLiteral("info"),
+         .caption = QStringLiteral("Durum"), .saves = false, .reloads = true,
+         .choices = [] {
+             return QList<ListChoice>{{QVariant(), QStringLiteral("Tüm Durumlar"), {}},
+                                      {QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING")), {}},
+                                      {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED")), {}}};
+         }},
+        m_filters.status, choice);
+    // A text that is no date stops the restore here.
+    m_model->instant({.key = QStringLiteral("startDate"), .saves = false}, m_filters.startDate);
+    m_model->instant({.key = QStringLiteral("endDate"), .saves = false}, m_filters.endDate);
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->setResetPolicy({.reloads = true});
+    m_model->setFiltered([this](const QList<Maintenance>& rows) { return PMR::searched(rows, m_searchText); });
+    // Loading until the first list.
+    m_model->setLoading(true);
 }
 
 QVariantMap PendingMaintenanceScreen::viewState() const
 {
     if (!isDesktop() || hasLeft())
         return {};
-    return m_state.save();
+    return m_model->save();
 }
 
 void PendingMaintenanceScreen::saveState()
@@ -216,7 +253,7 @@ void PendingMaintenanceScreen::saveState()
     if (!isDesktop() || !routes() || hasLeft())
         return;
     try {
-        routes()->updateCurrentState(m_state.save());
+        routes()->updateCurrentState(m_model->save());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen: Error saving state"), e);
     }
@@ -227,7 +264,7 @@ void PendingMaintenanceScreen::onLeave()
     if (!isDesktop() || !routes())
         return;
     try {
-        routes()->updateStateForRoute(ManagerRoute::maintenance, m_state.save());
+        routes()->updateStateForRoute(ManagerRoute::maintenance, m_model->save());
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen: Error saving state"), e);
     }
@@ -282,8 +319,8 @@ void PendingMaintenanceScreen::requestElevator(const QString& id)
     m_elevatorsAsked.insert(id);
     QCoro::connect(getElevator(id), this, [this, id](const std::optional<Elevator>&) {
         m_elevatorsAsked.remove(id);
-        if (m_cards)
-            m_cards->viewport()->update();
+        if (CardGridView* list = cards())
+            list->viewport()->update();
     });
 }
 
@@ -293,7 +330,8 @@ QCoro::Task<void> PendingMaintenanceScreen::loadMaintenances()
 {
     QPointer<PendingMaintenanceScreen> self(this);
     const PMR::Filters filters = m_filters;
-    const LoadGate::Ticket ticket = m_gate.begin();
+    LoadGate& gate = m_model->gate();
+    const LoadGate::Ticket ticket = gate.begin();
     QList<Maintenance> result;
     try {
         const QList<Maintenance> all = co_await m_deps.maintenances->getMaintenances();
@@ -322,26 +360,25 @@ QCoro::Task<void> PendingMaintenanceScreen::loadMaintenances()
         result = PMR::statusAndDateFiltered(waiting, filters);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingMaintenanceScreen - Error loading maintenances"), e);
-        if (!self || !m_gate.isCurrent(ticket))
+        if (!self || !gate.isCurrent(ticket))
             co_return;
-        m_gate.end(ticket);
-        m_isLoading = false;
-        redraw();
+        gate.end(ticket);
+        m_model->setLoading(false);
+        m_model->changed();
         showError(QStringLiteral("Hata: ") + Logger::errorText(e));
         co_return;
     }
     // a list behind a newer load belongs to older filters
-    if (!self || !m_gate.isCurrent(ticket))
+    if (!self || !gate.isCurrent(ticket))
         co_return;
-    m_gate.end(ticket);
-    m_maintenances = std::move(result);
-    const bool first = m_isLoading;
-    m_isLoading = false;
-    redraw();
+    gate.end(ticket);
+    const bool first = m_model->isLoading();
+    m_model->setRows(std::move(result));
+    m_model->setLoading(false);
     if (first && !m_scrollApplied) {
         // the saved offset finds its content only once the first list shows
         m_scrollApplied = true;
-        m_state.applyScroll();
+        m_model->state().applyScroll();
     }
 }
 
@@ -349,49 +386,20 @@ QCoro::Task<void> PendingMaintenanceScreen::refreshData()
 {
     m_elevatorCache.clear();
     m_buildingCache.clear();
-    redraw();
+    m_model->changed();
     co_await loadMaintenances();
 }
 
-void PendingMaintenanceScreen::setSearch(const QString& text)
-{
-    if (text == m_searchText)
-        return;
-    m_searchText = text;
-    redraw();
-    saveState();
-}
-
-void PendingMaintenanceScreen::chooseDistrict(const std::optional<QString>& district)
-{
-    m_filters.district = district;
-    redraw();
-    QCoro::connect(loadMaintenances(), this, [] {});
-}
-
-void PendingMaintenanceScreen::chooseStatus(const std::optional<QString>& status)
-{
-    m_filters.status = status;
-    redraw();
-    QCoro::connect(loadMaintenances(), this, [] {});
-}
+void PendingMaintenanceScreen::setSearch(const QString& text) { m_search->set(text); }
+void PendingMaintenanceScreen::chooseDistrict(const std::optional<QString>& district) { m_district->set(district); }
+void PendingMaintenanceScreen::chooseStatus(const std::optional<QString>& status) { m_status->set(status); }
+void PendingMaintenanceScreen::resetFilters() { m_model->reset(); }
 
 void PendingMaintenanceScreen::applyDates(std::optional<QDate> start, std::optional<QDate> end)
 {
     m_filters.startDate = start ? std::optional<QDateTime>(QDateTime(*start, QTime(0, 0))) : std::nullopt;
     m_filters.endDate = end ? std::optional<QDateTime>(QDateTime(*end, QTime(0, 0))) : std::nullopt;
-    redraw();
-    QCoro::connect(loadMaintenances(), this, [] {});
-}
-
-void PendingMaintenanceScreen::resetFilters()
-{
-    m_filters = {};
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    m_searchText.clear();
-    redraw();
-    saveState();
+    m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
 }
 
@@ -409,7 +417,7 @@ QCoro::Task<void> PendingMaintenanceScreen::exportToExcel()
 {
     QPointer<PendingMaintenanceScreen> self(this);
     // the loaded list: filters applied, the search not
-    const QList<Maintenance> list = m_maintenances;
+    const QList<Maintenance> list = m_model->rows();
     try {
         ExcelExport::Rows rows;
         for (const Maintenance& m : list) {
@@ -542,19 +550,10 @@ void PendingMaintenanceScreen::buildDesktop()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
 
-    const auto optionalOf = [](const QVariant& v) {
-        return v.isValid() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
-    };
-    m_districtBox = new QComboBox;
-    m_districtBox->setObjectName(QStringLiteral("districtFilter"));
-    m_districtBox->setCursor(Qt::PointingHandCursor);
-    connect(m_districtBox, &QComboBox::activated, this,
-            [this, optionalOf](int i) { chooseDistrict(optionalOf(m_districtBox->itemData(i))); });
-    m_statusBox = new QComboBox;
-    m_statusBox->setObjectName(QStringLiteral("statusFilter"));
-    m_statusBox->setCursor(Qt::PointingHandCursor);
-    connect(m_statusBox, &QComboBox::activated, this,
-            [this, optionalOf](int i) { chooseStatus(optionalOf(m_statusBox->itemData(i))); });
+    const ListFilterControl district = m_views->control(m_district);
+    const ListFilterControl status = m_views->control(m_status);
+    district.control->setCursor(Qt::PointingHandCursor);
+    status.control->setCursor(Qt::PointingHandCursor);
     m_dateBox = new PmDateBox([this] { showDateRangeDialog(); });
     m_dateBox->setObjectName(QStringLiteral("dateFilter"));
     m_dateBox->setCursor(Qt::PointingHandCursor);
@@ -571,9 +570,7 @@ void PendingMaintenanceScreen::buildDesktop()
     dateLine->setSpacing(4);
     dateLine->addWidget(m_dateBox, 1);
     dateLine->addWidget(m_dateClear);
-    m_list->setFilters({{QStringLiteral("location_city"), QStringLiteral("İlçe"), m_districtBox},
-                        {QStringLiteral("info"), QStringLiteral("Durum"), m_statusBox},
-                        {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), dateRow}});
+    m_list->setFilters({district, status, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), dateRow}});
     auto* excel = new QPushButton(AppIcons::icon(QStringLiteral("download"), AppColors::primary, 18),
                                   QStringLiteral("Excel İndir"));
     excel->setObjectName(QStringLiteral("excelButton"));
@@ -582,9 +579,6 @@ void PendingMaintenanceScreen::buildDesktop()
                                         "padding: 6px 12px; background: white; }"));
     connect(excel, &QPushButton::clicked, this, [this] { QCoro::connect(exportToExcel(), this, [] {}); });
     m_list->addPanelTool(excel);
-    m_cards = new CardGridView({.cardHeight = 190, .columns = 2, .wideColumns = 3, .wideAbove = 1200, .gap = 12}, m_model);
-    m_cards->setObjectName(QStringLiteral("pendingGrid"));
-    m_list->setGrid(m_cards);
 }
 
 void PendingMaintenanceScreen::buildSmallScreen()
@@ -644,45 +638,20 @@ void PendingMaintenanceScreen::buildSmallScreen()
     chipLine->addStretch(1);
     m_list->addMobileHeaderRow(chips);
 
-    m_cards = new CardGridView({.cardHeight = 150, .columns = 1, .wideColumns = 1, .gap = 16}, m_model);
-    m_cards->setObjectName(QStringLiteral("pendingList"));
-    m_list->setMobileList(m_cards);
+
     // the shown list can be pulled, not the empty state
     PullToRefresh::Options pull;
     pull.run = [this] { return refreshData(); };
-    new PullToRefresh(m_cards, pull);
+    new PullToRefresh(m_views->mobileList(), pull);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(appBar, m_list));
 }
 
-void PendingMaintenanceScreen::redraw()
+// The controls that are not declared values: the date box, the badge and the chips.
+void PendingMaintenanceScreen::fillControls()
 {
-    const QList<Maintenance> shown = filteredMaintenances();
-    m_model->setRows(shown);
-    ListScreenView::State state;
-    state.loading = m_isLoading;
-    state.total = static_cast<int>(shown.size());
-    state.shown = state.total;
-    state.mode = ListScreenView::Mode::grid;
-    state.filtered = !m_searchText.isEmpty() || m_filters.district || m_filters.status || m_filters.startDate;
     if (isDesktop()) {
-        const auto choices = [](const QString& none, const QList<std::pair<QString, QString>>& values) {
-            QList<std::pair<QVariant, QString>> out{{QVariant(), none}};
-            for (const auto& [value, label] : values)
-                out.append({value, label});
-            return out;
-        };
-        QList<std::pair<QString, QString>> districts;
-        for (const QString& d : PMR::kDistricts)
-            districts.append({d, d});
-        setComboChoices(m_districtBox, choices(QStringLiteral("Tüm İlçeler"), districts),
-                        m_filters.district ? QVariant(*m_filters.district) : QVariant());
-        setComboChoices(m_statusBox,
-                        choices(QStringLiteral("Tüm Durumlar"),
-                                {{QStringLiteral("PENDING"), PMR::statusLabel(QStringLiteral("PENDING"))},
-                                 {QStringLiteral("ASSIGNED"), PMR::statusLabel(QStringLiteral("ASSIGNED"))}}),
-                        m_filters.status ? QVariant(*m_filters.status) : QVariant());
         bool placeholder = false;
         m_dateBox->setItemText(0, PMR::dateBoxText(m_filters, &placeholder));
         m_dateBox->setProperty("placeholder", placeholder);
@@ -701,7 +670,6 @@ void PendingMaintenanceScreen::redraw()
             m_chipTexts[QStringLiteral("dateChip")]->setText(PMR::dateBoxText(m_filters));
         m_chips[QStringLiteral("dateChip")]->setVisible(both);
     }
-    m_list->setState(state);
 }
 
 // ----------------------------------------------------------------- dialogs

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "documents/document_assets.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
@@ -25,6 +25,8 @@ class IMaintenanceService;
 class QComboBox;
 class QLabel;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowCardModel;
 
@@ -51,12 +53,12 @@ public:
     PendingMaintenanceScreen(PendingMaintenanceDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~PendingMaintenanceScreen() override;
 
-    const QList<Maintenance>& maintenances() const { return m_maintenances; }
+    const QList<Maintenance>& maintenances() const;
     QList<Maintenance> filteredMaintenances() const;
     const PendingMaintenanceRules::Filters& filters() const { return m_filters; }
     const QString& searchText() const { return m_searchText; }
-    bool isLoading() const { return m_isLoading; }
-    bool isBusy() const { return m_gate.isLoading(); }
+    bool isLoading() const;
+    bool isBusy() const;
     // Every answer of the lookups, an empty one too.
     const QHash<QString, std::optional<Elevator>>& elevatorCache() const { return m_elevatorCache; }
     const QHash<QString, std::optional<Building>>& buildingCache() const { return m_buildingCache; }
@@ -83,10 +85,10 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    CardGridView* cards() const { return m_cards; }
-    RowCardModel<Maintenance>* cardModel() const { return m_model; }
-    QComboBox* districtBox() const { return m_districtBox; }
-    QComboBox* statusBox() const { return m_statusBox; }
+    CardGridView* cards() const;
+    RowCardModel<Maintenance>* cardModel() const;
+    QComboBox* districtBox() const;
+    QComboBox* statusBox() const;
     QComboBox* dateBox() const { return m_dateBox; }
     QToolButton* dateClear() const { return m_dateClear; }
     QLabel* filterBadge() const { return m_filterBadge; }
@@ -101,11 +103,11 @@ protected:
 
 private:
     QDateTime now() const;
-    void bindViewState();
+    void declareList();
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
-    void redraw();
+    void fillControls();
     void requestElevator(const QString& id);
     const Elevator* cachedElevator(const QString& id) const;
     void paintCard(QPainter* p, const QRect& card, const Maintenance& m) const;
@@ -114,21 +116,19 @@ private:
     PendingMaintenanceDeps m_deps;
     PendingMaintenanceRules::Filters m_filters;
     QString m_searchText;
-    QList<Maintenance> m_maintenances;
     QHash<QString, std::optional<Elevator>> m_elevatorCache;
     QHash<QString, std::optional<Building>> m_buildingCache;
     QSet<QString> m_elevatorsAsked;
     int m_elevatorFetches = 0;
-    bool m_isLoading = true;
     bool m_scrollApplied = false;
-    LoadGate m_gate;
-    ViewStateBinding m_state;
 
+    // The list: its declared values and its card views (the loaded maintenances are its rows).
+    ListModel<Maintenance>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_district = nullptr;
+    ListValue<std::optional<QString>>* m_status = nullptr;
     ListScreenView* m_list = nullptr;
-    RowCardModel<Maintenance>* m_model = nullptr;
-    CardGridView* m_cards = nullptr;
-    QComboBox* m_districtBox = nullptr;
-    QComboBox* m_statusBox = nullptr;
+    ListPresenter<Maintenance>* m_views = nullptr;
     QComboBox* m_dateBox = nullptr;
     QToolButton* m_dateClear = nullptr;
     QLabel* m_filterBadge = nullptr;

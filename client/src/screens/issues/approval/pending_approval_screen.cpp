@@ -6,6 +6,7 @@
 #include "components/filter_widgets.h"
 #include "components/grouped_table.h"
 #include "components/icon_widgets.h"
+#include "components/list_presenter.h"
 #include "components/pull_to_refresh.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -46,7 +47,7 @@ const QColor kPendingRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kPendingGreen = QColor::fromRgba(0xFF388E3C);
 constexpr int kPendingListItemHeight = 120;
 
-QList<RowTableModel<Issue>::Column> pendingTableColumns()
+QList<ListColumn<Issue>> pendingTableColumns()
 {
     using C = RowTableModel<Issue>::Column;
     QList<C> list{
@@ -71,17 +72,10 @@ QList<RowTableModel<Issue>::Column> pendingTableColumns()
     actions.ownClick = true;
     actions.alignment = Qt::AlignCenter;
     list.append({actions, [](const Issue&) { return TableCell::status(QStringLiteral("Onayla"), kPendingGreen, Qt::white); }});
-    return list;
-}
-
-std::optional<QDateTime> pendingDateOf(const QVariant& v, bool& ok)
-{
-    ok = v.metaType().id() == QMetaType::QString;
-    if (!ok)
-        return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    ok = parsed.isValid();
-    return ok ? std::optional<QDateTime>(parsed) : std::nullopt;
+    QList<ListColumn<Issue>> columns;
+    for (const C& c : std::as_const(list))
+        columns.append({.table = c.spec, .cell = c.cell});
+    return columns;
 }
 
 } // namespace
@@ -92,8 +86,6 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
     : Screen(context, parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("pendingApprovalScreen"));
-    for (const QString& key : AR::columnKeys())
-        m_columnVisibility.insert(key, true);
     if (isDesktop() && routes())
         m_ownEntry = routes()->currentEntryId();
     m_cards = new PendingApprovalCard(m_deps.card, this);
@@ -112,18 +104,41 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
                QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir")};
     o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
+
+    declareList();
+    m_views = new ListPresenter<Issue>(
+        m_model, m_list,
+        {.id = [](const Issue& i) { return i.id.value_or(QString()); },
+         .open = [this](Issue i) { handleIssueApproval(i); },
+         .cellClicked = [this](Issue i, const QString&) { handleIssueApproval(i); },
+         .tableName = QStringLiteral("pendingTable"),
+         .gridName = QStringLiteral("pendingGrid"),
+         .grid = {.cardHeight = 400, .columns = 2, .wideColumns = 3, .wideAbove = 1200},
+         .groupedName = QStringLiteral("pendingGroups"),
+         .groupsGrowAtEnd = true,
+         .mobileName = QStringLiteral("pendingCards"),
+         .mobile = {.cardHeight = kPendingListItemHeight, .columns = 1, .wideColumns = 1},
+         .wireReset = false,
+         .ascendingTip = QStringLiteral("Artan"),
+         .descendingTip = QStringLiteral("Azalan"),
+         .adjustState = [this](ListScreenView::State& state) {
+             // The desktop shows its own loading page; the card grid's loading tile marks more.
+             state.loading = !isDesktop() && m_model->isLoading();
+             state.filtered = AR::activeFilterCount(m_filters) > 0 || !m_filters.search.isEmpty();
+             if (state.mode == ListScreenView::Mode::grid)
+                 state.hasMore = false;
+         },
+         .afterRedraw = [this] { showBody(); }},
+        this);
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
     connect(m_list, &ListScreenView::resetRequested, this, &PendingApprovalScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-    connect(m_list, &ListScreenView::nearEnd, this, &PendingApprovalScreen::onScroll);
+    connect(m_model, &ListModelCore::saveRequested, this, &PendingApprovalScreen::saveState);
 
-    bindViewState();
     restoreState();
+    m_views->bindSearch(m_search);
     loadPendingIssues();
 }
 
@@ -136,7 +151,7 @@ PendingApprovalScreen::~PendingApprovalScreen()
 void PendingApprovalScreen::onFirstFrame()
 {
     // a list that still loads has no scroll position: it opens at the top
-    m_state.applyScroll();
+    m_model->state().applyScroll();
 }
 
 void PendingApprovalScreen::onLeave()
@@ -148,9 +163,9 @@ void PendingApprovalScreen::onLeave()
 
 void PendingApprovalScreen::loadPendingIssues()
 {
-    m_isLoading = true;
-    m_error.reset();
-    redraw();
+    m_model->setLoading(true);
+    m_model->setError(std::nullopt);
+    m_model->changed();
     try {
         if (!m_deps.issues)
             throw std::runtime_error("Arıza servisi yok");
@@ -169,14 +184,12 @@ void PendingApprovalScreen::loadPendingIssues()
                 if (!self || self->hasLeft())
                     return;
                 Logger::error(QStringLiteral("PendingApprovalScreen: stream error: ") + error);
-                self->m_error = error;
-                self->redraw();
+                self->m_model->setError(error);
             });
         m_subscribed = true;
     } catch (const std::exception& e) {
-        m_error = Logger::errorText(e);
-        m_isLoading = false;
-        redraw();
+        m_model->setError(Logger::errorText(e));
+        m_model->setLoading(false);
     }
 }
 
@@ -189,75 +202,82 @@ QCoro::Task<void> PendingApprovalScreen::fetchAll()
         const QList<Issue> issues = co_await service->getAllIssues();
         if (!self || self->hasLeft() || seq != self->m_loadSeq)
             co_return;
-        m_isLoading = false;
+        m_model->setLoading(false);
         applyList(issues);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("PendingApprovalScreen: Error loading issues"), e);
         if (!self || self->hasLeft() || seq != self->m_loadSeq)
             co_return;
-        m_error = Logger::errorText(e);
-        m_isLoading = false;
-        redraw();
+        m_model->setError(Logger::errorText(e));
+        m_model->setLoading(false);
     }
 }
 
-void PendingApprovalScreen::applyList(const QList<Issue>& issues)
-{
-    m_pending = AR::pendingInLoadOrder(issues);
-    m_filtered = AR::filtered(m_pending, m_filters);
-    redraw();
-}
+void PendingApprovalScreen::applyList(const QList<Issue>& issues) { m_model->setRows(AR::pendingInLoadOrder(issues)); }
 
-void PendingApprovalScreen::applyFilters()
-{
-    m_filtered = AR::filtered(m_pending, m_filters);
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
+// -------------------------------------------------------------- the list
 
-// -------------------------------------------------------------- saved state
-
-void PendingApprovalScreen::bindViewState()
+void PendingApprovalScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchQuery"), m_filters.search);
-    m_state.optionalText(QStringLiteral("selectedUrgency"), m_filters.urgency);
-    m_state.optionalText(QStringLiteral("selectedTechnicianId"), m_filters.technicianId);
-    const auto date = [this](const QString& key, std::optional<QDateTime>& field) {
-        m_state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
-                     [&field](const QVariant& v) {
-                         bool ok = false;
-                         const std::optional<QDateTime> parsed = pendingDateOf(v, ok);
-                         if (ok)
-                             field = parsed;
-                         return ok;
-                     }});
+    m_model = new ListModel<Issue>({.pageSize = kPage}, this);
+    m_model->setColumns(pendingTableColumns());
+    // Every saved key, in the order the restore reads them; each filter's
+    // change shows the first page and saves the state.
+    const ListAspect::Options saved{.resetsPage = true};
+    const auto with = [saved](QString key, QString name, QString icon, QString caption,
+                              std::function<QList<ListChoice>()> choices) {
+        ListAspect::Options o = saved;
+        o.key = std::move(key);
+        o.name = std::move(name);
+        o.icon = std::move(icon);
+        o.caption = std::move(caption);
+        o.choices = std::move(choices);
+        // a chosen value no pending issue carries still filters; no entry shows
+        o.blankWhenUnknown = o.name != QLatin1String("urgency");
+        return o;
     };
-    date(QStringLiteral("startDate"), m_filters.startDate);
-    date(QStringLiteral("endDate"), m_filters.endDate);
-    m_state.optionalText(QStringLiteral("selectedCategory"), m_filters.category);
-    m_state.text(QStringLiteral("sortBy"), m_filters.sortBy);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.flag(QStringLiteral("groupByBuilding"), m_groupByBuilding);
-    m_state.add({QStringLiteral("columnVisibility"), [this] { return QVariant(m_columnVisibility); },
-                 [this](const QVariant& v) {
-                     if (v.metaType().id() != QMetaType::QVariantMap)
-                         return false;
-                     const QVariantMap saved = v.toMap();
-                     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
-                         if (it.value().metaType().id() != QMetaType::Bool)
-                             return false;
-                     // the saved keys, then each of the screen's own keys it lacked, shown
-                     QVariantMap columns = saved;
-                     for (const QString& key : AR::columnKeys())
-                         if (!columns.contains(key))
-                             columns.insert(key, true);
-                     m_columnVisibility = columns;
-                     return true;
-                 }});
-    m_state.integer(QStringLiteral("displayedIssueCount"), m_displayedCount);
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_search = m_model->text({.key = QStringLiteral("searchQuery"), .resetsPage = true}, m_filters.search);
+    m_urgency = m_model->optionalText(with(QStringLiteral("selectedUrgency"), QStringLiteral("urgency"),
+                                           QStringLiteral("priority_high"), QStringLiteral("Aciliyet"),
+                                           [] {
+                                               return QList<ListChoice>{{QVariant(), QStringLiteral("Tümü"), {}},
+                                                                        {QStringLiteral("urgent"), QStringLiteral("Acil"), {}},
+                                                                        {QStringLiteral("normal"), QStringLiteral("Normal"), {}}};
+                                           }),
+                                      m_filters.urgency);
+    m_technician = m_model->optionalText(with(QStringLiteral("selectedTechnicianId"), QStringLiteral("technician"),
+                                              QStringLiteral("engineering"), QStringLiteral("Teknisyen"),
+                                              [this] { return issueTechnicianChoices(m_model->rows()); }),
+                                         m_filters.technicianId);
+    m_model->instant({.key = QStringLiteral("startDate")}, m_filters.startDate);
+    m_model->instant({.key = QStringLiteral("endDate")}, m_filters.endDate);
+    m_category = m_model->optionalText(
+        with(QStringLiteral("selectedCategory"), QStringLiteral("category"), QStringLiteral("category"),
+             QStringLiteral("Kategori"),
+             [this] { return ListChoices::texts(QStringLiteral("Tümü"), IssueListRules::categoryChoices(m_model->rows())); }),
+        m_filters.category);
+    ListAspect::Options sort = with(QStringLiteral("sortBy"), QStringLiteral("sort"), QString(), QString(), [] {
+        QList<ListChoice> items = issueSortChoices();
+        items.append({QStringLiteral("urgency"), QStringLiteral("Aciliyete Göre"), {}});
+        return items;
+    });
+    m_sort = m_model->text(sort, m_filters.sortBy);
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
+    m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
+    m_model->grouping({.key = QStringLiteral("groupByBuilding"), .saves = true},
+                      {.key = [](const Issue& i) { return i.buildingName; },
+                       .header = [](const RowGroup<Issue>& g) {
+                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
+                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
+                       },
+                       .paged = true});
+    // the saved keys, then each of the screen's own keys it lacked, shown
+    m_model->columnVisibility({.saves = true});
+    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    m_model->setFiltered([this](const QList<Issue>& rows) { return AR::filtered(rows, m_filters); });
+    // Loading until the first list.
+    m_model->setLoading(true);
 }
 
 void PendingApprovalScreen::restoreState()
@@ -268,18 +288,15 @@ void PendingApprovalScreen::restoreState()
         m_ownEntry ? routes()->stack().stateOfEntry(*m_ownEntry) : routes()->getCurrentNavigationState();
     if (!saved || saved->isEmpty())
         return;
-    m_restoring = true;
-    if (!m_state.restore(*saved))
+    if (!m_model->restore(*saved))
         Logger::error(QStringLiteral("PendingApprovalScreen: Error restoring state"),
                       QStringLiteral("a saved value of the wrong type"));
     Logger::info(QStringLiteral("PendingApprovalScreen: State restored"));
-    m_list->setSearchText(m_filters.search);
-    m_restoring = false;
 }
 
 QVariantMap PendingApprovalScreen::savedState() const
 {
-    QVariantMap state = m_state.save();
+    QVariantMap state = m_model->save();
     if (!state.value(QStringLiteral("scrollOffset")).isValid())
         state.insert(QStringLiteral("scrollOffset"), 0.0);
     return state;
@@ -289,7 +306,7 @@ void PendingApprovalScreen::saveState()
 {
     // only the desktop keeps the view, and only in the screen's own entry:
     // an approval opened from here is a newer entry of the same route
-    if (!isDesktop() || m_restoring || !routes() || !m_ownEntry)
+    if (!isDesktop() || m_model->isRestoring() || !routes() || !m_ownEntry)
         return;
     try {
         routes()->updateStateForEntry(*m_ownEntry, savedState());
@@ -300,88 +317,53 @@ void PendingApprovalScreen::saveState()
 
 // ---------------------------------------------------------------- controls
 
-void PendingApprovalScreen::setSearch(const QString& text)
+void PendingApprovalScreen::setSearch(const QString& text) { m_search->set(text); }
+void PendingApprovalScreen::chooseUrgency(const std::optional<QString>& urgency) { m_urgency->set(urgency); }
+void PendingApprovalScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
+void PendingApprovalScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
+void PendingApprovalScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void PendingApprovalScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void PendingApprovalScreen::setListView(bool listView) { m_model->setListView(listView); }
+void PendingApprovalScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
+void PendingApprovalScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
+void PendingApprovalScreen::onScroll()
 {
-    m_filters.search = text;
-    applyFilters();
-}
-
-void PendingApprovalScreen::chooseUrgency(const std::optional<QString>& urgency)
-{
-    m_filters.urgency = urgency;
-    applyFilters();
-}
-
-void PendingApprovalScreen::chooseTechnician(const std::optional<QString>& technicianId)
-{
-    m_filters.technicianId = technicianId;
-    applyFilters();
-}
-
-void PendingApprovalScreen::chooseCategory(const std::optional<QString>& category)
-{
-    m_filters.category = category;
-    applyFilters();
-}
-
-void PendingApprovalScreen::chooseSort(const QString& sortBy)
-{
-    m_filters.sortBy = sortBy;
-    applyFilters();
-}
-
-void PendingApprovalScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    applyFilters();
+    if (isDesktop())
+        m_model->showMore();
 }
 
 void PendingApprovalScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
     m_filters.startDate = start;
     m_filters.endDate = end;
-    applyFilters();
+    m_model->firstPage();
+    m_model->changed();
+    saveState();
 }
 
 void PendingApprovalScreen::resetFilters()
 {
-    m_filters = AR::PendingFilters{};
-    m_groupByBuilding = false;
-    m_isListView = true;
-    m_list->cancelPendingSearch();
-    m_list->setSearchText(QString());
-    applyFilters();
+    // The view goes back to the list too.
+    m_model->setListView(true);
+    m_model->reset();
 }
 
-void PendingApprovalScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-    saveState();
-}
-
-void PendingApprovalScreen::toggleGroupByBuilding()
-{
-    m_groupByBuilding = !m_groupByBuilding;
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
-
-void PendingApprovalScreen::setColumnVisible(const QString& key, bool visible)
-{
-    m_columnVisibility.insert(key, visible);
-    redraw();
-    saveState();
-}
-
-void PendingApprovalScreen::onScroll()
-{
-    if (!isDesktop() || m_displayedCount >= AR::filtered(m_pending, m_filters).size())
-        return;
-    m_displayedCount += kPage;
-    redraw();
-}
+const QList<Issue>& PendingApprovalScreen::pendingIssues() const { return m_model->rows(); }
+QList<Issue> PendingApprovalScreen::filteredIssues() const { return m_model->filteredRows(); }
+bool PendingApprovalScreen::isLoading() const { return m_model->isLoading(); }
+const std::optional<QString>& PendingApprovalScreen::errorMessage() const { return m_model->error(); }
+bool PendingApprovalScreen::isListView() const { return m_model->isListView(); }
+bool PendingApprovalScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
+int PendingApprovalScreen::displayedIssueCount() const { return m_model->displayedCount(); }
+const QVariantMap& PendingApprovalScreen::columnVisibility() const { return m_model->columnVisibility(); }
+DataTableView* PendingApprovalScreen::tableView() const { return m_views->tableView(); }
+RowTableModel<Issue>* PendingApprovalScreen::tableModel() const { return m_views->tableModel(); }
+CardGridView* PendingApprovalScreen::gridView() const { return m_views->gridView(); }
+RowCardModel<Issue>* PendingApprovalScreen::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* PendingApprovalScreen::groupedView() const { return m_views->groupedView(); }
+CardGridView* PendingApprovalScreen::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Issue>* PendingApprovalScreen::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* PendingApprovalScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 
 void PendingApprovalScreen::handleIssueApproval(const Issue& issue)
 {
@@ -489,88 +471,25 @@ void PendingApprovalScreen::buildDesktop()
     m_bodyStack->addWidget(m_errorView);
     m_bodyStack->addWidget(m_list);
 
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        b->setCursor(Qt::PointingHandCursor);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* urgency = box(QStringLiteral("urgency"));
-    connect(urgency, &QComboBox::activated, this, [this, urgency](int i) {
-        const QVariant v = urgency->itemData(i);
-        chooseUrgency(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
     m_dateButton = new FilterBoxButton;
     m_dateButton->setObjectName(QStringLiteral("dateRange"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
-    QComboBox* technician = box(QStringLiteral("technician"));
-    connect(technician, &QComboBox::activated, this, [this, technician](int i) {
-        const QVariant v = technician->itemData(i);
-        chooseTechnician(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* category = box(QStringLiteral("category"));
-    connect(category, &QComboBox::activated, this, [this, category](int i) {
-        const QVariant v = category->itemData(i);
-        chooseCategory(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-    });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this, [this, sort](int i) {
-        const QVariant v = sort->itemData(i);
-        if (v.isValid())
-            chooseSort(v.toString());
-    });
-    m_directionButton = issueToolButton(QStringLiteral("sortDirection"), QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &PendingApprovalScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(6);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("priority_high"), QStringLiteral("Aciliyet"), urgency},
-                        {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
-                        {QStringLiteral("engineering"), QStringLiteral("Teknisyen"), technician},
-                        {QStringLiteral("category"), QStringLiteral("Kategori"), category},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_groupButton = issueToolButton(QStringLiteral("groupByBuilding"), QStringLiteral("Yapıya Göre Grupla"));
-    connect(m_groupButton, &QToolButton::clicked, this, &PendingApprovalScreen::toggleGroupByBuilding);
-    m_columnsButton = issueToolButton(QStringLiteral("columnVisibility"), QStringLiteral("Sütun Görünürlüğü"));
-    m_columnsButton->setIcon(AppIcons::icon(QStringLiteral("view_column"), AppColors::primary, 22));
-    connect(m_columnsButton, &QToolButton::clicked, this, [this] { showColumnVisibilityDialog(); });
-    m_list->addPanelTool(m_groupButton);
-    m_list->addPanelTool(m_columnsButton);
-
-    m_tableModel = new RowTableModel<Issue>(pendingTableColumns(), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("pendingTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this,
-            [this](int row) { handleIssueApproval(m_tableModel->row(row)); });
-    connect(m_tableView, &DataTableView::cellClicked, this, [this](int row, const QString&) {
-        handleIssueApproval(m_tableModel->row(row));
-    });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_gridView = new CardGridView({.cardHeight = 400, .columns = 2, .wideColumns = 3, .wideAbove = 1200}, m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("pendingGrid"));
-    m_cards->install(m_gridView, m_gridModel, [this](const Issue& issue) { handleIssueApproval(issue); });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Issue* issue = m_gridModel->rowAt(row))
-            handleIssueApproval(*issue);
-    });
-    m_list->setGrid(m_gridView);
-
-    m_grouped = new GroupedTableView;
-    m_grouped->setObjectName(QStringLiteral("pendingGroups"));
-    connect(m_grouped, &GroupedTableView::rowClicked, this, [this](int group, int row) {
-        if (group < m_groupRows.size() && row < m_groupRows[group].size())
-            handleIssueApproval(m_groupRows[group][row]);
-    });
-    m_list->setGrouped(m_grouped);
+    const ListFilterControl urgency = m_views->control(m_urgency);
+    const ListFilterControl technician = m_views->control(m_technician);
+    const ListFilterControl category = m_views->control(m_category);
+    const ListFilterControl sort = m_views->sortControl(m_sort, m_ascending);
+    for (QWidget* w : {urgency.control, technician.control, category.control, static_cast<QWidget*>(m_views->box(m_sort))})
+        w->setCursor(Qt::PointingHandCursor);
+    m_list->setFilters({urgency, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
+                        technician, category, sort});
+    m_views->groupingTool(QStringLiteral("groupByBuilding"),
+                          {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
+                           .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
+                           .color = AppColors::primary});
+    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                          .color = AppColors::primary});
+    m_cards->install(m_views->gridView(), m_views->gridModel(), [this](const Issue& issue) { handleIssueApproval(issue); });
 }
 
 void PendingApprovalScreen::buildSmallScreen()
@@ -584,7 +503,7 @@ void PendingApprovalScreen::buildSmallScreen()
     m_filterBadge = tools.filterBadge;
     m_dateChip = tools.dateChip;
     m_dateChipText = tools.dateChipText;
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_isListView); });
+    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
     m_list->addMobileSearchTool(m_viewButton);
@@ -593,16 +512,14 @@ void PendingApprovalScreen::buildSmallScreen()
     m_list->setMobileLoadingView(issueLoadingView(QStringLiteral("Arızalar yükleniyor...")));
     m_list->setMobileEmptyView(buildEmptyView());
 
-    m_mobileModel = new RowCardModel<Issue>([](const Issue& i) { return i.id.value_or(QString()); }, this);
-    m_mobileList = new CardGridView({.cardHeight = kPendingListItemHeight, .columns = 1, .wideColumns = 1}, m_mobileModel);
-    m_mobileList->setObjectName(QStringLiteral("pendingCards"));
-    m_cards->install(m_mobileList, m_mobileModel, [this](const Issue& issue) { handleIssueApproval(issue); });
+    CardGridView* cards = m_views->mobileList();
+    m_cards->install(cards, m_views->mobileModel(), [this](const Issue& issue) { handleIssueApproval(issue); });
     // the compact item replaces the card painter while the list view is chosen
-    m_mobileList->setCardPainter([this](QPainter* p, const QRect& card, int row, bool hovered) {
-        const Issue* issue = m_mobileModel->rowAt(row);
+    cards->setCardPainter([this](QPainter* p, const QRect& card, int row, bool hovered) {
+        const Issue* issue = m_views->mobileModel()->rowAt(row);
         if (!issue)
             return;
-        if (!m_isListView) {
+        if (!m_model->isListView()) {
             PendingApprovalCard::paint(p, card, *issue, m_cards->dataFor(*issue), hovered);
             return;
         }
@@ -642,26 +559,25 @@ void PendingApprovalScreen::buildSmallScreen()
                               *i.technicianName, AppColors::textSecondary, 13);
     });
     // a list item opens on any tap; a card only through its button
-    m_mobileList->setClickTaker([this](int row, const QPoint& at) {
-        const Issue* issue = m_mobileModel->rowAt(row);
+    cards->setClickTaker([this, cards](int row, const QPoint& at) {
+        const Issue* issue = m_views->mobileModel()->rowAt(row);
         if (!issue)
             return false;
-        if (m_isListView) {
+        if (m_model->isListView()) {
             handleIssueApproval(*issue);
             return true;
         }
-        const QRect card(QPoint(0, 0), m_mobileList->cardRect(row).size());
+        const QRect card(QPoint(0, 0), cards->cardRect(row).size());
         const PendingApprovalCard::Data& data = m_cards->dataFor(*issue);
         if (!(data.error && !data.loading) && PendingApprovalCard::approveRect(card).contains(at))
             handleIssueApproval(*issue);
         return true;
     });
-    m_list->setMobileList(m_mobileList);
     // the shown list can be pulled; its indicator stays for half a second
     PullToRefresh::Options pull;
     pull.start = [this] { loadPendingIssues(); };
     pull.holdMs = 500;
-    new PullToRefresh(m_mobileList, pull);
+    new PullToRefresh(cards, pull);
 
     m_errorView = new QWidget;
     m_errorView->setObjectName(QStringLiteral("pendingMobileError"));
@@ -705,121 +621,34 @@ QString PendingApprovalScreen::dateRangeText() const
            (m_filters.endDate ? IssueListRules::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
 }
 
-void PendingApprovalScreen::fillDesktopFilters()
+// The page around the list: the error and loading pages, the small screen's
+// card height, tools and chip, and the date box.
+void PendingApprovalScreen::showBody()
 {
-    setComboChoices(m_boxes[QStringLiteral("urgency")],
-                    {{QVariant(), QStringLiteral("Tümü")},
-                     {QStringLiteral("urgent"), QStringLiteral("Acil")},
-                     {QStringLiteral("normal"), QStringLiteral("Normal")}},
-                    m_filters.urgency ? QVariant(*m_filters.urgency) : QVariant());
-    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
-    QList<std::pair<QVariant, QString>> technicians{{QVariant(), QStringLiteral("Tümü")}};
-    for (const auto& [id, name] : IssueListRules::technicianChoices(m_pending, true))
-        technicians.append({id, name});
-    QComboBox* technician = m_boxes[QStringLiteral("technician")];
-    setComboChoices(technician, technicians, m_filters.technicianId ? QVariant(*m_filters.technicianId) : QVariant());
-    // a chosen technician no pending issue carries still filters; no entry shows
-    if (m_filters.technicianId && technician->findData(*m_filters.technicianId) < 0)
-        technician->setCurrentIndex(-1);
-    QList<std::pair<QVariant, QString>> categories{{QVariant(), QStringLiteral("Tümü")}};
-    for (const QString& c : IssueListRules::categoryChoices(m_pending))
-        categories.append({c, c});
-    QComboBox* category = m_boxes[QStringLiteral("category")];
-    setComboChoices(category, categories, m_filters.category ? QVariant(*m_filters.category) : QVariant());
-    if (m_filters.category && category->findData(*m_filters.category) < 0)
-        category->setCurrentIndex(-1);
-    QComboBox* sort = m_boxes[QStringLiteral("sort")];
-    setComboChoices(sort,
-                    {{QStringLiteral("date"), QStringLiteral("Tarihe Göre")},
-                     {QStringLiteral("technician"), QStringLiteral("Teknisyene Göre")},
-                     {QStringLiteral("building"), QStringLiteral("Yapıya Göre")},
-                     {QStringLiteral("urgency"), QStringLiteral("Aciliyete Göre")}},
-                    m_filters.sortBy);
-    if (sort->findData(m_filters.sortBy) < 0)
-        sort->setCurrentIndex(-1);
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan") : QStringLiteral("Azalan"));
-    m_groupButton->setIcon(AppIcons::icon(m_groupByBuilding ? QStringLiteral("folder") : QStringLiteral("folder_open"),
-                                          AppColors::primary, 22));
-    m_groupButton->setToolTip(m_groupByBuilding ? QStringLiteral("Grubu Kaldır") : QStringLiteral("Yapıya Göre Grupla"));
-    m_groupButton->setVisible(m_isListView);
-    m_columnsButton->setVisible(m_isListView);
-}
-
-void PendingApprovalScreen::redraw()
-{
-    const int total = int(m_filtered.size());
-    ListScreenView::State state;
-    state.total = total;
+    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(m_error ? m_errorView : static_cast<QWidget*>(m_list));
-        m_errorText->setText(QStringLiteral("Hata: ") + m_error.value_or(QString()));
-        state.loading = m_isLoading;
-        state.shown = total;
-        state.filtered = AR::activeFilterCount(m_filters) > 0 || !m_filters.search.isEmpty();
-        const int height = m_isListView ? kPendingListItemHeight : PendingApprovalCard::kHeight;
+        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
+        m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
+        const bool listView = m_model->isListView();
+        const int height = listView ? kPendingListItemHeight : PendingApprovalCard::kHeight;
         if (m_mobileCardHeight != height)
-            m_mobileList->setCardHeight(m_mobileCardHeight = height);
-        m_mobileModel->setRows(m_filtered);
-        m_mobileList->viewport()->update();
-        m_viewButton->setIcon(AppIcons::icon(m_isListView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                             Qt::white, 22));
-        m_viewButton->setToolTip(m_isListView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
+            m_views->mobileList()->setCardHeight(m_mobileCardHeight = height);
+        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
+        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
         issueShowFilterCount(m_filterBadge, AR::activeFilterCount(m_filters));
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
         m_dateChipText->setText(dateRangeText());
-        m_list->setState(state);
         return;
     }
-    if (m_error) {
-        m_errorText->setText(*m_error);
+    if (error) {
+        m_errorText->setText(*error);
         m_bodyStack->setCurrentWidget(m_errorView);
-    } else if (m_isLoading) {
+    } else if (m_model->isLoading()) {
         m_bodyStack->setCurrentWidget(m_loadingView);
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    const bool grouped = m_isListView && m_groupByBuilding;
-    state.mode = !m_isListView ? ListScreenView::Mode::grid : grouped ? ListScreenView::Mode::grouped
-                                                                        : ListScreenView::Mode::table;
-    const int shown = std::min(m_displayedCount, total);
-    m_tableModel->setColumnVisibility(m_columnVisibility);
-    if (state.mode == ListScreenView::Mode::table) {
-        m_tableModel->setRows(m_filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else if (state.mode == ListScreenView::Mode::grid) {
-        m_gridModel->setRows(m_filtered.mid(0, shown), shown < total);
-        m_gridView->viewport()->update();
-        state.shown = shown;
-    } else {
-        QList<Issue> rows = m_filtered.mid(0, shown);
-        QList<RowGroup<Issue>> groups = groupRows<Issue>(rows, [](const Issue& i) { return i.buildingName; });
-        std::stable_sort(groups.begin(), groups.end(), [](const RowGroup<Issue>& a, const RowGroup<Issue>& b) {
-            return QString::compare(a.key, b.key, Qt::CaseSensitive) < 0;
-        });
-        m_groupRows.clear();
-        for (const RowGroup<Issue>& g : groups)
-            m_groupRows.append(g.rows);
-        m_grouped->setGroups<Issue>(
-            groups, pendingTableColumns(),
-            [](const RowGroup<Issue>& g) {
-                return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                QStringLiteral("%1 arıza").arg(g.rows.size())};
-            },
-            m_columnVisibility);
-        for (int g = 0; g < m_grouped->groupCount(); ++g)
-            connect(m_grouped->table(g), &DataTableView::cellClicked, this, [this, g](int row, const QString&) {
-                if (g < m_groupRows.size() && row < m_groupRows[g].size())
-                    handleIssueApproval(m_groupRows[g][row]);
-            });
-        state.shown = shown;
-    }
-    fillDesktopFilters();
-    m_list->setState(state);
+    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -873,7 +702,7 @@ AppDialog* PendingApprovalScreen::showFilterDialog()
                                   &Working::urgency);
     urgency->setItemIcon(1, AppIcons::icon(QStringLiteral("priority_high"), kPendingRed, 18));
     urgency->setItemIcon(2, AppIcons::icon(QStringLiteral("remove"), kPendingGrey, 18));
-    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_pending, true);
+    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_model->rows(), true);
     if (!technicians.isEmpty()) {
         heading(QStringLiteral("Teknisyen"));
         QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
@@ -881,7 +710,7 @@ AppDialog* PendingApprovalScreen::showFilterDialog()
             items.append({id, name});
         dropdown(QStringLiteral("technician"), QStringLiteral("Teknisyen Seçin"), items, &Working::technician);
     }
-    const QStringList categories = IssueListRules::categoryChoices(m_pending);
+    const QStringList categories = IssueListRules::categoryChoices(m_model->rows());
     if (!categories.isEmpty()) {
         heading(QStringLiteral("Kategori"));
         QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
@@ -912,18 +741,14 @@ QDialog* PendingApprovalScreen::showColumnVisibilityDialog()
     QList<TableColumn> specs;
     // the screen's columns in their order, then keys a saved map brought along
     QStringList keys = AR::columnKeys();
-    for (auto it = m_columnVisibility.constBegin(); it != m_columnVisibility.constEnd(); ++it)
+    for (auto it = m_model->columnVisibility().constBegin(); it != m_model->columnVisibility().constEnd(); ++it)
         if (!keys.contains(it.key()))
             keys.append(it.key());
     for (const QString& key : keys)
         specs.append({key, AR::columnDisplayName(key), 1});
-    QPointer<PendingApprovalScreen> self(this);
-    return ListScreenView::openColumnChooser(this, specs, m_columnVisibility, [self](const QVariantMap& visibility) {
-        if (!self)
-            return;
-        for (auto it = visibility.constBegin(); it != visibility.constEnd(); ++it)
-            self->m_columnVisibility.insert(it.key(), it.value().toBool());
-        self->redraw();
-        self->saveState();
+    QPointer<ListModel<Issue>> model(m_model);
+    return ListScreenView::openColumnChooser(this, specs, m_model->columnVisibility(), [model](const QVariantMap& visibility) {
+        if (model)
+            model->setColumnVisibility(visibility);
     });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/issue.h"
 #include "screens/issues/approval/approval_rules.h"
 #include "screens/issues/approval/pending_approval_card.h"
@@ -25,6 +25,8 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QToolButton;
+template <typename Row>
+class ListPresenter;
 template <typename Row>
 class RowTableModel;
 template <typename Row>
@@ -54,15 +56,15 @@ public:
     ~PendingApprovalScreen() override;
 
     // State.
-    const QList<Issue>& pendingIssues() const { return m_pending; }
-    const QList<Issue>& filteredIssues() const { return m_filtered; }
+    const QList<Issue>& pendingIssues() const;
+    QList<Issue> filteredIssues() const;
     const ApprovalRules::PendingFilters& filters() const { return m_filters; }
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString>& errorMessage() const { return m_error; }
-    bool isListView() const { return m_isListView; }
-    bool groupByBuilding() const { return m_groupByBuilding; }
-    int displayedIssueCount() const { return m_displayedCount; }
-    const QVariantMap& columnVisibility() const { return m_columnVisibility; }
+    bool isLoading() const;
+    const std::optional<QString>& errorMessage() const;
+    bool isListView() const;
+    bool groupByBuilding() const;
+    int displayedIssueCount() const;
+    const QVariantMap& columnVisibility() const;
     QVariantMap savedState() const;
 
     // Loading and the controls.
@@ -90,15 +92,15 @@ public:
     QWidget* shownBody() const;
     QWidget* errorView() const { return m_errorView; }
     QLabel* errorText() const { return m_errorText; }
-    DataTableView* tableView() const { return m_tableView; }
-    RowTableModel<Issue>* tableModel() const { return m_tableModel; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Issue>* gridModel() const { return m_gridModel; }
-    GroupedTableView* groupedView() const { return m_grouped; }
-    CardGridView* mobileList() const { return m_mobileList; }
-    RowCardModel<Issue>* mobileModel() const { return m_mobileModel; }
+    DataTableView* tableView() const;
+    RowTableModel<Issue>* tableModel() const;
+    CardGridView* gridView() const;
+    RowCardModel<Issue>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Issue>* mobileModel() const;
     PendingApprovalCard* cards() const { return m_cards; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
+    QComboBox* filterBox(const QString& name) const;
     QLabel* filterBadge() const { return m_filterBadge; }
     QWidget* dateChip() const { return m_dateChip; }
     QLabel* dateChipText() const { return m_dateChipText; }
@@ -110,15 +112,13 @@ protected:
 private:
     QCoro::Task<void> fetchAll();
     void applyList(const QList<Issue>& issues);
-    void applyFilters();
-    void bindViewState();
+    void declareList();
     void restoreState();
     void saveState();
-    void redraw();
+    void showBody();
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildEmptyView();
-    void fillDesktopFilters();
     QString dateRangeText() const;
 
     PendingApprovalDeps m_deps;
@@ -127,38 +127,23 @@ private:
     bool m_subscribed = false;
     int m_loadSeq = 0;
 
-    QList<Issue> m_pending;
-    QList<Issue> m_filtered;
-    bool m_isLoading = true;
-    std::optional<QString> m_error;
-
     ApprovalRules::PendingFilters m_filters;
-    bool m_isListView = true;
-    bool m_groupByBuilding = false;
-    QVariantMap m_columnVisibility;
-    int m_displayedCount = kPage;
-    ViewStateBinding m_state;
-    bool m_restoring = false;
-
+    // The list: its declared values and its views (the pending issues are its rows).
+    ListModel<Issue>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_urgency = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<QString>>* m_category = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_loadingView = nullptr;
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     ListScreenView* m_list = nullptr;
     PendingApprovalCard* m_cards = nullptr;
-    RowTableModel<Issue>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Issue>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    GroupedTableView* m_grouped = nullptr;
-    QList<QList<Issue>> m_groupRows;
-    QHash<QString, QComboBox*> m_boxes;
+    ListPresenter<Issue>* m_views = nullptr;
     QPushButton* m_dateButton = nullptr;
-    QToolButton* m_directionButton = nullptr;
-    QToolButton* m_groupButton = nullptr;
-    QToolButton* m_columnsButton = nullptr;
-    RowCardModel<Issue>* m_mobileModel = nullptr;
-    CardGridView* m_mobileList = nullptr;
     int m_mobileCardHeight = 120;
     QToolButton* m_viewButton = nullptr;
     QToolButton* m_filterButton = nullptr;

@@ -5,6 +5,7 @@
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
+#include "components/list_presenter.h"
 #include "components/mobile_required_dialog.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
@@ -32,6 +33,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -124,10 +126,10 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
                           c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"), warranty, true, warranty);
 }
 
-QList<RowTableModel<Contract>::Column> contractTableColumns()
+QList<ListColumn<Contract>> contractTableColumns()
 {
     using C = RowTableModel<Contract>::Column;
-    return {
+    const QList<C> cells{
         C{TableColumn{QStringLiteral("documentNumber"), QStringLiteral("Belge No"), 1},
           [](const Contract& c) { return TableCell::plain(c.documentNumber); }},
         C{TableColumn{QStringLiteral("title"), QStringLiteral("Başlık"), 2},
@@ -150,6 +152,10 @@ QList<RowTableModel<Contract>::Column> contractTableColumns()
                                    : TableCell::plain(QStringLiteral("Yok"), kContractsRed, true);
           }},
     };
+    QList<ListColumn<Contract>> columns;
+    for (const C& c : cells)
+        columns.append({.table = c.spec, .cell = c.cell});
+    return columns;
 }
 
 template <typename E>
@@ -158,6 +164,15 @@ QList<std::pair<QVariant, QString>> contractsChoices(const QList<std::pair<E, QS
     QList<std::pair<QVariant, QString>> out;
     for (const auto& [value, name] : names)
         out.append({int(value), ContractsLR::label(value)});
+    return out;
+}
+
+template <typename E>
+QList<ListChoice> contractsListChoices(const QList<std::pair<E, QString>>& names)
+{
+    QList<ListChoice> out;
+    for (const auto& [value, name] : names)
+        out.append({int(value), ContractsLR::label(value), {}});
     return out;
 }
 
@@ -178,14 +193,17 @@ ContractsListScreen::ContractsListScreen(ContractsListDeps deps, const ScreenCon
     , m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("contractsListScreen"));
+    declareList();
     if (isDesktop())
         buildDesktop();
     else
         buildSmallScreen();
-    bindViewState();
+    connect(m_model, &ListModelCore::saveRequested, this, &ContractsListScreen::saveState);
     restoreState();
+    if (m_views)
+        m_views->bindSearch(m_search);
     loadCurrentUserRole();
-    redraw();
+    m_model->changed();
 }
 
 ContractsListScreen::~ContractsListScreen() = default;
@@ -206,28 +224,38 @@ void ContractsListScreen::resizeEvent(QResizeEvent* event)
 
 // ------------------------------------------------------------- saved state
 
-void ContractsListScreen::bindViewState()
+void ContractsListScreen::declareList()
 {
-    m_state.text(QStringLiteral("searchText"), m_filters.search);
-    m_state.enumeration(QStringLiteral("statusFilter"), m_filters.status, contractsNamesAndLabels(ContractsLR::statusNames()),
-                        ContractsLR::ContractStatusFilter::all);
-    m_state.enumeration(QStringLiteral("warrantyFilter"), m_filters.warranty,
-                        contractsNamesAndLabels(ContractsLR::warrantyNames()), ContractsLR::WarrantyFilter::all);
-    m_state.enumeration(QStringLiteral("sortBy"), m_filters.sort, contractsNamesAndLabels(ContractsLR::sortNames()),
-                        ContractsLR::ContractSort::createdAt);
-    m_state.flag(QStringLiteral("sortAscending"), m_filters.ascending);
-    m_state.flag(QStringLiteral("isListView"), m_isListView);
-    m_state.add({QStringLiteral("displayedContractCount"), [this] { return QVariant(m_displayedCount); },
-                 [this](const QVariant& v) {
-                     bool ok = false;
-                     const int count = v.toInt(&ok);
-                     if (!ok)
-                         return false;
-                     if (count > 0)
-                         m_displayedCount = count;
-                     return true;
-                 }});
-    m_state.scroll(QStringLiteral("scrollOffset"), [this] { return m_list ? m_list->scrollBar() : nullptr; });
+    m_model = new ListModel<Contract>({.pageSize = kPage}, this);
+    m_model->setColumns(contractTableColumns());
+    // Every saved key, in the order the restore reads them; every change of
+    // the search, a filter or the sort starts again at the first page. An
+    // enumeration is saved by its name and taken back by its name or label.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .resetsPage = true, .skipsSame = true}, m_filters.search);
+    m_status = m_model->value<ContractsLR::ContractStatusFilter>(
+        {.key = QStringLiteral("statusFilter"), .name = QStringLiteral("status"), .icon = QStringLiteral("toggle_on"),
+         .caption = QStringLiteral("Durum"), .resetsPage = true,
+         .choices = [] { return contractsListChoices(ContractsLR::statusNames()); }},
+        m_filters.status,
+        ListCodecs::enumeration(contractsNamesAndLabels(ContractsLR::statusNames()), ContractsLR::ContractStatusFilter::all));
+    m_warranty = m_model->value<ContractsLR::WarrantyFilter>(
+        {.key = QStringLiteral("warrantyFilter"), .name = QStringLiteral("warranty"), .icon = QStringLiteral("verified"),
+         .caption = QStringLiteral("Garanti"), .resetsPage = true,
+         .choices = [] { return contractsListChoices(ContractsLR::warrantyNames()); }},
+        m_filters.warranty,
+        ListCodecs::enumeration(contractsNamesAndLabels(ContractsLR::warrantyNames()), ContractsLR::WarrantyFilter::all));
+    m_sort = m_model->value<ContractsLR::ContractSort>(
+        {.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .resetsPage = true,
+         .choices = [] { return contractsListChoices(ContractsLR::sortNames()); }},
+        m_filters.sort,
+        ListCodecs::enumeration(contractsNamesAndLabels(ContractsLR::sortNames()), ContractsLR::ContractSort::createdAt));
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
+    m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
+    m_model->paging({.key = QStringLiteral("displayedContractCount"), .positiveOnly = true});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list ? m_list->scrollBar() : nullptr; });
+    m_model->setFiltered([this](const QList<Contract>& rows) { return ContractsLR::filterAndSort(rows, m_filters); });
+    // Loading until the first answer.
+    m_model->setLoading(true);
 }
 
 void ContractsListScreen::restoreState()
@@ -236,19 +264,15 @@ void ContractsListScreen::restoreState()
     if (saved.isEmpty())
         return;
     Logger::info(QStringLiteral("ContractsListScreen: State restored from navigation"));
-    m_restoring = true;
-    if (!m_state.restore(saved))
+    if (!m_model->restore(saved))
         Logger::error(QStringLiteral("ContractsListScreen: Error restoring state: "), QStringLiteral("wrong type"));
-    m_restoring = false;
-    if (m_list)
-        m_list->setSearchText(m_filters.search);
 }
 
-QVariantMap ContractsListScreen::viewState() const { return m_state.save(); }
+QVariantMap ContractsListScreen::viewState() const { return m_model->save(); }
 
 void ContractsListScreen::saveState()
 {
-    if (m_restoring || hasLeft())
+    if (m_quiet || m_model->isRestoring() || hasLeft())
         return;
     try {
         viewStateChanged();
@@ -268,8 +292,7 @@ void ContractsListScreen::startLoad(bool forceRefresh)
 QCoro::Task<void> ContractsListScreen::loadContracts(bool forceRefresh)
 {
     QPointer<ContractsListScreen> self(this);
-    m_loading = true;
-    redraw();
+    m_model->setLoading(true);
     try {
         if (!m_deps.contracts)
             throw std::runtime_error("ContractService is not registered");
@@ -278,32 +301,31 @@ QCoro::Task<void> ContractsListScreen::loadContracts(bool forceRefresh)
         QList<Contract> loaded = co_await m_deps.contracts->getContracts(!forceRefresh);
         if (!self || hasLeft())
             co_return;
-        m_contracts = std::move(loaded);
-        m_loading = false;
-        m_error.reset();
+        m_model->setRows(std::move(loaded));
+        m_model->setLoading(false);
+        m_model->setError(std::nullopt);
     } catch (...) {
         const QString error = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("Error loading contracts"), error);
         if (!self || hasLeft())
             co_return;
-        m_loading = false;
-        m_error = QStringLiteral("Sözleşmeler yüklenirken hata oluştu: ") + error;
+        m_model->setLoading(false);
+        m_model->setError(QStringLiteral("Sözleşmeler yüklenirken hata oluştu: ") + error);
     }
-    redraw();
+    m_model->changed();
     // A saved position, once the rows it belongs to are shown (the first load only).
-    m_state.applyScroll();
+    m_model->state().applyScroll();
 }
 
 QCoro::Task<void> ContractsListScreen::refreshData()
 {
     QPointer<ContractsListScreen> self(this);
-    m_refreshing = true;
-    redraw();
+    m_model->setRefreshing(true);
     co_await loadContracts(true);
     if (!self || hasLeft())
         co_return;
-    m_refreshing = false;
-    redraw();
+    m_model->setRefreshing(false);
+    m_model->changed();
     saveState();
 }
 
@@ -328,72 +350,29 @@ void ContractsListScreen::loadCurrentUserRole()
 
 // ------------------------------------------------------------------ filters
 
-QList<Contract> ContractsListScreen::filteredContracts() const { return ContractsLR::filterAndSort(m_contracts, m_filters); }
+QList<Contract> ContractsListScreen::filteredContracts() const { return m_model->filteredRows(); }
 
-void ContractsListScreen::filtersChanged()
-{
-    // Every change of search, filter or sort starts again at the first page.
-    m_displayedCount = kPage;
-    redraw();
-    saveState();
-}
+void ContractsListScreen::setSearch(const QString& text) { m_search->set(text); }
+void ContractsListScreen::chooseStatus(ContractsLR::ContractStatusFilter status) { m_status->set(status); }
+void ContractsListScreen::chooseWarranty(ContractsLR::WarrantyFilter warranty) { m_warranty->set(warranty); }
+void ContractsListScreen::chooseSort(ContractsLR::ContractSort sort) { m_sort->set(sort); }
+void ContractsListScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
+void ContractsListScreen::setListView(bool listView) { m_model->setListView(listView); }
+// The view mode stays; one save for all the cleared values.
+void ContractsListScreen::resetFilters() { m_model->reset(); }
 
-void ContractsListScreen::setSearch(const QString& text)
-{
-    if (text == m_filters.search)
-        return;
-    m_filters.search = text;
-    filtersChanged();
-}
-
-void ContractsListScreen::chooseStatus(ContractsLR::ContractStatusFilter status)
-{
-    m_filters.status = status;
-    filtersChanged();
-}
-
-void ContractsListScreen::chooseWarranty(ContractsLR::WarrantyFilter warranty)
-{
-    m_filters.warranty = warranty;
-    filtersChanged();
-}
-
-void ContractsListScreen::chooseSort(ContractsLR::ContractSort sort)
-{
-    m_filters.sort = sort;
-    filtersChanged();
-}
-
-void ContractsListScreen::toggleSortDirection()
-{
-    m_filters.ascending = !m_filters.ascending;
-    filtersChanged();
-}
-
-void ContractsListScreen::setListView(bool listView)
-{
-    m_isListView = listView;
-    redraw();
-    saveState();
-}
-
-void ContractsListScreen::resetFilters()
-{
-    const bool listView = m_isListView;
-    m_filters = ContractsLR::Filters{};
-    m_isListView = listView;
-    m_displayedCount = kPage;
-    m_restoring = true; // one save below, not one per cleared control
-    if (m_list) {
-        m_list->cancelPendingSearch();
-        m_list->setSearchText(QString());
-    }
-    if (m_mobileSearch)
-        m_mobileSearch->field()->clear();
-    m_restoring = false;
-    redraw();
-    saveState();
-}
+const QList<Contract>& ContractsListScreen::contracts() const { return m_model->rows(); }
+bool ContractsListScreen::isLoading() const { return m_model->isLoading(); }
+bool ContractsListScreen::isRefreshing() const { return m_model->isRefreshing(); }
+const std::optional<QString>& ContractsListScreen::errorMessage() const { return m_model->error(); }
+bool ContractsListScreen::isListView() const { return m_model->isListView(); }
+int ContractsListScreen::displayedCount() const { return m_model->displayedCount(); }
+RowTableModel<Contract>* ContractsListScreen::tableModel() const { return m_views ? m_views->tableModel() : nullptr; }
+DataTableView* ContractsListScreen::tableView() const { return m_views ? m_views->tableView() : nullptr; }
+CardGridView* ContractsListScreen::gridView() const { return m_views ? m_views->gridView() : nullptr; }
+RowCardModel<Contract>* ContractsListScreen::gridModel() const { return m_views ? m_views->gridModel() : nullptr; }
+QComboBox* ContractsListScreen::filterBox(const QString& name) const { return m_views ? m_views->filterBox(name) : nullptr; }
+QToolButton* ContractsListScreen::directionButton() const { return m_views ? m_views->directionButton() : nullptr; }
 
 AppDialog* ContractsListScreen::showFilterDialog()
 {
@@ -451,7 +430,9 @@ AppDialog* ContractsListScreen::showFilterDialog()
         self->m_filters.status = working->status;
         self->m_filters.warranty = working->warranty;
         self->m_filters.sort = working->sort;
-        self->filtersChanged();
+        self->m_model->firstPage();
+        self->m_model->changed();
+        self->saveState();
     });
     dialog->openAndForget();
     return dialog;
@@ -518,66 +499,7 @@ void ContractsListScreen::showMobileRequiredDialog()
 
 // ------------------------------------------------------------------- views
 
-void ContractsListScreen::redraw()
-{
-    const QList<Contract> filtered = filteredContracts();
-    if (isDesktop())
-        redrawDesktop(filtered);
-    else
-        redrawMobile(filtered);
-}
-
-void ContractsListScreen::syncShownCount()
-{
-    if (!m_tableModel || !m_isListView)
-        return;
-    m_displayedCount = std::max(m_displayedCount, m_tableModel->shownLimit());
-    ListScreenView::State state = m_list->state();
-    if (state.mode == ListScreenView::Mode::table) {
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-        m_list->setState(state);
-    }
-}
-
-void ContractsListScreen::redrawDesktop(const QList<Contract>& filtered)
-{
-    const int total = static_cast<int>(filtered.size());
-    ListScreenView::State state;
-    state.total = total;
-    state.loading = m_loading && !m_refreshing;
-    state.refreshing = m_refreshing;
-    state.filtered = ContractsLR::activeFilterCount(m_filters) > 0;
-    state.mode = m_isListView ? ListScreenView::Mode::table : ListScreenView::Mode::grid;
-    if (m_isListView) {
-        m_tableModel->setRows(filtered);
-        m_tableModel->setShownLimit(m_displayedCount);
-        state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
-    } else {
-        const int shown = std::min(m_displayedCount, total);
-        m_gridModel->setRows(filtered.mid(0, shown), shown < total);
-        state.shown = shown;
-        state.hasMore = shown < total;
-    }
-    fillDesktopFilters();
-    if (m_newContract)
-        m_newContract->setVisible(m_role == QStringLiteral("manager"));
-    m_list->setState(state);
-}
-
-void ContractsListScreen::fillDesktopFilters()
-{
-    setComboChoices(m_boxes[QStringLiteral("status")], contractsChoices(ContractsLR::statusNames()), int(m_filters.status));
-    setComboChoices(m_boxes[QStringLiteral("warranty")], contractsChoices(ContractsLR::warrantyNames()), int(m_filters.warranty));
-    setComboChoices(m_boxes[QStringLiteral("sort")], contractsChoices(ContractsLR::sortNames()), int(m_filters.sort));
-    m_directionButton->setIcon(AppIcons::icon(m_filters.ascending ? QStringLiteral("arrow_upward")
-                                                                  : QStringLiteral("arrow_downward"),
-                                              AppColors::primary, 20));
-    m_directionButton->setToolTip(m_filters.ascending ? QStringLiteral("Artan Sıra") : QStringLiteral("Azalan Sıra"));
-}
-
-void ContractsListScreen::redrawMobile(const QList<Contract>& filtered)
+void ContractsListScreen::redrawMobile()
 {
     const bool manager = m_role == QStringLiteral("manager");
     m_addButton->setVisible(manager);
@@ -585,12 +507,12 @@ void ContractsListScreen::redrawMobile(const QList<Contract>& filtered)
     const int active = ContractsLR::activeFilterCount(m_filters);
     m_filterBadge->setText(QString::number(active));
     m_filterBadge->setVisible(active > 0);
-    if (m_loading)
+    if (m_model->isLoading())
         m_body->showLoading();
-    else if (m_error)
-        m_body->showError(*m_error);
+    else if (m_model->error())
+        m_body->showError(*m_model->error());
     else
-        m_body->showContracts(filtered);
+        m_body->showContracts(m_model->filteredRows());
 }
 
 QWidget* ContractsListScreen::mobileBody() const { return m_body ? m_body->shown() : nullptr; }
@@ -621,76 +543,29 @@ void ContractsListScreen::buildDesktop()
         m_newContract->setVisible(false);
     }
 
-    const auto box = [this](const QString& name) {
-        auto* b = new QComboBox;
-        b->setObjectName(name);
-        m_boxes.insert(name, b);
-        return b;
-    };
-    QComboBox* status = box(QStringLiteral("status"));
-    connect(status, &QComboBox::activated, this, [this, status](int i) {
-        const QVariant v = status->itemData(i);
-        chooseStatus(v.isValid() ? static_cast<ContractsLR::ContractStatusFilter>(v.toInt()) : ContractsLR::ContractStatusFilter::all);
-    });
-    QComboBox* warranty = box(QStringLiteral("warranty"));
-    connect(warranty, &QComboBox::activated, this, [this, warranty](int i) {
-        const QVariant v = warranty->itemData(i);
-        chooseWarranty(v.isValid() ? static_cast<ContractsLR::WarrantyFilter>(v.toInt()) : ContractsLR::WarrantyFilter::all);
-    });
-    QComboBox* sort = box(QStringLiteral("sort"));
-    connect(sort, &QComboBox::activated, this, [this, sort](int i) {
-        const QVariant v = sort->itemData(i);
-        if (v.isValid())
-            chooseSort(static_cast<ContractsLR::ContractSort>(v.toInt()));
-    });
-    m_directionButton = contractsToolButton(QStringLiteral("sortDirection"), QStringLiteral("arrow_downward"),
-                                            AppColors::primary, QString());
-    connect(m_directionButton, &QToolButton::clicked, this, &ContractsListScreen::toggleSortDirection);
-    auto* sortRow = new QWidget;
-    auto* sortLine = new QHBoxLayout(sortRow);
-    sortLine->setContentsMargins(0, 0, 0, 0);
-    sortLine->setSpacing(8);
-    sortLine->addWidget(sort, 1);
-    sortLine->addWidget(m_directionButton);
-    m_list->setFilters({{QStringLiteral("toggle_on"), QStringLiteral("Durum"), status},
-                        {QStringLiteral("verified"), QStringLiteral("Garanti"), warranty},
-                        {QStringLiteral("sort"), QStringLiteral("Sıralama"), sortRow}});
-
-    m_tableModel = new RowTableModel<Contract>(contractTableColumns(), this);
-    m_tableModel->setShowRowNumbers(true);
-    m_tableModel->setRowNumberStyle(AppColors::withOpacity(AppColors::primary, 70), true);
-    m_tableView = new DataTableView(m_tableModel);
-    m_tableView->setObjectName(QStringLiteral("contractTable"));
-    connect(m_tableView, &DataTableView::rowClicked, this, [this](int row) { viewContract(m_tableModel->row(row)); });
-    connect(m_tableModel, &DataTableModel::shownCountChanged, this, [this](int, int) { syncShownCount(); });
-    m_list->setTable(m_tableView);
-
-    m_gridModel = new RowCardModel<Contract>([](const Contract& c) { return c.id; }, this);
-    m_gridView = new CardGridView({.cardHeight = 280, .columns = 3, .wideColumns = 4, .wideAbove = 1200, .gap = 12},
-                                  m_gridModel);
-    m_gridView->setObjectName(QStringLiteral("contractGrid"));
-    m_gridView->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
-        if (const Contract* c = m_gridModel->rowAt(row))
-            paintContractCard(p, card, *c);
-    });
-    connect(m_gridView, &CardGridView::cardClicked, this, [this](int row) {
-        if (const Contract* c = m_gridModel->rowAt(row))
-            viewContract(*c);
-    });
-    m_list->setGrid(m_gridView);
-
-    connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { setSearch(text); });
+    m_views = new ListPresenter<Contract>(
+        m_model, m_list,
+        {.id = [](const Contract& c) { return c.id; },
+         .open = [this](Contract c) { viewContract(c); },
+         .tableName = QStringLiteral("contractTable"),
+         .gridName = QStringLiteral("contractGrid"),
+         .grid = {.cardHeight = 280, .columns = 3, .wideColumns = 4, .wideAbove = 1200, .gap = 12},
+         .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
+             if (const Contract* c = m_views->gridModel()->rowAt(row))
+                 paintContractCard(p, card, *c);
+         },
+         .adjustState = [this](ListScreenView::State& state) {
+             state.loading = m_model->isLoading() && !m_model->isRefreshing();
+             state.filtered = ContractsLR::activeFilterCount(m_filters) > 0;
+         },
+         .afterRedraw = [this] {
+             if (m_newContract)
+                 m_newContract->setVisible(m_role == QStringLiteral("manager"));
+         }},
+        this);
+    m_views->tableModel()->setRowNumberStyle(AppColors::withOpacity(AppColors::primary, 70), true);
+    m_list->setFilters({m_views->control(m_status), m_views->control(m_warranty), m_views->sortControl(m_sort, m_ascending)});
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
-    connect(m_list, &ListScreenView::resetRequested, this, &ContractsListScreen::resetFilters);
-    connect(m_list, &ListScreenView::modeRequested, this,
-            [this](ListScreenView::Mode mode) { setListView(mode != ListScreenView::Mode::grid); });
-    connect(m_list, &ListScreenView::nearEnd, this, [this] {
-        // The table pages itself; the grid grows here.
-        if (m_isListView || m_displayedCount >= filteredContracts().size())
-            return;
-        m_displayedCount += kPage;
-        redraw();
-    });
 }
 
 void ContractsListScreen::buildSmallScreen()
@@ -780,4 +655,10 @@ void ContractsListScreen::buildSmallScreen()
     m_fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
                              .arg(AppColors::primary.name()));
     connect(m_fab, &QToolButton::clicked, this, &ContractsListScreen::createNewContract);
+    connect(m_model, &ListModelCore::redrawRequested, this, &ContractsListScreen::redrawMobile);
+    // The reset empties the field without a search of its own.
+    connect(m_model, &ListModelCore::resetDone, this, [this] {
+        const QScopedValueRollback quiet(m_quiet, true);
+        m_mobileSearch->field()->clear();
+    });
 }

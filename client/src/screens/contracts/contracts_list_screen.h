@@ -1,8 +1,8 @@
 #pragma once
 
+#include "components/list_model.h"
 #include "components/list_screen.h"
 #include "layouts/screen.h"
-#include "layouts/view_state_binding.h"
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_deps.h"
 #include "screens/contracts/contracts_list_rules.h"
@@ -23,6 +23,8 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 template <typename Row>
+class ListPresenter;
+template <typename Row>
 class RowTableModel;
 template <typename Row>
 class RowCardModel;
@@ -42,14 +44,14 @@ public:
     ~ContractsListScreen() override;
 
     // State.
-    const QList<Contract>& contracts() const { return m_contracts; }
+    const QList<Contract>& contracts() const;
     QList<Contract> filteredContracts() const;
     const ContractsListRules::Filters& filters() const { return m_filters; }
-    bool isLoading() const { return m_loading; }
-    bool isRefreshing() const { return m_refreshing; }
-    const std::optional<QString>& errorMessage() const { return m_error; }
-    bool isListView() const { return m_isListView; }
-    int displayedCount() const { return m_displayedCount; }
+    bool isLoading() const;
+    bool isRefreshing() const;
+    const std::optional<QString>& errorMessage() const;
+    bool isListView() const;
+    int displayedCount() const;
     const std::optional<QString>& currentUserRole() const { return m_role; }
 
     // Actions.
@@ -68,12 +70,12 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
-    RowTableModel<Contract>* tableModel() const { return m_tableModel; }
-    DataTableView* tableView() const { return m_tableView; }
-    CardGridView* gridView() const { return m_gridView; }
-    RowCardModel<Contract>* gridModel() const { return m_gridModel; }
-    QComboBox* filterBox(const QString& name) const { return m_boxes.value(name); }
-    QToolButton* directionButton() const { return m_directionButton; }
+    RowTableModel<Contract>* tableModel() const;
+    DataTableView* tableView() const;
+    CardGridView* gridView() const;
+    RowCardModel<Contract>* gridModel() const;
+    QComboBox* filterBox(const QString& name) const;
+    QToolButton* directionButton() const;
     QPushButton* newContractButton() const { return m_newContract; }
     // Small screen.
     ContractListBody* mobileList() const { return m_body; }
@@ -91,15 +93,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void bindViewState();
-    void filtersChanged();
+    void declareList();
     void restoreState();
-    void syncShownCount();
     void saveState();
-    void redraw();
-    void redrawDesktop(const QList<Contract>& filtered);
-    void redrawMobile(const QList<Contract>& filtered);
-    void fillDesktopFilters();
+    void redrawMobile();
     void buildDesktop();
     void buildSmallScreen();
     void loadCurrentUserRole();
@@ -107,24 +104,20 @@ private:
     void startLoad(bool forceRefresh);
 
     ContractsListDeps m_deps;
-    QList<Contract> m_contracts;
     ContractsListRules::Filters m_filters;
-    bool m_loading = true;
-    bool m_refreshing = false;
-    std::optional<QString> m_error;
-    bool m_isListView = true;
-    int m_displayedCount = kPage;
     std::optional<QString> m_role;
-    bool m_restoring = false;
-    ViewStateBinding m_state;
+    // Several cleared controls report at once: one save for them all.
+    bool m_quiet = false;
 
+    // The list: its declared values (both forms) and the desktop's views.
+    ListModel<Contract>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<ContractsListRules::ContractStatusFilter>* m_status = nullptr;
+    ListValue<ContractsListRules::WarrantyFilter>* m_warranty = nullptr;
+    ListValue<ContractsListRules::ContractSort>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
     ListScreenView* m_list = nullptr;
-    RowTableModel<Contract>* m_tableModel = nullptr;
-    DataTableView* m_tableView = nullptr;
-    RowCardModel<Contract>* m_gridModel = nullptr;
-    CardGridView* m_gridView = nullptr;
-    QHash<QString, QComboBox*> m_boxes;
-    QToolButton* m_directionButton = nullptr;
+    ListPresenter<Contract>* m_views = nullptr;
     QPushButton* m_newContract = nullptr;
 
     CustomSearchBar* m_mobileSearch = nullptr;

@@ -10,11 +10,18 @@
 
 namespace CardPaint {
 
-void text(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize, bool bold, int lines)
+QColor tint(const QColor& color, int alpha) { return QColor(color.red(), color.green(), color.blue(), alpha); }
+void text(QPainter* p, const QRect& rect, const QString& label, const QColor& color, int pixelSize, bool bold, int lines)
+{
+    text(p, rect, label, color, pixelSize, bold ? QFont::Bold : QFont::Normal, lines);
+}
+
+void text(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize, QFont::Weight weight,
+          int lines)
 {
     QFont f = p->font();
     f.setPixelSize(pixelSize);
-    f.setBold(bold);
+    f.setWeight(weight);
     p->setFont(f);
     p->setPen(color);
     const QFontMetrics fm(f);
@@ -49,7 +56,7 @@ void iconText(QPainter* p, const QRect& rect, const QString& icon, const QColor&
     text(p, rect.adjusted(22, 0, 0, 0), label, color, pixelSize, bold, lines);
 }
 
-void pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& color)
+int pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& color, int tint)
 {
     QFont f = p->font();
     f.setPixelSize(11);
@@ -58,19 +65,23 @@ void pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& 
     const QRect box(anchor.right() - width, anchor.top(), width, 24);
     QPainterPath path;
     path.addRoundedRect(box, 12, 12);
-    p->fillPath(path, QColor(color.red(), color.green(), color.blue(), 30));
+    p->fillPath(path, QColor(color.red(), color.green(), color.blue(), tint));
     p->setFont(f);
     p->setPen(color);
     p->drawText(box, Qt::AlignCenter, label);
+    return width;
 }
 
-void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset)
+void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset, const QColor& color, int tint, bool round)
 {
+    const QColor c = color.isValid() ? color : AppColors::primary;
     QPainterPath path;
-    path.addRoundedRect(square, 10, 10);
-    p->fillPath(path, QColor(AppColors::primary.red(), AppColors::primary.green(), AppColors::primary.blue(), 26));
-    p->drawPixmap(square.adjusted(inset, inset, -inset, -inset),
-                  AppIcons::pixmap(icon, AppColors::primary, square.width() - 2 * inset));
+    if (round)
+        path.addEllipse(square);
+    else
+        path.addRoundedRect(square, 10, 10);
+    p->fillPath(path, QColor(c.red(), c.green(), c.blue(), tint));
+    p->drawPixmap(square.adjusted(inset, inset, -inset, -inset), AppIcons::pixmap(icon, c, square.width() - 2 * inset));
 }
 
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback)

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -253,11 +254,26 @@ public:
     // `set` turns the view (the screen may reshape its cards first).
     QToolButton* addMobileViewSwitch(std::function<void(bool listView)> set)
     {
-        m_viewSwitch = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
-        connect(m_viewSwitch, &QToolButton::clicked, this, [this, set] { set(!m_model->isListView()); });
-        m_list->addMobileSearchTool(m_viewSwitch);
+        QToolButton* button = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+        m_list->addMobileSearchTool(button);
+        bindMobileViewSwitch(button, std::move(set));
+        return button;
+    }
+    // A view switch of the screen's own look: its icon and tip follow the
+    // view, a click turns the view through `set`; the screen places it.
+    void bindMobileViewSwitch(QToolButton* button, std::function<void(bool listView)> set)
+    {
+        m_viewSwitch = button;
+        connect(button, &QToolButton::clicked, this, [this, set] { set(!m_model->isListView()); });
         fillMobileTools();
-        return m_viewSwitch;
+    }
+    // A count badge on a filter button of the screen's own: the count of the
+    // filters applied, shown while above 0.
+    void bindFilterBadge(QLabel* badge, std::function<int()> count)
+    {
+        m_badge = badge;
+        m_badgeCount = std::move(count);
+        fillMobileTools();
     }
     // The small screen's filter button beside its search, with the count
     // of the filters applied beside its icon.
@@ -426,6 +442,11 @@ private:
             m_viewSwitch->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
             m_viewSwitch->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
         }
+        if (m_badge && m_badgeCount) {
+            const int active = m_badgeCount();
+            m_badge->setText(QString::number(active));
+            m_badge->setVisible(active > 0);
+        }
         if (m_filterButton) {
             const int active = m_filterCount ? m_filterCount() : 0;
             m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
@@ -544,6 +565,8 @@ private:
     QToolButton* m_viewSwitch = nullptr;
     QToolButton* m_filterButton = nullptr;
     std::function<int()> m_filterCount;
+    QPointer<QLabel> m_badge;
+    std::function<int()> m_badgeCount;
     QList<Tool> m_tools;
     RowTableModel<Row>* m_tableModel = nullptr;
     DataTableView* m_tableView = nullptr;

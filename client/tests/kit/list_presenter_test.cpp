@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -294,6 +295,30 @@ TEST(ListPresenter, TheSmallScreenListShowsEveryRowAndItsDropDowns)
     EXPECT_EQ(h.district, QString("Konak"));
     EXPECT_EQ(h.views->mobileModel()->itemCount(), 44);
     EXPECT_TRUE(h.list->state().filtered);
+}
+
+TEST(ListPresenter, ToolsOfTheScreensOwnLookFollowTheModel)
+{
+    StopList h(false);
+    auto* view = new QToolButton(&h);
+    auto* filter = new QToolButton(&h);
+    auto* badge = new QLabel(filter);
+    QList<bool> asked;
+    h.views->bindMobileViewSwitch(view, [&](bool listView) {
+        asked.append(listView);
+        h.model->setListView(listView);
+    });
+    h.views->bindFilterBadge(badge, [&h] { return h.model->activeFilterCount(); });
+    EXPECT_EQ(view->toolTip(), "Kart Görünümü");
+    EXPECT_TRUE(badge->isHidden()) << "no filter applied";
+    view->click();
+    EXPECT_EQ(asked, QList<bool>{false}) << "the click asks for the other view";
+    EXPECT_EQ(view->toolTip(), "Liste Görünümü");
+    h.districtValue->set(QString("Buca"));
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->text(), "1");
+    h.model->reset();
+    EXPECT_TRUE(badge->isHidden());
 }
 
 TEST(ListFilterDialog, WorkingValuesGoToTheListOnlyWithUygula)

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "components/app_dialog.h"
+#include "components/card_painting.h"
+#include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/date_picker_dialog.h"
@@ -653,13 +655,7 @@ void ActiveIssuesScreen::buildDesktop()
         w->setCursor(Qt::PointingHandCursor);
     m_list->setFilters({status, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
                         technician, urgency, category, sort});
-    m_views->groupingTool(QStringLiteral("groupByBuilding"),
-                          {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
-                           .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
-                           .color = AppColors::primary});
-    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
-                          .color = AppColors::primary});
-
+    addIssueListTools(m_views);
     CardGridView* grid = m_views->gridView();
     grid->setCardPainter([this](QPainter* p, const QRect& card, int row, bool) {
         const Issue* issue = m_views->gridModel()->rowAt(row);
@@ -667,24 +663,23 @@ void ActiveIssuesScreen::buildDesktop()
             return;
         const Issue& i = *issue;
         const QRect inner = card.adjusted(16, 16, -16, -16);
-        drawIssueSquare(p, QRect(inner.left(), inner.top(), 36, 36), QStringLiteral("warning"), AppColors::primary, 30, true);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 36, 36), QStringLiteral("warning"), 9, AppColors::primary, 30, true);
         int right = inner.right();
         if (mayDelete(i)) {
             const QRect del = cardDeleteRect(card);
             QPainterPath path;
             path.addRoundedRect(del, 8, 8);
-            p->fillPath(path, issueTint(kIssueRed, 26));
+            p->fillPath(path, CardPaint::tint(kIssueRed, 26));
             p->drawPixmap(del.adjusted(7, 7, -7, -7), AppIcons::pixmap(QStringLiteral("delete_outline"), kIssueRed, 18));
             right = del.left() - 8;
         }
-        drawIssuePill(p, QRect(inner.left(), inner.top() + 6, right - inner.left(), 24), IR::statusText(i.status),
-                      IR::statusColor(i.status), true);
+        CardPaint::pill(p, QRect(inner.left(), inner.top() + 6, right - inner.left(), 24), IR::statusText(i.status), IR::statusColor(i.status), 51);
         int y = inner.top() + 46;
         const auto line = [&](const QString& icon, const QString& text) {
-            drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), icon, kIssueGrey, text, AppColors::textSecondary, 13);
+            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, kIssueGrey, text, AppColors::textSecondary, 13);
             y += 22;
         };
-        drawIssueText(p, QRect(inner.left(), y, inner.width(), 22), IR::cardBuildingName(i), AppColors::textPrimary, 15, 600);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), IR::cardBuildingName(i), AppColors::textPrimary, 15, QFont::DemiBold);
         y += 26;
         line(QStringLiteral("warning"), QStringLiteral("Arıza: ") + (i.title.isEmpty() ? i.description : i.title));
         if (i.technicianId && i.technicianName && !i.technicianId->isEmpty() && !i.technicianName->isEmpty())
@@ -721,7 +716,8 @@ void ActiveIssuesScreen::buildSmallScreen()
     m_filterBadge = tools.filterBadge;
     m_dateChip = tools.dateChip;
     m_dateChipText = tools.dateChipText;
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
+    m_views->bindFilterBadge(m_filterBadge, [this] { return activeFilterCount(); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
     m_list->addMobileSearchTool(m_viewButton);
@@ -768,46 +764,44 @@ void ActiveIssuesScreen::buildSmallScreen()
             const QRect number(inner.left(), inner.top(), 28, 24);
             QPainterPath path;
             path.addRoundedRect(number, 6, 6);
-            p->fillPath(path, issueTint(AppColors::primary, 26));
+            p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
             p->setFont(f);
             p->setPen(AppColors::primary);
             p->drawText(number, Qt::AlignCenter, QString::number(row + 1));
-            const int pill = drawIssuePill(p, QRect(inner.left(), inner.top(), inner.width(), 24), IR::statusText(i.status),
-                                           IR::statusColor(i.status), true);
-            drawIssueText(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName,
-                          AppColors::textPrimary, 14, 600);
+            const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), IR::statusText(i.status), IR::statusColor(i.status), 51);
+            CardPaint::text(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName, AppColors::textPrimary, 14, QFont::DemiBold);
             int y = inner.top() + 28;
-            drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), kIssueGrey, i.title,
+            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), kIssueGrey, i.title,
                               AppColors::textSecondary, 13);
             y += 22;
             const QString when = IR::timeText(i.reportTime);
-            drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), kIssueGrey,
+            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), kIssueGrey,
                               when, AppColors::textSecondary, 13);
             if (i.isUrgent) {
                 QFont m = p->font();
                 m.setPixelSize(13);
                 const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
                 p->drawPixmap(QRect(x, y + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), kIssueRed, 16));
-                drawIssueText(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), kIssueRed, 13, 600);
+                CardPaint::text(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), kIssueRed, 13, QFont::DemiBold);
             }
             y += 22;
             if (i.technicianName && !i.technicianName->isEmpty())
-                drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), kIssueGrey,
+                CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), kIssueGrey,
                                   *i.technicianName, AppColors::textSecondary, 13);
             return;
         }
         // The card: urgency border, icon, texts, the status icon and the menu.
         QPainterPath border;
         border.addRoundedRect(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-        p->setPen(i.isUrgent ? QPen(issueTint(kIssueRed, 77), 1.5) : QPen(issueTint(kIssueGrey, 90), 0.5));
+        p->setPen(i.isUrgent ? QPen(CardPaint::tint(kIssueRed, 77), 1.5) : QPen(CardPaint::tint(kIssueGrey, 90), 0.5));
         p->setBrush(Qt::NoBrush);
         p->drawPath(border);
         if (i.isUrgent)
-            drawIssueSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("priority_high"), kIssueRed, 26, false);
+            CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("priority_high"), 11, kIssueRed, 26, false);
         else
-            drawIssueSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("warning"), AppColors::primary, 26, false);
+            CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("warning"), 11, AppColors::primary, 26, false);
         const QColor statusColor = IR::statusColor(i.status);
-        drawIssueSquare(p, QRect(inner.right() - 36, inner.top(), 36, 36), issueStatusIcon(i.status), statusColor, 51, false);
+        CardPaint::iconSquare(p, QRect(inner.right() - 36, inner.top(), 36, 36), issueStatusIcon(i.status), 9, statusColor, 51, false);
         const bool menu = !cardMenuEntries(i).isEmpty();
         if (menu)
             p->drawPixmap(cardMenuRect(card).adjusted(6, 6, -6, -6), AppIcons::pixmap(QStringLiteral("more_vert"), kIssueGrey, 20));
@@ -819,19 +813,18 @@ void ActiveIssuesScreen::buildSmallScreen()
         if (building.isEmpty())
             building = QStringLiteral("Bina bilgisi yok");
         int y = inner.top();
-        drawIssueText(p, QRect(left, y, width, 22), building, AppColors::textPrimary, 15, 700);
+        CardPaint::text(p, QRect(left, y, width, 22), building, AppColors::textPrimary, 15, QFont::Bold);
         y += 22;
-        drawIssueText(p, QRect(left, y, width, 36), i.title.isEmpty() ? i.description : i.title, AppColors::textSecondary,
-                      13, 400, 2);
+        CardPaint::text(p, QRect(left, y, width, 36), i.title.isEmpty() ? i.description : i.title, AppColors::textSecondary, 13, QFont::Normal, 2);
         y += 38;
         const QString day = QLocale(QLocale::Turkish, QLocale::Turkey).toString(i.reportTime, QStringLiteral("dd MMMM yyyy"));
-        drawIssueIconLine(p, QRect(left, y, width / 2 - 4, 18), QStringLiteral("elevator"), kIssueGrey,
+        CardPaint::iconText(p, QRect(left, y, width / 2 - 4, 18), QStringLiteral("elevator"), kIssueGrey,
                           QStringLiteral("ID: ") + i.elevatorId, AppColors::textSecondary, 12);
-        drawIssueIconLine(p, QRect(left + width / 2, y, width / 2, 18), QStringLiteral("calendar_today"), kIssueGrey, day,
+        CardPaint::iconText(p, QRect(left + width / 2, y, width / 2, 18), QStringLiteral("calendar_today"), kIssueGrey, day,
                           AppColors::textSecondary, 12);
         y += 20;
         if (i.technicianId && !i.technicianId->isEmpty())
-            drawIssueIconLine(p, QRect(left, y, width, 18), QStringLiteral("engineering"), kIssueGrey,
+            CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("engineering"), kIssueGrey,
                               QStringLiteral("Teknisyen: ") +
                                   (i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : *i.technicianId),
                               AppColors::textSecondary, 12);
@@ -874,14 +867,6 @@ void ActiveIssuesScreen::buildSmallScreen()
     layout->addWidget(new PageScaffold(appBar, host));
 }
 
-QString ActiveIssuesScreen::dateRangeText() const
-{
-    if (!m_filters.startDate && !m_filters.endDate)
-        return QStringLiteral("Tarih seçin");
-    return (m_filters.startDate ? IR::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
-           (m_filters.endDate ? IR::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
-}
-
 // The page around the list: the desktop's loading and error pages, the small
 // screen's error page, and the controls that are not declared values.
 void ActiveIssuesScreen::showBody()
@@ -891,10 +876,6 @@ void ActiveIssuesScreen::showBody()
         m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
         if (m_errorText)
             m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
-        const bool listView = m_model->isListView();
-        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
-        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        issueShowFilterCount(m_filterBadge, activeFilterCount());
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
         m_dateChipText->setText(
             (m_filters.startDate ? IR::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
@@ -909,7 +890,7 @@ void ActiveIssuesScreen::showBody()
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
+    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -926,66 +907,18 @@ AppDialog* ActiveIssuesScreen::showDateRangeDialog()
 
 AppDialog* ActiveIssuesScreen::showFilterDialog()
 {
-    struct Working {
-        bool urgent = false;
-        std::optional<QString> technician;
-    };
-    auto working = std::make_shared<Working>(Working{m_filters.urgentOnly, m_filters.technicianId});
-    auto dates = std::make_shared<WorkingDates>(m_filters.startDate,
-                                                                                                m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("issueFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    auto* urgent = new QCheckBox(QStringLiteral("Sadece Acil Arızalar"));
-    urgent->setObjectName(QStringLiteral("urgentOnly"));
-    urgent->setChecked(working->urgent);
-    connect(urgent, &QCheckBox::toggled, dialog, [working](bool on) { working->urgent = on; });
-    column->addWidget(urgent);
-    const auto divider = [column] {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        column->addWidget(line);
-    };
-    const QList<std::pair<QString, QString>> technicians = IR::technicianChoices(m_model->rows(), false);
-    if (!technicians.isEmpty()) {
-        divider();
-        column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-            QStringLiteral("Teknisyen")));
-        auto* box = new QComboBox;
-        box->setObjectName(QStringLiteral("technician"));
-        box->setToolTip(QStringLiteral("Teknisyen Seçin"));
-        box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
-        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const auto& [id, name] : technicians)
-            items.append({id, name});
-        setComboChoices(box, items, working->technician ? QVariant(*working->technician) : QVariant());
-        connect(box, &QComboBox::activated, dialog, [working, box](int i) {
-            const QVariant v = box->itemData(i);
-            working->technician = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-        });
-        column->addWidget(box);
-    }
-    divider();
-    column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Tarih Aralığı")));
-    addIssueDateSection(dialog, column, dates);
-    dialog->setContent(verticalScrollArea(content, dialog));
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<ActiveIssuesScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working, dates] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.urgentOnly = working->urgent;
-        self->m_filters.technicianId = working->technician;
-        self->setDates(dates->first, dates->second);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openIssueFilterDialog(this, {.objectName = QStringLiteral("issueFilterDialog"),
+                                        .current = {m_filters.urgentOnly, m_filters.technicianId,
+                                                    {m_filters.startDate, m_filters.endDate}},
+                                        .technicians = IR::technicianChoices(m_model->rows(), false),
+                                        .apply = [self](const IssueFilterChoice& chosen) {
+                                            if (!self)
+                                                return;
+                                            self->m_filters.urgentOnly = chosen.urgentOnly;
+                                            self->m_filters.technicianId = chosen.technicianId;
+                                            self->setDates(chosen.dates.first, chosen.dates.second);
+                                        }});
 }
 
 QDialog* ActiveIssuesScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }

@@ -155,8 +155,6 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     void buildErrorView();
-    QString dateRangeText() const;
-
     ActiveIssuesDeps m_deps;
     std::shared_ptr<IssueService> m_service;
     quint64 m_subscription = 0;

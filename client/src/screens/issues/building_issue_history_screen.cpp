@@ -1,6 +1,8 @@
 #include "screens/issues/building_issue_history_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/card_painting.h"
+#include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
@@ -53,22 +55,21 @@ void paintBuildingHistoryCard(QPainter* p, const QRect& card, const Issue& i, co
     const QRect inner = card.adjusted(14, 12, -14, -10);
     QPainterPath border;
     border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->setPen(QPen(issueTint(AppColors::primary, 26), 1));
+    p->setPen(QPen(CardPaint::tint(AppColors::primary, 26), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(border);
     if (i.isUrgent)
-        drawIssueSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), kBuildingHistoryRed, 30, true);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), 8, kBuildingHistoryRed, 30, true);
     else
-        drawIssueSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build_circle"), AppColors::primary, 30, true);
-    drawIssuePill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Çözüldü"), kBuildingHistoryGreen,
-                  true);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build_circle"), 8, AppColors::primary, 30, true);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Çözüldü"), kBuildingHistoryGreen, 51);
     int y = inner.top() + 42;
-    drawIssueText(p, QRect(inner.left(), y, inner.width(), 36), i.title, AppColors::textPrimary, 14, 600, 2);
+    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
     const auto line = [&](const QString& icon, const QString& text) {
         if (y > inner.bottom() - 14)
             return;
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 18), icon, kBuildingHistoryGrey, text, kBuildingHistoryGrey, 12);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kBuildingHistoryGrey, text, kBuildingHistoryGrey, 12);
         y += 19;
     };
     line(QStringLiteral("calendar_today"), IssueListRules::timeText(BHR::filterDate(i)));
@@ -83,18 +84,17 @@ void paintBuildingHistoryItem(QPainter* p, const QRect& card, const Issue& i, co
     const QColor tone = i.isUrgent ? kBuildingHistoryRed : kBuildingHistoryOrange;
     QPainterPath border;
     border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->setPen(QPen(issueTint(tone, 77), 1));
+    p->setPen(QPen(CardPaint::tint(tone, 77), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(border);
     const QRect inner = card.adjusted(12, 10, -12, -10);
-    drawIssueSquare(p, QRect(inner.left(), inner.center().y() - 20, 40, 40),
-                    i.isUrgent ? QStringLiteral("warning") : QStringLiteral("build"), tone, 30, false);
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.center().y() - 20, 40, 40), i.isUrgent ? QStringLiteral("warning") : QStringLiteral("build"), 10, tone, 30, false);
     const QDateTime when = BHR::filterDate(i);
     const int right = 118;
     const int left = inner.left() + 52;
     const int width = inner.width() - 52 - right - 8;
-    drawIssueText(p, QRect(left, inner.top() + 4, width, 22), i.title, AppColors::textPrimary, 14, 600);
-    drawIssueIconLine(p, QRect(left, inner.top() + 30, width, 18), QStringLiteral("elevator"), kBuildingHistoryGrey, elevatorName,
+    CardPaint::text(p, QRect(left, inner.top() + 4, width, 22), i.title, AppColors::textPrimary, 14, QFont::DemiBold);
+    CardPaint::iconText(p, QRect(left, inner.top() + 30, width, 18), QStringLiteral("elevator"), kBuildingHistoryGrey, elevatorName,
                       kBuildingHistoryGrey, 12);
     const QRect side(inner.right() - right, inner.top(), right, inner.height());
     QFont f = p->font();
@@ -109,7 +109,7 @@ void paintBuildingHistoryItem(QPainter* p, const QRect& card, const Issue& i, co
     const QRect chip(side.right() - 26, side.top() + 38, 26, 20);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chip, 10, 10);
-    p->fillPath(chipPath, issueTint(kBuildingHistoryGreen, 40));
+    p->fillPath(chipPath, CardPaint::tint(kBuildingHistoryGreen, 40));
     p->drawPixmap(chip.adjusted(6, 3, -6, -3), AppIcons::pixmap(QStringLiteral("check"), kBuildingHistoryGreen, 14));
 }
 
@@ -449,7 +449,8 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
     m_filterBadge = tools.filterBadge;
     // This list shows its dates as a line, not as a chip.
     delete tools.dateChip;
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
+    m_views->bindFilterBadge(m_filterBadge, [this] { return BHR::buildingFilterCount(m_filters); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
@@ -483,10 +484,6 @@ void BuildingIssueHistoryScreen::showBody()
         m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
     if (!isDesktop()) {
         m_bodyStack->setCurrentWidget(failed ? m_errorView : static_cast<QWidget*>(m_list));
-        const bool listView = m_model->isListView();
-        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
-        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        issueShowFilterCount(m_filterBadge, BHR::buildingFilterCount(m_filters));
         m_dateLine->setVisible(m_filters.startDate && m_filters.endDate);
         if (m_filters.startDate && m_filters.endDate)
             m_dateLine->setText(IssueListRules::dayText(*m_filters.startDate) + QStringLiteral(" - ") +
@@ -494,12 +491,7 @@ void BuildingIssueHistoryScreen::showBody()
         return;
     }
     m_bodyStack->setCurrentWidget(loading ? m_loadingView : failed ? m_errorView : static_cast<QWidget*>(m_list));
-    const QString range = !m_filters.startDate && !m_filters.endDate
-                              ? QStringLiteral("Tarih seçin")
-                              : (m_filters.startDate ? IssueListRules::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) +
-                                    QStringLiteral(" - ") +
-                                    (m_filters.endDate ? IssueListRules::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
-    m_dateButton->setText(range + QStringLiteral("  ▾"));
+    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs

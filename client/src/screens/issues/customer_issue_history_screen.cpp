@@ -1,6 +1,8 @@
 #include "screens/issues/customer_issue_history_screen.h"
 
 #include "components/card_grid.h"
+#include "components/card_painting.h"
+#include "components/list_screen.h"
 #include "components/pull_to_refresh.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -69,24 +71,23 @@ void paintCustomerIssueCard(QPainter* p, const QRect& card, const Issue& i)
 {
     QPainterPath border;
     border.addRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 12, 12);
-    p->setPen(i.isUrgent ? QPen(kCustomerHistoryRed, 2) : QPen(issueTint(AppColors::primary, 70), 1));
+    p->setPen(i.isUrgent ? QPen(kCustomerHistoryRed, 2) : QPen(CardPaint::tint(AppColors::primary, 70), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(border);
     const QRect inner = card.adjusted(14, 12, -14, -10);
     if (i.isUrgent)
-        drawIssueSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("priority_high"), kCustomerHistoryRed, 30,
-                        false);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("priority_high"), 11, kCustomerHistoryRed, 30, false);
     else
-        drawIssueSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("build"), AppColors::primary, 26, false);
+        CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 44, 44), QStringLiteral("build"), 11, AppColors::primary, 26, false);
     const CustomerStatusLook look = customerStatusLook(i.status);
-    drawIssueSquare(p, QRect(inner.right() - 36, inner.top(), 36, 36), look.icon, look.color, 36, false);
+    CardPaint::iconSquare(p, QRect(inner.right() - 36, inner.top(), 36, 36), look.icon, 9, look.color, 36, false);
     const int left = inner.left() + 56;
     const int width = inner.width() - 56 - 46;
     int y = inner.top();
-    drawIssueText(p, QRect(left, y, width, 36), i.title, AppColors::textPrimary, 14, 600, 2);
+    CardPaint::text(p, QRect(left, y, width, 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
     const auto line = [&](const QString& icon, const QString& text) {
-        drawIssueIconLine(p, QRect(left, y, width, 18), icon, kCustomerHistoryGrey, text, AppColors::textSecondary, 12);
+        CardPaint::iconText(p, QRect(left, y, width, 18), icon, kCustomerHistoryGrey, text, AppColors::textSecondary, 12);
         y += 19;
     };
     line(QStringLiteral("business"), i.buildingName.isEmpty() ? QStringLiteral("Bina bilgisi yok") : i.buildingName);
@@ -95,13 +96,11 @@ void paintCustomerIssueCard(QPainter* p, const QRect& card, const Issue& i)
     line(QStringLiteral("calendar_today"), i.reportTime.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
     y = std::max(y + 2, inner.top() + 50);
     if (!i.description.isEmpty() && y < inner.bottom() - 14) {
-        drawIssueText(p, QRect(inner.left(), y, inner.width(), 36), QStringLiteral("Açıklama: ") + i.description,
-                      AppColors::textSecondary, 12, 400, 2);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 36), QStringLiteral("Açıklama: ") + i.description, AppColors::textSecondary, 12, QFont::Normal, 2);
         y += 38;
     }
     if (i.resolution && !i.resolution->isEmpty() && y < inner.bottom() - 14)
-        drawIssueText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Çözüm: ") + *i.resolution,
-                      kCustomerHistoryDarkGreen, 12);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Çözüm: ") + *i.resolution, kCustomerHistoryDarkGreen, 12, QFont::Normal);
 }
 
 } // namespace
@@ -133,7 +132,7 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &CustomerIssueHistoryScreen::setSearch);
     headerRow->addWidget(m_search, 1);
-    auto* refreshButton = issueToolButton(QStringLiteral("customerHistoryRefresh"), QStringLiteral("Yenile"));
+    auto* refreshButton = ListScreenView::panelToolButton(QStringLiteral("customerHistoryRefresh"), QStringLiteral("Yenile"));
     refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 22));
     refreshButton->setProperty("variant", QStringLiteral("onPrimary"));
     connect(refreshButton, &QToolButton::clicked, this, [this] { QCoro::connect(refreshData(), this, [] {}); });

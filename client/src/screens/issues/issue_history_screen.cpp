@@ -1,6 +1,8 @@
 #include "screens/issues/issue_history_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/card_painting.h"
+#include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
@@ -114,16 +116,15 @@ void paintHistoryDesktopCard(QPainter* p, const QRect& card, const Issue& i)
     const QRect inner = card.adjusted(16, 14, -16, -12);
     p->save();
     p->setClipRect(card);
-    drawIssueSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), AppColors::primary, 30, true);
-    drawIssuePill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Çözüldü"), kHistoryGreen, true);
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("warning"), 8, AppColors::primary, 30, true);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Çözüldü"), kHistoryGreen, 51);
     int y = inner.top() + 42;
-    drawIssueText(p, QRect(inner.left(), y, inner.width(), 22), IssueListRules::cardBuildingName(i), AppColors::textPrimary,
-                  15, 700);
+    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), IssueListRules::cardBuildingName(i), AppColors::textPrimary, 15, QFont::Bold);
     y += 24;
     const auto line = [&](const QString& icon, const QString& text, const QColor& color = AppColors::textSecondary) {
         if (y > inner.bottom() - 16)
             return;
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 18), icon, kHistoryGrey, text, color, 12);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kHistoryGrey, text, color, 12);
         y += 19;
     };
     if (!i.elevatorId.isEmpty())
@@ -155,23 +156,22 @@ void paintHistoryListItem(QPainter* p, const QRect& card, const Issue& i, int nu
     const QRect badge(inner.left(), inner.top(), 28, 24);
     QPainterPath path;
     path.addRoundedRect(badge, 6, 6);
-    p->fillPath(path, issueTint(AppColors::primary, 26));
+    p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
     p->setFont(f);
     p->setPen(AppColors::primary);
     p->drawText(badge, Qt::AlignCenter, QString::number(number));
-    const int pill = drawIssuePill(p, QRect(inner.left(), inner.top(), inner.width(), 24), QStringLiteral("Çözüldü"),
-                                   kHistoryGreen, true);
+    const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), QStringLiteral("Çözüldü"), kHistoryGreen, 51);
     const int textWidth = inner.width() - 44 - pill;
-    drawIssueText(p, QRect(inner.left() + 36, inner.top(), textWidth, 22), i.buildingName, AppColors::textPrimary, 14, 600);
+    CardPaint::text(p, QRect(inner.left() + 36, inner.top(), textWidth, 22), i.buildingName, AppColors::textPrimary, 14, QFont::DemiBold);
     int y = inner.top() + 24;
     if (!i.elevatorId.isEmpty()) {
-        drawIssueText(p, QRect(inner.left() + 36, y, textWidth, 18), QStringLiteral("Asansör: ") + i.elevatorId, kHistoryGrey, 12);
+        CardPaint::text(p, QRect(inner.left() + 36, y, textWidth, 18), QStringLiteral("Asansör: ") + i.elevatorId, kHistoryGrey, 12, QFont::Normal);
         y += 20;
     } else {
         y += 4;
     }
     const auto line = [&](const QString& icon, const QString& text) {
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), icon, kHistoryGrey, text, AppColors::textSecondary, 13);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, kHistoryGrey, text, AppColors::textSecondary, 13);
         y += 21;
     };
     line(QStringLiteral("warning"), i.title);
@@ -183,7 +183,7 @@ void paintHistoryListItem(QPainter* p, const QRect& card, const Issue& i, int nu
         m.setPixelSize(13);
         const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
         p->drawPixmap(QRect(x, whenY + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), kHistoryRed, 16));
-        drawIssueText(p, QRect(x + 18, whenY, 60, 20), QStringLiteral("Acil"), kHistoryRed, 13, 600);
+        CardPaint::text(p, QRect(x + 18, whenY, 60, 20), QStringLiteral("Acil"), kHistoryRed, 13, QFont::DemiBold);
     }
     if (i.technicianName && !i.technicianName->isEmpty())
         line(QStringLiteral("engineering"), *i.technicianName);
@@ -196,12 +196,12 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
 {
     QPainterPath border;
     border.addRoundedRect(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-    p->setPen(QPen(issueTint(kHistoryGreen, 110), 1));
+    p->setPen(QPen(CardPaint::tint(kHistoryGreen, 110), 1));
     p->setBrush(Qt::NoBrush);
     p->drawPath(border);
     const QRect inner = card.adjusted(14, 12, -14, -10);
     const QRect square(inner.left(), inner.top(), 44, 44);
-    drawIssueSquare(p, square, QStringLiteral("check_circle"), kHistoryGreen, 30, false);
+    CardPaint::iconSquare(p, square, QStringLiteral("check_circle"), square.width() / 4, kHistoryGreen, 30, false);
     if (i.isUrgent) {
         p->setPen(Qt::NoPen);
         p->setBrush(kHistoryRed);
@@ -210,10 +210,10 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
     const int left = inner.left() + 56;
     const int width = inner.right() - left;
     int y = inner.top();
-    drawIssueText(p, QRect(left, y, width, 36), i.title, AppColors::textPrimary, 14, 600, 2);
+    CardPaint::text(p, QRect(left, y, width, 36), i.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
     y += 38;
     const auto line = [&](const QString& icon, const QString& text) {
-        drawIssueIconLine(p, QRect(left, y, width, 18), icon, kHistoryGrey, text, AppColors::textSecondary, 12);
+        CardPaint::iconText(p, QRect(left, y, width, 18), icon, kHistoryGrey, text, AppColors::textSecondary, 12);
         y += 19;
     };
     line(QStringLiteral("business"), IssueListRules::cardBuildingName(i));
@@ -229,7 +229,7 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
     const auto below = [&](const QString& text, const QColor& color) {
         if (y > inner.bottom() - 14)
             return;
-        drawIssueText(p, QRect(inner.left(), y, inner.width(), 18), text, color, 12);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 18), text, color, 12, QFont::Normal);
         y += 19;
     };
     if (!i.description.isEmpty())
@@ -237,13 +237,13 @@ void paintHistoryCard(QPainter* p, const QRect& card, const Issue& i)
     if (i.resolution && !i.resolution->isEmpty())
         below(QStringLiteral("Çözüm: ") + *i.resolution, kHistoryDarkGreen);
     if (i.images && !i.images->isEmpty() && y <= inner.bottom() - 14) {
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("photo_camera"), kHistoryGrey,
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("photo_camera"), kHistoryGrey,
                           QString::number(i.images->size()) + QStringLiteral(" fotoğraf"), AppColors::textSecondary, 12);
         y += 19;
     }
     const double total = i.totalCost();
     if (total > 0 && y <= inner.bottom() - 14)
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("payments"), kHistoryGrey,
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("payments"), kHistoryGrey,
                           QStringLiteral("Maliyet: ") + HR::costText(total), AppColors::textSecondary, 12);
 }
 
@@ -614,12 +614,7 @@ void IssueHistoryScreen::buildDesktop()
         w->setCursor(Qt::PointingHandCursor);
     m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton}, technician, urgency,
                         category, sort});
-    m_views->groupingTool(QStringLiteral("groupByBuilding"),
-                          {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
-                           .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
-                           .color = AppColors::primary});
-    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
-                          .color = AppColors::primary});
+    addIssueListTools(m_views);
 }
 
 void IssueHistoryScreen::buildSmallScreen()
@@ -633,7 +628,8 @@ void IssueHistoryScreen::buildSmallScreen()
     m_filterBadge = tools.filterBadge;
     m_dateChip = tools.dateChip;
     m_dateChipText = tools.dateChipText;
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
+    m_views->bindFilterBadge(m_filterBadge, [this] { return activeFilterCount(); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     // Clears the dates only; the list loaded under them stays until the next load.
     connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
@@ -679,15 +675,6 @@ void IssueHistoryScreen::buildSmallScreen()
     layout->addWidget(new PageScaffold(appBar, host));
 }
 
-QString IssueHistoryScreen::dateRangeText() const
-{
-    if (!m_filters.startDate && !m_filters.endDate)
-        return QStringLiteral("Tarih seçin");
-    return (m_filters.startDate ? IssueListRules::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) +
-           QStringLiteral(" - ") +
-           (m_filters.endDate ? IssueListRules::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
-}
-
 // The page around the list: the error and loading pages, and the controls
 // that are not declared values.
 void IssueHistoryScreen::showBody()
@@ -696,14 +683,9 @@ void IssueHistoryScreen::showBody()
     if (!isDesktop()) {
         m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
         m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
-        const bool listView = m_model->isListView();
-        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
-        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        const int active = activeFilterCount();
-        issueShowFilterCount(m_filterBadge, active);
-        m_mobileEmptyHint->setVisible(!m_filters.search.isEmpty() || active > 0);
+        m_mobileEmptyHint->setVisible(!m_filters.search.isEmpty() || activeFilterCount() > 0);
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
-        m_dateChipText->setText(dateRangeText());
+        m_dateChipText->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate));
         return;
     }
     if (error) {
@@ -714,7 +696,7 @@ void IssueHistoryScreen::showBody()
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
+    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs
@@ -730,85 +712,21 @@ AppDialog* IssueHistoryScreen::showDateRangeDialog()
 
 AppDialog* IssueHistoryScreen::showFilterDialog()
 {
-    struct Working {
-        bool urgent = false;
-        std::optional<QString> technician;
-    };
-    auto working = std::make_shared<Working>(Working{m_filters.urgentOnly, m_filters.technicianId});
-    auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);
-    dialog->setObjectName(QStringLiteral("historyFilterDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    auto* urgent = new QCheckBox(QStringLiteral("Sadece Acil Arızalar"));
-    urgent->setObjectName(QStringLiteral("urgentOnly"));
-    urgent->setChecked(working->urgent);
-    connect(urgent, &QCheckBox::toggled, dialog, [working](bool on) { working->urgent = on; });
-    column->addWidget(urgent);
-    const auto divider = [column] {
-        auto* line = new QFrame;
-        line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        column->addWidget(line);
-    };
-    const QList<std::pair<QString, QString>> technicians = IssueListRules::technicianChoices(m_model->rows(), false);
-    if (!technicians.isEmpty()) {
-        divider();
-        column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-            QStringLiteral("Teknisyen")));
-        auto* box = new QComboBox;
-        box->setObjectName(QStringLiteral("technician"));
-        box->setToolTip(QStringLiteral("Teknisyen Seçin"));
-        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const auto& [id, name] : technicians)
-            items.append({id, name});
-        setComboChoices(box, items, working->technician ? QVariant(*working->technician) : QVariant());
-        connect(box, &QComboBox::activated, dialog, [working, box](int i) {
-            const QVariant v = box->itemData(i);
-            working->technician = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-        });
-        column->addWidget(box);
-    }
-    divider();
-    column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
-        QStringLiteral("Tarih Aralığı")));
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
-    auto* clearDates = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
-                                       QStringLiteral("Tarih Filtresini Temizle"));
-    clearDates->setObjectName(QStringLiteral("clearDates"));
-    clearDates->setProperty("variant", QStringLiteral("text"));
-    column->addWidget(clearDates, 0, Qt::AlignLeft);
-    const auto show = [startRow, endRow, clearDates, dates] {
-        issueShowDate(startRow, dates->first);
-        issueShowDate(endRow, dates->second);
-        clearDates->setVisible(dates->first || dates->second);
-    };
-    connect(clearDates, &QPushButton::clicked, dialog, [dates, show] {
-        *dates = {};
-        show();
-    });
-    issueBindDateRows(dialog, startRow, endRow, dates, show);
-    show();
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<IssueHistoryScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, working, dates] {
-        dialog->accept();
-        if (!self)
-            return;
-        self->m_filters.urgentOnly = working->urgent;
-        self->m_filters.technicianId = working->technician;
-        self->setDates(dates->first, dates->second);
-    });
-    dialog->openAndForget();
-    return dialog;
+    return openIssueFilterDialog(this, {.objectName = QStringLiteral("historyFilterDialog"),
+                                        .current = {m_filters.urgentOnly, m_filters.technicianId,
+                                                    {m_filters.startDate, m_filters.endDate}},
+                                        .technicians = IssueListRules::technicianChoices(m_model->rows(), false),
+                                        .technicianPlaceholder = false,
+                                        .scrolls = false,
+                                        .textButton = true,
+                                        .apply = [self](const IssueFilterChoice& chosen) {
+                                            if (!self)
+                                                return;
+                                            self->m_filters.urgentOnly = chosen.urgentOnly;
+                                            self->m_filters.technicianId = chosen.technicianId;
+                                            self->setDates(chosen.dates.first, chosen.dates.second);
+                                        }});
 }
 
 QDialog* IssueHistoryScreen::showColumnVisibilityDialog()

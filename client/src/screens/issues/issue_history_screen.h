@@ -132,8 +132,6 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildErrorView(bool desktop);
-    QString dateRangeText() const;
-
     IIssueService& m_issues;
     std::function<QWidget*(const QString&)> m_detailPage;
 

@@ -2,12 +2,18 @@
 
 #include "components/app_dialog.h"
 #include "components/date_picker_dialog.h"
+#include "components/filter_widgets.h"
+#include "components/icon_widgets.h"
+#include "components/list_presenter.h"
+#include "components/list_screen.h"
 #include "components/loading_indicators.h"
 #include "screens/issues/issue_list_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,90 +25,6 @@
 #include <QVBoxLayout>
 
 namespace IssueViews {
-
-QColor issueTint(const QColor& c, int alpha)
-{
-    return QColor(c.red(), c.green(), c.blue(), alpha);
-}
-
-QToolButton* issueToolButton(const QString& name, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFixedSize(36, 36);
-    b->setIconSize(QSize(22, 22));
-    return b;
-}
-
-void drawIssueText(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, int weight,
-                   int lines)
-{
-    QFont f = p->font();
-    f.setPixelSize(size);
-    f.setWeight(QFont::Weight(weight));
-    p->setFont(f);
-    p->setPen(color);
-    if (lines <= 1) {
-        p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
-        return;
-    }
-    // Two lines at most: the second is cut with an ellipsis.
-    const QFontMetrics m(f);
-    QString first = text;
-    int cut = static_cast<int>(text.size());
-    while (cut > 0 && m.horizontalAdvance(text.left(cut)) > rect.width())
-        --cut;
-    if (cut < text.size()) {
-        const int space = static_cast<int>(text.left(cut).lastIndexOf(QLatin1Char(' ')));
-        if (space > 0)
-            cut = space + 1;
-        first = text.left(cut);
-        const QString rest = m.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, rect.width());
-        p->drawText(QRect(rect.left(), rect.top(), rect.width(), rect.height() / 2), Qt::AlignLeft | Qt::AlignVCenter, first);
-        p->drawText(QRect(rect.left(), rect.top() + rect.height() / 2, rect.width(), rect.height() / 2),
-                    Qt::AlignLeft | Qt::AlignVCenter, rest);
-        return;
-    }
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, first);
-}
-
-void drawIssueIconLine(QPainter* p, const QRect& rect, const QString& icon, const QColor& iconColor, const QString& text,
-                       const QColor& color, int size)
-{
-    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, iconColor, 16));
-    drawIssueText(p, rect.adjusted(22, 0, 0, 0), text, color, size);
-}
-
-int drawIssuePill(QPainter* p, const QRect& anchor, const QString& text, const QColor& color, bool alignRight)
-{
-    QFont f = p->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    const int width = QFontMetrics(f).horizontalAdvance(text) + 20;
-    const QRect pill(alignRight ? anchor.right() - width : anchor.left(), anchor.top(), width, 24);
-    QPainterPath path;
-    path.addRoundedRect(pill, 12, 12);
-    p->fillPath(path, issueTint(color, 51));
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(pill, Qt::AlignCenter, text);
-    return width;
-}
-
-void drawIssueSquare(QPainter* p, const QRect& square, const QString& icon, const QColor& color, int alpha, bool round)
-{
-    QPainterPath path;
-    if (round)
-        path.addEllipse(square);
-    else
-        path.addRoundedRect(square, 10, 10);
-    p->fillPath(path, issueTint(color, alpha));
-    const int pad = square.width() / 4;
-    p->drawPixmap(square.adjusted(pad, pad, -pad, -pad), AppIcons::pixmap(icon, color, square.width() - 2 * pad));
-}
 
 QWidget* issueLoadingView(const QString& text)
 {
@@ -215,7 +137,7 @@ AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial
     return dialog;
 }
 
-void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates)
+void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates, bool textButton)
 {
     QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
     startRow->setObjectName(QStringLiteral("startDateRow"));
@@ -226,7 +148,10 @@ void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<W
     auto* clearDates = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
                                        QStringLiteral("Tarih Filtresini Temizle"));
     clearDates->setObjectName(QStringLiteral("clearDates"));
-    clearDates->setFlat(true);
+    if (textButton)
+        clearDates->setProperty("variant", QStringLiteral("text"));
+    else
+        clearDates->setFlat(true);
     column->addWidget(clearDates, 0, Qt::AlignLeft);
     const auto show = [startRow, endRow, clearDates, dates] {
         issueShowDate(startRow, dates->first);
@@ -239,6 +164,16 @@ void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<W
     });
     issueBindDateRows(dialog, startRow, endRow, dates, show);
     show();
+}
+
+void addIssueListTools(ListPresenter<Issue>* views)
+{
+    views->groupingTool(QStringLiteral("groupByBuilding"),
+                        {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
+                         .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
+                         .color = AppColors::primary});
+    views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
+                        .color = AppColors::primary});
 }
 
 QList<ListChoice> issueUrgencyChoices()
@@ -269,11 +204,73 @@ QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues)
     return items;
 }
 
+AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec)
+{
+    auto working = std::make_shared<IssueFilterChoice>(spec.current);
+    auto dates = std::make_shared<WorkingDates>(spec.current.dates);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, parent);
+    dialog->setObjectName(spec.objectName);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* urgent = new QCheckBox(QStringLiteral("Sadece Acil Arızalar"));
+    urgent->setObjectName(QStringLiteral("urgentOnly"));
+    urgent->setChecked(working->urgentOnly);
+    QObject::connect(urgent, &QCheckBox::toggled, dialog, [working](bool on) { working->urgentOnly = on; });
+    column->addWidget(urgent);
+    const auto divider = [column] {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        column->addWidget(line);
+    };
+    if (!spec.technicians.isEmpty()) {
+        divider();
+        column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
+            QStringLiteral("Teknisyen")));
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("technician"));
+        box->setToolTip(QStringLiteral("Teknisyen Seçin"));
+        if (spec.technicianPlaceholder)
+            box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
+        QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
+        for (const auto& [id, name] : std::as_const(spec.technicians))
+            items.append({id, name});
+        setComboChoices(box, items, working->technicianId ? QVariant(*working->technicianId) : QVariant());
+        QObject::connect(box, &QComboBox::activated, dialog, [working, box](int i) {
+            const QVariant v = box->itemData(i);
+            working->technicianId = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+        });
+        column->addWidget(box);
+    }
+    divider();
+    column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
+        QStringLiteral("Tarih Aralığı")));
+    addIssueDateSection(dialog, column, dates, spec.textButton);
+    if (spec.scrolls)
+        dialog->setContent(verticalScrollArea(content, dialog));
+    else
+        dialog->setContent(content);
+    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    QPointer<QWidget> owner(parent);
+    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled,
+                      [owner, dialog, working, dates, apply = spec.apply] {
+                          dialog->accept();
+                          if (!owner || !apply)
+                              return;
+                          working->dates = *dates;
+                          apply(*working);
+                      });
+    dialog->openAndForget();
+    return dialog;
+}
+
 IssueMobileTools issueMobileTools()
 {
     IssueMobileTools t;
-    t.viewButton = issueToolButton(QStringLiteral("viewMode"), QString());
-    t.filterButton = issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+    t.viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    t.filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
     t.filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
     t.filterBadge = new QLabel(t.filterButton);
     t.filterBadge->setObjectName(QStringLiteral("filterBadge"));
@@ -294,7 +291,7 @@ IssueMobileTools issueMobileTools()
     t.dateChipText = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
     t.dateChipText->setObjectName(QStringLiteral("dateChipText"));
     chipRow->addWidget(t.dateChipText);
-    t.dateChipClose = issueToolButton(QStringLiteral("dateChipClose"), QString());
+    t.dateChipClose = ListScreenView::panelToolButton(QStringLiteral("dateChipClose"), QString());
     t.dateChipClose->setFixedSize(24, 24);
     t.dateChipClose->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
     chipRow->addWidget(t.dateChipClose);
@@ -303,10 +300,12 @@ IssueMobileTools issueMobileTools()
     return t;
 }
 
-void issueShowFilterCount(QLabel* badge, int count)
+QString issueDateRangeText(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
-    badge->setText(QString::number(count));
-    badge->setVisible(count > 0);
+    if (!start && !end)
+        return QStringLiteral("Tarih seçin");
+    return (start ? IssueListRules::dayText(*start) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
+           (end ? IssueListRules::dayText(*end) : QStringLiteral("Bitiş"));
 }
 
 } // namespace IssueViews

@@ -15,6 +15,8 @@
 #include <utility>
 
 class AppDialog;
+template <typename Row>
+class ListPresenter;
 class QFrame;
 class QLabel;
 class QPainter;
@@ -23,21 +25,11 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-// Drawing and small views shared by the issue lists and histories: card
-// texts, icon lines, pills and icon squares, tool buttons, the loading view
-// and the rows of the date dialogs.
+// Small views shared by the issue lists and histories (their cards draw with
+// components/card_painting.h): the loading view, the rows of the date
+// dialogs, the small screen's header tools and the declared values they share.
 namespace IssueViews {
 
-QColor issueTint(const QColor& c, int alpha);
-QToolButton* issueToolButton(const QString& name, const QString& tip);
-// One line cut with an ellipsis, or two lines with the second cut.
-void drawIssueText(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, int weight = 400,
-                   int lines = 1);
-void drawIssueIconLine(QPainter* p, const QRect& rect, const QString& icon, const QColor& iconColor, const QString& text,
-                       const QColor& color, int size);
-// A rounded pill at the anchor's left or right; its width.
-int drawIssuePill(QPainter* p, const QRect& anchor, const QString& text, const QColor& color, bool alignRight);
-void drawIssueSquare(QPainter* p, const QRect& square, const QString& icon, const QColor& color, int alpha, bool round);
 // A centred progress ring over an optional text.
 QWidget* issueLoadingView(const QString& text);
 
@@ -57,7 +49,31 @@ AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& dates,
                                     std::function<void(const WorkingDates&)> apply);
 // The date part of a small-screen filter dialog: the heading's rows and
 // "Tarih Filtresini Temizle" while a date is chosen, on working dates.
-void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates);
+// `textButton`: "Tarih Filtresini Temizle" in the sheet's text-button look (else flat).
+void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates, bool textButton = false);
+
+// The small-screen filter dialog of the open issues and the history
+// ("Filtreleme Seçenekleri"): "Sadece Acil Arızalar", the technicians of the
+// loaded issues (when there are any), the dates; "Uygula" hands the working
+// values to `apply`, "İptal" drops them.
+struct IssueFilterChoice {
+    bool urgentOnly = false;
+    std::optional<QString> technicianId;
+    WorkingDates dates;
+};
+struct IssueFilterDialog {
+    QString objectName;
+    IssueFilterChoice current;
+    // (id, name) of the technicians to offer.
+    QList<std::pair<QString, QString>> technicians;
+    // The technician drop-down shows its hint as a placeholder too.
+    bool technicianPlaceholder = true;
+    // The content scrolls (a long dialog on a short screen).
+    bool scrolls = true;
+    bool textButton = false;
+    std::function<void(const IssueFilterChoice&)> apply;
+};
+AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec);
 
 // The small-screen list header's tools: the view switch, the filter button
 // with its red count badge, and the chip of the chosen dates with its close.
@@ -70,9 +86,8 @@ struct IssueMobileTools {
     QToolButton* dateChipClose = nullptr;
 };
 IssueMobileTools issueMobileTools();
-// The badge shows the count while it is above 0.
-void issueShowFilterCount(QLabel* badge, int count);
-
+// "Tarih seçin" without dates, else "01.02.2025 - Bitiş" with "Başlangıç" or "Bitiş" for the missing one.
+QString issueDateRangeText(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 // The declared values the issue lists share (their filters' fields have the
 // same names), each saved under its key in this order. Only the search asks
 // for a save at once; `reloads`: a change of the urgency, the technician or
@@ -92,6 +107,10 @@ QList<ListChoice> issueUrgencyChoices();
 ListCodec<bool> issueUrgencyCodec();
 QList<ListChoice> issueSortChoices();
 QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues);
+
+// The results panel's tools of the issue lists: the grouping by building (an
+// open or a closed folder) and the column choice.
+void addIssueListTools(ListPresenter<Issue>* views);
 
 template <typename Filters>
 IssueListValues declareIssueListValues(ListModel<Issue>* model, Filters& f, bool reloads)

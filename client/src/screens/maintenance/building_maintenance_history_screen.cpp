@@ -3,6 +3,8 @@
 #include "screens/maintenance/maintenance_history_rules.h"
 
 #include "components/app_dialog.h"
+#include "components/card_painting.h"
+#include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
@@ -54,19 +56,18 @@ void bmhPaintCard(QPainter* p, const QRect& card, const Maintenance& m, const QS
     QPainterPath border;
     border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p->fillPath(border, AppColors::white);
-    p->setPen(QPen(issueTint(AppColors::primary, 26), 1));
+    p->setPen(QPen(CardPaint::tint(AppColors::primary, 26), 1));
     p->drawPath(border);
     const QRect inner = card.adjusted(14, 12, -14, -10);
-    drawIssueSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), AppColors::primary, 30, true);
-    drawIssuePill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, true);
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 34, 34), QStringLiteral("build"), 8, AppColors::primary, 30, true);
+    CardPaint::pill(p, QRect(inner.left(), inner.top() + 5, inner.width(), 24), QStringLiteral("Tamamlandı"), kBmhGreen, 51);
     int y = inner.top() + 44;
-    drawIssueText(p, QRect(inner.left(), y, inner.width(), 22), QStringLiteral("Bakım #") + m.id.left(8),
-                  AppColors::textPrimary, 14, 600);
+    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 22), QStringLiteral("Bakım #") + m.id.left(8), AppColors::textPrimary, 14, QFont::DemiBold);
     y += 26;
     const auto line = [&](const QString& icon, const QString& text) {
         if (y > inner.bottom() - 14)
             return;
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 18), icon, kBmhGrey, text, kBmhGrey, 12);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 18), icon, kBmhGrey, text, kBmhGrey, 12);
         y += 20;
     };
     line(QStringLiteral("calendar_today"), m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
@@ -82,16 +83,15 @@ void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QSt
     QPainterPath border;
     border.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p->fillPath(border, AppColors::white);
-    p->setPen(QPen(issueTint(kBmhGreen, 77), 1));
+    p->setPen(QPen(CardPaint::tint(kBmhGreen, 77), 1));
     p->drawPath(border);
     const QRect inner = card.adjusted(12, 8, -12, -8);
-    drawIssueSquare(p, QRect(inner.left(), inner.center().y() - 18, 36, 36), QStringLiteral("build"), AppColors::primary, 30,
-                    false);
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.center().y() - 18, 36, 36), QStringLiteral("build"), 9, AppColors::primary, 30, false);
     const int right = 90;
     const int left = inner.left() + 48;
     const int width = inner.width() - 48 - right - 8;
-    drawIssueText(p, QRect(left, inner.top() + 6, width, 22), elevator, AppColors::textPrimary, 14, 600);
-    drawIssueIconLine(p, QRect(left, inner.top() + 32, width, 18), QStringLiteral("person"), kBmhGrey,
+    CardPaint::text(p, QRect(left, inner.top() + 6, width, 22), elevator, AppColors::textPrimary, 14, QFont::DemiBold);
+    CardPaint::iconText(p, QRect(left, inner.top() + 32, width, 18), QStringLiteral("person"), kBmhGrey,
                       m.technicianName && !m.technicianName->isEmpty() ? *m.technicianName : QStringLiteral("Bilinmeyen"),
                       kBmhDarkGrey, 12);
     const QRect side(inner.right() - right, inner.top(), right, inner.height());
@@ -107,7 +107,7 @@ void bmhPaintRow(QPainter* p, const QRect& card, const Maintenance& m, const QSt
     const QRect chip(side.right() - 26, side.top() + 40, 26, 20);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chip, 10, 10);
-    p->fillPath(chipPath, issueTint(kBmhGreen, 40));
+    p->fillPath(chipPath, CardPaint::tint(kBmhGreen, 40));
     p->drawPixmap(chip.adjusted(6, 3, -6, -3), AppIcons::pixmap(QStringLiteral("check_circle"), kBmhGreen, 14));
 }
 
@@ -572,9 +572,9 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
          .onMenuItemSelected = [this](const QString& key) { handleMenuSelection(key); },
          .onRefresh = [this] { loadMaintenances(); },
          .backgroundColor = AppColors::primary});
-    m_viewButton = IssueViews::issueToolButton(QStringLiteral("viewMode"), QString());
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
-    m_filterButton = IssueViews::issueToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
+    m_viewButton = ListScreenView::panelToolButton(QStringLiteral("viewMode"), QString());
+    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
+    m_filterButton = ListScreenView::panelToolButton(QStringLiteral("filterButton"), QStringLiteral("Filtreleme Seçenekleri"));
     m_filterButton->setIcon(AppIcons::icon(QStringLiteral("filter_list"), Qt::white, 22));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     m_filterBadge = new QLabel(m_filterButton);
@@ -584,6 +584,7 @@ void BuildingMaintenanceHistoryScreen::buildSmallScreen()
     m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
                                                 "font-size: 10px; font-weight: bold; }"));
     m_filterBadge->hide();
+    m_views->bindFilterBadge(m_filterBadge, [this] { return BMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewButton);
     m_list->addMobileSearchTool(m_filterButton);
     m_dateLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
@@ -614,14 +615,7 @@ void BuildingMaintenanceHistoryScreen::fillDesktopFilters()
 
 void BuildingMaintenanceHistoryScreen::fillMobileHeader()
 {
-    const bool listView = m_model->isListView();
-    m_views->mobileList()->setCardHeight(listView ? 76 : 176);
-    m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                         Qt::white, 22));
-    m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-    const int active = BMR::activeFilterCount(m_filters);
-    m_filterBadge->setText(QString::number(active));
-    m_filterBadge->setVisible(active > 0);
+    m_views->mobileList()->setCardHeight(m_model->isListView() ? 76 : 176);
     const bool both = m_filters.startDate && m_filters.endDate;
     m_dateLine->setVisible(both);
     if (both)

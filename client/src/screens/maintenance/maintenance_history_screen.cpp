@@ -868,7 +868,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
         return b;
     };
     m_viewToggle = headerTool(QStringLiteral("viewToggle"), QStringLiteral("grid_view"), QStringLiteral("Kart Görünümü"));
-    connect(m_viewToggle, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_views->bindMobileViewSwitch(m_viewToggle, [this](bool listView) { setListView(listView); });
     m_filterButton = headerTool(QStringLiteral("filterButton"), QStringLiteral("filter_list"),
                                 QStringLiteral("Filtreleme Seçenekleri"));
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
@@ -879,6 +879,7 @@ void MaintenanceHistoryScreen::buildSmallScreen()
     m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
                                                 "font-size: 10px; font-weight: bold; }"));
     m_filterBadge->hide();
+    m_views->bindFilterBadge(m_filterBadge, [this] { return MHR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(m_viewToggle);
     m_list->addMobileSearchTool(m_filterButton);
 
@@ -941,14 +942,7 @@ void MaintenanceHistoryScreen::fillDesktopFilters()
 
 void MaintenanceHistoryScreen::fillMobileHeader()
 {
-    const bool listView = m_model->isListView();
-    m_views->mobileList()->setCardHeight(listView ? 84 : 176);
-    m_viewToggle->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"),
-                                         AppColors::white, 22));
-    m_viewToggle->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-    const int active = MHR::activeFilterCount(m_filters);
-    m_filterBadge->setText(QString::number(active));
-    m_filterBadge->setVisible(active > 0);
+    m_views->mobileList()->setCardHeight(m_model->isListView() ? 84 : 176);
     const bool bothDates = m_filters.startDate && m_filters.endDate;
     if (bothDates)
         m_dateChipText->setText(m_filters.startDate->toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") +

@@ -605,6 +605,7 @@ void PendingMaintenanceScreen::buildSmallScreen()
     m_filterBadge->setStyleSheet(QStringLiteral("QLabel { background: #F44336; color: white; border-radius: 8px; "
                                                 "font-size: 10px; font-weight: bold; }"));
     m_filterBadge->hide();
+    m_views->bindFilterBadge(m_filterBadge, [this] { return PMR::activeFilterCount(m_filters); });
     m_list->addMobileSearchTool(filter);
 
     auto* chips = new QWidget;
@@ -657,9 +658,6 @@ void PendingMaintenanceScreen::fillControls()
         m_dateBox->setProperty("placeholder", placeholder);
         m_dateClear->setVisible(!placeholder);
     } else {
-        const int count = PMR::activeFilterCount(m_filters);
-        m_filterBadge->setText(QString::number(count));
-        m_filterBadge->setVisible(count > 0);
         m_chipTexts[QStringLiteral("districtChip")]->setText(QStringLiteral("İlçe: ") + m_filters.district.value_or(QString()));
         m_chips[QStringLiteral("districtChip")]->setVisible(m_filters.district.has_value());
         m_chipTexts[QStringLiteral("statusChip")]->setText(

@@ -1,5 +1,6 @@
 #include "screens/issues/approval/pending_approval_card.h"
 
+#include "components/card_painting.h"
 #include "components/card_grid.h"
 #include "models/building.h"
 #include "models/elevator.h"
@@ -187,7 +188,7 @@ void PendingApprovalCard::paint(QPainter* p, const QRect& card, const Issue& iss
         p->setPen(QPen(QColor::fromRgba(0xFFE57373), 1));
         p->drawPath(shape);
         const QRect inner = card.adjusted(16, 14, -16, -14);
-        drawIssueText(p, QRect(inner.left(), inner.top(), inner.width(), 24), issue.title, AppColors::textPrimary, 14, 600);
+        CardPaint::text(p, QRect(inner.left(), inner.top(), inner.width(), 24), issue.title, AppColors::textPrimary, 14, QFont::DemiBold);
         p->setPen(QPen(QColor::fromRgba(0xFFEF9A9A), 1));
         p->drawLine(inner.left(), inner.top() + 32, inner.right(), inner.top() + 32);
         p->drawPixmap(QRect(inner.left(), inner.top() + 44, 20, 20),
@@ -208,7 +209,7 @@ void PendingApprovalCard::paint(QPainter* p, const QRect& card, const Issue& iss
     headerPath.setFillRule(Qt::WindingFill);
     headerPath.addRoundedRect(QRectF(header).adjusted(1, 1, -1, 0), 12, 12);
     headerPath.addRect(QRectF(header.left() + 1, header.top() + 20, header.width() - 2, header.height() - 20));
-    p->fillPath(headerPath.simplified(), issueTint(AppColors::primary, hovered ? 30 : 18));
+    p->fillPath(headerPath.simplified(), CardPaint::tint(AppColors::primary, hovered ? 30 : 18));
     p->setPen(QPen(AppColors::primary, hovered ? 1.6 : 1));
     p->drawPath(shape);
     const QRect inner = card.adjusted(14, 0, -14, 0);
@@ -216,32 +217,29 @@ void PendingApprovalCard::paint(QPainter* p, const QRect& card, const Issue& iss
                   AppIcons::pixmap(QStringLiteral("assignment"), AppColors::primary, 24));
     int titleWidth = inner.width() - 32;
     if (issue.isUrgent) {
-        const int pill = drawIssuePill(p, QRect(inner.left(), header.top() + 19, inner.width(), 24), QStringLiteral("Acil"),
-                                       kPendingCardRed, true);
+        const int pill = CardPaint::pill(p, QRect(inner.left(), header.top() + 19, inner.width(), 24), QStringLiteral("Acil"), kPendingCardRed, 51);
         titleWidth -= pill + 8;
     }
-    drawIssueText(p, QRect(inner.left() + 32, header.top() + 6, titleWidth, 50), issue.title, AppColors::textPrimary, 14,
-                  600, 2);
+    CardPaint::text(p, QRect(inner.left() + 32, header.top() + 6, titleWidth, 50), issue.title, AppColors::textPrimary, 14, QFont::DemiBold, 2);
 
     int y = header.bottom() + 10;
     const auto infoRow = [&](const QString& icon, const QString& label, const QString& value) {
         p->drawPixmap(QRect(inner.left(), y + 6, 20, 20), AppIcons::pixmap(icon, kPendingCardGrey, 20));
-        drawIssueText(p, QRect(inner.left() + 30, y, inner.width() - 30, 16), label, kPendingCardGrey, 12);
-        drawIssueText(p, QRect(inner.left() + 30, y + 16, inner.width() - 30, 20), value, AppColors::textPrimary, 14, 500);
+        CardPaint::text(p, QRect(inner.left() + 30, y, inner.width() - 30, 16), label, kPendingCardGrey, 12, QFont::Normal);
+        CardPaint::text(p, QRect(inner.left() + 30, y + 16, inner.width() - 30, 20), value, AppColors::textPrimary, 14, QFont::Medium);
         y += 42;
     };
     infoRow(QStringLiteral("business"), QStringLiteral("Bina:"), buildingLine(data));
     infoRow(QStringLiteral("person"), QStringLiteral("Teknisyen:"), technicianLine(issue));
     // the manager row: a progress mark while loading
     p->drawPixmap(QRect(inner.left(), y + 6, 20, 20), AppIcons::pixmap(QStringLiteral("supervisor_account"), kPendingCardGrey, 20));
-    drawIssueText(p, QRect(inner.left() + 30, y, inner.width() - 30, 16), QStringLiteral("Bina Yöneticisi:"), kPendingCardGrey, 12);
+    CardPaint::text(p, QRect(inner.left() + 30, y, inner.width() - 30, 16), QStringLiteral("Bina Yöneticisi:"), kPendingCardGrey, 12, QFont::Normal);
     if (data.loading) {
         p->setPen(QPen(AppColors::primary, 2));
         p->drawArc(QRect(inner.left() + 30, y + 18, 14, 14), 90 * 16, 270 * 16);
         y += 42;
     } else {
-        drawIssueText(p, QRect(inner.left() + 30, y + 16, inner.width() - 30, 36), managerLine(data),
-                      AppColors::textPrimary, 14, 500, 2);
+        CardPaint::text(p, QRect(inner.left() + 30, y + 16, inner.width() - 30, 36), managerLine(data), AppColors::textPrimary, 14, QFont::Medium, 2);
         y += 54;
     }
     if (issue.resolution && !issue.resolution->isEmpty()) {
@@ -249,8 +247,7 @@ void PendingApprovalCard::paint(QPainter* p, const QRect& card, const Issue& iss
         p->drawLine(inner.left(), y, inner.right(), y);
         y += 8;
         p->drawPixmap(QRect(inner.left(), y, 18, 18), AppIcons::pixmap(QStringLiteral("build"), kPendingCardGrey, 18));
-        drawIssueText(p, QRect(inner.left() + 26, y, inner.width() - 26, 18), QStringLiteral("Teknisyen Çözümü:"),
-                      kPendingCardGrey, 12);
+        CardPaint::text(p, QRect(inner.left() + 26, y, inner.width() - 26, 18), QStringLiteral("Teknisyen Çözümü:"), kPendingCardGrey, 12, QFont::Normal);
         y += 22;
         QFont f = p->font();
         f.setPixelSize(13);

@@ -1,6 +1,8 @@
 #include "screens/issues/approval/pending_approval_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/card_painting.h"
+#include "components/list_screen.h"
 #include "components/card_grid.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
@@ -276,6 +278,7 @@ void PendingApprovalScreen::declareList()
     m_model->paging({.key = QStringLiteral("displayedIssueCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
     m_model->setFiltered([this](const QList<Issue>& rows) { return AR::filtered(rows, m_filters); });
+    connect(m_model, &ListModelCore::redrawRequested, this, [this] { m_filtered = m_model->filteredRows(); });
     // Loading until the first list.
     m_model->setLoading(true);
 }
@@ -349,7 +352,6 @@ void PendingApprovalScreen::resetFilters()
 }
 
 const QList<Issue>& PendingApprovalScreen::pendingIssues() const { return m_model->rows(); }
-QList<Issue> PendingApprovalScreen::filteredIssues() const { return m_model->filteredRows(); }
 bool PendingApprovalScreen::isLoading() const { return m_model->isLoading(); }
 const std::optional<QString>& PendingApprovalScreen::errorMessage() const { return m_model->error(); }
 bool PendingApprovalScreen::isListView() const { return m_model->isListView(); }
@@ -483,12 +485,7 @@ void PendingApprovalScreen::buildDesktop()
         w->setCursor(Qt::PointingHandCursor);
     m_list->setFilters({urgency, {QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
                         technician, category, sort});
-    m_views->groupingTool(QStringLiteral("groupByBuilding"),
-                          {.icon = QStringLiteral("folder_open"), .iconOn = QStringLiteral("folder"),
-                           .tip = QStringLiteral("Yapıya Göre Grupla"), .tipOn = QStringLiteral("Grubu Kaldır"),
-                           .color = AppColors::primary});
-    m_views->columnsTool({.icon = QStringLiteral("view_column"), .tip = QStringLiteral("Sütun Görünürlüğü"),
-                          .color = AppColors::primary});
+    addIssueListTools(m_views);
     m_cards->install(m_views->gridView(), m_views->gridModel(), [this](const Issue& issue) { handleIssueApproval(issue); });
 }
 
@@ -503,7 +500,8 @@ void PendingApprovalScreen::buildSmallScreen()
     m_filterBadge = tools.filterBadge;
     m_dateChip = tools.dateChip;
     m_dateChipText = tools.dateChipText;
-    connect(m_viewButton, &QToolButton::clicked, this, [this] { setListView(!m_model->isListView()); });
+    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
+    m_views->bindFilterBadge(m_filterBadge, [this] { return AR::activeFilterCount(m_filters); });
     connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
     connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
     m_list->addMobileSearchTool(m_viewButton);
@@ -531,31 +529,29 @@ void PendingApprovalScreen::buildSmallScreen()
         const QRect number(inner.left(), inner.top(), 28, 24);
         QPainterPath path;
         path.addRoundedRect(number, 6, 6);
-        p->fillPath(path, issueTint(AppColors::primary, 26));
+        p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
         p->setFont(f);
         p->setPen(AppColors::primary);
         p->drawText(number, Qt::AlignCenter, QString::number(row + 1));
-        const int pill = drawIssuePill(p, QRect(inner.left(), inner.top(), inner.width(), 24),
-                                       QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), true);
-        drawIssueText(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName,
-                      AppColors::textPrimary, 14, 700);
+        const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), 51);
+        CardPaint::text(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName, AppColors::textPrimary, 14, QFont::Bold);
         int y = inner.top() + 28;
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), kPendingGrey, i.title,
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), kPendingGrey, i.title,
                           AppColors::textSecondary, 13);
         y += 22;
         const QString when = IssueListRules::timeText(i.reportTime);
-        drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), kPendingGrey,
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), kPendingGrey,
                           when, AppColors::textSecondary, 13);
         if (i.isUrgent) {
             QFont m = p->font();
             m.setPixelSize(13);
             const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
             p->drawPixmap(QRect(x, y + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), kPendingRed, 16));
-            drawIssueText(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), kPendingRed, 13, 700);
+            CardPaint::text(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), kPendingRed, 13, QFont::Bold);
         }
         y += 22;
         if (i.technicianName && !i.technicianName->isEmpty())
-            drawIssueIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), kPendingGrey,
+            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), kPendingGrey,
                               *i.technicianName, AppColors::textSecondary, 13);
     });
     // a list item opens on any tap; a card only through its button
@@ -612,15 +608,6 @@ void PendingApprovalScreen::buildSmallScreen()
     layout->addWidget(new PageScaffold(appBar, page));
 }
 
-QString PendingApprovalScreen::dateRangeText() const
-{
-    if (!m_filters.startDate && !m_filters.endDate)
-        return QStringLiteral("Tarih seçin");
-    return (m_filters.startDate ? IssueListRules::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) +
-           QStringLiteral(" - ") +
-           (m_filters.endDate ? IssueListRules::dayText(*m_filters.endDate) : QStringLiteral("Bitiş"));
-}
-
 // The page around the list: the error and loading pages, the small screen's
 // card height, tools and chip, and the date box.
 void PendingApprovalScreen::showBody()
@@ -629,15 +616,11 @@ void PendingApprovalScreen::showBody()
     if (!isDesktop()) {
         m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
         m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
-        const bool listView = m_model->isListView();
-        const int height = listView ? kPendingListItemHeight : PendingApprovalCard::kHeight;
+        const int height = m_model->isListView() ? kPendingListItemHeight : PendingApprovalCard::kHeight;
         if (m_mobileCardHeight != height)
             m_views->mobileList()->setCardHeight(m_mobileCardHeight = height);
-        m_viewButton->setIcon(AppIcons::icon(listView ? QStringLiteral("grid_view") : QStringLiteral("view_list"), Qt::white, 22));
-        m_viewButton->setToolTip(listView ? QStringLiteral("Kart Görünümü") : QStringLiteral("Liste Görünümü"));
-        issueShowFilterCount(m_filterBadge, AR::activeFilterCount(m_filters));
         m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
-        m_dateChipText->setText(dateRangeText());
+        m_dateChipText->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate));
         return;
     }
     if (error) {
@@ -648,7 +631,7 @@ void PendingApprovalScreen::showBody()
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    m_dateButton->setText(dateRangeText() + QStringLiteral("  ▾"));
+    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
 }
 
 // ------------------------------------------------------------------ dialogs

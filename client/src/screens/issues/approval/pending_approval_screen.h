@@ -57,7 +57,7 @@ public:
 
     // State.
     const QList<Issue>& pendingIssues() const;
-    QList<Issue> filteredIssues() const;
+    const QList<Issue>& filteredIssues() const { return m_filtered; }
     const ApprovalRules::PendingFilters& filters() const { return m_filters; }
     bool isLoading() const;
     const std::optional<QString>& errorMessage() const;
@@ -119,8 +119,6 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildEmptyView();
-    QString dateRangeText() const;
-
     PendingApprovalDeps m_deps;
     std::optional<QString> m_ownEntry;
     quint64 m_subscription = 0;
@@ -128,6 +126,8 @@ private:
     int m_loadSeq = 0;
 
     ApprovalRules::PendingFilters m_filters;
+    // The rows that pass, kept from the model's last change (callers hold on to them).
+    QList<Issue> m_filtered;
     // The list: its declared values and its views (the pending issues are its rows).
     ListModel<Issue>* m_model = nullptr;
     ListValue<QString>* m_search = nullptr;

@@ -13,7 +13,8 @@
 #   bench/backend_load.sh [BUILD_DIR] [SECONDS] [CONNECTION COUNTS]
 #
 # BUILD_DIR defaults to build-release (configured and built here as Release);
-# SECONDS per run defaults to 10; CONNECTION COUNTS to "8 64".
+# SECONDS per run defaults to 10; CONNECTION COUNTS to "8 64". QORIN_NO_BUILD=1
+# runs the backend as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,10 +25,12 @@ counts=${3:-8 64}
 for tool in wrk pgbench psql curl; do
   command -v "$tool" >/dev/null || { echo "backend_load: $tool is missing (scripts/bootstrap installs it)" >&2; exit 1; }
 done
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend >/dev/null
 fi
-cmake --build "$build" --target qorin-backend >/dev/null
 
 work=$(mktemp -d /tmp/qorin-load.XXXXXX)
 chmod 755 "$work"

@@ -3,13 +3,16 @@
 # a folder of its own, runs the program against it (BENCH_ENV_FILE and
 # BENCH_ACCOUNTS point at the backend's program environment and demo
 # accounts), stops the backend. Usage: demo_backend_run.sh <target> [args...]
+# QORIN_NO_BUILD=1: the binaries as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=$1
 shift
 build=${QORIN_BENCH_BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DQORIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE="${QORIN_BENCH_BUILD_TYPE:-Release}" >/dev/null
-cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend "$target"
+if [ "${QORIN_NO_BUILD:-0}" != 1 ]; then
+  cmake -S . -B "$build" -G Ninja -DQORIN_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE="${QORIN_BENCH_BUILD_TYPE:-Release}" >/dev/null
+  cmake --build "$build" -j"${QORIN_BENCH_JOBS:-4}" --target qorin-backend "$target"
+fi
 # the program's fonts and assets beside the benchmark, as beside the program
 ln -sfn ../bin/assets "$build/bench/assets"
 work=$(mktemp -d)

@@ -44,7 +44,8 @@ QJsonObject transferTechnicianBuildingsBulk(FunctionCall& call)
     if (from == to)
         throw FunctionError(QStringLiteral("Source and target technicians cannot be the same"));
 
-    PgTransaction tx(call.db);
+    // as the caller: the profiles' and buildings' row rules decide
+    CallerTransaction tx(call);
     const PgResult people = call.db.exec(
         "SELECT id::text, coalesce(name, ''), role, is_active FROM public.profiles WHERE id IN ($1::uuid, $2::uuid) "
         "FOR UPDATE",
@@ -218,18 +219,22 @@ QJsonObject getBuildingManager(FunctionCall& call)
     return success({{"manager", manager.isObject() ? manager : QJsonObject{{"hasManager", false}}}});
 }
 
-// The building a change acts on, read with service rights; refused when missing.
+// The building a change acts on, as the caller sees it; refused when missing.
 QJsonObject existingBuilding(FunctionCall& call, const QString& id)
 {
     const QJsonValue row =
-        jsonAsService(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)});
+        jsonAsCaller(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)});
     if (!row.isObject())
         refuse(QStringLiteral("Building not found"));
     return row.toObject();
 }
 
-void recordBuildingStatus(FunctionCall& call, const QJsonObject& before, bool active, const QString& reason);
+std::vector<PgStatement> buildingStatusRecords(FunctionCall& call, const QJsonObject& before, bool active,
+                                               const QString& reason);
 
+// Writes run as the caller: a manager changes any building, its primary
+// technician his own one's record but not whether it is active (the
+// buildings' row rules and guard say the same on the table path).
 QJsonObject updateBuilding(FunctionCall& call)
 {
     const QJsonObject& d = call.data;
@@ -254,58 +259,60 @@ QJsonObject updateBuilding(FunctionCall& call)
     requireManagerOrPrimaryTechnician(call, id);
     // The edit form's status switch travels with the rest of the record.
     const bool statusChanges = activeFlag.isBool() && activeFlag.toBool() != before.value("is_active").toBool(true);
+    if (statusChanges && !callerHasRole(call, kManagers))
+        refuse(QStringLiteral("Only managers may activate or deactivate a building"));
 
-    PgTransaction transaction(call.db);
+    std::vector<PgStatement> statements;
     if (statusChanges) {
         const bool active = activeFlag.toBool();
-        jsonAsService(call,
-                      "UPDATE public.buildings SET is_active = $2::boolean, status = $3, "
-                      "deactivation_date = CASE WHEN $2::boolean THEN NULL ELSE now() END, "
-                      "deactivation_reason = CASE WHEN $2::boolean THEN NULL ELSE deactivation_reason END "
-                      "WHERE id = $1::uuid",
-                      {textParam(id), active ? "true" : "false", active ? "active" : "inactive"});
-        recordBuildingStatus(call, before, active, QStringLiteral("Bina düzenleme formundan"));
+        statements.push_back({"UPDATE public.buildings SET is_active = $2::boolean, status = $3, "
+                              "deactivation_date = CASE WHEN $2::boolean THEN NULL ELSE now() END, "
+                              "deactivation_reason = CASE WHEN $2::boolean THEN NULL ELSE deactivation_reason END "
+                              "WHERE id = $1::uuid",
+                              {textParam(id), active ? "true" : "false", active ? "active" : "inactive"}});
+        const std::vector<PgStatement> records =
+            buildingStatusRecords(call, before, active, QStringLiteral("Bina düzenleme formundan"));
+        statements.insert(statements.end(), records.begin(), records.end());
     }
-    jsonAsService(call,
-                  "UPDATE public.buildings SET name = $2, address = $3, district = $4, province = $5, city = $6, "
-                  "state = $7, country = $8, zip_code = $9, "
-                  "number_of_floors = coalesce(($10::jsonb #>> '{}')::numeric::integer, number_of_floors), "
-                  "number_of_blocks = coalesce(($11::jsonb #>> '{}')::numeric::integer, number_of_blocks), "
-                  "type = coalesce($12, type), "
-                  "elevator_ids = CASE WHEN $13::jsonb IS NULL THEN elevator_ids "
-                  "  ELSE ARRAY(SELECT jsonb_array_elements_text($13::jsonb)) END, "
-                  "maintenance_number = $14, tax_number = nullif(btrim($15), ''), updated_at = now() WHERE id = $1::uuid",
-                  {textParam(id), textParam(name), textParam(optionalText(d, "address")),
-                   textParam(optionalText(d, "district")), textParam(optionalText(d, "province")),
-                   textParam(optionalText(d, "city")), textParam(optionalText(d, "state")),
-                   textParam(optionalText(d, "country")), textParam(optionalText(d, "zipCode")),
-                   jsonParam(d.value("numberOfFloors")), jsonParam(d.value("numberOfBlocks")), textParam(type),
-                   elevatorIds.isArray() ? jsonParam(elevatorIds) : PgParam(),
-                   textParam(optionalText(d, "maintenanceNumber")), textParam(optionalText(d, "taxNumber"))});
-    transaction.commit();
+    statements.push_back(
+        {"UPDATE public.buildings SET name = $2, address = $3, district = $4, province = $5, city = $6, "
+         "state = $7, country = $8, zip_code = $9, "
+         "number_of_floors = coalesce(($10::jsonb #>> '{}')::numeric::integer, number_of_floors), "
+         "number_of_blocks = coalesce(($11::jsonb #>> '{}')::numeric::integer, number_of_blocks), "
+         "type = coalesce($12, type), "
+         "elevator_ids = CASE WHEN $13::jsonb IS NULL THEN elevator_ids "
+         "  ELSE ARRAY(SELECT jsonb_array_elements_text($13::jsonb)) END, "
+         "maintenance_number = $14, tax_number = nullif(btrim($15), ''), updated_at = now() WHERE id = $1::uuid",
+         {textParam(id), textParam(name), textParam(optionalText(d, "address")), textParam(optionalText(d, "district")),
+          textParam(optionalText(d, "province")), textParam(optionalText(d, "city")),
+          textParam(optionalText(d, "state")), textParam(optionalText(d, "country")),
+          textParam(optionalText(d, "zipCode")), jsonParam(d.value("numberOfFloors")),
+          jsonParam(d.value("numberOfBlocks")), textParam(type),
+          elevatorIds.isArray() ? jsonParam(elevatorIds) : PgParam(),
+          textParam(optionalText(d, "maintenanceNumber")), textParam(optionalText(d, "taxNumber"))}});
+    callerRunOrRefuse(call, statements);
     return success({{"building", visibleBuilding(call, id)}});
 }
 
-// Records an activation or deactivation of a building: its status history
-// and a change entry on each contract of the building.
-void recordBuildingStatus(FunctionCall& call, const QJsonObject& before, bool active, const QString& reason)
+// The records of an activation or deactivation of a building: its status
+// history and a change entry on each contract of the building.
+std::vector<PgStatement> buildingStatusRecords(FunctionCall& call, const QJsonObject& before, bool active,
+                                               const QString& reason)
 {
-    jsonAsService(call,
-                  "INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, previous_status, "
-                  "new_status, previous_is_active, new_is_active, notes, changed_by) "
-                  "VALUES ($1, 'building', $2, $3, $4, $5::boolean, $6::boolean, $7, $8::uuid)",
-                  {textParam(before.value("id").toString()), textParam(before.value("name").toString()),
-                   textParam(before.value("status").toString()), active ? "active" : "inactive",
-                   before.value("is_active").toBool() ? "true" : "false", active ? "true" : "false", textParam(reason),
-                   actorParam(call)});
-    jsonAsService(call,
-                  "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
-                  "SELECT c.id, $2, jsonb_build_object('building_id', $1::text, 'building_name', $3::text, "
-                  "  'elevator_count', (SELECT count(*) FROM public.elevators e WHERE e.building_id = $1::uuid), "
-                  "  'reason', $4::text), $5::uuid "
-                  "FROM public.contracts c WHERE c.building_id = $1::uuid",
-                  {textParam(before.value("id").toString()), active ? "building_reactivated" : "building_deactivated",
-                   textParam(before.value("name").toString()), textParam(reason), actorParam(call)});
+    return {{"INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, previous_status, "
+             "new_status, previous_is_active, new_is_active, notes, changed_by) "
+             "VALUES ($1, 'building', $2, $3, $4, $5::boolean, $6::boolean, $7, $8::uuid)",
+             {textParam(before.value("id").toString()), textParam(before.value("name").toString()),
+              textParam(before.value("status").toString()), active ? "active" : "inactive",
+              before.value("is_active").toBool() ? "true" : "false", active ? "true" : "false", textParam(reason),
+              actorParam(call)}},
+            {"INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
+             "SELECT c.id, $2, jsonb_build_object('building_id', $1::text, 'building_name', $3::text, "
+             "  'elevator_count', (SELECT count(*) FROM public.elevators e WHERE e.building_id = $1::uuid), "
+             "  'reason', $4::text), $5::uuid "
+             "FROM public.contracts c WHERE c.building_id = $1::uuid",
+             {textParam(before.value("id").toString()), active ? "building_reactivated" : "building_deactivated",
+              textParam(before.value("name").toString()), textParam(reason), actorParam(call)}}};
 }
 
 QJsonObject deactivateBuilding(FunctionCall& call)
@@ -315,26 +322,25 @@ QJsonObject deactivateBuilding(FunctionCall& call)
     const QJsonObject before = existingBuilding(call, id);
     if (!before.value("is_active").toBool(true))
         refuse(QStringLiteral("Building is already inactive"));
-    PgTransaction transaction(call.db);
-    jsonAsService(call,
-                  "UPDATE public.buildings SET is_active = false, status = 'inactive', deactivation_date = now(), "
-                  "deactivation_reason = $2, updated_at = now() WHERE id = $1::uuid",
-                  {textParam(id), textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
-    // what the deactivation promises: the building's elevators leave maintenance, and its
-    // customer's account closes when no other active building is left to it
-    jsonAsService(call,
-                  "UPDATE public.elevators SET include_in_maintenance = false, deactivation_reason = $2, "
-                  "deactivation_date = now(), updated_at = now() WHERE building_id = $1::uuid AND include_in_maintenance",
-                  {textParam(id), textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
-    jsonAsService(call,
-                  "UPDATE public.profiles p SET is_active = false, status = 'inactive', updated_at = now() "
-                  "WHERE p.role = 'buildingManager' AND p.is_active "
-                  "AND p.id = (SELECT manager_id FROM public.buildings WHERE id = $1::uuid) "
-                  "AND NOT EXISTS (SELECT 1 FROM public.buildings o WHERE o.manager_id = p.id AND o.is_active "
-                  "  AND o.id <> $1::uuid)",
-                  {textParam(id)});
-    recordBuildingStatus(call, before, false, reason);
-    transaction.commit();
+    const PgParam reasonParam = textParam(reason.isEmpty() ? std::nullopt : std::optional(reason));
+    std::vector<PgStatement> statements{
+        {"UPDATE public.buildings SET is_active = false, status = 'inactive', deactivation_date = now(), "
+         "deactivation_reason = $2, updated_at = now() WHERE id = $1::uuid",
+         {textParam(id), reasonParam}},
+        // what the deactivation promises: the building's elevators leave maintenance, and its
+        // customer's account closes when no other active building is left to it
+        {"UPDATE public.elevators SET include_in_maintenance = false, deactivation_reason = $2, "
+         "deactivation_date = now(), updated_at = now() WHERE building_id = $1::uuid AND include_in_maintenance",
+         {textParam(id), reasonParam}},
+        {"UPDATE public.profiles p SET is_active = false, status = 'inactive', updated_at = now() "
+         "WHERE p.role = 'buildingManager' AND p.is_active "
+         "AND p.id = (SELECT manager_id FROM public.buildings WHERE id = $1::uuid) "
+         "AND NOT EXISTS (SELECT 1 FROM public.buildings o WHERE o.manager_id = p.id AND o.is_active "
+         "  AND o.id <> $1::uuid)",
+         {textParam(id)}}};
+    const std::vector<PgStatement> records = buildingStatusRecords(call, before, false, reason);
+    statements.insert(statements.end(), records.begin(), records.end());
+    callerRunOrRefuse(call, statements);
     return success({{"building", visibleBuilding(call, id)}});
 }
 
@@ -344,13 +350,13 @@ QJsonObject activateBuilding(FunctionCall& call)
     const QJsonObject before = existingBuilding(call, id);
     if (before.value("is_active").toBool(false))
         refuse(QStringLiteral("Building is already active"));
-    PgTransaction transaction(call.db);
-    jsonAsService(call,
-                  "UPDATE public.buildings SET is_active = true, status = 'active', deactivation_date = NULL, "
-                  "deactivation_reason = NULL, updated_at = now() WHERE id = $1::uuid",
-                  {textParam(id)});
-    recordBuildingStatus(call, before, true, QString());
-    transaction.commit();
+    std::vector<PgStatement> statements{
+        {"UPDATE public.buildings SET is_active = true, status = 'active', deactivation_date = NULL, "
+         "deactivation_reason = NULL, updated_at = now() WHERE id = $1::uuid",
+         {textParam(id)}}};
+    const std::vector<PgStatement> records = buildingStatusRecords(call, before, true, QString());
+    statements.insert(statements.end(), records.begin(), records.end());
+    callerRunOrRefuse(call, statements);
     return success({{"building", visibleBuilding(call, id)}});
 }
 
@@ -360,14 +366,14 @@ QJsonObject updateBuildingTechnician(FunctionCall& call)
     const std::optional<QString> technicianId = optionalUuid(call.data, "technicianId");
     existingBuilding(call, id);
     if (technicianId) {
-        const QJsonValue role = jsonAsService(call, "SELECT to_jsonb(role) FROM public.profiles WHERE id = $1::uuid",
+        const QJsonValue role = valueAsCaller(call, "SELECT to_jsonb(role) FROM public.profiles WHERE id = $1::uuid",
                                               {textParam(technicianId)});
         if (role.toString() != QLatin1String("technician"))
             refuse(QStringLiteral("Technician not found"));
     }
-    jsonAsService(
-        call, "UPDATE public.buildings SET primary_technician_id = $2::uuid, updated_at = now() WHERE id = $1::uuid",
-        {textParam(id), textParam(technicianId)});
+    callerRunOrRefuse(
+        call, {{"UPDATE public.buildings SET primary_technician_id = $2::uuid, updated_at = now() WHERE id = $1::uuid",
+                {textParam(id), textParam(technicianId)}}});
     return success({{"building", visibleBuilding(call, id)}});
 }
 
@@ -405,9 +411,9 @@ QJsonObject createBlock(FunctionCall& call)
     const bool includeInMaintenance = include.isBool() ? include.toBool() : true;
     existingBuilding(call, buildingId);
     requireManagerOrPrimaryTechnician(call, buildingId);
-    if (jsonAsService(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(id)}).isBool())
+    if (valueAsCaller(call, "SELECT to_jsonb(true) FROM public.blocks WHERE id = $1::uuid", {textParam(id)}).isBool())
         refuse(QStringLiteral("A block with this id already exists"));
-    const QJsonValue block = jsonAsService(
+    const QJsonValue block = jsonAsCaller(
         call,
         "INSERT INTO public.blocks (id, building_id, name, floor_count, description, include_in_maintenance, "
         "is_in_maintenance) VALUES ($1::uuid, $2::uuid, $3, $4::integer, "
@@ -451,7 +457,7 @@ const QByteArray kFeeElevator = "e.is_active AND e.status <> 'outOfService' AND 
 QJsonObject getExportData(FunctionCall& call)
 {
     const QStringList ids = buildingIdList(call.data, 100);
-    const QJsonArray raw = jsonAsService(
+    const QJsonArray raw = jsonAsCaller(
         call,
         "SELECT coalesce(jsonb_agg(jsonb_build_object("
         "  'id', b.id, 'name', b.name, 'address', coalesce(b.address, ''), 'district', coalesce(b.district, ''), "
@@ -529,7 +535,7 @@ QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
 {
     const QStringList ids = buildingIdList(call.data, 0);
     const bool technician = !call.identity.isService() && call.identity.appRole == QLatin1String("technician");
-    const QJsonValue answer = jsonAsService(
+    const QJsonValue answer = jsonAsCaller(
         call,
         "WITH month AS (SELECT extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS m, "
         "                      extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS y), "
@@ -564,7 +570,8 @@ QJsonObject validateTaxNumberUniqueness(FunctionCall& call)
         refuse(QStringLiteral("taxNumber is required"));
     if (number == QLatin1String("9123"))
         return success({{"isUnique", true}});
-    const PgResult found = call.db.exec(
+    const PgResult found = callerExec(
+        call,
         "SELECT coalesce(b.name, '') FROM public.buildings b WHERE trim(b.tax_number) = $1 "
         "ORDER BY b.is_active DESC, b.created_at LIMIT 1",
         {number.toUtf8()});

@@ -151,6 +151,12 @@ QJsonObject sendMessage(FunctionCall& call)
     }
     const std::optional<QString> clientId = optionalUuid(call.data, "clientMessageId");
     requireMember(call, conversationId);
+    // a file is one of this conversation's in our own storage (the table's guard says the same)
+    for (const std::optional<QString>& address : {fileUrl, thumbnailUrl})
+        if (address && !valueAsCaller(call, "SELECT to_jsonb(auth.is_own_chat_file($1, $2::uuid))",
+                                      {textParam(*address), textParam(conversationId)})
+                             .toBool())
+            refuse(QStringLiteral("Dosya adresi bu sohbetin dosyalarından biri değil"));
 
     // A retried send finds the message its first attempt stored.
     const QJsonValue stored = jsonAsCaller(

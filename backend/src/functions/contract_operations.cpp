@@ -222,7 +222,8 @@ QJsonObject updateContractDates(FunctionCall& call)
     if (end <= start)
         refuse(QStringLiteral("The end date must come after the start date"));
 
-    PgTransaction tx(call.db);
+    // as the caller: a manager's change, the row rules and guards decide
+    CallerTransaction tx(call);
     const PgResult current = call.db.exec(
         "SELECT (contract_start_date AT TIME ZONE 'UTC')::date::text, (contract_end_date AT TIME ZONE 'UTC')::date::text "
         "FROM public.contracts WHERE id = $1::uuid FOR UPDATE",

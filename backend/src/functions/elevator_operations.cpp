@@ -323,8 +323,8 @@ QJsonObject updateElevatorNotes(FunctionCall& call)
     const QString id = requiredText(call.data, "elevatorId");
     const std::optional<QString> notes = optionalText(call.data, "notes");
     existingElevator(call, id);
-    jsonAsService(call, "UPDATE public.elevators SET notes = $2, updated_at = now() WHERE id = $1",
-                  {textParam(id), textParam(notes)});
+    callerExecOrRefuse(call, "UPDATE public.elevators SET notes = $2, updated_at = now() WHERE id = $1",
+                       {textParam(id), textParam(notes)});
     return success({{"elevator", visibleElevator(call, id)}});
 }
 
@@ -343,15 +343,16 @@ QJsonObject updateElevatorPrice(FunctionCall& call)
     if (!before.value("is_active").toBool(true))
         refuse(QStringLiteral("Elevator is inactive and cannot be updated"));
 
-    PgTransaction transaction(call.db);
-    jsonAsService(call,
+    // as the caller: a manager's change, the row rules and guards decide
+    CallerTransaction transaction(call);
+    valueAsCaller(call,
                   "UPDATE public.elevators SET monthly_maintenance_fee = $2::numeric, "
                   "technical_specifications = CASE WHEN technical_specifications ? 'monthly_maintenance_fee' "
                   "  THEN jsonb_set(technical_specifications, '{monthly_maintenance_fee}', to_jsonb($2::numeric)) "
                   "  ELSE technical_specifications END, updated_at = now() WHERE id = $1",
                   {textParam(id), numberParam(std::optional<double>(price))});
     // the change stands in the history of every contract the elevator is in
-    jsonAsService(call,
+    valueAsCaller(call,
                   "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
                   "SELECT l.contract_id, 'elevator_price_updated', jsonb_build_object('elevator_id', $1::text, "
                   "  'serial_number', $2::text, 'old_price', $3::jsonb, 'new_price', $4::numeric, "
@@ -376,8 +377,8 @@ QJsonObject toggleElevatorMaintenance(FunctionCall& call)
     const bool wasIncluded = before.value("include_in_maintenance").toBool(true);
     const QString label = before.value("custom_label").toString(before.value("name").toString());
 
-    PgTransaction transaction(call.db);
-    jsonAsService(
+    CallerTransaction transaction(call);
+    valueAsCaller(
         call,
         "UPDATE public.elevators SET include_in_maintenance = $2::boolean, "
         "deactivation_reason = CASE WHEN $2::boolean THEN NULL ELSE $3 END, "
@@ -385,14 +386,14 @@ QJsonObject toggleElevatorMaintenance(FunctionCall& call)
         "WHERE id = $1",
         {textParam(id), enable ? "true" : "false", textParam(reason.isEmpty() ? std::nullopt : std::optional(reason))});
     if (wasIncluded != enable) {
-        jsonAsService(call,
+        valueAsCaller(call,
                       "INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, previous_status, "
                       "new_status, previous_is_active, new_is_active, notes, changed_by) "
                       "VALUES ($1, 'elevator', $2, $3, $4, $5::boolean, $6::boolean, $7, $8::uuid)",
                       {textParam(id), textParam(label), wasIncluded ? "active" : "inactive",
                        enable ? "active" : "inactive", wasIncluded ? "true" : "false", enable ? "true" : "false",
                        textParam(reason), actorParam(call)});
-        jsonAsService(call,
+        valueAsCaller(call,
                       "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
                       "SELECT l.contract_id, $2, jsonb_build_object('elevator_id', $1::text, 'entity_name', $3::text, "
                       "  'elevator_info', jsonb_build_object('manufacturer', $4::text, 'model', $5::text), "
@@ -414,13 +415,13 @@ QJsonObject assignElevatorToBlock(FunctionCall& call)
     const QString blockName = requiredText(d, "blockName").trimmed();
     const QJsonObject elevator = existingElevator(call, id);
     requireManagerOrPrimaryTechnician(call, elevator.value("building_id").toString());
-    const QJsonValue blockBuilding = jsonAsService(
+    const QJsonValue blockBuilding = valueAsCaller(
         call, "SELECT to_jsonb(building_id) FROM public.blocks WHERE id = $1::uuid", {textParam(blockId)});
     if (!blockBuilding.isString())
         refuse(QStringLiteral("Block not found"));
     if (blockBuilding.toString() != elevator.value("building_id").toString())
         refuse(QStringLiteral("Block belongs to another building"));
-    jsonAsService(
+    callerExecOrRefuse(
         call,
         "UPDATE public.elevators SET block_id = $2::uuid, block_name = $3, custom_label = $3 || ' Asansör 1', "
         "updated_at = now() WHERE id = $1",

@@ -153,6 +153,43 @@ PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& p
     return callerRun(call, {{sql, params}}).front();
 }
 
+CallerTransaction::CallerTransaction(FunctionCall& call) : m_call(call)
+{
+    runAsCaller(call.db, call.identity, "POST", "/functions/v1/" + call.function.toUtf8(), {}, false);
+}
+
+CallerTransaction::~CallerTransaction()
+{
+    if (!m_done)
+        m_call.db.resetTransaction();
+}
+
+void CallerTransaction::commit()
+{
+    m_call.db.exec("COMMIT");
+    m_done = true;
+}
+
+std::vector<PgResult> callerRunOrRefuse(FunctionCall& call, const std::vector<PgStatement>& statements)
+{
+    try {
+        return callerRun(call, statements);
+    } catch (const DbError& e) {
+        const QByteArray state = e.error().sqlState;
+        const QByteArray cls = state.left(2);
+        const bool refusal = cls == "22" || cls == "23" || state == "42501" || cls == "P0" ||
+                             (cls == "PT" && state.mid(2).toInt() < 500);
+        if (!refusal)
+            throw;
+        refuse(e.error().message);
+    }
+}
+
+PgResult callerExecOrRefuse(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    return callerRunOrRefuse(call, {{sql, params}}).front();
+}
+
 QJsonArray callerRows(FunctionCall& call, const QByteArray& sql, const PgParams& params)
 {
     return jsonAsCaller(call, "SELECT coalesce(json_agg(_row), '[]')::text FROM (" + sql + ") AS _row", params).toArray();
@@ -171,13 +208,18 @@ QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgPara
     return firstJson(call.db.exec(sql, params));
 }
 
+QJsonValue valueAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params)
+{
+    return firstJson(callerExec(call, sql, params));
+}
+
 void requireManagerOrPrimaryTechnician(FunctionCall& call, const QString& buildingId)
 {
     if (call.identity.isService() || call.identity.appRole == QLatin1String("manager"))
         return;
     if (call.identity.appRole == QLatin1String("technician") && !call.identity.userId.isEmpty()) {
         const QJsonValue primary =
-            jsonAsService(call, "SELECT to_jsonb(primary_technician_id::text) FROM public.buildings WHERE id::text = $1",
+            valueAsCaller(call, "SELECT to_jsonb(primary_technician_id::text) FROM public.buildings WHERE id::text = $1",
                           {textParam(buildingId)});
         if (primary.isString() && primary.toString() == call.identity.userId)
             return;

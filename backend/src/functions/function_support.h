@@ -50,11 +50,34 @@ std::optional<QJsonObject> callerRow(FunctionCall& call, const QByteArray& sql, 
 // In one transaction; the statements' results.
 std::vector<PgResult> callerRun(FunctionCall& call, const std::vector<PgStatement>& statements);
 PgResult callerExec(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+// callerExec and callerRun whose refusal by the database (a row rule, a guard trigger, a
+// check: SQLSTATE 42501 and the classes 22, 23 and P0, and the PTnnn statuses below 500)
+// is the action's refusal with the database's text.
+PgResult callerExecOrRefuse(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+std::vector<PgResult> callerRunOrRefuse(FunctionCall& call, const std::vector<PgStatement>& statements);
+
+// A transaction in which every statement of the handler runs as the caller
+// (call.db.exec as much as the caller helpers), so the row rules and guard
+// triggers decide; rolled back unless committed.
+class CallerTransaction {
+public:
+    explicit CallerTransaction(FunctionCall& call);
+    ~CallerTransaction();
+    CallerTransaction(const CallerTransaction&) = delete;
+    CallerTransaction& operator=(const CallerTransaction&) = delete;
+    void commit();
+
+private:
+    FunctionCall& m_call;
+    bool m_done = false;
+};
 
 // The one JSON value (any kind) the statement's first column yields, null
 // when no row, read with the service rights of the function. Reads with the
 // caller's rights: jsonAsCaller of caller_json.h.
 QJsonValue jsonAsService(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+// The same value (any kind: a flag, a text, a map...) read as the caller.
+QJsonValue valueAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
 
 // Building changes that managers make and, for his own building, its primary
 // technician (edit, adding an elevator outside the contract, opening a block,

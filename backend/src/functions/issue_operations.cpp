@@ -134,11 +134,13 @@ QJsonObject updateIssueStatus(FunctionCall& call)
 }
 
 // A faulty issue goes into work; its start is written as the program's field
-// stamps are (UTC + 3 hours). An unassigned issue becomes the caller's.
+// stamps are (UTC + 3 hours). An unassigned issue becomes the caller's. A
+// technician starts only inside his on-site session on the issue's elevator
+// (the issues' guard refuses otherwise).
 QJsonObject startIssueSession(FunctionCall& call)
 {
     const QString id = requiredUuid(call.data, "issueId");
-    const PgResult r = callerExec(call,
+    const PgResult r = callerExecOrRefuse(call,
                                   "UPDATE public.issues i SET status = 'inProgress', "
                                   "start_time = now() + interval '3 hours', updated_at = now() + interval '3 hours', "
                                   "technician_id = coalesce(i.technician_id, $2::uuid) "

@@ -7,9 +7,9 @@
 
 namespace backend::functions {
 
-// Maintenance visits. Reads run as the caller, so the row rules decide which
-// maintenances a role sees; writes are the firm's staff's and take the acting
-// technician from the token.
+// Maintenance visits. Reads and writes run as the caller, so the row rules
+// and guards decide which maintenances a role sees and changes; writes are
+// the firm's staff's and take the acting technician from the token.
 namespace maintenance_actions {
 
 const QStringList kStatuses{"scheduled", "assigned", "inProgress", "paused", "completed", "canceled"};
@@ -224,12 +224,12 @@ struct Visit {
     bool periodic = false;
 };
 
-// The maintenance to change; a technician changes only its own or unassigned ones.
+// The maintenance to change; a technician changes only its own or unassigned
+// ones. Read inside the caller's transaction, whose writes the row rules decide.
 Visit visitForChange(FunctionCall& call, const QString& id)
 {
     const PgResult r = call.db.exec(
-        "SELECT coalesce(technician_id::text, ''), status, is_periodic FROM public.maintenances WHERE id = $1::uuid "
-        "FOR UPDATE",
+        "SELECT coalesce(technician_id::text, ''), status, is_periodic FROM public.maintenances WHERE id = $1::uuid",
         {id.toUtf8()});
     if (r.rows() == 0)
         throw FunctionError(QStringLiteral("Bakım bulunamadı"), 404);
@@ -243,12 +243,6 @@ void requireElevator(FunctionCall& call, const QString& elevatorId)
 {
     if (call.db.exec("SELECT 1 FROM public.elevators WHERE id = $1", {elevatorId.toUtf8()}).rows() == 0)
         throw FunctionError(QStringLiteral("Asansör bulunamadı"), 404);
-}
-
-QString profileName(FunctionCall& call, const QString& userId)
-{
-    return QString::fromUtf8(
-        call.db.exec("SELECT coalesce(name, '') FROM public.profiles WHERE id = $1::uuid", {userId.toUtf8()}).scalar());
 }
 
 // Columns set from the JSON object through the table's own record type.
@@ -275,9 +269,6 @@ void updateMaintenanceColumns(FunctionCall& call, const QString& id, const QJson
     sql += "updated_at = now()" + extraAssignments + " WHERE m.id = $1::uuid";
     call.db.exec(sql, {id.toUtf8(), jsonParam(columns)});
 }
-
-const QStringList kTurkishMonths{"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
-                                 "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
 
 QJsonObject createMaintenance(FunctionCall& call)
 {
@@ -317,7 +308,7 @@ QJsonObject createMaintenance(FunctionCall& call)
     for (auto it = columns.begin(); it != columns.end();)
         it = it.value().isUndefined() ? columns.erase(it) : std::next(it);
 
-    PgTransaction tx(call.db);
+    CallerTransaction tx(call);
     requireElevator(call, elevator);
     insertMaintenance(call, columns);
     tx.commit();
@@ -325,71 +316,16 @@ QJsonObject createMaintenance(FunctionCall& call)
 }
 
 // The signed-in technician starts this month's periodic maintenance of an
-// elevator. A periodic maintenance planned for the month and not yet begun is
-// the one he starts; any other second one of the month is refused by the table.
+// elevator, as the caller: the database refuses a red or yellow label, a
+// month already done and a caller without his on-site session on the
+// elevator, and takes the planned periodic maintenance of the month when
+// nobody has begun it; any other second one of the month is refused by the table.
 QJsonObject startPeriodicMaintenance(FunctionCall& call)
 {
     const QString elevator = requiredText(call.data, "elevatorId");
-    const QString technician = call.identity.userId;
-    QString name = profileName(call, technician);
-    if (name.isEmpty())
-        name = textOf(call.data, "technicianName");
-    const PgResult when = call.db.exec("SELECT extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int, "
-                                       "extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int");
-    const int month = when.text(0, 0).toInt();
-    const int year = when.text(0, 1).toInt();
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-
-    PgTransaction tx(call.db);
-    const PgResult elevatorRow =
-        call.db.exec("SELECT is_active FROM public.elevators WHERE id = $1", {elevator.toUtf8()});
-    if (elevatorRow.rows() == 0)
-        throw FunctionError(QStringLiteral("Asansör bulunamadı"), 404);
-    if (elevatorRow.value(0, 0) != "t")
-        throw FunctionError(QStringLiteral("Asansör aktif değil"));
-    const PgResult planned = call.db.exec(
-        "SELECT id FROM public.maintenances m WHERE m.elevator_id = $1 AND m.is_periodic "
-        "AND internal.periodic_year(m.maintenance_year, m.date) = $2::int "
-        "AND internal.periodic_month(m.maintenance_month, m.date) = $3::int "
-        "AND m.status = 'scheduled' AND m.start_time IS NULL FOR UPDATE",
-        {elevator.toUtf8(), QByteArray::number(year), QByteArray::number(month)});
-    if (planned.rows() > 0) {
-        const QString plannedId = planned.text(0, 0);
-        call.db.exec("UPDATE public.maintenances SET technician_id = $2::uuid, technician_name = $3, "
-                     "status = 'inProgress', start_time = now() + interval '3 hours', "
-                     "maintenance_type = coalesce(maintenance_type, 'PERIODIC'), "
-                     "maintenance_month = $4::int, maintenance_year = $5::int, "
-                     "description = coalesce(nullif(description, ''), $6), "
-                     "checklist_json = coalesce(checklist_json, '[]'::jsonb), "
-                     "replaced_parts = coalesce(replaced_parts, '[]'::jsonb), updated_at = now() "
-                     "WHERE id = $1::uuid",
-                     {plannedId.toUtf8(), technician.toUtf8(), name.isEmpty() ? QByteArray() : name.toUtf8(),
-                      QByteArray::number(month), QByteArray::number(year),
-                      QStringLiteral("Aylık Periyodik Bakım - %1 %2").arg(kTurkishMonths.at(month - 1)).arg(year).toUtf8()});
-        tx.commit();
-        return success({{"maintenance", maintenanceReply(call, plannedId)}, {"maintenanceId", plannedId}});
-    }
-    const QJsonObject columns{
-        {"id", id},
-        {"elevator_id", elevator},
-        {"technician_id", technician.isEmpty() ? QJsonValue() : QJsonValue(technician)},
-        {"technician_name", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
-        {"maintenance_type", "PERIODIC"},
-        {"status", "inProgress"},
-        {"description", QStringLiteral("Aylık Periyodik Bakım - %1 %2").arg(kTurkishMonths.at(month - 1)).arg(year)},
-        {"is_periodic", true},
-        {"maintenance_month", month},
-        {"maintenance_year", year},
-        {"checklist_json", QJsonArray()},
-        {"replaced_parts", QJsonArray()}};
-    insertMaintenance(call, columns);
-    // the start is written as the Turkish time stamp (UTC + 3 hours) the program writes
-    call.db.exec("UPDATE public.maintenances SET start_time = now() + interval '3 hours' WHERE id = $1::uuid",
-                 {id.toUtf8()});
-    call.db.exec("INSERT INTO public.periodic_maintenance_configs (elevator_id) VALUES ($1) "
-                 "ON CONFLICT (elevator_id) DO NOTHING",
-                 {elevator.toUtf8()});
-    tx.commit();
+    const PgResult started = callerExecOrRefuse(call, "SELECT logic.start_periodic_maintenance($1, $2)::text",
+                                                {elevator.toUtf8(), textOf(call.data, "technicianName").toUtf8()});
+    const QString id = QString::fromUtf8(started.scalar());
     return success({{"maintenance", maintenanceReply(call, id)}, {"maintenanceId", id}});
 }
 
@@ -433,7 +369,7 @@ QJsonObject updateMaintenance(FunctionCall& call)
     if (isTechnician(call) && !technician.isEmpty() && technician != call.identity.userId)
         throw FunctionError(QStringLiteral("A technician cannot hand a maintenance to someone else"));
 
-    PgTransaction tx(call.db);
+    CallerTransaction tx(call);
     visitForChange(call, id);
     updateMaintenanceColumns(call, id, columns);
     tx.commit();
@@ -449,7 +385,7 @@ QJsonObject assignMaintenance(FunctionCall& call)
     const QString technician = requiredUuid(call.data, "technicianId");
     if (isTechnician(call) && technician != call.identity.userId)
         throw FunctionError(QStringLiteral("A technician cannot hand a maintenance to someone else"));
-    PgTransaction tx(call.db);
+    CallerTransaction tx(call);
     visitForChange(call, id);
     const PgResult person = call.db.exec(
         "SELECT coalesce(name, '') FROM public.profiles WHERE id = $1::uuid AND role = 'technician'",
@@ -486,7 +422,7 @@ QJsonObject updateMaintenanceState(FunctionCall& call)
     if (status == QLatin1String("paused") && columns.contains("current_checklist_state"))
         columns.insert("paused_checklist_state", columns.value("current_checklist_state"));
 
-    PgTransaction tx(call.db);
+    CallerTransaction tx(call);
     const Visit visit = visitForChange(call, id);
     if (visit.status == QLatin1String("completed") || visit.status == QLatin1String("canceled"))
         throw FunctionError(QStringLiteral("Tamamlanmış ya da iptal edilmiş bir bakımın durumu değiştirilemez"));
@@ -499,7 +435,7 @@ QJsonObject updateMaintenanceState(FunctionCall& call)
 // a location check of his own at the elevator must have passed shortly before.
 void requireLocationAtBuilding(FunctionCall& call, const QString& id)
 {
-    const QJsonValue missing = jsonAsService(
+    const QJsonValue missing = valueAsCaller(
         call,
         "SELECT to_jsonb(true) FROM public.maintenances m JOIN public.elevators e ON e.id = m.elevator_id "
         "JOIN public.buildings b ON b.id = e.building_id WHERE m.id = $1::uuid AND b.latitude > 0.5 "
@@ -511,8 +447,8 @@ void requireLocationAtBuilding(FunctionCall& call, const QString& id)
 }
 
 // Completion: the elevator's last maintenance date, the photo rows not yet
-// stored, the maintenance itself (end time as the Turkish time stamp) and,
-// for a periodic one, the month its configuration records as done.
+// stored and the maintenance itself (end time as the Turkish time stamp); for
+// a periodic one the table records the month done on its configuration.
 QJsonObject completeMaintenance(FunctionCall& call)
 {
     const QString id = requiredUuid(call.data, "maintenanceId");
@@ -533,7 +469,7 @@ QJsonObject completeMaintenance(FunctionCall& call)
     given("next_maintenance_notes", "next_maintenance_notes");
     given("parts_used", "replaced_parts");
 
-    PgTransaction tx(call.db);
+    CallerTransaction tx(call);
     const Visit visit = visitForChange(call, id);
     if (!manual && isTechnician(call) && visit.status != QLatin1String("completed"))
         requireLocationAtBuilding(call, id);
@@ -551,15 +487,6 @@ QJsonObject completeMaintenance(FunctionCall& call)
                  "WHERE x.maintenance_id = $1::uuid AND x.photo_url = p.url)",
                  {id.toUtf8(), textListParam(photos), call.identity.userId.toUtf8()});
     updateMaintenanceColumns(call, id, columns, ", end_time = now() + interval '3 hours'");
-    if (visit.periodic)
-        call.db.exec("INSERT INTO public.periodic_maintenance_configs AS c "
-                     "(elevator_id, last_completed_month, last_completed_year) "
-                     "SELECT m.elevator_id, internal.periodic_month(m.maintenance_month, m.date), "
-                     "internal.periodic_year(m.maintenance_year, m.date) FROM public.maintenances m "
-                     "WHERE m.id = $1::uuid "
-                     "ON CONFLICT (elevator_id) DO UPDATE SET last_completed_month = EXCLUDED.last_completed_month, "
-                     "last_completed_year = EXCLUDED.last_completed_year, updated_at = now()",
-                     {id.toUtf8()});
     tx.commit();
     return success({{"maintenance", maintenanceReply(call, id)}});
 }
@@ -591,7 +518,8 @@ QJsonObject loadMaintenanceWithPersistentIssues(FunctionCall& call)
 }
 
 // One unsolved checklist problem recorded for the elevator; the detecting
-// user is the token's.
+// user is the token's. A service step (SERVICE_RIGHTS.md): the table lets
+// only managers write these, a technician's completion records them here.
 QJsonObject upsertPersistentIssue(FunctionCall& call)
 {
     const QString elevatorId = requiredText(call.data, "elevatorId");

@@ -81,7 +81,7 @@ QJsonObject updateElevatorPhotoDescription(FunctionCall& call)
     const QString id = requiredUuid(call.data, "photoId");
     const std::optional<QString> description = checkedDescription(call.data);
     changeablePhoto(call, id);
-    const QJsonValue photo = jsonAsService(call,
+    const QJsonValue photo = valueAsCaller(call,
                                            "UPDATE public.elevator_photos ph SET description = $2, updated_at = now() "
                                            "WHERE ph.id = $1::uuid RETURNING " +
                                                kPhotoJson,
@@ -128,7 +128,7 @@ QJsonObject uploadElevatorPhoto(FunctionCall& call)
     const QString url = storageBase(call) + storage::ObjectStore::publicPath(kBucket, key);
     QJsonValue photo;
     try {
-        photo = jsonAsService(
+        photo = valueAsCaller(
             call,
             "WITH added AS (INSERT INTO public.elevator_photos AS ph (elevator_id, photo_url, description, photo_order, "
             "  file_size, uploaded_by) VALUES ($1, $2, $3, (SELECT coalesce(max(photo_order), 0) + 1 "
@@ -158,7 +158,7 @@ QJsonObject deleteElevatorPhoto(FunctionCall& call)
 {
     const QString id = requiredUuid(call.data, "photoId");
     changeablePhoto(call, id);
-    jsonAsService(call,
+    valueAsCaller(call,
                   "UPDATE public.elevator_photos SET deleted_at = now(), deleted_by = $2::uuid, updated_at = now() "
                   "WHERE id = $1::uuid",
                   {textParam(id), actorParam(call)});

@@ -9,12 +9,25 @@ namespace backend::functions {
 
 namespace configuration_ops {
 
-// Writes a setting, creating it when missing; an empty description keeps
-// the one the setting has.
+const QLatin1String kQrDistanceKey("qr_location_max_distance_meters");
+
+// The QR distance as its text: whole metres from 100 to 5000, sent as a
+// number or its text (the table's guard holds the same range).
+QJsonValue qrDistance(const QJsonValue& value)
+{
+    bool number = value.isDouble();
+    const double metres = number ? value.toDouble() : value.toString().trimmed().toDouble(&number);
+    if (!number || metres != std::floor(metres) || metres < 100 || metres > 5000)
+        refuse(QStringLiteral("value must be whole metres from 100 to 5000"));
+    return QString::number(qint64(metres));
+}
+
+// Writes a setting as the caller, creating it when missing; an empty
+// description keeps the one the setting has.
 QJsonValue storeConfiguration(FunctionCall& call, const QString& key, const QJsonValue& value,
                               const std::optional<QString>& description)
 {
-    return jsonAsService(call,
+    return jsonAsCaller(call,
                          "INSERT INTO public.system_configurations AS c (key, value, description, updated_by) "
                          "VALUES ($1, $2::jsonb, nullif($3, ''), $4::uuid) "
                          "ON CONFLICT (key) DO UPDATE SET value = excluded.value, "
@@ -41,12 +54,8 @@ QJsonObject setSystemConfiguration(FunctionCall& call)
     QJsonValue value = call.data.value("value");
     // The QR distance is sent as whole metres; it is kept as text like every
     // setting, within what the dashboard offers.
-    if (key == QLatin1String("qr_location_max_distance_meters") && value.isDouble()) {
-        const double metres = value.toDouble();
-        if (metres != std::floor(metres) || metres < 100 || metres > 5000)
-            refuse(QStringLiteral("value must be whole metres from 100 to 5000"));
-        value = QString::number(qint64(metres));
-    }
+    if (key == kQrDistanceKey)
+        value = qrDistance(value);
     // a switch (the e-mail master switch) is kept as the flag it was sent as
     if (!value.isString() && !value.isBool())
         refuse(QStringLiteral("value must be a text"));
@@ -59,9 +68,11 @@ QJsonObject updateSystemConfiguration(FunctionCall& call)
     const QString key = requiredText(call.data, "key").trimmed();
     if (key.isEmpty())
         refuse(QStringLiteral("key must not be empty"));
-    const QJsonValue value = call.data.value("value");
+    QJsonValue value = call.data.value("value");
     if (value.isUndefined())
         refuse(QStringLiteral("value is required"));
+    if (key == kQrDistanceKey)
+        value = qrDistance(value);
     return success({{"configuration", storeConfiguration(call, key, value, optionalText(call.data, "description"))}});
 }
 
@@ -135,14 +146,14 @@ QJsonObject updateContactInfo(FunctionCall& call)
                           textParam(d.value("address").toString()), textParam(d.value("working_hours").toString()),
                           jsonParam(clean)};
     // the table holds the firm's one row; a missing row is made again
-    QJsonValue row = jsonAsService(call,
+    QJsonValue row = jsonAsCaller(call,
                                    "UPDATE public.company_contact c SET phone = $1, email = $2, address = $3, "
                                    "working_hours = $4, bank_accounts = $5::jsonb, updated_at = now() "
                                    "WHERE c.id = (SELECT id FROM public.company_contact ORDER BY created_at LIMIT 1) "
                                    "RETURNING to_jsonb(c)",
                                    params);
     if (!row.isObject())
-        row = jsonAsService(
+        row = jsonAsCaller(
             call,
             "INSERT INTO public.company_contact AS c (phone, email, address, working_hours, bank_accounts) "
             "VALUES ($1, $2, $3, $4, $5::jsonb) RETURNING to_jsonb(c)",

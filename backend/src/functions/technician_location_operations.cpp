@@ -34,6 +34,8 @@ QJsonObject updateLocation(FunctionCall& call)
     const std::optional<double> accuracy = measure(body, "accuracy");
     if (accuracy && *accuracy < 0)
         refuse(QStringLiteral("accuracy must be at least 0"));
+    // a service step (SERVICE_RIGHTS.md): the position is replaced in place, and a
+    // technician reads no position through the table, his own neither
     jsonAsService(call,
                   "INSERT INTO public.technician_locations (technician_id, latitude, longitude, accuracy, heading, "
                   "speed, \"timestamp\", updated_at) VALUES ($1::uuid, $2::float8, $3::float8, $4::float8, "

@@ -119,7 +119,26 @@ quint16 Server::start()
         }
     }
     m_port = port;
+    recordStorageOrigins();
     return m_port;
+}
+
+void Server::recordStorageOrigins()
+{
+    // the addresses our storage is reached at, for the checks of stored file addresses
+    QStringList origins{baseUrl()};
+    if (m_config.listenAddress.isLoopback() || m_config.listenAddress == QHostAddress::Any ||
+        m_config.listenAddress == QHostAddress::AnyIPv4)
+        origins << QStringLiteral("http://localhost:%1").arg(m_port) << QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    try {
+        PgConnection db(m_config.database);
+        for (const QString& origin : origins)
+            db.exec("INSERT INTO internal.storage_origins (origin) VALUES ($1) "
+                    "ON CONFLICT (origin) DO UPDATE SET recorded_at = now()",
+                    {origin.toUtf8()});
+    } catch (const DbError& e) {
+        qWarning("cannot record the storage origins: %s", qPrintable(e.error().message));
+    }
 }
 
 QString Server::baseUrl() const

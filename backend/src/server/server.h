@@ -91,6 +91,7 @@ private:
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     std::shared_ptr<const FunctionRegistry> functions() const;
     void stopListeners();
+    void recordStorageOrigins();
 
     ServerConfig m_config;
     Secrets m_secrets;

@@ -14,8 +14,8 @@ QString contractListContract(FieldFirm& firm, const QString& title, const QStrin
 } // namespace
 
 // A building manager's contracts are his own: asking for another customer's
-// is refused (whatever role the request claims in its header), staff read
-// any customer's, and the table path shows him none of the other's rows.
+// is refused (whatever role the request claims in its header), managers
+// read any customer's, and the table path shows him none of the other's rows.
 TEST(ContractListOperations, ACustomersContractsAreTheBuildingManagersOwn)
 {
     TestBackend backend;
@@ -60,12 +60,15 @@ TEST(ContractListOperations, ACustomersContractsAreTheBuildingManagersOwn)
                                           {}, backend.headersFor(firm.customerASession));
     ASSERT_EQ(rows.status, 200) << rows.body.toStdString();
     EXPECT_EQ(idsOf(rows.json().toArray()), QStringList{shared});
-    // The list by role: a building manager's are his own, staff read all.
+    // The list by role: a building manager's are his own, a technician's his
+    // buildings', managers read all.
     const Response mine = callAction(backend, firm.customerASession, "contract-operations", "getContractsByRole");
     ASSERT_EQ(mine.status, 200) << mine.body.toStdString();
     QStringList own{a, shared};
     own.sort();
     EXPECT_EQ(idsOf(mine.json()["contracts"].toArray()), own);
-    const Response all = callAction(backend, firm.techSession, "contract-operations", "getContractsByRole");
+    const Response served = callAction(backend, firm.techSession, "contract-operations", "getContractsByRole");
+    EXPECT_EQ(idsOf(served.json()["contracts"].toArray()), own);
+    const Response all = callAction(backend, firm.managerSession, "contract-operations", "getContractsByRole");
     EXPECT_EQ(all.json()["contracts"].toArray().size(), 3);
 }

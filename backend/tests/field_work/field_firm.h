@@ -60,6 +60,12 @@ struct FieldFirm {
     }
 
     QString value(const QByteArray& sql, const PgParams& params = {}) { return b.sql(sql, params).text(0, 0); }
+
+    // The user's on-site session on the elevator, as a scan of its label opens it.
+    void onSite(const TestUser& user, const QString& elevator)
+    {
+        b.sql("INSERT INTO qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)", {user.id.toUtf8(), elevator.toUtf8()});
+    }
 };
 
 inline Response callAction(TestBackend& b, const Session& session, const QString& function, const QString& action,

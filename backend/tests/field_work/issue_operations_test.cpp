@@ -92,6 +92,7 @@ TEST(IssueOperations, WhoMayCallWhichAction)
     TestBackend backend;
     FieldFirm firm(backend);
     const QString issue = firm.issue("E-A", "Kapı");
+    firm.onSite(firm.tech, "E-A");
     const struct {
         const char* action;
         QJsonObject data;
@@ -184,6 +185,7 @@ TEST(IssueOperations, WorkStartsPausesAndResumesWithTheChecklistState)
     FieldFirm firm(backend);
     const QString issue = firm.issue("E-A", "Kapı");
     const QJsonObject state{{"Kapı kilidi", QJsonObject{{"is_suitable", true}}}};
+    firm.onSite(firm.tech, "E-A");
 
     Response r = callAction(backend, firm.techSession, kIssueOps, "updateIssueStatus",
                             {{"issueId", issue}, {"status", "inProgress"}, {"startTime", "2026-03-01T10:00:00"}});

@@ -50,6 +50,7 @@ TEST(IssueResolution, SessionStartsOnlyAFaultyIssueOfTheCaller)
     FieldFirm firm(backend);
     const QByteArray tech = firm.tech.id.toUtf8();
     const QByteArray other = firm.otherTech.id.toUtf8();
+    firm.onSite(firm.tech, "E-A");
     const struct {
         const char* name;
         const Session& session;

@@ -69,6 +69,7 @@ TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
     FieldFirm firm(backend);
     const QString issue = firm.issue("E-A", "Kapı");
     const QString maintenance = firm.value("INSERT INTO maintenances (elevator_id) VALUES ('E-A') RETURNING id");
+    firm.onSite(firm.tech, "E-A");
 
     // resolving is the managers'
     EXPECT_EQ(callRpc(backend, firm.techSession, "force_update_issue_status", {{"issue_id", issue}, {"new_status", "resolved"}})

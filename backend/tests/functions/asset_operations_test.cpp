@@ -109,6 +109,9 @@ TEST(AssetOperations, ChangesCheckTheCallersRole)
     };
     const std::pair<const char*, const Session*> callers[] = {
         {"customer", &f.customer}, {"technician", &f.technician}, {"manager", &f.manager}};
+    // the technician stands at the elevator: its shared note is his to change there
+    f.backend.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                  {f.technicianUser.id.toUtf8(), f.elevator.toUtf8()});
     for (const auto& c : cases) {
         // The technician serves Çınar as its primary technician (the technician
         // assignment case clears it): the field staff who may change it; other

@@ -285,8 +285,10 @@ TEST(QrScanOperations, ATechniciansPositionIsStoredInHisNameOnly)
             body.insert(it.key(), it.value());
         return f.call(s, "technician-location-operations", body);
     };
-    ASSERT_TRUE(upload(f.tech).value("success").toBool());
-    ASSERT_TRUE(upload(f.tech, {{"latitude", kLat + 0.01}, {"technicianId", f.otherUser.id}}).value("success").toBool());
+    const QJsonObject first = upload(f.tech);
+    ASSERT_TRUE(first.value("success").toBool()) << replyText(first).toStdString();
+    const QJsonObject second = upload(f.tech, {{"latitude", kLat + 0.01}, {"technicianId", f.otherUser.id}});
+    ASSERT_TRUE(second.value("success").toBool()) << replyText(second).toStdString();
     EXPECT_EQ(f.count("SELECT count(*) FROM public.technician_locations"), 1);
     EXPECT_EQ(f.backend.sql("SELECT technician_id::text, round(latitude::numeric, 5)::text, accuracy::text "
                             "FROM public.technician_locations")

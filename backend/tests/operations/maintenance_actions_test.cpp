@@ -39,6 +39,12 @@ protected:
                      technicianId.isEmpty() ? backend::PgParam() : backend::PgParam(technicianId.toUtf8()),
                      status.toUtf8()});
     }
+    // the user's on-site session on the elevator, as a scan of its label opens it
+    void onSite(const TestUser& user, const QString& elevator)
+    {
+        backend.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                    {user.id.toUtf8(), elevator.toUtf8()});
+    }
     Response post(const TestUser& user, const QByteArray& body)
     {
         return backend.request("POST", "/functions/v1/maintenance-operations", body,
@@ -109,6 +115,8 @@ TEST_F(MaintenanceActionsTest, ReadsFollowTheRowRulesOfTheCaller)
 
 TEST_F(MaintenanceActionsTest, OnePeriodicStartAMonth)
 {
+    onSite(technician, otherElevator);
+    onSite(colleague, otherElevator);
     const Response first = post(technician, call("startPeriodicMaintenance", {{"elevatorId", otherElevator}}));
     ASSERT_EQ(first.status, 200) << first.body.toStdString();
     const QJsonObject row = first.json().toObject().value("maintenance").toObject();
@@ -136,6 +144,7 @@ TEST_F(MaintenanceActionsTest, APeriodicStartTakesOverThePlannedOneOfTheMonth)
     const Case cases[] = {{"planned, not begun", "scheduled", false, true},
                           {"planned, already begun", "scheduled", true, false},
                           {"assigned to a colleague", "assigned", false, false}};
+    onSite(technician, otherElevator);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         text("DELETE FROM public.maintenances");

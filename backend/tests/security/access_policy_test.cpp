@@ -162,6 +162,8 @@ TEST(AccessPolicy, IssuesAndTheirStatusProcedures)
 {
     TestBackend b;
     Firm f(b);
+    // at the elevator: a reported issue goes into work only inside the technician's session
+    b.sql("INSERT INTO qr_sessions (user_id, elevator_id) VALUES ($1::uuid, 'E-A')", {f.tech.id.toUtf8()});
     const QString rpc = QStringLiteral("/rest/v1/rpc/");
     const auto id = [](const QByteArray& i) { return QString::fromUtf8(i); };
     run(b, {

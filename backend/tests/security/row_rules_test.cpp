@@ -129,7 +129,7 @@ TEST(SecurityRowRules, WhoSeesWhichRows)
         {"elevators", 2, 2, 1},
         {"maintenances", 2, 2, 1},
         {"issues", 2, 2, 1},
-        {"contracts", 2, 2, 1},
+        {"contracts", 2, 0, 1},           // a technician: those of the buildings he serves, none here
         {"notifications", 0, 1, 1},       // only one's own, whatever the role
         {"technician_notes", 2, 1, 0},
         {"profiles", 5, 5, 2},            // a customer: itself and the managers; no technician serves his buildings here

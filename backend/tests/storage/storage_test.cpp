@@ -114,7 +114,7 @@ TEST(Storage, UploadDownloadListDelete)
     ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-06/b.pdf", "b").status, 200);
     ASSERT_EQ(f.upload(f.managerSession, "contracts", "2025-07/c.pdf", "c").status, 200);
 
-    r = f.download(f.technicianSession, "contracts", "2025-06/A%C4%9Fa%C3%A7l%C4%B1_-_5-6-2025.pdf");
+    r = f.download(f.managerSession, "contracts", "2025-06/A%C4%9Fa%C3%A7l%C4%B1_-_5-6-2025.pdf");
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.body, pdf);
     EXPECT_EQ(r.header("content-type"), "application/pdf");
@@ -345,8 +345,11 @@ TEST(Storage, EachBucketHasItsOwnRules)
         {"customer reads their contract", &a, "GET", "contracts", "2025-06/a.pdf", 200},
         {"customer reads another's contract", &a, "GET", "contracts", "2025-06/b.pdf", 404},
         {"other customer reads it", &b, "GET", "contracts", "2025-06/a.pdf", 404},
-        {"technician reads contracts", &f.technicianSession, "GET", "contracts", "2025-06/b.pdf", 200},
+        // a technician reads the files of his buildings' contracts and those he stored himself
+        {"technician reads a contract of no building of his", &f.technicianSession, "GET", "contracts",
+         "2025-06/b.pdf", 404},
         {"technician writes a contract", &f.technicianSession, "POST", "contracts", "2025-06/t.pdf", 200},
+        {"technician reads the contract he stored", &f.technicianSession, "GET", "contracts", "2025-06/t.pdf", 200},
         {"customer writes a contract", &a, "POST", "contracts", "2025-06/c.pdf", 403},
         {"customer replaces their contract", &a, "PUT", "contracts", "2025-06/a.pdf", 403},
         {"technician removes a contract", &f.technicianSession, "DELETE", "contracts", "2025-06/b.pdf", 404},

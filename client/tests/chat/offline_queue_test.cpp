@@ -115,7 +115,8 @@ TEST_F(OfflineQueueTest, FileItemsAreSentWithTheirFieldsAndBadItemsStay)
     goOffline();
     QueuedChatMessage file = text({}, technician.id);
     file.messageType = QStringLiteral("image");
-    file.fileUrl = QStringLiteral("http://127.0.0.1/storage/v1/object/sign/chat-files/x.png?token=t");
+    // an address of our own storage, in the conversation's folder: the backend stores no other
+    file.fileUrl = server.baseUrl() + "/storage/v1/object/sign/chat-files/" + conversation + "/x.png?token=t";
     file.fileName = QStringLiteral("x.png");
     file.fileSize = 12;
     file.fileMimeType = QStringLiteral("image/png");

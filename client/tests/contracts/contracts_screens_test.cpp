@@ -336,7 +336,14 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     ContractsWorld w(QStringLiteral("technician"));
     auto* screen = w.page<ContractsListScreen>();
     ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen) && !screen->contracts().isEmpty(); }, 30000));
-    const int all = static_cast<int>(w.count("SELECT count(*) FROM public.contracts"));
+    // a technician reads the contracts of the buildings he serves (and those he wrote)
+    const QByteArray me = w.b.server.sql("SELECT id::text FROM public.profiles WHERE phone = $1",
+                                         {w.account("technician").phone.toUtf8()}).text(0, 0).toUtf8();
+    const QByteArray served = " (created_by = '" + me + "' OR building_id IN (SELECT b.id FROM public.buildings b "
+                              "WHERE b.primary_technician_id = '" + me + "' OR b.id::text = ANY ((SELECT p.building_ids "
+                              "FROM public.profiles p WHERE p.id = '" + me + "')::text[])))";
+    const int all = static_cast<int>(w.count("SELECT count(*) FROM public.contracts WHERE" + served));
+    ASSERT_LT(all, w.count("SELECT count(*) FROM public.contracts")) << "the demo firm has contracts of other buildings";
     ContractListBody* body = screen->mobileList();
     EXPECT_EQ(body->shown(), body->cards());
     EXPECT_EQ(body->cards()->contractCount(), all);
@@ -397,7 +404,7 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     EXPECT_EQ(screen->filters().warranty, CLR::WarrantyFilter::noWarranty);
     EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
     EXPECT_EQ(body->cards()->contractCount(),
-              w.count("SELECT count(*) FROM public.contracts WHERE status = 'expired' AND NOT has_warranty"));
+              w.count("SELECT count(*) FROM public.contracts WHERE status = 'expired' AND NOT has_warranty AND" + served));
 
     // No contract passes: the empty message.
     QTest::keyClicks(screen->mobileSearch()->field(), QStringLiteral("zzz-yok"));

@@ -118,6 +118,9 @@ struct IssueDetailWorld : HomeWorld {
     // The session a scan of the elevator leaves, with or without issue work.
     void scanned(const QString& elevator, bool issueWork)
     {
+        // the scan opens the session on the backend too (the label's code and the location were checked there)
+        b.server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                     {auth->currentUser()->id.toUtf8(), elevator.toUtf8()});
         session->validateSession(elevator, QString("Bina"), QString("Asansör"), auth->currentUser()->name,
                                  auth->currentUser()->id);
         if (issueWork)

@@ -556,7 +556,9 @@ TEST(AssignedIssuesScreen, TechnicianSeesHisOpenIssuesUrgentFirstWithCounts)
     QTest::qWait(300);
     shot(&screen, "assigned_issues_card_open.png");
 
-    // A session on this elevator with the issue permission: the work starts.
+    // A session on this elevator with the issue permission (the scan opened it on the backend too): the work starts.
+    w.b.server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                   {me.toUtf8(), w.elevator.toUtf8()});
     session = {true, w.elevator, true};
     screen.qrSessionChanged();
     EXPECT_FALSE(card->startButton()->isHidden());

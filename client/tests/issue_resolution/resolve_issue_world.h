@@ -42,6 +42,9 @@ struct ResolveWorld : HomeWorld {
                    "WHERE e.id = $1", {elevatorId.toUtf8()}).toDouble();
         lng = text("SELECT b.longitude::text FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
                    "WHERE e.id = $1", {elevatorId.toUtf8()}).toDouble();
+        // at the elevator: the technician's scan opened his session there
+        b.server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                     {technicianId.toUtf8(), elevatorId.toUtf8()});
         device.setPosition(lat + 0.0003, lng); // about 33 m from the building
         DeviceLocation::setShared(&device);
         navigator.resize(430, 1700);

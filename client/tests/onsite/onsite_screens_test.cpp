@@ -59,6 +59,9 @@ struct OnSiteWorld : HomeWorld {
         b.server.sql("UPDATE public.buildings SET latitude = 41.0, longitude = 29.0, is_confirmed = true WHERE id = $1::uuid",
                      {buildingId.toUtf8()});
         b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1", {elevatorId.toUtf8()});
+        b.server.sql("UPDATE public.periodic_maintenance_configs SET last_completed_month = NULL, "
+                     "last_completed_year = NULL WHERE elevator_id = $1",
+                     {elevatorId.toUtf8()});
         QrSessionProvider::Deps deps;
         deps.preferences = &prefs;
         deps.functions = &b.registry.get<EdgeFunctionService>();
@@ -82,6 +85,12 @@ struct OnSiteWorld : HomeWorld {
         return stubPage(screen);
     }
     QString text(const QByteArray& sql) { return b.server.sql(sql).text(0, 0); }
+    // The session the scan opened on the backend (after the label's code and the location check there).
+    void serverSession()
+    {
+        b.server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                     {techId.toUtf8(), elevatorId.toUtf8()});
+    }
 
     MaintenanceActionsScreen* maintenancePage(bool permission = true)
     {
@@ -241,6 +250,7 @@ TEST(OnSiteRules, MaintenanceStatusOfTheReadOnlyDetail)
 TEST(OnSiteMaintenance, StartsThePeriodicMaintenanceOfTheMonthAndOpensIt)
 {
     OnSiteWorld w;
+    w.serverSession();
     w.scanned(w.elevatorId);
     MaintenanceActionsScreen* screen = w.maintenancePage();
     EXPECT_TRUE(screen->monthOpen());
@@ -457,6 +467,7 @@ TEST(OnSitePages, APullLoadsThePageAgainAndTheIndicatorTurnsUntilTheLoadEnds)
 TEST(OnSiteNote, SavesTheTrimmedNoteOnlyWhenItChanged)
 {
     OnSiteWorld w;
+    w.serverSession();  // the note is changed at the elevator
     w.b.server.sql("UPDATE public.elevators SET notes = 'Kapı sensörü zayıf' WHERE id = $1", {w.elevatorId.toUtf8()});
     ElevatorService elevators(w.b.registry.get<DataCacheService>(), w.b.registry.get<IElevatorService>());
     std::optional<std::optional<QString>> result;

@@ -36,7 +36,19 @@ protected:
     QString elevator = insertElevator(building);
     SupabaseMaintenanceService maintenances{*client, edge};
 
-    void SetUp() override { signIn(technician); }
+    void SetUp() override
+    {
+        signIn(technician);
+        onSite(elevator);
+    }
+
+    // The technician's on-site session on the elevator, as the scan of its label
+    // opens it: the backend starts a periodic maintenance only inside it.
+    void onSite(const QString& elevatorId)
+    {
+        server.sql("INSERT INTO public.qr_sessions (user_id, elevator_id) VALUES ($1::uuid, $2)",
+                   {technician.id.toUtf8(), elevatorId.toUtf8()});
+    }
 
     // A periodic record as the on-site screen builds it.
     Maintenance periodicRecord(const QString& elevatorId, std::optional<int> month = 3, std::optional<int> year = 2025)
@@ -258,6 +270,7 @@ TEST_F(MaintenanceServiceTest, PeriodicFallbackChecksTheMonthOfTheRecord)
 
     // without month and year no check is made; the direct insert goes in
     const QString second = insertElevator(building, "green", "B Blok Asansör 1");
+    onSite(second);
     server.faults().failAction(kMaintenanceFunction, "createMaintenance", "Fonksiyon hatası", 500);
     calls.clear();
     const Maintenance record = periodicRecord(second, std::nullopt, std::nullopt);

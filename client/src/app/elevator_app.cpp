@@ -1,5 +1,4 @@
 #include "app/elevator_app.h"
-#include "screens/contracts/contracts_pages.h"
 #include "screens/import/import_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
@@ -13,8 +12,6 @@
 #include "screens/contracts/contract_import_pages.h"
 #include "screens/contracts/new_contract/contract_form_steps_pages.h"
 #include "screens/contracts/new_contract/contract_stepper_pages.h"
-#include "screens/customers/customer_pages.h"
-#include "screens/technicians/technicians_pages.h"
 #include "screens/maps/map_pages.h"
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
@@ -44,6 +41,7 @@
 #include "utils/async_sleep.h"
 #include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
+#include "layouts/screen_pages.h"
 #include "providers/building_provider.h"
 #include "providers/elevator_provider.h"
 #include "providers/route_provider.h"
@@ -134,7 +132,7 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
     setObjectName(QStringLiteral("elevatorApp"));
     setWindowTitle(QStringLiteral("Elevator App"));
     runningRootView() = this;
-
+    ScreenHost::setCurrent(this);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         AppTheme::install(*application, m_options.fontFolder);
@@ -299,7 +297,6 @@ void ElevatorApp::registerStartPages()
     registerIssueApprovalPages(*this, m_registry);
     registerIssueCreatePages(*this, m_registry);
     registerIssueDetailPages(*this, m_registry);
-    registerCustomerPages(*this, m_registry);
     registerContractDetailPages(*this, m_registry);
     registerContractRenewalPages(*this, m_registry);
     registerContractElevatorReviewPages(*this, m_registry);
@@ -308,8 +305,6 @@ void ElevatorApp::registerStartPages()
     registerContractStepperPages(*this, m_registry);
     registerQrPages(*this, m_registry);
     registerOnSitePages(*this, m_registry);
-    registerContractListPages(*this, m_registry);
-    registerTechnicianPages(*this, m_registry);
     registerNotePages(*this, m_registry);
     registerNotificationDetailPages(*this, m_registry);
     registerImportPages(*this, m_registry);
@@ -332,6 +327,8 @@ QWidget* ElevatorApp::createPage(const QString& screen, const QVariantMap& args)
 {
     if (const auto it = m_pages.constFind(screen); it != m_pages.constEnd())
         return it.value()(args);
+    if (const ScreenPages& table = ScreenPages::program(); table.hasPage(screen))
+        return table.page(screen, ScreenBuild{.args = StateReader(args), .context = ScreenContext::page(&m_registry), .host = this});
     if (m_options.form == AppForm::smallScreen)
         return new PendingPage(screen, args);
     return new PendingScreen(screen, screen, args);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layouts/screen_host.h"
+
 #include "layouts/app_form.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/splash_screen.h"
@@ -63,7 +65,7 @@ struct ElevatorAppOptions {
 // page stack with its named routes (the splash first), starts the
 // contract-expiry check, connectivity watching and the realtime supervisor's
 // links, and takes the program's deep links.
-class ElevatorApp : public QWidget {
+class ElevatorApp : public QWidget, public ScreenHost {
     Q_OBJECT
 public:
     using Options = ElevatorAppOptions;
@@ -82,25 +84,26 @@ public:
     static const QStringList& routes();
     static QString screenForRoute(const QString& route);
 
-    AuthProvider& authProvider() { return *m_auth; }
-    ServiceLocator& registry() { return m_registry; }
-    RouteProvider& routeProvider() { return *m_routes; }
+    AuthProvider& authProvider() override { return *m_auth; }
+    ServiceLocator& registry() override { return m_registry; }
+    RouteProvider& routeProvider() override { return *m_routes; }
     // The firm's elevator list and the technician cache, made at the first
     // request (the elevator list starts a silent load then).
-    ElevatorProvider& elevatorProvider();
-    TechnicianProvider& technicianProvider();
+    ElevatorProvider& elevatorProvider() override;
+    TechnicianProvider& technicianProvider() override;
     // The firm's building list for the technician screens, made at the first request.
-    BuildingProvider& buildingProvider();
+    BuildingProvider& buildingProvider() override;
     // The registry's one QR session, made at the first request.
-    QrSessionProvider& qrSessionProvider();
+    QrSessionProvider& qrSessionProvider() override;
     // The registry's issue service, made at the first request.
-    IIssueService& issueService();
-    PageNavigator* navigator() const { return m_navigator; }
+    IIssueService& issueService() override;
+    PageNavigator* navigator() const override { return m_navigator; }
     AppForm form() const { return m_options.form; }
 
-    // A new page for a screen by class name; a screen that is not part of
-    // this build shows as an empty page with its name.
-    QWidget* createPage(const QString& screen, const QVariantMap& args = {});
+    // A new page for a screen by class name (its factory, else the page
+    // table's entry); a screen that is not part of this build shows as an
+    // empty page with its name.
+    QWidget* createPage(const QString& screen, const QVariantMap& args = {}) override;
     QWidget* createRoutePage(const QString& route, const QVariantMap& args = {});
     // The screen's page builder; later screens add theirs here.
     void setPageFactory(const QString& screen, PageFactory factory);

@@ -1,5 +1,5 @@
 #include "layouts/screen_builders.h"
-
+#include "layouts/screen_pages.h"
 #include "screens/auth/auth_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/chat/chat_pages.h"
@@ -35,8 +35,28 @@
 //   });
 //
 // A route whose screen is not listed shows its title over an empty body.
+// An area on the page table (layouts/screen_pages.h) registers each screen
+// once there, for the desktop body and the small-screen page alike.
+void registerScreenPages(ScreenPages& pages)
+{
+    registerTechnicianScreens(pages);
+    registerContractListScreens(pages);
+    registerCustomerScreens(pages);
+}
+
+ScreenPages& ScreenPages::program()
+{
+    static ScreenPages* table = [] {
+        auto* t = new ScreenPages;
+        registerScreenPages(*t);
+        return t;
+    }();
+    return *table;
+}
+
 void registerDesktopScreens(ScreenBuilders& builders)
 {
+    ScreenPages::program().addDesktopBuilders(builders);
     registerAuthDesktopScreens(builders);
     registerHomeDesktopScreens(builders);
     registerManagerDesktopScreens(builders);
@@ -51,12 +71,9 @@ void registerDesktopScreens(ScreenBuilders& builders)
     registerIssueApprovalDesktopScreens(builders);
     registerIssueCreateDesktopScreens(builders);
     registerIssueDetailDesktopScreens(builders);
-    registerCustomerDesktopScreens(builders);
     registerContractDetailDesktopScreens(builders);
     registerContractImportDesktopScreens(builders);
     registerQrDesktopScreens(builders);
-    registerContractListDesktopScreens(builders);
-    registerTechnicianDesktopScreens(builders);
     registerNoteDesktopScreens(builders);
     registerNotificationDetailDesktopScreens(builders);
     registerImportDesktopScreens(builders);

@@ -31,6 +31,10 @@ class ScreenHost;
 // shows the route's title over an empty body); without `page`, no page.
 class ScreenPages {
 public:
+    // The program's table (registerScreenPages, on first use): the desktop
+    // builders take its desktop bodies, the root view its pages.
+    static ScreenPages& program();
+
     template <typename Args>
     struct Entry {
         QString name;
@@ -89,3 +93,6 @@ private:
     QHash<QString, Erased> m_entries;
     QStringList m_order;
 };
+
+// Every screen area's entries (layouts/desktop_screens.cpp).
+void registerScreenPages(ScreenPages& pages);

@@ -1,7 +1,7 @@
 #include "screens/contracts/contracts_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/state_reader.h"
 #include "screens/contracts/contracts_list_customer_screen.h"
 #include "screens/contracts/contracts_list_hub_screen.h"
@@ -15,32 +15,23 @@ ContractsListDeps contractsListDeps(ServiceLocator& registry)
     ContractsListDeps deps;
     deps.contracts = &registry.get<ContractService>();
     deps.client = &registry.get<BackendClient>();
-    if (ElevatorApp* app = ElevatorApp::instance())
-        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    if (ScreenHost* host = ScreenHost::current())
+        deps.page = [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
     return deps;
 }
 
-void registerContractListDesktopScreens(ScreenBuilders& builders)
+void registerContractListScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("ContractsListScreen"), [](const ScreenBuild& b) -> QWidget* {
+    const auto list = [](const ScreenBuild& b) -> QWidget* {
         return new ContractsListScreen(contractsListDeps(*b.context.services), b.context);
-    });
-}
-
-void registerContractListPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("ContractsListScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ContractsListScreen(contractsListDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("ContractsScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new ContractsScreen(contractsListDeps(*r), a.text(QStringLiteral("technicianId")).value_or(QString()),
-                                   ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("CustomerContractsScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new CustomerContractsScreen(contractsListDeps(*r), a.text(QStringLiteral("customerId")).value_or(QString()),
-                                           ScreenContext::page(r));
-    });
+    };
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("ContractsListScreen"), .desktop = list, .page = list});
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("ContractsScreen"), .page = [](const ScreenBuild& b) -> QWidget* {
+        return new ContractsScreen(contractsListDeps(*b.context.services),
+                                   b.args.text(QStringLiteral("technicianId")).value_or(QString()), b.context);
+    }});
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("CustomerContractsScreen"), .page = [](const ScreenBuild& b) -> QWidget* {
+        return new CustomerContractsScreen(contractsListDeps(*b.context.services),
+                                           b.args.text(QStringLiteral("customerId")).value_or(QString()), b.context);
+    }});
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 struct ContractsListDeps;
 
-// The contracts list in the desktop builder table.
-void registerContractListDesktopScreens(ScreenBuilders& builders);
+// The contract list screens, once each: the list (a desktop body and a
+// page), the technician's hub and a building manager's contracts (pages).
+void registerContractListScreens(ScreenPages& pages);
 
-// The contract list pages other screens push: the list, the technician's
-// hub and a building manager's contracts.
-void registerContractListPages(ElevatorApp& app, ServiceLocator& registry);
-
-// The contract list screens' services from the registry and the root view.
+// The contract list screens' services from the registry and the program's root view (ScreenHost).
 ContractsListDeps contractsListDeps(ServiceLocator& registry);

@@ -1,7 +1,7 @@
 #include "screens/customers/customer_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/state_reader.h"
 #include "screens/customers/add_customer_screen.h"
 #include "screens/customers/customer_detail_screen.h"
@@ -21,56 +21,36 @@ CustomerScreenDeps customerScreenDeps(ServiceLocator& registry)
     deps.functions = &registry.get<EdgeFunctionService>();
     deps.cache = &registry.get<DataCacheService>();
     deps.client = &registry.get<BackendClient>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
-        deps.auth = &app->authProvider();
-        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    if (ScreenHost* host = ScreenHost::current()) {
+        deps.auth = &host->authProvider();
+        deps.page = [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
     }
     return deps;
 }
 
-void registerCustomerDesktopScreens(ScreenBuilders& builders)
+void registerCustomerScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("CustomerListScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new CustomerListScreen(customerScreenDeps(*b.context.services), b.context);
-    });
-    builders.add(QStringLiteral("AddCustomerScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new AddCustomerScreen(customerScreenDeps(*b.context.services), false, b.context);
-    });
-    builders.add(QStringLiteral("CustomerDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new CustomerDetailScreen(customerScreenDeps(*b.context.services),
-                                        b.args.requireRecord<Customer>(QStringLiteral("customer")),
+    const auto deps = [](const ScreenBuild& b) { return customerScreenDeps(*b.context.services); };
+    const auto list = [deps](const ScreenBuild& b) -> QWidget* { return new CustomerListScreen(deps(b), b.context); };
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("CustomerListScreen"), .desktop = list, .page = list});
+    // The desktop's form stays after a save; a pushed page goes back with the new customer unless told otherwise.
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("AddCustomerScreen"),
+        .desktop = [deps](const ScreenBuild& b) -> QWidget* { return new AddCustomerScreen(deps(b), false, b.context); },
+        .page = [deps](const ScreenBuild& b) -> QWidget* {
+            return new AddCustomerScreen(deps(b), b.args.flag(QStringLiteral("returnAfterAdd")).value_or(true), b.context);
+        }});
+    const auto detail = [deps](const ScreenBuild& b) -> QWidget* {
+        return new CustomerDetailScreen(deps(b), b.args.requireRecord<Customer>(QStringLiteral("customer")),
                                         b.args.text(QStringLiteral("technicianId")).value_or(QString()), b.context);
-    });
-    builders.add(QStringLiteral("EditCustomerScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new EditCustomerScreen(customerScreenDeps(*b.context.services),
-                                      b.args.requireRecord<Customer>(QStringLiteral("customer")), b.context);
-    });
-}
-
-void registerCustomerPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("CustomerListScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new CustomerListScreen(customerScreenDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("AddCustomerScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new AddCustomerScreen(customerScreenDeps(*r), a.flag(QStringLiteral("returnAfterAdd")).value_or(true),
-                                     ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("CustomerDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new CustomerDetailScreen(customerScreenDeps(*r), a.requireRecord<Customer>(QStringLiteral("customer")),
-                                        a.text(QStringLiteral("technicianId")).value_or(QString()), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("EditCustomerScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new EditCustomerScreen(customerScreenDeps(*r), a.requireRecord<Customer>(QStringLiteral("customer")),
-                                      ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianAddCustomerScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new TechnicianAddCustomerScreen(customerScreenDeps(*r), a.text(QStringLiteral("technicianId")).value_or(QString()),
-                                               ScreenContext::page(r));
-    });
+    };
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("CustomerDetailScreen"), .desktop = detail, .page = detail});
+    const auto edit = [deps](const ScreenBuild& b) -> QWidget* {
+        return new EditCustomerScreen(deps(b), b.args.requireRecord<Customer>(QStringLiteral("customer")), b.context);
+    };
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("EditCustomerScreen"), .desktop = edit, .page = edit});
+    pages.add(ScreenPages::Plain{.name = QStringLiteral("TechnicianAddCustomerScreen"), .page = [deps](const ScreenBuild& b) -> QWidget* {
+        return new TechnicianAddCustomerScreen(deps(b), b.args.text(QStringLiteral("technicianId")).value_or(QString()),
+                                               b.context);
+    }});
 }

@@ -1,15 +1,11 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 struct CustomerScreenDeps;
 
-// The customer screens in the desktop builder table.
-void registerCustomerDesktopScreens(ScreenBuilders& builders);
+// The customer screens, once each: the desktop bodies and the pages other screens push.
+void registerCustomerScreens(ScreenPages& pages);
 
-// The customer pages other screens push.
-void registerCustomerPages(ElevatorApp& app, ServiceLocator& registry);
-
-// The customer screens' services from the registry and the root view.
+// The customer screens' services from the registry and the program's root view (ScreenHost).
 CustomerScreenDeps customerScreenDeps(ServiceLocator& registry);

@@ -1,7 +1,7 @@
 #include "screens/technicians/technicians_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/state_reader.h"
 #include "providers/building_provider.h"
 #include "providers/technician_provider.h"
@@ -70,70 +70,53 @@ TechnicianScreenDeps technicianScreenDeps(ServiceLocator& registry)
     deps.activities = registry.tryGet<ManagerNotificationService>();
     deps.authService = registry.tryGet<IAuthService>();
     deps.functions = registry.tryGet<EdgeFunctionService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
-        deps.technicians = &app->technicianProvider();
-        deps.buildingList = &app->buildingProvider();
-        deps.auth = &app->authProvider();
-        deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
+    if (ScreenHost* host = ScreenHost::current()) {
+        deps.technicians = &host->technicianProvider();
+        deps.buildingList = &host->buildingProvider();
+        deps.auth = &host->authProvider();
+        deps.page = [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
     }
     return deps;
 }
 
-void registerTechnicianDesktopScreens(ScreenBuilders& builders)
+void registerTechnicianScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("TechnicianListScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new TechnicianListScreen(technicianScreenDeps(*b.context.services), b.context);
+    // A desktop body and a page: the build's context is the frame's or a page's.
+    const auto both = [&pages](const QString& name, std::function<QWidget*(const ScreenBuild&)> build) {
+        pages.add(ScreenPages::Plain{.name = name, .desktop = build, .page = build});
+    };
+    const auto page = [&pages](const QString& name, std::function<QWidget*(const ScreenBuild&)> build) {
+        pages.add(ScreenPages::Plain{.name = name, .page = std::move(build)});
+    };
+    const auto deps = [](const ScreenBuild& b) { return technicianScreenDeps(*b.context.services); };
+    both(QStringLiteral("TechnicianListScreen"),
+         [deps](const ScreenBuild& b) -> QWidget* { return new TechnicianListScreen(deps(b), b.context); });
+    both(QStringLiteral("TechnicianDetailScreen"),
+         [deps](const ScreenBuild& b) -> QWidget* { return technicianDetailFor(b.args, deps(b), b.context); });
+    both(QStringLiteral("TechnicianFormScreen"), [deps](const ScreenBuild& b) -> QWidget* {
+        TechnicianScreenDeps d = deps(b);
+        std::optional<Technician> technician = technicianArgument(b.args, d);
+        return new TechnicianFormScreen(std::move(d), std::move(technician), b.context);
     });
-    builders.add(QStringLiteral("TechnicianDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return technicianDetailFor(StateReader(b.args.values()), technicianScreenDeps(*b.context.services), b.context);
-    });
-    builders.add(QStringLiteral("TechnicianFormScreen"), [](const ScreenBuild& b) -> QWidget* {
-        TechnicianScreenDeps deps = technicianScreenDeps(*b.context.services);
-        std::optional<Technician> technician = technicianArgument(StateReader(b.args.values()), deps);
-        return new TechnicianFormScreen(std::move(deps), std::move(technician), b.context);
-    });
-    builders.add(QStringLiteral("BuildingAssignmentScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return buildingAssignmentFor(StateReader(b.args.values()), technicianScreenDeps(*b.context.services), b.context);
-    });
-}
-
-void registerTechnicianPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("TechnicianListScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new TechnicianListScreen(technicianScreenDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return technicianDetailFor(StateReader(args), technicianScreenDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianFormScreen"), [r](const QVariantMap& args) -> QWidget* {
-        TechnicianScreenDeps deps = technicianScreenDeps(*r);
-        std::optional<Technician> technician = technicianArgument(StateReader(args), deps);
-        return new TechnicianFormScreen(std::move(deps), std::move(technician), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("BuildingAssignmentScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return buildingAssignmentFor(StateReader(args), technicianScreenDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianBuildingTransferDialog"), [r](const QVariantMap& args) -> QWidget* {
-        TechnicianScreenDeps deps = technicianScreenDeps(*r);
-        std::optional<Technician> technician = technicianArgument(StateReader(args), deps);
+    both(QStringLiteral("BuildingAssignmentScreen"),
+         [deps](const ScreenBuild& b) -> QWidget* { return buildingAssignmentFor(b.args, deps(b), b.context); });
+    page(QStringLiteral("TechnicianBuildingTransferDialog"), [deps](const ScreenBuild& b) -> QWidget* {
+        TechnicianScreenDeps d = deps(b);
+        std::optional<Technician> technician = technicianArgument(b.args, d);
         if (!technician)
             return nullptr;
-        return new TechnicianBuildingTransferDialog(std::move(deps), std::move(*technician));
+        return new TechnicianBuildingTransferDialog(std::move(d), std::move(*technician));
     });
-    app.setPageFactory(QStringLiteral("TechnicianProfileScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new TechnicianProfileScreen(technicianScreenDeps(*r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianBuildingsListScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new TechnicianBuildingsListScreen(technicianScreenDeps(*r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianElevatorsScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new TechnicianElevatorsScreen(technicianScreenDeps(*r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianStatisticsScreen"), [](const QVariantMap&) -> QWidget* {
+    page(QStringLiteral("TechnicianProfileScreen"),
+         [deps](const ScreenBuild& b) -> QWidget* { return new TechnicianProfileScreen(deps(b)); });
+    page(QStringLiteral("TechnicianBuildingsListScreen"),
+         [deps](const ScreenBuild& b) -> QWidget* { return new TechnicianBuildingsListScreen(deps(b)); });
+    page(QStringLiteral("TechnicianElevatorsScreen"),
+         [deps](const ScreenBuild& b) -> QWidget* { return new TechnicianElevatorsScreen(deps(b)); });
+    page(QStringLiteral("TechnicianStatisticsScreen"), [](const ScreenBuild&) -> QWidget* {
         return new TechnicianAnnouncementScreen(QStringLiteral("İstatistiklerim"), QStringLiteral("bar_chart"));
     });
-    app.setPageFactory(QStringLiteral("TechnicianAppGuideScreen"), [](const QVariantMap&) -> QWidget* {
+    page(QStringLiteral("TechnicianAppGuideScreen"), [](const ScreenBuild&) -> QWidget* {
         return new TechnicianAnnouncementScreen(QStringLiteral("Uygulama Rehberi"), QStringLiteral("menu_book"));
     });
 }

@@ -1,15 +1,12 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 struct TechnicianScreenDeps;
 
-// The technician management screens in the desktop builder table.
-void registerTechnicianDesktopScreens(ScreenBuilders& builders);
+// The technician management screens, once each: the desktop bodies and the
+// pages other screens push.
+void registerTechnicianScreens(ScreenPages& pages);
 
-// The technician management pages other screens push.
-void registerTechnicianPages(ElevatorApp& app, ServiceLocator& registry);
-
-// The screens' services from the registry and the root view.
+// The screens' services from the registry and the program's root view (ScreenHost).
 TechnicianScreenDeps technicianScreenDeps(ServiceLocator& registry);

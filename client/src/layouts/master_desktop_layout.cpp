@@ -199,6 +199,8 @@ QWidget* MasterDesktopLayout::makeScreen(const DesktopBody& request)
     ServiceLocator* services = m_options.services ? m_options.services : m_options.builders->services();
     ScreenBuild build{StateReader(request.args), ScreenContext::desktopScreen(m_routes, route, services),
                       m_routes->stack().currentEntry()};
+    if (build.entry)
+        build.context.entryId = build.entry->id();
     // The issue screens get a facade of their own at every build.
     if (request.withIssueService && services)
         if (IIssueService* backend = services->tryGet<IIssueService>())
@@ -253,8 +255,11 @@ void MasterDesktopLayout::updateBody()
     if (keepsScreen(m_request)) {
         const QVariantMap args = m_request.args;
         m_screenRequest = m_request;
-        if (auto* screen = qobject_cast<Screen*>(m_screen.data()))
+        if (auto* screen = qobject_cast<Screen*>(m_screen.data())) {
+            if (const NavigationEntry* entry = m_routes->stack().currentEntry())
+                screen->followEntry(entry->id());
             screen->applyArguments(args);
+        }
         m_bodyStack->setCurrentWidget(m_screen);
         return;
     }

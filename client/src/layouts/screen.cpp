@@ -48,10 +48,15 @@ void Screen::leave()
     m_left = true;
     onLeave();
     // By now the current entry may already belong to the screen that replaces
-    // this one, so the save goes to the newest entry of the screen's own route.
+    // this one, often of the same route (a detail's edit form), so the save goes
+    // to the screen's own entry; one the stack no longer holds takes nothing.
     if (m_context.desktop && m_routes && m_context.route) {
         const QVariantMap state = viewState();
-        if (!state.isEmpty())
+        if (state.isEmpty())
+            return;
+        if (!m_context.entryId.isEmpty())
+            m_routes->updateStateForEntry(m_context.entryId, state);
+        else
             m_routes->updateStateForRoute(*m_context.route, state);
     }
 }

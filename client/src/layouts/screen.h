@@ -105,6 +105,8 @@ struct ScreenContext {
     std::optional<ManagerRoute> route;
     // The service registry the screen takes its services from.
     ServiceLocator* services = nullptr;
+    // The navigation entry the screen shows (desktop); its saved state goes there.
+    QString entryId;
 
     static ScreenContext page(ServiceLocator* services = nullptr) { return {false, nullptr, std::nullopt, services}; }
     static ScreenContext desktopScreen(RouteProvider* routes, ManagerRoute route, ServiceLocator* services = nullptr)
@@ -150,6 +152,8 @@ public:
     // The frame calls these; a screen does not.
     void leave();
     void applyArguments(const QVariantMap& args) { onArgumentsChanged(args); }
+    // The frame kept this screen for another entry of the stack.
+    void followEntry(const QString& entryId) { m_context.entryId = entryId; }
     bool handleBack() { return onBackRequested(); }
     bool hasLeft() const { return m_left; }
 

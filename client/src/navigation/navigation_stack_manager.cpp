@@ -44,6 +44,24 @@ void NavigationStackManager::push(ManagerRoute route, const QVariantMap& state, 
     emit changed();
 }
 
+void NavigationStackManager::replaceFrom(int index, ManagerRoute route, const QVariantMap& state,
+                                         const QVariantMap& screenData, const QString& screenType)
+{
+    if (index < 0 || index > m_entries.size())
+        index = static_cast<int>(m_entries.size());
+    m_entries.erase(m_entries.begin() + index, m_entries.end());
+    QVariantMap metadata{
+        {QStringLiteral("stack_position"), index},
+        {QStringLiteral("push_time"), DateTimeUtils::toIso(QDateTime::currentDateTime())},
+    };
+    m_entries.append(NavigationEntry(route, state, screenType, screenData, std::move(metadata)));
+    m_currentIndex = index;
+    Logger::debug(QStringLiteral("NavigationStack: replaced from %1 by %2 (%3)")
+                      .arg(index)
+                      .arg(ManagerRoutes::title(route), screenType));
+    emit changed();
+}
+
 bool NavigationStackManager::jumpTo(int index)
 {
     if (index < 0 || index >= m_entries.size())

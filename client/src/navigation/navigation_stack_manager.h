@@ -30,6 +30,10 @@ public:
 
     void push(ManagerRoute route, const QVariantMap& state, const QVariantMap& screenData = {},
               const QString& screenType = ScreenTypes::list);
+    // The entries from index on give way to one new entry, which becomes the
+    // current one (a form's save replacing the form and the detail it came from).
+    void replaceFrom(int index, ManagerRoute route, const QVariantMap& state, const QVariantMap& screenData,
+                     const QString& screenType);
     bool jumpTo(int index);
     std::optional<NavigationEntry> goBack();
     // Newest entry of the route whose screen type is "list".

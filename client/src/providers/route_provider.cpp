@@ -46,6 +46,34 @@ void RouteProvider::navigateTo(ManagerRoute route, const QString& screenType, co
     emit changed();
 }
 
+void RouteProvider::showSavedDetail(const QString& formEntryId, ManagerRoute route, const QVariantMap& screenData,
+                                    const QString& recordId)
+{
+    const QList<NavigationEntry>& entries = m_stack.entries();
+    int index = -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].id() == formEntryId)
+            index = i;
+    if (index < 0) {
+        navigateTo(route, ScreenTypes::detail, screenData);
+        return;
+    }
+    QVariantMap state = m_registry.createDefaultState(route);
+    if (index > 0) {
+        const NavigationEntry& before = entries[index - 1];
+        bool sameRecord = false;
+        for (const QVariant& value : before.screenData())
+            sameRecord = sameRecord || (value.typeId() == QMetaType::QString && value.toString() == recordId);
+        if (before.route() == route && before.screenType() == ScreenTypes::detail && sameRecord) {
+            state = before.state();
+            --index;
+        }
+    }
+    m_stack.replaceFrom(index, route, state, screenData, ScreenTypes::detail);
+    m_currentRoute = route;
+    emit changed();
+}
+
 bool RouteProvider::navigateBack()
 {
     const auto entry = m_stack.goBack();

@@ -78,6 +78,28 @@ public:
                     {key("selectedBuildingId"), NavigationRecords::idOf(building)}});
     }
     void navigateToBuildingDetailFromAssignment(const QString& buildingId);
+    // After a form's save: the saved record's detail takes the place of the
+    // form's entry and of the detail of the same record it was opened from, so
+    // Back leads to what came before that detail and no old copy is shown again.
+    // A form whose entry the stack no longer holds pushes the detail.
+    void showSavedDetail(const QString& formEntryId, ManagerRoute route, const QVariantMap& screenData,
+                         const QString& recordId);
+    template <NavigationRecords::Record Building>
+    void showSavedBuildingDetail(const QString& formEntryId, const Building& building)
+    {
+        showSavedDetail(formEntryId, ManagerRoute::buildings,
+                        {{key("selectedBuilding"), NavigationRecords::wrap(building)},
+                         {key("selectedBuildingId"), NavigationRecords::idOf(building)}},
+                        NavigationRecords::idOf(building));
+    }
+    template <NavigationRecords::Record Elevator>
+    void showSavedElevatorDetail(const QString& formEntryId, const Elevator& elevator)
+    {
+        showSavedDetail(formEntryId, ManagerRoute::elevators,
+                        {{key("selectedElevator"), NavigationRecords::wrap(elevator)},
+                         {key("selectedElevatorId"), NavigationRecords::idOf(elevator)}},
+                        NavigationRecords::idOf(elevator));
+    }
     template <NavigationRecords::Record Building>
     void navigateToEditBuilding(const Building& building)
     {

@@ -14,7 +14,10 @@
 #include "components/snack_bar.h"
 #include "components/toggle_switch.h"
 #include "documents/document_assets.h"
+#include "layouts/desktop_page_header.h"
+#include "layouts/master_desktop_layout.h"
 #include "layouts/page_navigator.h"
+#include "layouts/screen_builders.h"
 #include "documents_reports/xlsx_reader.h"
 #include "platform/core/file_facilities.h"
 #include "providers/building_provider.h"
@@ -386,6 +389,68 @@ TEST(EditBuildingScreen, TheStatusSwitchAloneAndAClearedTaxNumberAreSaved)
     } else {
         ADD_FAILURE() << "demo building fails validation: " << screen->validate().join(", ").toStdString();
     }
+}
+
+TEST(EditBuildingScreen, OpenedFromTheDetailItHoldsItsPlaceAndTheSaveLeavesListThenDetail)
+{
+    BuildingWorld w;
+    const Building stored = w.buildingWhere("status = 'active'");
+    ASSERT_FALSE(stored.province.isEmpty());
+    ASSERT_FALSE(stored.district.isEmpty());
+    const std::unique_ptr<MasterDesktopLayout> shown = w.desktopFrame({1500, 950});
+    MasterDesktopLayout& frame = *shown;
+    const auto body = [&frame]<typename T>(T*) { return qobject_cast<T*>(frame.body()); };
+    const auto detail = [&] { return body(static_cast<BuildingDetailScreen*>(nullptr)); };
+    const auto form = [&] { return body(static_cast<EditBuildingScreen*>(nullptr)); };
+
+    w.routes.navigateTo(ManagerRoute::buildings);
+    const int listIndex = w.routes.stack().currentIndex();
+    w.routes.navigateToBuildingDetail(stored);
+    ASSERT_TRUE(waitUntil([&] { return detail() && BuildingWorld::detailSettled(*detail()); }, 20000));
+    detail()->editBuilding();
+
+    // The detail's own saved state stays with the detail: the form opens with the stored place.
+    ASSERT_TRUE(waitUntil([&] { return form() && !CityDataHelper::getCityNames().isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    EditBuildingScreen* edit = form();
+    EXPECT_EQ(edit->selectedProvince().value_or("<none>"), stored.province);
+    EXPECT_EQ(edit->selectedDistrict().value_or("<none>"), stored.district);
+    EXPECT_EQ(edit->provinceBox()->currentText(), stored.province);
+    EXPECT_EQ(edit->districtBox()->currentText(), stored.district);
+    frame.grab().save(shotPath("building_edit_from_detail.png"));
+
+    // A failed check shows its message; changing the field takes it away.
+    edit->nameField()->clear();
+    QTest::keyClicks(edit->nameField(), " ");
+    edit->nameField()->clear();
+    EXPECT_FALSE(edit->validate().isEmpty());
+    QLabel* nameError = edit->findChild<QLabel*>("nameError");
+    EXPECT_TRUE(nameError->isVisibleTo(edit));
+    edit->nameField()->setText(stored.name);
+    QTest::keyClicks(edit->nameField(), " Yeni");
+    EXPECT_FALSE(nameError->isVisibleTo(edit));
+    edit->chooseProvince(std::nullopt);
+    EXPECT_FALSE(edit->validate().isEmpty());
+    QLabel* provinceError = edit->findChild<QLabel*>("provinceError");
+    EXPECT_TRUE(provinceError->isVisibleTo(edit));
+    edit->chooseProvince(stored.province);
+    edit->chooseDistrict(stored.district);
+    EXPECT_FALSE(provinceError->isVisibleTo(edit));
+    EXPECT_FALSE(edit->findChild<QLabel*>("districtError")->isVisibleTo(edit));
+
+    // Saved: the saved record's detail stands where the old one was; Back leads to the list.
+    edit->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return detail() && BuildingWorld::detailSettled(*detail()); }, 20000));
+    EXPECT_EQ(w.b.server.sql("SELECT name || '/' || province || '/' || district FROM public.buildings WHERE id = $1::uuid",
+                             {stored.id.toUtf8()}).text(0, 0),
+              stored.name + " Yeni/" + stored.province + "/" + stored.district);
+    EXPECT_EQ(detail()->building().name, stored.name + " Yeni");
+    EXPECT_EQ(w.routes.stack().currentIndex(), listIndex + 1);
+    EXPECT_EQ(w.routes.stack().entries().size(), listIndex + 2);
+    emit frame.header()->backClicked();
+    ASSERT_TRUE(waitUntil([&] { return !detail() && !form(); }));
+    EXPECT_EQ(w.routes.stack().currentIndex(), listIndex);
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::list);
 }
 
 TEST(EditBuildingScreen, FieldRulesValidationResetAndAnotherBuildingsState)

@@ -3,6 +3,9 @@
 // and building deactivation, the months and price dialogs, the edit form with
 // its access test, and the photo gallery.
 #include "home/home_world.h"
+#include "layouts/desktop_page_header.h"
+#include "layouts/master_desktop_layout.h"
+#include "layouts/screen_builders.h"
 #include "providers/qr_session_provider.h"
 
 #include "components/busy_button.h"
@@ -469,6 +472,51 @@ TEST(ElevatorDetail, EditFormWritesOnlyTheChangedData)
                      "' ' || coalesce(technical_specifications ->> 'hasGear', 'yok') FROM public.elevators WHERE id = $1",
                      {id.toUtf8()}),
               "Otis 2468 false yok");
+}
+
+// Saved from the detail's form: the saved elevator's detail takes the place of
+// the form and of the old detail, and shows the row as stored, also a value
+// another writer changed while the form was open.
+TEST(ElevatorDetail, ASaveLeavesListThenDetailShowingTheStoredRow)
+{
+    DetailWorld w;
+    w.signIn("manager");
+    const QString id = w.elevatorWithNeighbours(false);
+    const std::unique_ptr<MasterDesktopLayout> shown = w.desktopFrame({1500, 1000});
+    MasterDesktopLayout& frame = *shown;
+    const auto detail = [&frame] { return qobject_cast<ElevatorDetailScreen*>(frame.body()); };
+    const auto form = [&frame] { return qobject_cast<EditElevatorScreen*>(frame.body()); };
+
+    w.routes.navigateTo(ManagerRoute::elevators);
+    const int listIndex = w.routes.stack().currentIndex();
+    w.routes.navigateToElevatorDetail(w.elevator(id));
+    for (const int capacity : {675, 700}) {
+        SCOPED_TRACE(capacity);
+        ASSERT_TRUE(waitUntil([&] { return detail() && detail()->isSettled(); }, 20000));
+        detail()->editElevator();
+        ASSERT_TRUE(waitUntil([&] { return form() && form()->accessChecked(); }));
+        EditElevatorScreen* edit = form();
+        if (capacity == 675) {
+            edit->field("capacity")->lineEdit()->clear();
+            QTest::keyClicks(edit->field("capacity")->lineEdit(), "675");
+        } else {
+            // the form changes the brand only; meanwhile the capacity is written elsewhere
+            edit->field("brand")->lineEdit()->clear();
+            QTest::keyClicks(edit->field("brand")->lineEdit(), "Kone");
+            w.b.server.sql("UPDATE public.elevators SET capacity_kg = 700 WHERE id = $1", {id.toUtf8()});
+        }
+        edit->save();
+        ASSERT_TRUE(waitUntil([&] { return detail() != nullptr; }, 20000));
+        EXPECT_EQ(detail()->elevator().capacity, capacity);
+        EXPECT_EQ(w.text("SELECT capacity_kg FROM public.elevators WHERE id = $1", {id.toUtf8()}), QString::number(capacity));
+        EXPECT_EQ(w.routes.stack().currentIndex(), listIndex + 1);
+        EXPECT_EQ(w.routes.stack().entries().size(), listIndex + 2);
+    }
+    ASSERT_TRUE(waitUntil([&] { return detail() && detail()->isSettled(); }, 20000));
+    emit frame.header()->backClicked();
+    ASSERT_TRUE(waitUntil([&] { return !detail() && !form(); }));
+    EXPECT_EQ(w.routes.stack().currentIndex(), listIndex);
+    EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::list);
 }
 
 // A technician edits only inside his QR session for this elevator, and never

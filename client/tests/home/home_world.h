@@ -8,6 +8,8 @@
 
 #include "components/app_dialog.h"
 #include "db/pg.h"
+#include "layouts/master_desktop_layout.h"
+#include "layouts/screen_builders.h"
 #include "providers/route_provider.h"
 #include "seed/demo_seed.h"
 #include "theme/app_theme.h"
@@ -45,7 +47,7 @@ struct HomeWorld {
             beforeSetup(b);
         b.setup();
         backend::PgConnection db(b.server.server().config().database);
-        accounts = backend::seed::seedDemoFirm(db, b.server.server().users()).value();
+        accounts = backend::seed::seedDemoFirm(db, b.server.server().users(), &b.server.server().storage()).value();
         auth = std::make_unique<AuthProvider>(b.registry, b.authOptions());
         AppTheme::install(*qApp, QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets/fonts");
     }
@@ -70,6 +72,20 @@ struct HomeWorld {
         b.settle();
         return a;
     }
+
+    // The program's desktop frame with its own screens on this world's routes
+    // and registry, shown at that size.
+    std::unique_ptr<MasterDesktopLayout> desktopFrame(QSize size)
+    {
+        frameScreens = ScreenBuilders::withServices(b.registry);
+        MasterDesktopLayout::Options options;
+        options.builders = frameScreens.get();
+        auto frame = std::make_unique<MasterDesktopLayout>(&routes, new QLabel(QStringLiteral("dashboard")), options);
+        frame->resize(size);
+        frame->show();
+        return frame;
+    }
+    std::shared_ptr<ScreenBuilders> frameScreens;
 
     // One number the database owner reads.
     qint64 count(const QByteArray& sql) { return b.server.sql(sql).text(0, 0).toLongLong(); }

@@ -268,12 +268,15 @@ TEST(DesktopFrame, ViewStateSurvivesARouteChangeAndBack)
     ASSERT_NE(f.screen(), nullptr);
     EXPECT_EQ(f.screen()->restored, QString("ab"));
 
-    // To a detail: the leaving list saves into the newest entry of its route,
-    // which is already the detail; back on the list it reads its own entry.
+    // To a detail of the same route: the leaving list saves into its own entry,
+    // not into the detail's, which keeps a state of its own; back on the list
+    // it reads its own entry.
     f.screen()->search("abc");
+    const QString listEntry = f.stack.currentEntry()->id();
     f.routes.navigateToElevatorDetail(FrameElevator{"e1"});
-    EXPECT_EQ(f.stack.currentEntry()->state().value("searchQuery").toString(), "abc");
-    EXPECT_EQ(f.screen()->restored, QString("abc")); // the detail reads the current entry
+    EXPECT_NE(f.stack.currentEntry()->state().value("searchQuery").toString(), "abc");
+    EXPECT_EQ(f.stack.stateOfEntry(listEntry).value_or(QVariantMap()).value("searchQuery").toString(), "abc");
+    EXPECT_NE(f.screen()->restored.value_or(QString()), "abc") << "the detail reads its own entry";
     f.routes.navigateBack();
     EXPECT_EQ(f.screen()->restored, QString("abc"));
 }

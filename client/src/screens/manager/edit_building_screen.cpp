@@ -149,7 +149,8 @@ QWidget* EditBuildingScreen::buildBasicCard(bool withStatus)
         auto* field = new QLineEdit;
         field->setObjectName(name);
         field->setPlaceholderText(hint);
-        connect(field, &QLineEdit::textEdited, this, [this, stored](const QString& text) {
+        connect(field, &QLineEdit::textEdited, this, [this, stored, name](const QString& text) {
+            clearError(name);
             if (text != stored)
                 markChanged(true);
         });
@@ -241,7 +242,10 @@ QWidget* EditBuildingScreen::buildLocationCard()
     m_address->setPlaceholderText(QStringLiteral("Bina adresini girin"));
     m_address->setFixedHeight(QFontMetrics(m_address->font()).lineSpacing() * 3 + 18);
     connect(m_address, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_filling && m_address->toPlainText() != m_building.address)
+        if (m_filling)
+            return;
+        clearError(QStringLiteral("address"));
+        if (m_address->toPlainText() != m_building.address)
             markChanged(true);
     });
     column->addWidget(m_address);
@@ -315,6 +319,13 @@ void EditBuildingScreen::refreshSave()
     m_save->setEnabled(m_changed && !m_saving);
 }
 
+// A field's message goes once the field is changed; the next save checks again.
+void EditBuildingScreen::clearError(const QString& key)
+{
+    if (QLabel* label = m_errors.value(key))
+        label->hide();
+}
+
 void EditBuildingScreen::markChanged(bool changed)
 {
     if (changed)
@@ -360,6 +371,8 @@ void EditBuildingScreen::chooseProvince(const std::optional<QString>& province)
         markChanged(true);
     m_province = province;
     m_district.reset();
+    clearError(QStringLiteral("province"));
+    clearError(QStringLiteral("district"));
     m_districts = province && !province->isEmpty() ? CityDataHelper::getDistrictsByCity(*province) : QStringList{};
     refreshProvinceBox();
     refreshDistrictBox();
@@ -372,6 +385,7 @@ void EditBuildingScreen::chooseDistrict(const std::optional<QString>& district)
     if (district.value_or(QString()) != m_building.district)
         markChanged(true);
     m_district = district;
+    clearError(QStringLiteral("district"));
     refreshDistrictBox();
 }
 
@@ -484,7 +498,7 @@ QCoro::Task<bool> EditBuildingScreen::saveChanges()
     refreshSave();
     SnackBar::show(this, QStringLiteral("Bina başarıyla güncellendi"), SnackKind::brand, 3000);
     if (isDesktop() && routes())
-        routes()->navigateToBuildingDetail(updated);
+        routes()->showSavedBuildingDetail(context().entryId, updated);
     else if (PageNavigator* navigator = pages())
         navigator->pop(true);
     co_return true;

@@ -79,6 +79,7 @@ private:
     void refreshStatus();
     void refreshSave();
     void markChanged(bool changed);
+    void clearError(const QString& key);
     QWidget* buildBasicCard(bool withStatus);
     QWidget* buildLocationCard();
     void showSaving(bool saving);

@@ -39,6 +39,17 @@
 
 namespace {
 
+// The elevator as stored after a save; the saved copy when it cannot be read.
+QCoro::Task<Elevator> ee_storedElevator(IElevatorService* elevators, Elevator saved)
+{
+    try {
+        co_return co_await elevators->getElevator(saved.id);
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("Saved elevator could not be read back: ") + Logger::errorText(e));
+    }
+    co_return saved;
+}
+
 const QColor kEdGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kEdRed = QColor::fromRgba(0xFFF44336);
 
@@ -544,8 +555,12 @@ QCoro::Task<void> EditElevatorScreen::saveChanges()
                                      : QStringLiteral(", garanti kaldırıldı");
         QWidget* host = window();
         SnackBar::show(host, message, SnackKind::brand, 3000);
-        if (isDesktop() && routes())
-            routes()->navigateToElevatorDetail(updated);
+        if (isDesktop() && routes()) {
+            // the detail shows the stored row, not the form's copy of it
+            const Elevator stored = co_await ee_storedElevator(&context().service<IElevatorService>(), updated);
+            if (self && routes())
+                routes()->showSavedElevatorDetail(context().entryId, stored);
+        }
         else if (pages())
             pages()->pop(true);
     } catch (const std::exception& e) {

@@ -163,6 +163,47 @@ TEST(ActivityFeed, NarrowsByTypeEntityAndDateRange)
     page.grab().save(shotPath("activity_feed_small_screen.png"));
 }
 
+// What the backend's own triggers write about issues and maintenances reads
+// with names: the entity types "issue" and "maintenance" and the type
+// "issueCreated" are known to the table and offered by the entity filter.
+TEST(ActivityFeed, IssueAndMaintenanceActivitiesReadWithTheirNames)
+{
+    FeedWorld w;
+    const QString elevator = w.b.server.sql("SELECT id FROM public.elevators ORDER BY id LIMIT 1").text(0, 0);
+    w.b.server.sql("INSERT INTO public.issues (elevator_id, title, description, status) "
+                   "VALUES ($1, 'Kapı kapanmıyor', 'Kat kapısı kilitlenmiyor', 'faulty')", {elevator.toUtf8()});
+    ASSERT_GT(w.count("SELECT count(*) FROM internal.activity_log WHERE entity_type = 'issue' AND "
+                      "notification_type = 'issueCreated'"),
+              0);
+    ASSERT_GT(w.count("SELECT count(*) FROM internal.activity_log WHERE entity_type = 'maintenance'"), 0);
+    RecentActivitiesScreen screen(w.feed(), ScreenContext::desktopScreen(&w.routes, ManagerRoute::recentActivities));
+    screen.resize(1500, 900);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded(screen); }));
+    const struct {
+        const char* entity;
+        const char* label;
+    } kinds[] = {{"issue", "Arıza"}, {"maintenance", "Bakım"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.entity);
+        const int choice = screen.entityBox()->findData(QString::fromLatin1(k.entity));
+        ASSERT_GE(choice, 0) << "the entity filter offers it";
+        EXPECT_EQ(screen.entityBox()->itemText(choice), QString::fromUtf8(k.label));
+        screen.chooseEntityType(QString::fromLatin1(k.entity));
+        ASSERT_TRUE(waitUntil([&] { return screen.currentFilter().entityType == QString::fromLatin1(k.entity) && loaded(screen); }));
+        ASSERT_FALSE(screen.activities().isEmpty());
+        DataTableModel* model = screen.tableModel();
+        ASSERT_EQ(model->rowCount(), screen.activities().size());
+        for (int row = 0; row < model->rowCount(); ++row)
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QString text = model->index(row, column).data().toString();
+                EXPECT_FALSE(text.startsWith("Bilinmeyen")) << "row " << row << ": " << text.toStdString();
+            }
+        if (QString::fromLatin1(k.entity) == "issue")
+            screen.grab().save(shotPath("activity_feed_desktop_issues.png"));
+    }
+}
+
 TEST(ActivityFeed, TheDesktopFeedComesBackWithItsSearchAndFilters)
 {
     FeedWorld w;

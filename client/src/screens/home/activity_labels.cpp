@@ -16,6 +16,7 @@ const QList<Choice>& activityTypeLabelRows()
         {"maintenanceReminder", "Bakım Hatırlatması"},
         {"maintenanceRescheduled", "Bakım Ertelendi"},
         {"maintenanceCancelled", "Bakım İptal Edildi"},
+        {"issueCreated", "Arıza Bildirildi"},
         {"issueReported", "Arıza Raporu"},
         {"issueStatusChanged", "Arıza Durumu Güncellendi"},
         {"issueResolved", "Arıza Çözüldü"},
@@ -37,7 +38,9 @@ const QList<Choice>& activityTypeLabelRows()
         {"contractCreated", "Sözleşme Oluşturuldu"},
         {"contractUpdated", "Sözleşme Güncellendi"},
         {"contract_dates_updated", "Sözleşme Tarihleri Güncellendi"},
+        {"contractRenewed", "Sözleşme Yenilendi"},
         {"contractExpiring", "Sözleşme Süresi Bitiyor"},
+        {"contract_expired", "Sözleşme Süresi Doldu"},
         {"customerCreated", "Müşteri Oluşturuldu"},
         {"customerUpdated", "Müşteri Güncellendi"},
         {"customer_updated", "Müşteri Güncellendi"},
@@ -94,11 +97,10 @@ QString homeNotificationTypeLabel(const QString& key)
 
 QString entityTypeLabel(const QString& key)
 {
-    static const QHash<QString, QString> labels{
-        {"customer", "Müşteri"}, {"building", "Bina"},           {"block", "Blok"}, {"elevator", "Asansör"},
-        {"contract", "Sözleşme"}, {"technician", "Teknisyen"}, {"general", "Genel"},
-    };
-    return labels.value(key, QStringLiteral("Bilinmeyen Varlık"));
+    for (const Choice& choice : entityTypeChoices())
+        if (choice.first == key)
+            return choice.second;
+    return QStringLiteral("Bilinmeyen Varlık");
 }
 
 bool Category::contains(const QString& type) const
@@ -187,9 +189,10 @@ const QStringList& typesWithoutCategory()
 
 const QList<Choice>& entityTypeChoices()
 {
-    static const QList<Choice> list{{"customer", "Müşteri"}, {"building", "Bina"},     {"block", "Blok"},
-                                    {"elevator", "Asansör"}, {"contract", "Sözleşme"}, {"technician", "Teknisyen"},
-                                    {"general", "Genel"}};
+    // every entity type the backend's activity log writes, issues and maintenances too
+    static const QList<Choice> list{{"customer", "Müşteri"},     {"building", "Bina"},       {"block", "Blok"},
+                                    {"elevator", "Asansör"},     {"contract", "Sözleşme"},   {"technician", "Teknisyen"},
+                                    {"issue", "Arıza"},          {"maintenance", "Bakım"},   {"general", "Genel"}};
     return list;
 }
 
@@ -198,7 +201,7 @@ const QList<Choice>& dialogNotificationTypeChoices()
     static const QList<Choice> list = [] {
         static const char* const keys[] = {
             "maintenanceScheduled", "maintenanceStarted", "maintenanceCompleted", "maintenanceReminder",
-            "maintenanceRescheduled", "maintenanceCancelled", "issueReported", "issueStatusChanged", "issueResolved",
+            "maintenanceRescheduled", "maintenanceCancelled", "issueCreated", "issueReported", "issueStatusChanged", "issueResolved",
             "issueApproved", "issueRejected", "newIssueAssigned", "buildingAdded", "buildingRemoved",
             "coordinate_updated", "elevator_added", "elevator_added_outside_contract", "elevator_updated",
             "contractCreated", "contractUpdated", "contract_dates_updated", "contractExpiring", "customerCreated",

@@ -531,7 +531,7 @@ SELECT p.id, p.name, extract(year FROM d)::int, extract(month FROM d)::int,
 FROM public.profiles p CROSS JOIN (SELECT date_trunc('month', now()) - interval '1 month' AS d) months
 WHERE p.role = 'technician';
 
-UPDATE public.company_contact SET phone = '0216 555 12 34', email = 'info@qorin-demo.local',
+UPDATE public.company_contact SET phone = '0216 555 12 34', email = 'info@qorin-demo.example.com',
     address = 'Fikirtepe Mah. Mandıra Cad. No:7, Kadıköy/İstanbul', working_hours = 'Hafta içi 08:30-18:00, Cumartesi 09:00-13:00',
     bank_accounts = '[{"bank_name": "Ziraat Bankası", "iban": "TR12 0001 0000 0000 0000 0000 01"},
                       {"bank_name": "İş Bankası", "iban": "TR34 0006 4000 0000 0000 0000 02"}]';

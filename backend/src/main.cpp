@@ -49,7 +49,9 @@ int main(int argc, char** argv)
         const quint16 port = server.start();
         if (!config->seedDemoFile.isEmpty()) {
             backend::PgConnection db(config->database);
-            const auto accounts = backend::seed::seedDemoFirm(db, server.users());
+            const auto accounts = backend::seed::seedDemoFirm(db, server.users(), &server.storage());
+            // contracts seeded before their files were: they get them now
+            backend::seed::storeDemoContractFiles(db, server.storage());
             if (accounts) {
                 backend::seed::writeAccountsFile(config->seedDemoFile, *accounts);
                 out << "demo data seeded; its " << accounts->size() << " accounts are in " << config->seedDemoFile << "\n";

@@ -56,7 +56,28 @@ QList<PlannedAccount> plannedAccounts()
 
 } // namespace
 
-std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users)
+int storeDemoContractFiles(PgConnection& db, const storage::ObjectStore& files)
+{
+    const QByteArray pdf = seedFile(QStringLiteral("demo_contract.pdf"));
+    Identity service;
+    service.role = Identity::Role::Service;
+    // a contract without a path gets one of its own; the others keep theirs
+    db.exec("UPDATE public.contracts SET file_path = 'contracts/demo/' || id::text || '.pdf' "
+            "WHERE file_path IS NULL AND id::text LIKE 'd0000000-%'");
+    // the bucket's key: the path without its "contracts/" folder
+    const PgResult missing = db.exec(
+        "SELECT DISTINCT k.key FROM public.contracts c, "
+        "LATERAL (SELECT regexp_replace(c.file_path, '^(.*/)?contracts/', '') AS key) k "
+        "WHERE c.id::text LIKE 'd0000000-%' AND NOT EXISTS "
+        "(SELECT 1 FROM storage.objects o WHERE o.bucket_id = 'contracts' AND o.name = k.key) ORDER BY 1");
+    for (int row = 0; row < missing.rows(); ++row)
+        files.upload(db, service, QStringLiteral("contracts"), missing.text(row, 0), pdf,
+                     {.contentType = QStringLiteral("application/pdf")});
+    return missing.rows();
+}
+
+std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users,
+                                               const storage::ObjectStore* files)
 {
     db.execScript("CREATE TABLE IF NOT EXISTS internal.demo_seed ("
                   "  seeded_at timestamptz NOT NULL DEFAULT now(), accounts integer NOT NULL)");
@@ -98,6 +119,8 @@ std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin
             db.exec("DELETE FROM auth.users WHERE email = lower($1)", {a.email.toUtf8()});
         throw;
     }
+    if (files)
+        storeDemoContractFiles(db, *files);
     return made;
 }
 

@@ -2,6 +2,7 @@
 
 #include "auth/user_admin.h"
 #include "db/pg.h"
+#include "storage/object_store.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +25,15 @@ struct DemoAccount {
 // of demo_firm.sql. Returns the accounts, or nothing when this database was
 // seeded before. A failure removes the accounts it made, so seeding can be
 // tried again. Throws DbError, ApiError or std::runtime_error.
-std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users);
+// With files, the demo contracts get their stored file too (storeDemoContractFiles).
+std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users,
+                                               const storage::ObjectStore* files = nullptr);
+
+// Stores the demo firm's sample contract PDF for every demo contract whose
+// file is not in the contracts bucket (one without a path gets
+// "contracts/demo/<id>.pdf"); files already stored stay. Returns how many
+// files were stored.
+int storeDemoContractFiles(PgConnection& db, const storage::ObjectStore& files);
 
 // One line per account (role, e-mail, phone, password), owner-only (0600).
 void writeAccountsFile(const QString& path, const QList<DemoAccount>& accounts);

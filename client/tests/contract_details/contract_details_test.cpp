@@ -650,9 +650,42 @@ TEST(ContractDetailsScreen, TheContractFileIsSavedOpenedAndSharedFromTheBucketOn
     ContractDetailsScreen empty(none, w.deps(), ScreenContext::page(&w.b.registry));
     empty.show();
     test::waitFor(empty.downloadContract());
-    EXPECT_TRUE(DetailsWorld::snack(&empty).startsWith("Hata: ")) << DetailsWorld::snack(&empty).toStdString();
-    EXPECT_TRUE(DetailsWorld::snack(&empty).endsWith("PDF path is null"));
+    EXPECT_EQ(DetailsWorld::snack(&empty), "Bu sözleşmenin kayıtlı bir dosyası yok.");
     EXPECT_FALSE(empty.isDownloading());
+
+    // a path whose file the bucket does not hold: said in words, not as the storage's failure
+    Contract gone = screen->contract();
+    gone.filePath = "contracts/2020-01/yok.pdf";
+    ContractDetailsScreen missing(gone, w.deps(), ScreenContext::page(&w.b.registry));
+    missing.show();
+    test::waitFor(missing.downloadContract());
+    EXPECT_EQ(DetailsWorld::snack(&missing), "Hata: Sözleşme dosyası bulunamadı. Dosya sisteme yüklenmemiş olabilir; "
+                                             "lütfen firmanızla iletişime geçin.");
+    EXPECT_FALSE(missing.isDownloading());
+}
+
+// Every demo contract's file is in the bucket, and its building manager gets it.
+TEST(ContractDetailsScreen, TheDemoContractsFilesAreStoredAndTheirBuildingManagerGetsThem)
+{
+    DetailsWorld w(QStringLiteral("buildingManager"));
+    EXPECT_EQ(w.text("SELECT count(*) FROM public.contracts c WHERE c.file_path IS NULL OR NOT EXISTS ("
+                     "SELECT 1 FROM storage.objects o WHERE o.bucket_id = 'contracts' AND "
+                     "o.name = regexp_replace(c.file_path, '^(.*/)?contracts/', ''))"),
+              "0");
+    const QString id = w.text("SELECT c.id FROM public.contracts c JOIN public.profiles p ON p.id = c.customer_id "
+                              "WHERE p.phone = $1 ORDER BY c.created_at DESC LIMIT 1",
+                              {w.account("buildingManager").phone.toUtf8()});
+    ASSERT_FALSE(id.isEmpty());
+    ContractDetailsScreen* screen = w.page(id);
+    test::waitFor(screen->downloadContract());
+    AppDialog* done = openDialog();
+    ASSERT_TRUE(done) << DetailsWorld::snack(screen).toStdString();
+    EXPECT_EQ(done->title(), "PDF İndirildi");
+    const QString label = done->findChild<QLabel*>()->text();
+    QFile saved(label.mid(label.indexOf("Dosya konumu: ") + 14));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << saved.fileName().toStdString();
+    EXPECT_TRUE(saved.readAll().startsWith("%PDF-"));
+    done->accept();
 }
 
 TEST(ContractDetailsScreen, AManagerCorrectsTheDatesOnTheDesktop)

@@ -12,6 +12,7 @@
 #include "models/user.h"
 #include "enums/notification_type.h"
 #include "platform/core/app_version.h"
+#include "screens/technicians/technician_form_screen.h"
 #include "seed/demo_seed.h"
 #include "services/app_update_service.h"
 #include "services/core/backend_client.h"
@@ -42,7 +43,7 @@ struct SeededFirm {
     SeededFirm()
     {
         backend::PgConnection db(backend.server().config().database);
-        accounts = backend::seed::seedDemoFirm(db, backend.server().users()).value();
+        accounts = backend::seed::seedDemoFirm(db, backend.server().users(), &backend.server().storage()).value();
     }
     const DemoAccount& account(const QString& role, int index = 0) const
     {
@@ -134,7 +135,7 @@ TEST(DemoData, EveryScreenHasRowsThatTheProgramReads)
              [](const QJsonObject& row) { ChatConversation::fromJson(row); });
     readEach(firm.rows(manager, "chat_messages?select=*"), "chat_messages",
              [](const QJsonObject& row) { ChatMessage::fromJson(row); });
-    EXPECT_EQ(firm.rows(manager, "company_contact?select=*").at(0)["email"].toString(), "info@qorin-demo.local");
+    EXPECT_EQ(firm.rows(manager, "company_contact?select=*").at(0)["email"].toString(), "info@qorin-demo.example.com");
 
     // every account signs in and has notifications of names the list knows
     for (const DemoAccount& a : firm.accounts) {
@@ -197,7 +198,16 @@ TEST(DemoData, SeededOnceWithTheAccountsInAnOwnerOnlyFile)
     const Session session = firm.signIn(manager);
     const QJsonArray profile = firm.rows(session, "profiles?select=email&id=eq." + session.userId);
     ASSERT_EQ(profile.size(), 1);
-    EXPECT_EQ(profile.at(0)["email"].toString(), "mudur@qorin-demo.local");
+    EXPECT_EQ(profile.at(0)["email"].toString(), "mudur@qorin-demo.example.com");
+
+    // every profile's address passes the rule of the technician form, so each
+    // demo technician can be saved through it as he is
+    const QJsonArray everyone = firm.rows(session, "profiles?select=name,email,role");
+    ASSERT_EQ(everyone.size(), firm.accounts.size());
+    for (const QJsonValue& p : everyone) {
+        SCOPED_TRACE(p["name"].toString().toStdString());
+        EXPECT_TRUE(TechnicianFormScreen::matchesEmailPattern(p["email"].toString())) << p["email"].toString().toStdString();
+    }
 }
 
 TEST(DemoData, TheRunningBuildIsThePublishedRelease)

@@ -30,7 +30,7 @@ struct E2eWorld {
     E2eWorld()
     {
         backend::PgConnection db(server.server().config().database);
-        accounts = backend::seed::seedDemoFirm(db, server.server().users()).value();
+        accounts = backend::seed::seedDemoFirm(db, server.server().users(), &server.server().storage()).value();
         envFile = folder.path() + QStringLiteral("/program.env");
         server.server().writeEnvFile(envFile);
     }

@@ -3,6 +3,8 @@
 // the way to the customer, building and elevator details.
 #include "screens/contracts/contract_details_screen.h"
 
+#include "services/core/backend_errors.h"
+
 #include "components/app_dialog.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -392,10 +394,33 @@ QCoro::Task<void> ContractDetailsScreen::openLatestContract(bool desktop)
 
 // The contract's file ---------------------------------------------------------------------
 
+namespace {
+
+// What the user reads when the contract's file cannot be had: a file that was
+// never stored (or is gone) says so in words, other failures as they read.
+QString cd_fileFailureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const StorageException& e) {
+        if (e.status() == 404 || e.status() == 400)
+            return QStringLiteral("Sözleşme dosyası bulunamadı. Dosya sisteme yüklenmemiş olabilir; "
+                                  "lütfen firmanızla iletişime geçin.");
+    } catch (...) {
+    }
+    return Logger::errorText(error);
+}
+
+} // namespace
+
 QCoro::Task<void> ContractDetailsScreen::downloadContract()
 {
     if (m_isDownloading)
         co_return;
+    if (!m_contract.filePath || m_contract.filePath->trimmed().isEmpty()) {
+        SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
+        co_return;
+    }
     QPointer<ContractDetailsScreen> self(this);
     m_isDownloading = true;
     rebuild();
@@ -422,7 +447,7 @@ QCoro::Task<void> ContractDetailsScreen::downloadContract()
         if (!self)
             co_return;
         m_isDownloading = false;
-        m_errorMessage = Logger::errorText(std::current_exception());
+        m_errorMessage = cd_fileFailureText(std::current_exception());
         rebuild();
         SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
     }
@@ -432,6 +457,10 @@ QCoro::Task<void> ContractDetailsScreen::shareContract()
 {
     if (m_isDownloading)
         co_return;
+    if (!m_contract.filePath || m_contract.filePath->trimmed().isEmpty()) {
+        SnackBar::error(this, QStringLiteral("Bu sözleşmenin kayıtlı bir dosyası yok."));
+        co_return;
+    }
     QPointer<ContractDetailsScreen> self(this);
     m_isDownloading = true;
     rebuild();
@@ -446,7 +475,7 @@ QCoro::Task<void> ContractDetailsScreen::shareContract()
         if (!self)
             co_return;
         m_isDownloading = false;
-        m_errorMessage = Logger::errorText(std::current_exception());
+        m_errorMessage = cd_fileFailureText(std::current_exception());
         rebuild();
         SnackBar::error(this, QStringLiteral("Hata: ") + *m_errorMessage);
     }

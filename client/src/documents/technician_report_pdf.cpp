@@ -119,7 +119,7 @@ Table technicianMonthlyBreakdown(const QList<TechnicianMonthlyReport>& reports)
             {}};
     for (const TechnicianMonthlyReport& r : sortedByMonth(reports))
         t.rows.append({monthName(r.reportMonth), count(r.contractsCount()), count(r.importContractsCount()),
-                       money(r.newMaintenanceFee()), money(r.currentMonthlyFee()), count(r.buildingsAdded()),
+                       money(r.yearlyFee()), money(r.currentMonthlyFee()), count(r.buildingsAdded()),
                        count(r.elevatorsAdded()), count(r.buildingsRemoved()), count(r.elevatorsRemoved()),
                        money(r.cancelledMaintenanceFee()),
                        ratio(dataCount(r, "completed_maintenances"), dataCount(r, "total_maintenances"), true),

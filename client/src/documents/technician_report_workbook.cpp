@@ -69,8 +69,7 @@ public:
         m_book = workbook_new(path.toUtf8().constData());
         if (!m_book)
             throw AppException(QStringLiteral("Excel çalışma kitabı oluşturulamadı"));
-        // the writer's default sheet, left empty as the first sheet
-        sheet(QStringLiteral("Sheet1"));
+        // no empty sheet in front: the workbook opens on its summary
     }
     ~Book()
     {

@@ -72,7 +72,7 @@ TEST(DemoMonthReports, AMonthOfDemoWorkReadsBackFromTheWorkbookAndThePdf)
         f.write(TechnicianReportWorkbook::build(false, reports, {}));
     }
     const xlsx::Workbook book = xlsx::read(bookPath);
-    EXPECT_EQ(book.sheetNames().mid(0, 3), (QStringList{"Sheet1", "Özet", "Detaylı Rapor"}));
+    EXPECT_EQ(book.sheetNames().mid(0, 2), (QStringList{"Özet", "Detaylı Rapor"}));
     const xlsx::Sheet& summary = book.sheet("Özet");
     EXPECT_EQ(summary.rowCount(), reports.size() + 1);
     for (int i = 0; i < reports.size(); ++i) {

@@ -69,7 +69,7 @@ TEST(TechnicianReportTables, SummaryAndBreakdownTables)
     ASSERT_EQ(breakdown.columns.size(), 18);
     EXPECT_FALSE(breakdown.columns.last().width) << "the last column takes its widest cell";
     EXPECT_EQ(breakdown.rows[0].value(0), "Mart");
-    EXPECT_EQ(breakdown.rows[0].value(3), "₺40.00") << "new maintenance fee, not the contract fees";
+    EXPECT_EQ(breakdown.rows[0].value(3), "₺112.13") << "the contracts' fees, as the summaries and the screen";
     EXPECT_EQ(breakdown.rows[0].value(10), "9/12 (%75)");
     EXPECT_EQ(breakdown.rows[1].value(0), "Haziran");
     EXPECT_THROW(P::technicianMonthlyBreakdown({report("t", "T", 2026, 13, {})}), std::exception);

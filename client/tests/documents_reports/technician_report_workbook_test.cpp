@@ -102,9 +102,9 @@ TEST(TechnicianReportWorkbook, MonthlyWorkbookHoldsSummaryAndEveryFilledDetailSh
     const TechnicianMonthlyReport other = report("t2", "Tolga Teknisyen", 2026, 11, json(R"J({"buildings_removed": 0,
         "inactive_buildings": [{"building_name": "Listed Anyway"}]})J"));
     const xlsx::Workbook book = readBack(TechnicianReportWorkbook::build(false, {busyMonth(), other}, {}));
-    EXPECT_EQ(book.sheetNames(), (QStringList{"Sheet1", "Özet", "Detaylı Rapor", "Aktif Yapılar", "Bakım Dışı Yapılar",
+    EXPECT_EQ(book.sheetNames(), (QStringList{"Özet", "Detaylı Rapor", "Aktif Yapılar", "Bakım Dışı Yapılar",
                                               "Sözleşmeler", "Sezon Dışı Asansörler"}));
-    EXPECT_TRUE(book.sheet("Sheet1").cells.isEmpty());
+    EXPECT_FALSE(book.sheet(book.sheetNames().first()).cells.isEmpty()) << "the workbook opens on data";
 
     const xlsx::Sheet& s = book.sheet("Özet");
     EXPECT_EQ(s.text("A1"), "No");
@@ -189,12 +189,12 @@ TEST(TechnicianReportWorkbook, MonthlyWorkbookHoldsSummaryAndEveryFilledDetailSh
 TEST(TechnicianReportWorkbook, MonthlyEdgeCases)
 {
     const xlsx::Workbook empty = readBack(TechnicianReportWorkbook::build(false, {}, {}));
-    EXPECT_EQ(empty.sheetNames(), (QStringList{"Sheet1", "Özet"}));
+    EXPECT_EQ(empty.sheetNames(), (QStringList{"Özet"}));
     EXPECT_EQ(empty.sheet("Özet").rowCount(), 1);
 
     const xlsx::Workbook bare =
         readBack(TechnicianReportWorkbook::build(false, {report("t", "T", 2026, 1, {}), report("u", "U", 2026, 1, {})}, {}));
-    EXPECT_EQ(bare.sheetNames(), (QStringList{"Sheet1", "Özet", "Detaylı Rapor"}));
+    EXPECT_EQ(bare.sheetNames(), (QStringList{"Özet", "Detaylı Rapor"}));
     EXPECT_EQ(bare.sheet("Detaylı Rapor").text("B2"), "Yok");
     EXPECT_EQ(bare.sheet("Detaylı Rapor").text("B3"), "Yok");
 
@@ -234,15 +234,15 @@ TEST(TechnicianReportWorkbook, YearlyWorkbookSumsEachTechnicianAndListsOffSeason
 
     const QString shortened = longName.left(28) + "...";
     const QStringList names = book.sheetNames();
-    ASSERT_EQ(names.size(), 8);
-    EXPECT_EQ(names.mid(0, 3), (QStringList{"Sheet1", "Özet", "Oya"}));
-    EXPECT_EQ(names[3], shortened);
-    EXPECT_EQ(names[3].size(), 31);
-    EXPECT_NE(names[4], names[3]) << "two long names sharing a prefix keep their own sheets";
-    EXPECT_LE(names[4].size(), 31);
-    EXPECT_NE(names[5].toLower(), "özet") << "a technician named like a sheet of the workbook";
-    EXPECT_EQ(names[6], "Ali_Veli_ _Ekip_");
-    EXPECT_EQ(names[7], "Sezon Dışı Asansörler");
+    ASSERT_EQ(names.size(), 7);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"Özet", "Oya"}));
+    EXPECT_EQ(names[2], shortened);
+    EXPECT_EQ(names[2].size(), 31);
+    EXPECT_NE(names[3], names[2]) << "two long names sharing a prefix keep their own sheets";
+    EXPECT_LE(names[3].size(), 31);
+    EXPECT_NE(names[4].toLower(), "özet") << "a technician named like a sheet of the workbook";
+    EXPECT_EQ(names[5], "Ali_Veli_ _Ekip_");
+    EXPECT_EQ(names[6], "Sezon Dışı Asansörler");
 
     const xlsx::Sheet& s = book.sheet("Özet");
     EXPECT_EQ(s.text("A2"), "Oya");
@@ -296,7 +296,7 @@ TEST(TechnicianReportWorkbook, YearlyWorkbookSumsEachTechnicianAndListsOffSeason
     EXPECT_EQ(book.style("Sezon Dışı Asansörler", "C2").horizontal, "center");
 
     const xlsx::Workbook none = readBack(TechnicianReportWorkbook::build(true, {}, {}));
-    EXPECT_EQ(none.sheetNames(), (QStringList{"Sheet1", "Özet", "Sezon Dışı Asansörler"}));
+    EXPECT_EQ(none.sheetNames(), (QStringList{"Özet", "Sezon Dışı Asansörler"}));
     EXPECT_EQ(none.sheet("Sezon Dışı Asansörler").text("I1"), "Sezon Ücreti");
 
     const struct {

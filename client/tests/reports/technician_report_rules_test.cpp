@@ -189,9 +189,11 @@ TEST(TechnicianReportRules, TheDeactivationBlockNeedsRemovedBuildingsAndTheirEnt
 
 TEST(TechnicianReportRules, TheYearSumsItsMonthsAndTakesTheCurrentStateFromTheLatestMonth)
 {
-    const QJsonObject march{{"contracts_count", 2}, {"new_maintenance_fee", 100.5}, {"current_monthly_fee", 1000},
+    // the new fee is the contracts' (new, renewed, imported), as the exports count it
+    const QJsonObject march{{"contracts_count", 2}, {"new_contracts_fee", 60.5}, {"renewal_contracts_fee", 40},
+                            {"new_maintenance_fee", 999}, {"current_monthly_fee", 1000},
                             {"current_status", QJsonObject{{"total_buildings", 7}, {"total_elevators", 9}}}};
-    const QJsonObject january{{"contracts_count", 1}, {"new_maintenance_fee", 50}, {"current_monthly_fee", 900},
+    const QJsonObject january{{"contracts_count", 1}, {"import_contracts_fee", 50}, {"current_monthly_fee", 900},
                               {"resolved_issues_count", 4}, {"total_buildings", 5}};
     for (const bool marchFirst : {true, false}) {
         SCOPED_TRACE(marchFirst ? "March listed first" : "January listed first");

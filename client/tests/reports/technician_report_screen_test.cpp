@@ -3,6 +3,7 @@
 // generation, the yearly view, failures of the backend, the pickers, the
 // exports and the saved view state; and what the database then holds.
 #include "home/home_world.h"
+#include "documents_reports/xlsx_reader.h"
 
 #include "components/brand_dialog.h"
 #include "components/progress_dialog.h"
@@ -20,7 +21,9 @@
 #include "widgets/replaced_parts_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -293,6 +296,41 @@ TEST(TechnicianReportScreen, GeneratingTheCurrentMonthStoresItReloadsAndThenSays
     EXPECT_EQ(w.b.calls("report-operations", "getReportsByMonth"), loads);
     EXPECT_FALSE(s->isGenerating());
     EXPECT_TRUE(s->generateButton()->isEnabled());
+}
+
+// The cards' figures are the Excel export's: "Yeni Bakım Ücret" of each
+// technician on the card and in the summary, the summary the first sheet.
+TEST(TechnicianReportScreen, TheCardsShowTheFiguresOfTheExcelExportWhichOpensOnItsSummary)
+{
+    ReportWorld w;
+    auto s = w.desktop();
+    test::waitFor(s->generateReport());
+    w.settled(*s);
+    ASSERT_FALSE(s->reports().isEmpty());
+    for (const QString& f : QDir(w.dir.path()).entryList(QDir::Files))
+        QFile::remove(w.dir.filePath(f));
+    test::waitFor(s->exportToExcel());
+    const QStringList written = QDir(w.dir.path()).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    const xlsx::Workbook book = xlsx::read(w.dir.filePath(written.first()));
+    ASSERT_FALSE(book.sheetNames().isEmpty());
+    EXPECT_EQ(book.sheetNames().first(), "Özet") << "the first sheet holds the data";
+    const xlsx::Sheet& summary = book.sheet("Özet");
+    QHash<QString, QString> exported;
+    for (int row = 2; row <= summary.rowCount(); ++row)
+        exported.insert(summary.text(QString("B%1").arg(row)), summary.text(QString("E%1").arg(row)));
+    int cards = 0;
+    bool someFee = false;
+    for (QWidget* card : s->contentView()->findChildren<QWidget*>("reportCard")) {
+        const QString name = card->property("technicianName").toString();
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(exported.contains(name));
+        EXPECT_EQ(rowValue(card, "Yeni Bakım Ücret"), exported.value(name));
+        someFee = someFee || exported.value(name) != Rules::amount(0);
+        ++cards;
+    }
+    EXPECT_EQ(cards, s->reports().size());
+    EXPECT_TRUE(someFee) << "this month's new contract gives one technician a fee";
 }
 
 TEST(TechnicianReportScreen, AFailingBackendShowsTheLoadErrorAndNotThatNoReportWasFound)

@@ -199,7 +199,8 @@ QWidget* monthlyCard(bool desktop, const Report& report)
     };
     row("description", "Yeni Sözleşme", count(&Report::contractsCount));
     row("upload_file", "Import Sözleşme", count(&Report::importContractsCount));
-    row("payments", "Yeni Bakım Ücret", money(&Report::newMaintenanceFee));
+    // as the exports: the month's new, renewed and imported contracts' fees
+    row("payments", "Yeni Bakım Ücret", money(&Report::yearlyFee));
     row("account_balance_wallet", "Dönem Toplam Ücret", money(&Report::currentMonthlyFee));
     row("add_business", "Bakıma Eklenen Yapı", count(&Report::buildingsAdded));
     row("elevator", "Bakıma Eklenen Toplam Asansör", count(&Report::elevatorsAdded));
@@ -406,7 +407,7 @@ BrandDialog* showYearlyBreakdown(const QString& technician, const QList<Technici
                                   : QString::number(report.reportMonth);
         const QStringList cells{month,
                                 QString::number(Rules::safeCount(report, &Report::contractsCount)),
-                                Rules::amount(Rules::safeAmount(report, &Report::newMaintenanceFee)),
+                                Rules::amount(Rules::safeAmount(report, &Report::yearlyFee)),
                                 QString::number(Rules::safeCount(report, &Report::buildingsAdded)),
                                 QString::number(Rules::safeCount(report, &Report::elevatorsAdded)),
                                 QString::number(Rules::safeCount(report, &Report::buildingsRemoved)),

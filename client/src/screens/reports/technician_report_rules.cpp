@@ -214,7 +214,7 @@ YearTotals yearTotals(const QList<TechnicianMonthlyReport>& reports)
         t.buildingsRemoved += safeCount(r, &R::buildingsRemoved);
         t.elevatorsRemoved += safeCount(r, &R::elevatorsRemoved);
         t.resolved += safeCount(r, &R::resolvedIssuesCount);
-        t.newFee += safeAmount(r, &R::newMaintenanceFee);
+        t.newFee += safeAmount(r, &R::yearlyFee);
         t.cancelledFee += safeAmount(r, &R::cancelledMaintenanceFee);
         t.periodFee += safeAmount(r, &R::currentMonthlyFee);
     }

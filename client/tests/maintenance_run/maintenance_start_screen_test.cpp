@@ -185,6 +185,27 @@ TEST(MaintenanceStart, CompletionNeedsEveryItemMarked)
 // recurring problems for the others, the visit completed, and the page stack
 // back at its first page. A first attempt that fails at the completion call
 // is retried without a second issue or note.
+namespace {
+
+// The completion fails at its last step, on the edge action and on the table.
+void refuseCompletions(RunWorld& w)
+{
+    w.b.server.answerAction("maintenance-operations", "completeMaintenance",
+                            {{"success", false}, {"error", "geçici hata"}});
+    w.b.server.sql("CREATE FUNCTION internal.refuse_completion_for_test() RETURNS trigger LANGUAGE plpgsql AS "
+                   "$$ BEGIN IF NEW.status = 'completed' THEN RAISE EXCEPTION 'geçici hata'; END IF; RETURN NEW; END $$");
+    w.b.server.sql("CREATE TRIGGER refuse_completion_for_test BEFORE UPDATE ON public.maintenances FOR EACH ROW "
+                   "EXECUTE FUNCTION internal.refuse_completion_for_test()");
+}
+
+void allowCompletions(RunWorld& w)
+{
+    w.b.server.sql("DROP TRIGGER refuse_completion_for_test ON public.maintenances");
+    w.b.server.restoreFunction("maintenance-operations");
+}
+
+} // namespace
+
 TEST(MaintenanceStart, CompletesWithOneIssueOneNoteAndNoDuplicatesOnRetry)
 {
     RunWorld w;
@@ -211,17 +232,11 @@ TEST(MaintenanceStart, CompletesWithOneIssueOneNoteAndNoDuplicatesOnRetry)
     shot(&w.navigator, "maintenance_completion_items.png");
 
     // the first attempt fails at the completion itself, on both paths
-    w.b.server.answerAction("maintenance-operations", "completeMaintenance",
-                            {{"success", false}, {"error", "geçici hata"}});
-    w.b.server.sql("CREATE FUNCTION internal.refuse_completion_for_test() RETURNS trigger LANGUAGE plpgsql AS "
-                   "$$ BEGIN IF NEW.status = 'completed' THEN RAISE EXCEPTION 'geçici hata'; END IF; RETURN NEW; END $$");
-    w.b.server.sql("CREATE TRIGGER refuse_completion_for_test BEFORE UPDATE ON public.maintenances FOR EACH ROW "
-                   "EXECUTE FUNCTION internal.refuse_completion_for_test()");
+    refuseCompletions(w);
     test::waitFor(done->confirmCompletion());
     EXPECT_FALSE(done->isProcessing());
     EXPECT_EQ(w.navigator.top(), done);
-    w.b.server.sql("DROP TRIGGER refuse_completion_for_test ON public.maintenances");
-    w.b.server.restoreFunction("maintenance-operations");
+    allowCompletions(w);
 
     test::waitFor(done->confirmCompletion());
     ASSERT_TRUE(waitUntil([&] { return w.navigator.depth() == 1; }));
@@ -244,6 +259,60 @@ TEST(MaintenanceStart, CompletesWithOneIssueOneNoteAndNoDuplicatesOnRetry)
     EXPECT_EQ(w.count("SELECT count(*) FROM public.elevator_persistent_issues WHERE elevator_id = '" +
                       elevator.toUtf8() + "' AND checklist_item_title = 'KABİN BUTONU'"),
               1);
+}
+
+// The completion's keys belong to the maintenance: a partial failure, Back and
+// a second completion page write one issue and one note. A completion left to
+// run after its page was closed stops the running page's clock and auto-save
+// when it ends.
+TEST(MaintenanceStart, ASecondCompletionPageKeepsOneIssueAndNoteAndAFinishedOneStopsThePage)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    w.dropCoordinates(id);
+    auto* screen = w.open(id, false, 400);
+    markAllSuitable(screen);
+    for (const QString title : {QStringLiteral("FOTOSEL"), QStringLiteral("KABİN BUTONU")}) {
+        screen->markBox(title, Mark::unsuitable)->click();
+        answer(openDialog(), "Evet");
+        ASSERT_TRUE(waitUntil([&] { return screen->runState().has(title, Mark::unsuitable); }));
+    }
+    const auto completionPage = [&] {
+        buttonNamed(screen->content(), "runAction")->click();
+        MaintenanceCompletionConfirmationScreen* page = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            page = qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top());
+            return page != nullptr;
+        }));
+        if (page)
+            page->setOption("FOTOSEL", "create_issue");
+        return page;
+    };
+
+    // the issue and the note are written, the completion itself fails; Back
+    MaintenanceCompletionConfirmationScreen* first = completionPage();
+    ASSERT_TRUE(first);
+    refuseCompletions(w);
+    test::waitFor(first->confirmCompletion());
+    const QByteArray m = id.toUtf8();
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'"), 1);
+    w.navigator.pop();
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.top() == screen && !screen->isLoading(); }));
+    EXPECT_TRUE(screen->isClockRunning());
+    EXPECT_TRUE(screen->isAutoSaving());
+    allowCompletions(w);
+
+    // a new page completes; the technician leaves it while it runs
+    MaintenanceCompletionConfirmationScreen* second = completionPage();
+    ASSERT_TRUE(second);
+    QCoro::connect(second->confirmCompletion(), &w.navigator, [] {});
+    w.navigator.pop();
+    ASSERT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QStringLiteral("completed"); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isClockRunning() && !screen->isAutoSaving() && !screen->isLoading(); }));
+    ASSERT_TRUE(screen->maintenance());
+    EXPECT_EQ(screen->maintenance()->status, MaintenanceStatus::COMPLETED);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'"), 1);
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.technician_notes WHERE maintenance_id = '" + m + "'"), 1);
 }
 
 // Leaving the completion page resumes the clock and the auto-save.

@@ -1,5 +1,7 @@
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 
+#include "screens/maintenance_run/maintenance_completions.h"
+
 #include "components/app_dialog.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -67,8 +69,8 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
                                                                                  MaintenanceRunDeps deps,
                                                                                  const ScreenContext& context,
                                                                                  QWidget* parent)
-    : Screen(context, parent), m_handOver(std::move(handOver)), m_deps(std::move(deps)), m_issueId(Uuid::v4()),
-      m_noteKey(QStringLiteral("completion-note-") + Uuid::v4())
+    : Screen(context, parent), m_handOver(std::move(handOver)), m_deps(std::move(deps)), m_issueId(MaintenanceCompletions::issueId(m_handOver.maintenanceId)),
+      m_noteKey(MaintenanceCompletions::noteKey(m_handOver.maintenanceId))
 {
     setObjectName(QStringLiteral("MaintenanceCompletionConfirmationScreen"));
     if (m_deps.issues)
@@ -500,6 +502,8 @@ QCoro::Task<void> MaintenanceCompletionConfirmationScreen::confirmCompletion()
             parts.append(part.toJson());
         co_await deps.maintenances->completeMaintenance(handOver.maintenanceId, checklist, handOver.notes,
                                                         handOver.nextMaintenanceNotes, handOver.mediaUrls, parts);
+        // told whether or not this page is still open: the running page stops
+        MaintenanceCompletions::instance().markCompleted(handOver.maintenanceId);
         if (!self)
             co_return;
         emit completionFinished(true);

@@ -70,7 +70,7 @@ private:
     QHash<QString, QString> m_options;
     IssueSeverity m_severity = IssueSeverity::MEDIUM;
     bool m_processing = false;
-    // Keys of this completion: a retry sends the same, so the backend keeps one issue and one note.
+    // Keys of the maintenance's completion: any retry sends the same, so the backend keeps one issue and one note.
     QString m_issueId;
     QString m_noteKey;
 

@@ -11,6 +11,7 @@
 #include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
+#include "screens/maintenance_run/maintenance_completions.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
@@ -166,6 +167,19 @@ MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEdi
     connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { autoSaveTick(); });
     AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
     connect(lifecycle, &AppLifecycleSource::stateChanged, this, &MaintenanceStartScreen::lifecycleChanged);
+    // a completion that finished after its page was left: this page's work is done
+    connect(&MaintenanceCompletions::instance(), &MaintenanceCompletions::completed, this, [this](const QString& id) {
+        if (id == m_maintenanceId && !m_isEditMode)
+            finishedElsewhere();
+    });
+}
+
+void MaintenanceStartScreen::finishedElsewhere()
+{
+    stopTimers();
+    if (m_maintenance)
+        m_maintenance->status = MaintenanceStatus::COMPLETED;
+    Logger::info(QStringLiteral("Maintenance completed; its running page stops: ") + m_maintenanceId);
 }
 
 MaintenanceStartScreen::~MaintenanceStartScreen()
@@ -397,6 +411,9 @@ void MaintenanceStartScreen::startAutoSaveTimer()
     m_autoSaveTimer->start();
 }
 
+bool MaintenanceStartScreen::isClockRunning() const { return m_clockTimer->isActive(); }
+bool MaintenanceStartScreen::isAutoSaving() const { return m_autoSaveTimer->isActive(); }
+
 void MaintenanceStartScreen::stopTimers()
 {
     m_autoSaveTimer->stop();
@@ -539,7 +556,7 @@ QCoro::Task<void> MaintenanceStartScreen::completeMaintenance()
         const QVariant answer = co_await pushAndWait(pages(), page);
         if (!self)
             co_return;
-        completed = answer.toBool();
+        completed = answer.toBool() || MaintenanceCompletions::instance().isCompleted(m_maintenanceId);
         if (completed) {
             // the backend now holds it as completed: nothing of this page writes to it again
             m_maintenance->status = MaintenanceStatus::COMPLETED;
@@ -559,9 +576,14 @@ QCoro::Task<void> MaintenanceStartScreen::completeMaintenance()
     if (!failure.isEmpty())
         showError(QStringLiteral("Hata: ") + failure);
     m_isExiting = false;
+    setLoading(false);
+    // a completion left running may have finished meanwhile
+    if (MaintenanceCompletions::instance().isCompleted(m_maintenanceId)) {
+        finishedElsewhere();
+        co_return;
+    }
     startAutoSaveTimer();
     setupTimer();
-    setLoading(false);
 }
 
 QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()

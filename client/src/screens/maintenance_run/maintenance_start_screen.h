@@ -45,6 +45,8 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isSaving() const { return m_isSaving; }
     bool isLoaded() const { return m_loaded; }
+    bool isClockRunning() const;
+    bool isAutoSaving() const;
     QString elapsedTimeText() const { return m_elapsedText; }
     QString title() const;
     QCheckBox* markBox(const QString& title, MaintenanceRunState::Mark mark) const;
@@ -91,6 +93,7 @@ private:
     void startElapsedTimeTimer();
     void startAutoSaveTimer();
     void stopTimers();
+    void finishedElsewhere();
     void autoSaveTick();
     QStringList mediaUrls() const;
     void setLoading(bool loading);

@@ -461,11 +461,16 @@ QCoro::Task<void> ResolveIssueScreen::submitForApproval()
                                   .buildings = m_deps.buildings,
                                   .purpose = QStringLiteral("Arızayı tamamlamak"),
                                   .subject = QStringLiteral("issue completion")};
-    const bool near = co_await checkWorkLocation(QPointer<QWidget>(this), check, m_issue.elevatorId, user->id);
-    if (!self || !near)
-        co_return;
-
+    // busy from the tap on: the position check takes a while, and a second tap starts nothing
     setLoading(true);
+    const bool near = co_await checkWorkLocation(QPointer<QWidget>(this), check, m_issue.elevatorId, user->id);
+    if (!self)
+        co_return;
+    if (!near) {
+        setLoading(false);
+        co_return;
+    }
+
     const QString id = m_issue.id.value_or(QString());
     QJsonArray checklist;
     for (const ChecklistItem& item : m_state.finalChecklist())

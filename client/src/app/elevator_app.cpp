@@ -1,4 +1,5 @@
 #include "app/elevator_app.h"
+#include "app/qt_translations.h"
 #include "screens/import/import_pages.h"
 #include "screens/buildings/building_view_pages.h"
 #include "screens/maintenance/maintenance_pages.h"
@@ -134,6 +135,7 @@ ElevatorApp::ElevatorApp(ServiceLocator& registry, Options options, QWidget* par
     runningRootView() = this;
     ScreenHost::setCurrent(this);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    installQtTranslations();
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         AppTheme::install(*application, m_options.fontFolder);
 

@@ -224,8 +224,12 @@ TEST(IssueApproval, MaintenanceIssueShowsTheMaintenanceChecklistAndKeepsPlainNot
 {
     ApprovalWorld w;
     w.signIn("manager");
-    const QJsonObject state{{"Fren", QJsonObject{{"isSuitable", true}}},
-                            {"Halat", QJsonObject{{"isUnsuitable", true}, {"isSolved", true}, {"solutionNotes", "Gerildi"}}},
+    // stored by key (the database's jsonb by length first); shown in the technician's order
+    const QJsonObject state{{"KURTARAN SİSTEMİ", QJsonObject{{"isSuitable", true}}},
+                            {"ALARM-DİAFON-ACİL AYDINLATMA", QJsonObject{{"isSuitable", true}}},
+                            {"Kapı menteşesi gevşek", QJsonObject{{"isUnsuitable", true}}},
+                            {"FREN ve BALATALARI", QJsonObject{{"isSuitable", true}}},
+                            {"MAKİNE KASNAKLARI", QJsonObject{{"isUnsuitable", true}, {"isSolved", true}, {"solutionNotes", "Gerildi"}}},
                             {"__replacedParts", QJsonArray{}}};
     const QString maintenance = w.b.addRow("maintenances", {{"elevator_id", w.elevator}, {"date", "2025-03-01T09:00:00Z"},
                                                              {"status", "completed"}, {"current_checklist_state", state}});
@@ -237,7 +241,11 @@ TEST(IssueApproval, MaintenanceIssueShowsTheMaintenanceChecklistAndKeepsPlainNot
                                                      ScreenContext::page(&w.b.registry));
     w.navigator.push(screen);
     ASSERT_TRUE(waitUntil([&] { return screen->maintenance().has_value() && !screen->isLoading(); }));
-    ASSERT_EQ(screen->checklistItems().size(), 2);
+    QStringList titles;
+    for (const ChecklistItem& item : screen->checklistItems())
+        titles.append(item.title);
+    EXPECT_EQ(titles, (QStringList{"MAKİNE KASNAKLARI", "FREN ve BALATALARI", "ALARM-DİAFON-ACİL AYDINLATMA",
+                                   "KURTARAN SİSTEMİ", "Kapı menteşesi gevşek"}));
     EXPECT_TRUE(screen->parts().isEmpty());
     EXPECT_TRUE(screen->maintenanceCard());
     screen->laborField()->setText("250");

@@ -18,6 +18,7 @@
 #include "widgets/media_viewer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -284,9 +285,9 @@ TEST(MaintenanceDetail, SmallScreenLinkedIssuesMediaAndChecklistDetails)
     ASSERT_FALSE(id.isEmpty());
     w.b.server.sql("UPDATE public.maintenances SET checklist_json = $2::jsonb, checklist = $2::jsonb, "
                    "photos = ARRAY['https://example.invalid/old.jpg'] WHERE id = $1::uuid",
-                   {id.toUtf8(), QByteArray(R"([{"title": "Fren", "is_suitable": true},
-                       {"title": "Kapı", "is_unsuitable": true, "is_solved": true, "solution_notes": "Kontak değişti"},
-                       {"title": "Kuyu", "is_not_applicable": true}])")});
+                   {id.toUtf8(), QByteArray(R"([{"title": "KABİN ve AĞIRLIK TAMPON ARASI MESAFE", "is_suitable": true},
+                       {"title": "KAT KAPILARI/FİŞ PRİZ/KİLİT", "is_unsuitable": true, "is_solved": true, "solution_notes": "Kontak değişti"},
+                       {"title": "ALARM-DİAFON-ACİL AYDINLATMA", "is_not_applicable": true}])")});
     for (const char* kind : {"photo", "photo", "video"})
         w.b.server.sql("INSERT INTO public.maintenance_photos (maintenance_id, photo_url, media_type, file_size) "
                        "VALUES ($1::uuid, 'https://example.invalid/m.jpg', $2, 2048)",
@@ -307,8 +308,23 @@ TEST(MaintenanceDetail, SmallScreenLinkedIssuesMediaAndChecklistDetails)
     EXPECT_EQ(page->menuItems().value(0).second, QStringLiteral("PDF Olarak İndir"));
     detailShot(&w.navigator, "maintenance_detail_small.png");
 
+    // the two narrow columns show each name whole, on a second line where it needs one
+    for (QWidget* tile : page->findChildren<QWidget*>("checklistTile")) {
+        const QString name = tile->property("title").toString();
+        QLabel* title = nullptr;
+        for (QLabel* l : tile->findChildren<QLabel*>())
+            if (l->text() == name)
+                title = l;
+        ASSERT_TRUE(title) << name.toStdString();
+        EXPECT_TRUE(title->wordWrap()) << name.toStdString();
+        EXPECT_GE(title->height(), title->heightForWidth(title->width())) << name.toStdString();
+        // no piece between the places a line may break is wider than the label
+        for (const QString& word : name.split(QRegularExpression("[ /-]"), Qt::SkipEmptyParts))
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(word), title->width()) << word.toStdString();
+    }
+
     for (QWidget* tile : page->findChildren<QWidget*>("checklistTile"))
-        if (tile->property("title").toString() == "Kapı") {
+        if (tile->property("title").toString() == "KAT KAPILARI/FİŞ PRİZ/KİLİT") {
             ASSERT_TRUE(tile->property("opens").toBool());
             emit static_cast<ClickableFrame*>(tile)->clicked();
         }

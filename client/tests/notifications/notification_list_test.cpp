@@ -111,6 +111,10 @@ TEST(NotificationList, ShowsOwnCardsAnUnknownKindAndMarksReadOnTap)
     ListWorld w;
     const QString unread = w.addNotification(w.userId, "maintenanceStarted", "Bakım başladı", false, 5);
     const QString read = w.addNotification(w.userId, "other", "Okunmuş", true, 60 * 30);
+    // two lines of message: the time goes under them, not over
+    w.text("UPDATE public.notifications SET message = 'Moda Sitesi A Blok asansörünün aylık bakımı tamamlandı; "
+           "kabin kapısı kontağı değiştirildi ve fren balataları kontrol edildi.' WHERE id = $1::uuid RETURNING id",
+           {read.toUtf8()});
     w.addNotification(w.userId, "brandNewKind", "Yeni tür", false, 1);
     w.addNotification(w.idOf(w.account("technician")), "other", "Başkasının", false, 2);
     NotificationsScreen* screen = w.open();

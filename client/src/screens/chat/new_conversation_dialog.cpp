@@ -24,32 +24,25 @@
 #include <QVBoxLayout>
 
 NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidget* parent)
-    : QDialog(parent), m_chat(context.service<ChatService>()),
+    : AppDialog({.title = QStringLiteral("Yeni Konuşma"), .icon = QStringLiteral("chat"),
+                 .iconColor = AppColors::primary, .closeButton = true},
+                parent),
+      m_chat(context.service<ChatService>()),
       m_people(new ChatPeople(context.service<IUserService>(), ChatPeople::TechnicianRead::byRole, this))
 {
-    setObjectName(QStringLiteral("newConversationDialog"));
-    setWindowTitle(QStringLiteral("Yeni Konuşma"));
     if (QWidget* w = parent ? parent->window() : nullptr)
         resize(std::max(360, int(w->width() * 0.9)), std::max(420, int(w->height() * 0.7)));
     setMaximumWidth(640);
-    auto* column = new QVBoxLayout(this);
-    auto* head = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Yeni Konuşma"), this);
-    title->setStyleSheet(QStringLiteral("font-size:18px; font-weight:600; color:#333333;"));
-    head->addWidget(title, 1);
-    auto* close = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::textSecondary, 20), QString(), this);
-    close->setFlat(true);
-    close->setToolTip(QStringLiteral("Kapat"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    head->addWidget(close);
-    column->addLayout(head);
-    m_search = new QLineEdit(this);
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_search = new QLineEdit(body);
     m_search->setPlaceholderText(QStringLiteral("Kullanıcı ara..."));
     m_search->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 20), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(40);
     column->addWidget(m_search);
-    m_area = new QStackedWidget(this);
+    m_area = new QStackedWidget(body);
     auto* spinBox = new QWidget(m_area);
     (new QVBoxLayout(spinBox))->addWidget(new CircularProgress(30, AppColors::primary, spinBox), 0, Qt::AlignCenter);
     m_list = new QListWidget(m_area);
@@ -70,17 +63,9 @@ NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidg
     m_area->addWidget(m_list);
     m_area->addWidget(emptyBox);
     column->addWidget(m_area, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("İptal"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_start = new QPushButton(QStringLiteral("Başlat"), this);
-    m_start->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border-radius:6px; padding:8px 18px; }"
-                                          " QPushButton:disabled { background:#BDBDBD; }").arg(AppColors::primary.name()));
-    connect(m_start, &QPushButton::clicked, this, &NewConversationDialog::start);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_start);
-    column->addLayout(buttons);
+    setContent(body);
+    addAction(QStringLiteral("İptal"), ActionStyle::text, [this] { reject(); });
+    m_start = addAction(QStringLiteral("Başlat"), ActionStyle::filled, [this] { start(); });
     connect(m_search, &QLineEdit::textChanged, m_people, &ChatPeople::setQuery);
     connect(m_people, &ChatPeople::changed, this, &NewConversationDialog::redraw);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { select(item->data(Qt::UserRole).toString()); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/app_dialog.h"
 #include "layouts/screen.h"
 #include "models/user.h"
 
@@ -20,7 +21,7 @@ class QVBoxLayout;
 
 // Picks one colleague and starts (or finds) the one-to-one conversation;
 // its result is the conversation's id.
-class NewConversationDialog : public QDialog {
+class NewConversationDialog : public AppDialog {
     Q_OBJECT
 public:
     NewConversationDialog(const ScreenContext& context, QWidget* parent);

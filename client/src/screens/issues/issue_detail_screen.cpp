@@ -1009,6 +1009,8 @@ DetailCard* IssueDetailScreen::checklistCard()
         line->addWidget(new IconView(state.icon, state.color, 18));
         QLabel* title = AppTypography::bodyMedium().withColor(kIdText).withWeight(500).label(item.title);
         title->setMinimumWidth(40);
+        // long names go on to a second line, never cut
+        title->setWordWrap(true);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->setToolTip(item.title);
         line->addWidget(title, 1);

@@ -676,6 +676,8 @@ DetailCard* MaintenanceDetailScreen::checklistCard()
         line->addWidget(new IconView(e.icon, e.color, 18));
         QLabel* title = AppTypography::bodyMedium().withColor(kMdText).withWeight(500).label(item.title);
         title->setMinimumWidth(40);
+        // two narrow columns on a small screen: long names go on to a second line, never cut
+        title->setWordWrap(true);
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->setToolTip(item.title);
         line->addWidget(title, 1);

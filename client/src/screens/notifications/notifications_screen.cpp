@@ -9,6 +9,9 @@
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,9 +33,17 @@ public:
         : QStyledItemDelegate(view), m_model(model), m_view(view)
     {
     }
+    // The message's two lines in the font they are drawn in; the time goes under them.
+    static int messageHeight(const QFont& base)
+    {
+        QFont f = base;
+        f.setPixelSize(13);
+        return 2 * QFontMetrics(f).lineSpacing();
+    }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return {option.rect.width(), kNotificationCardHeight};
+        // slot margins 12, card padding 20, title 22, message, gap 4, time 16
+        return {option.rect.width(), std::max(kNotificationCardHeight, 12 + 20 + 22 + messageHeight(option.font) + 4 + 16)};
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -65,9 +76,9 @@ public:
         const int left = circle.right() + 14;
         const QRect text(left, card.top() + 10, card.right() - left - 12, card.height() - 20);
         CardPaint::text(p, QRect(text.left(), text.top(), text.width(), 20), n.title, AppColors::textPrimary, 15, !n.isRead);
-        CardPaint::text(p, QRect(text.left(), text.top() + 22, text.width(), 34), n.message, AppColors::textSecondary, 13,
-                        false, 2);
-        CardPaint::text(p, QRect(text.left(), text.bottom() - 16, text.width(), 16),
+        const QRect message(text.left(), text.top() + 22, text.width(), messageHeight(p->font()));
+        CardPaint::text(p, message, n.message, AppColors::textSecondary, 13, false, 2);
+        CardPaint::text(p, QRect(text.left(), message.bottom() + 4, text.width(), 16),
                         NotificationsScreen::relativeTime(n.createdAt, QDateTime::currentDateTime()),
                         AppColors::textSecondary, 12);
         p->restore();

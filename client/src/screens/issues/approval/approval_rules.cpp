@@ -1,5 +1,7 @@
 #include "screens/issues/approval/approval_rules.h"
 
+#include "screens/maintenance_run/maintenance_run_state.h"
+
 #include "screens/issues/issue_list_rules.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
@@ -418,13 +420,23 @@ QList<ChecklistItem> checklistFromMaintenanceState(const QJsonObject& state)
             return std::nullopt;
         return v.isString() ? v.toString() : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     };
+    // The technician's order: the standard items as he works through them, then
+    // the others (persistent issues) as stored; a JSON object keeps only key order.
+    QStringList titles;
+    for (const QString& title : MaintenanceRunState::standardTitles())
+        if (state.contains(title))
+            titles.append(title);
+    for (auto it = state.begin(); it != state.end(); ++it)
+        if (!titles.contains(it.key()))
+            titles.append(it.key());
     try {
-        for (auto it = state.begin(); it != state.end(); ++it) {
-            if (it.key() == QLatin1String("__replacedParts") || !it.value().isObject())
+        for (const QString& title : std::as_const(titles)) {
+            const QJsonValue entry = state.value(title);
+            if (title == QLatin1String(MaintenanceRunState::partsKey) || !entry.isObject())
                 continue;
-            const QJsonObject value = it.value().toObject();
+            const QJsonObject value = entry.toObject();
             ChecklistItem item;
-            item.title = it.key();
+            item.title = title;
             item.description = text(value, "description");
             item.solutionNotes = text(value, "solutionNotes");
             item.isSuitable = flag(value, "isSuitable");

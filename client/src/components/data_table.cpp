@@ -103,13 +103,14 @@ QVariant DataTableModel::data(const QModelIndex& index, int role) const
     const TableColumn* spec = columnAt(index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant(int(spec ? spec->alignment : Qt::Alignment(Qt::AlignCenter)));
-    if (role != Qt::DisplayRole && role != cellRole)
+    if (role != Qt::DisplayRole && role != cellRole && role != Qt::ToolTipRole)
         return {};
     TableCell value = spec ? cell(sourceRow(index.row()), m_visible[index.column() - (m_rowNumbers ? 1 : 0)])
                            : TableCell::plain(QString::number(m_numberOffset + index.row() + 1),
                                               m_numberColor.isValid() ? m_numberColor : AppColors::textSecondary,
                                               m_numberBold);
-    if (role == Qt::DisplayRole)
+    // the whole text on a hover, for a cell too narrow for it
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return value.text;
     return QVariant::fromValue(value);
 }
@@ -234,6 +235,33 @@ bool DataTableModel::showMore()
     return true;
 }
 
+namespace {
+
+// A plain cell's text: on one line when it fits, else on two (broken at the
+// last space that fits), only the second cut with an ellipsis.
+void drawCellText(QPainter* painter, const QRect& content, Qt::Alignment alignment, const QString& text,
+                  const QFontMetrics& metrics)
+{
+    const int line = metrics.lineSpacing();
+    if (metrics.horizontalAdvance(text) <= content.width() || content.height() < 2 * line) {
+        painter->drawText(content, int(alignment) | Qt::TextSingleLine,
+                          metrics.elidedText(text, Qt::ElideRight, content.width()));
+        return;
+    }
+    int cut = int(text.size());
+    while (cut > 1 && metrics.horizontalAdvance(text.left(cut)) > content.width())
+        --cut;
+    if (const int space = int(text.left(cut).lastIndexOf(QLatin1Char(' '))); space > 0)
+        cut = space;
+    const QString second = metrics.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, content.width());
+    const int flags = int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter) | Qt::TextSingleLine;
+    const int top = content.center().y() - line + 1;
+    painter->drawText(QRect(content.left(), top, content.width(), line), flags, text.left(cut));
+    painter->drawText(QRect(content.left(), top + line, content.width(), line), flags, second);
+}
+
+} // namespace
+
 void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
@@ -256,7 +284,7 @@ void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     switch (cell.kind) {
     case TableCell::Kind::plain:
         painter->setPen(text);
-        painter->drawText(content, int(alignment) | Qt::TextSingleLine, metrics.elidedText(cell.text, Qt::ElideRight, content.width()));
+        drawCellText(painter, content, alignment, cell.text, metrics);
         break;
     case TableCell::Kind::dot: {
         painter->setRenderHint(QPainter::Antialiasing);

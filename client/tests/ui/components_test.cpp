@@ -281,6 +281,41 @@ TEST(DataTable, FilterSortPagingAndColumns)
     EXPECT_EQ(model->modelColumnOf("months"), 2);
 }
 
+// A plain cell too narrow for its text goes on to a second line rather than
+// being cut after a few letters; a text that fits stays on one, centred.
+TEST(DataTable, ALongCellTakesTwoLinesAndShowsItsWholeTextOnHover)
+{
+    QObject owner;
+    auto* model = new RowTableModel<TableRow>(
+        {{{"name", "Ad", 1}, [](const TableRow& r) { return TableCell::plain(r.name); }}}, &owner);
+    model->setRows({{0, "Arıza Durumu Güncellendi ve kabin kapısı kontağı değiştirildi", ""}, {1, "Kısa", ""}});
+    DataTableView view(model);
+    view.resize(200, 200);
+    view.show();
+    QTest::qWait(10);
+    const QImage picture = view.viewport()->grab().toImage();
+    // rows of the cell holding dark pixels: the text's lines
+    const auto inkRows = [&](int row) {
+        const QRect cell = view.visualRect(model->index(row, 0));
+        QList<int> ink;
+        for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128) {
+                    ink.append(y - cell.center().y());
+                    break;
+                }
+        return ink;
+    };
+    const QList<int> wrapped = inkRows(0);
+    const QList<int> single = inkRows(1);
+    ASSERT_FALSE(wrapped.isEmpty());
+    ASSERT_FALSE(single.isEmpty());
+    EXPECT_LT(wrapped.first(), single.first() - 6) << "the long text starts higher: a line above the centre";
+    EXPECT_GT(wrapped.last(), single.last() + 6) << "and goes on below it";
+    EXPECT_EQ(model->index(0, 0).data(Qt::ToolTipRole).toString(),
+              "Arıza Durumu Güncellendi ve kabin kapısı kontağı değiştirildi");
+}
+
 TEST(DataTable, ViewClicksHoverSortAndOwnScrollPaging)
 {
     QObject owner;

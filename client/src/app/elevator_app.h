@@ -107,6 +107,8 @@ public:
     QWidget* createRoutePage(const QString& route, const QVariantMap& args = {});
     // The screen's page builder; later screens add theirs here.
     void setPageFactory(const QString& screen, PageFactory factory);
+    // The screens that have a page builder.
+    QStringList pageNames() const { return m_pages.keys(); }
     // Replaces the top page by a start page.
     void openStartTarget(const StartTarget& target);
 

@@ -187,9 +187,15 @@ void MasterDesktopLayout::removeScreen()
         screen->leave();
     m_bodyStack->removeWidget(old);
     old->hide();
-    // The facade goes with the screen that holds it.
-    connect(old, &QObject::destroyed, this, [issues = std::move(m_screenIssues)]() mutable { issues.reset(); });
+    // The facade and the form go with the screen that holds them (or with
+    // the last task of theirs that outlives it).
+    connect(old, &QObject::destroyed, this,
+            [issues = std::move(m_screenIssues), form = std::move(m_screenForm)]() mutable {
+                issues.reset();
+                form.reset();
+            });
     m_screenIssues.reset();
+    m_screenForm.reset();
     old->deleteLater();
 }
 
@@ -204,18 +210,14 @@ QWidget* MasterDesktopLayout::makeScreen(const DesktopBody& request)
     // The issue screens get a facade of their own at every build.
     if (request.withIssueService && services)
         if (IIssueService* backend = services->tryGet<IIssueService>())
-            build.issues = std::make_shared<IssueService>(*backend);
-    std::unique_ptr<QObject> form;
-    if (request.withContractFormProvider && m_options.makeContractForm) {
-        form.reset(m_options.makeContractForm());
-        build.contractForm = form.get();
-    }
+            build.issues = keptByItsTasks<IssueService>(*backend);
+    if (request.withContractFormProvider && m_options.makeContractForm)
+        build.contractForm = std::shared_ptr<QObject>(m_options.makeContractForm(), [](QObject* form) { form->deleteLater(); });
     QString error;
     try {
         if (QWidget* screen = m_options.builders->build(request.screen, build)) {
             m_screenIssues = build.issues;
-            if (form)
-                form.release()->setParent(screen);
+            m_screenForm = build.contractForm;
             return screen;
         }
     } catch (const std::exception& e) {

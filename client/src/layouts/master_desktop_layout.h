@@ -37,7 +37,7 @@ public:
         // The registry handed to the screens; null: the builders' own.
         ServiceLocator* services = nullptr;
         // The contract form state of the import stepper, made anew for each
-        // build of it and owned by the screen; none: the screen gets none.
+        // build of it and held as long as the screen; none: the screen gets none.
         std::function<QObject*()> makeContractForm;
     };
 
@@ -71,6 +71,7 @@ private:
     QPointer<QWidget> m_screen;
     // The issue facade of the shown screen's build, when it asked for one.
     std::shared_ptr<IssueService> m_screenIssues;
+    std::shared_ptr<QObject> m_screenForm;
     DesktopBody m_request;
     DesktopBody m_screenRequest;
     bool m_fallbackPending = false;

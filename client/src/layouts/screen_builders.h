@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -27,9 +28,10 @@ struct ScreenBuild {
     // The issue facade made for this build (the body table's issue screens);
     // the frame keeps it as long as the screen.
     std::shared_ptr<IssueService> issues;
-    // The contract form state made for this build (the import stepper),
-    // owned by the built screen.
-    QObject* contractForm = nullptr;
+    // The contract form state made for this build (the import stepper): the
+    // frame holds it as long as the screen, a task of the screen that goes
+    // on after it (an import) as long as it runs.
+    std::shared_ptr<QObject> contractForm;
     // The program's shared state holders and pages (layouts/screen_host.h);
     // none in a frame without the program's root view.
     ScreenHost* host = nullptr;
@@ -54,6 +56,7 @@ public:
     ServiceLocator* services() const { return m_services; }
     void setServices(ServiceLocator* services) { m_services = services; }
     bool has(const QString& screen) const { return m_factories.contains(screen); }
+    QStringList names() const { return m_factories.keys(); }
     // None when the screen has no builder yet.
     QWidget* build(const QString& screen, const ScreenBuild& build) const;
 

@@ -32,11 +32,13 @@ qint64 ContractImportService::signedUrlLifetimeSeconds()
     return set && *set > 0 ? *set : kDefaultSignedUrlLifetime;
 }
 
-ContractImportService::ContractImportService(IAuthService& auth, ContractFormProvider& form, SuccessCallback onSuccess,
-                                             QString managerId, LoadingCallback onLoading, ErrorCallback onError,
-                                             BackendClient& client, IUserService& users, EdgeFunctionService& edge)
+ContractImportService::ContractImportService(IAuthService& auth, std::shared_ptr<ContractFormProvider> form,
+                                             SuccessCallback onSuccess, QString managerId, LoadingCallback onLoading,
+                                             ErrorCallback onError, BackendClient& client, IUserService& users,
+                                             EdgeFunctionService& edge)
     : m_auth(auth),
-      m_form(form),
+      m_formHold(std::move(form)),
+      m_form(*m_formHold),
       m_onSuccess(std::move(onSuccess)),
       m_onLoading(std::move(onLoading)),
       m_onError(std::move(onError)),
@@ -55,13 +57,13 @@ ContractImportService::ContractImportService(IAuthService& auth, ContractFormPro
         Logger::error(QStringLiteral("No manager ID provided for contract import!"));
 }
 
-QCoro::Task<QJsonObject> ContractImportService::call(QString function, QString action, QJsonObject data,
+OwnedTask<QJsonObject> ContractImportService::call(QString function, QString action, QJsonObject data,
                                                      bool managerHeader)
 {
     QMap<QString, QString> headers;
     if (managerHeader)
         headers.insert(QStringLiteral("X-User-Role"), QStringLiteral("manager"));
-    return m_edge.callFunction(function, EdgeReply::body(action, data), headers);
+    co_return co_await m_edge.callFunction(function, EdgeReply::body(action, data), headers);
 }
 
 QString ContractImportService::buildingTitle() const
@@ -71,7 +73,7 @@ QString ContractImportService::buildingTitle() const
 
 // Phase 1 ------------------------------------------------------------------------
 
-QCoro::Task<void> ContractImportService::prepareImportEntities()
+OwnedTask<void> ContractImportService::prepareImportEntities()
 {
     if (m_onLoading)
         m_onLoading(true);
@@ -96,7 +98,7 @@ QCoro::Task<void> ContractImportService::prepareImportEntities()
         m_onSuccess();
 }
 
-QCoro::Task<QString> ContractImportService::existingCustomerCode(QString customerId)
+OwnedTask<QString> ContractImportService::existingCustomerCode(QString customerId)
 {
     std::exception_ptr failure;
     try {
@@ -122,7 +124,7 @@ QCoro::Task<QString> ContractImportService::existingCustomerCode(QString custome
     throw AppException(QStringLiteral("Müşteri bilgileri alınırken hata: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> ContractImportService::prepareContractEntities()
+OwnedTask<void> ContractImportService::prepareContractEntities()
 {
     std::exception_ptr failure;
     try {
@@ -174,7 +176,7 @@ QCoro::Task<void> ContractImportService::prepareContractEntities()
 
 // Phase 2 ------------------------------------------------------------------------
 
-QCoro::Task<void> ContractImportService::processImportPhotosAndSave()
+OwnedTask<void> ContractImportService::processImportPhotosAndSave()
 {
     std::exception_ptr failure;
     try {
@@ -267,7 +269,7 @@ QString ContractImportService::contractFilePath(const QString& documentNumber) c
            QStringLiteral(".pdf");
 }
 
-QCoro::Task<void> ContractImportService::saveBasicContractToDatabase()
+OwnedTask<void> ContractImportService::saveBasicContractToDatabase()
 {
     std::exception_ptr failure;
     try {
@@ -324,7 +326,7 @@ QCoro::Task<void> ContractImportService::saveBasicContractToDatabase()
     throw AppException(QStringLiteral("Temel sözleşme kaydetme hatası: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<ContractPhoto> ContractImportService::uploadPhoto(QString path, int n)
+OwnedTask<ContractPhoto> ContractImportService::uploadPhoto(QString path, int n)
 {
     std::exception_ptr failure;
     try {
@@ -364,7 +366,7 @@ QCoro::Task<ContractPhoto> ContractImportService::uploadPhoto(QString path, int 
     throw AppException(QStringLiteral("Fotoğraf %1 yükleme hatası: ").arg(n) + Logger::errorText(failure));
 }
 
-QCoro::Task<void> ContractImportService::processContractPhotos()
+OwnedTask<void> ContractImportService::processContractPhotos()
 {
     std::exception_ptr failure;
     try {
@@ -399,7 +401,7 @@ QCoro::Task<void> ContractImportService::processContractPhotos()
 
 // The contract PDF in the bucket and its signed address; none when there is
 // no PDF or storing it failed (the failure is logged, the phase goes on).
-QCoro::Task<std::optional<QString>> ContractImportService::storePdf()
+OwnedTask<std::optional<QString>> ContractImportService::storePdf()
 {
     const std::optional<QByteArray> pdf = m_form.contractPdf();
     if (!pdf || pdf->isEmpty())
@@ -429,7 +431,7 @@ QCoro::Task<std::optional<QString>> ContractImportService::storePdf()
     co_return std::nullopt;
 }
 
-QCoro::Task<void> ContractImportService::updateContractWithPdf()
+OwnedTask<void> ContractImportService::updateContractWithPdf()
 {
     std::exception_ptr failure;
     try {
@@ -466,7 +468,7 @@ QCoro::Task<void> ContractImportService::updateContractWithPdf()
     Logger::warning(QStringLiteral("Contract saved but PDF update failed: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> ContractImportService::assignTechnicianToBuilding()
+OwnedTask<void> ContractImportService::assignTechnicianToBuilding()
 {
     const QString technician = m_form.assignedTechnicianId().value_or(QString());
     if (technician.isEmpty() || m_buildingId.value_or(QString()).isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contract_photo.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BackendClient;
@@ -25,7 +27,7 @@ class IUserService;
 //    technician. A second run after a failure keeps the contract id and the
 //    document number of the first, so no second contract is saved.
 // Nothing is undone after a failure.
-class ContractImportService {
+class ContractImportService : public virtual TaskOwner {
 public:
     using SuccessCallback = std::function<void()>;
     using LoadingCallback = std::function<void(bool)>;
@@ -36,16 +38,19 @@ public:
     static constexpr qint64 kDefaultSignedUrlLifetime = 31536000; // 365 days
     static qint64 signedUrlLifetimeSeconds();
 
-    ContractImportService(IAuthService& auth, ContractFormProvider& form, SuccessCallback onSuccess, QString managerId,
+    // Made with keptByItsTasks, a phase runs to its end when the screen that
+    // started it is gone; the form is kept as long as the service.
+    ContractImportService(IAuthService& auth, std::shared_ptr<ContractFormProvider> form, SuccessCallback onSuccess,
+                          QString managerId,
                           LoadingCallback onLoading, ErrorCallback onError, BackendClient& client, IUserService& users,
                           EdgeFunctionService& edge);
 
     const QString& managerId() const { return m_managerId; }
 
     // Phase 1: on failure the error callback has been called and the failure is passed on.
-    QCoro::Task<void> prepareImportEntities();
+    OwnedTask<void> prepareImportEntities();
     // Phase 2: the same on failure; calls neither the success nor the loading callback.
-    QCoro::Task<void> processImportPhotosAndSave();
+    OwnedTask<void> processImportPhotosAndSave();
 
     // The contract details record saved with the contract.
     QJsonObject buildContractDetails() const;
@@ -53,18 +58,19 @@ public:
     QString contractFilePath(const QString& documentNumber) const;
 
 private:
-    QCoro::Task<void> prepareContractEntities();
-    QCoro::Task<QString> existingCustomerCode(QString customerId);
-    QCoro::Task<ContractPhoto> uploadPhoto(QString path, int n);
-    QCoro::Task<std::optional<QString>> storePdf();
-    QCoro::Task<void> saveBasicContractToDatabase();
-    QCoro::Task<void> processContractPhotos();
-    QCoro::Task<void> updateContractWithPdf();
-    QCoro::Task<void> assignTechnicianToBuilding();
-    QCoro::Task<QJsonObject> call(QString function, QString action, QJsonObject data, bool managerHeader = true);
+    OwnedTask<void> prepareContractEntities();
+    OwnedTask<QString> existingCustomerCode(QString customerId);
+    OwnedTask<ContractPhoto> uploadPhoto(QString path, int n);
+    OwnedTask<std::optional<QString>> storePdf();
+    OwnedTask<void> saveBasicContractToDatabase();
+    OwnedTask<void> processContractPhotos();
+    OwnedTask<void> updateContractWithPdf();
+    OwnedTask<void> assignTechnicianToBuilding();
+    OwnedTask<QJsonObject> call(QString function, QString action, QJsonObject data, bool managerHeader = true);
     QString buildingTitle() const;
 
     IAuthService& m_auth;
+    std::shared_ptr<ContractFormProvider> m_formHold;
     ContractFormProvider& m_form;
     SuccessCallback m_onSuccess;
     LoadingCallback m_onLoading;

@@ -31,7 +31,7 @@ CustomerService::CustomerService(ICustomerService& customers, EdgeFunctionServic
 {
 }
 
-QCoro::Task<QList<Customer>> CustomerService::getCustomers()
+OwnedTask<QList<Customer>> CustomerService::getCustomers()
 {
     if (const auto cached = m_cache.get<QList<Customer>>(customer_facade::kAllCustomers))
         co_return *cached;
@@ -42,14 +42,14 @@ QCoro::Task<QList<Customer>> CustomerService::getCustomers()
     co_return customers;
 }
 
-QCoro::Task<QList<Customer>> CustomerService::getActiveCustomers()
+OwnedTask<QList<Customer>> CustomerService::getActiveCustomers()
 {
     co_return co_await withFailureMessage(m_customers.getActiveCustomers(),
                                           QStringLiteral("Aktif müşteriler getirilirken hata"),
                                           QStringLiteral("Aktif müşteriler getirilirken bir hata oluştu"));
 }
 
-QCoro::Task<Customer> CustomerService::getCustomer(QString customerId)
+OwnedTask<Customer> CustomerService::getCustomer(QString customerId)
 {
     const QString key = customer_facade::kCustomer + customerId;
     if (const auto cached = m_cache.get<Customer>(key))
@@ -63,7 +63,7 @@ QCoro::Task<Customer> CustomerService::getCustomer(QString customerId)
 }
 
 template <typename T>
-QCoro::Task<QList<T>> CustomerService::historyRead(QString customerId, QString keyPrefix, QString action,
+OwnedTask<QList<T>> CustomerService::historyRead(QString customerId, QString keyPrefix, QString action,
                                                    QString listKey, QString failureLog, QString failureMessage,
                                                    bool refusalFails)
 {
@@ -100,7 +100,7 @@ QCoro::Task<QList<T>> CustomerService::historyRead(QString customerId, QString k
     }
 }
 
-QCoro::Task<QList<Building>> CustomerService::getCustomerBuildings(QString customerId)
+OwnedTask<QList<Building>> CustomerService::getCustomerBuildings(QString customerId)
 {
     co_return co_await historyRead<Building>(customerId, QStringLiteral("customer_buildings_"),
                                              QStringLiteral("getCustomerBuildings"), QStringLiteral("buildings"),
@@ -108,7 +108,7 @@ QCoro::Task<QList<Building>> CustomerService::getCustomerBuildings(QString custo
                                              QStringLiteral("Müşteri binaları getirilirken bir hata oluştu"));
 }
 
-QCoro::Task<std::optional<QHash<QString, QList<Building>>>>
+OwnedTask<std::optional<QHash<QString, QList<Building>>>>
 CustomerService::getBuildingsOfCustomers(QStringList customerIds)
 {
     using ByCustomer = QHash<QString, QList<Building>>;
@@ -140,7 +140,7 @@ CustomerService::getBuildingsOfCustomers(QStringList customerIds)
     }
 }
 
-QCoro::Task<QList<Issue>> CustomerService::getCustomerIssueHistory(QString customerId)
+OwnedTask<QList<Issue>> CustomerService::getCustomerIssueHistory(QString customerId)
 {
     co_return co_await historyRead<Issue>(customerId, QStringLiteral("customer_issues_"),
                                           QStringLiteral("getCustomerIssueHistory"), QStringLiteral("issues"),
@@ -148,7 +148,7 @@ QCoro::Task<QList<Issue>> CustomerService::getCustomerIssueHistory(QString custo
                                           QStringLiteral("Müşteri arıza geçmişi getirilirken bir hata oluştu"), true);
 }
 
-QCoro::Task<QList<Maintenance>> CustomerService::getCustomerMaintenanceHistory(QString customerId)
+OwnedTask<QList<Maintenance>> CustomerService::getCustomerMaintenanceHistory(QString customerId)
 {
     co_return co_await historyRead<Maintenance>(
         customerId, QStringLiteral("customer_maintenance_"), QStringLiteral("getCustomerMaintenanceHistory"),
@@ -172,7 +172,7 @@ Customer CustomerService::customerOfManager(const QJsonObject& manager)
     return c;
 }
 
-QCoro::Task<std::optional<Customer>> CustomerService::getCustomerByBuildingId(QString buildingId)
+OwnedTask<std::optional<Customer>> CustomerService::getCustomerByBuildingId(QString buildingId)
 {
     try {
         const QJsonObject body = EdgeReply::body(QStringLiteral("getBuildingManager"), {{"buildingId", buildingId}});
@@ -191,7 +191,7 @@ QCoro::Task<std::optional<Customer>> CustomerService::getCustomerByBuildingId(QS
     }
 }
 
-QCoro::Task<QString> CustomerService::createCustomer(Customer customer)
+OwnedTask<QString> CustomerService::createCustomer(Customer customer)
 {
     QString id;
     try {
@@ -209,7 +209,7 @@ QCoro::Task<QString> CustomerService::createCustomer(Customer customer)
     co_return id;
 }
 
-QCoro::Task<void> CustomerService::updateCustomer(Customer customer)
+OwnedTask<void> CustomerService::updateCustomer(Customer customer)
 {
     co_await withFailureMessage(m_customers.updateCustomer(customer),
                                 QStringLiteral("CustomerService - Error updating customer"),
@@ -218,7 +218,7 @@ QCoro::Task<void> CustomerService::updateCustomer(Customer customer)
     m_cache.remove(customer_facade::kAllCustomers);
 }
 
-QCoro::Task<void> CustomerService::deactivateCustomer(QString customerId)
+OwnedTask<void> CustomerService::deactivateCustomer(QString customerId)
 {
     co_await withFailureMessage(m_customers.deactivateCustomer(customerId),
                                 QStringLiteral("CustomerService - Error deactivating customer"),
@@ -227,7 +227,7 @@ QCoro::Task<void> CustomerService::deactivateCustomer(QString customerId)
     m_cache.remove(customer_facade::kAllCustomers);
 }
 
-QCoro::Task<void> CustomerService::transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId)
+OwnedTask<void> CustomerService::transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId)
 {
     co_await withFailureMessage(m_customers.transferBuilding(buildingId, fromCustomerId, toCustomerId),
                                 QStringLiteral("CustomerService - Error transferring building"),
@@ -236,14 +236,14 @@ QCoro::Task<void> CustomerService::transferBuilding(QString buildingId, QString 
     m_cache.remove(customer_facade::kCustomer + toCustomerId);
 }
 
-QCoro::Task<int> CustomerService::transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId)
+OwnedTask<int> CustomerService::transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId)
 {
     co_return co_await withFailureMessage(m_customers.transferContracts(buildingId, fromCustomerId, toCustomerId),
                                           QStringLiteral("CustomerService - Error transferring contracts"),
                                           QStringLiteral("Sözleşmeler aktarılırken bir hata oluştu"));
 }
 
-QCoro::Task<QJsonObject> CustomerService::reassignBuildingManager(QString buildingId, QString fromCustomerId,
+OwnedTask<QJsonObject> CustomerService::reassignBuildingManager(QString buildingId, QString fromCustomerId,
                                                                   QString toCustomerId, QString reason)
 {
     const QJsonObject body = EdgeReply::body(QStringLiteral("reassignBuildingManager"),
@@ -264,7 +264,7 @@ QCoro::Task<QJsonObject> CustomerService::reassignBuildingManager(QString buildi
     co_return reply;
 }
 
-QCoro::Task<void> CustomerService::clearBuildingIdsForCustomer(QString customerId)
+OwnedTask<void> CustomerService::clearBuildingIdsForCustomer(QString customerId)
 {
     co_await withFailureMessage(m_customers.clearBuildingIdsForCustomer(customerId),
                                 QStringLiteral("CustomerService - Error clearing building IDs for customer"),

@@ -6,6 +6,7 @@
 #include "models/maintenance.h"
 #include "services/user_settings_service.h"
 #include "utils/broadcast_channel.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -24,40 +25,40 @@ class ICustomerService;
 // single customers and the customer list cached in the shared data cache,
 // a customer's buildings and histories, and Turkish messages for failures.
 // Every screen makes its own; all share the cache entries.
-class CustomerService : public IUserSettingsCustomers {
+class CustomerService : public IUserSettingsCustomers, public virtual TaskOwner {
 public:
     static constexpr std::chrono::seconds kListLifetime{300};
     static constexpr std::chrono::seconds kEntryLifetime{600};
 
     CustomerService(ICustomerService& customers, EdgeFunctionService& functions, DataCacheService& cache);
 
-    QCoro::Task<QList<Customer>> getCustomers();
-    QCoro::Task<QList<Customer>> getActiveCustomers();
-    QCoro::Task<Customer> getCustomer(QString customerId) override;
-    QCoro::Task<QList<Building>> getCustomerBuildings(QString customerId);
+    OwnedTask<QList<Customer>> getCustomers();
+    OwnedTask<QList<Customer>> getActiveCustomers();
+    OwnedTask<Customer> getCustomer(QString customerId) override;
+    OwnedTask<QList<Building>> getCustomerBuildings(QString customerId);
     // The buildings of many customers in one request, by customer id, each
     // list also kept as getCustomerBuildings keeps it; none when the backend
     // answers without them (then ask getCustomerBuildings one by one).
-    QCoro::Task<std::optional<QHash<QString, QList<Building>>>> getBuildingsOfCustomers(QStringList customerIds);
-    QCoro::Task<QList<Issue>> getCustomerIssueHistory(QString customerId);
-    QCoro::Task<QList<Maintenance>> getCustomerMaintenanceHistory(QString customerId);
+    OwnedTask<std::optional<QHash<QString, QList<Building>>>> getBuildingsOfCustomers(QStringList customerIds);
+    OwnedTask<QList<Issue>> getCustomerIssueHistory(QString customerId);
+    OwnedTask<QList<Maintenance>> getCustomerMaintenanceHistory(QString customerId);
     // The building's manager, or none (also when the lookup fails).
-    QCoro::Task<std::optional<Customer>> getCustomerByBuildingId(QString buildingId);
+    OwnedTask<std::optional<Customer>> getCustomerByBuildingId(QString buildingId);
 
-    QCoro::Task<QString> createCustomer(Customer customer);
-    QCoro::Task<void> updateCustomer(Customer customer) override;
-    QCoro::Task<void> deactivateCustomer(QString customerId);
-    QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId);
+    OwnedTask<QString> createCustomer(Customer customer);
+    OwnedTask<void> updateCustomer(Customer customer) override;
+    OwnedTask<void> deactivateCustomer(QString customerId);
+    OwnedTask<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId);
     // The number of the building's contracts handed from the giving to the receiving customer.
-    QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId);
-    QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId);
+    OwnedTask<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId);
+    OwnedTask<void> clearBuildingIdsForCustomer(QString customerId);
 
     // The building handed to another building manager in one backend step
     // (move, contracts, change log, the customers' activity): the reply with
     // `newCustomer` {wasActive, buildingCount, activated} and `oldCustomer`
     // {remainingBuildings, deactivated}. A refusal changes nothing and fails
     // with "Bina aktarılırken bir hata oluştu".
-    QCoro::Task<QJsonObject> reassignBuildingManager(QString buildingId, QString fromCustomerId, QString toCustomerId,
+    OwnedTask<QJsonObject> reassignBuildingManager(QString buildingId, QString fromCustomerId, QString toCustomerId,
                                                      QString reason);
 
     void clearCustomerCache(const QString& customerId) override;
@@ -70,7 +71,7 @@ public:
 private:
     template <typename T>
     // refusalFails: a reply reporting an error is a failure, not an empty list.
-    QCoro::Task<QList<T>> historyRead(QString customerId, QString keyPrefix, QString action, QString listKey,
+    OwnedTask<QList<T>> historyRead(QString customerId, QString keyPrefix, QString action, QString listKey,
                                       QString failureLog, QString failureMessage, bool refusalFails = false);
 
     ICustomerService& m_customers;

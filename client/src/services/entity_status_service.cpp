@@ -9,17 +9,17 @@
 
 EntityStatusService::EntityStatusService(BackendClient& client) : m_client(client) {}
 
-QCoro::Task<int> EntityStatusService::getActivatedBuildingCount(QDateTime since, QString technicianId)
+OwnedTask<int> EntityStatusService::getActivatedBuildingCount(QDateTime since, QString technicianId)
 {
     co_return co_await buildingCount(since, technicianId, true);
 }
 
-QCoro::Task<int> EntityStatusService::getDeactivatedBuildingCount(QDateTime since, QString technicianId)
+OwnedTask<int> EntityStatusService::getDeactivatedBuildingCount(QDateTime since, QString technicianId)
 {
     co_return co_await buildingCount(since, technicianId, false);
 }
 
-QCoro::Task<int> EntityStatusService::buildingCount(QDateTime since, QString technicianId, bool activated)
+OwnedTask<int> EntityStatusService::buildingCount(QDateTime since, QString technicianId, bool activated)
 {
     try {
         const QJsonArray changes = co_await m_client.from("entity_status_history")

@@ -1,4 +1,5 @@
 #pragma once
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -8,15 +9,15 @@ class BackendClient;
 
 // Buildings of one technician that were activated or deactivated since a
 // given time (the technician detail screen's figures). Never fails: 0 instead.
-class EntityStatusService {
+class EntityStatusService : public virtual TaskOwner {
 public:
     explicit EntityStatusService(BackendClient& client);
 
-    QCoro::Task<int> getActivatedBuildingCount(QDateTime since, QString technicianId);
-    QCoro::Task<int> getDeactivatedBuildingCount(QDateTime since, QString technicianId);
+    OwnedTask<int> getActivatedBuildingCount(QDateTime since, QString technicianId);
+    OwnedTask<int> getDeactivatedBuildingCount(QDateTime since, QString technicianId);
 
 private:
-    QCoro::Task<int> buildingCount(QDateTime since, QString technicianId, bool activated);
+    OwnedTask<int> buildingCount(QDateTime since, QString technicianId, bool activated);
 
     BackendClient& m_client;
 };

@@ -2,6 +2,7 @@
 
 #include "utils/logger.h"
 #include "utils/app_exception.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -37,4 +38,14 @@ template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QSt
 template <typename T> QCoro::Task<T> withFailureText(QCoro::Task<T> call, QString logLine, QString messagePrefix)
 {
     return facade_detail::failWithMessage(std::move(call), std::move(logLine), std::move(messagePrefix), true);
+}
+
+// A facade's own owned task, wrapped the same way.
+template <typename T> QCoro::Task<T> withFailureMessage(OwnedTask<T> call, QString logLine, QString message)
+{
+    return withFailureMessage(QCoro::Task<T>(std::move(call)), std::move(logLine), std::move(message));
+}
+template <typename T> QCoro::Task<T> withFailureText(OwnedTask<T> call, QString logLine, QString messagePrefix)
+{
+    return withFailureText(QCoro::Task<T>(std::move(call)), std::move(logLine), std::move(messagePrefix));
 }

@@ -80,7 +80,7 @@ void IssueService::refreshStream()
     }
 }
 
-QCoro::Task<void> IssueService::fetchInitialIssues()
+OwnedTask<void> IssueService::fetchInitialIssues()
 {
     QPointer<IssueService> self(this);
     const std::weak_ptr<IssueListChannel> channel = m_channel;
@@ -122,7 +122,7 @@ bool IssueService::replaceInCopy(const Issue& issue, WhenMissing whenMissing)
     return found;
 }
 
-QCoro::Task<void> IssueService::refreshOne(QString issueId, WhenMissing whenMissing, QString failureLog)
+OwnedTask<void> IssueService::refreshOne(QString issueId, WhenMissing whenMissing, QString failureLog)
 {
     QPointer<IssueService> self(this);
     try {
@@ -138,40 +138,40 @@ QCoro::Task<void> IssueService::refreshOne(QString issueId, WhenMissing whenMiss
 
 // Reads -------------------------------------------------------------------------------
 
-QCoro::Task<QList<Issue>> IssueService::getAllIssues()
+OwnedTask<QList<Issue>> IssueService::getAllIssues()
 {
-    return withFailureMessage(m_backend.getAllIssues(), QStringLiteral("Arızalar getirilirken hata"),
+    co_return co_await withFailureMessage(m_backend.getAllIssues(), QStringLiteral("Arızalar getirilirken hata"),
                               QStringLiteral("Arızalar getirilirken bir hata oluştu"));
 }
 
-QCoro::Task<Issue> IssueService::getIssueById(QString issueId)
+OwnedTask<Issue> IssueService::getIssueById(QString issueId)
 {
-    return withFailureMessage(m_backend.getIssueById(std::move(issueId)),
+    co_return co_await withFailureMessage(m_backend.getIssueById(std::move(issueId)),
                               QStringLiteral("IssueService - Error getting issue by ID"),
                               QStringLiteral("Arıza bilgileri getirilirken bir hata oluştu"));
 }
 
-QCoro::Task<int> IssueService::getActiveIssueCount()
+OwnedTask<int> IssueService::getActiveIssueCount()
 {
-    return withFailureMessage(m_backend.getActiveIssueCount(), QStringLiteral("Aktif arıza sayısı alınırken hata"),
+    co_return co_await withFailureMessage(m_backend.getActiveIssueCount(), QStringLiteral("Aktif arıza sayısı alınırken hata"),
                               QStringLiteral("Aktif arıza sayısı alınırken bir hata oluştu"));
 }
 
-QCoro::Task<QList<Issue>> IssueService::getIssuesLinkedToMaintenance(QString maintenanceId)
+OwnedTask<QList<Issue>> IssueService::getIssuesLinkedToMaintenance(QString maintenanceId)
 {
-    return withFailureMessage(m_backend.getIssuesLinkedToMaintenance(std::move(maintenanceId)),
+    co_return co_await withFailureMessage(m_backend.getIssuesLinkedToMaintenance(std::move(maintenanceId)),
                               QStringLiteral("IssueService - Error getting issues linked to maintenance"),
                               QStringLiteral("Bakıma bağlı arızalar alınırken bir hata oluştu"));
 }
 
-QCoro::Task<QList<IssueMaintenanceLink>> IssueService::getMaintenanceLinks(QString issueId)
+OwnedTask<QList<IssueMaintenanceLink>> IssueService::getMaintenanceLinks(QString issueId)
 {
-    return withFailureMessage(m_backend.getMaintenanceLinks(std::move(issueId)),
+    co_return co_await withFailureMessage(m_backend.getMaintenanceLinks(std::move(issueId)),
                               QStringLiteral("IssueService - Error getting maintenance links"),
                               QStringLiteral("Arızanın bakım ilişkileri alınırken bir hata oluştu"));
 }
 
-QCoro::Task<int> IssueService::getResolvedTechnicianIssueCount(QString technicianId)
+OwnedTask<int> IssueService::getResolvedTechnicianIssueCount(QString technicianId)
 {
     try {
         const QList<Issue> issues = co_await getAllIssues();
@@ -189,7 +189,7 @@ QCoro::Task<int> IssueService::getResolvedTechnicianIssueCount(QString technicia
 // Creation ----------------------------------------------------------------------------
 
 // The copy that is stored and handed back carries the id it is stored under.
-QCoro::Task<Issue> IssueService::createWith(Issue issue, std::optional<QString> managerUserId)
+OwnedTask<Issue> IssueService::createWith(Issue issue, std::optional<QString> managerUserId)
 {
     QPointer<IssueService> self(this);
     const QDateTime now = QDateTime::currentDateTime();
@@ -216,21 +216,21 @@ QCoro::Task<Issue> IssueService::createWith(Issue issue, std::optional<QString> 
     co_return Issue(created);
 }
 
-QCoro::Task<Issue> IssueService::createIssue(Issue issue)
+OwnedTask<Issue> IssueService::createIssue(Issue issue)
 {
-    return withFailureText(createWith(std::move(issue), std::nullopt),
+    co_return co_await withFailureText(createWith(std::move(issue), std::nullopt),
                            QStringLiteral("IssueService - Error creating issue"),
                            QStringLiteral("Arıza oluşturulurken bir hata oluştu: "));
 }
 
-QCoro::Task<Issue> IssueService::createIssueByManager(Issue issue, QString managerUserId)
+OwnedTask<Issue> IssueService::createIssueByManager(Issue issue, QString managerUserId)
 {
-    return withFailureText(createWith(std::move(issue), std::move(managerUserId)),
+    co_return co_await withFailureText(createWith(std::move(issue), std::move(managerUserId)),
                            QStringLiteral("IssueService - Error creating manager issue"),
                            QStringLiteral("Manager arızası oluşturulurken bir hata oluştu: "));
 }
 
-QCoro::Task<Issue> IssueService::createIssueFromMaintenance(Issue issue, QString maintenanceId)
+OwnedTask<Issue> IssueService::createIssueFromMaintenance(Issue issue, QString maintenanceId)
 {
     QPointer<IssueService> self(this);
     try {
@@ -250,7 +250,7 @@ QCoro::Task<Issue> IssueService::createIssueFromMaintenance(Issue issue, QString
 
 // Changes ------------------------------------------------------------------------------
 
-QCoro::Task<Issue> IssueService::updateIssue(QString issueId, QJsonObject changes)
+OwnedTask<Issue> IssueService::updateIssue(QString issueId, QJsonObject changes)
 {
     QPointer<IssueService> self(this);
     try {
@@ -287,7 +287,7 @@ QCoro::Task<Issue> IssueService::updateIssue(QString issueId, QJsonObject change
     }
 }
 
-QCoro::Task<void> IssueService::updateIssueBuildingName(QString issueId, QString buildingName)
+OwnedTask<void> IssueService::updateIssueBuildingName(QString issueId, QString buildingName)
 {
     if (buildingName.isEmpty()) {
         Logger::warning(QStringLiteral("IssueService - Attempted to update issue %1 with empty building name, skipping "
@@ -303,7 +303,7 @@ QCoro::Task<void> IssueService::updateIssueBuildingName(QString issueId, QString
     }
 }
 
-QCoro::Task<void> IssueService::updateStatus(QString issueId)
+OwnedTask<void> IssueService::updateStatus(QString issueId)
 {
     try {
         co_await m_backend.updateStatus(issueId, IssueStatus::inProgress);
@@ -315,7 +315,7 @@ QCoro::Task<void> IssueService::updateStatus(QString issueId)
                         QStringLiteral("IssueService - Error fetching issue after status update"));
 }
 
-QCoro::Task<void> IssueService::pauseIssue(QString issueId, QString checklistState)
+OwnedTask<void> IssueService::pauseIssue(QString issueId, QString checklistState)
 {
     try {
         co_await m_backend.pauseIssue(issueId, checklistState);
@@ -327,7 +327,7 @@ QCoro::Task<void> IssueService::pauseIssue(QString issueId, QString checklistSta
                         QStringLiteral("IssueService - Error fetching issue after pause"));
 }
 
-QCoro::Task<void> IssueService::resumeIssue(QString issueId)
+OwnedTask<void> IssueService::resumeIssue(QString issueId)
 {
     try {
         co_await m_backend.resumeIssue(issueId);
@@ -339,7 +339,7 @@ QCoro::Task<void> IssueService::resumeIssue(QString issueId)
                         QStringLiteral("IssueService - Error fetching issue after resume"));
 }
 
-QCoro::Task<void> IssueService::approveIssue(QString issueId, std::optional<double> laborCost,
+OwnedTask<void> IssueService::approveIssue(QString issueId, std::optional<double> laborCost,
                                              std::optional<double> partsCost, std::optional<QString> managerRemarks,
                                              std::optional<PaymentStatus> paymentStatus,
                                              std::optional<QString> replacedPartsNotes)
@@ -373,7 +373,7 @@ QCoro::Task<void> IssueService::approveIssue(QString issueId, std::optional<doub
     Logger::info(QStringLiteral("Arıza onaylama başarılı - Issue: %1 (SMS dahil)").arg(issueId));
 }
 
-QCoro::Task<void> IssueService::updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
+OwnedTask<void> IssueService::updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
                                                          std::optional<PaymentStatus> paymentStatus,
                                                          QString replacedPartsNotes, double laborCost, double partsCost)
 {
@@ -391,7 +391,7 @@ QCoro::Task<void> IssueService::updateApprovedIssueCosts(QString issueId, std::o
     co_await refreshOne(issueId, WhenMissing::Append, QStringLiteral("Error refreshing issue after cost update: "));
 }
 
-QCoro::Task<void> IssueService::deleteIssueWithCascade(QString issueId, QString managerUserId)
+OwnedTask<void> IssueService::deleteIssueWithCascade(QString issueId, QString managerUserId)
 {
     QPointer<IssueService> self(this);
     try {
@@ -409,7 +409,7 @@ QCoro::Task<void> IssueService::deleteIssueWithCascade(QString issueId, QString 
 
 // Hooks ----------------------------------------------------------------------------------
 
-QCoro::Task<void> IssueService::onIssueUpdated(Issue issue)
+OwnedTask<void> IssueService::onIssueUpdated(Issue issue)
 {
     if (!m_hooks)
         co_return;
@@ -420,7 +420,7 @@ QCoro::Task<void> IssueService::onIssueUpdated(Issue issue)
     }
 }
 
-QCoro::Task<void> IssueService::onIssueAssigned(Issue issue)
+OwnedTask<void> IssueService::onIssueAssigned(Issue issue)
 {
     if (!m_hooks || !issue.technicianId)
         co_return;
@@ -431,7 +431,7 @@ QCoro::Task<void> IssueService::onIssueAssigned(Issue issue)
     }
 }
 
-QCoro::Task<void> IssueService::onManagerCreatedIssue(Issue issue, QString managerUserId)
+OwnedTask<void> IssueService::onManagerCreatedIssue(Issue issue, QString managerUserId)
 {
     if (!m_hooks)
         co_return;

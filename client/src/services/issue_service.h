@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/interfaces/i_issue_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -20,7 +21,7 @@ class ISystemIntegrationHooks;
 // hooks after creations and updates, and turns failures into Turkish
 // messages (MessageError). Instances are ordinary objects: a screen may make
 // its own, each with its own copy and stream over the one backend service.
-class IssueService : public QObject {
+class IssueService : public QObject, public virtual TaskOwner {
 public:
     // hooks: the note and notification hooks of assignments (none: not run).
     explicit IssueService(IIssueService& backend, ISystemIntegrationHooks* hooks = nullptr, QObject* parent = nullptr);
@@ -32,37 +33,37 @@ public:
     // A new stream; its first listener gets the copy as it stands.
     void refreshStream();
 
-    QCoro::Task<QList<Issue>> getAllIssues();
-    QCoro::Task<Issue> getIssueById(QString issueId);
-    QCoro::Task<int> getActiveIssueCount();
-    QCoro::Task<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId);
-    QCoro::Task<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId);
+    OwnedTask<QList<Issue>> getAllIssues();
+    OwnedTask<Issue> getIssueById(QString issueId);
+    OwnedTask<int> getActiveIssueCount();
+    OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId);
+    OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId);
     // 0 when the issues cannot be read.
-    QCoro::Task<int> getResolvedTechnicianIssueCount(QString technicianId);
+    OwnedTask<int> getResolvedTechnicianIssueCount(QString technicianId);
 
     // The issue as stored, with its id (a new one when it had none).
-    QCoro::Task<Issue> createIssue(Issue issue);
-    QCoro::Task<Issue> createIssueByManager(Issue issue, QString managerUserId);
-    QCoro::Task<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId);
-    QCoro::Task<Issue> updateIssue(QString issueId, QJsonObject changes);
+    OwnedTask<Issue> createIssue(Issue issue);
+    OwnedTask<Issue> createIssueByManager(Issue issue, QString managerUserId);
+    OwnedTask<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId);
+    OwnedTask<Issue> updateIssue(QString issueId, QJsonObject changes);
     // Logs its failures; never raises.
-    QCoro::Task<void> updateIssueBuildingName(QString issueId, QString buildingName);
-    QCoro::Task<void> updateStatus(QString issueId);
-    QCoro::Task<void> pauseIssue(QString issueId, QString checklistState);
-    QCoro::Task<void> resumeIssue(QString issueId);
-    QCoro::Task<void> approveIssue(QString issueId, std::optional<double> laborCost, std::optional<double> partsCost,
+    OwnedTask<void> updateIssueBuildingName(QString issueId, QString buildingName);
+    OwnedTask<void> updateStatus(QString issueId);
+    OwnedTask<void> pauseIssue(QString issueId, QString checklistState);
+    OwnedTask<void> resumeIssue(QString issueId);
+    OwnedTask<void> approveIssue(QString issueId, std::optional<double> laborCost, std::optional<double> partsCost,
                                    std::optional<QString> managerRemarks = std::nullopt,
                                    std::optional<PaymentStatus> paymentStatus = std::nullopt,
                                    std::optional<QString> replacedPartsNotes = std::nullopt);
-    QCoro::Task<void> updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
+    OwnedTask<void> updateApprovedIssueCosts(QString issueId, std::optional<QString> managerRemarks,
                                                std::optional<PaymentStatus> paymentStatus, QString replacedPartsNotes,
                                                double laborCost, double partsCost);
-    QCoro::Task<void> deleteIssueWithCascade(QString issueId, QString managerUserId);
+    OwnedTask<void> deleteIssueWithCascade(QString issueId, QString managerUserId);
 
     // The hooks; each logs its failure and never raises.
-    QCoro::Task<void> onIssueUpdated(Issue issue);
-    QCoro::Task<void> onIssueAssigned(Issue issue);
-    QCoro::Task<void> onManagerCreatedIssue(Issue issue, QString managerUserId);
+    OwnedTask<void> onIssueUpdated(Issue issue);
+    OwnedTask<void> onIssueAssigned(Issue issue);
+    OwnedTask<void> onManagerCreatedIssue(Issue issue, QString managerUserId);
 
     // The copy (none before the first read).
     const std::optional<QList<Issue>>& issueListCopy() const { return m_copy; }
@@ -72,13 +73,13 @@ private:
 
     void initStream();
     void ensureStreamActive();
-    QCoro::Task<void> fetchInitialIssues();
+    OwnedTask<void> fetchInitialIssues();
     void emitOnChannel(const QList<Issue>& issues);
     // The copy with the issue in place of the entries of its id; true when one was there.
     bool replaceInCopy(const Issue& issue, WhenMissing whenMissing);
     // Reads the issue again and brings it into the copy; the read's failure is only logged.
-    QCoro::Task<void> refreshOne(QString issueId, WhenMissing whenMissing, QString failureLog);
-    QCoro::Task<Issue> createWith(Issue issue, std::optional<QString> managerUserId);
+    OwnedTask<void> refreshOne(QString issueId, WhenMissing whenMissing, QString failureLog);
+    OwnedTask<Issue> createWith(Issue issue, std::optional<QString> managerUserId);
 
     IIssueService& m_backend;
     ISystemIntegrationHooks* m_hooks;

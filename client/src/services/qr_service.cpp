@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-QCoro::Task<QString> QRService::generateQRData(Elevator elevator)
+OwnedTask<QString> QRService::generateQRData(Elevator elevator)
 {
     Logger::info(QStringLiteral("QR kod oluşturuluyor: ") + elevator.id);
     QString failure;
@@ -127,7 +127,7 @@ QJsonObject qrVerifyBody(const QString& elevatorId, const QString& code)
 
 } // namespace
 
-QCoro::Task<bool> QRService::isLocationAvailable()
+OwnedTask<bool> QRService::isLocationAvailable()
 {
     try {
         co_return co_await m_sources.maps->isLocationServiceEnabled();
@@ -137,7 +137,7 @@ QCoro::Task<bool> QRService::isLocationAvailable()
     co_return false;
 }
 
-QCoro::Task<QString> QRService::getLocationPermissionStatus()
+OwnedTask<QString> QRService::getLocationPermissionStatus()
 {
     try {
         switch (co_await m_sources.maps->getLocationPermission()) {
@@ -157,7 +157,7 @@ QCoro::Task<QString> QRService::getLocationPermissionStatus()
     co_return QStringLiteral("error");
 }
 
-QCoro::Task<int> QRService::maxDistance()
+OwnedTask<int> QRService::maxDistance()
 {
     try {
         const std::optional<QJsonObject> entry =
@@ -170,7 +170,7 @@ QCoro::Task<int> QRService::maxDistance()
     co_return kDefaultMaxDistance;
 }
 
-QCoro::Task<bool> QRService::validateQR(QString scanned, User user)
+OwnedTask<bool> QRService::validateQR(QString scanned, User user)
 {
     QString failure;
     try {
@@ -185,7 +185,7 @@ QCoro::Task<bool> QRService::validateQR(QString scanned, User user)
     co_return false;
 }
 
-QCoro::Task<void> QRService::verifyLabelCode(QString elevatorId, QString verificationCode)
+OwnedTask<void> QRService::verifyLabelCode(QString elevatorId, QString verificationCode)
 {
     if (!m_sources.functions)
         co_return;
@@ -202,7 +202,7 @@ QCoro::Task<void> QRService::verifyLabelCode(QString elevatorId, QString verific
     }
 }
 
-QCoro::Task<bool> QRService::runValidation(QString scanned, User user)
+OwnedTask<bool> QRService::runValidation(QString scanned, User user)
 {
     if (user.role != UserRole::technician && user.role != UserRole::manager)
         throw QRException(QRError::unauthorizedRole);
@@ -242,7 +242,7 @@ QCoro::Task<bool> QRService::runValidation(QString scanned, User user)
     co_return true;
 }
 
-QCoro::Task<void> QRService::validateLocation(ElevatorQR qr, User user)
+OwnedTask<void> QRService::validateLocation(ElevatorQR qr, User user)
 {
     const auto log = [&](bool success, const QString& details) {
         qrLogAttempt(user, qr.elevatorId, qr.buildingId, success, details);

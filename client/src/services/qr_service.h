@@ -3,6 +3,7 @@
 #include "models/elevator.h"
 #include "models/elevator_qr.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -57,7 +58,7 @@ struct QRServiceSources {
 
 // The QR payload of an elevator, as the backend stores it (made there on the
 // first request), and the validation of a scanned code.
-class QRService {
+class QRService : public virtual TaskOwner {
 public:
     static constexpr int kDefaultMaxDistance = 1000;
 
@@ -67,25 +68,25 @@ public:
 
     // The payload text; throws MessageError with the backend's error,
     // "QR kod oluşturulamadı", or "Edge function hatası: <status>".
-    virtual QCoro::Task<QString> generateQRData(Elevator elevator);
+    virtual OwnedTask<QString> generateQRData(Elevator elevator);
 
     // True when the code lets the user act on its elevator; throws
     // QRException; false only for an unexpected failure.
-    QCoro::Task<bool> validateQR(QString scanned, User user);
-    QCoro::Task<bool> isLocationAvailable();
+    OwnedTask<bool> validateQR(QString scanned, User user);
+    OwnedTask<bool> isLocationAvailable();
     // "granted", "denied", "deniedForever", "unknown" or "error".
-    QCoro::Task<QString> getLocationPermissionStatus();
+    OwnedTask<QString> getLocationPermissionStatus();
     // The firm's limit in metres (1000 when unreadable).
-    QCoro::Task<int> maxDistance();
+    OwnedTask<int> maxDistance();
 
     // One location attempt's bound and the pause before the second.
     std::chrono::milliseconds attemptLimit{20000};
     std::chrono::milliseconds retryPause{2000};
 
 private:
-    QCoro::Task<bool> runValidation(QString scanned, User user);
-    QCoro::Task<void> verifyLabelCode(QString elevatorId, QString verificationCode);
-    QCoro::Task<void> validateLocation(ElevatorQR qr, User user);
+    OwnedTask<bool> runValidation(QString scanned, User user);
+    OwnedTask<void> verifyLabelCode(QString elevatorId, QString verificationCode);
+    OwnedTask<void> validateLocation(ElevatorQR qr, User user);
 
     BackendClient& m_client;
     QRServiceSources m_sources;

@@ -2,6 +2,7 @@
 
 #include "models/customer.h"
 #include "models/user_settings.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -14,8 +15,8 @@
 class IUserSettingsCustomers {
 public:
     virtual ~IUserSettingsCustomers() = default;
-    virtual QCoro::Task<Customer> getCustomer(QString customerId) = 0;
-    virtual QCoro::Task<void> updateCustomer(Customer customer) = 0;
+    virtual OwnedTask<Customer> getCustomer(QString customerId) = 0;
+    virtual OwnedTask<void> updateCustomer(Customer customer) = 0;
     virtual void clearCustomerCache(const QString& customerId) = 0;
 };
 

@@ -525,7 +525,10 @@ QCoro::Task<T> asQCoroTask(OwnedTask<T> task)
 
 // A member coroutine of a QObject or a TaskOwner (or a coroutine whose first
 // argument is a reference to one) must be an OwnedTask. QCoro's own event-loop
-// helper is left alone.
+// helper is left alone. A library whose coroutines are not all owned tasks
+// yet defines QORIN_QCORO_MEMBERS_UNSWEPT (client/CMakeLists.txt): in a unity
+// batch the rule would otherwise refuse its other sources too.
+#ifndef QORIN_QCORO_MEMBERS_UNSWEPT
 template <typename T, typename First, typename... Args>
     requires(std::is_lvalue_reference_v<First> && owned_task_detail::OwnerObject<First> &&
              !std::derived_from<std::remove_cvref_t<First>, QEventLoop>)
@@ -535,3 +538,4 @@ struct std::coroutine_traits<QCoro::Task<T>, First, Args...> {
                   "(utils/owned_task.h) so that it ends when the object goes");
     using promise_type = QCoro::detail::TaskPromise<T>;
 };
+#endif

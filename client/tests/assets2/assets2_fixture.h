@@ -13,6 +13,7 @@
 
 #include "functions/fault_injection.h"
 #include "support/backend_testing.h"
+#include "utils/owned_task.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,11 @@ QString failureOf(QCoro::Task<T> task)
         return e.toString();
     }
     return QStringLiteral("(no failure)");
+}
+template <typename T>
+QString failureOf(OwnedTask<T> task)
+{
+    return failureOf(QCoro::Task<T>(std::move(task)));
 }
 
 inline QJsonObject jsonObject(const QByteArray& text)

@@ -22,6 +22,9 @@ using namespace home_test;
 
 namespace {
 
+// The test's own form, lent to a service.
+std::shared_ptr<ContractFormProvider> unowned(ContractFormProvider& form) { return {std::shared_ptr<void>(), &form}; }
+
 struct ImportWorld : HomeWorld {
     QTemporaryDir dir;
     QStringList errors;
@@ -47,7 +50,7 @@ struct ImportWorld : HomeWorld {
     std::unique_ptr<ContractImportService> service()
     {
         return std::make_unique<ContractImportService>(
-            b.registry.get<IAuthService>(), form, [this] { ++successCalls; }, managerId(),
+            b.registry.get<IAuthService>(), unowned(form), [this] { ++successCalls; }, managerId(),
             [this](bool) { ++loadingCalls; }, [this](const QString& e) { errors.append(e); }, *b.client,
             b.registry.get<IUserService>(), b.registry.get<EdgeFunctionService>());
     }
@@ -198,7 +201,7 @@ TEST(ContractImportServices, PhaseOneFailuresStopBeforeAnythingIsSavedAndNameThe
     // phase 2 without the ids of phase 1
     w.errors.clear();
     ContractFormProvider empty;
-    ContractImportService second(w.b.registry.get<IAuthService>(), empty, {}, w.managerId(), {},
+    ContractImportService second(w.b.registry.get<IAuthService>(), unowned(empty), {}, w.managerId(), {},
                                  [&w](const QString& e) { w.errors.append(e); }, *w.b.client,
                                  w.b.registry.get<IUserService>(), w.b.registry.get<EdgeFunctionService>());
     EXPECT_THROW(test::waitFor(second.processImportPhotosAndSave()), std::exception);

@@ -268,7 +268,7 @@ TEST(QrPrintScreen, FailuresOfThePayloadEndEachActionWithItsMessage)
 
     const struct {
         const char* name;
-        QCoro::Task<void> (QRPrintScreen::*action)();
+        OwnedTask<void> (QRPrintScreen::*action)();
         QString message;
     } cases[] = {
         {"download", &QRPrintScreen::downloadQRCode, "QR kod PDF işlemi sırasında bir hata oluştu"},

@@ -27,7 +27,7 @@ CustomerBuildingsScreen::CustomerBuildingsScreen(QString customerId, CustomerBui
 {
     setObjectName(QStringLiteral("customerBuildingsScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
     build();
     if (m_deps.technicians)
         connect(m_deps.technicians, &TechnicianProvider::changed, this, &CustomerBuildingsScreen::updateTechnicianLines);

@@ -64,7 +64,7 @@ private:
 
     QString m_customerId;
     CustomerBuildingsDeps m_deps;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     QList<Building> m_buildings;
     bool m_loading = false;
     BuildingViewRules::ListFilters m_filters;

@@ -33,7 +33,7 @@ TechnicianReassignBuildingManagerScreen::TechnicianReassignBuildingManagerScreen
 {
     setObjectName(QStringLiteral("technicianReassignBuildingManagerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
     build();
     redraw();
 }

@@ -63,7 +63,7 @@ private:
 
     Building m_building;
     TechnicianReassignDeps m_deps;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     QList<Customer> m_customers;
     QList<Customer> m_shown;
     bool m_loading = true;

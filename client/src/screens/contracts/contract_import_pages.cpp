@@ -16,7 +16,8 @@ QWidget* contractImportPage(const QString& screen, const QVariantMap& args)
     return app ? app->createPage(screen, args) : nullptr;
 }
 
-ContractImportStepperScreen::Options importStepperOptions(const QVariantMap& args, QObject* form)
+ContractImportStepperScreen::Options importStepperOptions(const QVariantMap& args, QObject* form,
+                                                          std::shared_ptr<QObject> keeper = {})
 {
     const StateReader a(args);
     ContractImportStepperScreen::Options o;
@@ -27,6 +28,8 @@ ContractImportStepperScreen::Options importStepperOptions(const QVariantMap& arg
                                  .value_or(a.flag(QStringLiteral("hasCustomerId")).value_or(o.customerId.has_value()));
     o.managerId = a.text(QStringLiteral("managerId")).value_or(QString());
     o.form = qobject_cast<ContractFormProvider*>(form);
+    if (o.form)
+        o.formKeeper = std::move(keeper);
     o.page = contractImportPage;
     return o;
 }
@@ -40,7 +43,7 @@ void registerContractImportDesktopScreens(ScreenBuilders& builders)
                                                  b.context, contractImportPage);
     });
     builders.add(QStringLiteral("ContractImportStepperScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new ContractImportStepperScreen(importStepperOptions(b.args.values(), b.contractForm), b.context);
+        return new ContractImportStepperScreen(importStepperOptions(b.args.values(), b.contractForm.get(), b.contractForm), b.context);
     });
 }
 

@@ -66,7 +66,13 @@ QString stepperFailureText(const std::exception_ptr& failure) { return Logger::e
 ContractImportStepperScreen::ContractImportStepperScreen(Options options, const ScreenContext& context, QWidget* parent)
     : Screen(context, parent), m_options(std::move(options))
 {
-    m_form = m_options.form ? m_options.form : new ContractFormProvider(this);
+    // The import's tasks hold the form as long as they run: the frame's or
+    // the screen's own outlives the screen while an import goes on.
+    if (m_options.form)
+        m_sharedForm = std::shared_ptr<ContractFormProvider>(m_options.formKeeper, m_options.form);
+    else
+        m_sharedForm.reset(new ContractFormProvider, [](ContractFormProvider* form) { form->deleteLater(); });
+    m_form = m_sharedForm.get();
     m_connectivity = m_options.connectivity ? m_options.connectivity : &ConnectivityHelperService::instance();
     if (!m_options.customerId || m_options.customerId->isEmpty())
         m_steps.append({StepKind::customer, QStringLiteral("Müşteri"), QStringLiteral("Müşteri Bilgileri"),
@@ -132,7 +138,7 @@ void ContractImportStepperScreen::onFirstFrame()
     showStep(m_current);
 }
 
-QCoro::Task<void> ContractImportStepperScreen::loadExistingCustomerData()
+OwnedTask<void> ContractImportStepperScreen::loadExistingCustomerData()
 {
     QPointer<ContractImportStepperScreen> self(this);
     std::exception_ptr failure;
@@ -235,7 +241,7 @@ QWidget* ContractImportStepperScreen::viewFor(int step)
         services.users = &context().service<IUserService>();
         services.client = &context().service<BackendClient>();
         services.edge = &context().service<EdgeFunctionService>();
-        view = new ContractImportPdfStep(*m_form, services, m_options.managerId, [this] { onSaveCompleted(); });
+        view = new ContractImportPdfStep(sharedForm(), services, m_options.managerId, [this] { onSaveCompleted(); });
         break;
     }
     }
@@ -605,7 +611,7 @@ bool ContractImportStepperScreen::checkStep(int step)
     return view ? view->validateStep() : true;
 }
 
-QCoro::Task<void> ContractImportStepperScreen::next()
+OwnedTask<void> ContractImportStepperScreen::next()
 {
     QPointer<ContractImportStepperScreen> self(this);
     const int step = m_current;
@@ -640,7 +646,7 @@ void ContractImportStepperScreen::back()
     showStep(m_current - 1);
 }
 
-QCoro::Task<void> ContractImportStepperScreen::importContract()
+OwnedTask<void> ContractImportStepperScreen::importContract()
 {
     if (m_busy)
         co_return;
@@ -649,8 +655,9 @@ QCoro::Task<void> ContractImportStepperScreen::importContract()
     redrawButtons();
     std::exception_ptr failure;
     try {
-        ContractImportService service(
-            context().service<IAuthService>(), *m_form, [self] { if (self) self->onContractImported(); },
+        // the phase goes on, with the form, when the screen is gone
+        const std::shared_ptr<ContractImportService> service = keptByItsTasks<ContractImportService>(
+            context().service<IAuthService>(), sharedForm(), [self] { if (self) self->onContractImported(); },
             m_options.managerId,
             [self](bool busy) {
                 if (self) {
@@ -664,7 +671,7 @@ QCoro::Task<void> ContractImportStepperScreen::importContract()
             },
             context().service<BackendClient>(), context().service<IUserService>(),
             context().service<EdgeFunctionService>());
-        co_await service.prepareImportEntities();
+        co_await service->prepareImportEntities();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -685,6 +692,8 @@ QCoro::Task<void> ContractImportStepperScreen::importContract()
     m_busy = false;
     redrawButtons();
 }
+
+std::shared_ptr<ContractFormProvider> ContractImportStepperScreen::sharedForm() { return m_sharedForm; }
 
 void ContractImportStepperScreen::onContractImported()
 {
@@ -721,7 +730,7 @@ void ContractImportStepperScreen::completeImport()
     });
 }
 
-QCoro::Task<void> ContractImportStepperScreen::askExit()
+OwnedTask<void> ContractImportStepperScreen::askExit()
 {
     QPointer<ContractImportStepperScreen> self(this);
     Question question;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layouts/screen.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BusyButton;
@@ -46,6 +48,8 @@ public:
         QString managerId;
         // the opener's form; none: the screen makes one of its own
         ContractFormProvider* form = nullptr;
+        // what keeps `form` (the frame's hold); none: its opener does
+        std::shared_ptr<QObject> formKeeper;
         // builds the wizard's steps by class name (the page table)
         PageFactory page;
         ConnectivityHelperService* connectivity = nullptr; // none: the process-wide one
@@ -64,9 +68,9 @@ public:
     ContractFormProvider& form() const { return *m_form; }
 
     bool canContinue(int step) const;
-    QCoro::Task<void> next();
+    OwnedTask<void> next();
     void back();
-    QCoro::Task<void> importContract();
+    OwnedTask<void> importContract();
 
     BusyButton* mainButton() const { return m_main; }
     QPushButton* backButton() const { return m_backButton; }
@@ -97,12 +101,15 @@ private:
     void completeImport();
     void setOnline(bool online);
     void restoreState();
-    QCoro::Task<void> loadExistingCustomerData();
-    QCoro::Task<void> askExit();
+    OwnedTask<void> loadExistingCustomerData();
+    OwnedTask<void> askExit();
     bool checkStep(int step);
+    // The form as the import tasks hold it.
+    std::shared_ptr<ContractFormProvider> sharedForm();
 
     Options m_options;
     ContractFormProvider* m_form;
+    std::shared_ptr<ContractFormProvider> m_sharedForm;
     ConnectivityHelperService* m_connectivity;
     QList<StepInfo> m_steps;
     int m_current = 0;

@@ -113,7 +113,7 @@ CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString t
     setObjectName(QStringLiteral("CustomerSelectionForContractScreen"));
     m_customers = m_deps.customers;
     if (!m_customers) {
-        m_ownCustomers = std::make_unique<CustomerService>(context.service<ICustomerService>(),
+        m_ownCustomers = keptByItsTasks<CustomerService>(context.service<ICustomerService>(),
                                                            context.service<EdgeFunctionService>(),
                                                            context.service<DataCacheService>());
         m_customers = m_ownCustomers.get();

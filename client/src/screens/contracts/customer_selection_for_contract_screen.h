@@ -63,7 +63,7 @@ private:
 
     QString m_technicianId;
     CustomerSelectionForContractDeps m_deps;
-    std::unique_ptr<CustomerService> m_ownCustomers;
+    std::shared_ptr<CustomerService> m_ownCustomers;
     CustomerService* m_customers = nullptr;
     QList<Customer> m_all;
     QList<Customer> m_shown;

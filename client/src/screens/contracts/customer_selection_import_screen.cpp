@@ -207,7 +207,7 @@ CustomerSelectionImportScreen::CustomerSelectionImportScreen(QString managerId, 
                                                              PageFactory page, QWidget* parent)
     : Screen(context, parent), m_managerId(std::move(managerId)), m_page(std::move(page))
 {
-    m_service = std::make_unique<CustomerService>(context.service<ICustomerService>(),
+    m_service = keptByItsTasks<CustomerService>(context.service<ICustomerService>(),
                                                   context.service<EdgeFunctionService>(),
                                                   context.service<DataCacheService>());
     m_model = new RowCardModel<Customer>([](const Customer& c) { return c.id; }, this);

@@ -63,7 +63,7 @@ private:
 
     QString m_managerId;
     PageFactory m_page;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     QList<Customer> m_all;
     QList<Customer> m_shown;
     bool m_loading = true;

@@ -44,7 +44,7 @@ ExistingCustomerContractScreen::ExistingCustomerContractScreen(QString customerI
         m_form = new ContractFormProvider(this); // the page's own, released with it
     m_customers = m_deps.customers;
     if (!m_customers) {
-        m_ownCustomers = std::make_unique<CustomerService>(context.service<ICustomerService>(),
+        m_ownCustomers = keptByItsTasks<CustomerService>(context.service<ICustomerService>(),
                                                            context.service<EdgeFunctionService>(),
                                                            context.service<DataCacheService>());
         m_customers = m_ownCustomers.get();

@@ -58,7 +58,7 @@ private:
     QString m_technicianId;
     QPointer<ContractFormProvider> m_form;
     ExistingCustomerContractDeps m_deps;
-    std::unique_ptr<CustomerService> m_ownCustomers;
+    std::shared_ptr<CustomerService> m_ownCustomers;
     CustomerService* m_customers = nullptr;
     EdgeFunctionService* m_functions = nullptr;
     bool m_loading = true;

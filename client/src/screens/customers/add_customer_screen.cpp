@@ -95,7 +95,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
 {
     setObjectName(QStringLiteral("addCustomerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
     m_fields = new NewCustomerFields(false, m_deps.client, this);
     m_sms = new QCheckBox(QStringLiteral("SMS Bildirimi"));
     m_sms->setObjectName(QStringLiteral("smsNotification"));

@@ -64,7 +64,7 @@ private:
 
     CustomerScreenDeps m_deps;
     bool m_returnAfterAdd;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     NewCustomerFields* m_fields = nullptr;
     QRadioButton* m_individual = nullptr;
     QRadioButton* m_company = nullptr;

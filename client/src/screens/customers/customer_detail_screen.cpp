@@ -95,7 +95,7 @@ CustomerDetailScreen::CustomerDetailScreen(CustomerScreenDeps deps, Customer cus
 {
     setObjectName(QStringLiteral("customerDetailScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
     auto* body = new QWidget;
     m_stack = new QStackedLayout(body);
     auto* loading = new QWidget;

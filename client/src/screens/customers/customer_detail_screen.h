@@ -48,7 +48,7 @@ private:
     CustomerScreenDeps m_deps;
     Customer m_customer;
     QString m_technicianId;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     bool m_isLoading = false;
     std::optional<double> m_pendingScroll;
     QStackedLayout* m_stack = nullptr;

@@ -73,7 +73,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
 {
     setObjectName(QStringLiteral("editCustomerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
     m_fullName = new FormTextField({.label = QStringLiteral("Ad Soyad *"), .hint = QStringLiteral("Ad ve soyadı girin")});
     m_phone = new FormTextField({.label = QStringLiteral("Telefon *"), .hint = QStringLiteral("Telefon numarasını girin"),

@@ -49,7 +49,7 @@ private:
 
     CustomerScreenDeps m_deps;
     Customer m_customer;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     FormTextField* m_fullName = nullptr;
     FormTextField* m_phone = nullptr;
     FormTextField* m_email = nullptr;

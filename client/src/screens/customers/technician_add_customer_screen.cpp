@@ -58,7 +58,7 @@ TechnicianAddCustomerScreen::TechnicianAddCustomerScreen(CustomerScreenDeps deps
 {
     setObjectName(QStringLiteral("technicianAddCustomerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
     m_fields = new NewCustomerFields(true, m_deps.client, this);
 
     auto* page = new QWidget;

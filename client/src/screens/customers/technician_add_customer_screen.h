@@ -41,7 +41,7 @@ private:
 
     CustomerScreenDeps m_deps;
     QString m_technicianId;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     NewCustomerFields* m_fields = nullptr;
     QCheckBox* m_company = nullptr;
     QLabel* m_companyNote = nullptr;

@@ -62,7 +62,7 @@ AssignedIssuesScreen::AssignedIssuesScreen(AssignedIssuesDeps deps, QWidget* par
     setObjectName(QStringLiteral("assignedIssuesScreen"));
     m_service = m_deps.issues;
     if (!m_service && m_deps.backend)
-        m_service = std::make_shared<IssueService>(*m_deps.backend);
+        m_service = keptByItsTasks<IssueService>(*m_deps.backend);
     m_deps.card.issues = m_service;
     if (m_deps.auth && m_deps.auth->currentUser())
         m_technicianId = m_deps.auth->currentUser()->id;

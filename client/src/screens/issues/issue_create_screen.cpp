@@ -186,7 +186,7 @@ CreateIssueScreen::CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& 
         auto* bar = new CustomAppBar({.title = QStringLiteral("Yeni Arıza Kaydı"), .actions = {m_refresh}});
         layout->addWidget(new PageScaffold(bar, m_stack));
     }
-    m_issueService = std::make_unique<IssueService>(*m_deps.issues, m_deps.hooks);
+    m_issueService = keptByItsTasks<IssueService>(*m_deps.issues, m_deps.hooks);
     redrawChoices();
     redrawCards();
     redrawLoading();

@@ -121,7 +121,7 @@ private:
     QCoro::Task<void> loadLists(bool useCache);
 
     CreateIssueDeps m_deps;
-    std::unique_ptr<IssueService> m_issueService;
+    std::shared_ptr<IssueService> m_issueService;
     int m_restoredStep = 0;
     double m_restoredScroll = 0;
     std::optional<QString> m_selectedBuildingManagerId;

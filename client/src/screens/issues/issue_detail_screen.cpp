@@ -195,11 +195,11 @@ IssueDetailScreen::IssueDetailScreen(QString issueId, bool fromIssueActions, Iss
     m_currentIssue = Issue{.id = m_issueId, .title = QStringLiteral("Yükleniyor...")};
     // 4. the screen's own facades
     if (m_deps.issues)
-        m_issueService = std::make_unique<IssueService>(*m_deps.issues, m_deps.hooks);
+        m_issueService = keptByItsTasks<IssueService>(*m_deps.issues, m_deps.hooks);
     if (m_deps.cache && m_deps.elevators)
         m_elevatorService = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_customerService = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_customerService = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("issueDetailBody"));

@@ -146,9 +146,9 @@ private:
     QString m_issueId;
     bool m_fromIssueActions;
     IssueDetailDeps m_deps;
-    std::unique_ptr<IssueService> m_issueService;
+    std::shared_ptr<IssueService> m_issueService;
     std::unique_ptr<ElevatorService> m_elevatorService;
-    std::unique_ptr<CustomerService> m_customerService;
+    std::shared_ptr<CustomerService> m_customerService;
 
     Issue m_currentIssue;
     std::optional<Elevator> m_elevator;

@@ -128,7 +128,7 @@ MaintenanceDetailScreen::MaintenanceDetailScreen(QString maintenanceId, Maintena
 {
     setObjectName(QStringLiteral("maintenanceDetailScreen"));
     if (m_deps.issues)
-        m_issueService = std::make_unique<IssueService>(*m_deps.issues);
+        m_issueService = keptByItsTasks<IssueService>(*m_deps.issues);
     // The saved scroll position of this screen's own entry.
     if (isDesktop() && routes()) {
         m_ownEntry = routes()->currentEntryId();

@@ -114,7 +114,7 @@ private:
 
     QString m_maintenanceId;
     MaintenanceDetailDeps m_deps;
-    std::unique_ptr<IssueService> m_issueService;
+    std::shared_ptr<IssueService> m_issueService;
     std::optional<Maintenance> m_maintenance;
     std::optional<Elevator> m_elevator;
     std::optional<Building> m_building;

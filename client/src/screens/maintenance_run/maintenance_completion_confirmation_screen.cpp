@@ -74,7 +74,7 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
 {
     setObjectName(QStringLiteral("MaintenanceCompletionConfirmationScreen"));
     if (m_deps.issues)
-        m_issueService = std::make_shared<IssueService>(*m_deps.issues);
+        m_issueService = keptByItsTasks<IssueService>(*m_deps.issues);
     for (const ChecklistItem& item : m_handOver.checklist)
         if (item.isUnsuitable.value_or(false)) {
             m_unsuitable.append(item);

@@ -339,7 +339,7 @@ namespace {
 constexpr ImageLimits kPhotoLimits{1920, 1080, 85};
 } // namespace
 
-QCoro::Task<void> MaintenanceIssueReportScreen::pickImage()
+OwnedTask<void> MaintenanceIssueReportScreen::pickImage()
 {
     if (m_photos.size() >= maxPhotos) {
         showInfo(QStringLiteral("En fazla 5 fotoğraf ekleyebilirsiniz"));
@@ -391,16 +391,19 @@ QString MaintenanceIssueReportScreen::contentTypeFor(const QString& path)
     return QStringLiteral("image/jpeg");
 }
 
-QCoro::Task<QStringList> MaintenanceIssueReportScreen::uploadPhotosToStorage()
+OwnedTask<QStringList> MaintenanceIssueReportScreen::uploadPhotosToStorage()
+{
+    co_return co_await uploadPhotos(m_deps.functions, m_photos, m_maintenanceId);
+}
+
+QCoro::Task<QStringList> MaintenanceIssueReportScreen::uploadPhotos(EdgeFunctionService* functions, QStringList photos,
+                                                                    QString maintenanceId)
 {
     QStringList urls;
-    if (m_photos.isEmpty())
+    if (photos.isEmpty())
         co_return urls;
-    Logger::info(QStringLiteral("Starting upload for %1 images").arg(m_photos.size()));
-    const QStringList photos = m_photos;
-    const QString maintenanceId = m_maintenanceId;
-    EdgeFunctionService* functions = m_deps.functions;
-    for (const QString& path : photos) {
+    Logger::info(QStringLiteral("Starting upload for %1 images").arg(photos.size()));
+    for (const QString& path : std::as_const(photos)) {
         if (!QFileInfo::exists(path)) {
             Logger::warning(QStringLiteral("File does not exist, skipping upload: ") + path);
             continue;
@@ -435,7 +438,17 @@ QCoro::Task<QStringList> MaintenanceIssueReportScreen::uploadPhotosToStorage()
     co_return urls;
 }
 
-QCoro::Task<void> MaintenanceIssueReportScreen::submitIssue()
+// The photos and then the issue that names them, by no screen's task: a
+// technician who leaves the page meanwhile still files the issue, and no
+// uploaded photo is left without one.
+QCoro::Task<void> MaintenanceIssueReportScreen::fileIssue(EdgeFunctionService* functions, IIssueService* issues,
+                                                          QStringList photos, QString maintenanceId, Issue issue)
+{
+    issue.images = co_await uploadPhotos(functions, photos, maintenanceId);
+    co_await issues->addIssue(issue);
+}
+
+OwnedTask<void> MaintenanceIssueReportScreen::submitIssue()
 {
     if (m_busy)
         co_return;
@@ -449,23 +462,19 @@ QCoro::Task<void> MaintenanceIssueReportScreen::submitIssue()
     }
     if (!valid)
         co_return;
-    QPointer<MaintenanceIssueReportScreen> self(this);
     if (m_photos.isEmpty()) {
         const Question question{.title = QStringLiteral("Fotoğraf Yok"),
                                 .text = QStringLiteral("Fotoğraf eklemeden devam etmek istiyor musunuz?"),
                                 .yes = QStringLiteral("Devam Et"),
                                 .no = QStringLiteral("İptal")};
         const bool go = co_await askQuestion(this, question);
-        if (!self || !go)
+        if (!go)
             co_return;
     }
     m_busy = true;
     m_submit->setEnabled(false);
     m_stack->setCurrentIndex(1);
     try {
-        const QStringList urls = co_await uploadPhotosToStorage();
-        if (!self)
-            co_return;
         Issue issue;
         issue.elevatorId = m_elevatorId;
         issue.buildingName = m_buildingName;
@@ -473,24 +482,19 @@ QCoro::Task<void> MaintenanceIssueReportScreen::submitIssue()
         issue.description = m_description->text();
         issue.reportTime = QDateTime::currentDateTime();
         issue.severity = m_severity;
-        issue.images = urls;
         issue.status = IssueStatus::faulty;
         issue.isArchived = false;
         issue.detectedDuringMaintenanceId = m_maintenanceId;
         const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
         if (user && !user->id.isEmpty())
             issue.detectedBy = user->id;
-        co_await m_deps.issues->addIssue(issue);
-        if (!self)
-            co_return;
+        co_await fileIssue(m_deps.functions, m_deps.issues, m_photos, m_maintenanceId, issue);
         m_busy = false;
         showInfo(QStringLiteral("Arıza başarıyla kaydedildi"));
         if (PageNavigator* navigator = pages())
             navigator->pop(true);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error creating issue"), e);
-        if (!self)
-            co_return;
         m_busy = false;
         m_submit->setEnabled(true);
         m_stack->setCurrentIndex(0);

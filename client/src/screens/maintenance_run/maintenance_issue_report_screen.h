@@ -2,7 +2,9 @@
 
 #include "enums/issue_severity.h"
 #include "layouts/screen.h"
+#include "models/issue.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -43,11 +45,12 @@ public:
                                  MaintenanceIssueReportDeps deps, const ScreenContext& context = ScreenContext::page(),
                                  QWidget* parent = nullptr);
 
-    QCoro::Task<void> pickImage();
+    OwnedTask<void> pickImage();
     void removePhoto(int index);
-    QCoro::Task<void> submitIssue();
+    // The uploads and the issue are finished when the page is left meanwhile.
+    OwnedTask<void> submitIssue();
     // The addresses of the photos that reached the backend, in list order.
-    QCoro::Task<QStringList> uploadPhotosToStorage();
+    OwnedTask<QStringList> uploadPhotosToStorage();
 
     void setSeverity(IssueSeverity severity);
     IssueSeverity severity() const { return m_severity; }
@@ -65,6 +68,9 @@ public:
     QToolButton* severityOption(IssueSeverity severity) const;
 
 private:
+    static QCoro::Task<QStringList> uploadPhotos(EdgeFunctionService* functions, QStringList photos, QString maintenanceId);
+    static QCoro::Task<void> fileIssue(EdgeFunctionService* functions, IIssueService* issues, QStringList photos,
+                                       QString maintenanceId, Issue issue);
     QWidget* buildElevatorCard();
     QWidget* buildSeverityCard();
     QWidget* buildPhotosCard();

@@ -403,13 +403,13 @@ void ActiveBuildingsScreen::startLoad(bool forceRefresh, bool silent)
     QCoro::connect(loadData(forceRefresh, silent), this, [] {});
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::refreshData()
+OwnedTask<void> ActiveBuildingsScreen::refreshData()
 {
     cache().time.reset();
     co_await loadData(true, false);
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent)
+OwnedTask<void> ActiveBuildingsScreen::loadData(bool forceRefresh, bool silent)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     const Cache& c = cache();
@@ -465,13 +465,13 @@ void ActiveBuildingsScreen::runSupplementalLoads(QList<Building> buildings)
     QCoro::connect(supplementalLoads(std::move(buildings)), this, [] {});
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::supplementalLoads(QList<Building> buildings)
+OwnedTask<void> ActiveBuildingsScreen::supplementalLoads(QList<Building> buildings)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     try {
         // Both requests go out at once; the fees and the summary write their own maps.
-        QCoro::Task<void> fees = loadBuildingFees(buildings);
-        QCoro::Task<void> summary = loadPeriodicMaintenanceSummary(buildings);
+        OwnedTask<void> fees = loadBuildingFees(buildings);
+        OwnedTask<void> summary = loadPeriodicMaintenanceSummary(buildings);
         co_await fees;
         co_await summary;
         if (self) {
@@ -486,7 +486,7 @@ QCoro::Task<void> ActiveBuildingsScreen::supplementalLoads(QList<Building> build
     m_model->setRefreshing(false);
 }
 
-QCoro::Task<QHash<QString, QJsonObject>> ActiveBuildingsScreen::fetchBuildingFeeSnapshot(QStringList ids)
+OwnedTask<QHash<QString, QJsonObject>> ActiveBuildingsScreen::fetchBuildingFeeSnapshot(QStringList ids)
 {
     QHash<QString, QJsonObject> rows;
     for (qsizetype offset = 0; offset < ids.size(); offset += kBatch) {
@@ -509,7 +509,7 @@ QCoro::Task<QHash<QString, QJsonObject>> ActiveBuildingsScreen::fetchBuildingFee
     co_return rows;
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::loadBuildingFees(QList<Building> buildings)
+OwnedTask<void> ActiveBuildingsScreen::loadBuildingFees(QList<Building> buildings)
 {
     if (buildings.isEmpty() || !m_deps.functions)
         co_return;
@@ -552,21 +552,21 @@ QCoro::Task<void> ActiveBuildingsScreen::loadBuildingFees(QList<Building> buildi
     co_await calculateBuildingFeesManually(missing);
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::calculateBuildingFeesManually(QList<Building> buildings)
+OwnedTask<void> ActiveBuildingsScreen::calculateBuildingFeesManually(QList<Building> buildings)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     for (qsizetype start = 0; start < buildings.size(); start += kManualFeeLimit) {
-        std::vector<QCoro::Task<void>> group;
+        std::vector<OwnedTask<void>> group;
         for (qsizetype i = start; i < std::min<qsizetype>(start + kManualFeeLimit, buildings.size()); ++i)
             group.push_back(calculateOneFee(buildings[i]));
-        for (QCoro::Task<void>& task : group)
+        for (OwnedTask<void>& task : group)
             co_await task;
         if (!self)
             co_return;
     }
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::calculateOneFee(Building building)
+OwnedTask<void> ActiveBuildingsScreen::calculateOneFee(Building building)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     double fee = 0;
@@ -596,7 +596,7 @@ QCoro::Task<void> ActiveBuildingsScreen::calculateOneFee(Building building)
     }
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
+OwnedTask<void> ActiveBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
 {
     if (buildings.isEmpty() || !m_deps.functions)
         co_return;
@@ -641,7 +641,7 @@ QCoro::Task<void> ActiveBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Bu
     m_model->changed();
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::loadTechnicians()
+OwnedTask<void> ActiveBuildingsScreen::loadTechnicians()
 {
     TechnicianProvider* provider = m_deps.technicians;
     if (!provider)
@@ -670,7 +670,7 @@ QCoro::Task<void> ActiveBuildingsScreen::loadTechnicians()
     m_model->changed();
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::onBuildingStream(QList<Building> buildings)
+OwnedTask<void> ActiveBuildingsScreen::onBuildingStream(QList<Building> buildings)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     QSet<QString> known;
@@ -914,7 +914,7 @@ AppDialog* ActiveBuildingsScreen::showFilterDialog()
 
 QString ActiveBuildingsScreen::filterInfo() const { return BLR::filterInfo(m_filters, m_side.technicians); }
 
-QCoro::Task<QList<QStringList>> ActiveBuildingsScreen::getExportData(QList<Building> buildings)
+OwnedTask<QList<QStringList>> ActiveBuildingsScreen::getExportData(QList<Building> buildings)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     QPointer<ProgressDialog> progress = m_exportDialog;
@@ -955,7 +955,7 @@ QCoro::Task<QList<QStringList>> ActiveBuildingsScreen::getExportData(QList<Build
     co_return rows;
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::exportList(bool excel)
+OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)
 {
     QPointer<ActiveBuildingsScreen> self(this);
     const QList<Building> buildings = filteredBuildings();
@@ -1029,5 +1029,5 @@ QCoro::Task<void> ActiveBuildingsScreen::exportList(bool excel)
     }
 }
 
-QCoro::Task<void> ActiveBuildingsScreen::exportToExcel() { co_await exportList(true); }
-QCoro::Task<void> ActiveBuildingsScreen::exportToPdf() { co_await exportList(false); }
+OwnedTask<void> ActiveBuildingsScreen::exportToExcel() { co_await exportList(true); }
+OwnedTask<void> ActiveBuildingsScreen::exportToPdf() { co_await exportList(false); }

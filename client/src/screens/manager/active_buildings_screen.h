@@ -8,6 +8,7 @@
 #include "models/building.h"
 #include "screens/manager/building_list_rules.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -93,10 +94,10 @@ public:
     int activeFilterCount() const;
 
     // Loading.
-    QCoro::Task<void> loadData(bool forceRefresh = false, bool silent = false);
-    QCoro::Task<void> refreshData();
-    QCoro::Task<void> loadBuildingFees(QList<Building> buildings);
-    QCoro::Task<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
+    OwnedTask<void> loadData(bool forceRefresh = false, bool silent = false);
+    OwnedTask<void> refreshData();
+    OwnedTask<void> loadBuildingFees(QList<Building> buildings);
+    OwnedTask<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
 
     // The controls' handlers.
     void setSearch(const QString& text);
@@ -117,8 +118,8 @@ public:
     AppDialog* showFilterDialog();
 
     // Exports.
-    QCoro::Task<void> exportToExcel();
-    QCoro::Task<void> exportToPdf();
+    OwnedTask<void> exportToExcel();
+    OwnedTask<void> exportToPdf();
     QString filterInfo() const;
     ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
 
@@ -157,14 +158,14 @@ private:
     void setBuildings(QList<Building> buildings);
     void startLoad(bool forceRefresh, bool silent);
     void runSupplementalLoads(QList<Building> buildings);
-    QCoro::Task<void> supplementalLoads(QList<Building> buildings);
-    QCoro::Task<QHash<QString, QJsonObject>> fetchBuildingFeeSnapshot(QStringList ids);
-    QCoro::Task<void> calculateBuildingFeesManually(QList<Building> buildings);
-    QCoro::Task<void> calculateOneFee(Building building);
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> onBuildingStream(QList<Building> buildings);
-    QCoro::Task<QList<QStringList>> getExportData(QList<Building> buildings);
-    QCoro::Task<void> exportList(bool excel);
+    OwnedTask<void> supplementalLoads(QList<Building> buildings);
+    OwnedTask<QHash<QString, QJsonObject>> fetchBuildingFeeSnapshot(QStringList ids);
+    OwnedTask<void> calculateBuildingFeesManually(QList<Building> buildings);
+    OwnedTask<void> calculateOneFee(Building building);
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> onBuildingStream(QList<Building> buildings);
+    OwnedTask<QList<QStringList>> getExportData(QList<Building> buildings);
+    OwnedTask<void> exportList(bool excel);
     void saveState();
     void buildDesktop();
     void buildSmallScreen();

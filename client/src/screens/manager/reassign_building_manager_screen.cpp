@@ -116,7 +116,7 @@ ReassignBuildingManagerScreen::ReassignBuildingManagerScreen(Building building, 
 {
     setObjectName(QStringLiteral("reassignBuildingManagerScreen"));
     if (m_deps.customers && m_deps.functions && m_deps.cache)
-        m_service = std::make_unique<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
+        m_service = keptByItsTasks<CustomerService>(*m_deps.customers, *m_deps.functions, *m_deps.cache);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -303,17 +303,14 @@ void ReassignBuildingManagerScreen::onArgumentsChanged(const QVariantMap&)
         QCoro::connect(loadCustomers(), this, [] {});
 }
 
-QCoro::Task<void> ReassignBuildingManagerScreen::loadCustomers()
+OwnedTask<void> ReassignBuildingManagerScreen::loadCustomers()
 {
     if (!m_service)
         co_return;
-    QPointer<ReassignBuildingManagerScreen> self(this);
     m_loading = true;
     redraw();
     try {
         const QList<Customer> loaded = co_await m_service->getCustomers();
-        if (!self)
-            co_return;
         const QString current = m_building.manager ? m_building.manager->id : QString();
         m_all.clear();
         for (const Customer& c : loaded)
@@ -324,8 +321,6 @@ QCoro::Task<void> ReassignBuildingManagerScreen::loadCustomers()
         filterCustomers(m_search);
     } catch (...) {
         Logger::error(QStringLiteral("Error loading customers"), std::current_exception());
-        if (!self)
-            co_return;
         SnackBar::error(this, QStringLiteral("Hata: Müşteriler yüklenirken bir sorun oluştu"), 4000);
         m_loading = false;
         redraw();
@@ -392,14 +387,15 @@ void ReassignBuildingManagerScreen::redraw()
         m_button->setEnabled(m_selected.has_value());
 }
 
-QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivity(QString buildingId,
+QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivity(EdgeFunctionService* functions,
+                                                                                   std::optional<User> user,
+                                                                                   QString buildingId,
                                                                                    QString buildingName,
                                                                                    QString oldName, QString newName)
 {
-    if (!m_deps.functions)
+    if (!functions)
         co_return;
     try {
-        const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
         const QJsonObject metadata{
             {"from_customer", oldName},
             {"to_customer", newName},
@@ -419,7 +415,7 @@ QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivi
             {"related_id", buildingId},
             {"related_type", "building"},
             {"metadata", metadata}};
-        const QJsonObject reply = co_await m_deps.functions->callFunction(
+        const QJsonObject reply = co_await functions->callFunction(
             QStringLiteral("manager-operations"), EdgeReply::body(QStringLiteral("createActivity"), data));
         if (EdgeReply::hasError(reply))
             Logger::error(QStringLiteral("Activity kaydı oluşturulurken hata: ") + EdgeReply::errorText(reply));
@@ -430,7 +426,37 @@ QCoro::Task<void> ReassignBuildingManagerScreen::recordManagerReassignmentActivi
     }
 }
 
-QCoro::Task<void> ReassignBuildingManagerScreen::reassignManager()
+QCoro::Task<void> ReassignBuildingManagerScreen::handOver(std::shared_ptr<CustomerService> service,
+                                                          EdgeFunctionService* functions, std::optional<User> user,
+                                                          Building building, Customer current, Customer chosen)
+{
+    Logger::info(QStringLiteral("Yapı yöneticisi değiştiriliyor - Yapı: %1, Eski Müşteri: %2, Yeni Müşteri: %3")
+                     .arg(building.name, current.fullName, chosen.fullName));
+    // One backend step: the move, the contracts, their log and both
+    // customers' activity commit together or not at all.
+    const QJsonObject result = co_await service->reassignBuildingManager(building.id, current.id, chosen.id,
+                                                                         QStringLiteral("Yapi yoneticisi degisikligi"));
+    Logger::info(QStringLiteral("Yapı başarıyla transfer edildi: ") + building.name);
+    Logger::info(QStringLiteral("Yapıya ait sözleşmeler transfer edildi: ") + building.name);
+    const QJsonObject fresh = result.value("newCustomer").toObject();
+    if (fresh.value("activated").toBool())
+        Logger::info(QStringLiteral("✅✅ Yeni müşteri başarıyla aktifleştirildi ve doğrulandı: ") + chosen.fullName);
+    else
+        Logger::info(QStringLiteral("ℹ️ Yeni müşteri zaten aktif veya başka binaları var, aktifleştirme gerekmiyor: ") +
+                     chosen.fullName);
+    const QJsonObject old = result.value("oldCustomer").toObject();
+    if (old.value("deactivated").toBool())
+        Logger::info(QStringLiteral("✅✅ Eski müşteri başarıyla pasifleştirildi ve doğrulandı: ") + current.fullName);
+    else
+        Logger::info(QStringLiteral("ℹ️ Eski müşterinin hala %1 binası var, aktif kalacak: %2")
+                         .arg(old.value("remainingBuildings").toInt())
+                         .arg(current.fullName));
+    co_await recordManagerReassignmentActivity(functions, user, building.id, building.name, current.fullName,
+                                               chosen.fullName);
+    Logger::info(QStringLiteral("Yönetici değişikliği activity log'a kaydedildi"));
+}
+
+OwnedTask<void> ReassignBuildingManagerScreen::reassignManager()
 {
     if (!m_selected) {
         showWarning(QStringLiteral("Lütfen bir yönetici seçin"));
@@ -438,15 +464,12 @@ QCoro::Task<void> ReassignBuildingManagerScreen::reassignManager()
     }
     if (!m_service || m_loading)
         co_return;
-    QPointer<ReassignBuildingManagerScreen> self(this);
     const Customer chosen = *m_selected;
     const Building building = m_building;
     m_loading = true;
     redraw();
     try {
         const std::optional<Customer> current = co_await m_service->getCustomerByBuildingId(building.id);
-        if (!self)
-            co_return;
         if (!current) {
             m_loading = false;
             redraw();
@@ -456,31 +479,8 @@ QCoro::Task<void> ReassignBuildingManagerScreen::reassignManager()
                               5000);
             co_return;
         }
-        Logger::info(QStringLiteral("Yapı yöneticisi değiştiriliyor - Yapı: %1, Eski Müşteri: %2, Yeni Müşteri: %3")
-                         .arg(building.name, current->fullName, chosen.fullName));
-        // One backend step: the move, the contracts, their log and both
-        // customers' activity commit together or not at all.
-        const QJsonObject result = co_await m_service->reassignBuildingManager(
-            building.id, current->id, chosen.id, QStringLiteral("Yapi yoneticisi degisikligi"));
-        Logger::info(QStringLiteral("Yapı başarıyla transfer edildi: ") + building.name);
-        Logger::info(QStringLiteral("Yapıya ait sözleşmeler transfer edildi: ") + building.name);
-        const QJsonObject fresh = result.value("newCustomer").toObject();
-        if (fresh.value("activated").toBool())
-            Logger::info(QStringLiteral("✅✅ Yeni müşteri başarıyla aktifleştirildi ve doğrulandı: ") + chosen.fullName);
-        else
-            Logger::info(QStringLiteral("ℹ️ Yeni müşteri zaten aktif veya başka binaları var, aktifleştirme gerekmiyor: ") +
-                         chosen.fullName);
-        const QJsonObject old = result.value("oldCustomer").toObject();
-        if (old.value("deactivated").toBool())
-            Logger::info(QStringLiteral("✅✅ Eski müşteri başarıyla pasifleştirildi ve doğrulandı: ") + current->fullName);
-        else
-            Logger::info(QStringLiteral("ℹ️ Eski müşterinin hala %1 binası var, aktif kalacak: %2")
-                             .arg(old.value("remainingBuildings").toInt())
-                             .arg(current->fullName));
-        co_await recordManagerReassignmentActivity(building.id, building.name, current->fullName, chosen.fullName);
-        Logger::info(QStringLiteral("Yönetici değişikliği activity log'a kaydedildi"));
-        if (!self)
-            co_return;
+        const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
+        co_await handOver(m_service, m_deps.functions, user, building, *current, chosen);
         m_loading = false;
         redraw();
         SnackBar::success(this,
@@ -495,8 +495,6 @@ QCoro::Task<void> ReassignBuildingManagerScreen::reassignManager()
     } catch (...) {
         const QString error = SnackBar::messageOf(Logger::errorText(std::current_exception()), QString());
         Logger::error(QStringLiteral("Error reassigning building manager"), error);
-        if (!self)
-            co_return;
         m_loading = false;
         redraw();
         SnackBar::error(this, QStringLiteral("Hata: Yönetici değiştirilirken bir sorun oluştu - ") + error, 5000);

@@ -3,6 +3,8 @@
 #include "layouts/screen.h"
 #include "models/building.h"
 #include "models/customer.h"
+#include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -51,14 +53,16 @@ public:
     bool isLoadingCustomers() const { return m_loading; }
     const QString& searchText() const { return m_search; }
 
-    QCoro::Task<void> loadCustomers();
+    OwnedTask<void> loadCustomers();
     void filterCustomers(const QString& text);
     // Selects the customer, or clears the choice when it is the chosen one.
     void chooseCustomer(const Customer& customer);
-    QCoro::Task<void> reassignManager();
+    // The move and its feed entry finish when the screen is left meanwhile.
+    OwnedTask<void> reassignManager();
     // The managers' feed entry of the change; failures are only logged.
-    QCoro::Task<void> recordManagerReassignmentActivity(QString buildingId, QString buildingName, QString oldName,
-                                                        QString newName);
+    static QCoro::Task<void> recordManagerReassignmentActivity(EdgeFunctionService* functions, std::optional<User> user,
+                                                               QString buildingId, QString buildingName, QString oldName,
+                                                               QString newName);
     void createNewManager();
 
     QLineEdit* searchField() const { return m_searchField; }
@@ -79,10 +83,13 @@ private:
     QWidget* buildDesktopForm();
     QWidget* buildMobileBody();
     QWidget* buildList();
+    // The building handed on and the change recorded, by no screen's task.
+    static QCoro::Task<void> handOver(std::shared_ptr<CustomerService> service, EdgeFunctionService* functions,
+                                      std::optional<User> user, Building building, Customer current, Customer chosen);
 
     Building m_building;
     ReassignDeps m_deps;
-    std::unique_ptr<CustomerService> m_service;
+    std::shared_ptr<CustomerService> m_service;
     QList<Customer> m_all;
     QList<Customer> m_shown;
     std::optional<Customer> m_selected;

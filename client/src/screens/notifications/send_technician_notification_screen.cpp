@@ -24,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -247,16 +246,13 @@ void SendTechnicianNotificationScreen::fillTechnicianChoices()
     m_technician->setChoices(choices);
 }
 
-QCoro::Task<void> SendTechnicianNotificationScreen::loadTechnicians()
+OwnedTask<void> SendTechnicianNotificationScreen::loadTechnicians()
 {
-    QPointer<SendTechnicianNotificationScreen> self(this);
     setBusy(true);
     Logger::info(QStringLiteral("Loading technicians via Edge Function..."));
     try {
         const QJsonObject body = EdgeReply::body(QStringLiteral("getTechnicians"), {});
         const QJsonObject reply = co_await m_deps.functions->callFunction(QStringLiteral("manager-operations"), body);
-        if (!self)
-            co_return;
         if (reply.contains(QLatin1String("error"))) {
             const QString error = EdgeReply::errorText(reply);
             Logger::error(QStringLiteral("Error from Edge Function: ") + error);
@@ -283,8 +279,6 @@ QCoro::Task<void> SendTechnicianNotificationScreen::loadTechnicians()
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading technicians"), e);
-        if (!self)
-            co_return;
         setBusy(false);
         showError(QStringLiteral("Teknisyenler yüklenirken bir hata oluştu: ") + Logger::errorText(e));
     }
@@ -304,11 +298,10 @@ bool SendTechnicianNotificationScreen::validateForm()
     return ok && !missing;
 }
 
-QCoro::Task<void> SendTechnicianNotificationScreen::sendNotification()
+OwnedTask<void> SendTechnicianNotificationScreen::sendNotification()
 {
     if (m_busy || !validateForm())
         co_return;
-    QPointer<SendTechnicianNotificationScreen> self(this);
     setBusy(true);
     const QString title = m_title->text();
     const QString message = m_message->text();
@@ -322,57 +315,63 @@ QCoro::Task<void> SendTechnicianNotificationScreen::sendNotification()
             if (t.id == chosen)
                 recipients.append(t);
     }
+    const QString logRecipients =
+        m_sendToAll ? QStringLiteral("all_technicians") : (recipients.isEmpty() ? QString() : recipients.first().id);
     try {
-        // one after the other; a recipient that fails does not stop the others
-        QStringList failed;
-        int sent = 0;
-        for (const Technician& t : recipients) {
-            bool stored = false;
-            if (!t.id.isEmpty()) {
-                const NewNotification notification{.userId = t.id, .title = title, .message = message, .type = type,
-                                                   .category = QStringLiteral("other"),
-                                                   .priority = QStringLiteral("high")};
-                stored = co_await m_deps.sender->sendCustomNotificationReporting(notification);
-            }
-            if (!self)
-                co_return;
-            if (stored)
-                ++sent;
-            else
-                failed.append(t.name.isEmpty() ? (t.email.isEmpty() ? QStringLiteral("?") : t.email) : t.name);
-        }
-        if (sent > 0)
-            co_await logNotificationSend(type, title, message,
-                                         m_sendToAll ? QStringLiteral("all_technicians") : recipients.first().id);
-        if (!self)
-            co_return;
+        const SendOutcome outcome =
+            co_await sendToTechnicians(m_deps.sender, m_deps.backend, recipients, type, title, message, logRecipients);
         if (recipients.isEmpty()) {
             showError(QStringLiteral("Bildirim gönderilecek teknisyen bulunamadı"));
-        } else if (sent == 0) {
-            showError(QStringLiteral("Bildirim gönderilemedi: ") + failed.join(QStringLiteral(", ")));
+        } else if (outcome.sent == 0) {
+            showError(QStringLiteral("Bildirim gönderilemedi: ") + outcome.failed.join(QStringLiteral(", ")));
         } else {
-            if (failed.isEmpty())
+            if (outcome.failed.isEmpty())
                 showSuccess(QStringLiteral("Bildirim başarıyla gönderildi"));
             else
                 showWarning(QStringLiteral("Bildirim %1 teknisyene gönderildi; gönderilemeyenler: %2")
-                                .arg(sent)
-                                .arg(failed.join(QStringLiteral(", "))));
+                                .arg(outcome.sent)
+                                .arg(outcome.failed.join(QStringLiteral(", "))));
             m_title->setText(QString());
             m_message->setText(QString());
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error sending notification"), e);
-        if (self)
-            showError(QStringLiteral("Bildirim gönderilirken bir hata oluştu"));
+        showError(QStringLiteral("Bildirim gönderilirken bir hata oluştu"));
     }
-    if (self)
-        setBusy(false);
+    setBusy(false);
 }
 
-QCoro::Task<void> SendTechnicianNotificationScreen::logNotificationSend(NotificationType type, QString title,
-                                                                        QString message, QString recipients)
+// The sending belongs to no screen: a manager who leaves after pressing the
+// button still reaches every recipient, and the log is written.
+QCoro::Task<SendTechnicianNotificationScreen::SendOutcome>
+SendTechnicianNotificationScreen::sendToTechnicians(NotificationHelperService* sender, BackendClient* backend,
+                                                    QList<Technician> recipients, NotificationType type, QString title,
+                                                    QString message, QString logRecipients)
 {
-    const std::optional<QString> managerId = currentBackendUserId(m_deps.backend);
+    // one after the other; a recipient that fails does not stop the others
+    SendOutcome outcome;
+    for (const Technician& t : std::as_const(recipients)) {
+        bool stored = false;
+        if (!t.id.isEmpty() && sender) {
+            const NewNotification notification{.userId = t.id, .title = title, .message = message, .type = type,
+                                               .category = QStringLiteral("other"),
+                                               .priority = QStringLiteral("high")};
+            stored = co_await sender->sendCustomNotificationReporting(notification);
+        }
+        if (stored)
+            ++outcome.sent;
+        else
+            outcome.failed.append(t.name.isEmpty() ? (t.email.isEmpty() ? QStringLiteral("?") : t.email) : t.name);
+    }
+    if (outcome.sent > 0)
+        co_await logNotificationSend(backend, type, title, message, logRecipients);
+    co_return outcome;
+}
+
+QCoro::Task<void> SendTechnicianNotificationScreen::logNotificationSend(BackendClient* backend, NotificationType type,
+                                                                        QString title, QString message, QString recipients)
+{
+    const std::optional<QString> managerId = currentBackendUserId(backend);
     if (!managerId)
         co_return;
     try {
@@ -381,7 +380,7 @@ QCoro::Task<void> SendTechnicianNotificationScreen::logNotificationSend(Notifica
                                  {QStringLiteral("p_title"), title},
                                  {QStringLiteral("p_message"), message},
                                  {QStringLiteral("p_recipients"), recipients}};
-        co_await m_deps.backend->rpc(QStringLiteral("log_manager_notification"), params);
+        co_await backend->rpc(QStringLiteral("log_manager_notification"), params);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error logging notification send"), e);
     }
@@ -445,9 +444,8 @@ QString ManagerNotificationHistoryScreen::formatDateTime(const QString& createdA
     return time.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
 }
 
-QCoro::Task<void> ManagerNotificationHistoryScreen::loadNotificationLogs()
+OwnedTask<void> ManagerNotificationHistoryScreen::loadNotificationLogs()
 {
-    QPointer<ManagerNotificationHistoryScreen> self(this);
     m_busy = true;
     m_error.reset();
     redraw();
@@ -461,8 +459,6 @@ QCoro::Task<void> ManagerNotificationHistoryScreen::loadNotificationLogs()
     try {
         const QJsonObject params{{QStringLiteral("p_manager_id"), *managerId}};
         const QJsonValue answer = co_await m_backend.rpc(QStringLiteral("get_manager_notification_logs"), params);
-        if (!self)
-            co_return;
         if (!answer.isArray())
             throw AppException(QStringLiteral("get_manager_notification_logs did not answer a list"));
         QList<QJsonObject> rows;
@@ -472,8 +468,6 @@ QCoro::Task<void> ManagerNotificationHistoryScreen::loadNotificationLogs()
         m_busy = false;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading notification logs"), e);
-        if (!self)
-            co_return;
         m_busy = false;
         m_error = QStringLiteral("Bildirim geçmişi yüklenirken bir hata oluştu");
     }

@@ -3,10 +3,12 @@
 #include "components/form.h"
 #include "enums/notification_type.h"
 #include "layouts/screen.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -43,8 +45,10 @@ public:
 
     SendTechnicianNotificationScreen(Deps deps, const ScreenContext& context, QWidget* parent = nullptr);
 
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> sendNotification();
+    OwnedTask<void> loadTechnicians();
+    // The sending goes on when the screen is left; the screen's own steps
+    // (the texts, the cleared fields) only while it is there.
+    OwnedTask<void> sendNotification();
 
     bool isBusy() const { return m_busy; }
     const QList<Technician>& technicians() const { return m_technicians; }
@@ -63,7 +67,15 @@ private:
     void setBusy(bool busy);
     bool validateForm();
     void fillTechnicianChoices();
-    QCoro::Task<void> logNotificationSend(NotificationType type, QString title, QString message, QString recipients);
+    struct SendOutcome {
+        int sent = 0;
+        QStringList failed;  // names of the recipients whose notification was not stored
+    };
+    static QCoro::Task<SendOutcome> sendToTechnicians(NotificationHelperService* sender, BackendClient* backend,
+                                                      QList<Technician> recipients, NotificationType type, QString title,
+                                                      QString message, QString logRecipients);
+    static QCoro::Task<void> logNotificationSend(BackendClient* backend, NotificationType type, QString title,
+                                                 QString message, QString recipients);
     QWidget* buildForm();
 
     Deps m_deps;
@@ -93,7 +105,7 @@ public:
     // "dd.MM.yyyy - HH:mm" of the time as written (a UTC time keeps its clock).
     static QString formatDateTime(const QString& createdAt);
 
-    QCoro::Task<void> loadNotificationLogs();
+    OwnedTask<void> loadNotificationLogs();
     bool isBusy() const { return m_busy; }
     std::optional<QString> errorText() const { return m_error; }
     const QList<QJsonObject>& rows() const { return m_rows; }

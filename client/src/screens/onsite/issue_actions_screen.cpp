@@ -77,7 +77,7 @@ IssueActionsScreen::IssueActionsScreen(QString elevatorId, QString buildingName,
         rebuild();
         QCoro::connect(loadData(), this, [] {});
     });
-    m_issueService = std::make_unique<IssueService>(*m_deps.issues);
+    m_issueService = keptByItsTasks<IssueService>(*m_deps.issues);
     m_elevatorService = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
     rebuild();
     QCoro::connect(loadElevatorInfo(), this, [] {});

@@ -59,7 +59,7 @@ private:
     QString m_elevatorId;
     QString m_buildingName;
     IssueActionsDeps m_deps;
-    std::unique_ptr<IssueService> m_issueService;
+    std::shared_ptr<IssueService> m_issueService;
     std::unique_ptr<ElevatorService> m_elevatorService;
     QVBoxLayout* m_content = nullptr;
     QList<Issue> m_issues;

@@ -106,7 +106,7 @@ QRPrintScreen::QRPrintScreen(Elevator elevator, const ScreenContext& context, QW
     : Screen(context, parent), m_elevator(std::move(elevator))
 {
     setObjectName(QStringLiteral("QRPrintScreen"));
-    m_qr = std::make_unique<QRService>(context.services ? context.services->get<BackendClient>() : BackendClient::shared());
+    m_qr = keptByItsTasks<QRService>(context.services ? context.services->get<BackendClient>() : BackendClient::shared());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -149,7 +149,7 @@ QString QRPrintScreen::state() const
     return QStringLiteral("loading");
 }
 
-QCoro::Task<void> QRPrintScreen::loadPayload()
+OwnedTask<void> QRPrintScreen::loadPayload()
 {
     QPointer<QRPrintScreen> self(this);
     const int load = ++m_loads;
@@ -340,7 +340,7 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     return page;
 }
 
-QCoro::Task<QByteArray> QRPrintScreen::composeDocument()
+OwnedTask<QByteArray> QRPrintScreen::composeDocument()
 {
     const QString payload = co_await m_qr->generateQRData(m_elevator);
     const PdfExport::Fonts fonts = QrLabelPdf::loadFonts();
@@ -355,7 +355,7 @@ QCoro::Task<QByteArray> QRPrintScreen::composeDocument()
     co_return QrLabelPdf::compose(pages, fonts);
 }
 
-QCoro::Task<void> QRPrintScreen::downloadQRCode()
+OwnedTask<void> QRPrintScreen::downloadQRCode()
 {
     QPointer<QRPrintScreen> self(this);
     try {
@@ -382,7 +382,7 @@ QCoro::Task<void> QRPrintScreen::downloadQRCode()
     }
 }
 
-QCoro::Task<void> QRPrintScreen::printQRCode()
+OwnedTask<void> QRPrintScreen::printQRCode()
 {
     QPointer<QRPrintScreen> self(this);
     try {
@@ -401,7 +401,7 @@ QCoro::Task<void> QRPrintScreen::printQRCode()
     }
 }
 
-QCoro::Task<void> QRPrintScreen::shareQRCode()
+OwnedTask<void> QRPrintScreen::shareQRCode()
 {
     QPointer<QRPrintScreen> self(this);
     try {

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -34,9 +35,9 @@ public:
     ~QRPrintScreen() override;
 
     // The three actions; each reports its own outcome.
-    QCoro::Task<void> downloadQRCode();
-    QCoro::Task<void> printQRCode();
-    QCoro::Task<void> shareQRCode();
+    OwnedTask<void> downloadQRCode();
+    OwnedTask<void> printQRCode();
+    OwnedTask<void> shareQRCode();
 
     // What the screen shows: "loading", "error" or "label".
     QString state() const;
@@ -47,8 +48,8 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> loadPayload();
-    QCoro::Task<QByteArray> composeDocument();
+    OwnedTask<void> loadPayload();
+    OwnedTask<QByteArray> composeDocument();
     void showLabel(const QString& payload);
     void showFailure(const QString& message);
     QWidget* desktopLabel(const QString& payload);
@@ -56,7 +57,7 @@ private:
     void run(QCoro::Task<void> task);
 
     Elevator m_elevator;
-    std::unique_ptr<QRService> m_qr;
+    std::shared_ptr<QRService> m_qr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_capture = nullptr;

@@ -205,7 +205,7 @@ public:
     QrScanRun(QRScanDeps deps, User user, QWidget* context, QrScanDialog* dialog)
         : QObject(dialog ? static_cast<QObject*>(dialog) : context), m_deps(std::move(deps)), m_user(std::move(user)), m_context(context), m_dialog(dialog)
     {
-        m_qr = std::make_shared<QRService>(*m_deps.client, m_deps.qr);
+        m_qr = keptByItsTasks<QRService>(*m_deps.client, m_deps.qr);
     }
 
     void detected(const QString& code)

@@ -117,9 +117,9 @@ TechnicianDetailScreen::TechnicianDetailScreen(TechnicianScreenDeps deps, QStrin
 {
     setObjectName(QStringLiteral("technicianDetailScreen"));
     if (m_deps.issues)
-        m_issues = std::make_unique<IssueService>(*m_deps.issues);
+        m_issues = keptByItsTasks<IssueService>(*m_deps.issues);
     if (m_deps.client)
-        m_statuses = std::make_unique<EntityStatusService>(*m_deps.client);
+        m_statuses = keptByItsTasks<EntityStatusService>(*m_deps.client);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("technicianDetailScroll"));
     m_scroll->setWidgetResizable(true);
@@ -183,7 +183,7 @@ void TechnicianDetailScreen::onFirstFrame()
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> TechnicianDetailScreen::loadData()
+OwnedTask<void> TechnicianDetailScreen::loadData()
 {
     QPointer<TechnicianDetailScreen> self(this);
     m_isLoading = true;
@@ -218,7 +218,7 @@ QCoro::Task<void> TechnicianDetailScreen::loadData()
     }
 }
 
-QCoro::Task<void> TechnicianDetailScreen::loadMonthlyStatistics()
+OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
 {
     if (!m_statuses)
         co_return;
@@ -239,7 +239,7 @@ QCoro::Task<void> TechnicianDetailScreen::loadMonthlyStatistics()
     }
 }
 
-QCoro::Task<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
+OwnedTask<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
 {
     QPointer<TechnicianDetailScreen> self(this);
     const QDate today = now().date();
@@ -325,7 +325,7 @@ QCoro::Task<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
         redraw();
 }
 
-QCoro::Task<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
+OwnedTask<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
 {
     if (hasLeft() || !m_deps.activities)
         co_return;
@@ -354,7 +354,7 @@ QCoro::Task<void> TechnicianDetailScreen::loadTechnicianRecentActivities()
     }
 }
 
-QCoro::Task<double> TechnicianDetailScreen::calculateBuildingTotalFee(Building building)
+OwnedTask<double> TechnicianDetailScreen::calculateBuildingTotalFee(Building building)
 {
     try {
         if (!m_deps.elevators)
@@ -372,7 +372,7 @@ QCoro::Task<double> TechnicianDetailScreen::calculateBuildingTotalFee(Building b
 }
 
 // The figures the views show, fetched once per load rather than per redraw.
-QCoro::Task<void> TechnicianDetailScreen::loadViewFigures()
+OwnedTask<void> TechnicianDetailScreen::loadViewFigures()
 {
     QPointer<TechnicianDetailScreen> self(this);
     m_isLoadingFigures = true;
@@ -481,7 +481,7 @@ void TechnicianDetailScreen::editTechnician()
                     });
 }
 
-QCoro::Task<void> TechnicianDetailScreen::transferBuildings()
+OwnedTask<void> TechnicianDetailScreen::transferBuildings()
 {
     QPointer<TechnicianDetailScreen> self(this);
     if (m_deps.technicians)

@@ -5,6 +5,7 @@
 #include "models/manager_activity_item.h"
 #include "models/technician.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -50,13 +51,13 @@ public:
     int completedMaintenances() const { return m_completedMaintenances; }
     const QList<Building>& technicianBuildings() const { return m_technicianBuildings; }
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadTechnicianRecentActivities();
-    QCoro::Task<void> loadMonthlyStatistics();
-    QCoro::Task<void> loadPeriodicMaintenanceStatistics();
-    QCoro::Task<double> calculateBuildingTotalFee(Building building);
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadTechnicianRecentActivities();
+    OwnedTask<void> loadMonthlyStatistics();
+    OwnedTask<void> loadPeriodicMaintenanceStatistics();
+    OwnedTask<double> calculateBuildingTotalFee(Building building);
     void editTechnician();
-    QCoro::Task<void> transferBuildings();
+    OwnedTask<void> transferBuildings();
 
     // "2 saat 5 dk", "45 dakika", "Veri yok" from a mean in minutes.
     static QString smallScreenAverageText(double minutes);
@@ -71,7 +72,7 @@ protected:
 private:
     QDateTime now() const;
     void restoreState();
-    QCoro::Task<void> loadViewFigures();
+    OwnedTask<void> loadViewFigures();
     void redraw();
     QWidget* buildDesktopContent();
     QWidget* buildMobileContent();
@@ -88,8 +89,8 @@ private:
     TechnicianScreenDeps m_deps;
     QString m_technicianId;
     std::optional<Technician> m_technician;
-    std::unique_ptr<IssueService> m_issues;
-    std::unique_ptr<EntityStatusService> m_statuses;
+    std::shared_ptr<IssueService> m_issues;
+    std::shared_ptr<EntityStatusService> m_statuses;
 
     bool m_isLoading = true;
     int m_resolvedIssueCount = 0;

@@ -295,11 +295,10 @@ void TechnicianListScreen::saveState()
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> TechnicianListScreen::loadTechnicians(bool forceRefresh)
+OwnedTask<void> TechnicianListScreen::loadTechnicians(bool forceRefresh)
 {
     if (!m_deps.technicians)
         co_return;
-    QPointer<TechnicianListScreen> self(this);
     Store& s = store();
     TechnicianProvider* provider = m_deps.technicians;
     if (!forceRefresh && technicianFresh(s.technicianLoadTime, now()) && !provider->technicians().isEmpty()) {
@@ -313,8 +312,6 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicians(bool forceRefresh)
     m_busy = true;
     showTechnicians();
     const bool loaded = co_await provider->loadTechnicians();
-    if (!self)
-        co_return;
     m_busy = false;
     // A failed load is not remembered as a load.
     if (loaded && !provider->technicians().isEmpty())
@@ -326,20 +323,32 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicians(bool forceRefresh)
     co_await loadTechnicianStatistics(provider->technicians());
 }
 
-QCoro::Task<void> TechnicianListScreen::loadTechnicianStatistics(QList<Technician> technicians)
+OwnedTask<void> TechnicianListScreen::loadTechnicianStatistics(QList<Technician> technicians)
 {
     Store& s = store();
     if (technicianFresh(s.statisticsLoadTime, now()) && s.statisticsLoaded && technicians.size() == s.stats.due.size() &&
         !technicians.isEmpty())
         co_return;
-    QPointer<TechnicianListScreen> self(this);
+    co_await statisticsPasses(m_deps, this, technicians);
+    if (!hasLeft())
+        showTechnicians();
+}
+
+// The figures are every list's, not this screen's: a pass runs on to its end
+// when the screen that started it is gone, and redraws a screen only while
+// that screen is there.
+QCoro::Task<void> TechnicianListScreen::statisticsPasses(TechnicianScreenDeps deps, QPointer<TechnicianListScreen> screen,
+                                                         QList<Technician> technicians)
+{
+    Store& s = store();
     ++s.passes;
     s.stats.loading = true;
-    showTechnicians();
+    if (screen && !screen->hasLeft())
+        screen->showTechnicians();
     Logger::info(QStringLiteral("Loading statistics for %1 technicians using client-side calculation").arg(technicians.size()));
     std::exception_ptr failure;
     try {
-        co_await runStatisticsPass(technicians);
+        co_await runStatisticsPass(deps, screen, technicians);
     } catch (...) {
         Logger::error(QStringLiteral("Error loading technician statistics"), std::current_exception());
         failure = std::current_exception();
@@ -347,7 +356,7 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicianStatistics(QList<Technicia
     if (failure) {
         failure = nullptr;
         try {
-            co_await runStatisticsPass(technicians);
+            co_await runStatisticsPass(deps, screen, technicians);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -356,24 +365,23 @@ QCoro::Task<void> TechnicianListScreen::loadTechnicianStatistics(QList<Technicia
         s.passes = 0;
         s.stats.loading = false;
     }
-    if (self && !hasLeft())
-        showTechnicians();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> TechnicianListScreen::runStatisticsPass(QList<Technician> technicians)
+QCoro::Task<void> TechnicianListScreen::runStatisticsPass(TechnicianScreenDeps deps, QPointer<TechnicianListScreen> screen,
+                                                          QList<Technician> technicians)
 {
     Logger::warning(QStringLiteral("Using fallback method for technician statistics"));
-    QPointer<TechnicianListScreen> self(this);
     Store& s = store();
+    const auto now = [&deps] { return deps.clock ? deps.clock() : QDateTime::currentDateTime(); };
     const QDate today = now().date();
     const int month = today.month();
     const auto [from, to] = TLR::monthBounds(today);
-    // The services and the client outlive the screen: a pass goes on after it closes.
-    IElevatorService* elevators = m_deps.elevators;
-    IBuildingService* buildings = m_deps.buildings;
-    BackendClient* client = m_deps.client;
+    // The services and the client outlive the screen.
+    IElevatorService* elevators = deps.elevators;
+    IBuildingService* buildings = deps.buildings;
+    BackendClient* client = deps.client;
     try {
         for (const Technician& t : std::as_const(technicians)) {
             try {
@@ -405,8 +413,8 @@ QCoro::Task<void> TechnicianListScreen::runStatisticsPass(QList<Technician> tech
                 Logger::error(QStringLiteral("Error loading statistics for technician ") + t.name, std::current_exception());
                 s.stats.store(t.id, 0, 0, 0, 0);
             }
-            if (self && !self->hasLeft())
-                self->showTechnicians();
+            if (screen && !screen->hasLeft())
+                screen->showTechnicians();
         }
         s.statisticsLoadTime = now();
         s.statisticsLoaded = true;
@@ -556,7 +564,7 @@ AppDialog* TechnicianListScreen::showFilterDialog()
 
 // ------------------------------------------------------------------ exports
 
-QCoro::Task<void> TechnicianListScreen::exportList(bool excel)
+OwnedTask<void> TechnicianListScreen::exportList(bool excel)
 {
     const QList<Technician> technicians = filteredTechnicians();
     const int total = static_cast<int>(technicians.size());
@@ -604,5 +612,5 @@ QCoro::Task<void> TechnicianListScreen::exportList(bool excel)
     co_await runListExport(this, std::move(job));
 }
 
-QCoro::Task<void> TechnicianListScreen::exportToExcel() { co_await exportList(true); }
-QCoro::Task<void> TechnicianListScreen::exportToPdf() { co_await exportList(false); }
+OwnedTask<void> TechnicianListScreen::exportToExcel() { co_await exportList(true); }
+OwnedTask<void> TechnicianListScreen::exportToPdf() { co_await exportList(false); }

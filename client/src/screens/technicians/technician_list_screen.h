@@ -7,6 +7,7 @@
 #include "models/technician.h"
 #include "screens/technicians/technician_list_rules.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -58,8 +59,8 @@ public:
     bool isStatisticsLoading() const;
     bool isBusy() const { return m_busy; }
 
-    QCoro::Task<void> loadTechnicians(bool forceRefresh = false);
-    QCoro::Task<void> loadTechnicianStatistics(QList<Technician> technicians);
+    OwnedTask<void> loadTechnicians(bool forceRefresh = false);
+    OwnedTask<void> loadTechnicianStatistics(QList<Technician> technicians);
 
     void setSearch(const QString& text);
     void chooseStatus(TechnicianStatusFilter status);
@@ -74,8 +75,8 @@ public:
     QDialog* showColumnVisibilityDialog();
     AppDialog* showFilterDialog();
 
-    QCoro::Task<void> exportToExcel();
-    QCoro::Task<void> exportToPdf();
+    OwnedTask<void> exportToExcel();
+    OwnedTask<void> exportToPdf();
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
@@ -104,8 +105,11 @@ private:
     QDateTime now() const;
     void declareList();
     QList<ListColumn<Technician>> listColumns() const;
-    QCoro::Task<void> runStatisticsPass(QList<Technician> technicians);
-    QCoro::Task<void> exportList(bool excel);
+    static QCoro::Task<void> statisticsPasses(TechnicianScreenDeps deps, QPointer<TechnicianListScreen> screen,
+                                              QList<Technician> technicians);
+    static QCoro::Task<void> runStatisticsPass(TechnicianScreenDeps deps, QPointer<TechnicianListScreen> screen,
+                                               QList<Technician> technicians);
+    OwnedTask<void> exportList(bool excel);
     void saveState();
     void showTechnicians();
     void buildDesktop();

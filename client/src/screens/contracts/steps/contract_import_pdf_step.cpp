@@ -45,9 +45,10 @@ QWidget* pdfCentred(QWidget* page, int height)
 
 } // namespace
 
-ContractImportPdfStep::ContractImportPdfStep(ContractFormProvider& form, Services services, QString managerId,
-                                             std::function<void()> onCompleted, QWidget* parent)
-    : ContractWizardStep(parent), m_form(form), m_services(services), m_managerId(std::move(managerId)),
+ContractImportPdfStep::ContractImportPdfStep(std::shared_ptr<ContractFormProvider> form, Services services,
+                                             QString managerId, std::function<void()> onCompleted, QWidget* parent)
+    : ContractWizardStep(parent), m_formHold(std::move(form)), m_form(*m_formHold), m_services(services),
+      m_managerId(std::move(managerId)),
       m_onCompleted(std::move(onCompleted))
 {
     auto* column = new QVBoxLayout(this);
@@ -145,7 +146,7 @@ void ContractImportPdfStep::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { QCoro::connect(processImportAndSave(), this, [] {}); });
 }
 
-QCoro::Task<void> ContractImportPdfStep::processImportAndSave()
+OwnedTask<void> ContractImportPdfStep::processImportAndSave()
 {
     if (m_processing || m_completed)
         co_return;
@@ -156,8 +157,9 @@ QCoro::Task<void> ContractImportPdfStep::processImportAndSave()
     Logger::info(QStringLiteral("Starting import photo processing and database save"));
     std::exception_ptr failure;
     try {
-        ContractImportService service(
-            *m_services.auth, m_form, [] {}, m_managerId,
+        // the save goes on, with the form, when the step is gone
+        const std::shared_ptr<ContractImportService> service = keptByItsTasks<ContractImportService>(
+            *m_services.auth, m_formHold, [] {}, m_managerId,
             [self](bool loading) {
                 if (self) {
                     self->m_processing = loading;
@@ -169,9 +171,7 @@ QCoro::Task<void> ContractImportPdfStep::processImportAndSave()
                     SnackBar::info(self, message);
             },
             *m_services.client, *m_services.users, *m_services.edge);
-        co_await service.processImportPhotosAndSave();
-        if (!self)
-            co_return;
+        co_await service->processImportPhotosAndSave();
         if (const std::optional<QJsonObject> details = m_form.contractDetails()) {
             m_contractId = details->value(QStringLiteral("contractId")).toString();
             m_documentNumber = details->value(QStringLiteral("documentNumber")).toString();
@@ -190,8 +190,6 @@ QCoro::Task<void> ContractImportPdfStep::processImportAndSave()
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Error in contract import processing"), failure);
-    if (!self)
-        co_return;
     m_error = Logger::errorText(failure);
     m_processing = false;
     redraw();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "screens/contracts/new_contract/contract_wizard_step.h"
+#include "utils/owned_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BackendClient;
@@ -32,11 +34,12 @@ public:
     };
     enum class State { starting, processing, completed, error };
 
-    ContractImportPdfStep(ContractFormProvider& form, Services services, QString managerId,
+    // The form is held as long as the step and its save.
+    ContractImportPdfStep(std::shared_ptr<ContractFormProvider> form, Services services, QString managerId,
                           std::function<void()> onCompleted, QWidget* parent = nullptr);
 
     // Runs the second phase; nothing while one runs or after success.
-    QCoro::Task<void> processImportAndSave();
+    OwnedTask<void> processImportAndSave();
 
     State state() const;
     const std::optional<QString>& errorText() const { return m_error; }
@@ -52,6 +55,7 @@ private:
     void redraw();
     QWidget* completedBlock();
 
+    std::shared_ptr<ContractFormProvider> m_formHold;
     ContractFormProvider& m_form;
     Services m_services;
     QString m_managerId;

@@ -56,7 +56,7 @@ ApprovalScreenBase::ApprovalScreenBase(Issue issue, IIssueService* issues, QStri
     : Screen(context, parent), m_issue(std::move(issue)), m_name(std::move(name))
 {
     if (issues)
-        m_service = std::make_shared<IssueService>(*issues);
+        m_service = keptByItsTasks<IssueService>(*issues);
     if (isDesktop() && routes())
         m_ownEntry = routes()->currentEntryId();
     m_isFree = m_issue.paymentStatus == PaymentStatus::free;

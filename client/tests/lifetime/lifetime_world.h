@@ -1,0 +1,74 @@
+#pragma once
+
+// The demo firm on the real backend reached through a step that holds its
+// answers, so a test can leave a screen while its load or save waits: the
+// screen is deleted before the answer comes, the answer comes, and what the
+// user started must have finished (and nothing touched the gone screen; the
+// AddressSanitizer run of these tests tells).
+
+#include "home/home_world.h"
+
+#include "support/held_replies.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace lifetime_test {
+
+using namespace home_test;
+
+struct LeaveWorld : HomeWorld {
+    LeaveWorld() : HomeWorld(true) {}
+    ~LeaveWorld() { settleAll(); }
+
+    test::HeldReplies& held() { return *b.held; }
+
+    // Answers wait from now on.
+    void hold() { held().hold(); }
+    // Until an answer to a request whose line holds `part` is held back.
+    bool heldFor(const QString& part, int timeoutMs = test::kPatienceMs)
+    {
+        return waitUntil(
+            [&] {
+                for (const QString& r : held().heldRequests())
+                    if (r.contains(part))
+                        return true;
+                return false;
+            },
+            timeoutMs);
+    }
+    // Until any answer is held back; false when the screen asked nothing.
+    bool heldAny(int timeoutMs = 3000)
+    {
+        return waitUntil([&] { return held().heldCount() > 0; }, timeoutMs);
+    }
+    // Every answer goes out, and the program has had them all.
+    void settleAll()
+    {
+        if (!b.held)
+            return;
+        held().releaseAll();
+        waitUntil([&] { return held().inFlight() == 0; });
+        b.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // Deletes the widget now, as the frame's next event does with a body it left.
+    template <typename W>
+    static void leave(W*& widget)
+    {
+        QPointer<QWidget> gone(widget);
+        delete widget;
+        widget = nullptr;
+        EXPECT_TRUE(gone.isNull());
+    }
+    QString text(const QByteArray& sql, const backend::PgParams& params = {}) { return b.server.sql(sql, params).text(0, 0); }
+    qint64 number(const QByteArray& sql, const backend::PgParams& params = {}) { return text(sql, params).toLongLong(); }
+    // Until the query answers the value.
+    bool until(const QByteArray& sql, const QString& value, const backend::PgParams& params = {})
+    {
+        return waitUntil([&] { return text(sql, params) == value; });
+    }
+};
+
+} // namespace lifetime_test

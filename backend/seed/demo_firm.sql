@@ -211,9 +211,11 @@ WHERE p.role IN ('technician', 'buildingManager');
 INSERT INTO public.periodic_maintenance_configs (elevator_id, is_active, last_completed_month, last_completed_year,
     next_generation_date)
 SELECT id, include_in_maintenance AND label_color NOT IN ('red', 'yellow'),
-    CASE WHEN last_maintenance_date > date_trunc('month', now()) THEN extract(month FROM now())::int END,
-    CASE WHEN last_maintenance_date > date_trunc('month', now()) THEN extract(year FROM now())::int END,
-    date_trunc('month', now()) + interval '1 month'
+    CASE WHEN last_maintenance_date >= firm.month_start(firm.year_of(now()), firm.month_of(now()))
+         THEN firm.month_of(now()) END,
+    CASE WHEN last_maintenance_date >= firm.month_start(firm.year_of(now()), firm.month_of(now()))
+         THEN firm.year_of(now()) END,
+    firm.month_end(firm.year_of(now()), firm.month_of(now()))
 FROM public.elevators WHERE is_active;
 
 -- contracts: every status --------------------------------------------------------
@@ -313,13 +315,14 @@ INSERT INTO public.maintenances (elevator_id, technician_id, technician_name, da
 SELECT e.id, e.technician_id, t.name, d.day, d.day, 'completed', 'PERIODIC', 'Aylık periyodik bakım',
     c.items, c.items, d.day + interval '9 hours', d.day + interval '9 hours 50 minutes',
     'Tüm kontroller yapıldı.', CASE WHEN e.label_color = 'yellow' THEN 'Halat değişimi planlanmalı.' END,
-    true, extract(month FROM d.day)::int, extract(year FROM d.day)::int,
+    true, firm.month_of(d.day), firm.year_of(d.day),
     CASE WHEN m.n = 2 THEN '[{"name": "Kapı kilit kontağı", "quantity": 1, "unit": "ad."}]'::jsonb ELSE '[]'::jsonb END,
     4 + (m.n % 2), e.building_name, e.custom_label, d.day, d.day + interval '10 hours'
 FROM public.elevators e
 JOIN public.profiles t ON t.id = e.technician_id
 CROSS JOIN generate_series(1, 5) AS m(n)
-CROSS JOIN LATERAL (SELECT date_trunc('month', now()) - make_interval(months => m.n) + make_interval(days => 4 + m.n) AS day) d
+CROSS JOIN LATERAL (SELECT (date_trunc('month', firm.wall(now())) - make_interval(months => m.n)
+    + make_interval(days => 4 + m.n)) AT TIME ZONE firm.zone() AS day) d
 CROSS JOIN LATERAL (SELECT '[{"title": "Makine dairesi kontrolü", "is_suitable": true},
     {"title": "Halat ve makara kontrolü", "is_suitable": true},
     {"title": "Kapı kilitleri ve kontakları", "is_suitable": true},
@@ -339,7 +342,7 @@ SELECT ('e0000000-0000-4000-8000-0000000000' || lpad(row_number() OVER (ORDER BY
     CASE WHEN v.status IN ('completed', 'inProgress', 'paused') THEN v.day + interval '9 hours' END,
     CASE WHEN v.status = 'completed' THEN v.day + interval '10 hours' END,
     CASE WHEN v.status = 'completed' THEN 'Sorun yok.' END, true,
-    extract(month FROM now())::int, extract(year FROM now())::int,
+    firm.month_of(now()), firm.year_of(now()),
     CASE WHEN v.status = 'inProgress' THEN '{"completedItems": ["Makine dairesi kontrolü", "Halat ve makara kontrolü"]}'::jsonb END,
     CASE WHEN v.status IN ('inProgress', 'paused') THEN 'Kabin butonu sert çalışıyor.' END,
     CASE v.status WHEN 'inProgress' THEN 1260 WHEN 'paused' THEN 840 END,
@@ -443,23 +446,23 @@ INSERT INTO public.technician_notes (technician_id, title, content, note_type, p
 VALUES
     (pg_temp.account('tech1'), 'Moda B-Yük halatları', 'Halatlarda aşınma var; bir sonraki bakımda ölçülecek.',
      'personal', 'high', 'elevator', 'b0000000-0000-4000-8000-000000000001', 'E-000000103', NULL, false, NULL,
-     now() + interval '10 days', now() + interval '9 days', true, (now() + interval '10 days')::date, '10:00', '11:00',
+     now() + interval '10 days', now() + interval '9 days', true, firm.date_of(now() + interval '10 days'), '10:00', '11:00',
      false, 'scheduled', NULL, pg_temp.account('tech1'), now() - interval '5 days', now() - interval '5 days'),
     (pg_temp.account('tech1'), 'Bağdat-1 piston işi', 'Yönetici onayı bekleniyor; onay gelince asansör açılacak.',
      'manager_assigned', 'urgent', 'issue', 'b0000000-0000-4000-8000-000000000002', 'E-000000104',
      'f0000000-0000-4000-8000-000000000004', false, NULL, now() + interval '1 day', NULL, true,
-     (now() + interval '1 day')::date, '14:00', '16:00', false, 'scheduled', pg_temp.account('manager'),
+     firm.date_of(now() + interval '1 day'), '14:00', '16:00', false, 'scheduled', pg_temp.account('manager'),
      pg_temp.account('manager'), now() - interval '6 days', now() - interval '6 days'),
     (pg_temp.account('tech2'), 'Kızılay-1 ilk bakım', 'Yeni bina: ilk periyodik bakım planlanacak.',
      'system_generated', 'medium', 'maintenance', 'b0000000-0000-4000-8000-000000000005', 'E-000000111', NULL, false,
-     NULL, now() + interval '4 days', NULL, true, (now() + interval '4 days')::date, NULL, NULL, true, 'scheduled',
+     NULL, now() + interval '4 days', NULL, true, firm.date_of(now() + interval '4 days'), NULL, NULL, true, 'scheduled',
      NULL, NULL, now() - interval '2 days', now() - interval '2 days'),
     (pg_temp.account('tech2'), 'Buton kartı stoku', 'Depoya iki adet çağrı butonu kartı eklendi.', 'personal', 'low',
      'general', NULL, NULL, NULL, true, now() - interval '15 days', NULL, NULL, false, NULL, NULL, NULL, false,
      'completed', NULL, pg_temp.account('tech2'), now() - interval '18 days', now() - interval '15 days'),
     (pg_temp.account('tech3'), 'Kule 2 fren balatası', 'Parça geldiğinde müşteriye haber verilecek.', 'personal',
      'high', 'customer', 'b0000000-0000-4000-8000-000000000006', 'E-000000113', 'f0000000-0000-4000-8000-000000000001',
-     false, NULL, now() + interval '2 days', now() + interval '1 day', true, (now() + interval '2 days')::date, '09:00',
+     false, NULL, now() + interval '2 days', now() + interval '1 day', true, firm.date_of(now() + interval '2 days'), '09:00',
      '12:00', false, 'in_progress', NULL, pg_temp.account('tech3'), now() - interval '1 day', now() - interval '1 hour');
 
 -- notifications ------------------------------------------------------------------------------
@@ -524,11 +527,11 @@ INSERT INTO public.technician_monthly_reports (technician_id, technician_name, r
 SELECT p.id, p.name, extract(year FROM d)::int, extract(month FROM d)::int,
     jsonb_build_object(
         'totalMaintenances', (SELECT count(*) FROM public.maintenances m WHERE m.technician_id = p.id
-            AND m.status = 'completed' AND date_trunc('month', m.date) = d),
+            AND m.status = 'completed' AND date_trunc('month', firm.wall(m.date)) = d),
         'totalIssues', (SELECT count(*) FROM public.issues i WHERE i.technician_id = p.id
-            AND date_trunc('month', i.reported_at) = d),
+            AND date_trunc('month', firm.wall(i.reported_at)) = d),
         'generatedAt', now())
-FROM public.profiles p CROSS JOIN (SELECT date_trunc('month', now()) - interval '1 month' AS d) months
+FROM public.profiles p CROSS JOIN (SELECT date_trunc('month', firm.wall(now())) - interval '1 month' AS d) months
 WHERE p.role = 'technician';
 
 UPDATE public.company_contact SET phone = '0216 555 12 34', email = 'info@qorin-demo.example.com',

@@ -108,13 +108,17 @@ void PgConnection::ensureConnected()
     PQsetClientEncoding(m_conn, "UTF8");
     // server notices ("already exists, skipping") are not errors: keep them out of the output
     PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
-    // times are written and read in UTC, whatever the cluster's default zone
-    PGresult* zone = PQexec(m_conn, "SET TIME ZONE 'UTC'");
-    const bool zoneSet = zone && PQresultStatus(zone) == PGRES_COMMAND_OK;
-    if (zone)
-        PQclear(zone);
-    if (!zoneSet)
-        throwConnectionError("set time zone");
+    // Sessions run in UTC, whatever the cluster's default zone, unless PGTZ
+    // names another (libpq has then set it): nothing may depend on the
+    // session's zone, and tests run sessions in other zones to show it.
+    if (qEnvironmentVariableIsEmpty("PGTZ")) {
+        PGresult* zone = PQexec(m_conn, "SET TIME ZONE 'UTC'");
+        const bool zoneSet = zone && PQresultStatus(zone) == PGRES_COMMAND_OK;
+        if (zone)
+            PQclear(zone);
+        if (!zoneSet)
+            throwConnectionError("set time zone");
+    }
     m_generation = preparedGeneration.load();
 }
 

@@ -526,7 +526,7 @@ QJsonObject getExportData(FunctionCall& call)
     return success({{"data", rows}});
 }
 
-// This month's (Turkish time) periodic maintenance per building: of the
+// This month's (the firm's month) periodic maintenance per building: of the
 // building's elevators in service with an active periodic configuration, how
 // many there are and how many were completed this month; and which buildings
 // are left out of maintenance (elevators in service, none of them included).
@@ -537,8 +537,7 @@ QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
     const bool technician = !call.identity.isService() && call.identity.appRole == QLatin1String("technician");
     const QJsonValue answer = jsonAsCaller(
         call,
-        "WITH month AS (SELECT extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS m, "
-        "                      extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int AS y), "
+        "WITH month AS (SELECT firm.month_of(now()) AS m, firm.year_of(now()) AS y), "
         "asked AS (SELECT b.id FROM public.buildings b WHERE b.id = ANY($1::uuid[]) "
         "          AND (NOT $3::boolean OR b.id IN " + kTechnicianBuildingIds.mid(0).replace("$1", "$2") + ")) "
         "SELECT jsonb_build_object("

@@ -117,7 +117,7 @@ QJsonObject getMessages(FunctionCall& call)
         call,
         "SELECT coalesce(jsonb_agg(to_jsonb(m) ORDER BY m.created_at, m.id), '[]'::jsonb) FROM ("
         "  SELECT * FROM public.chat_messages WHERE conversation_id = $1::uuid AND deleted_at IS NULL "
-        "  AND ($3::timestamptz IS NULL OR created_at < $3::timestamptz) "
+        "  AND (firm.instant($3) IS NULL OR created_at < firm.instant($3)) "
         "  ORDER BY created_at DESC, id DESC LIMIT $2::int) m",
         {textParam(conversationId), QByteArray::number(limit), textParam(before)});
     return success({{"messages", list.isArray() ? list : QJsonArray()}});

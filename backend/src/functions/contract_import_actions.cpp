@@ -341,7 +341,7 @@ QJsonObject createElevator(FunctionCall& call)
                 "location, address, building_address, district, province, is_active, has_warranty, warranty_end_date, "
                 "monthly_maintenance_fee, include_in_maintenance, include_vat, technical_specifications) "
                 "VALUES ($1, $2::uuid, $3::uuid, $4, $5, $6, $7, $8, $9, $9, $10, $11::integer, $12::integer, "
-                "$13::integer, $14, $15, $15, $16, $17, $18::boolean, $19::boolean, $20::timestamptz, $21::numeric, "
+                "$13::integer, $14, $15, $15, $16, $17, $18::boolean, $19::boolean, firm.instant($20), $21::numeric, "
                 "$22::boolean, $23::boolean, $24::jsonb)",
                 {textParam(id), textParam(buildingId), textParam(blockId),
                  textParam(building.value("name").toString()), textParam(blockName.isEmpty() ? QString() : blockName),
@@ -425,7 +425,7 @@ QJsonObject saveImportContract(FunctionCall& call)
                 "created_by, customer_name, building_name, contract_start_date, contract_end_date, "
                 "monthly_maintenance_fee, has_warranty, warranty_end_date, file_path, contract_details, contract_source) "
                 "VALUES ($1::uuid, $2, $3, $4, $5::uuid, $6::uuid, (SELECT id FROM public.profiles WHERE id = $7::uuid), "
-                "$8, $9, $10::timestamptz, $11::timestamptz, $12::numeric, false, NULL, nullif($13, ''), $14::jsonb, "
+                "$8, $9, firm.instant($10), firm.instant($11), $12::numeric, false, NULL, nullif($13, ''), $14::jsonb, "
                 "'import')",
                 {textParam(id), textParam(documentNumber), textParam(plainLimited(d, "title", 300)), textParam(status),
                  textParam(customerId), textParam(buildingId), actorParam(call),
@@ -435,7 +435,7 @@ QJsonObject saveImportContract(FunctionCall& call)
                {"INSERT INTO public.contract_elevator_links (contract_id, elevator_id) "
                 "SELECT $1::uuid, jsonb_array_elements_text($2::jsonb) ON CONFLICT DO NOTHING",
                 {textParam(id), jsonParam(elevatorIds)}},
-               {"UPDATE public.elevators SET contract_start_date = $2::timestamptz, contract_end_date = $3::timestamptz, "
+               {"UPDATE public.elevators SET contract_start_date = firm.instant($2), contract_end_date = firm.instant($3), "
                 "updated_at = now() WHERE id IN (SELECT jsonb_array_elements_text($1::jsonb))",
                 {jsonParam(elevatorIds), start, end}}});
     return success({{"contractId", id}});

@@ -225,7 +225,7 @@ QJsonObject updateContractDates(FunctionCall& call)
     // as the caller: a manager's change, the row rules and guards decide
     CallerTransaction tx(call);
     const PgResult current = call.db.exec(
-        "SELECT (contract_start_date AT TIME ZONE 'UTC')::date::text, (contract_end_date AT TIME ZONE 'UTC')::date::text "
+        "SELECT firm.date_of(contract_start_date)::text, firm.date_of(contract_end_date)::text "
         "FROM public.contracts WHERE id = $1::uuid FOR UPDATE",
         {contractId.toUtf8()});
     if (current.rows() == 0)
@@ -234,7 +234,7 @@ QJsonObject updateContractDates(FunctionCall& call)
     const QByteArray endText = end.toString(Qt::ISODate).toUtf8();
     call.db.exec("UPDATE public.contracts SET contract_start_date = $2::date::timestamp AT TIME ZONE 'UTC', "
                  "contract_end_date = $3::date::timestamp AT TIME ZONE 'UTC', "
-                 "status = CASE WHEN status = 'expired' AND $3::date >= current_date THEN 'active' ELSE status END, "
+                 "status = CASE WHEN status = 'expired' AND $3::date >= firm.today() THEN 'active' ELSE status END, "
                  "updated_at = now() WHERE id = $1::uuid",
                  {contractId.toUtf8(), startText, endText});
     const qint64 affected =
@@ -327,8 +327,8 @@ QJsonObject renewAndStageContract(FunctionCall& call)
     if (pdfPath.startsWith(QLatin1String("local://")))
         refuse(QStringLiteral("Sözleşme PDF dosyası sunucuya yüklenmemiş"));
     return procedureReply(call,
-                          "SELECT public.stage_contract_renewal($1::uuid, $2::uuid, $3::timestamp, $4::timestamp, "
-                          "$5::numeric, $6, $7::jsonb, $8, $9, $10::boolean, $11::boolean)::text",
+                          "SELECT public.stage_contract_renewal($1::uuid, $2::uuid, firm.wall(firm.instant($3)), "
+                          "firm.wall(firm.instant($4)), $5::numeric, $6, $7::jsonb, $8, $9, $10::boolean, $11::boolean)::text",
                           {session.toUtf8(), original.toUtf8(), start, end, QByteArray::number(fee, 'g', 17),
                            textParam(title), jsonParam(details), textParam(pdfPath),
                            textParam(optionalText(call.data, "documentNumber")),

@@ -266,9 +266,9 @@ QJsonObject updateElevator(FunctionCall& call)
     const struct {
         const char* key;
         QByteArray assignment;
-    } kTimes[] = {{"lastMaintenance", "last_maintenance_date = $?::timestamptz"},
-                  {"lastPeriodicControl", "last_inspection_date = $?::timestamptz"},
-                  {"warrantyEnd", "warranty_end_date = $?::timestamptz"}};
+    } kTimes[] = {{"lastMaintenance", "last_maintenance_date = firm.instant($?)"},
+                  {"lastPeriodicControl", "last_inspection_date = firm.instant($?)"},
+                  {"warrantyEnd", "warranty_end_date = firm.instant($?)"}};
     for (const auto& t : kTimes)
         if (has(t.key))
             set(t.assignment, textParam(optionalIsoTime(d, t.key)));

@@ -97,8 +97,8 @@ QJsonObject getResolvedIssues(FunctionCall& call)
     // The dates and the urgency as the program filters its list: dated by the
     // end time, else the report time; the end date is the picked day's
     // midnight, and the whole of that day counts.
-    add("coalesce(i.end_time, i.reported_at) >= $?::timestamptz", optionalText(call.data, "startDate"));
-    add("coalesce(i.end_time, i.reported_at) <= $?::timestamptz + interval '1 day'", optionalText(call.data, "endDate"));
+    add("coalesce(i.end_time, i.reported_at) >= firm.instant($?)", optionalText(call.data, "startDate"));
+    add("coalesce(i.end_time, i.reported_at) <= firm.instant($?) + interval '1 day'", optionalText(call.data, "endDate"));
     add("i.fault_category = $?", optionalText(call.data, "category"));
     if (optionalFlag(call.data, "urgentOnly", false))
         where += " AND coalesce(i.is_urgent, i.severity IN ('high', 'critical'))";
@@ -128,21 +128,20 @@ QJsonObject updateIssueRow(FunctionCall& call, const QByteArray& assignments, Pg
 QJsonObject updateIssueStatus(FunctionCall& call)
 {
     const QString status = issueStatusOf(call.data, "status");
-    const QJsonObject issue = updateIssueRow(call, "status = $2, start_time = coalesce($3::timestamptz, i.start_time, now())",
+    const QJsonObject issue = updateIssueRow(call, "status = $2, start_time = coalesce(firm.instant($3), i.start_time, now())",
                                         {status.toUtf8(), textParam(optionalText(call.data, "startTime"))});
     return success({{"issue", issue}});
 }
 
-// A faulty issue goes into work; its start is written as the program's field
-// stamps are (UTC + 3 hours). An unassigned issue becomes the caller's. A
-// technician starts only inside his on-site session on the issue's elevator
-// (the issues' guard refuses otherwise).
+// A faulty issue goes into work, started now. An unassigned issue becomes the
+// caller's. A technician starts only inside his on-site session on the issue's
+// elevator (the issues' guard refuses otherwise).
 QJsonObject startIssueSession(FunctionCall& call)
 {
     const QString id = requiredUuid(call.data, "issueId");
     const PgResult r = callerExecOrRefuse(call,
                                   "UPDATE public.issues i SET status = 'inProgress', "
-                                  "start_time = now() + interval '3 hours', updated_at = now() + interval '3 hours', "
+                                  "start_time = now(), updated_at = now(), "
                                   "technician_id = coalesce(i.technician_id, $2::uuid) "
                                   "WHERE i.id = $1::uuid AND i.status = 'reported' RETURNING to_jsonb(i.*)::text",
                                   {id.toUtf8(), actorParam(call)});

@@ -64,8 +64,8 @@ QJsonObject getFilteredActivities(FunctionCall& call)
         params.append(value->toUtf8());
         filters += " AND (" + QByteArray(condition).replace("$?", "$" + QByteArray::number(params.size())) + ")";
     };
-    add("startDate", "a.created_at >= $?::timestamptz");
-    add("endDate", "a.created_at <= $?::timestamptz");
+    add("startDate", "a.created_at >= firm.instant($?)");
+    add("endDate", "a.created_at <= firm.instant($?)");
     add("notificationType", "a.notification_type = $?");
     add("entityType", "a.entity_type = $?");
     add("searchTerm", "strpos(lower(a.title || ' ' || a.message || ' ' || coalesce(a.entity_name, '')), "
@@ -130,9 +130,9 @@ QJsonObject getQRLocationEvents(FunctionCall& call)
         filters += " AND " + QByteArray(condition).replace("$?", "$" + QByteArray::number(params.size()));
     };
     if (const std::optional<QString> start = optionalText(d, "startDate"); start && !start->isEmpty())
-        add("v.created_at >= $?::timestamptz", textParam(*start));
+        add("v.created_at >= firm.instant($?)", textParam(*start));
     if (const std::optional<QString> end = optionalText(d, "endDate"); end && !end->isEmpty())
-        add("v.created_at <= $?::timestamptz", textParam(*end));
+        add("v.created_at <= firm.instant($?)", textParam(*end));
     if (const std::optional<QString> user = optionalText(d, "selectedUserId"); user && !user->isEmpty()) {
         if (!isUuid(*user))
             refuse(QStringLiteral("selectedUserId must be a user id"));

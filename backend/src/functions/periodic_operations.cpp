@@ -13,8 +13,7 @@ namespace periodic_actions {
 // completed this month, and its label is neither red nor yellow.
 const QByteArray kPeriodicOverview = R"SQL(
 WITH today AS (
-    SELECT extract(month FROM (now() AT TIME ZONE 'UTC') + interval '3 hours')::integer AS month,
-           extract(year FROM (now() AT TIME ZONE 'UTC') + interval '3 hours')::integer AS year
+    SELECT firm.month_of(now()) AS month, firm.year_of(now()) AS year
 ), mine AS (
     SELECT e.*, b.name AS building_label
     FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id

@@ -12,9 +12,7 @@ namespace backend::functions {
 
 namespace note_actions {
 
-// Note times are Turkish time stamps (UTC + 3 h written with "Z"): the program
-// reads every time of a note back that way, so the times written here follow it.
-const QByteArray kNoteNow = "(now() + interval '3 hours')";
+const QByteArray kNoteNow = "now()";
 
 QJsonObject noteOrNotFound(const PgResult& r)
 {
@@ -118,8 +116,8 @@ QJsonObject updateWholeNote(FunctionCall& call, const QString& id)
     const PgResult r = callerExec(
         call,
         "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
-        "building_id = nullif($6, '')::uuid, elevator_id = nullif($7, ''), due_date = $8::timestamptz, "
-        "reminder_datetime = $9::timestamptz, add_to_agenda = $10::boolean, scheduled_date = $11::date, "
+        "building_id = nullif($6, '')::uuid, elevator_id = nullif($7, ''), due_date = firm.instant($8), "
+        "reminder_datetime = firm.instant($9), add_to_agenda = $10::boolean, scheduled_date = $11::date, "
         "start_time = $12, end_time = $13, is_all_day = $14::boolean, is_recurring = $15::boolean, "
         "recurring_pattern = $16::jsonb, agenda_status = $17, photos = ARRAY(SELECT jsonb_array_elements_text($18::jsonb)), "
         "related_building_info = $19::jsonb, related_elevator_info = $20::jsonb, related_customer_info = $21::jsonb, "
@@ -157,7 +155,7 @@ QJsonObject updateNote(FunctionCall& call)
     const PgResult r = callerExec(
         call,
         "UPDATE public.technician_notes n SET title = $2, content = $3, priority = $4, category = $5, "
-        "due_date = $6::timestamptz, reminder_datetime = $7::timestamptz, updated_at = " + kNoteNow +
+        "due_date = firm.instant($6), reminder_datetime = firm.instant($7), updated_at = " + kNoteNow +
             " WHERE n.id = $1::uuid RETURNING to_jsonb(n.*)::text",
         {id.toUtf8(), title.toUtf8(), textParam(optionalText(call.data, "content")), priority.toUtf8(), category.toUtf8(),
          textParam(optionalText(call.data, "dueDate")), textParam(optionalText(call.data, "reminderDateTime"))});
@@ -220,7 +218,7 @@ const QByteArray kNoteInsert =
     "start_time, end_time, is_all_day, is_recurring, recurring_pattern, agenda_status, photos, related_customer_info, "
     "related_issue_info, created_at, updated_at) VALUES ($1::uuid, $2, $3, $4, $5, $6, nullif($7, '')::uuid, "
     "nullif($8, ''), nullif($9, '')::uuid, $10::boolean, $11, $12::jsonb, nullif($13, '')::uuid, $14::jsonb, "
-    "$15::jsonb, $16::jsonb, nullif($17, '')::uuid, $18, nullif($19, '')::uuid, $20::timestamptz, $21::timestamptz, "
+    "$15::jsonb, $16::jsonb, nullif($17, '')::uuid, $18, nullif($19, '')::uuid, firm.instant($20), firm.instant($21), "
     "$22::date, $23, $24, $25::boolean, $26::boolean, $27::jsonb, $28, "
     "ARRAY(SELECT jsonb_array_elements_text($29::jsonb)), $30::jsonb, $31::jsonb, " + kNoteNow + ", " + kNoteNow + ") ";
 

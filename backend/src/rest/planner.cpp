@@ -1,8 +1,10 @@
 #include "rest/planner.h"
 
 #include "http/api_error.h"
+#include "util/firm_time.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
@@ -38,6 +40,69 @@ void checkConditions(const TableInfo& table, const QList<Condition>& conditions)
             checkConditions(table, c.children);
         }
     }
+}
+
+namespace {
+bool isInstantColumn(const TableInfo& table, const QString& column)
+{
+    const int index = table.columnIndex.value(column, -1);
+    return index >= 0 && table.columns[index].type == QLatin1String("timestamp with time zone");
+}
+
+// Zone-less texts of the object's instant columns given the firm's offset; whether any was.
+bool zoneInstantsOf(const TableInfo& table, QJsonObject& row)
+{
+    bool changed = false;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!it.value().isString() || !isInstantColumn(table, it.key()))
+            continue;
+        const QString text = it.value().toString();
+        const QString zoned = withFirmOffset(text);
+        if (zoned != text) {
+            it.value() = zoned;
+            changed = true;
+        }
+    }
+    return changed;
+}
+} // namespace
+
+void zoneInstantFilters(const TableInfo& table, QList<Condition>& conditions)
+{
+    for (Condition& c : conditions) {
+        if (c.kind != Condition::Kind::Leaf) {
+            zoneInstantFilters(table, c.children);
+        } else if (isInstantColumn(table, c.column) && c.op != QLatin1String("is")) {
+            c.value = withFirmOffset(c.value);
+            for (QString& v : c.values)
+                v = withFirmOffset(v);
+        }
+    }
+}
+
+QByteArray zoneInstantValues(const TableInfo& table, const QByteArray& bodyJson)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(bodyJson);
+    bool changed = false;
+    if (doc.isObject()) {
+        QJsonObject row = doc.object();
+        if (zoneInstantsOf(table, row)) {
+            doc.setObject(row);
+            changed = true;
+        }
+    } else if (doc.isArray()) {
+        QJsonArray rows = doc.array();
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            QJsonObject row = it->toObject();
+            if (zoneInstantsOf(table, row)) {
+                *it = row;
+                changed = true;
+            }
+        }
+        if (changed)
+            doc.setArray(rows);
+    }
+    return changed ? doc.toJson(QJsonDocument::Compact) : bodyJson;
 }
 
 namespace {
@@ -138,6 +203,7 @@ void buildNode(const SchemaCache& schema, const TableRequest& request, const QLi
     usedPaths.insert(path);
     node.options = request.options.value(path);
     checkConditions(*node.table, node.options.filters);
+    zoneInstantFilters(*node.table, node.options.filters);
     for (const OrderTerm& o : node.options.order)
         if (!node.table->hasColumn(o.column))
             throw unknownColumn(*node.table, o.column);

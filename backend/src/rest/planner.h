@@ -41,6 +41,12 @@ PlanNode planRead(const SchemaCache& schema, const TableRequest& request);
 // Checks the filters of a table (for update and delete, where embeds play no part).
 void checkConditions(const TableInfo& table, const QList<Condition>& conditions);
 
+// Filter values and written values of a table's timestamptz columns that name
+// no zone are the firm's wall time: they are given its offset before the
+// database (whose session zone may be anything) reads them.
+void zoneInstantFilters(const TableInfo& table, QList<Condition>& conditions);
+QByteArray zoneInstantValues(const TableInfo& table, const QByteArray& bodyJson);
+
 ApiError unknownColumn(const TableInfo& table, const QString& column);
 ApiError unknownTable(const QString& table);
 

@@ -233,6 +233,9 @@ HttpReply writeTable(const SchemaCache& schema, const Identity& identity, const 
     }
     checkWriteColumns(*table, change.columns);
     checkConditions(*table, change.filters);
+    zoneInstantFilters(*table, change.filters);
+    if (!change.bodyJson.isEmpty())
+        change.bodyJson = zoneInstantValues(*table, change.bodyJson);
 
     const bool representation = parsed.prefer.returning == Preferences::Return::Representation;
     std::optional<PlanNode> plan;

@@ -62,13 +62,24 @@ HttpReply handleRpc(const SchemaCache& schema, const Identity& identity, const H
                                           "unnamed json/jsonb parameter, but no matches were found in the schema cache.")
                                .arg(name, keys.isEmpty() ? QStringLiteral("none") : keys.join(", ")));
 
-        // named arguments read from the bound JSON with the catalogue's types
+        // named arguments read from the bound JSON with the catalogue's types;
+        // a time without a zone is the firm's wall time, whatever the session's zone
         QList<QByteArray> named, record;
         for (const FunctionArg& a : f->args) {
             if (!given.contains(a.name))
                 continue;
-            named.append(quoteIdentifier(a.name) + " => _a." + quoteIdentifier(a.name));
-            record.append(quoteIdentifier(a.name) + " " + a.type.toUtf8());
+            const QByteArray field = "_a." + quoteIdentifier(a.name);
+            QByteArray value = field;
+            QByteArray type = a.type.toUtf8();
+            if (type == "timestamp with time zone") {
+                value = "firm.instant(" + field + ")";
+                type = "text";
+            } else if (type == "timestamp without time zone") {
+                value = "firm.wall(firm.instant(" + field + "))";
+                type = "text";
+            }
+            named.append(quoteIdentifier(a.name) + " => " + value);
+            record.append(quoteIdentifier(a.name) + " " + type);
         }
         const QByteArray call = "\"public\"." + quoteIdentifier(f->name) + "(" + named.join(", ") + ")";
         const QByteArray from = record.isEmpty()

@@ -23,10 +23,10 @@ Response resolvePatch(TestBackend& b, const Session& s, const QString& id, const
                      resolveJsonHeaders(b, s));
 }
 
-// The field's stamp: the current UTC time plus 3 hours, marked "Z".
+// The field's stamp: the current instant, with its offset.
 QString resolveStamp(qint64 offsetSeconds = 0)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(10800 + offsetSeconds).toString(Qt::ISODate);
+    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString(Qt::ISODate);
 }
 
 Response resolveLocationCheck(TestBackend& b, const Session& s, double lat)
@@ -77,7 +77,7 @@ TEST(IssueResolution, SessionStartsOnlyAFaultyIssueOfTheCaller)
             ASSERT_EQ(r.status, 200) << r.body.toStdString();
             EXPECT_EQ(r.json()["success"], true);
             EXPECT_EQ(firm.value("SELECT status || ' ' || (technician_id IS NOT NULL) || ' ' || (work_started_at IS NOT "
-                                 "NULL) || ' ' || (abs(extract(epoch FROM start_time - (now() + interval '3 hours'))) "
+                                 "NULL) || ' ' || (abs(extract(epoch FROM start_time - now())) "
                                  "< 60) FROM issues WHERE id = $1",
                                  {id.toUtf8()}),
                       "inProgress true true true");

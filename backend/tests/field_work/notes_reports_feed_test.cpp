@@ -179,8 +179,8 @@ TEST(PeriodicOperations, TechnicianOverviewMarksWhatIsStillDueThisMonth)
 {
     TestBackend backend;
     FieldFirm firm(backend);
-    const int month = firm.value("SELECT extract(month FROM (now() AT TIME ZONE 'UTC') + interval '3 hours')").toInt();
-    const int year = firm.value("SELECT extract(year FROM (now() AT TIME ZONE 'UTC') + interval '3 hours')").toInt();
+    const int month = firm.value("SELECT firm.month_of(now())").toInt();
+    const int year = firm.value("SELECT firm.year_of(now())").toInt();
     const int otherMonth = month % 12 + 1;
     const struct {
         const char* id;

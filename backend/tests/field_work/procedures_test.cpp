@@ -126,9 +126,9 @@ TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
          {"p_checklist_items", R"([{"title":"Kapı","is_suitable":true}])"},
          {"p_elevator_id", "E-A"},
          {"p_building_name", "A Apt"},
-         // the field's stamps of now and a minute ago (UTC + 3 hours): the backend takes no other times
-         {"p_end_time", QDateTime::currentDateTimeUtc().addSecs(10800).toString(Qt::ISODate)},
-         {"p_start_time", QDateTime::currentDateTimeUtc().addSecs(10740).toString(Qt::ISODate)}});
+         // the field's stamps of now and a minute ago: the backend takes no other times
+         {"p_end_time", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+         {"p_start_time", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate)}});
     ASSERT_EQ(submitted.status, 200) << submitted.body.toStdString();
     EXPECT_EQ(submitted.json()["status"], "PendingApproval");
     EXPECT_EQ(submitted.json()["images"], (QJsonArray{"https://x/1.jpg", "https://x/2.jpg"}));

@@ -1,6 +1,7 @@
 #include "components/agenda_calendar.h"
 
 #include "theme/app_colors.h"
+#include "utils/firm_time.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -221,7 +222,7 @@ void AgendaCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date)
         painter->setBrush(AppColors::primary);
         painter->drawEllipse(circle);
         ink = AppColors::white;
-    } else if (date == QDate::currentDate()) {
+    } else if (date == FirmTime::today()) {
         QColor tint = AppColors::primary;
         tint.setAlphaF(0.18);
         painter->setPen(Qt::NoPen);

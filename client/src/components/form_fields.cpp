@@ -4,6 +4,7 @@
 #include "components/toggle_switch.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/turkish_number.h"
 #include "utils/validators.h"
 
@@ -362,7 +363,7 @@ void DateInput::pick(const QDate& day)
 
 void DateInput::openPicker()
 {
-    const QDate initial = m_date.isValid() ? m_date : QDate::currentDate();
+    const QDate initial = m_date.isValid() ? m_date : FirmTime::today();
     QPointer<DateInput> self(this);
     DatePickerDialog::open(this, initial, m_first, m_last, [self](const QDate& day) {
         if (self)

@@ -1,6 +1,7 @@
 #include "components/list_model.h"
 
 #include "navigation/navigation_record.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 
 #include <QScopedValueRollback>
@@ -76,11 +77,11 @@ ListCodec<std::optional<QDateTime>> isoInstant(bool strict)
 {
     ListCodec<std::optional<QDateTime>> codec;
     codec.bind = [strict](ViewStateBinding& state, const QString& key, std::optional<QDateTime>& field) {
-        state.add({key, [&field] { return field ? QVariant(field->toString(Qt::ISODateWithMs)) : QVariant(); },
+        state.add({key, [&field] { return field ? QVariant(DateTimeUtils::toIso(*field)) : QVariant(); },
                    [&field, strict](const QVariant& value) {
                        if (value.metaType().id() != QMetaType::QString)
                            return false;
-                       const QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+                       const QDateTime parsed = DateTimeUtils::parseIsoOrInvalid(value.toString());
                        if (parsed.isValid())
                            field = parsed;
                        return parsed.isValid() || !strict;

@@ -7,6 +7,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QAction>
@@ -162,7 +163,7 @@ QCoro::Task<void> ManagerSearchField::runSearch()
                 throw AppException(QStringLiteral("search_managers_with_buildings: the answer is not a list"));
             m_buildings.clear();
             QList<User> found;
-            const QDateTime now = QDateTime::currentDateTime();
+            const QDateTime now = FirmTime::now();
             for (const QJsonValue& v : answer.toArray()) {
                 if (!v.isObject())
                     throw AppException(QStringLiteral("search_managers_with_buildings: a row is not an object"));

@@ -5,6 +5,7 @@
 #include "documents/report_helpers.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -627,7 +628,7 @@ QString generate(const ContractFormInput& input, const QDate& today)
 
 QCoro::Task<QString> generateMaintenanceContract(ContractFormInput input, ClockFn clock)
 {
-    co_return generate(input, clock().date());
+    co_return generate(input, FirmTime::dateOf(clock()));
 }
 
 } // namespace ContractFormPdf

@@ -1,6 +1,7 @@
 #include "documents/document_assets.h"
 
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ QString ExportEnvironment::programDir() const
     return programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
 }
 
-QDateTime ExportEnvironment::now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+QDateTime ExportEnvironment::now() const { return clock ? clock() : FirmTime::now(); }
 
 namespace export_files {
 
@@ -84,7 +85,7 @@ QString datedExportFolder(const ExportEnvironment& env)
 {
     const QString folder = QDir(env.programDir())
                                .filePath(QStringLiteral("BELGELER/YAPI LİSTESİ/") +
-                                         env.now().date().toString(QStringLiteral("dd.MM.yy")));
+                                         FirmTime::dateOf(env.now()).toString(QStringLiteral("dd.MM.yy")));
     if (!QDir(folder).exists()) {
         if (!QDir().mkpath(folder))
             throw AppException(QStringLiteral("Klasör oluşturulamadı: %1").arg(folder));

@@ -4,6 +4,7 @@
 #include "documents/report_helpers.h"
 #include "platform/core/file_facilities.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -544,7 +545,7 @@ QCoro::Task<std::optional<QString>> exportTechnicianReports(bool yearly, QList<T
                                                             QString title, ReportsByTechnician yearlyMap,
                                                             ClockFn clock)
 {
-    const QString name = fileName(title, clock().date());
+    const QString name = fileName(title, FirmTime::dateOf(clock()));
     const QByteArray bytes = build(yearly, reports, yearlyMap);
     const QStringList extensions{QStringLiteral("xlsx")};
     const std::optional<QString> path =

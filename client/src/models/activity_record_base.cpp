@@ -1,7 +1,6 @@
 #include "models/activity_record_base.h"
 
 #include "utils/json_strict.h"
-#include "utils/turkish_time_helper.h"
 
 void ActivityRecordBase::readCommonFields(const QJsonObject& row)
 {
@@ -12,7 +11,6 @@ void ActivityRecordBase::readCommonFields(const QJsonObject& row)
     entityType = Json::textOr(row, "entity_type", entityType);
     entityName = Json::textOr(row, "entity_name", QString());
     const QString created = Json::requireText(row, "created_at");
-    Json::parseIsoOrThrow(created, "created_at");
-    createdAt = TurkishTimeHelper::parseUtcToTurkishTime(created);
+    createdAt = Json::parseIsoOrThrow(created, "created_at");
     Json::optionalText(row, "priority"); // read as text, not kept
 }

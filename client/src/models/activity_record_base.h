@@ -7,7 +7,7 @@
 #include <QString>
 
 // The fields that feed activities and notification details share: both are
-// rows of the manager operations with a UTC creation time shown in Turkish time.
+// rows of the manager operations.
 struct ActivityRecordBase {
     QString id;
     QString title;
@@ -15,7 +15,7 @@ struct ActivityRecordBase {
     QString notificationType = QStringLiteral("unknown");
     QString entityType = QStringLiteral("unknown");
     QString entityName;
-    QDateTime createdAt; // the stored UTC moment plus 3 hours: Turkish wall time
+    QDateTime createdAt;
 
     QString getIcon() const { return NotificationTypes::getIconForType(notificationType); }
     NotificationTypes::Argb getColor() const { return NotificationTypes::getColorForType(notificationType); }

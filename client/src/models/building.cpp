@@ -1,6 +1,7 @@
 #include "models/building.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 
@@ -46,7 +47,7 @@ std::optional<QDateTime> buildingDate(const QJsonObject& row, BuildingKeys keys)
     const auto text = buildingText(row, keys);
     if (!text)
         return std::nullopt;
-    return DateTimeUtils::parseIso(*text).value_or(QDateTime::currentDateTime());
+    return DateTimeUtils::parseIso(*text).value_or(FirmTime::now());
 }
 
 std::optional<bool> buildingFlag(const QJsonObject& row, BuildingKeys keys)
@@ -103,7 +104,7 @@ Building Building::fromJson(const QJsonObject& row)
     b.primaryTechnicianId = buildingText(row, {"primaryTechnicianId", "primary_technician_id"}).value_or(QString());
     b.technician = Json::optionalObject(row, "technician");
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     b.createdAt = buildingDate(row, {"createdAt", "created_at"}).value_or(now);
     b.updatedAt = buildingDate(row, {"updatedAt", "updated_at"}).value_or(now);
     b.latitude = buildingReal(row, {"latitude"});

@@ -2,6 +2,7 @@
 
 #include "enums/building_type.h"
 #include "models/customer.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -67,6 +68,6 @@ struct Building {
     Building copyWith(const Changes& changes) const;
 
     // A confirmed location may change again only 6 months after the last change.
-    bool canUpdateCoordinates(const QDateTime& now = QDateTime::currentDateTime()) const;
+    bool canUpdateCoordinates(const QDateTime& now = FirmTime::now()) const;
     QString toString() const;
 };

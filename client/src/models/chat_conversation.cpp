@@ -1,6 +1,7 @@
 #include "models/chat_conversation.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -71,7 +72,7 @@ std::optional<ChatMessage> readChatLastMessage(const QJsonObject& row)
             fill(QStringLiteral("sender_id"), createdBy);
         const QJsonValue ownCreated = Json::pick(copy, {"created_at"});
         fill(QStringLiteral("updated_at"),
-             ownCreated.isUndefined() ? QJsonValue(DateTimeUtils::toIso(QDateTime::currentDateTime())) : ownCreated);
+             ownCreated.isUndefined() ? QJsonValue(DateTimeUtils::toIso(FirmTime::now())) : ownCreated);
         fill(QStringLiteral("message_type"), QStringLiteral("text"));
         return ChatMessage::fromJson(copy);
     } catch (const std::exception& error) {
@@ -101,8 +102,8 @@ ChatConversation ChatConversation::fromJson(const QJsonObject& row)
     c.type = chatConversationTypeFromWire(Json::text(Json::pick(row, {"type"}), QString()));
     c.name = Json::optionalText(row, "name");
     c.createdBy = Json::requireText(row, "created_by");
-    c.createdAt = chatLenientTime(row, "created_at").value_or(QDateTime::currentDateTime());
-    c.updatedAt = chatLenientTime(row, "updated_at").value_or(QDateTime::currentDateTime());
+    c.createdAt = chatLenientTime(row, "created_at").value_or(FirmTime::now());
+    c.updatedAt = chatLenientTime(row, "updated_at").value_or(FirmTime::now());
     c.lastMessageAt = chatLenientTime(row, "last_message_at");
     c.lastMessageId = Json::optionalText(row, "last_message_id");
     c.participants = readChatParticipants(row);

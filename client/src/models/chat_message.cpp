@@ -1,6 +1,7 @@
 #include "models/chat_message.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 
@@ -25,8 +26,8 @@ ChatMessage ChatMessage::fromJson(const QJsonObject& row)
     m.fileSize = Json::optionalInteger(row, "file_size");
     m.fileMimeType = Json::optionalText(row, "file_mime_type");
     m.thumbnailUrl = Json::optionalText(row, "thumbnail_url");
-    m.createdAt = chatLenientTime(row, "created_at").value_or(QDateTime::currentDateTime());
-    m.updatedAt = chatLenientTime(row, "updated_at").value_or(QDateTime::currentDateTime());
+    m.createdAt = chatLenientTime(row, "created_at").value_or(FirmTime::now());
+    m.updatedAt = chatLenientTime(row, "updated_at").value_or(FirmTime::now());
     m.deletedAt = chatLenientTime(row, "deleted_at");
     return m;
 }

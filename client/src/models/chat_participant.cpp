@@ -2,6 +2,7 @@
 
 #include "models/chat_message.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 
@@ -11,7 +12,7 @@ ChatParticipant ChatParticipant::fromJson(const QJsonObject& row)
     p.conversationId = Json::textOr(row, "conversation_id", QString());
     p.userId = Json::textOr(row, "user_id", QString());
     p.role = chatParticipantRoleFromWire(Json::text(Json::pick(row, {"role"}), QString()));
-    p.joinedAt = chatLenientTime(row, "joined_at").value_or(QDateTime::currentDateTime());
+    p.joinedAt = chatLenientTime(row, "joined_at").value_or(FirmTime::now());
     p.lastReadAt = chatLenientTime(row, "last_read_at");
     p.unreadCount = Json::optionalInteger(row, "unread_count").value_or(0);
     p.isMuted = Json::flagOr(row, "is_muted", false);

@@ -2,6 +2,7 @@
 
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -19,8 +20,8 @@ QDateTime contractDate(const QJsonObject& row, const char* key)
 {
     const auto text = Json::optionalText(row, key);
     if (!text)
-        return QDateTime::currentDateTime();
-    return DateTimeUtils::parseIso(*text).value_or(QDateTime::currentDateTime());
+        return FirmTime::now();
+    return DateTimeUtils::parseIso(*text).value_or(FirmTime::now());
 }
 
 double contractFee(const QJsonObject& row)

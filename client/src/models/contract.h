@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/elevator_technical_specs.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -55,12 +56,12 @@ struct Contract {
     QJsonObject toJson() const;
 
     // Status rules, against the current local time or a given moment.
-    bool isExpired() const { return isExpired(QDateTime::currentDateTime()); }
+    bool isExpired() const { return isExpired(FirmTime::now()); }
     bool isExpired(const QDateTime& now) const;
-    bool isActive() const { return isActive(QDateTime::currentDateTime()); }
+    bool isActive() const { return isActive(FirmTime::now()); }
     bool isActive(const QDateTime& now) const;
     // Neither expired nor cancelled, and ending within 0 to 30 whole days.
-    bool isExpiringSoon() const { return isExpiringSoon(QDateTime::currentDateTime()); }
+    bool isExpiringSoon() const { return isExpiringSoon(FirmTime::now()); }
     bool isExpiringSoon(const QDateTime& now) const;
     bool isCancelled() const { return status == QLatin1String("cancelled"); }
     bool isReplaced() const { return status == QLatin1String("replaced"); }

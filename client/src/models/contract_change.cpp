@@ -1,5 +1,6 @@
 #include "models/contract_change.h"
 
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 
@@ -119,8 +120,8 @@ ContractChange ContractChange::fromMap(const QJsonObject& row)
 
 QString ContractChange::getFormattedDate() const
 {
-    // a stamp with a zone (the backend's UTC) reads in the device's own time
-    return m_createdAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    // shown in the firm's zone, whatever the device's
+    return m_createdAt.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 QString ContractChange::getFormattedMessage() const

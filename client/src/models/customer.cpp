@@ -1,6 +1,7 @@
 #include "models/customer.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -24,14 +25,14 @@ QDateTime customerDate(const QJsonObject& row, std::initializer_list<const char*
 {
     const QJsonValue v = Json::pick(row, keys);
     if (v.isUndefined())
-        return QDateTime::currentDateTime();
+        return FirmTime::now();
     const QString text = Json::text(v, QString());
     const auto parsed = DateTimeUtils::parseIso(text);
     if (parsed)
         return *parsed;
     if (!Json::tolerate(QStringLiteral("Invalid date format: ") + text))
         throw Json::JsonFormatError(QStringLiteral("Invalid date format: ") + text);
-    return QDateTime::currentDateTime();
+    return FirmTime::now();
 }
 
 QString customerDebugText(const QJsonValue& v)

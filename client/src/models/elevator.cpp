@@ -1,6 +1,7 @@
 #include "models/elevator.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -64,7 +65,7 @@ Elevator Elevator::fromJson(const QJsonObject& row)
     const auto contractInfo = specs.value(QLatin1String("contract_info")).isObject()
                                   ? std::optional<QJsonObject>(specs.value(QLatin1String("contract_info")).toObject())
                                   : std::nullopt;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
 
     Elevator e;
     e.id = Json::textOr(row, "id", e.id);
@@ -228,11 +229,11 @@ Elevator Elevator::createDefault()
     e.location = QString();
     e.hasGear = false;
     e.hasMotor = true;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     e.contractStart = now;
     e.createdAt = now;
     e.updatedAt = now;
-    e.contractEnd = QDateTime(now.date().addYears(1), QTime(0, 0));
+    e.contractEnd = FirmTime::wallTime(now.date().addYears(1), QTime(0, 0));
     return e;
 }
 

@@ -2,6 +2,7 @@
 
 #include "enums/elevator_type.h"
 #include "enums/label_color.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -105,9 +106,9 @@ struct Elevator {
     bool isMaintenanceMonth(int month) const;
     double calculateFeeForMonth(int month) const;
 
-    QString warrantyStatus(const QDateTime& now = QDateTime::currentDateTime()) const;
-    quint32 warrantyColor(const QDateTime& now = QDateTime::currentDateTime()) const; // ARGB
-    bool isWarrantyActive(const QDateTime& now = QDateTime::currentDateTime()) const;
+    QString warrantyStatus(const QDateTime& now = FirmTime::now()) const;
+    quint32 warrantyColor(const QDateTime& now = FirmTime::now()) const; // ARGB
+    bool isWarrantyActive(const QDateTime& now = FirmTime::now()) const;
     // The block part of a label such as "A Blok Asansör 1".
     QString blockName() const;
 };

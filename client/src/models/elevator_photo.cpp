@@ -1,6 +1,7 @@
 #include "models/elevator_photo.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -20,11 +21,11 @@ ElevatorPhoto::ElevatorPhoto(QString elevatorId, QString photoUrl, Options o)
     , fileSize(o.fileSize)
     , uploadedBy(std::move(o.uploadedBy))
     , uploadedByName(std::move(o.uploadedByName))
-    , uploadedAt(o.uploadedAt.value_or(QDateTime::currentDateTime()))
+    , uploadedAt(o.uploadedAt.value_or(FirmTime::now()))
     , deletedAt(o.deletedAt)
     , deletedBy(std::move(o.deletedBy))
-    , createdAt(o.createdAt.value_or(QDateTime::currentDateTime()))
-    , updatedAt(o.updatedAt.value_or(QDateTime::currentDateTime()))
+    , createdAt(o.createdAt.value_or(FirmTime::now()))
+    , updatedAt(o.updatedAt.value_or(FirmTime::now()))
 {
 }
 

@@ -1,6 +1,7 @@
 #include "models/elevator_qr.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include <QCryptographicHash>
@@ -23,7 +24,7 @@ ElevatorQR qrFromLink(const QString& text)
     ElevatorQR qr;
     qr.elevatorId = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
     qr.verificationCode = query.queryItemValue(QStringLiteral("verify"), QUrl::FullyDecoded);
-    qr.generatedAt = QDateTime::currentDateTime();
+    qr.generatedAt = FirmTime::now();
     return qr;
 }
 

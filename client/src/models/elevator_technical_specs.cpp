@@ -1,6 +1,7 @@
 #include "models/elevator_technical_specs.h"
 
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -49,7 +50,7 @@ ElevatorTechnicalSpecs ElevatorTechnicalSpecs::fromJson(const QJsonObject& map)
     s.warrantyEndDate = JsonRead::looseDate(Json::pick(map, {"warrantyEndDate", "warranty_end_date"}));
     s.includeInMaintenance = technicalSpecsFlag(map, "includeInMaintenance", "include_in_maintenance", true);
     s.includeVat = technicalSpecsFlag(map, "includeVat", "include_vat", false);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     s.createdAt = JsonRead::looseDate(map.value(QLatin1String("created_at"))).value_or(now);
     s.updatedAt = JsonRead::looseDate(map.value(QLatin1String("updated_at"))).value_or(now);
     return s;
@@ -87,7 +88,7 @@ ElevatorTechnicalSpecs ElevatorTechnicalSpecs::create(const QString& blockName)
     s.blockName = blockName;
     s.brand = QStringLiteral("DORMIKAN");
     s.model = QStringLiteral("QORIN");
-    s.createdAt = QDateTime::currentDateTime();
+    s.createdAt = FirmTime::now();
     s.updatedAt = s.createdAt;
     return s;
 }
@@ -111,7 +112,7 @@ ElevatorTechnicalSpecs ElevatorTechnicalSpecs::copyWith(const Changes& c) const
     s.type = c.type.value_or(type);
     if (c.warrantyEndDate)
         s.warrantyEndDate = c.warrantyEndDate;
-    s.updatedAt = QDateTime::currentDateTime();
+    s.updatedAt = FirmTime::now();
     return s;
 }
 

@@ -1,6 +1,8 @@
 #include "models/import_models.h"
 
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -157,9 +159,7 @@ QString ExcelRow::parseExcelDate(const QVariant& value)
         return {};
     if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('-'))) {
         if (text.contains(QLatin1Char('T'))) {
-            QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!at.isValid())
-                at = QDateTime::fromString(text, Qt::ISODate);
+            QDateTime at = DateTimeUtils::parseIsoOrInvalid(text);
             return at.isValid() ? importUsDate(at.date()) : text;
         }
         if (text.contains(QLatin1Char('-'))) {
@@ -379,8 +379,7 @@ namespace {
 
 QString importLocalIso(const QDateTime& at)
 {
-    const QDateTime local = at.toLocalTime();
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return DateTimeUtils::toIso(at);
 }
 
 int importCount(const QJsonObject& o, const char* key)
@@ -441,7 +440,7 @@ ImportResult ImportResult::fromJson(const QJsonObject& json)
     r.duration = importCount(json, "duration");
     const QJsonValue completed = json.value(QLatin1String("completedAt"));
     if (!completed.isUndefined() && !completed.isNull()) {
-        QDateTime at = completed.isString() ? QDateTime::fromString(completed.toString(), Qt::ISODateWithMs)
+        QDateTime at = completed.isString() ? DateTimeUtils::parseIsoOrInvalid(completed.toString())
                                             : QDateTime();
         if (!at.isValid())
             throw AppException(QStringLiteral("completedAt bir tarih olmalı"));

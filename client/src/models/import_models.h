@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/firm_time.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -177,7 +179,7 @@ struct ImportResult {
     QStringList errors;
     QStringList warnings;
     qint64 duration = 0;
-    QDateTime completedAt = QDateTime::currentDateTime();
+    QDateTime completedAt = FirmTime::now();
     std::optional<QString> transactionId;
 
     // The reply shape of the bulk-import function; a value of the wrong kind
@@ -197,7 +199,7 @@ struct ImportProgress {
     int recordsProcessed = 0;
     int totalRecords = 0;
     std::optional<QString> currentOperation;
-    QDateTime timestamp = QDateTime::currentDateTime();
+    QDateTime timestamp = FirmTime::now();
 
     ImportProgress() = default;
     ImportProgress(QString step, int number, int total, double share, int processed, int records)

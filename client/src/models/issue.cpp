@@ -2,6 +2,7 @@
 
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -189,7 +190,7 @@ Issue readIssueRow(const QJsonObject& row)
     const auto urgent = Json::optionalFlag(row, firstKey(row, {"is_urgent", "isUrgent"}));
     i.isUrgent = urgent.value_or(severity == QLatin1String("high") || severity == QLatin1String("critical"));
 
-    i.reportTime = Json::dateTime(Json::pick(row, {"reported_at", "reportTime"})).value_or(QDateTime::currentDateTime());
+    i.reportTime = Json::dateTime(Json::pick(row, {"reported_at", "reportTime"})).value_or(FirmTime::now());
     i.startTime = issueTime(row, "start_time", "startTime");
     i.endTime = issueTime(row, "end_time", "endTime");
     i.resolvedTime = issueTime(row, "resolved_at", "resolvedTime");

@@ -5,6 +5,7 @@
 #include "enums/payment_status.h"
 #include "models/checklist_item.h"
 #include "models/issue_part.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -25,7 +26,7 @@ struct Issue {
     std::optional<QString> technicianId;
     std::optional<QString> technicianName;
     bool isUrgent = false;
-    QDateTime reportTime = QDateTime::currentDateTime();
+    QDateTime reportTime = FirmTime::now();
     std::optional<QDateTime> startTime;
     std::optional<QDateTime> endTime;
     std::optional<QDateTime> resolvedTime;

@@ -1,5 +1,6 @@
 #include "models/issue_maintenance_link.h"
 
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -15,7 +16,7 @@ IssueMaintenanceLink::IssueMaintenanceLink(QString issueId, QString maintenanceI
     , issueId(std::move(issueId))
     , maintenanceId(std::move(maintenanceId))
     , linkType(linkType)
-    , createdAt(o.createdAt.value_or(QDateTime::currentDateTime()))
+    , createdAt(o.createdAt.value_or(FirmTime::now()))
     , createdBy(std::move(o.createdBy))
     , status(o.status)
     , resolutionNotes(std::move(o.resolutionNotes))

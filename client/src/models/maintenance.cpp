@@ -1,6 +1,7 @@
 #include "models/maintenance.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -24,7 +25,7 @@ QDateTime maintenanceStampOrNow(const QJsonObject& row, const char* camel, const
 {
     const char* key = firstKey(row, {camel, snake});
     if (!Json::given(row, key))
-        return QDateTime::currentDateTime();
+        return FirmTime::now();
     return Json::requireIsoDateTime(row, key);
 }
 

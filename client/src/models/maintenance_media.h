@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enums/media_type.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ struct MaintenanceMedia {
     std::optional<qint64> fileSize; // bytes
     std::optional<qint64> durationSeconds;
     std::optional<QString> uploadedBy;
-    QDateTime uploadedAt = QDateTime::currentDateTime();
+    QDateTime uploadedAt = FirmTime::now();
     std::optional<QString> description;
     std::optional<QString> componentType;
     bool isForIssue = false;

@@ -1,7 +1,6 @@
 #include "models/manager_activity_item.h"
 
 #include "utils/json_strict.h"
-#include "utils/turkish_time_helper.h"
 
 namespace {
 std::optional<QString> activityUserName(const QJsonObject& row)
@@ -39,8 +38,7 @@ QString ManagerActivityItem::getRelativeTime() const
 
 QString ManagerActivityItem::getRelativeTime(const QDateTime& now) const
 {
-    const QDateTime moment = createdAt.addSecs(-TurkishTimeHelper::offsetSeconds);
-    const qint64 elapsedMs = moment.msecsTo(now);
+    const qint64 elapsedMs = createdAt.msecsTo(now);
     const qint64 seconds = elapsedMs / 1000; // truncates toward zero
     const qint64 minutes = seconds / 60;
     const qint64 hours = minutes / 60;

@@ -2,7 +2,6 @@
 
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
-#include "utils/turkish_time_helper.h"
 
 UserInfo UserInfo::fromJson(const QJsonObject& row)
 {

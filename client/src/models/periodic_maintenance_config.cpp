@@ -1,5 +1,6 @@
 #include "models/periodic_maintenance_config.h"
 
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
@@ -15,8 +16,8 @@ PeriodicMaintenanceConfig::PeriodicMaintenanceConfig(QString elevatorId, bool is
     , isActive(isActive)
     , lastCompletedMonth(o.lastCompletedMonth)
     , lastCompletedYear(o.lastCompletedYear)
-    , createdAt(o.createdAt.value_or(QDateTime::currentDateTime()))
-    , updatedAt(o.updatedAt.value_or(QDateTime::currentDateTime()))
+    , createdAt(o.createdAt.value_or(FirmTime::now()))
+    , updatedAt(o.updatedAt.value_or(FirmTime::now()))
 {
 }
 

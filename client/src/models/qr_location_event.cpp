@@ -1,6 +1,7 @@
 #include "models/qr_location_event.h"
 
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 
 #include <cmath>
 
@@ -108,7 +109,7 @@ QRLocationEvent QRLocationEvent::fromJson(const QJsonObject& row)
     const QJsonValue created = row.value(QLatin1String("created_at"));
     if (!created.isString())
         qrEventBad("created_at");
-    e.createdAt = QDateTime::fromString(created.toString(), Qt::ISODateWithMs);
+    e.createdAt = DateTimeUtils::parseIsoOrInvalid(created.toString());
     if (!e.createdAt.isValid())
         qrEventBad("created_at");
     for (const char* key : {"elevator_id", "building_id", "user_id"})

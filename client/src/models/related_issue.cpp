@@ -1,5 +1,6 @@
 #include "models/related_issue.h"
 
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
@@ -11,7 +12,7 @@ RelatedIssue::RelatedIssue(std::optional<QString> id, QString sourceIssueId, QSt
     , sourceIssueId(std::move(sourceIssueId))
     , relatedIssueId(std::move(relatedIssueId))
     , relationshipType(relationshipType)
-    , createdAt(createdAt.value_or(QDateTime::currentDateTime()))
+    , createdAt(createdAt.value_or(FirmTime::now()))
     , notes(std::move(notes))
 {
 }

@@ -2,6 +2,7 @@
 
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -19,7 +20,7 @@ ResolvedIssueWithParts ResolvedIssueWithParts::fromJson(const QJsonObject& map)
         }
     }
     const QJsonValue date = map.value(QLatin1String("resolved_date"));
-    r.resolvedDate = Json::dateTime(date).value_or(QDateTime::currentDateTime());
+    r.resolvedDate = Json::dateTime(date).value_or(FirmTime::now());
     r.issueId = Json::textOr(map, "issue_id", QString());
     r.issueTitle = Json::textOr(map, "issue_title", r.issueTitle);
     r.elevatorId = Json::textOr(map, "elevator_id", QString());

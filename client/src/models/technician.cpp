@@ -1,6 +1,7 @@
 #include "models/technician.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
 
@@ -13,7 +14,7 @@ Technician Technician::create(const Fields& f)
     t.email = f.email;
     t.certificateNumber = f.certificateNumber;
     t.identifyNumber = f.identifyNumber;
-    t.createdAt = QDateTime::currentDateTime();
+    t.createdAt = FirmTime::now();
     t.updatedAt = t.createdAt;
     return t;
 }

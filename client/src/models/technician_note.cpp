@@ -1,10 +1,10 @@
 #include "models/technician_note.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
-#include "utils/turkish_time_helper.h"
 
 namespace {
 std::optional<QDateTime> readNoteTime(const QJsonObject& row, const char* key)
@@ -12,8 +12,7 @@ std::optional<QDateTime> readNoteTime(const QJsonObject& row, const char* key)
     const auto text = Json::optionalText(row, key);
     if (!text)
         return std::nullopt;
-    Json::parseIsoOrThrow(*text, key);
-    return TurkishTimeHelper::parseTurkishTimeToLocal(*text);
+    return Json::parseIsoOrThrow(*text, key);
 }
 
 TechnicianNote readNote(const QJsonObject& row)
@@ -51,8 +50,8 @@ TechnicianNote readNote(const QJsonObject& row)
     n.relatedIssueInfo = Json::optionalObject(row, "related_issue_info");
     n.createdBy = Json::textOr(row, "created_by", QString());
     n.assignedBy = Json::optionalText(row, "assigned_by");
-    n.createdAt = readNoteTime(row, "created_at").value_or(QDateTime::currentDateTime());
-    n.updatedAt = readNoteTime(row, "updated_at").value_or(QDateTime::currentDateTime());
+    n.createdAt = readNoteTime(row, "created_at").value_or(FirmTime::now());
+    n.updatedAt = readNoteTime(row, "updated_at").value_or(FirmTime::now());
     n.completedAt = readNoteTime(row, "completed_at");
     return n;
 }
@@ -78,14 +77,14 @@ QJsonValue TechnicianNote::noteTimeToJson(const std::optional<QDateTime>& time)
 {
     if (!time || !time->isValid())
         return QJsonValue();
-    return TurkishTimeHelper::toTurkishTimeString(*time);
+    return DateTimeUtils::toIso(*time);
 }
 
 QJsonObject TechnicianNote::toJson() const
 {
     QJsonValue scheduled;
     if (scheduledDate && scheduledDate->isValid())
-        scheduled = DateTimeUtils::toIso(*scheduledDate).section(QLatin1Char('T'), 0, 0);
+        scheduled = DateTimeUtils::toIsoDate(FirmTime::dateOf(*scheduledDate));
     return QJsonObject{
         {QStringLiteral("id"), id},
         {QStringLiteral("technician_id"), technicianId},

@@ -11,9 +11,7 @@
 #include <optional>
 
 // A technician's note, agenda item or reminder: one row of technician_notes.
-// Note times are Turkish time stamps (UTC + 3 h labelled "Z"); they are held
-// as local time and written back in the same convention, so a read-and-save
-// cycle leaves them where they were.
+// Note times are instants, written with their offset.
 struct TechnicianNote {
     QString id;
     QString technicianId;

@@ -1,6 +1,7 @@
 #include "models/user.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -62,7 +63,7 @@ User User::fromJson(const QJsonObject& row)
         u.buildingIds = userBuildingIds(row);
         u.token = Json::optionalText(row, "token");
         u.isActive = userIsActive(row.value(QLatin1String("is_active")));
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = FirmTime::now();
         u.createdAt = Json::optionalIsoDateTime(row, "created_at").value_or(now);
         u.updatedAt = Json::optionalIsoDateTime(row, "updated_at").value_or(now);
         u.password = Json::textOr(row, "password", QString());

@@ -1,6 +1,7 @@
 #include "navigation/navigation_entry.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 #include <QHash>
 
@@ -27,7 +28,7 @@ NavigationEntry::NavigationEntry(ManagerRoute route, QVariantMap state, QString 
     , m_state(std::move(state))
     , m_screenType(std::move(screenType))
     , m_screenData(std::move(screenData))
-    , m_timestamp(QDateTime::currentDateTime())
+    , m_timestamp(FirmTime::now())
     , m_id(nextNavigationEntryId())
     , m_metadata(std::move(metadata))
 {

@@ -1,6 +1,7 @@
 #include "navigation/navigation_stack_manager.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 NavigationStackManager& NavigationStackManager::instance()
@@ -30,7 +31,7 @@ void NavigationStackManager::push(ManagerRoute route, const QVariantMap& state, 
     const auto lengthBefore = m_entries.size();
     QVariantMap metadata{
         {QStringLiteral("stack_position"), static_cast<int>(lengthBefore)},
-        {QStringLiteral("push_time"), DateTimeUtils::toIso(QDateTime::currentDateTime())},
+        {QStringLiteral("push_time"), DateTimeUtils::toIso(FirmTime::now())},
     };
     m_entries.append(NavigationEntry(route, state, screenType, screenData, std::move(metadata)));
     m_currentIndex = static_cast<int>(lengthBefore);
@@ -107,7 +108,7 @@ void NavigationStackManager::mergeState(int index, const QVariantMap& state)
     for (auto it = state.cbegin(); it != state.cend(); ++it)
         merged.insert(it.key(), it.value());
     QVariantMap metadata = entry.metadata();
-    metadata.insert(QStringLiteral("last_updated"), DateTimeUtils::toIso(QDateTime::currentDateTime()));
+    metadata.insert(QStringLiteral("last_updated"), DateTimeUtils::toIso(FirmTime::now()));
     m_entries[index] = entry.copyWith(std::move(merged), std::move(metadata));
 }
 

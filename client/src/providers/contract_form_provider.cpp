@@ -5,6 +5,7 @@
 #include "services/edge_function_service.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/uuid.h"
@@ -522,12 +523,12 @@ QStringList ContractFormProvider::getBlockElevatorSerialNumbers(int blockIndex) 
 
 QDateTime ContractFormProvider::elevatorContractStart() const
 {
-    return m_contractStartDate.value_or(QDateTime::currentDateTime());
+    return m_contractStartDate.value_or(FirmTime::now());
 }
 
 QDateTime ContractFormProvider::elevatorContractEnd() const
 {
-    return m_contractEndDate ? *m_contractEndDate : QDateTime::currentDateTime().addSecs(kContractFormYearSeconds);
+    return m_contractEndDate ? *m_contractEndDate : FirmTime::now().addSecs(kContractFormYearSeconds);
 }
 
 // ---------------------------------------------------------------- validators
@@ -698,7 +699,7 @@ std::optional<Customer> ContractFormProvider::customerProfile() const
         else
             c.email = (m_phone ? *m_phone : QString::fromLatin1(Validators::importUnknown)) + QLatin1Char('@') +
                       PhoneAuthHelper::displayDomain();
-        c.createdAt = QDateTime::currentDateTime();
+        c.createdAt = FirmTime::now();
         c.updatedAt = c.createdAt;
         c.status = QStringLiteral("active");
         c.title = QStringLiteral("Site Yöneticisi");
@@ -725,7 +726,7 @@ std::optional<Building> ContractFormProvider::building() const
         b.numberOfBlocks = m_numberOfBlocks.value_or(1);
         b.type = m_buildingType;
         b.elevatorIds = m_elevatorIds.value_or(QStringList());
-        b.createdAt = QDateTime::currentDateTime();
+        b.createdAt = FirmTime::now();
         b.updatedAt = b.createdAt;
         b.isActive = true;
         b.status = QStringLiteral("active");
@@ -746,7 +747,7 @@ QList<Elevator> ContractFormProvider::elevators() const
     if (m_elevatorSpecs.isEmpty())
         return result;
     try {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = FirmTime::now();
         const QDateTime start = elevatorContractStart();
         const QDateTime end = elevatorContractEnd();
         for (qsizetype i = 0; i < m_elevatorSpecs.size(); ++i) {
@@ -814,8 +815,8 @@ QJsonObject ContractFormProvider::getContractData() const
         {QStringLiteral("documentNumber"), QString()},
         {QStringLiteral("title"), m_buildingName.isEmpty() ? QStringLiteral("Asansör Bakım Sözleşmesi")
                                                            : m_buildingName + QStringLiteral(" Sözleşmesi")},
-        {QStringLiteral("startDate"), DateTimeUtils::toIso(elevatorContractStart().toLocalTime())},
-        {QStringLiteral("endDate"), DateTimeUtils::toIso(elevatorContractEnd().toLocalTime())},
+        {QStringLiteral("startDate"), DateTimeUtils::toIso(elevatorContractStart())},
+        {QStringLiteral("endDate"), DateTimeUtils::toIso(elevatorContractEnd())},
         {QStringLiteral("monthlyMaintenanceFee"), m_monthlyMaintenanceFee.value_or(0.0)},
         {QStringLiteral("hasWarranty"), m_hasWarranty},
         {QStringLiteral("warrantyEndDate"), QJsonValue::Null},

@@ -4,6 +4,7 @@
 #include "platform/core/preferences.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_maintenance_service.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
@@ -17,11 +18,10 @@ QJsonValue qrSessionText(const std::optional<QString>& text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-// Local time without a zone, as the record has always been stored.
+// With its offset; a text stored without one is the firm's wall time.
 QJsonValue qrSessionTime(const std::optional<QDateTime>& time)
 {
-    return time ? QJsonValue(time->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
-                : QJsonValue(QJsonValue::Null);
+    return time ? QJsonValue(DateTimeUtils::toIso(*time)) : QJsonValue(QJsonValue::Null);
 }
 
 std::optional<QString> qrSessionReadText(const QJsonObject& o, const char* key)
@@ -39,10 +39,8 @@ std::optional<QDateTime> qrSessionReadTime(const QJsonObject& o, const char* key
     const std::optional<QString> text = qrSessionReadText(o, key);
     if (!text)
         return std::nullopt;
-    QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(*text, Qt::ISODate);
-    if (!time.isValid())
+    const std::optional<QDateTime> time = DateTimeUtils::parseIso(*text);
+    if (!time)
         throw std::runtime_error(std::string(key) + " is not a time");
     return time;
 }

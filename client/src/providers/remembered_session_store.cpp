@@ -4,6 +4,7 @@
 #include "providers/auth_log.h"
 #include "services/security/encryption_service.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
@@ -33,7 +34,7 @@ RememberedSessionStore::RememberedSessionStore(Preferences& preferences, Encrypt
 
 QString RememberedSessionStore::timeText(const QDateTime& time)
 {
-    return DateTimeUtils::toIso(time.toLocalTime());
+    return DateTimeUtils::toIso(time);
 }
 
 QCoro::Task<std::optional<StoredSessionSnapshot>> RememberedSessionStore::readSnapshot(bool wantToken)

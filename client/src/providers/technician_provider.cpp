@@ -2,6 +2,7 @@
 
 #include "services/interfaces/i_user_service.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ QList<Technician> TechnicianProvider::activeTechnicians() const
 
 bool TechnicianProvider::isCacheValid() const
 {
-    return m_loaded && m_loadedAt.isValid() && m_loadedAt.msecsTo(QDateTime::currentDateTime()) < kCacheSeconds * 1000;
+    return m_loaded && m_loadedAt.isValid() && m_loadedAt.msecsTo(FirmTime::now()) < kCacheSeconds * 1000;
 }
 
 void TechnicianProvider::ageCache(int seconds)
@@ -134,7 +135,7 @@ QCoro::Task<bool> TechnicianProvider::loadTechnicians(bool silent)
             clearCache();
         } else {
             m_loaded = true;
-            m_loadedAt = QDateTime::currentDateTime();
+            m_loadedAt = FirmTime::now();
         }
         ok = true;
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "services/import/xlsx_sheet_reader.h"
 #include "utils/app_exception.h"
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QElapsedTimer>
@@ -810,7 +811,7 @@ QCoro::Task<ImportResult> BulkImportService::executeImportWithBatches(QList<Exce
     result.errors = errors;
     result.warnings = warnings;
     result.duration = 0;
-    result.completedAt = QDateTime::currentDateTime();
+    result.completedAt = FirmTime::now();
     co_return result;
 }
 

@@ -13,6 +13,8 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/data_sanitizer.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QDate>
@@ -20,7 +22,7 @@
 
 namespace {
 
-QString importIso(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
+QString importIso(const QDateTime& time) { return DateTimeUtils::toIso(time); }
 
 QJsonObject detailsOf(const ContractFormProvider& form) { return form.contractDetails().value_or(QJsonObject{}); }
 
@@ -255,7 +257,7 @@ QJsonObject ContractImportService::buildContractDetails() const
                      {QStringLiteral("includeInMaintenance"), false}}},
         {QStringLiteral("import"),
          QJsonObject{{QStringLiteral("importedBy"), m_managerId},
-                     {QStringLiteral("importDate"), importIso(QDateTime::currentDateTime())},
+                     {QStringLiteral("importDate"), importIso(FirmTime::now())},
                      {QStringLiteral("photoCount"), int(m_uploadedPhotos.size())},
                      {QStringLiteral("source"), QStringLiteral("manual_import")}}},
     };
@@ -264,7 +266,7 @@ QJsonObject ContractImportService::buildContractDetails() const
 QString ContractImportService::contractFilePath(const QString& documentNumber) const
 {
     if (m_form.contractPhotos().isEmpty())
-        return QDate::currentDate().toString(QStringLiteral("yyyy-MM")) + QStringLiteral("/sozlesme_sistem.pdf");
+        return FirmTime::today().toString(QStringLiteral("yyyy-MM")) + QStringLiteral("/sozlesme_sistem.pdf");
     return QStringLiteral("contract_") + documentNumber + QLatin1Char('_') + m_contractId.value_or(QString()) +
            QStringLiteral(".pdf");
 }
@@ -355,7 +357,7 @@ OwnedTask<ContractPhoto> ContractImportService::uploadPhoto(QString path, int n)
         if (size.isDouble())
             photo.fileSize = qint64(size.toDouble());
         photo.uploadedBy = m_managerId;
-        photo.uploadedAt = QDateTime::currentDateTime();
+        photo.uploadedAt = FirmTime::now();
         photo.description = description;
         photo.isImportPhoto = true;
         co_return photo;

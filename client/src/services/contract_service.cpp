@@ -9,6 +9,7 @@
 #include "services/supabase/supabase_contract_service.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
@@ -26,13 +27,13 @@ const QString kCustomerContracts = QStringLiteral("contracts_customer_");
 
 QString nowLocalIso()
 {
-    return DateTimeUtils::toIso(QDateTime::currentDateTime());
+    return DateTimeUtils::toIso(FirmTime::now());
 }
 
-// The calendar date of a time: the part of its ISO-8601 text before "T".
+// The firm's calendar date of a time, "yyyy-MM-dd".
 QString calendarDate(const QDateTime& time)
 {
-    return DateTimeUtils::toIso(time).section(QLatin1Char('T'), 0, 0);
+    return DateTimeUtils::toIsoDate(FirmTime::dateOf(time));
 }
 
 std::optional<QDateTime> warrantyEnd(const QJsonValue& value)

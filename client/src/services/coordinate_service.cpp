@@ -3,6 +3,7 @@
 #include "services/cache/cache_manager_service.h"
 #include "services/core/backend_client.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -120,7 +121,7 @@ CoordinateEligibilityResponse CoordinateEligibilityResponse::fromJson(const QJso
     r.canUpdate = coordinateFlag(json, "canUpdate");
     r.reason = coordinateText(json, "reason");
     if (const std::optional<QString> last = coordinateText(json, "lastUpdate")) {
-        const QDateTime parsed = QDateTime::fromString(*last, Qt::ISODateWithMs);
+        const QDateTime parsed = DateTimeUtils::parseIsoOrInvalid(*last);
         if (!parsed.isValid())
             coordinateWrongKind(QStringLiteral("lastUpdate"));
         r.lastUpdate = parsed;

@@ -6,6 +6,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -166,7 +167,7 @@ Customer CustomerService::customerOfManager(const QJsonObject& manager)
     c.identityNumber = Json::textOr(manager, "identityNumber", QString());
     c.fullName = Json::textOr(manager, "name", QStringLiteral("Unknown"));
     c.isActive = true;
-    c.createdAt = c.updatedAt = QDateTime::currentDateTime();
+    c.createdAt = c.updatedAt = FirmTime::now();
     c.status = QStringLiteral("active");
     c.title = QStringLiteral("Site Yöneticisi");
     return c;

@@ -3,6 +3,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -15,7 +16,7 @@ ElevatorPersistentIssueService::ElevatorPersistentIssueService(EdgeFunctionServi
 
 ElevatorPersistentIssue ElevatorPersistentIssueService::mapIssue(const QJsonObject& row)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     ElevatorPersistentIssue issue;
     issue.id = Json::requireText(row, "id");
     issue.elevatorId = Json::requireText(row, "elevator_id");

@@ -3,6 +3,7 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -27,8 +28,8 @@ OwnedTask<int> EntityStatusService::buildingCount(QDateTime since, QString techn
                                        .eq("entity_type", "building")
                                        .eq("new_is_active", activated)
                                        .eq("previous_is_active", !activated)
-                                       .gte("changed_at", DateTimeUtils::toIso(since.toLocalTime()))
-                                       .lte("changed_at", DateTimeUtils::toIso(QDateTime::currentDateTime()))
+                                       .gte("changed_at", DateTimeUtils::toIso(since))
+                                       .lte("changed_at", DateTimeUtils::toIso(FirmTime::now()))
                                        .rows();
         QJsonArray buildingIds;
         for (const QJsonValue& row : changes) {

@@ -4,6 +4,7 @@
 #include "services/facade_failure.h"
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 
@@ -192,7 +193,7 @@ OwnedTask<int> IssueService::getResolvedTechnicianIssueCount(QString technicianI
 OwnedTask<Issue> IssueService::createWith(Issue issue, std::optional<QString> managerUserId)
 {
     QPointer<IssueService> self(this);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     Issue::Changes changes{
         .id = issue.id && !issue.id->isEmpty() ? *issue.id : Uuid::v4(), .createdAt = now, .updatedAt = now};
     if (managerUserId)
@@ -234,7 +235,7 @@ OwnedTask<Issue> IssueService::createIssueFromMaintenance(Issue issue, QString m
 {
     QPointer<IssueService> self(this);
     try {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = FirmTime::now();
         const Issue copy = issue.copyWith({.status = IssueStatus::faulty, .createdAt = now, .updatedAt = now});
         const Issue created =
             co_await m_backend.createIssueFromMaintenance(copy, maintenanceId, LinkType::issueDetected);

@@ -9,6 +9,7 @@
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "utils/row_reading.h"
@@ -362,7 +363,7 @@ Maintenance MaintenanceService::stampedCopy(const Maintenance& maintenance, std:
 {
     Maintenance::Changes changes;
     changes.id = maintenance.id.isEmpty() ? Uuid::v4() : maintenance.id;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     changes.createdAt = now;
     changes.updatedAt = now;
     changes.description = std::move(description);

@@ -15,6 +15,7 @@
 #include "services/issue_service.h"
 #include "services/maintenance_service.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
 
@@ -47,7 +48,7 @@ ManagerService::ManagerService(ManagerServiceSources sources, std::function<QDat
       m_clock(std::move(clock))
 {
     if (!m_clock)
-        m_clock = [] { return QDateTime::currentDateTime(); };
+        m_clock = [] { return FirmTime::now(); };
 }
 
 ManagerService::~ManagerService() = default;
@@ -149,8 +150,8 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         co_return failureStats();
     }
 
-    const QDateTime now = m_clock().toLocalTime();
-    const QDateTime monthStart(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0), Qt::LocalTime);
+    const QDateTime now = m_clock().toTimeZone(FirmTime::zone());
+    const QDateTime monthStart = FirmTime::wallTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     const QString nowText = DateTimeUtils::toIso(now);
     const QString startText = DateTimeUtils::toIso(monthStart);
     qint64 opened = 0, upcoming = 0, periodicChecks = 0, closed = 0;
@@ -186,9 +187,8 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         db.from(QStringLiteral("elevators"))
             .select(QStringLiteral("count"))
             .eq(QStringLiteral("has_warranty"), true)
-            .gte(QStringLiteral("warranty_end_date"), nowText.section(QLatin1Char('T'), 0, 0))
-            .lte(QStringLiteral("warranty_end_date"),
-                 DateTimeUtils::toIso(now.addSecs(2'592'000)).section(QLatin1Char('T'), 0, 0))
+            .gte(QStringLiteral("warranty_end_date"), DateTimeUtils::toIsoDate(FirmTime::dateOf(now)))
+            .lte(QStringLiteral("warranty_end_date"), DateTimeUtils::toIsoDate(FirmTime::dateOf(now.addSecs(2'592'000))))
             .rows();
     QCoro::Task<QJsonArray> newBuildingsRead = db.from(QStringLiteral("buildings"))
                                                    .select(QStringLiteral("count"))

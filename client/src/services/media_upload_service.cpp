@@ -3,6 +3,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 #include <QFile>
@@ -132,7 +133,7 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
             media.durationSeconds = qint64(reply.value("duration").toDouble());
         media.description = description;
         media.uploadedBy = uploaderId;
-        media.uploadedAt = QDateTime::currentDateTime();
+        media.uploadedAt = FirmTime::now();
         removeCopy();
         logInfo(QStringLiteral("Successfully uploaded %1: %2")
                     .arg(media.mediaType == MediaType::video ? QStringLiteral("video") : QStringLiteral("photo"), media.id));

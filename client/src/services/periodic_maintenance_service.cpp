@@ -3,6 +3,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/row_reading.h"
 
@@ -43,7 +44,7 @@ QCoro::Task<bool> PeriodicMaintenanceService::isPeriodicMaintenanceRequiredForMo
 
 QCoro::Task<bool> PeriodicMaintenanceService::isPeriodicMaintenanceRequiredForCurrentMonth(QString elevatorId)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     return m_backend.isPeriodicMaintenanceRequiredForMonth(std::move(elevatorId), today.month(), today.year());
 }
 

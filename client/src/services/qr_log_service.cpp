@@ -1,6 +1,8 @@
 #include "services/qr_log_service.h"
 
 #include "enums/enum_names.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QDateTime>
@@ -12,7 +14,7 @@ QCoro::Task<void> QRLogService::logScanAttempt(bool success, User user, std::opt
                                     "  Konum Doğrulama: Yapılmadı\n  Mesafe: Bilinmiyor\n  Tarih: %5")
                          .arg(user.name, enumTextForm(user.role), success ? QStringLiteral("true") : QStringLiteral("false"),
                               errorMessage.value_or(QStringLiteral("Yok")),
-                              QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+                              DateTimeUtils::toIso(FirmTime::now())));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("QR log hatası: ") + Logger::errorText(e));
     }

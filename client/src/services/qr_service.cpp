@@ -10,6 +10,8 @@
 #include "utils/async_sleep.h"
 #include "utils/async_timeout.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonObject>
@@ -115,7 +117,7 @@ void qrLogAttempt(const User& user, const QString& elevatorId, const QString& bu
                                 "  Success: %5\n  Details: %6\n  Time: %7")
                      .arg(user.name, enumTextForm(user.role), elevatorId, buildingId,
                           success ? QStringLiteral("true") : QStringLiteral("false"), details,
-                          QDateTime::currentDateTime().toString(Qt::ISODateWithMs)));
+                          DateTimeUtils::toIso(FirmTime::now())));
 }
 
 QJsonObject qrVerifyBody(const QString& elevatorId, const QString& code)

@@ -4,6 +4,7 @@
 #include "services/core/backend_client.h"
 #include "services/session_expiry_handler.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 SessionManagerService::SessionManagerService(BackendClient& client, ClockFn clock,
                                              std::chrono::milliseconds checkInterval, IntervalTimerFactory timers,
@@ -156,7 +157,7 @@ QJsonObject SessionManagerService::getSessionStatus()
         if (session->expiresAt) {
             const QDateTime now = m_clock();
             const qint64 left = *session->expiresAt - now.toSecsSinceEpoch();
-            const QDateTime expiry = QDateTime::fromSecsSinceEpoch(*session->expiresAt).toLocalTime();
+            const QDateTime expiry = QDateTime::fromSecsSinceEpoch(*session->expiresAt).toTimeZone(FirmTime::zone());
             status.insert(QStringLiteral("expiresAt"), DateTimeUtils::toIso(expiry));
             // whole minutes toward zero: 30 s after expiry reads 0
             status.insert(QStringLiteral("minutesUntilExpiry"), qint64(left / 60));

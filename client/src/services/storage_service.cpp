@@ -3,6 +3,8 @@
 #include "services/core/backend_client.h"
 #include "services/core/storage_bucket.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QDir>
@@ -198,7 +200,7 @@ QCoro::Task<QString> StorageService::uploadPdfToSupabase(QString localPath, std:
 QString StorageService::queue(const QString& localPath)
 {
     const QString remotePath =
-        m_clock().toString(Qt::ISODate).left(7) + QLatin1Char('/') + lastPathElement(localPath);
+        FirmTime::format(m_clock(), QStringLiteral("yyyy-MM")) + QLatin1Char('/') + lastPathElement(localPath);
     m_queue.append(UploadQueueEntry{localPath, remotePath});
     Logger::info(QStringLiteral("Added to upload queue: ") + remotePath);
     return remotePath;

@@ -11,9 +11,10 @@
 #include "services/notification_helper_service.h"
 #include "services/supabase/edge_reply.h"
 #include "services/technician_note_service.h"
+#include "utils/date_time_utils.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
-#include "utils/turkish_time_helper.h"
+#include "utils/firm_time.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -26,7 +27,7 @@ const QString kBridgeUrgentLine = QStringLiteral("🚨 ACİL ARIZA - Derhal müd
 
 QString bridgeShortTime(const QDateTime& time)
 {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return FirmTime::format(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString bridgeDay(const QDate& day)
@@ -347,7 +348,7 @@ QJsonObject SystemIntegrationService::managerMaintenanceNoteBody(const Maintenan
         lines << QString() << QStringLiteral("🔄 Bu bakım periyodik bakım kategorisindedir.");
     return QJsonObject{
         {QStringLiteral("technicianId"), Json::orNull(maintenance.technicianId)},
-        {QStringLiteral("title"), bridgeDay(QDate::currentDate()) + QStringLiteral(" Ek Bakım Ataması")},
+        {QStringLiteral("title"), bridgeDay(FirmTime::today()) + QStringLiteral(" Ek Bakım Ataması")},
         {QStringLiteral("content"), bridgeLines(lines)},
         {QStringLiteral("noteType"), QStringLiteral("manager_assigned")},
         {QStringLiteral("priority"), QStringLiteral("medium")},
@@ -369,7 +370,7 @@ QJsonObject SystemIntegrationService::managerMaintenanceNoteBody(const Maintenan
         {QStringLiteral("relatedMaintenanceInfo"),
          QJsonObject{{QStringLiteral("maintenance_id"), maintenance.id},
                      {QStringLiteral("description"), Json::orNull(maintenance.description)},
-                     {QStringLiteral("date"), maintenance.date.toString(Qt::ISODateWithMs)},
+                     {QStringLiteral("date"), DateTimeUtils::toIso(maintenance.date)},
                      {QStringLiteral("status"), maintenanceStatusLabel(maintenance.status)},
                      {QStringLiteral("is_periodic"), maintenance.isPeriodic}}}};
 }
@@ -478,7 +479,7 @@ QCoro::Task<void> SystemIntegrationService::onIssueAssigned(Issue issue)
         }
         const Place place = co_await lookUpPlace(issue.elevatorId);
         // every argument named first: GCC 12 frees temporaries of a co_await expression twice
-        const QJsonObject body = issueNoteBody(issue, place.elevator, place.building, QDateTime::currentDateTime());
+        const QJsonObject body = issueNoteBody(issue, place.elevator, place.building, FirmTime::now());
         const QString done =
             QStringLiteral("SystemIntegrationService - Issue note created successfully for technician: ") + *issue.technicianId;
         const QString failed = QStringLiteral("SystemIntegrationService - Failed to create issue note: ");
@@ -496,7 +497,7 @@ QCoro::Task<void> SystemIntegrationService::onMaintenanceAssigned(Maintenance ma
             co_return;
         }
         const Place place = co_await lookUpPlace(maintenance.elevatorId);
-        const QJsonObject body = maintenanceNoteBody(maintenance, place.elevator, place.building, QDateTime::currentDateTime());
+        const QJsonObject body = maintenanceNoteBody(maintenance, place.elevator, place.building, FirmTime::now());
         const QString done = QStringLiteral("SystemIntegrationService - Maintenance note created successfully for technician: ") +
                              *maintenance.technicianId;
         const QString failed = QStringLiteral("SystemIntegrationService - Failed to create maintenance note: ");
@@ -533,7 +534,7 @@ QCoro::Task<void> SystemIntegrationService::onManagerCreatedIssue(Issue issue, Q
                                                    "assignment"),
                                     QStringLiteral("SystemIntegrationService - Error sending notification to manager")};
         co_await notify(message2);
-        const QJsonObject body = managerIssueNoteBody(issue, managerUserId, place.elevator, place.building, QDate::currentDate());
+        const QJsonObject body = managerIssueNoteBody(issue, managerUserId, place.elevator, place.building, FirmTime::today());
         const QString done = QStringLiteral("SystemIntegrationService - Manager issue note created successfully");
         const QString failed = QStringLiteral("SystemIntegrationService - Failed to create manager issue note: ");
         co_await createNote(body, done, failed);
@@ -595,9 +596,9 @@ QCoro::Task<void> SystemIntegrationService::onIssueUpdated(Issue issue)
             co_return;
         const TechnicianNote newest = notes.first();
         const QString content = newest.content.value_or(QString()) + QStringLiteral("\n\n🔄 Güncelleme: ") +
-                                bridgeShortTime(QDateTime::currentDateTime()) + QStringLiteral("\n⚡ Durum: ") +
+                                bridgeShortTime(FirmTime::now()) + QStringLiteral("\n⚡ Durum: ") +
                                 issueStatusLabel(issue.status);
-        const TechnicianNote changed = newest.copyWith(content, QDateTime::currentDateTime());
+        const TechnicianNote changed = newest.copyWith(content, FirmTime::now());
         co_await m_s.notes.updateNote(changed);
         Logger::info(QStringLiteral("SystemIntegrationService - Issue note updated for: ") + *issue.id);
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "services/user_settings_service.h"
 
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 UserSettingsService::UserSettingsService(IUserSettingsCustomers& customers) : m_customers(customers) { }
@@ -33,7 +34,7 @@ QCoro::Task<void> UserSettingsService::change(QString userId, Customer::Changes 
     try {
         m_customers.clearCustomerCache(userId);
         const Customer current = co_await m_customers.getCustomer(userId);
-        changes.updatedAt = QDateTime::currentDateTime();
+        changes.updatedAt = FirmTime::now();
         co_await m_customers.updateCustomer(current.copyWith(changes));
         co_return;
     } catch (...) {

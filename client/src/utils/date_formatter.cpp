@@ -1,5 +1,7 @@
 #include "utils/date_formatter.h"
 
+#include "utils/firm_time.h"
+
 #include <QLocale>
 
 namespace {
@@ -9,7 +11,7 @@ const char* const fixedMonthNames[12] = {"Ocak", "Şubat", "Mart", "Nisan", "May
 
 QString DateFormatter::formatDate(const QDateTime& value)
 {
-    return value.toString(QStringLiteral("dd.MM.yyyy"));
+    return FirmTime::format(value, QStringLiteral("dd.MM.yyyy"));
 }
 
 QString DateFormatter::monthName(int month)
@@ -22,12 +24,13 @@ QString DateFormatter::monthName(int month)
 
 QString DateFormatter::formatMonth(const QDateTime& value)
 {
-    return monthName(value.date().month()) + QLatin1Char(' ') + QString::number(value.date().year());
+    const QDate day = FirmTime::dateOf(value);
+    return monthName(day.month()) + QLatin1Char(' ') + QString::number(day.year());
 }
 
 QString DateFormatter::getRelativeTime(const QDateTime& past)
 {
-    return getRelativeTime(past, QDateTime::currentDateTime());
+    return getRelativeTime(past, FirmTime::now());
 }
 
 QString DateFormatter::getRelativeTime(const QDateTime& past, const QDateTime& now)

@@ -1,5 +1,7 @@
 #include "utils/date_time_utils.h"
 
+#include "utils/firm_time.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -17,7 +19,7 @@ std::optional<QDateTime> parseIso(const QString& input)
     if (!date.isValid())
         return std::nullopt;
     if (m.captured(4).isEmpty())
-        return QDateTime(date, QTime(0, 0));
+        return FirmTime::dayStart(date);
 
     int ms = 0;
     const QString fraction = m.captured(7);
@@ -30,9 +32,9 @@ std::optional<QDateTime> parseIso(const QString& input)
 
     const QString zone = m.captured(8);
     if (zone.isEmpty())
-        return QDateTime(date, time);
+        return FirmTime::wallTime(date, time);
     if (zone.compare(QStringLiteral("Z"), Qt::CaseInsensitive) == 0)
-        return QDateTime(date, time, QTimeZone::utc());
+        return FirmTime::at(QDateTime(date, time, QTimeZone::utc()));
 
     const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
     QString digits = zone.mid(1);
@@ -40,25 +42,22 @@ std::optional<QDateTime> parseIso(const QString& input)
     const int hours = digits.left(2).toInt();
     const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
     const int offset = sign * (hours * 3600 + minutes * 60);
-    return QDateTime(date, time, QTimeZone::utc()).addSecs(-offset);
+    return FirmTime::at(QDateTime(date, time, QTimeZone::utc()).addSecs(-offset));
+}
+
+QDateTime parseIsoOrInvalid(const QString& text)
+{
+    return parseIso(text).value_or(QDateTime());
 }
 
 QString toIso(const QDateTime& value)
 {
-    if (!value.isValid())
-        return {};
-    if (value.timeSpec() == Qt::UTC)
-        return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
-    if (value.timeSpec() == Qt::LocalTime)
-        return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    return toUtcIso(value);
+    return FirmTime::toWire(value);
 }
 
 QString toUtcIso(const QDateTime& value)
 {
-    if (!value.isValid())
-        return {};
-    return value.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return FirmTime::toWire(value);
 }
 
 QString toIsoDate(const QDate& value)

@@ -1,6 +1,7 @@
 #include "utils/json_read.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 
@@ -82,7 +83,7 @@ std::optional<QDateTime> looseDate(const QJsonValue& value)
     if (Json::isInteger(value)) {
         const qint64 n = value.toInteger();
         constexpr qint64 millisecondsAbove = 1'000'000'000'000;
-        return n > millisecondsAbove ? QDateTime::fromMSecsSinceEpoch(n) : QDateTime::fromSecsSinceEpoch(n);
+        return FirmTime::at(n > millisecondsAbove ? QDateTime::fromMSecsSinceEpoch(n) : QDateTime::fromSecsSinceEpoch(n));
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/date_formatter.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QButtonGroup>
@@ -33,7 +34,7 @@ std::function<QDate()>& mm_todaySource()
     return source;
 }
 
-QDate mm_today() { return mm_todaySource() ? mm_todaySource()() : QDate::currentDate(); }
+QDate mm_today() { return mm_todaySource() ? mm_todaySource()() : FirmTime::today(); }
 
 QRadioButton* mm_option(const QString& title, const QString& subtitle, bool checked)
 {

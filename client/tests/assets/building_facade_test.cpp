@@ -7,6 +7,7 @@
 #include "services/supabase/supabase_building_service.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
     int reads(const char* action) const { return b.calls("building-operations", action); }
 
     AssetBackend b;
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = FirmTime::now();
     DataCacheService cache{[this] { return now; }};
     SupabaseElevatorService elevators{b.client, b.functions};
     SupabaseBuildingService buildings{b.client, b.functions, elevators};

@@ -1,5 +1,7 @@
 #include "services/supabase/building_rows.h"
 
+#include "utils/firm_time.h"
+
 #include <QJsonArray>
 #include <QTimeZone>
 
@@ -17,7 +19,7 @@ struct BuildingRowCase {
 
 bool isRecent(const QDateTime& t)
 {
-    return t.isValid() && qAbs(t.secsTo(QDateTime::currentDateTime())) < 60;
+    return t.isValid() && qAbs(t.secsTo(FirmTime::now())) < 60;
 }
 
 } // namespace

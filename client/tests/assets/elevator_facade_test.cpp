@@ -4,6 +4,7 @@
 #include "services/elevator_service.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     int buildingReads() const { return b.calls("elevator-operations", "getElevatorsByBuilding"); }
 
     AssetBackend b;
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = FirmTime::now();
     DataCacheService cache{[this] { return now; }};
     SupabaseElevatorService backend{b.client, b.functions};
     ElevatorService facade{cache, backend};

@@ -1,5 +1,7 @@
 #include "services/supabase/elevator_rows.h"
 
+#include "utils/firm_time.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -22,7 +24,7 @@ QJsonObject elevatorRow(const QJsonObject& extra)
     return row;
 }
 
-const QDateTime kNow(QDate(2025, 6, 10), QTime(12, 0));
+const QDateTime kNow = FirmTime::wallTime(QDate(2025, 6, 10), QTime(12, 0));
 
 } // namespace
 
@@ -79,10 +81,10 @@ TEST(ElevatorRows, ReadsEachColumnByItsKind)
         {"contract end from the specifications",
          {{"technical_specifications",
            QJsonObject{{"contract_info", QJsonObject{{"contract_end_date", "2027-03-01T00:00:00"}}}}}},
-         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, QDateTime(QDate(2027, 3, 1), QTime(0, 0))); }},
+         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, FirmTime::wallTime(QDate(2027, 3, 1), QTime(0, 0))); }},
         {"no contract end: a year from today",
          {},
-         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, QDateTime(QDate(2026, 6, 10), QTime(0, 0))); }},
+         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, FirmTime::wallTime(QDate(2026, 6, 10), QTime(0, 0))); }},
         {"inclusion and VAT from the specifications when the row has none",
          {{"technical_specifications",
            QJsonObject{{"include_in_maintenance", false}, {"include_vat", true}, {"speed", 1}}}},
@@ -178,8 +180,8 @@ TEST(ElevatorRows, ValuesOfTheWrongKindTakeTheirReadingOrDefaultAndTheRowStays)
 
 TEST(ElevatorRows, DefaultContractEndAYearOn)
 {
-    EXPECT_EQ(ElevatorRows::oneYearLater(QDate(2024, 2, 29)), QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
-    EXPECT_EQ(ElevatorRows::oneYearLater(QDate(2025, 12, 31)), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    EXPECT_EQ(ElevatorRows::oneYearLater(QDate(2024, 2, 29)), FirmTime::wallTime(QDate(2025, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(ElevatorRows::oneYearLater(QDate(2025, 12, 31)), FirmTime::wallTime(QDate(2026, 12, 31), QTime(0, 0)));
 
     const Elevator missing = ElevatorRows::notFoundElevator("e9");
     EXPECT_EQ(missing.id, "e9");

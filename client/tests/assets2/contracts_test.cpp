@@ -4,6 +4,7 @@
 #include "services/contract_service.h"
 #include "services/supabase/supabase_contract_service.h"
 #include "services/supabase/supabase_elevator_service.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 namespace {
@@ -325,9 +326,9 @@ TEST_F(ContractsTest, DatesChangeForTheContractAndItsElevators)
     cache.set(QStringLiteral("contract_") + newer, 1, std::chrono::seconds(60));
     cache.set(QStringLiteral("all_contracts"), QList<Contract>(), std::chrono::seconds(60));
     signIn(manager);
-    const QDate end = QDate::currentDate().addYears(1);
-    EXPECT_TRUE(test::waitFor(facade.updateContractDates(newer, QDateTime(QDate(2025, 6, 1), QTime(10, 0)),
-                                                         QDateTime(end, QTime(0, 0)), "Uzatma")));
+    const QDate end = FirmTime::today().addYears(1);
+    EXPECT_TRUE(test::waitFor(facade.updateContractDates(newer, FirmTime::wallTime(QDate(2025, 6, 1), QTime(10, 0)),
+                                                         FirmTime::wallTime(end, QTime(0, 0)), "Uzatma")));
     EXPECT_FALSE(cache.contains("contract_" + newer));
     EXPECT_FALSE(cache.contains("all_contracts"));
     const QJsonObject body = server.functionCalls("contract-operations", "updateContractDates").first();
@@ -373,8 +374,8 @@ TEST_F(ContractsTest, DatesChangeForTheContractAndItsElevators)
             server.answerAction("contract-operations", "updateContractDates", c.reply);
         cache.set(QStringLiteral("all_contracts"), QList<Contract>(), std::chrono::seconds(60));
         try {
-            EXPECT_EQ(test::waitFor(facade.updateContractDates(newer, QDateTime::currentDateTime(),
-                                                                QDateTime::currentDateTime().addDays(30), "x")),
+            EXPECT_EQ(test::waitFor(facade.updateContractDates(newer, FirmTime::now(),
+                                                                FirmTime::now().addDays(30), "x")),
                       c.result);
             EXPECT_EQ(c.errorStart, nullptr);
         } catch (const AppException& e) {

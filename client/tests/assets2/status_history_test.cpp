@@ -2,6 +2,7 @@
 
 #include "services/entity_status_service.h"
 #include "services/supabase/supabase_entity_status_service.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 namespace {
@@ -284,7 +285,7 @@ TEST_F(StatusHistoryTest, TechnicianBuildingCountsSinceAMoment)
 {
     const QString mine = building("Benim Binam", &customer, &technician);
     const QString other = building("Başka Bina", &customer, nullptr);
-    const QDateTime monthStart(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), QTime(0, 0));
+    const QDateTime monthStart = FirmTime::wallTime(QDate(FirmTime::today().year(), FirmTime::today().month(), 1), QTime(0, 0));
     for (const QString& id : {mine, other})
         server.sql("INSERT INTO public.entity_status_history (entity_id, entity_type, previous_is_active, new_is_active) "
                    "VALUES ($1, 'building', true, false)",

@@ -3,6 +3,8 @@
 // building.
 #include "screens/manager/building_detail_screen.h"
 
+#include "utils/firm_time.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ Elevator detailElevator(bool inMaintenance, LabelColor label, std::optional<QDat
     e.includeInMaintenance = inMaintenance;
     e.labelColor = label;
     if (lastMaintenance)
-        e.lastMaintenance = QDateTime(*lastMaintenance, QTime(10, 0));
+        e.lastMaintenance = FirmTime::wallTime(*lastMaintenance, QTime(10, 0));
     return e;
 }
 
@@ -26,7 +28,7 @@ Maintenance periodicRecord(bool periodic, MaintenanceStatus status, QDate date, 
     Maintenance m;
     m.isPeriodic = periodic;
     m.status = status;
-    m.date = QDateTime(date, QTime(9, 0));
+    m.date = FirmTime::wallTime(date, QTime(9, 0));
     m.maintenanceMonth = month;
     m.maintenanceYear = year;
     return m;

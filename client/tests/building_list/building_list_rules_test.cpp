@@ -5,6 +5,7 @@
 #include "screens/manager/building_detail_screen.h"
 #include "screens/manager/building_list_rules.h"
 #include "theme/app_colors.h"
+#include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QJsonArray>
@@ -114,8 +115,8 @@ TEST(BuildingListRules, SortsByCharacterCodesCountsAndDates)
 {
     QList<Building> list{building("1", "zeytin"), building("2", "Şimşek"), building("3", "Zambak"), building("4", "Akasya")};
     list[0].elevatorIds = {"a", "b", "c"};
-    list[3].createdAt = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-    list[1].createdAt = QDateTime(QDate(2021, 1, 1), QTime(0, 0));
+    list[3].createdAt = FirmTime::wallTime(QDate(2020, 1, 1), QTime(0, 0));
+    list[1].createdAt = FirmTime::wallTime(QDate(2021, 1, 1), QTime(0, 0));
     BR::SideData side;
     side.elevatorCounts.insert("3", 5);
     BR::Filters f;
@@ -252,8 +253,8 @@ TEST(BuildingDetailRules, MaintenanceBlockCountsThisMonthsMaintenances)
         e.lastMaintenance = last;
         return e;
     };
-    const QDateTime thisMonth(QDate(2026, 12, 2), QTime(10, 0));
-    const QDateTime lastYear(QDate(2025, 12, 2), QTime(10, 0));
+    const QDateTime thisMonth = FirmTime::wallTime(QDate(2026, 12, 2), QTime(10, 0));
+    const QDateTime lastYear = FirmTime::wallTime(QDate(2025, 12, 2), QTime(10, 0));
     EXPECT_FALSE(BuildingDetailScreen::maintenanceInfo(std::nullopt, today));
     EXPECT_EQ(BuildingDetailScreen::maintenanceInfo(QList<Elevator>{}, today)->first().value, "Bu binada asansör bulunmuyor");
     EXPECT_EQ(BuildingDetailScreen::maintenanceInfo(

@@ -38,6 +38,7 @@
 #include "services/maintenance_service.h"
 #include "ui/pull_gesture.h"
 #include "utils/city_data_helper.h"
+#include "utils/firm_time.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -290,7 +291,7 @@ TEST(BuildingListScreen, ExportsWriteTheWholeListAndAFailedBatchWritesNothing)
     test::waitFor(screen->exportToExcel());
     ASSERT_EQ(w.save.proposed.size(), 1);
     EXPECT_EQ(w.save.proposed.first(),
-              "Aktif_Yapilar_Durum_ Aktif_" + QDate::currentDate().toString("dd_MM_yyyy") + ".xlsx");
+              "Aktif_Yapilar_Durum_ Aktif_" + FirmTime::today().toString("dd_MM_yyyy") + ".xlsx");
     EXPECT_EQ(w.snack(screen.get()), "Excel dosyası başarıyla kaydedildi");
     const xlsx::Workbook book = xlsx::read(w.dir.path() + "/" + w.save.proposed.first());
     const xlsx::Sheet& sheet = book.sheets.first();

@@ -4,6 +4,7 @@
 // the warranty chip, the technician a building manager sees and the route links.
 #include "screens/buildings/building_view_rules.h"
 #include "services/maps/map_utils.h"
+#include "utils/firm_time.h"
 
 #include <QUrlQuery>
 
@@ -83,7 +84,7 @@ TEST(BuildingViewRules, ThePeriodicFilterReadsTheSummaryAndIgnoresTheExcludedFla
 
 TEST(BuildingViewRules, SearchDistrictAndTheFiveOrders)
 {
-    const QDateTime t0(QDate(2024, 1, 1), QTime(9, 0));
+    const QDateTime t0 = FirmTime::wallTime(QDate(2024, 1, 1), QTime(9, 0));
     const QList<Building> all{viewBuilding("1", "Zafer Apt.", "Bornova", 2, t0.addDays(2)),
                               viewBuilding("2", "Çamlık Sitesi", "Karşıyaka", 12, t0),
                               viewBuilding("3", "Atlas", "Bornova", 5, t0.addDays(1))};
@@ -172,8 +173,8 @@ TEST(BuildingViewRules, ElevatorsGroupByBlockInListOrder)
 TEST(BuildingViewRules, TheMonthsPeriodicMaintenanceByEachPagesRule)
 {
     const QDate today(2026, 3, 15);
-    const QDateTime thisMonth(QDate(2026, 3, 2), QTime(10, 0));
-    const QDateTime lastYear(QDate(2025, 3, 20), QTime(10, 0));
+    const QDateTime thisMonth = FirmTime::wallTime(QDate(2026, 3, 2), QTime(10, 0));
+    const QDateTime lastYear = FirmTime::wallTime(QDate(2025, 3, 20), QTime(10, 0));
     const QList<Elevator> mixed{viewElevator("1", {}, LabelColor::blue, true, thisMonth),
                                 viewElevator("2", {}, LabelColor::green, true, lastYear),
                                 viewElevator("3", {}, LabelColor::red, true, thisMonth),
@@ -206,7 +207,7 @@ TEST(BuildingViewRules, RecentHistoriesKeepTheFiveNewestOfTheirStatus)
     for (int i = 0; i < 7; ++i) {
         Maintenance m;
         m.id = QString::number(i);
-        m.date = QDateTime(QDate(2026, 1, 1 + i), QTime(9, 0));
+        m.date = FirmTime::wallTime(QDate(2026, 1, 1 + i), QTime(9, 0));
         m.status = i == 6 ? MaintenanceStatus::PENDING : MaintenanceStatus::COMPLETED;
         maintenances.append(m);
     }
@@ -218,12 +219,12 @@ TEST(BuildingViewRules, RecentHistoriesKeepTheFiveNewestOfTheirStatus)
     Issue older;
     older.id = QStringLiteral("old");
     older.status = IssueStatus::resolved;
-    older.reportTime = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
-    older.endTime = QDateTime(QDate(2026, 1, 3), QTime(9, 0));
+    older.reportTime = FirmTime::wallTime(QDate(2026, 1, 1), QTime(9, 0));
+    older.endTime = FirmTime::wallTime(QDate(2026, 1, 3), QTime(9, 0));
     Issue byReport = older;
     byReport.id = QStringLiteral("report");
     byReport.endTime.reset();
-    byReport.reportTime = QDateTime(QDate(2026, 1, 5), QTime(9, 0));
+    byReport.reportTime = FirmTime::wallTime(QDate(2026, 1, 5), QTime(9, 0));
     Issue open = older;
     open.id = QStringLiteral("open");
     open.status = IssueStatus::inProgress;
@@ -234,7 +235,7 @@ TEST(BuildingViewRules, RecentHistoriesKeepTheFiveNewestOfTheirStatus)
 
 TEST(BuildingViewRules, TheWarrantyChipByTheDaysLeft)
 {
-    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 3, 1), QTime(12, 0));
     struct Case {
         bool flag;
         std::optional<QDateTime> end;

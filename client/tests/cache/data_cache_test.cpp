@@ -1,5 +1,6 @@
 #include "services/cache/data_cache_service.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 // A clock the test moves by hand.
 struct ManualClock {
-    QDateTime now = QDateTime(QDate(2025, 3, 1), QTime(12, 0));
+    QDateTime now = FirmTime::wallTime(QDate(2025, 3, 1), QTime(12, 0));
     ClockFn fn()
     {
         return [this] { return now; };

@@ -1,6 +1,7 @@
 // The chat's texts from records and the clock, and the audio cache's entries.
 #include "screens/chat/chat_format.h"
 #include "services/chat/audio_cache_service.h"
+#include "utils/firm_time.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,13 +26,13 @@ ChatConversation withLast(ChatMessageType type, std::optional<QString> content, 
 
 TEST(ChatFormat, ListTimesFollowTheDayAsHeld)
 {
-    const QDateTime now(QDate(2025, 3, 12), QTime(0, 20));
+    const QDateTime now = FirmTime::wallTime(QDate(2025, 3, 12), QTime(0, 20));
     struct Case {
         QDateTime time;
         QString shown;
     } cases[] = {
-        {QDateTime(QDate(2025, 3, 12), QTime(0, 5)), "00:05"},
-        {QDateTime(QDate(2025, 3, 11), QTime(23, 55)), "Dün"},            // minutes back across midnight
+        {FirmTime::wallTime(QDate(2025, 3, 12), QTime(0, 5)), "00:05"},
+        {FirmTime::wallTime(QDate(2025, 3, 11), QTime(23, 55)), "Dün"},            // minutes back across midnight
         {now.addSecs(-30 * 3600), "1 gün önce"},                           // the day before yesterday
         {now.addDays(-6), "6 gün önce"},
         {now.addDays(-7), "5 Mart"},
@@ -40,8 +41,8 @@ TEST(ChatFormat, ListTimesFollowTheDayAsHeld)
         EXPECT_EQ(ChatFormat::relativeTime(c.time, now), c.shown) << c.time.toString().toStdString();
     // A time read with a UTC offset is dated by its UTC day.
     const QDateTime utc = QDateTime::fromString("2025-03-11T23:30:00Z", Qt::ISODate);
-    EXPECT_EQ(ChatFormat::relativeTime(utc, QDateTime(QDate(2025, 3, 12), QTime(10, 0))), "Dün");
-    EXPECT_EQ(ChatFormat::dateSeparatorLabel(QDateTime(QDate(2024, 3, 5), QTime(9, 0)), now), "5 Mart 2024");
+    EXPECT_EQ(ChatFormat::relativeTime(utc, FirmTime::wallTime(QDate(2025, 3, 12), QTime(10, 0))), "Dün");
+    EXPECT_EQ(ChatFormat::dateSeparatorLabel(FirmTime::wallTime(QDate(2024, 3, 5), QTime(9, 0)), now), "5 Mart 2024");
     EXPECT_EQ(ChatFormat::dateSeparatorLabel(now, now), "Bugün");
     EXPECT_EQ(ChatFormat::dateSeparatorLabel(now.addDays(-1), now), "Dün");
     ChatConversation none;
@@ -120,7 +121,7 @@ TEST(AudioCache, EntriesAreNamedByTheWholeUrlAndFreshForThirtyDays)
     QTemporaryDir dir;
     AudioCacheService& cache = AudioCacheService::instance();
     cache.setFolderForTesting(dir.path());
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = FirmTime::now();
     cache.setClockForTesting([&now] { return now; });
 
     const QString url = "http://h/storage/v1/object/sign/chat-files/c/voice_1.m4a?token=a";
@@ -141,5 +142,5 @@ TEST(AudioCache, EntriesAreNamedByTheWholeUrlAndFreshForThirtyDays)
     EXPECT_FALSE(cache.getCachedFile(url));
     EXPECT_FALSE(QFile::exists(path)); // stale: removed on lookup
     cache.setFolderForTesting({});
-    cache.setClockForTesting([] { return QDateTime::currentDateTime(); });
+    cache.setClockForTesting([] { return FirmTime::now(); });
 }

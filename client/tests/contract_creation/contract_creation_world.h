@@ -17,6 +17,7 @@
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "support/fake_connectivity.h"
+#include "utils/firm_time.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -115,7 +116,7 @@ struct CreationInput {
         building.district = "Bornova";
         building.numberOfFloors = 1;
         building.numberOfBlocks = 2;
-        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+        const QDateTime start = FirmTime::wallTime(QDate(2026, 1, 1), QTime(0, 0));
         for (int i = 0; i < 2; ++i) {
             Elevator e;
             e.id = newId();
@@ -128,7 +129,7 @@ struct CreationInput {
             e.monthlyMaintenanceFee = i == 0 ? 1500.0 : 1250.5;
             e.hasWarranty = i == 1;
             if (i == 1)
-                e.warrantyEnd = QDateTime(QDate(2027, 6, 30), QTime(0, 0));
+                e.warrantyEnd = FirmTime::wallTime(QDate(2027, 6, 30), QTime(0, 0));
             e.contractStart = start;
             e.rawCustomLabel = QStringLiteral("%1 Blok Asansör - %2").arg(QChar('A' + i)).arg(e.serialNumber);
             elevators.append(e);

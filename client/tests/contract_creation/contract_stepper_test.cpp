@@ -20,6 +20,7 @@
 #include "services/connectivity_helper_service.h"
 #include "services/user_service.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -114,8 +115,8 @@ struct StepperWorld : CreationWorld {
             form->updateElevatorSpec(i, s);
         }
         form->enableNewElevatorSpecsSystem();
-        form->setContractStartDate(QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
-        form->setContractEndDate(QDateTime(QDate(2027, 2, 1), QTime(0, 0)));
+        form->setContractStartDate(FirmTime::wallTime(QDate(2026, 2, 1), QTime(0, 0)));
+        form->setContractEndDate(FirmTime::wallTime(QDate(2027, 2, 1), QTime(0, 0)));
         form->setSpecialTerm(1, "Yedek parçalar ayrıca faturalandırılır.");
         form->setSignature(stepperSignature());
         form->setTechnicianSignature(stepperSignature());

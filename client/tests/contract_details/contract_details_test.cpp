@@ -20,6 +20,7 @@
 #include "services/core/backend_client.h"
 #include "services/core/storage_bucket.h"
 #include "services/storage_service.h"
+#include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 
 #include <QJsonArray>
@@ -163,13 +164,13 @@ Contract detailsContract(const QJsonObject& details = {}, double fee = 5000)
     Contract c;
     c.id = "c1";
     c.monthlyMaintenanceFee = fee;
-    c.contractStartDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
-    c.contractEndDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    c.contractStartDate = FirmTime::wallTime(QDate(2025, 1, 1), QTime(0, 0));
+    c.contractEndDate = FirmTime::wallTime(QDate(2026, 1, 1), QTime(0, 0));
     c.contractDetails = details;
     return c;
 }
 
-Elevator detailsElevator(double fee, bool included = true, QDateTime contractEnd = QDateTime(QDate(2026, 1, 1), QTime(0, 0)))
+Elevator detailsElevator(double fee, bool included = true, QDateTime contractEnd = FirmTime::wallTime(QDate(2026, 1, 1), QTime(0, 0)))
 {
     Elevator e;
     e.id = QString::number(fee);
@@ -216,7 +217,7 @@ TEST(ContractDetailsRules, AnElevatorThatMovedOnCarriesItsShareOfThisContract)
 {
     Contract old = detailsContract();
     old.originalContractId = "older";
-    const QDateTime later(QDate(2027, 1, 1), QTime(0, 0));
+    const QDateTime later = FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 0));
     // two elevators that both passed on: each half the fee, the total the fee itself
     const QList<Elevator> moved{detailsElevator(900, true, later), detailsElevator(1100, true, later)};
     EXPECT_EQ(Rules::historicalFee(old, moved[0], 2), 2500.0);
@@ -260,7 +261,7 @@ TEST(ContractDetailsRules, DatesAndVatFromEitherShape)
 
 TEST(ContractDetailsRules, WarrantyTexts)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     const auto iso = [&](qint64 days) { return now.addDays(days).addSecs(60).toString(Qt::ISODate); };
     Contract c = detailsContract();
     // desktop
@@ -369,7 +370,7 @@ TEST(ContractDetailsRules, ElevatorsGroupByBlockInArrivalOrder)
 
 TEST(ContractDetailsRules, EarlyRenewalIsAskedFrom105DaysOn)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     Contract c = detailsContract();
     c.status = "active";
     c.contractEndDate = now.addDays(104).addSecs(3600);

@@ -15,6 +15,7 @@
 #include "screens/contracts/contracts_list_rules.h"
 #include "services/contract_change_service.h"
 #include "services/contract_service.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
@@ -310,8 +311,8 @@ TEST(UpdateContractDatesDialog, ShowsTheDatesChecksAndKeepsAFailure)
     TimelineWorld w; // the program's theme and icon fonts
     Contract c;
     c.id = QStringLiteral("k1");
-    c.contractStartDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
-    c.contractEndDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    c.contractStartDate = FirmTime::wallTime(QDate(2025, 1, 1), QTime(0, 0));
+    c.contractEndDate = FirmTime::wallTime(QDate(2026, 1, 1), QTime(0, 0));
     QStringList calls;
     bool fail = true;
     auto* dialog = new UpdateContractDatesDialog(
@@ -433,7 +434,7 @@ TEST(ContractDetailsScreen, APageClosedAtOnceOrACardClosedOpenLeaveNothingBehind
     kept->show();
     EXPECT_TRUE(waitUntil([&] { return kept->isSettled(); }, 30000));
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     auto card = std::make_unique<ExpandableContractCard>(contract, ContractsListRules::warrantyInfo(contract, now),
                                                          [] {}, now);
     card->show();

@@ -20,6 +20,7 @@
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "support/picture_checks.h"
+#include "utils/firm_time.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -169,8 +170,8 @@ TEST(ElevatorInfoStep, BuildsOneSpecificationPerElevatorAndWalksThem)
     m->currentForm()->nextButton()->click();
     EXPECT_EQ(step->headerTitle(), QStringLiteral("B Blok (3/3)"));
     ASSERT_TRUE(m->currentForm()->durationCard()) << "the last elevator holds the contract's dates";
-    m->currentForm()->pickContractStart(QDate::currentDate().addDays(3));
-    EXPECT_EQ(w.form.contractStartDate()->date(), QDate::currentDate().addDays(3));
+    m->currentForm()->pickContractStart(FirmTime::today().addDays(3));
+    EXPECT_EQ(w.form.contractStartDate()->date(), FirmTime::today().addDays(3));
 
     // back goes one elevator back without checking, and leaves the step from the first
     m->currentForm()->backButton()->click();

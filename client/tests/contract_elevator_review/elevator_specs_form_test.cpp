@@ -5,6 +5,7 @@
 #include "components/form_field.h"
 #include "screens/contracts/new_contract/steps/elevator_specs_form.h"
 #include "ui/ui_test_helpers.h"
+#include "utils/firm_time.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,8 +33,8 @@ struct SpecsFormWorld {
             .spec = spec,
             .isLastElevator = last,
             .importMode = import,
-            .contractStart = QDateTime::currentDateTime(),
-            .contractEnd = QDateTime::currentDateTime().addSecs(31'536'000)});
+            .contractStart = FirmTime::now(),
+            .contractEnd = FirmTime::now().addSecs(31'536'000)});
         // the contract form hands every written specification back
         QObject::connect(form.get(), &ElevatorSpecsForm::specChanged, form.get(), [this](const ElevatorTechnicalSpecs& s) {
             written = s;
@@ -135,13 +136,13 @@ TEST(ElevatorSpecsForm, WarrantyKeepsItsLastDate)
     SpecsFormWorld w;
     w.form->warrantyBox()->click();
     ASSERT_TRUE(w.form->warrantyUntil());
-    const QDate inAYear = QDate::currentDate().addDays(365);
+    const QDate inAYear = FirmTime::today().addDays(365);
     EXPECT_LE(std::abs(w.form->warrantyUntil()->date().daysTo(inAYear)), 1);
     EXPECT_TRUE(w.form->warrantyDateTile()->isVisibleTo(w.form.get()));
     ASSERT_TRUE(w.written && w.written->hasWarranty && w.written->warrantyEndDate);
 
-    w.form->pickWarrantyEnd(QDate::currentDate().addDays(100));
-    const QDate picked = QDate::currentDate().addDays(100);
+    w.form->pickWarrantyEnd(FirmTime::today().addDays(100));
+    const QDate picked = FirmTime::today().addDays(100);
     EXPECT_EQ(w.written->warrantyEndDate->date(), picked);
 
     w.form->warrantyBox()->click();
@@ -158,10 +159,10 @@ TEST(ElevatorSpecsForm, LastElevatorHoldsTheContractDuration)
 {
     SpecsFormWorld w(/*last*/ true);
     ASSERT_TRUE(w.form->durationCard());
-    EXPECT_EQ(w.form->startTile()->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w.form->startTile()->text(), FirmTime::today().toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(w.form->endTile()->text(),
-              QDateTime::currentDateTime().addSecs(31'536'000).toString(QStringLiteral("dd/MM/yyyy")));
-    EXPECT_EQ(w.form->earliestDay(), QDate::currentDate());
+              FirmTime::now().addSecs(31'536'000).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(w.form->earliestDay(), FirmTime::today());
     std::optional<QDateTime> start;
     QObject::connect(w.form.get(), &ElevatorSpecsForm::contractStartPicked, [&](const QDateTime& at) { start = at; });
     w.form->pickContractStart(QDate(2027, 3, 1));

@@ -9,6 +9,7 @@
 #include "services/edge_function_service.h"
 #include "services/core/service_locator.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 
@@ -352,8 +353,8 @@ TEST(ContractFormRecords, ContractHeader)
     EXPECT_NEAR(start.secsTo(end), 31'536'000, 2);
 
     form.setBuildingInfo("Gül Sitesi", "", "", "", BuildingType::hotel, 1);
-    form.setContractStartDate(QDateTime(QDate(2025, 6, 1), QTime(10, 0)));
-    form.setContractEndDate(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+    form.setContractStartDate(FirmTime::wallTime(QDate(2025, 6, 1), QTime(10, 0)));
+    form.setContractEndDate(FirmTime::wallTime(QDate(2026, 6, 1), QTime(10, 0)));
     const QJsonObject header = form.getContractData();
     EXPECT_EQ(header.value("title").toString(), QStringLiteral("Gül Sitesi Sözleşmesi"));
     EXPECT_EQ(header.value("startDate").toString(), QStringLiteral("2025-06-01T10:00:00.000"));

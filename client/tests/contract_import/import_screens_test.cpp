@@ -20,6 +20,7 @@
 #include "services/connectivity_helper_service.h"
 #include "services/id_generator.h"
 #include "support/fake_connectivity.h"
+#include "utils/firm_time.h"
 #include "widgets/contract_photo_upload_widget.h"
 
 #include <QComboBox>
@@ -90,7 +91,7 @@ struct ImportScreensWorld : HomeWorld {
             spec.numberOfStops = 8;
             spec.monthlyFee = 1500;
             spec.hasWarranty = serial.endsWith('1');
-            spec.warrantyEndDate = QDateTime(QDate(2027, 6, 1), QTime(0, 0));
+            spec.warrantyEndDate = FirmTime::wallTime(QDate(2027, 6, 1), QTime(0, 0));
             form.addElevatorSpec(spec);
         }
     }

@@ -23,6 +23,7 @@
 #include "services/storage_service.h"
 #include "support/fake_connectivity.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -138,7 +139,7 @@ void renewalShot(QWidget* w, const char* name)
 
 TEST(ContractRenewalRules, TheNewPeriodFollowsTheOldOneWithinTwoYears)
 {
-    const QDateTime now(QDate(2026, 3, 1), QTime(10, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 3, 1), QTime(10, 0));
     struct Case {
         const char* name;
         QDateTime end;
@@ -169,12 +170,12 @@ TEST(ContractRenewalRules, ElevatorsCarryTheirOwnTypeWarrantyAndFee)
     contract.hasWarranty = false;
     Elevator warranted = renewalElevator("E-1", ElevatorType::hospital, 0, "B Blok 2 Asansör");
     warranted.hasWarranty = true;
-    warranted.warrantyEnd = QDateTime(QDate(2027, 6, 30), QTime(0, 0));
+    warranted.warrantyEnd = FirmTime::wallTime(QDate(2027, 6, 30), QTime(0, 0));
     Elevator idle = renewalElevator("E-9", ElevatorType::freight, 900);
     idle.isActive = false;
     const QList<ElevatorTechnicalSpecs> carried = Rules::carriedElevators(
         {warranted, idle, renewalElevator("E-2", ElevatorType::residential, 1200), renewalElevator("E-3", ElevatorType::other, 800)},
-        contract, QDateTime::currentDateTime());
+        contract, FirmTime::now());
     ASSERT_EQ(carried.size(), 3);
     struct Row {
         QString serial, block, type, fee;
@@ -221,9 +222,9 @@ TEST(ContractRenewalRules, TheTotalAndTheElevatorsAgree)
     QList<ElevatorTechnicalSpecs> specs = Rules::carriedElevators(
         {renewalElevator("E-1", ElevatorType::passenger, 1000), renewalElevator("E-2", ElevatorType::freight, 2000),
          renewalElevator("E-3", ElevatorType::hydraulic, 500)},
-        contract, QDateTime::currentDateTime());
-    Rules::Entries e{.start = QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
-                     .end = QDateTime(QDate(2027, 1, 1), QTime(0, 0)),
+        contract, FirmTime::now());
+    Rules::Entries e{.start = FirmTime::wallTime(QDate(2026, 1, 1), QTime(0, 0)),
+                     .end = FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 0)),
                      .elevators = specs,
                      // an emptied field keeps the carried fee, in the total too
                      .typedFees = {{"E-1", "1.250,50"}, {"E-2", ""}, {"E-3", "500.0"}},
@@ -321,7 +322,7 @@ TEST(ContractRenewalPdf, TheFormCarriesTheRenewalAndTheNewNumber)
     c.customerName = "Ayşe Aydın";
     c.buildingName = "Moda Sitesi";
     c.monthlyMaintenanceFee = 8350;
-    c.contractStartDate = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+    c.contractStartDate = FirmTime::wallTime(QDate(2025, 1, 1), QTime(0, 0));
     c.elevatorIds = {"a", "b"};
     const QJsonObject details{
         {"contractInfo", QJsonObject{{"contract_start_date", "31.12.2025"}, {"contract_end_date", "2027-01-01T00:00:00.000"},
@@ -372,7 +373,7 @@ TEST(ContractRenewalService, ATechnicianRenewsThroughTheStagesAndTheContractIsWr
             seen.append(service->currentStage());
     });
     const Contract moda = w.contract(kModa);
-    const QDateTime start(QDate(2026, 6, 1), QTime(0, 0));
+    const QDateTime start = FirmTime::wallTime(QDate(2026, 6, 1), QTime(0, 0));
     const ContractRenewalResult result = test::waitFor(service->renewContract(
         moda, start, start.addDays(365), "Moda (Yenileme)", 8350, QJsonObject{{"contractInfo", QJsonObject{}}},
         "%PDF-1.4 renewed", {}));
@@ -404,7 +405,7 @@ TEST(ContractRenewalService, FailuresEndTheAttemptWithTheirTextsAndLeaveNothing)
 {
     RenewalWorld w;
     const Contract moda = w.contract(kModa);
-    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime start = FirmTime::now();
     struct Case {
         const char* name;
         std::function<void(test::FakeConnectivity&)> setup;
@@ -460,7 +461,7 @@ TEST(ContractRenewalService, CancelStopsBeforeTheCommitAndRemovesWhatWasStored)
         if (service->currentStage() == ContractRenewalStage::uploadingPdf && !service->isCancelRequested())
             EXPECT_TRUE(service->requestCancel());
     });
-    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime start = FirmTime::now();
     const ContractRenewalResult r = test::waitFor(
         service->renewContract(w.contract(kModa), start, start.addDays(365), "X", 1, QJsonObject{}, "%PDF-1.4", {}));
     EXPECT_FALSE(r.success);

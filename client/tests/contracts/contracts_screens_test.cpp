@@ -22,6 +22,7 @@
 #include "screens/contracts/customer_contracts_card.h"
 #include "services/contract_service.h"
 #include "theme/app_colors.h"
+#include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
@@ -452,7 +453,7 @@ TEST(ContractsListScreen, SmallScreenShowsALoadErrorAndRetries)
 
 TEST(ExpandableContractCard, ColourIconAndWarrantyRows)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     const auto make = [&](const QString& status, int endInDays, bool warranty) {
         Contract c;
         c.id = QStringLiteral("card-") + status;
@@ -636,7 +637,7 @@ TEST(ContractsScreen, TheGuideCardStaysClosedAndTheEntriesLead)
 
 TEST(CustomerContractCard, LinesColoursAndTheWarrantyLine)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     const auto make = [&](const QString& status, int endInDays, bool warranty, std::optional<int> warrantyEndInDays) {
         Contract c;
         c.id = QStringLiteral("card-") + status;
@@ -644,7 +645,7 @@ TEST(CustomerContractCard, LinesColoursAndTheWarrantyLine)
         c.documentNumber = QStringLiteral("MDA-7");
         c.buildingName = QStringLiteral("Moda Sitesi");
         c.status = status;
-        c.contractStartDate = QDateTime(QDate(2025, 1, 1), QTime(12, 0));
+        c.contractStartDate = FirmTime::wallTime(QDate(2025, 1, 1), QTime(12, 0));
         c.contractEndDate = now.addDays(endInDays);
         c.hasWarranty = warranty;
         if (warrantyEndInDays)

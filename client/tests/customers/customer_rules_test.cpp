@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "screens/customers/customer_form_support.h"
 #include "screens/customers/customer_list_rules.h"
+#include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ Customer customerRulesCustomer(const QString& name, const QString& code, QList<B
     c.buildings = std::move(buildings);
     c.isActive = active;
     c.status = status;
-    c.createdAt = QDateTime(QDate(2026, 1, day), QTime(10, 0));
+    c.createdAt = FirmTime::wallTime(QDate(2026, 1, day), QTime(10, 0));
     return c;
 }
 
@@ -154,9 +155,9 @@ TEST(CustomerListRules, CellsGroupsAndExportRows)
         const QString info = CLR::filterInfo(n.filters);
         EXPECT_EQ(CLR::fileStem(info, day), n.stem);
         EXPECT_EQ(CLR::pdfTitle(info), n.title);
-        EXPECT_EQ(CLR::pdfSummary({c}, info, QDateTime(day, QTime(9, 5))).size(), info.isEmpty() ? 2 : 3);
+        EXPECT_EQ(CLR::pdfSummary({c}, info, FirmTime::wallTime(day, QTime(9, 5))).size(), info.isEmpty() ? 2 : 3);
     }
-    EXPECT_EQ(CLR::pdfSummary({c, bare}, {}, QDateTime(day, QTime(9, 5))).first(), "Toplam: 2 Müşteri | 4 Yapı | 3 Asansör");
+    EXPECT_EQ(CLR::pdfSummary({c, bare}, {}, FirmTime::wallTime(day, QTime(9, 5))).first(), "Toplam: 2 Müşteri | 4 Yapı | 3 Asansör");
     PhoneAuthHelper::setDisplayDomain(QString());
 }
 
@@ -184,7 +185,7 @@ TEST(CustomerFormRules, PhoneAndIdentityInput)
 TEST(CustomerFormRules, NewRecordAndCreationMessages)
 {
     PhoneAuthHelper::setDisplayDomain(QStringLiteral("musteri.example"));
-    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 12, 14), QTime(9, 0));
     CustomerFormRules::Entry individual{QStringLiteral(" Ayşe\u0000 Kaya "), QStringLiteral("Yok Say"), QString(),
                                         QStringLiteral("05321234567"), QString(), false, false, true};
     const Customer a = CustomerFormRules::newCustomerRecord(individual, QStringLiteral("CUST001"), now);

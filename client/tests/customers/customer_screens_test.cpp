@@ -30,6 +30,7 @@
 #include "services/customer_service.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_customer_service.h"
+#include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
@@ -249,7 +250,7 @@ TEST(CustomerListScreen, ExportsWriteTheFilteredListAndCancelIsHonoured)
     test::waitFor(screen->exportToExcel());
     ASSERT_EQ(w.save.proposed.size(), 1);
     EXPECT_EQ(w.save.proposed.first(),
-              "BELGELER - MÜŞTERİ LİSTESİ - " + QDate::currentDate().toString("dd.MM.yy") + " - Durum_ Aktif.xlsx");
+              "BELGELER - MÜŞTERİ LİSTESİ - " + FirmTime::today().toString("dd.MM.yy") + " - Durum_ Aktif.xlsx");
     EXPECT_TRUE(w.snack(screen.get()).startsWith("Excel başarıyla kaydedildi: ")) << w.snack(screen.get()).toStdString();
     const xlsx::Workbook book = xlsx::read(w.dir.path() + "/" + w.save.proposed.first());
     const xlsx::Sheet& sheet = book.sheets.first();

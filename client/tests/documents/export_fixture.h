@@ -3,6 +3,7 @@
 #include "documents/document_assets.h"
 #include "documents/document_files.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
         env.dialog = &dialog;
         env.folders = folders.get();
         env.programFolder = root.filePath(QStringLiteral("program"));
-        env.clock = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 30)); };
+        env.clock = [] { return FirmTime::wallTime(QDate(2026, 12, 15), QTime(10, 30)); };
     }
     void TearDown() override { DocumentAssets::setRoot(QString()); }
 

@@ -2,6 +2,7 @@
 #include "documents/service_form_fixtures.h"
 #include "documents/service_form_frame.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ protected:
         const ServiceFormStyle style = ServiceFormFrame::loadFonts();
         const std::optional<QImage> logo = withLogo ? ServiceFormFrame::loadLogo(QStringLiteral("IssuePdfService"))
                                                     : std::nullopt;
-        return ServiceFormFrame::render(h, body, photos, style, logo, QDateTime(QDate(2026, 12, 15), QTime(14, 5)),
+        return ServiceFormFrame::render(h, body, photos, style, logo, FirmTime::wallTime(QDate(2026, 12, 15), QTime(14, 5)),
                                         CompanyIdentity::defaults());
     }
 };

@@ -5,6 +5,7 @@
 #include "documents/photo_backend.h"
 #include "documents/photo_fetcher.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 
 #include <QJsonArray>
 
@@ -58,7 +59,7 @@ Issue resolvedIssue()
     i.id = QStringLiteral("9b1c2d3e-aaaa-bbbb");
     i.title = QStringLiteral("Gökçe Sitesi - Kapı Arızası - Kat 3");
     i.description = QStringLiteral("Kabin kapısı 3. katta kapanmıyor.");
-    i.reportTime = QDateTime(QDate(2026, 12, 14), QTime(9, 41));
+    i.reportTime = FirmTime::wallTime(QDate(2026, 12, 14), QTime(9, 41));
     i.isUrgent = true;
     i.status = IssueStatus::resolved;
     i.checklistItems = QList<ChecklistItem>{checklistItem(QStringLiteral("Kapı kilidi"), false, true, true),
@@ -79,7 +80,7 @@ Maintenance completedMaintenance()
     Maintenance m;
     m.id = QStringLiteral("5e6f7a8b-cccc-dddd");
     m.status = MaintenanceStatus::COMPLETED;
-    m.date = QDateTime(QDate(2026, 12, 3), QTime(10, 0));
+    m.date = FirmTime::wallTime(QDate(2026, 12, 3), QTime(10, 0));
     m.isPeriodic = true;
     m.description = QStringLiteral("Aralık ayı periyodik bakımı.");
     m.checklist = {checklistItem(QStringLiteral("Fren kontrolü"), true, false, false),
@@ -99,7 +100,7 @@ Issue relatedIssue(const QString& title, IssueStatus status, const QString& desc
     i.title = title;
     i.status = status;
     i.description = description;
-    i.reportTime = QDateTime(QDate(2026, 12, 3), QTime(11, 20));
+    i.reportTime = FirmTime::wallTime(QDate(2026, 12, 3), QTime(11, 20));
     return i;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/excel_export.h"
 #include "documents/pdf_export.h"
 #include "documents/service_form_frame.h"
+#include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(FileNameCleaning, TheNineCharactersBecomeUnderscoresAndBlanksGo)
     EXPECT_EQ(PdfExport::sanitizeFileName(QStringLiteral("BELGELER - MÜŞTERİ LİSTESİ - 15.12.26")),
               QStringLiteral("BELGELER - MÜŞTERİ LİSTESİ - 15.12.26"));
     EXPECT_EQ(ServiceFormFrame::fileName(QStringLiteral("Ariza_Raporu_"), QStringLiteral("ab:cd/ef"),
-                                         QDateTime(QDate(2026, 12, 15), QTime(9, 5))),
+                                         FirmTime::wallTime(QDate(2026, 12, 15), QTime(9, 5))),
               QStringLiteral("Ariza_Raporu_ab_cd_ef_15_12_2026_09_05.pdf"));
 }
 

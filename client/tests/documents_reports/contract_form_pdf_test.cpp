@@ -5,6 +5,7 @@
 #include "platform/core/file_facilities.h"
 #include "support/wait_for.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QBuffer>
@@ -100,8 +101,8 @@ protected:
         in.numberOfStops = "8";
         in.ropeSize = "8 mm";
         in.totalMonthlyFee = "1500,50";
-        in.startDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
-        in.endDate = QDateTime(QDate(2028, 1, 1), QTime(0, 0));
+        in.startDate = FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 0));
+        in.endDate = FirmTime::wallTime(QDate(2028, 1, 1), QTime(0, 0));
         in.specialTerms1 = "Yıllık bakım Şubat ayında yapılır";
         in.emailNotificationWanted = true;
         in.technicianName = "Oya Teknisyen";
@@ -212,7 +213,7 @@ TEST_F(ContractFormTest, FieldValuesFollowTheFormsRules)
         const char* length;
     } lengths[] = {{QDate(2027, 12, 31), "364 (gün)"}, {QDate(2029, 1, 1), "2"}, {QDate(2027, 1, 1), "0 (gün)"}};
     for (const auto& l : lengths)
-        EXPECT_EQ(ContractFormPdf::contractLength(QDateTime(QDate(2027, 1, 1), QTime()), QDateTime(l.end, QTime())),
+        EXPECT_EQ(ContractFormPdf::contractLength(FirmTime::wallTime(QDate(2027, 1, 1), QTime()), FirmTime::wallTime(l.end, QTime())),
                   QString::fromUtf8(l.length));
 
     const struct {
@@ -267,7 +268,7 @@ TEST_F(ContractFormTest, TwentyElevatorsContinueOnASecondSlotPageWithTurkishText
     in.technicianSignature = signature(Qt::darkGreen);
     LogCapture log;
     const QString path = test::waitFor(ContractFormPdf::generateMaintenanceContract(
-        in, [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 0)); }));
+        in, [] { return FirmTime::wallTime(QDate(2026, 12, 15), QTime(9, 0)); }));
     EXPECT_EQ(path, dir.filePath("tmp") + "/ABC Ltd._Sti. - Bakım Sözleşmesi.pdf");
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(pageCount(path), 4) << "form, slotPage 1-15, slotPage 16-20, terms and signatures";

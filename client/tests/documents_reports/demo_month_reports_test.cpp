@@ -8,6 +8,7 @@
 #include "report_fixtures.h"
 #include "seed/demo_seed.h"
 #include "support/backend_testing.h"
+#include "utils/firm_time.h"
 #include "xlsx_reader.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ TEST(DemoMonthReports, AMonthOfDemoWorkReadsBackFromTheWorkbookAndThePdf)
     const Session session = backend.signIn(TestUser{{}, manager->email, manager->password, manager->role, manager->name});
 
     // last month: the seed's work of the past weeks falls into it
-    const QDate month = QDate::currentDate().addMonths(-1);
+    const QDate month = FirmTime::today().addMonths(-1);
     const QJsonObject data{{"year", month.year()}, {"month", month.month()}};
     const auto generated = backend.request(
         "POST", "/functions/v1/report-operations",
@@ -89,7 +90,7 @@ TEST(DemoMonthReports, AMonthOfDemoWorkReadsBackFromTheWorkbookAndThePdf)
     {
         QFile f(pdfPath);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(TechnicianReportPdf::build(period, false, reports, title, {}, QDateTime::currentDateTime()));
+        f.write(TechnicianReportPdf::build(period, false, reports, title, {}, FirmTime::now()));
     }
     const int pages = pageCount(pdfPath);
     EXPECT_GE(pages, 7);

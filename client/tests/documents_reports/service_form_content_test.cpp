@@ -1,5 +1,7 @@
 #include "documents/service_form_content.h"
 
+#include "utils/firm_time.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@ TEST(ServiceFormContent, NumbersNamesAndMoney)
     EXPECT_EQ(formNumber(std::nullopt), "unknown");
     EXPECT_EQ(formNumber(QString("12345678")), "12345678");
     EXPECT_EQ(formNumber(QString("a1b2c3d4-e5f6")), "a1b2c3d4");
-    EXPECT_EQ(ServiceFormFrame::fileName("Ariza_Raporu_", "ab:cd/ef", QDateTime(QDate(2026, 12, 15), QTime(14, 5))),
+    EXPECT_EQ(ServiceFormFrame::fileName("Ariza_Raporu_", "ab:cd/ef", FirmTime::wallTime(QDate(2026, 12, 15), QTime(14, 5))),
               "Ariza_Raporu_ab_cd_ef_15_12_2026_14_05.pdf");
     EXPECT_EQ(moneyText(12.5), "12.50 ₺");
     EXPECT_EQ(moneyText(0), "0.00 ₺");
@@ -21,7 +23,7 @@ TEST(ServiceFormContent, IssueFormRows)
 {
     Issue issue;
     issue.title = "Arıza: Moda Sitesi - Kapı - Kat 3";
-    issue.reportTime = QDateTime(QDate(2026, 11, 3), QTime(8, 7));
+    issue.reportTime = FirmTime::wallTime(QDate(2026, 11, 3), QTime(8, 7));
     issue.status = IssueStatus::resolved;
     issue.isUrgent = true;
     issue.parts = QList<IssuePart>{IssuePart{"Kapı kontağı", 3, 12.5}, IssuePart{"", 1, 0}};
@@ -68,7 +70,7 @@ TEST(ServiceFormContent, IssueFormRows)
 TEST(ServiceFormContent, MaintenanceFormRows)
 {
     Maintenance m;
-    m.date = QDateTime(QDate(2026, 11, 20), QTime(10, 0));
+    m.date = FirmTime::wallTime(QDate(2026, 11, 20), QTime(10, 0));
     m.status = MaintenanceStatus::COMPLETED;
     m.isPeriodic = true;
     m.replacedParts = QJsonArray{QJsonObject{{"name", "Yağ"}, {"quantity", 2}, {"unit", "lt"}},
@@ -93,7 +95,7 @@ TEST(ServiceFormContent, MaintenanceFormRows)
     Issue open;
     open.title = "Kapı";
     open.status = IssueStatus::inProgress;
-    open.reportTime = QDateTime(QDate(2026, 11, 20), QTime(11, 30));
+    open.reportTime = FirmTime::wallTime(QDate(2026, 11, 20), QTime(11, 30));
     const QList<IssueCard> cards = relatedIssueCards(QList<Issue>{open});
     ASSERT_EQ(cards.size(), 1);
     EXPECT_EQ(cards[0].badge, "İşlemde");

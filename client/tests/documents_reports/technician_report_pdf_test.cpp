@@ -3,6 +3,7 @@
 #include "platform/core/file_facilities.h"
 #include "report_fixtures.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -224,7 +225,7 @@ TEST(TechnicianReportDocument, MonthlyAndYearlyDocumentsHaveTheirSectionsAndPage
         "active_buildings": [{"building_id": "B1", "building_name": "Şişli Çağrı Apt.", "elevator_count": 2,
                               "total_monthly_fee": 1500, "activation_date": "2026-11-03T09:00:00Z"}]})J"));
     const TechnicianMonthlyReport tolga = report("t2", "Tolga Teknisyen", 2026, 11, {});
-    const QDateTime now(QDate(2026, 12, 15), QTime(9, 30));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 12, 15), QTime(9, 30));
     const QString period = "01.11.2026 - 30.11.2026";
     const QString monthly = writePdf(P::build(period, false, {oya, tolga}, "Kasım 2026 Teknisyen Raporu",
                                               {{"Oya Teknisyen", {oya}}}, now),
@@ -300,7 +301,7 @@ TEST(TechnicianReportDocument, LongTablesFlowOverPagesAndACancelledSaveGoesToDow
                                      {"building_name", QString("Yapı %1").arg(i + 1)},
                                      {"activation_date", "2026-11-03"}});
     const TechnicianMonthlyReport big = report("t1", "Oya", 2026, 11, QJsonObject{{"active_buildings", buildings}});
-    const QByteArray bytes = P::build("p", false, {big}, "Kasım 2026 Teknisyen Raporu", {}, QDateTime::currentDateTime());
+    const QByteArray bytes = P::build("p", false, {big}, "Kasım 2026 Teknisyen Raporu", {}, FirmTime::now());
     const QString path = writePdf(bytes, "technician_report_long");
     const int pages = pageCount(path);
     EXPECT_GE(pages, 9) << "the added-entities table runs over several pages";
@@ -314,7 +315,7 @@ TEST(TechnicianReportDocument, LongTablesFlowOverPagesAndACancelledSaveGoesToDow
     FixedWellKnownFolders folders{dir.filePath("docs"), dir.filePath("tmp"), {}};
     WellKnownFolders::setShared(&folders);
     const QString saved = test::waitFor(P::exportTechnicianReports(
-        "p", false, {big}, "Kasım 2026 Teknisyen Raporu", {}, [] { return QDateTime(QDate(2026, 12, 14), QTime(8, 0)); }));
+        "p", false, {big}, "Kasım 2026 Teknisyen Raporu", {}, [] { return FirmTime::wallTime(QDate(2026, 12, 14), QTime(8, 0)); }));
     WellKnownFolders::setShared(nullptr);
     EXPECT_EQ(saved, dir.filePath("docs") + "/Downloads/Kasım_2026_Teknisyen_Raporu_14_12_2026.pdf");
     EXPECT_TRUE(QFile::exists(saved));

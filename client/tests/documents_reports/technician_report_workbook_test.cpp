@@ -4,6 +4,7 @@
 #include "report_fixtures.h"
 #include "support/wait_for.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "xlsx_reader.h"
 
@@ -316,7 +317,7 @@ TEST(TechnicianReportWorkbook, ExportSavesWhereTheUserChoosesAndNothingWhenCance
     QTemporaryDir dir;
     Dialog dialog;
     SaveFileDialog::setShared(&dialog);
-    const ClockFn clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 0)); };
+    const ClockFn clock = [] { return FirmTime::wallTime(QDate(2026, 12, 13), QTime(10, 0)); };
 
     const std::optional<QString> cancelled = test::waitFor(TechnicianReportWorkbook::exportTechnicianReports(
         false, {busyMonth()}, "Aralık 2026 Teknisyen Raporu", {}, clock));

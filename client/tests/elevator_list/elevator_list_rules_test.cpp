@@ -1,13 +1,15 @@
 // The elevator list's filters, sorts and texts on small hand-made lists.
 #include "screens/manager/elevator_list_rules.h"
 
+#include "utils/firm_time.h"
+
 #include <gtest/gtest.h>
 
 namespace R = ElevatorListRules;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0));
+const QDateTime kNow = FirmTime::wallTime(QDate(2026, 3, 10), QTime(12, 0));
 
 Elevator elevator(const QString& id, const QString& name)
 {

@@ -11,6 +11,7 @@
 #include "platform/core/file_facilities.h"
 #include "screens/manager/elevator_list_screen.h"
 #include "screens/manager/manager_pages.h"
+#include "utils/firm_time.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -76,7 +77,7 @@ TEST(ElevatorListExports, ExcelHoldsTheWholeFilteredListInItsOrder)
     ASSERT_GT(shown.size(), 1);
     test::waitFor(w.screen->exportToExcel());
     ASSERT_EQ(w.save.proposed.size(), 1);
-    const QString expectedName = "Asansorler_Sıralama Ücret (Azalan)_" + QDate::currentDate().toString("dd_MM_yyyy") + ".xlsx";
+    const QString expectedName = "Asansorler_Sıralama Ücret (Azalan)_" + FirmTime::today().toString("dd_MM_yyyy") + ".xlsx";
     EXPECT_EQ(w.save.proposed.first(), expectedName);
     const QString path = w.dir.path() + "/" + expectedName;
     EXPECT_EQ(w.snack(), "Excel başarıyla kaydedildi: " + path);

@@ -16,6 +16,7 @@
 #include "services/manager_service.h"
 #include "services/technician_report_service.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -220,7 +221,7 @@ TEST(ManagerHome, TheMonthlyReportCheckGeneratesOnlyWhenThePreviousMonthIsMissin
                            "VALUES ('last_monthly_report_generation', $1::jsonb)",
                            {QByteArray(c.record)});
         LogCapture log;
-        const QDateTime now(c.today, QTime(12, 0));
+        const QDateTime now = FirmTime::wallTime(c.today, QTime(12, 0));
         ManagerHomeScreen home(w.deps([now] { return now; }));
         test::waitFor(home.checkAndGenerateMonthlySnapshot());
         const bool generated = log.contains("ManagerHomeScreen - Monthly snapshot generated successfully");

@@ -18,6 +18,7 @@
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/manager_notification_service.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 #include "widgets/app_navigation_drawer.h"
 
 #include <QLabel>
@@ -158,8 +159,8 @@ TEST(TechnicianHome, NotesOfTodayIncludeTheOverdueOnesAndCompletedNotesCountNowh
     w.b.server.sql("DELETE FROM public.technician_notes WHERE technician_id = $1::uuid", {w.technicianId.toUtf8()});
     // The test's clock: today 15:00; the times lie hours away from midnight,
     // whichever way the stored times are read.
-    *w.b.clock.now = QDateTime(QDate::currentDate(), QTime(15, 0));
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    *w.b.clock.now = FirmTime::wallTime(FirmTime::today(), QTime(15, 0));
+    const QDateTime today = FirmTime::wallTime(FirmTime::today(), QTime(0, 0));
     const struct {
         const char* title;
         std::optional<QDateTime> due;

@@ -2,6 +2,7 @@
 
 #include "services/core/storage_bucket.h"
 #include "services/storage_service.h"
+#include "utils/firm_time.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST(StorageService, AnUploadQueuedOfflineIsStoredUnderItsQueuedKeyWhenTheNetwor
     StorageFixture f;
     f.program.as("manager");
     f.connectivity.kinds = {K::None};
-    f.now = QDateTime(QDate(2025, 6, 30), QTime(23, 59));
+    f.now = FirmTime::wallTime(QDate(2025, 6, 30), QTime(23, 59));
     LogCapture log;
     const std::optional<ContractFileInfo> info = test::waitFor(f.storage->uploadContractFile(kPdf, "Lale"));
     ASSERT_TRUE(info.has_value());
@@ -190,7 +191,7 @@ TEST(StorageService, AnUploadQueuedOfflineIsStoredUnderItsQueuedKeyWhenTheNetwor
     EXPECT_TRUE(storedKeys(f.server, "contracts").isEmpty());
 
     // sent after midnight: the file keeps the key the contract already holds
-    f.now = QDateTime(QDate(2025, 7, 1), QTime(0, 1));
+    f.now = FirmTime::wallTime(QDate(2025, 7, 1), QTime(0, 1));
     f.connectivity.report({K::Wifi});
     ASSERT_TRUE(spinUntil([&] { return !storedKeys(f.server, "contracts").isEmpty(); }));
     EXPECT_EQ(storedKeys(f.server, "contracts"), QStringList{info->pdfPath});

@@ -25,6 +25,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QCheckBox>
@@ -411,7 +412,7 @@ TEST(PendingApprovalScreen, SmallScreenPushesTheApprovalAndReloadsWhenItCloses)
 
     screen->chooseUrgency(QStringLiteral("urgent"));
     EXPECT_EQ(screen->filterBadge()->text(), "1");
-    screen->setDates(QDateTime::currentDateTime().addDays(-1), std::nullopt);
+    screen->setDates(FirmTime::now().addDays(-1), std::nullopt);
     EXPECT_TRUE(screen->dateChip()->isVisibleTo(screen));
     EXPECT_TRUE(screen->dateChipText()->text().endsWith(" - Bitiş"));
     screen->setDates(std::nullopt, std::nullopt);

@@ -21,6 +21,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_issue_service.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -223,7 +224,7 @@ TEST(IssueHistoryScreen, TheCacheServesOnlyFiltersItsListCanAnswer)
     second.reset();
 
     // An old cache shows at once and is reloaded in the background.
-    IssueHistoryScreen::setCacheTime(QDateTime::currentDateTime().addSecs(-301));
+    IssueHistoryScreen::setCacheTime(FirmTime::now().addSecs(-301));
     auto third = w.desktop();
     EXPECT_FALSE(third->isLoading());
     EXPECT_FALSE(third->resolvedIssues().isEmpty());
@@ -269,7 +270,7 @@ TEST(IssueHistoryScreen, TheViewStateComesBackFromTheRoute)
     screen->chooseSort("building");
     screen->toggleSortDirection();
     screen->toggleGroupByBuilding();
-    screen->setDates(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    screen->setDates(FirmTime::wallTime(QDate(2026, 3, 1), QTime(0, 0)), FirmTime::wallTime(QDate(2026, 3, 10), QTime(0, 0)));
     screen->setColumnVisible("category", false);
     screen->listView()->searchField()->setText("kapı");
     const QVariantMap saved = w.routes.getCurrentNavigationState().value_or(QVariantMap{});
@@ -285,7 +286,7 @@ TEST(IssueHistoryScreen, TheViewStateComesBackFromTheRoute)
     EXPECT_EQ(again->filters().sortBy, "nosuch");
     EXPECT_TRUE(again->filters().ascending);
     EXPECT_TRUE(again->groupByBuilding());
-    EXPECT_EQ(again->filters().endDate, QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    EXPECT_EQ(again->filters().endDate, FirmTime::wallTime(QDate(2026, 3, 10), QTime(0, 0)));
     EXPECT_FALSE(again->columnVisibility().value("photos").toBool());
     EXPECT_FALSE(again->columnVisibility().contains("nosuch"));
     EXPECT_TRUE(again->columnVisibility().value("building").toBool());
@@ -331,7 +332,7 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
     ASSERT_TRUE(waitUntil([&] { return page->filters().search.isEmpty(); }));
 
     page->chooseUrgentOnly(true);
-    page->setDates(std::nullopt, QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    page->setDates(std::nullopt, FirmTime::wallTime(QDate(2026, 3, 10), QTime(0, 0)));
     EXPECT_EQ(page->filterBadge()->text(), "2");
     EXPECT_TRUE(page->dateChip()->isVisibleTo(page.get()));
     EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - 10.03.2026");

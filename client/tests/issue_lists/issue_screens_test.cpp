@@ -22,6 +22,7 @@
 #include "services/interfaces/i_issue_service.h"
 #include "services/issue_service.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -188,7 +189,7 @@ TEST(ActiveIssuesScreen, TheViewStateComesBackButTheStatusStartsFaulty)
     screen->toggleSortDirection();
     screen->toggleGroupByBuilding();
     screen->chooseUrgentOnly(true);
-    screen->setDates(std::nullopt, QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    screen->setDates(std::nullopt, FirmTime::wallTime(QDate(2025, 3, 10), QTime(0, 0)));
     screen->setColumnVisible("category", false);
     screen->listView()->searchField()->setText("kapı");
     screen->leave();
@@ -206,7 +207,7 @@ TEST(ActiveIssuesScreen, TheViewStateComesBackButTheStatusStartsFaulty)
     EXPECT_TRUE(again->groupByBuilding());
     EXPECT_TRUE(again->filters().urgentOnly);
     EXPECT_FALSE(again->filters().startDate.has_value());
-    EXPECT_EQ(again->filters().endDate, QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    EXPECT_EQ(again->filters().endDate, FirmTime::wallTime(QDate(2025, 3, 10), QTime(0, 0)));
     EXPECT_FALSE(again->columnVisibility().value("category").toBool());
     EXPECT_FALSE(again->columnVisibility().contains("nosuch"));
     EXPECT_TRUE(again->columnVisibility().value("building").toBool());
@@ -452,11 +453,11 @@ TEST(ActiveIssuesScreen, SmallScreenListsEveryIssueWithItsFilterDialog)
     dialog->findChild<QCheckBox*>("urgentOnly")->setChecked(true);
     answer(dialog, "Uygula");
     EXPECT_TRUE(page->filters().urgentOnly);
-    page->setDates(std::nullopt, QDateTime(QDate::currentDate(), QTime(0, 0)));
+    page->setDates(std::nullopt, FirmTime::wallTime(FirmTime::today(), QTime(0, 0)));
     EXPECT_EQ(page->filterBadge()->text(), "2");
     EXPECT_FALSE(page->filterBadge()->isHidden());
     EXPECT_FALSE(page->dateChip()->isHidden());
-    EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - " + QDate::currentDate().toString("dd.MM.yyyy"));
+    EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - " + FirmTime::today().toString("dd.MM.yyyy"));
     for (const Issue& i : page->filteredIssues())
         EXPECT_TRUE(i.isUrgent);
     shot(page.get(), "active_issues_small_filtered.png");

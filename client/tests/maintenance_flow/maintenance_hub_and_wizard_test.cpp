@@ -13,6 +13,7 @@
 #include "navigation/navigation_stack_manager.h"
 #include "screens/maintenance/maintenance_modules_screen.h"
 #include "screens/maintenance/single_maintenance_screen.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 #include <QApplication>
@@ -255,7 +256,7 @@ TEST(SingleMaintenanceScreen, CreatesOneMaintenancePerElevatorAndARetryStoresNot
     EXPECT_FALSE(test::waitFor(s->stepper()->next()));
     EXPECT_EQ(w.maintenancesOf(elevators[0]), 0);
     s->descriptionField()->setText(QStringLiteral("Kapı ayarı yapılacak"));
-    s->setDate(QDate::currentDate().addDays(3));
+    s->setDate(FirmTime::today().addDays(3));
     uitest::settle();
     QTest::qWait(50);
     uitest::settle();

@@ -8,6 +8,7 @@
 #include "screens/maintenance_run/maintenance_selection_screen.h"
 #include "services/maintenance_service.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -119,7 +120,7 @@ TEST(MaintenanceSelectionScreen, LoadsTogetherReusesForFiveMinutesAndOrdersTheLi
     EXPECT_EQ(shownVirtual(screen), expectedVirtual);
     // the location update after the first frame, once, for the technician
     EXPECT_EQ(w.locationUpdates, QStringList{w.technicianId()});
-    const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(QDate::currentDate(), "MMMM yyyy");
+    const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::today(), "MMMM yyyy");
     EXPECT_EQ(screen->summaryTitle()->text(), month + " Periyodik Bakım Özeti");
     const auto& d = screen->data();
     const QString rate = d.monthlyTotal < 1 ? QStringLiteral("0.0")
@@ -276,7 +277,7 @@ TEST(MaintenanceSelectionScreen, FollowsTheChangeStreamAndOpensWhatAnEntryIs)
                               kServedBuildings + " AND coalesce(e.label_color, 'green') NOT IN ('red', 'yellow') "
                               "ORDER BY e.id LIMIT 1",
                           {w.technicianId().toUtf8()});
-    m.date = QDateTime::currentDateTime();
+    m.date = FirmTime::now();
     m.status = MaintenanceStatus::ASSIGNED;
     m.technicianId = w.technicianId();
     m.isPeriodic = false;
@@ -313,7 +314,7 @@ TEST(MaintenanceSelectionScreen, PullingTheListLoadsAgainPastTheReuseButTheEmpty
     // the service's own first list is in before the screen listens, so no
     // change event's reads can fall among the pulls' requests counted below
     ASSERT_TRUE(waitUntil([&] { return w.b.registry.get<MaintenanceService>().initialLoadFinished(); }));
-    QDateTime clock = QDateTime::currentDateTime();
+    QDateTime clock = FirmTime::now();
     MaintenanceSelectionDeps deps = w.selectionDeps();
     deps.now = [&clock] { return clock; };
     auto* screen = new MaintenanceSelectionScreen(deps, ScreenContext::page(&w.b.registry));

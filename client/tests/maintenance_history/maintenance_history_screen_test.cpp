@@ -14,6 +14,7 @@
 #include "platform/core/file_facilities.h"
 #include "screens/maintenance/maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -284,7 +285,7 @@ TEST(MaintenanceHistory, ExcelExportWritesEveryLoadedMaintenance)
         written = it.next();
     ASSERT_FALSE(written.isEmpty());
     EXPECT_TRUE(written.contains(QStringLiteral("BELGELER/YAPI LİSTESİ/")));
-    EXPECT_TRUE(written.endsWith(QDate::currentDate().toString("dd_MM_yyyy") + ".xlsx"));
+    EXPECT_TRUE(written.endsWith(FirmTime::today().toString("dd_MM_yyyy") + ".xlsx"));
     EXPECT_GT(QFileInfo(written).size(), 1000);
     EXPECT_EQ(SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message() : QString(),
               QStringLiteral("Excel dosyası başarıyla oluşturuldu"));
@@ -335,7 +336,7 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     EXPECT_EQ(screen->mobileModel()->itemCount(),
               w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
 
-    screen->applyDateRange(QDate::currentDate().addMonths(-2), QDate::currentDate());
+    screen->applyDateRange(FirmTime::today().addMonths(-2), FirmTime::today());
     EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
     EXPECT_TRUE(screen->dateChip()->isVisibleTo(screen));
     screen->setListView(false);

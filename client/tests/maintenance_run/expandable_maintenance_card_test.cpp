@@ -9,6 +9,7 @@
 #include "services/interfaces/i_elevator_service.h"
 #include "theme/app_colors.h"
 #include "screens/maintenance_run/expandable_maintenance_card.h"
+#include "utils/firm_time.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,7 +36,7 @@ ExpandableMaintenanceCardEntry maintCardEntry(const QString& id, MaintenanceStat
     e.maintenance.id = id;
     e.maintenance.elevatorId = QStringLiteral("e1");
     e.maintenance.status = status;
-    e.maintenance.date = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+    e.maintenance.date = FirmTime::wallTime(QDate(2026, 12, 1), QTime(0, 0));
     e.buildingName = QStringLiteral("Güneş Apt.");
     e.elevatorName = QStringLiteral("A Blok");
     e.labelColor = label;

@@ -3,6 +3,8 @@
 // elevator's recurring problems, the handed-on records, parts and the clock.
 #include "screens/maintenance_run/maintenance_run_state.h"
 
+#include "utils/firm_time.h"
+
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -270,7 +272,7 @@ TEST(MaintenanceRunState, ClockTexts)
         EXPECT_EQ(MaintenanceRunState::elapsedText(seconds), QString::fromLatin1(text));
 
     MaintenanceRunState s;
-    const QDateTime start = QDateTime::currentDateTime();
+    const QDateTime start = FirmTime::now();
     EXPECT_EQ(s.clockText(MaintenanceStatus::IN_PROGRESS, start), QStringLiteral("00:00:00"));
     s.baseElapsedSeconds = 125;
     s.clockStart = start;

@@ -8,6 +8,7 @@
 #include "components/app_dialog.h"
 #include "services/core/backend_errors.h"
 #include "services/interfaces/i_maintenance_service.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -418,7 +419,7 @@ TEST(MaintenanceStart, BackendRefusesReopeningACompletedVisit)
     const QString id = w.newMaintenance("completed");
     IMaintenanceService& service = w.b.registry.get<IMaintenanceService>();
     for (const MaintenanceStatus status : {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::PAUSED}) {
-        EXPECT_ANY_THROW(test::waitFor(service.updateMaintenanceState(id, QDateTime::currentDateTime(), status, {})));
+        EXPECT_ANY_THROW(test::waitFor(service.updateMaintenanceState(id, FirmTime::now(), status, {})));
         EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("completed"));
     }
     const backend::testing::Session session = w.b.server.signIn(

@@ -2,11 +2,13 @@
 // group, the figures, the merge and order of real visits, and the pages.
 #include "screens/maintenance_run/technician_maintenance_list_data.h"
 
+#include "utils/firm_time.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const QDateTime kListNow(QDate(2026, 5, 14), QTime(10, 0));
+const QDateTime kListNow = FirmTime::wallTime(QDate(2026, 5, 14), QTime(10, 0));
 
 Elevator listElevator(const QString& id, LabelColor label, std::optional<QList<int>> months)
 {
@@ -109,7 +111,7 @@ TEST(TechnicianMaintenanceList, MergeOrderAndPlaceholders)
     EXPECT_EQ(idsOf(data.periodic), (QStringList{"p1", "pending_A"}));
     const Maintenance& placeholder = data.periodic.last();
     EXPECT_EQ(placeholder.status, MaintenanceStatus::PENDING);
-    EXPECT_EQ(placeholder.date, QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
+    EXPECT_EQ(placeholder.date, FirmTime::wallTime(QDate(2026, 5, 1), QTime(0, 0)));
     EXPECT_EQ(placeholder.maintenanceMonth, 5);
     EXPECT_EQ(data.elevatorNames.value("A"), QStringLiteral("Asansör SA"));
     EXPECT_FALSE(data.hasMore);

@@ -13,6 +13,7 @@
 #include "layouts/page_navigator.h"
 #include "screens/maintenance/building_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -117,7 +118,7 @@ TEST(BuildingMaintenanceHistory, ListsTheBuildingsCompletedMaintenancesWithServe
 
     // the whole chosen last day counts
     const Maintenance newest = screen->filteredMaintenances().first();
-    const QDateTime day(newest.date.toLocalTime().date(), QTime(0, 0));
+    const QDateTime day = FirmTime::wallTime(newest.date.toLocalTime().date(), QTime(0, 0));
     screen->setDates(day, day);
     ASSERT_TRUE(waitUntil([&] {
         const QList<Maintenance> list = screen->maintenances();
@@ -171,7 +172,7 @@ TEST(BuildingMaintenanceHistory, TheViewStateComesBackOnlyForTheSameBuilding)
     screen->toggleSortDirection();
     screen->setListView(false);
     screen->listView()->searchField()->setText("kapı");
-    screen->setDates(QDateTime(QDate(2025, 3, 1), QTime(0, 0)), QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    screen->setDates(FirmTime::wallTime(QDate(2025, 3, 1), QTime(0, 0)), FirmTime::wallTime(QDate(2025, 3, 10), QTime(0, 0)));
     const QVariantMap saved = screen->viewState();
     EXPECT_EQ(saved.value("buildingId").toString(), w.building);
     EXPECT_EQ(saved.value("searchText").toString(), "kapı");
@@ -184,7 +185,7 @@ TEST(BuildingMaintenanceHistory, TheViewStateComesBackOnlyForTheSameBuilding)
     EXPECT_EQ(again->filters().sortBy, "elevator");
     EXPECT_TRUE(again->filters().sortAscending);
     EXPECT_FALSE(again->isListView());
-    EXPECT_EQ(again->filters().endDate, QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+    EXPECT_EQ(again->filters().endDate, FirmTime::wallTime(QDate(2025, 3, 10), QTime(0, 0)));
 
     // another building opens clean; a saved technician is never taken back
     const QString other = w.b.server.sql("SELECT id::text FROM public.buildings WHERE id::text <> $1 LIMIT 1",
@@ -244,7 +245,7 @@ TEST(BuildingMaintenanceHistory, TheSmallScreenShowsAFailureAndItsRefreshReloads
     } badges[] = {{QStringLiteral("all"), false, ""}, {QStringLiteral("repair"), false, "1"}, {QStringLiteral("repair"), true, "2"}};
     for (const auto& c : badges) {
         page->chooseType(c.type);
-        page->setDates(std::nullopt, c.endOnly ? std::optional<QDateTime>(QDateTime::currentDateTime()) : std::nullopt);
+        page->setDates(std::nullopt, c.endOnly ? std::optional<QDateTime>(FirmTime::now()) : std::nullopt);
         EXPECT_EQ(page->filterBadge()->isVisibleTo(page), !c.badge.isEmpty());
         if (!c.badge.isEmpty())
             EXPECT_EQ(page->filterBadge()->text(), c.badge);

@@ -8,6 +8,7 @@
 #include "layouts/page_navigator.h"
 #include "screens/maintenance/customer_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
+#include "utils/firm_time.h"
 
 #include <QLineEdit>
 
@@ -65,12 +66,12 @@ bool fetched(const CustomerMaintenanceHistoryScreen& s) { return !s.isLoading() 
 TEST(CustomerMaintenanceHistory, OwnMaintenancesNewestFirstSearchedAndRanged)
 {
     CustomerWorld w;
-    const QDate first = QDate::currentDate().addYears(-3);
+    const QDate first = FirmTime::today().addYears(-3);
     const QDate last = first.addDays(2);
     // the range's edges: its first midnight is outside, its last minute inside
-    w.addMaintenance(QDateTime(first, QTime(0, 0)), QStringLiteral("sınır başı"));
-    w.addMaintenance(QDateTime(last, QTime(23, 59)), QStringLiteral("sınır sonu KAPI"));
-    w.addMaintenance(QDateTime(last.addDays(1), QTime(0, 0)), QStringLiteral("sonrası"));
+    w.addMaintenance(FirmTime::wallTime(first, QTime(0, 0)), QStringLiteral("sınır başı"));
+    w.addMaintenance(FirmTime::wallTime(last, QTime(23, 59)), QStringLiteral("sınır sonu KAPI"));
+    w.addMaintenance(FirmTime::wallTime(last.addDays(1), QTime(0, 0)), QStringLiteral("sonrası"));
     CustomerMaintenanceHistoryScreen* screen = w.open(w.ownId);
     ASSERT_TRUE(waitUntil([&] { return fetched(*screen); }));
     const qint64 all = w.own();
@@ -113,7 +114,7 @@ TEST(CustomerMaintenanceHistory, OwnMaintenancesNewestFirstSearchedAndRanged)
     screen->setSearch(QString());
 
     // pulling the cards fetches anew and shows what the backend gained
-    w.addMaintenance(QDateTime::currentDateTime().addSecs(3600), QStringLiteral("yeni"));
+    w.addMaintenance(FirmTime::now().addSecs(3600), QStringLiteral("yeni"));
     PullToRefresh* pull = PullToRefresh::of(screen->cards());
     ASSERT_TRUE(pull);
     uitest::dragDown(screen->cards()->viewport());

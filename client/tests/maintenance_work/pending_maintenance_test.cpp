@@ -13,6 +13,7 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 #include "screens/maintenance/maintenance_pages.h"
 #include "screens/maintenance/pending_maintenance_screen.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -182,7 +183,7 @@ TEST(PendingMaintenance, ViewStateComesBackWithTheEntry)
         ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
         screen->chooseDistrict(QStringLiteral("Kadıköy"));
         screen->chooseStatus(QStringLiteral("PENDING"));
-        screen->applyDates(QDate::currentDate().addDays(-30), QDate::currentDate().addDays(60));
+        screen->applyDates(FirmTime::today().addDays(-30), FirmTime::today().addDays(60));
         screen->listView()->searchField()->setText(QStringLiteral("e-"));
         ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
         // typing saved into the current entry at once
@@ -197,7 +198,7 @@ TEST(PendingMaintenance, ViewStateComesBackWithTheEntry)
         auto screen = w.desktop();
         EXPECT_EQ(screen->filters().district, QStringLiteral("Kadıköy"));
         EXPECT_EQ(screen->filters().status, QStringLiteral("PENDING"));
-        EXPECT_EQ(screen->filters().startDate->date(), QDate::currentDate().addDays(-30));
+        EXPECT_EQ(screen->filters().startDate->date(), FirmTime::today().addDays(-30));
         EXPECT_EQ(screen->searchText(), QStringLiteral("e-"));
         EXPECT_EQ(screen->listView()->searchField()->text(), QStringLiteral("e-"));
         ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
@@ -206,7 +207,7 @@ TEST(PendingMaintenance, ViewStateComesBackWithTheEntry)
         screen->leave();
     }
     w.routes.updateCurrentState({{"searchText", "x"}, {"selectedDistrict", "Üsküdar"}, {"startDate", "dün"},
-                                 {"endDate", QDateTime::currentDateTime().toString(Qt::ISODate)}});
+                                 {"endDate", FirmTime::now().toString(Qt::ISODate)}});
     w.routes.updateCurrentState({{"selectedStatus", QVariant()}});
     auto screen = w.desktop();
     EXPECT_EQ(screen->searchText(), QStringLiteral("x"));
@@ -260,11 +261,11 @@ TEST(PendingMaintenance, SmallScreenFilterDialogChipsAndEmptyState)
 
     // an end date alone counts on the badge but shows no chip
     screen->chip("statusChip")->findChild<QToolButton*>("chipClose")->click();
-    screen->applyDates(std::nullopt, QDate::currentDate().addDays(60));
+    screen->applyDates(std::nullopt, FirmTime::today().addDays(60));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
     EXPECT_FALSE(screen->chip("dateChip")->isVisibleTo(screen));
-    screen->applyDates(QDate::currentDate().addDays(-1), QDate::currentDate().addDays(60));
+    screen->applyDates(FirmTime::today().addDays(-1), FirmTime::today().addDays(60));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_TRUE(screen->chip("dateChip")->isVisibleTo(screen));
 

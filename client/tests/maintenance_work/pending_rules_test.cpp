@@ -2,6 +2,8 @@
 // search, the export cells and the texts of the filter controls.
 #include "screens/maintenance/pending_maintenance_rules.h"
 
+#include "utils/firm_time.h"
+
 #include <gtest/gtest.h>
 
 namespace PMR = PendingMaintenanceRules;
@@ -26,7 +28,7 @@ QStringList ids(const QList<Maintenance>& list)
     return out;
 }
 
-const QDateTime kTenth(QDate(2026, 3, 10), QTime(0, 0));
+const QDateTime kTenth = FirmTime::wallTime(QDate(2026, 3, 10), QTime(0, 0));
 
 } // namespace
 

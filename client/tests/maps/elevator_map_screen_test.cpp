@@ -18,6 +18,7 @@
 #include "services/interfaces/i_user_service.h"
 #include "services/maps/map_tile_settings.h"
 #include "services/realtime_connection_manager.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -299,7 +300,7 @@ TEST(ElevatorMapScreen, TheDesktopDialogsLeadToTheBuildingAndTechnicianDetails)
     answer(dialog, "Bina Detayları");
     ASSERT_TRUE(waitUntil([&] { return w.routes.currentRoute() == ManagerRoute::buildings; }));
 
-    TechnicianLocationMarker t{"t-1", "Ali Usta", 38.5, 27.1, QDateTime::currentDateTime().addSecs(-90), std::nullopt};
+    TechnicianLocationMarker t{"t-1", "Ali Usta", 38.5, 27.1, FirmTime::now().addSecs(-90), std::nullopt};
     s->onTechnicianLocationTapped(t);
     AppDialog* tech = MapWorld::dialogNamed("technicianLocationDialog");
     ASSERT_TRUE(tech);

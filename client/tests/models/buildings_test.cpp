@@ -1,6 +1,7 @@
 #include "models/block.h"
 #include "models/building.h"
 #include "models/city.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include "row_helpers.h"
@@ -15,7 +16,7 @@ const char* fullBuildingRow = R"({
   "number_of_floors": 12, "number_of_blocks": 2, "type": "hotel", "elevator_ids": ["e1", null, 3],
   "manager": {"id": "c1", "name": "Ayşe", "is_active": true, "customer_code": "M-1"},
   "primary_technician_id": "t1", "technician": {"id": "t1", "name": "Mehmet"},
-  "created_at": "2024-01-01T00:00:00.000", "updated_at": "2025-01-01T00:00:00.000Z",
+  "created_at": "2023-12-31T21:00:00.000Z", "updated_at": "2025-01-01T00:00:00.000Z",
   "latitude": 40.98, "longitude": "29.02", "geocoded_at": "2024-05-05T10:00:00.000Z",
   "geocoding_source": "gazetteer", "geocoding_confidence": 0.8, "formatted_address": "Moda, Kadıköy",
   "is_confirmed": "TRUE", "is_active": 1, "status": "", "deactivation_date": null, "deactivation_reason": "",
@@ -105,7 +106,7 @@ TEST(Building, TolerantValues)
 
 TEST(Building, CoordinateUpdateAfterSixMonths)
 {
-    const QDateTime now(QDate(2025, 7, 1), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2025, 7, 1), QTime(12, 0));
     struct Case {
         std::optional<bool> confirmed;
         std::optional<int> daysAgo;
@@ -140,10 +141,10 @@ TEST(Building, CopyKeepsWhatIsNotGiven)
 TEST(Block, CamelMap)
 {
     const Block block{"bl1", "A Blok", "b1", "Ön", false, {"e1", "e2"},
-                      QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 1, 2), QTime(0, 0))};
+                      FirmTime::wallTime(QDate(2025, 1, 1), QTime(0, 0)), FirmTime::wallTime(QDate(2025, 1, 2), QTime(0, 0))};
     EXPECT_EQ(block.toJson(), rows::parse(R"({"id": "bl1", "name": "A Blok", "buildingId": "b1", "description": "Ön",
-        "includeInMaintenance": false, "elevatorIds": ["e1", "e2"], "createdAt": "2025-01-01T00:00:00.000",
-        "updatedAt": "2025-01-02T00:00:00.000"})"));
+        "includeInMaintenance": false, "elevatorIds": ["e1", "e2"], "createdAt": "2024-12-31T21:00:00.000Z",
+        "updatedAt": "2025-01-01T21:00:00.000Z"})"));
 }
 
 TEST(City, ReadEqualityAndHash)

@@ -1,6 +1,7 @@
 #include "models/chat_conversation.h"
 #include "models/chat_file.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(ChatMessage, FullRowRoundTripsAndDefaultsApply)
         R"({"id":"m2","conversation_id":"c1","sender_id":"u1","created_at":"kein Datum","deleted_at":"nope"})"));
     EXPECT_EQ(bare.messageType, ChatMessageType::text);
     EXPECT_EQ(bare.content, std::nullopt);
-    EXPECT_LE(qAbs(bare.createdAt.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(bare.createdAt.secsTo(FirmTime::now())), 5);
     EXPECT_EQ(bare.deletedAt, std::nullopt);
     EXPECT_TRUE(bare.toJson().value("deleted_at").isNull());
 }

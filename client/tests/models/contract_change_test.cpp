@@ -24,7 +24,7 @@ TEST(ContractChange, ReadsRowsAndRefusesMalformedOnes)
 {
     const ContractChange c = changeOf("fee_updated", R"({"original_fee":1000,"new_fee":1200})");
     EXPECT_EQ(c.id(), "c1");
-    EXPECT_EQ(c.getFormattedDate(), "07.03.2025 14:05");
+    EXPECT_EQ(c.getFormattedDate(), "07.03.2025 17:05") << "in the firm's zone";
     EXPECT_EQ(ContractChange::fromMap(QJsonDocument::fromJson(
                   R"({"id":"c","contract_id":"k","change_type":"x","created_by":"u","created_at":"2025-03-07T09:00:00",
                       "change_details":{}})").object()).getFormattedDate(),

@@ -1,5 +1,6 @@
 #include "models/contract.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ Contract contractWithSpecs(const QJsonArray& specs, double fee = 999)
 
 TEST(Contract, RequiredKeysOnlyAndDefaults)
 {
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime before = FirmTime::now().addSecs(-1);
     const Contract c = Contract::fromJson(contractRow(), {"e1", "e2"});
     EXPECT_EQ(c.elevatorIds, QStringList({"e1", "e2"}));
     EXPECT_EQ(c.customerId, std::nullopt);
@@ -62,7 +63,7 @@ TEST(Contract, FullRowRoundTripWritesSeventeenSnakeKeys)
 {
     const QJsonObject row = contractRow(
         R"("customer_id":"c1","created_at":"2025-01-01T09:00:00.000Z","updated_at":"2025-01-02T09:00:00.000Z",
-           "contract_start_date":"2025-01-01T00:00:00.000","contract_end_date":"2025-12-31T00:00:00.000",
+           "contract_start_date":"2024-12-31T21:00:00.000Z","contract_end_date":"2025-12-30T21:00:00.000Z",
            "monthly_maintenance_fee":1500.5,"has_warranty":true,"warranty_end_date":"2026-01-01T00:00:00.000Z",
            "file_path":"2025-01/s.pdf","contract_details":{"note":"x"},"original_contract_id":"k0",
            "contract_source":"renewal","customer_name":"Ali Veli","building_name":"A Apt.")");
@@ -113,7 +114,7 @@ TEST(Contract, TolerantValues)
     for (const Case& c : fees)
         EXPECT_EQ(contractWith(c.extra).monthlyMaintenanceFee, c.fee) << c.extra.constData();
 
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime before = FirmTime::now().addSecs(-1);
     const Contract bad = contractWith(R"("contract_end_date":"31.12.2025","warranty_end_date":"yok","contract_details":"{}")");
     EXPECT_GE(bad.contractEndDate, before);
     ASSERT_TRUE(bad.warrantyEndDate.has_value()) << "a present but unreadable warranty end is the current time";
@@ -150,7 +151,7 @@ TEST(Contract, NameRules)
 
 TEST(Contract, StatusRulesAtTheirBoundaries)
 {
-    const QDateTime now(QDate(2025, 6, 1), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2025, 6, 1), QTime(12, 0));
     struct Case {
         const char* status;
         qint64 endInSeconds;
@@ -180,7 +181,7 @@ TEST(Contract, StatusRulesAtTheirBoundaries)
     }
 
     QJsonObject past = contractRow();
-    past["contract_end_date"] = QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODateWithMs);
+    past["contract_end_date"] = FirmTime::now().addDays(-1).toString(Qt::ISODateWithMs);
     const Contract ended = Contract::fromJson(past, {});
     EXPECT_TRUE(ended.isExpired());
     EXPECT_FALSE(ended.isActive());

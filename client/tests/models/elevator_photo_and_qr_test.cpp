@@ -2,6 +2,7 @@
 #include "models/elevator_photo.h"
 #include "models/elevator_qr.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include "row_helpers.h"
@@ -124,7 +125,7 @@ TEST(ElevatorPhoto, ReadWriteAndEquality)
     EXPECT_EQ(p.toJson(), rows::without(row, "uploaded_by_name"));
     EXPECT_EQ(p.toString(), "ElevatorPhoto{id: p1, elevatorId: e1, description: Kabin, uploadedAt: 2025-01-01T10:00:00.000Z}");
 
-    const QJsonObject camel = rows::parse(R"({"elevatorId": "e1", "photoUrl": "u", "fileSize": 10, "uploadedAt": "2025-01-01T10:00:00.000"})");
+    const QJsonObject camel = rows::parse(R"({"elevatorId": "e1", "photoUrl": "u", "fileSize": 10, "uploadedAt": "2025-01-01T07:00:00.000Z"})");
     const ElevatorPhoto a = ElevatorPhoto::fromJson(camel);
     const ElevatorPhoto b = ElevatorPhoto::fromJson(camel);
     EXPECT_EQ(a.photoOrder, 1);
@@ -160,8 +161,8 @@ TEST(ElevatorPersistentIssue, MapAndText)
     issue.id = "pi1";
     issue.elevatorId = "e1";
     issue.checklistItemTitle = "Kapı kilidi";
-    issue.firstDetectedAt = QDateTime(QDate(2025, 1, 1), QTime(9, 0));
-    issue.lastDetectedAt = QDateTime(QDate(2025, 3, 1), QTime(9, 0));
+    issue.firstDetectedAt = FirmTime::wallTime(QDate(2025, 1, 1), QTime(9, 0));
+    issue.lastDetectedAt = FirmTime::wallTime(QDate(2025, 3, 1), QTime(9, 0));
     issue.detectionCount = 3;
     issue.createdAt = issue.firstDetectedAt;
     issue.updatedAt = issue.lastDetectedAt;
@@ -169,7 +170,7 @@ TEST(ElevatorPersistentIssue, MapAndText)
     EXPECT_EQ(map.size(), 13);
     EXPECT_EQ(map.value("resolved_at"), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(map.value("detection_count"), 3);
-    EXPECT_EQ(map.value("first_detected_at"), "2025-01-01T09:00:00.000");
+    EXPECT_EQ(map.value("first_detected_at"), "2025-01-01T06:00:00.000Z");
     EXPECT_EQ(issue.toString(),
               "ElevatorPersistentIssue(id: pi1, elevatorId: e1, title: Kapı kilidi, detectionCount: 3, isActive: true)");
 }

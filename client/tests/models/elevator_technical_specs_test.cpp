@@ -1,4 +1,5 @@
 #include "models/elevator_technical_specs.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include "row_helpers.h"
@@ -12,8 +13,8 @@ const char* fullSpecsRow = R"({
   "serial_number": "SN-44", "block_name": "A Blok", "brand": "DORMIKAN", "model": "QORIN",
   "type": "freight", "capacity": 630, "speed": 1.6, "number_of_stops": 8, "rope_size": "10 mm",
   "has_gear": true, "has_motor": true, "monthly_fee": 1250.5, "has_warranty": true,
-  "warranty_end_date": "2026-05-01T00:00:00.000", "include_in_maintenance": false, "include_vat": true,
-  "created_at": "2025-01-02T03:04:05.006", "updated_at": "2025-02-03T04:05:06.007Z"
+  "warranty_end_date": "2026-04-30T21:00:00.000Z", "include_in_maintenance": false, "include_vat": true,
+  "created_at": "2025-01-02T00:04:05.006Z", "updated_at": "2025-02-03T04:05:06.007Z"
 })";
 
 } // namespace
@@ -36,12 +37,12 @@ TEST(ElevatorTechnicalSpecs, CamelFormMapReadsLikeTheRow)
     const ElevatorTechnicalSpecs camel = ElevatorTechnicalSpecs::fromJson(rows::parse(R"({
       "id": "x1", "serialNumber": "SN-44", "blockName": "A Blok", "brand": "B", "model": "M",
       "numberOfStops": 8, "ropeSize": "10 mm", "hasGear": true, "hasMotor": true, "monthlyFee": 900,
-      "hasWarranty": true, "warrantyEndDate": "2026-05-01T00:00:00.000", "includeInMaintenance": false,
+      "hasWarranty": true, "warrantyEndDate": "2026-04-30T21:00:00.000Z", "includeInMaintenance": false,
       "includeVat": true})"));
     const ElevatorTechnicalSpecs snake = ElevatorTechnicalSpecs::fromJson(rows::parse(R"({
       "id": "x1", "serial_number": "SN-44", "block_name": "A Blok", "brand": "B", "model": "M",
       "number_of_stops": 8, "rope_size": "10 mm", "has_gear": true, "has_motor": true, "monthly_fee": 900,
-      "has_warranty": true, "warranty_end_date": "2026-05-01T00:00:00.000", "include_in_maintenance": false,
+      "has_warranty": true, "warranty_end_date": "2026-04-30T21:00:00.000Z", "include_in_maintenance": false,
       "include_vat": true})"));
     EXPECT_EQ(camel, snake);
     EXPECT_DOUBLE_EQ(camel.monthlyFee, 900.0);
@@ -111,7 +112,7 @@ TEST(ElevatorTechnicalSpecs, WarrantyEndFromEpochSecondsMillisecondsOrText)
     ASSERT_TRUE(seconds.warrantyEndDate && millis.warrantyEndDate);
     EXPECT_EQ(*seconds.warrantyEndDate, moment);
     EXPECT_EQ(*millis.warrantyEndDate, moment);
-    EXPECT_EQ(seconds.warrantyEndDate->timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(seconds.warrantyEndDate->timeZone(), FirmTime::zone());
 
     EXPECT_FALSE(ElevatorTechnicalSpecs::fromJson({{"warranty_end_date", "soon"}}).warrantyEndDate);
     EXPECT_FALSE(ElevatorTechnicalSpecs::fromJson({{"warranty_end_date", true}}).warrantyEndDate);
@@ -155,7 +156,7 @@ TEST(ElevatorTechnicalSpecs, CreateAndCopy)
     EXPECT_GT(same.updatedAt, old.updatedAt);
     EXPECT_EQ(same.createdAt, old.createdAt);
 
-    const ElevatorTechnicalSpecs changed = old.copyWith({.brand = "X", .warrantyEndDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0))});
+    const ElevatorTechnicalSpecs changed = old.copyWith({.brand = "X", .warrantyEndDate = FirmTime::wallTime(QDate(2027, 1, 1), QTime(0, 0))});
     EXPECT_EQ(changed.id, old.id);
     EXPECT_EQ(changed.blockName, old.blockName);
     EXPECT_EQ(changed.brand, "X");

@@ -1,4 +1,5 @@
 #include "models/elevator.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include "row_helpers.h"
@@ -53,8 +54,8 @@ TEST(Elevator, FullRow)
     EXPECT_EQ(e.hasGear, true);
     EXPECT_EQ(e.hasMotor, false);
     EXPECT_DOUBLE_EQ(e.speed, 1.6);
-    EXPECT_EQ(e.contractStart, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
-    EXPECT_EQ(e.contractEnd, QDateTime(QDate(2025, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(e.contractStart, FirmTime::wallTime(QDate(2024, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(e.contractEnd, FirmTime::wallTime(QDate(2025, 2, 1), QTime(0, 0)));
     EXPECT_EQ(e.maintenanceMonths, (QList<int>{3, 6, 9, 12}));
     EXPECT_EQ(e.offSeasonDiscountedFee, 250.0);
     EXPECT_FALSE(e.isActive);
@@ -119,14 +120,14 @@ TEST(Elevator, LenientValuesAndOddRows)
          }},
         {R"({"technical_specifications": "{bozuk"})", [](const Elevator& e) { EXPECT_EQ(e.speed, 0.0); }},
         {R"({"installation_date": "2021-04-04T00:00:00.000"})", [](const Elevator& e) {
-             EXPECT_EQ(e.contractStart, QDateTime(QDate(2021, 4, 4), QTime(0, 0)));
+             EXPECT_EQ(e.contractStart, FirmTime::wallTime(QDate(2021, 4, 4), QTime(0, 0)));
          }},
         {R"({"installation_date": "2021-04-04T00:00:00.000", "technical_specifications": {"contract_start_date": "not a date",
              "contractStartDate": "2022-01-01T00:00:00.000"}})", [](const Elevator& e) {
-             EXPECT_EQ(e.contractStart, QDateTime(QDate(2022, 1, 1), QTime(0, 0)));
+             EXPECT_EQ(e.contractStart, FirmTime::wallTime(QDate(2022, 1, 1), QTime(0, 0)));
          }},
         {R"({"technical_specifications": {"contract_info": {"contract_end_date": "2027-06-30T00:00:00.000"}}})",
-         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, QDateTime(QDate(2027, 6, 30), QTime(0, 0))); }},
+         [](const Elevator& e) { EXPECT_EQ(e.contractEnd, FirmTime::wallTime(QDate(2027, 6, 30), QTime(0, 0))); }},
         {R"({"include_in_maintenance": false, "technical_specifications": {"includeInMaintenance": true}})",
          [](const Elevator& e) { EXPECT_TRUE(e.includeInMaintenance); }},
     };
@@ -197,7 +198,7 @@ TEST(Elevator, MaintenanceMonthsAndFees)
 
 TEST(Elevator, WarrantyAtItsBoundaries)
 {
-    const QDateTime now(QDate(2025, 6, 1), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2025, 6, 1), QTime(12, 0));
     struct Case {
         bool hasWarranty;
         std::optional<QDateTime> end;
@@ -251,7 +252,7 @@ TEST(Elevator, BlockNameCopyAndDefault)
     EXPECT_EQ(d.brand, "Unknown");
     EXPECT_EQ(d.hasMotor, true);
     EXPECT_EQ(d.hasGear, false);
-    EXPECT_EQ(d.contractEnd, QDateTime(QDate::currentDate().addYears(1), QTime(0, 0)));
+    EXPECT_EQ(d.contractEnd, FirmTime::wallTime(FirmTime::today().addYears(1), QTime(0, 0)));
     EXPECT_FALSE(d.maintenanceMonths.has_value());
     EXPECT_FALSE(d.warrantyEnd.has_value());
 }

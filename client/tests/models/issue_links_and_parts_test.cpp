@@ -5,6 +5,7 @@
 #include "models/replaced_part_detail.h"
 #include "models/resolved_issue_with_parts.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include "row_helpers.h"
@@ -114,14 +115,14 @@ TEST(IssueMaintenanceLink, ConstructorDefaults)
     EXPECT_NE(a.id, b.id);
     EXPECT_EQ(a.status, LinkStatus::completed);
     EXPECT_EQ(b.status, LinkStatus::pending);
-    const QDateTime when(QDate(2025, 1, 1), QTime(9, 0));
+    const QDateTime when = FirmTime::wallTime(QDate(2025, 1, 1), QTime(9, 0));
     EXPECT_EQ(IssueMaintenanceLink("i", "m", LinkType::repair, {.id = "fixed", .createdAt = when}).createdAt, when);
 }
 
 TEST(RelatedIssue, CamelKeysOnly)
 {
     const QJsonObject row = rows::parse(R"({"id": "r1", "sourceIssueId": "a", "relatedIssueId": "b",
-        "relationshipType": "related_cause", "createdAt": "2025-04-01T10:00:00.000", "notes": null})");
+        "relationshipType": "related_cause", "createdAt": "2025-04-01T07:00:00.000Z", "notes": null})");
     const RelatedIssue r = RelatedIssue::fromJson(row);
     EXPECT_EQ(r.relationshipType, RelationshipType::relatedCause);
     EXPECT_EQ(r.toJson(), row);
@@ -200,7 +201,7 @@ TEST(ResolvedIssueWithParts, ReadsPartsAndGuardsTheDate)
     EXPECT_TRUE(rows::isAboutNow(ResolvedIssueWithParts::fromJson(rows::parse(R"({"resolved_date": 5})")).resolvedDate));
 
     const QJsonObject row = rows::parse(R"({"issue_id": "i1", "issue_title": "Kapı", "elevator_id": "e1",
-        "elevator_serial": "SN", "building_name": "Güneş Apt.", "resolved_date": "2025-03-01T12:00:00.000",
+        "elevator_serial": "SN", "building_name": "Güneş Apt.", "resolved_date": "2025-03-01T09:00:00.000Z",
         "parts": [{"name": "Röle", "quantity": 2, "unit": "adet", "unit_price": 10, "is_free": false, "total": 20}],
         "issue_total_parts_cost": 20})");
     const auto full = ResolvedIssueWithParts::fromJson(row);

@@ -1,4 +1,5 @@
 #include "models/issue.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -82,25 +83,25 @@ TEST(Issue, FullRowRoundTrip)
 {
     const QJsonObject row = rows::parse(R"({
       "id": "i1", "elevator_id": "e1", "building_name": "Güneş", "title": "Kapı", "description": "Açılmıyor",
-      "technician_id": "t1", "technician_name": "Mehmet", "reported_at": "2025-03-01T09:00:00.000",
+      "technician_id": "t1", "technician_name": "Mehmet", "reported_at": "2025-03-01T06:00:00.000Z",
       "resolved_at": "2025-03-02T12:00:00.000Z", "resolution_notes": "Değişti", "estimated_time_hours": 2,
       "fault_category": "kapı", "parts_cost": 300, "labor_cost": 200.5, "total_cost": 500.5,
       "replaced_parts_notes": "Kontak", "severity": "medium", "images": ["a.jpg", "b.jpg"], "status": "resolved",
-      "is_archived": false, "created_at": "2025-03-01T09:00:00.000", "updated_at": "2025-03-02T15:00:00.000Z",
+      "is_archived": false, "created_at": "2025-03-01T06:00:00.000Z", "updated_at": "2025-03-02T15:00:00.000Z",
       "building_manager_id": "c1", "detected_during_maintenance_id": "m1", "detected_by": "t1",
       "checklist_items": [{"title": "Kapı", "description": null, "is_suitable": false, "is_unsuitable": true,
         "is_not_applicable": null, "is_solved": true, "solution_notes": "ok", "is_persistent_issue": null,
         "persistent_issue_source": null, "issue_handling_option": "create_issue"}],
       "manager_remarks": "Tamam", "current_checklist_state": {"Kapı": true}, "paused_checklist_state": {"__x": 1},
       "current_notes": "not", "current_photos": ["c.jpg"], "elapsed_time_seconds": 600,
-      "last_paused_at": "2025-03-01T10:00:00.000", "is_manager_approved": true,
+      "last_paused_at": "2025-03-01T07:00:00.000Z", "is_manager_approved": true,
       "manager_approval_date": "2025-03-02T15:00:00.000Z"})");
     const Issue i = readIssueForTest(row);
     EXPECT_EQ(i.severity, IssueSeverity::MEDIUM);
     EXPECT_FALSE(i.isUrgent);
     ASSERT_TRUE(i.checklistItems.has_value());
     EXPECT_EQ(i.checklistItems->size(), 1);
-    // the Turkish time stamps keep their text
+    // the instants keep their text
     EXPECT_EQ(i.toJson().value("updated_at"), "2025-03-02T15:00:00.000Z");
     EXPECT_EQ(i.toJson(), row);
     EXPECT_EQ(i.toString(), "Issue(id: i1, title: Kapı, buildingName: Güneş, status: Çözüldü, urgent: false)");
@@ -116,7 +117,7 @@ TEST(Issue, FullRowRoundTrip)
     EXPECT_TRUE(camel.isArchived);
     EXPECT_EQ(camel.images, QStringList{"p.jpg"});
     EXPECT_EQ(camel.paymentStatus, PaymentStatus::paid);
-    EXPECT_EQ(camel.reportTime, QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(camel.reportTime, FirmTime::wallTime(QDate(2025, 1, 1), QTime(0, 0)));
 }
 
 TEST(Issue, SeverityAndUrgency)
@@ -301,7 +302,7 @@ TEST(Issue, WrongKindsFailAfterThreeLines)
 TEST(Issue, CopyWith)
 {
     const Issue i = readIssueForTest(titledIssueRow({{"technician_name", "Can"}, {"status", "reported"}}));
-    const QDateTime start(QDate(2025, 5, 1), QTime(9, 0));
+    const QDateTime start = FirmTime::wallTime(QDate(2025, 5, 1), QTime(9, 0));
     const Issue started = i.copyWith({.id = "i9", .startTime = start, .status = IssueStatus::inProgress});
     EXPECT_EQ(started.id, "i9");
     EXPECT_EQ(started.startTime, start);

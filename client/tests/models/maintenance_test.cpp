@@ -4,6 +4,7 @@
 #include "models/maintenance_photo.h"
 #include "models/replaced_part.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include "row_helpers.h"
@@ -14,7 +15,7 @@ namespace {
 
 QJsonObject maintenanceRow(const QJsonObject& extra = {})
 {
-    QJsonObject row = rows::parse(R"({"id": "m1", "elevator_id": "e1", "date": "2025-04-01T09:00:00.000",
+    QJsonObject row = rows::parse(R"({"id": "m1", "elevator_id": "e1", "date": "2025-04-01T06:00:00.000Z",
                                       "status": "scheduled"})");
     for (auto it = extra.begin(); it != extra.end(); ++it)
         row.insert(it.key(), it.value());
@@ -59,25 +60,25 @@ TEST(Maintenance, MinimalRowAndItsMap)
     EXPECT_EQ(map.size(), 29);
     EXPECT_EQ(map.value("start_time"), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(map.value("status"), "scheduled");
-    EXPECT_EQ(map.value("date"), "2025-04-01T09:00:00.000");
+    EXPECT_EQ(map.value("date"), "2025-04-01T06:00:00.000Z");
     EXPECT_EQ(m.toString(), "Maintenance(id: m1, elevatorId: e1, status: Beklemede, technicianName: null)");
 }
 
 TEST(Maintenance, FullRowRoundTrip)
 {
     const QJsonObject row = rows::parse(R"({
-      "id": "m1", "elevator_id": "e1", "date": "2025-04-01T09:00:00.000", "status": "inProgress",
+      "id": "m1", "elevator_id": "e1", "date": "2025-04-01T06:00:00.000Z", "status": "inProgress",
       "description": "Aylık", "checklist": [{"title": "Kapı", "description": null, "is_suitable": true,
         "is_unsuitable": null, "is_not_applicable": null, "is_solved": null, "solution_notes": null,
         "is_persistent_issue": null, "persistent_issue_source": null, "issue_handling_option": null}],
-      "technician_id": "t1", "technician_name": "Can", "created_at": "2025-04-01T09:00:00.000",
+      "technician_id": "t1", "technician_name": "Can", "created_at": "2025-04-01T06:00:00.000Z",
       "updated_at": "2025-04-01T12:00:00.000Z", "notes": "n", "next_maintenance_notes": "nn",
       "photos": ["a.jpg"], "is_periodic": true, "maintenance_month": 4, "maintenance_year": 2025,
       "replaced_parts": [{"name": "Röle", "quantity": 1, "unit": "ad."}],
       "current_checklist_state": {"Kapı": "ok", "__elapsed": 5}, "paused_checklist_state": null,
       "current_notes": "cn", "current_photos": ["b.jpg"], "elapsed_time_seconds": 360,
-      "last_paused_at": "2025-04-01T10:00:00.000", "start_time": "2025-04-01T12:00:00.000Z",
-      "end_time": null, "customer_rating": 4.5, "scheduled_date": "2025-04-01T00:00:00.000",
+      "last_paused_at": "2025-04-01T07:00:00.000Z", "start_time": "2025-04-01T12:00:00.000Z",
+      "end_time": null, "customer_rating": 4.5, "scheduled_date": "2025-03-31T21:00:00.000Z",
       "building_name": "Güneş", "elevator_name": "A Blok Asansör 1"})");
     const Maintenance m = Maintenance::fromJson(row);
     EXPECT_EQ(m.status, MaintenanceStatus::IN_PROGRESS);
@@ -87,14 +88,14 @@ TEST(Maintenance, FullRowRoundTrip)
     EXPECT_EQ(Maintenance::fromJson(m.toJson()).toJson(), row);
 
     const Maintenance camel = Maintenance::fromJson(maintenanceRow(rows::parse(R"({"elevatorId": "e9",
-        "technicianId": "t9", "startTime": "2025-04-01T08:00:00.000", "isPeriodic": "TRUE", "maintenanceMonth": "7",
+        "technicianId": "t9", "startTime": "2025-04-01T05:00:00.000Z", "isPeriodic": "TRUE", "maintenanceMonth": "7",
         "replacedParts": [], "nextMaintenanceNotes": "x", "customerRating": "4.5"})")));
     EXPECT_EQ(camel.elevatorId, "e9");
     EXPECT_EQ(camel.technicianId, "t9");
     EXPECT_TRUE(camel.isPeriodic);
     EXPECT_EQ(camel.maintenanceMonth, 7);
     EXPECT_EQ(camel.customerRating, 4.5);
-    EXPECT_EQ(camel.startTime, QDateTime(QDate(2025, 4, 1), QTime(8, 0)));
+    EXPECT_EQ(camel.startTime, FirmTime::wallTime(QDate(2025, 4, 1), QTime(8, 0)));
 }
 
 TEST(Maintenance, TolerantFields)
@@ -158,7 +159,7 @@ TEST(Maintenance, RowsThatCannotBeRead)
         {maintenanceRow({{"created_at", 5}}), false},
         {maintenanceRow({{"date", "1 Nisan"}}), true},
         {maintenanceRow({{"created_at", "dün"}}), true},
-        {maintenanceRow({{"updatedAt", "dün"}, {"updated_at", "2025-01-01T00:00:00.000"}}), true},
+        {maintenanceRow({{"updatedAt", "dün"}, {"updated_at", "2024-12-31T21:00:00.000Z"}}), true},
     };
     for (const Case& c : cases) {
         if (c.format)
@@ -170,7 +171,7 @@ TEST(Maintenance, RowsThatCannotBeRead)
 
 TEST(Maintenance, CopyNeverClears)
 {
-    Maintenance m = Maintenance::fromJson(maintenanceRow({{"last_paused_at", "2025-04-01T10:00:00.000"}, {"notes", "n"}}));
+    Maintenance m = Maintenance::fromJson(maintenanceRow({{"last_paused_at", "2025-04-01T07:00:00.000Z"}, {"notes", "n"}}));
     const Maintenance paused = m.copyWith({.status = MaintenanceStatus::PAUSED, .elapsedTimeSeconds = 90});
     EXPECT_EQ(paused.status, MaintenanceStatus::PAUSED);
     EXPECT_EQ(paused.elapsedTimeSeconds, 90);
@@ -215,11 +216,11 @@ TEST(ChecklistItem, ReadWriteCopy)
 TEST(MaintenanceMedia, RowsKeysAndEquality)
 {
     const MaintenanceMedia both = MaintenanceMedia::fromJson(rows::parse(R"({"id": "md1", "maintenance_id": "m1",
-        "issue_id": "i1", "photo_url": "u", "uploaded_at": "2025-01-01T00:00:00.000", "checklist_item_id": "c1"})"));
+        "issue_id": "i1", "photo_url": "u", "uploaded_at": "2024-12-31T21:00:00.000Z", "checklist_item_id": "c1"})"));
     EXPECT_EQ(both.entityId, "m1");
     EXPECT_TRUE(both.isForIssue);
     EXPECT_EQ(both.toJson(), rows::parse(R"({"id": "md1", "photo_url": "u", "media_type": "image",
-        "uploaded_at": "2025-01-01T00:00:00.000", "issue_id": "m1"})"));
+        "uploaded_at": "2024-12-31T21:00:00.000Z", "issue_id": "m1"})"));
 
     const QJsonObject full = rows::parse(R"({"id": "md2", "maintenance_id": "m1", "photo_url": "u", "media_type": "video",
         "uploaded_at": "2025-01-01T00:00:00.000Z", "checklist_item_id": "c1", "file_size": 100, "duration_seconds": 65,
@@ -248,12 +249,12 @@ TEST(MaintenanceMedia, RowsKeysAndEquality)
     EXPECT_TRUE(rows::isAboutNow(made.uploadedAt));
 
     const char* bad[] = {
-        R"({"maintenance_id": "m1", "photo_url": "u", "uploaded_at": "2025-01-01T00:00:00.000"})",
-        R"({"id": "x", "photo_url": "u", "uploaded_at": "2025-01-01T00:00:00.000"})",
-        R"({"id": "x", "maintenance_id": "m1", "uploaded_at": "2025-01-01T00:00:00.000"})",
+        R"({"maintenance_id": "m1", "photo_url": "u", "uploaded_at": "2024-12-31T21:00:00.000Z"})",
+        R"({"id": "x", "photo_url": "u", "uploaded_at": "2024-12-31T21:00:00.000Z"})",
+        R"({"id": "x", "maintenance_id": "m1", "uploaded_at": "2024-12-31T21:00:00.000Z"})",
         R"({"id": "x", "maintenance_id": "m1", "photo_url": "u"})",
-        R"({"id": "x", "maintenance_id": "m1", "photo_url": "u", "uploaded_at": "2025-01-01T00:00:00.000", "file_size": 1.5})",
-        R"({"id": "x", "maintenance_id": "m1", "photo_url": "u", "uploaded_at": "2025-01-01T00:00:00.000", "duration_seconds": "65"})",
+        R"({"id": "x", "maintenance_id": "m1", "photo_url": "u", "uploaded_at": "2024-12-31T21:00:00.000Z", "file_size": 1.5})",
+        R"({"id": "x", "maintenance_id": "m1", "photo_url": "u", "uploaded_at": "2024-12-31T21:00:00.000Z", "duration_seconds": "65"})",
     };
     for (const char* row : bad)
         EXPECT_THROW(MaintenanceMedia::fromJson(rows::parse(row)), Json::JsonTypeError) << row;
@@ -285,7 +286,7 @@ TEST(MaintenanceMedia, DurationAndSize)
 TEST(MaintenancePhoto, RowIdsNeverBindToARandomMaintenance)
 {
     const QString maintenanceId = QStringLiteral("7d444840-9dc0-11d1-b245-5ffdce74fad2");
-    MaintenancePhoto photo{"123", maintenanceId, "https://x/p.jpg", QDateTime(QDate(2025, 1, 1), QTime(9, 0)),
+    MaintenancePhoto photo{"123", maintenanceId, "https://x/p.jpg", FirmTime::wallTime(QDate(2025, 1, 1), QTime(9, 0)),
                            "Maintenance completion photo", std::nullopt};
     const QJsonObject a = photo.toJson();
     const QJsonObject b = photo.toJson();

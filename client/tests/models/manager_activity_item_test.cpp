@@ -1,6 +1,7 @@
 #include "models/activity_filter.h"
 #include "models/manager_activity_item.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(ActivityFilter, AppliedAndCopies)
     full.entityType = "elevator";
     full.searchTerm = "Apt";
     full.technicianId = "t1";
-    const QDateTime start(QDate(2025, 1, 1), QTime(0, 0));
+    const QDateTime start = FirmTime::wallTime(QDate(2025, 1, 1), QTime(0, 0));
 
     const ActivityFilter dated = full.copyWith({.startDate = start});
     EXPECT_EQ(dated.startDate, start);

@@ -9,7 +9,7 @@
 TEST(PeriodicMaintenanceConfig, RowsAndDefaults)
 {
     const QJsonObject row = rows::parse(R"({"id": "c1", "elevator_id": "e1", "is_active": true,
-        "last_completed_month": 4, "last_completed_year": 2025, "created_at": "2025-01-01T00:00:00.000",
+        "last_completed_month": 4, "last_completed_year": 2025, "created_at": "2024-12-31T21:00:00.000Z",
         "updated_at": "2025-04-30T10:00:00.000Z"})");
     const auto config = PeriodicMaintenanceConfig::fromJson(row);
     EXPECT_EQ(config.lastCompletedMonth, 4);
@@ -41,7 +41,7 @@ TEST(PeriodicMaintenanceConfig, RowsAndDefaults)
 TEST(PeriodicMaintenanceOverview, LinesAndPolicy)
 {
     const QJsonObject row = rows::parse(R"({"elevator_id": "e1", "elevator_name": "A Blok Asansör 1",
-        "building_name": "Güneş", "last_maintenance_date": "2025-04-10T09:00:00.000", "next_generation_date": null,
+        "building_name": "Güneş", "last_maintenance_date": "2025-04-10T06:00:00.000Z", "next_generation_date": null,
         "last_completed_month": 4, "last_completed_year": 2025, "maintenance_required": false, "is_active": true,
         "maintenance_months": [0], "off_season_fee_policy": "discount", "off_season_discounted_fee": 150.5})");
     const auto line = PeriodicMaintenanceOverview::fromJson(row);

@@ -10,6 +10,8 @@
 
 #include "enums/enum_names.h"
 
+#include "utils/firm_time.h"
+
 #include <ostream>
 
 namespace rows {
@@ -43,7 +45,7 @@ inline QString compact(const QJsonObject& map)
 // A moment close to now (readers fall back to the current time).
 inline bool isAboutNow(const QDateTime& t, qint64 toleranceMs = 5000)
 {
-    return t.isValid() && std::abs(t.msecsTo(QDateTime::currentDateTime())) < toleranceMs;
+    return t.isValid() && std::abs(t.msecsTo(FirmTime::now())) < toleranceMs;
 }
 
 } // namespace rows

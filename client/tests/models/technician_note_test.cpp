@@ -1,5 +1,6 @@
 #include "models/technician_note.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -39,7 +40,7 @@ TEST(TechnicianNoteEnums, WireStringsAndLabels)
 
 TEST(TechnicianNote, RequiredKeysOnlyGiveTheDefaults)
 {
-    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime before = FirmTime::now();
     const TechnicianNote n = TechnicianNote::fromJson(noteRow());
     EXPECT_EQ(n.noteType, TechnicianNoteType::personal);
     EXPECT_EQ(n.priority, TechnicianNotePriority::medium);
@@ -51,7 +52,7 @@ TEST(TechnicianNote, RequiredKeysOnlyGiveTheDefaults)
     EXPECT_TRUE(n.photos().isEmpty());
     EXPECT_EQ(n.toJson().value("photos"), QJsonValue(QJsonArray()));
     EXPECT_GE(n.createdAt, before.addSecs(-1));
-    EXPECT_LE(qAbs(n.updatedAt.secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LE(qAbs(n.updatedAt.secsTo(FirmTime::now())), 5);
     EXPECT_EQ(n.toJson().size(), 35);
 }
 
@@ -105,15 +106,15 @@ TEST(TechnicianNote, MalformedRowsFailAndAreLoggedWithoutSecrets)
     EXPECT_FALSE(log.contains("eyJ.secret"));
 }
 
-TEST(TechnicianNote, TurkishTimesAreReadBackAndWrittenInTheSameConvention)
+TEST(TechnicianNote, TimesAreInstantsReadBackAndWrittenWithTheirOffset)
 {
     const TechnicianNote n = TechnicianNote::fromJson(noteRow(
         R"("due_date":"2025-05-01T15:00:00.000Z","reminder_datetime":"2025-05-01T09:30:00.000Z",
            "created_at":"2025-04-30T23:00:00.000Z","updated_at":"2025-05-01T01:00:00.000Z",
            "completed_at":"2025-05-02T08:00:00.000Z")"));
     ASSERT_TRUE(n.dueDate.has_value());
-    EXPECT_EQ(n.dueDate->timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(n.dueDate->toUTC(), QDateTime(QDate(2025, 5, 1), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(n.dueDate->toUTC(), QDateTime(QDate(2025, 5, 1), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(n.dueDate->toString("dd.MM.yyyy HH:mm"), "01.05.2025 18:00") << "shown in the firm's zone";
 
     // An update sends the note back: its times must not move.
     const QJsonObject written = n.toJson();
@@ -162,7 +163,7 @@ TEST(TechnicianNote, CopyReplacesContentAndUpdateTimeOnly)
     const TechnicianNote n = TechnicianNote::fromJson(noteRow(
         R"("content":"Eski","is_completed":true,"add_to_agenda":true,"is_all_day":true,
            "created_at":"2025-04-30T23:00:00.000Z","completed_at":"2025-05-02T08:00:00.000Z")"));
-    const QDateTime later(QDate(2025, 6, 1), QTime(8, 0));
+    const QDateTime later = FirmTime::wallTime(QDate(2025, 6, 1), QTime(8, 0));
     const TechnicianNote copy = n.copyWith(QStringLiteral("Eski\nYeni satır"), later);
     EXPECT_EQ(copy.content, "Eski\nYeni satır");
     EXPECT_EQ(copy.updatedAt, later);

@@ -3,6 +3,7 @@
 #include "models/technician.h"
 #include "models/user.h"
 #include "models/user_settings.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/logger.h"
 
@@ -15,7 +16,7 @@ namespace {
 const char* fullProfileRow = R"({
   "id": "u1", "email": "ali@example.com", "name": "Ali Veli", "phone": "05321234567",
   "role": "technician", "building_ids": ["b1", "b2"], "token": "tok-1", "is_active": false,
-  "created_at": "2025-01-02T03:04:05.006", "updated_at": "2025-01-03T03:04:05.000Z",
+  "created_at": "2025-01-02T00:04:05.006Z", "updated_at": "2025-01-03T03:04:05.000Z",
   "password": "gizli-parola", "identity_number": "10000000146", "certificate_number": "C-9"
 })";
 
@@ -63,7 +64,7 @@ TEST(User, FullRowAndItsMap)
     EXPECT_EQ(u.toJson(), rows::parse(R"({
       "id": "u1", "email": "ali@example.com", "name": "Ali Veli", "phone": "05321234567",
       "role": "technician", "building_ids": ["b1", "b2"], "is_active": false,
-      "created_at": "2025-01-02T03:04:05.006", "updated_at": "2025-01-03T03:04:05.000Z",
+      "created_at": "2025-01-02T00:04:05.006Z", "updated_at": "2025-01-03T03:04:05.000Z",
       "identity_number": "10000000146", "certificate_number": "C-9", "token": "tok-1"})"));
 
     const User minimal = User::fromJson(rows::parse(R"({"id": "u", "email": "e", "name": "n"})"));
@@ -146,7 +147,7 @@ TEST(Customer, CamelFirstTolerantDefaults)
       "id": "c1", "customerCode": "M-001", "building_name": "Güneş Apt.", "name": "Ayşe Yılmaz",
       "isActive": null, "is_active": true, "identity_number": 10000000146, "companyName": "",
       "phone": "0532", "smsNotification": true, "email_notification": "true", "email": "a@b.c",
-      "created_at": "2025-02-01T10:00:00.000", "status": "active", "title": "Site Yöneticisi",
+      "created_at": "2025-02-01T07:00:00.000Z", "status": "active", "title": "Site Yöneticisi",
       "is_company": false})"));
     EXPECT_EQ(c.customerCode, "M-001");
     EXPECT_EQ(c.buildingName, "Güneş Apt.");
@@ -193,7 +194,7 @@ TEST(Customer, MapRoundTripAndCopy)
       "id": "c1", "customerCode": "M-1", "buildingName": "Bina", "fullName": "Ayşe", "isActive": true,
       "identityNumber": "1", "companyName": "Firma", "phone": "0", "smsNotification": true,
       "emailNotification": true, "email": "a@b.c", "buildings": [{"id": "b1", "name": "Bir"}],
-      "createdAt": "2025-02-01T10:00:00.000", "updatedAt": "2025-02-02T10:00:00.000",
+      "createdAt": "2025-02-01T07:00:00.000Z", "updatedAt": "2025-02-02T07:00:00.000Z",
       "status": "active", "title": "T", "isCompany": true})"));
     const QJsonObject map = c.toJson();
     for (const char* unwritten : {"emailNotification", "status", "title", "customer_code"})
@@ -202,7 +203,7 @@ TEST(Customer, MapRoundTripAndCopy)
     const Customer back = Customer::fromJson(map);
     EXPECT_EQ(back.toJson(), map);
 
-    const QDateTime later(QDate(2025, 3, 1), QTime(8, 0));
+    const QDateTime later = FirmTime::wallTime(QDate(2025, 3, 1), QTime(8, 0));
     const Customer changed = c.copyWith({.email = "x@y.z", .emailNotification = false, .updatedAt = later});
     EXPECT_EQ(changed.email, "x@y.z");
     EXPECT_FALSE(changed.emailNotification);

@@ -7,6 +7,7 @@
 #include "services/interfaces/i_system_integration_hooks.h"
 #include "services/issue_service.h"
 #include "services/system_integration_service.h"
+#include "utils/firm_time.h"
 
 using namespace notes_test;
 
@@ -36,7 +37,7 @@ struct BridgeWorld : NotesWorld {
         i.technicianId = techId;
         i.isUrgent = urgent;
         i.severity = severity;
-        i.createdAt = QDateTime::currentDateTime();
+        i.createdAt = FirmTime::now();
         return i;
     }
     QString noteValue(const QString& issueId, const QByteArray& column)
@@ -51,7 +52,7 @@ struct BridgeWorld : NotesWorld {
 
 TEST(NoteBridge, PrioritiesFollowTheUrgencyAndTheDaysLeft)
 {
-    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 6, 15), QTime(12, 0));
     const struct {
         qint64 hours;
         const char* priority;
@@ -82,7 +83,7 @@ TEST(NoteBridge, AssignedIssuesBecomeNotesAndUrgentOnesGoOnTodaysAgenda)
     EXPECT_EQ(w.noteValue(*urgent.id, "note_type"), "system_generated");
     EXPECT_EQ(w.noteValue(*urgent.id, "priority"), "urgent");
     EXPECT_EQ(w.noteValue(*urgent.id, "add_to_agenda"), "true");
-    EXPECT_EQ(w.noteValue(*urgent.id, "scheduled_date"), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(w.noteValue(*urgent.id, "scheduled_date"), FirmTime::today().toString(Qt::ISODate));
     EXPECT_EQ(w.noteValue(*urgent.id, "start_time"), "08:00");
     EXPECT_EQ(w.noteValue(*urgent.id, "title"), "Arıza: " + w.buildingName);
     const QString content = w.noteValue(*urgent.id, "content");
@@ -121,7 +122,7 @@ TEST(NoteBridge, ManagersWorkNotifiesBothSidesAndGivesAnAllDayAgendaNote)
                   {w.elevatorId.toUtf8(), w.techId.toUtf8()});
     m.elevatorId = w.elevatorId;
     m.technicianId = w.techId;
-    m.date = QDateTime::currentDateTime().addDays(3);
+    m.date = FirmTime::now().addDays(3);
     m.isPeriodic = true;
     test::waitFor(w.hooks.onManagerCreatedMaintenance(m, w.managerId));
     const QByteArray note = "FROM public.technician_notes WHERE maintenance_id = '" + m.id.toUtf8() + "'";
@@ -150,7 +151,7 @@ TEST(NoteBridge, TheIssueFacadeCallsTheBridgeAndSurvivesItsFailure)
     const Issue stored = test::waitFor(w.b.registry.get<IssueService>().createIssueByManager(i, w.managerId));
     ASSERT_TRUE(stored.id);
     EXPECT_EQ(w.noteValue(*stored.id, "note_type"), "manager_assigned");
-    EXPECT_EQ(w.noteValue(*stored.id, "title"), QLocale(QLocale::Turkish, QLocale::Turkey).toString(QDate::currentDate(), "dd.MM.yyyy") +
+    EXPECT_EQ(w.noteValue(*stored.id, "title"), QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::today(), "dd.MM.yyyy") +
                                                    " Arıza Ataması");
 
     // the note function down: the issue is stored all the same

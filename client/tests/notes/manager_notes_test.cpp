@@ -14,6 +14,7 @@
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,7 +77,7 @@ TEST(NoteModules, EntriesNavigateOnTheDesktopAndPushOnSmallScreens)
 TEST(ManagerNotesView, ReadsOneTechniciansNotesAndEveryAgenda)
 {
     ManagerWorld w;
-    const QDate day = QDate::currentDate().addDays(3);
+    const QDate day = FirmTime::today().addDays(3);
     w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, content, add_to_agenda, scheduled_date, "
                    "due_date, is_completed) VALUES ($1::uuid, 'Birinci ajanda', 'Uzun içerik tam gösterilir', true, $3::date, "
                    "now() - interval '1 day', false), ($2::uuid, 'İkinci ajanda', NULL, true, $3::date, NULL, false), "
@@ -131,7 +132,7 @@ TEST(ManagerNotesView, ReadsOneTechniciansNotesAndEveryAgenda)
 TEST(ManagerNotesView, TheAgendaCalendarShowsAMonthTwoWeeksOrAWeek)
 {
     ManagerWorld w;
-    const QDate day = QDate::currentDate().addDays(3);
+    const QDate day = FirmTime::today().addDays(3);
     w.b.server.sql("INSERT INTO public.technician_notes (technician_id, title, add_to_agenda, scheduled_date, is_completed) "
                    "VALUES ($1::uuid, 'Haftanın işi', true, $2::date, false)",
                    {w.techId.toUtf8(), day.toString(Qt::ISODate).toUtf8()});

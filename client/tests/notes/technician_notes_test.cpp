@@ -13,6 +13,7 @@
 #include "screens/notes/technician_notes_screen.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -59,8 +60,8 @@ TechnicianNote listNote(const QString& title, std::optional<QString> content, Te
     n.content = std::move(content);
     n.priority = priority;
     if (due)
-        n.dueDate = QDateTime(*due, QTime(10, 0));
-    n.createdAt = QDateTime::currentDateTime().addDays(-createdDaysAgo);
+        n.dueDate = FirmTime::wallTime(*due, QTime(10, 0));
+    n.createdAt = FirmTime::now().addDays(-createdDaysAgo);
     n.isCompleted = completed;
     return n;
 }
@@ -183,8 +184,8 @@ TEST(NoteDetail, ShowsTheStoredDataAndChangesTheNote)
 
     EXPECT_EQ(NoteDetailScreen::recurrenceText(QJsonObject{}), "Her gün");
     EXPECT_EQ(NoteDetailScreen::recurrenceText(QJsonObject{{"type", "yearly"}}), "Özel tekrarlama");
-    EXPECT_TRUE(NoteDetailScreen::warrantyActive(QDate::currentDate().addDays(1).toString(Qt::ISODate), QDateTime::currentDateTime()));
-    EXPECT_FALSE(NoteDetailScreen::warrantyActive(QDate::currentDate().toString(Qt::ISODate), QDateTime::currentDateTime()));
+    EXPECT_TRUE(NoteDetailScreen::warrantyActive(FirmTime::today().addDays(1).toString(Qt::ISODate), FirmTime::now()));
+    EXPECT_FALSE(NoteDetailScreen::warrantyActive(FirmTime::today().toString(Qt::ISODate), FirmTime::now()));
 
     // a refused delete without a text keeps the page and says so
     w.b.server.faults().failAction("technician-notes-operations", "deleteNote", "", 200);
@@ -256,7 +257,7 @@ TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
     EXPECT_TRUE(edit.noteBody()["reminderDateTime"].toString().endsWith("Z"));
     edit.agenda()->setAgenda(false);
     test::waitFor(edit.save());
-    EXPECT_EQ(w.text("SELECT scheduled_date::text " + stored), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(w.text("SELECT scheduled_date::text " + stored), FirmTime::today().toString(Qt::ISODate));
     EXPECT_EQ(w.text("SELECT is_all_day::text " + stored), "true");
     EXPECT_EQ(w.note(id).reminderDateTime, before.reminderDateTime);
 
@@ -273,7 +274,7 @@ TEST(NoteEditor, SavesNewAndEditedNotesWithTheirAgendaSettings)
 TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
 {
     TechWorld w;
-    const QDate day = QDate::currentDate().addDays(2);
+    const QDate day = FirmTime::today().addDays(2);
     const QString issueNote = w.addNote("Acil arıza", "add_to_agenda, scheduled_date, category, priority, content",
                                         {"true", day.toString(Qt::ISODate).toUtf8(), "issue", "urgent", QByteArray(76, 'x')});
     w.addNote("Yağ kontrolü", "add_to_agenda, scheduled_date, start_time", {"true", day.toString(Qt::ISODate).toUtf8(), "09:30:00"});
@@ -283,7 +284,7 @@ TEST(TechnicianAgenda, ShowsTheDaysItemsFiltersAndDeletes)
     w.show(agenda);
     waitUntil([&] { return !agenda->isLoading(); });
     ASSERT_TRUE(agenda->errorMessage().isEmpty()) << agenda->errorMessage().toStdString();
-    const NoteKit::Window window = NoteKit::agendaWindow(QDateTime(QDate(2025, 6, 15), QTime(12, 0)));
+    const NoteKit::Window window = NoteKit::agendaWindow(FirmTime::wallTime(QDate(2025, 6, 15), QTime(12, 0)));
     EXPECT_EQ(window.startDate, "2025-05-16");
     EXPECT_EQ(window.endDate, "2025-09-13");
 
@@ -341,7 +342,7 @@ TEST(TechnicianAgenda, PullingTheContentReloadsQuietly)
         auto* pull = agenda->findChild<PullToRefresh*>();
         ASSERT_TRUE(pull);
         const qsizetype before = agenda->loadedNotes().size();
-        w.addNote("Yeni plan", "add_to_agenda, scheduled_date", {"true", QDate::currentDate().toString(Qt::ISODate).toUtf8()});
+        w.addNote("Yeni plan", "add_to_agenda, scheduled_date", {"true", FirmTime::today().toString(Qt::ISODate).toUtf8()});
         if (c.refusal)
             w.b.server.faults().failAction("technician-notes-operations", "getAgendaNotes", c.refusal, 200);
         else

@@ -25,6 +25,7 @@
 #include "services/maintenance_service.h"
 #include "services/periodic_maintenance_service.h"
 #include "ui/pull_gesture.h"
+#include "utils/firm_time.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -191,14 +192,14 @@ TEST(OnSiteRules, TextsOfTheViews)
     EXPECT_EQ(ElevatorActionsScreen::notePreview(QString(100, 'a')), QString(100, 'a'));
     EXPECT_EQ(ElevatorActionsScreen::notePreview(QString(101, 'a')), QString(100, 'a') + "...");
     EXPECT_EQ(ElevatorActionsScreen::formatDate(std::nullopt), "Hiç yapılmadı");
-    EXPECT_EQ(ElevatorActionsScreen::formatDate(QDateTime(QDate(2025, 3, 5), QTime(12, 0))), "5/3/2025");
+    EXPECT_EQ(ElevatorActionsScreen::formatDate(FirmTime::wallTime(QDate(2025, 3, 5), QTime(12, 0))), "5/3/2025");
     EXPECT_EQ(elevator::ElevatorDetailScreen::formatDate(std::nullopt), "Belirtilmemiş");
 }
 
 TEST(OnSiteRules, PeriodicMaintenanceOfTheMonth)
 {
-    const QDateTime march(QDate(2025, 3, 10), QTime(10, 0));
-    const QDateTime april(QDate(2025, 4, 2), QTime(10, 0));
+    const QDateTime march = FirmTime::wallTime(QDate(2025, 3, 10), QTime(10, 0));
+    const QDateTime april = FirmTime::wallTime(QDate(2025, 4, 2), QTime(10, 0));
     // its own month, else its end's, else its date's
     EXPECT_EQ(MaintenanceActionsScreen::periodOf(periodicAt("a", 6, 2024, march, april)), std::make_pair(6, 2024));
     EXPECT_EQ(MaintenanceActionsScreen::periodOf(periodicAt("b", std::nullopt, std::nullopt, march, april)),
@@ -241,9 +242,9 @@ TEST(OnSiteRules, MaintenanceStatusOfTheReadOnlyDetail)
         EXPECT_EQ(elevator::ElevatorDetailScreen::maintenanceStatus(c.e, may).text, c.text);
 
     Elevator e;
-    e.lastMaintenance = QDateTime(QDate(2024, 5, 3), QTime(10, 0));
+    e.lastMaintenance = FirmTime::wallTime(QDate(2024, 5, 3), QTime(10, 0));
     EXPECT_FALSE(elevator::ElevatorDetailScreen::currentMonthMaintenanceCompleted(e, may)) << "same month, last year";
-    e.lastPeriodicControl = QDateTime(QDate(2025, 5, 1), QTime(10, 0));
+    e.lastPeriodicControl = FirmTime::wallTime(QDate(2025, 5, 1), QTime(10, 0));
     EXPECT_TRUE(elevator::ElevatorDetailScreen::currentMonthMaintenanceCompleted(e, may));
 }
 
@@ -330,7 +331,7 @@ TEST(OnSiteMaintenance, ACompletedPeriodicMaintenanceOfThisMonthIsEditedNotStart
 {
     OnSiteWorld w;
     w.scanned(w.elevatorId);
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     w.b.server.sql("INSERT INTO public.maintenances (elevator_id, technician_id, technician_name, date, end_time, status, "
                    "is_periodic, maintenance_month, maintenance_year, notes) VALUES ($1, $2::uuid, 'Ali Usta', now(), now(), "
                    "'completed', true, $3::int, $4::int, 'Kapı ayarı yapıldı')",

@@ -15,6 +15,7 @@
 #include "services/supabase/supabase_periodic_maintenance_service.h"
 #include "services/supabase/supabase_user_service.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 using namespace field_test;
 
@@ -38,7 +39,7 @@ protected:
     ManagerService dashboard{{elevators, customers, issues, maintenances, buildings, contracts, periodic, entityStatus,
                               users, edge, cache, *client}};
 
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = FirmTime::now();
     QDateTime monthStart{QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)};
 
     static QByteArray utc(const QDateTime& t) { return DateTimeUtils::toUtcIso(t).toUtf8(); }

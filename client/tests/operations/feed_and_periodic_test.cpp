@@ -4,6 +4,7 @@
 #include "services/periodic_maintenance_service.h"
 #include "services/supabase/supabase_manager_notification_service.h"
 #include "services/supabase/supabase_periodic_maintenance_service.h"
+#include "utils/firm_time.h"
 
 using namespace field_test;
 
@@ -98,7 +99,7 @@ TEST_F(ActivityFeedTest, RepliesThatSayNoAreFailuresWhateverTheyCarry)
 TEST_F(ActivityFeedTest, AFilterSendsOnlyTheValuesItHolds)
 {
     auto seen = recordData(kFeedOps, "getFilteredActivities");
-    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime start = FirmTime::wallTime(QDate(2026, 3, 1), QTime(0, 0));
     const struct {
         const char* name;
         std::optional<ActivityFilter> filter;
@@ -180,9 +181,9 @@ TEST_F(PeriodicTest, TheMonthsOfTheElevatorDecideBeforeItsConfiguration)
     EXPECT_EQ(sqlText("SELECT is_active::text FROM public.periodic_maintenance_configs WHERE elevator_id = 'E-A'"), "true");
     EXPECT_FALSE(test::waitFor(periodic.isPeriodicMaintenanceRequiredForMonth(QString(), 3, 2026)));
     // a configuration completed this month: not required
-    config("E-B", true, QDate::currentDate().month(), QDate::currentDate().year());
+    config("E-B", true, FirmTime::today().month(), FirmTime::today().year());
     server.sql("UPDATE public.elevators SET maintenance_months = $1::integer[] WHERE id = 'E-B'",
-               {"{" + QByteArray::number(QDate::currentDate().month()) + "}"});
+               {"{" + QByteArray::number(FirmTime::today().month()) + "}"});
     EXPECT_FALSE(test::waitFor(periodic.isPeriodicMaintenanceRequiredForCurrentMonth("E-B")));
     // a failure answers true: a building manager may not create the missing configuration
     switchTo(customerA);

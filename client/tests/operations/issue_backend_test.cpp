@@ -3,6 +3,7 @@
 #include "services/supabase/supabase_elevator_service.h"
 #include "services/supabase/supabase_issue_service.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 using namespace field_test;
@@ -127,7 +128,7 @@ TEST_F(IssueBackendTest, BuildingIssuesComeFromTheBuildingsElevatorsWhenTheFunct
 TEST_F(IssueBackendTest, ResolvedIssueFiltersSendOnlyWhatIsGiven)
 {
     auto seen = recordData(kBackendIssueOps, "getResolvedIssues");
-    const QDateTime start(QDate(2026, 3, 1), QTime(0, 0));
+    const QDateTime start = FirmTime::wallTime(QDate(2026, 3, 1), QTime(0, 0));
     const struct {
         const char* name;
         ResolvedIssueFilter filter;

@@ -5,6 +5,7 @@
 #include "services/maintenance_service.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "services/supabase/supabase_maintenance_service.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 using namespace ops_test;
@@ -55,7 +56,7 @@ protected:
     {
         Maintenance m;
         m.elevatorId = elevatorId;
-        m.date = QDateTime::currentDateTime();
+        m.date = FirmTime::now();
         m.status = MaintenanceStatus::ASSIGNED;
         m.technicianId = technicianId;
         return m;
@@ -166,7 +167,7 @@ TEST_F(MaintenanceFacadeTest, RecentAndFilteredListsComeFromTheServer)
     filters.status = MaintenanceStatus::COMPLETED;
     filters.statuses = QList<MaintenanceStatus>{MaintenanceStatus::PENDING, MaintenanceStatus::ASSIGNED};
     const QList<Maintenance> filtered = test::waitFor(facade->getMaintenancesFiltered(
-        QDateTime(QDate(2025, 3, 2), QTime(0, 0)), std::nullopt, technician.id, filters));
+        FirmTime::wallTime(QDate(2025, 3, 2), QTime(0, 0)), std::nullopt, technician.id, filters));
     ASSERT_EQ(seen->size(), 1);
     EXPECT_EQ(seen->first().value("status"), (QJsonArray{"scheduled", "assigned"}));
     EXPECT_EQ(filtered.size(), 2) << "the scheduled ones from the 2nd on";

@@ -1,4 +1,5 @@
 #include "services/supabase/supabase_maintenance_service.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST(MaintenanceRows, StartTimesAreRepairedOnlyWhenTheyCarryTAndZ)
         EXPECT_EQ(m.startTime.has_value(), c.start.has_value()) << c.name;
         if (m.startTime && c.start) {
             EXPECT_EQ(*m.startTime, *c.start) << c.name;
-            EXPECT_EQ(m.startTime->timeSpec(), Qt::LocalTime) << c.name << ": held as local time";
+            EXPECT_EQ(m.startTime->timeZone(), FirmTime::zone()) << c.name << ": held in the firm's zone";
         }
     }
     LogCapture log;

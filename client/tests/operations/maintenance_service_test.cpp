@@ -4,6 +4,7 @@
 #include "services/realtime_connection_manager.h"
 #include "services/supabase/supabase_maintenance_service.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 #include <QTimeZone>
@@ -56,7 +57,7 @@ protected:
         Maintenance m;
         m.id = Uuid::v4();
         m.elevatorId = elevatorId;
-        m.date = QDateTime::currentDateTime();
+        m.date = FirmTime::now();
         m.createdAt = m.date;
         m.updatedAt = m.date;
         m.status = MaintenanceStatus::PENDING;
@@ -428,7 +429,7 @@ TEST_F(MaintenanceServiceTest, DirectCompletionWritesTheTurkishEndStampAndTheMis
     const QDateTime end = *DateTimeUtils::parseIso(row.value("end_time").toString());
     const QDateTime last = *DateTimeUtils::parseIso(sqlText(
         "SELECT to_json(last_maintenance_date)#>>'{}' FROM public.elevators WHERE id = $1", {elevator.toUtf8()}));
-    EXPECT_NEAR(double(last.secsTo(end)), 3 * 3600.0, 2.0) << "the end is the UTC moment plus three hours";
+    EXPECT_NEAR(double(last.secsTo(end)), 0.0, 2.0) << "the end is the moment of the completion";
     EXPECT_EQ(sqlText("SELECT string_agg(photo_url, ',' ORDER BY photo_url) FROM public.maintenance_photos "
                       "WHERE maintenance_id = $1::uuid",
                       {id.toUtf8()}),

@@ -5,6 +5,7 @@
 #include "services/supabase/supabase_technician_report_service.h"
 #include "services/technician_note_service.h"
 #include "services/technician_report_service.h"
+#include "utils/firm_time.h"
 
 using namespace field_test;
 
@@ -39,7 +40,7 @@ TEST_F(ReportTest, GeneratedReportsAreReadBackAndTheGenerationIsRecorded)
     ASSERT_TRUE(info);
     EXPECT_EQ((*info)["year"], 2026);
     EXPECT_EQ((*info)["month"], 3);
-    EXPECT_EQ(test::waitFor(reports.getFirstReportDate()), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(test::waitFor(reports.getFirstReportDate()), FirmTime::wallTime(QDate(2026, 3, 1), QTime(0, 0)));
     EXPECT_TRUE(test::waitFor(reports.getTechnicianReportByMonth(technician.id, 2026, 3)));
     EXPECT_EQ(test::waitFor(reports.getTechnicianReports(technician.id)).size(), 1);
 

@@ -21,6 +21,7 @@
 #include "services/interfaces/i_system_configuration_service.h"
 #include "services/qr_service.h"
 #include "services/technician_location_service.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include <QDialog>
@@ -349,7 +350,7 @@ TEST(QrScanFlow, TheMapsClientReadsItsRepliesStrictly)
 TEST(QrScanFlow, ThePositionUploadKeepsItsCooldownAfterSuccessesOnly)
 {
     ScanWorld w;
-    auto now = std::make_shared<QDateTime>(QDateTime::currentDateTime());
+    auto now = std::make_shared<QDateTime>(FirmTime::now());
     TechnicianLocationService locations(w.b.registry.get<EdgeFunctionService>(), &w.device, [now] { return *now; });
     const auto trigger = [&](std::optional<QString> id) {
         std::optional<bool> outcome;

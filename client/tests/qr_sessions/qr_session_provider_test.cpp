@@ -4,6 +4,7 @@
 #include "providers/qr_session_provider.h"
 #include "support/wait_for.h"
 #include "ui/ui_test_helpers.h"
+#include "utils/firm_time.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,7 +14,7 @@
 namespace {
 
 struct SessionWorld {
-    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(FirmTime::wallTime(QDate(2026, 3, 10), QTime(9, 0)));
     MemoryPreferences prefs;
 
     std::unique_ptr<QrSessionProvider> make(std::chrono::milliseconds interval = std::chrono::milliseconds(60000))

@@ -3,6 +3,8 @@
 // yearly grouping and the figures as the cards show them.
 #include "screens/reports/technician_report_rules.h"
 
+#include "utils/firm_time.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -33,7 +35,7 @@ User technicianUser(const QString& name, bool active)
     return u;
 }
 
-const QDateTime kMidOctoberActivation(QDate(2025, 10, 15), QTime(14, 30));
+const QDateTime kMidOctoberActivation = FirmTime::wallTime(QDate(2025, 10, 15), QTime(14, 30));
 
 } // namespace
 
@@ -60,7 +62,7 @@ TEST(TechnicianReportRules, TheShownPeriodFollowsTheViewTheMonthAndTheReportsOfT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rules::DateRange range = Rules::dateRange(c.yearly, QDateTime(c.selected, QTime(9, 0)), c.reports, today);
+        const Rules::DateRange range = Rules::dateRange(c.yearly, FirmTime::wallTime(c.selected, QTime(9, 0)), c.reports, today);
         EXPECT_EQ(range.start, c.start);
         EXPECT_EQ(range.end, c.end);
     }
@@ -97,17 +99,17 @@ TEST(TechnicianReportRules, TheActivationMonthItselfIsAllowedEverywhere)
     EXPECT_EQ(Rules::monthOfPickedYear(2025, kMidOctoberActivation), 10);
     EXPECT_EQ(Rules::monthOfPickedYear(2026, kMidOctoberActivation), 1);
     // generation: the current month only, whatever the view
-    EXPECT_TRUE(Rules::canGenerate(QDateTime(QDate(2026, 3, 1), QTime()), today));
-    EXPECT_FALSE(Rules::canGenerate(QDateTime(QDate(2026, 2, 28), QTime()), today));
-    EXPECT_FALSE(Rules::canGenerate(QDateTime(QDate(2025, 3, 18), QTime()), today));
+    EXPECT_TRUE(Rules::canGenerate(FirmTime::wallTime(QDate(2026, 3, 1), QTime()), today));
+    EXPECT_FALSE(Rules::canGenerate(FirmTime::wallTime(QDate(2026, 2, 28), QTime()), today));
+    EXPECT_FALSE(Rules::canGenerate(FirmTime::wallTime(QDate(2025, 3, 18), QTime()), today));
 }
 
 TEST(TechnicianReportRules, TitlesOfPeriodsAndExports)
 {
     EXPECT_EQ(Rules::monthTitle(2025, 10), "Ekim 2025");
     EXPECT_EQ(Rules::monthTitle(2026, 2), "Şubat 2026");
-    EXPECT_EQ(Rules::exportTitle(false, QDateTime(QDate(2025, 10, 1), QTime())), "Ekim 2025 Teknisyen Raporu");
-    EXPECT_EQ(Rules::exportTitle(true, QDateTime(QDate(2025, 10, 1), QTime())), "2025 Yılı Teknisyen Raporu");
+    EXPECT_EQ(Rules::exportTitle(false, FirmTime::wallTime(QDate(2025, 10, 1), QTime())), "Ekim 2025 Teknisyen Raporu");
+    EXPECT_EQ(Rules::exportTitle(true, FirmTime::wallTime(QDate(2025, 10, 1), QTime())), "2025 Yılı Teknisyen Raporu");
 }
 
 TEST(TechnicianReportRules, ActiveTechniciansComeFirstEachGroupInCodeUnitOrder)

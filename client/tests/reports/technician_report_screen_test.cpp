@@ -17,6 +17,7 @@
 #include "screens/reports/technician_report_screen.h"
 #include "support/picture_checks.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 #include "widgets/replaced_parts_dialog.h"
 
@@ -107,7 +108,7 @@ struct ReportWorld : HomeWorld {
             bar->dismiss();
     }
     // The month before the current one: the demo firm holds its reports.
-    static QDate previousMonth() { return QDate::currentDate().addMonths(-1); }
+    static QDate previousMonth() { return FirmTime::today().addMonths(-1); }
     int reportsOf(const QDate& month)
     {
         return int(count("SELECT count(*) FROM public.technician_monthly_reports WHERE report_year = " +
@@ -180,7 +181,7 @@ TEST(TechnicianReportScreen, OpensOnTheActivationDateWithEveryTechnicianAndLoads
     EXPECT_TRUE(s->reports().isEmpty());
     EXPECT_EQ(s->contentView()->objectName(), "reportPrompt");
     EXPECT_TRUE(picture::shownTexts(s.get()).contains("Aylık rapor görüntülemek için \"Rapor Getir\" butonuna tıklayın."));
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     EXPECT_EQ(s->periodButton()->text(), Rules::monthTitle(today.year(), today.month()));
     EXPECT_EQ(s->periodText(), QDate(today.year(), today.month(), 1).toString("dd.MM.yyyy") + " - " +
                                    today.toString("dd.MM.yyyy"));
@@ -249,7 +250,7 @@ TEST(TechnicianReportScreen, GeneratingTheCurrentMonthStoresItReloadsAndThenSays
 {
     ReportWorld w;
     auto s = w.desktop();
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     const int active = int(w.count("SELECT count(*) FROM public.profiles WHERE role = 'technician' AND is_active"));
     ASSERT_EQ(w.reportsOf(today), 0);
 
@@ -378,7 +379,7 @@ TEST(TechnicianReportScreen, TheYearAsksItsTwelveMonthsInOrderOrOneTechniciansRe
 {
     ReportWorld w;
     auto s = w.desktop();
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     test::waitFor(s->generateReport()); // this month beside the demo firm's last month
     w.settled(*s);
     s->chooseView(true);
@@ -437,7 +438,7 @@ TEST(TechnicianReportScreen, ThePickersOfferTheMonthsFromActivationToNow)
 {
     ReportWorld w;
     auto s = w.desktop();
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     s->openPeriodPicker();
     auto* picker = openTopDialog<AppDialog>("monthPickerDialog");
     ASSERT_TRUE(picker);
@@ -464,7 +465,7 @@ TEST(TechnicianReportScreen, ThePickersOfferTheMonthsFromActivationToNow)
     EXPECT_EQ(w.snack(s.get()), "Geçmiş ay seçildi. Bu ay için sadece mevcut raporları görüntüleyebilirsiniz. "
                                 "Rapor oluşturmak için güncel ayı seçin.");
     w.settled(*s);
-    EXPECT_EQ(s->selectedDate(), QDateTime(QDate(previous.year(), previous.month(), 1), QTime(0, 0)));
+    EXPECT_EQ(s->selectedDate(), FirmTime::wallTime(QDate(previous.year(), previous.month(), 1), QTime(0, 0)));
     EXPECT_EQ(w.b.calls("report-operations", "getReportsByMonth"), loads + 1);
 
     // the year picker: the activation year gives the activation month
@@ -494,7 +495,7 @@ TEST(TechnicianReportScreen, ExportsWriteTheirFilesAndACancelledSaveClaimsNothin
     w.settled(*s);
     ASSERT_FALSE(s->reports().isEmpty());
     const QString base = Rules::exportTitle(false, s->selectedDate()).replace(' ', '_') + "_" +
-                         QDate::currentDate().toString("dd_MM_yyyy");
+                         FirmTime::today().toString("dd_MM_yyyy");
 
     const struct {
         const char* name;

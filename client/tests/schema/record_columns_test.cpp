@@ -27,6 +27,7 @@
 #include "services/supabase/supabase_maintenance_service.h"
 #include "services/supabase/supabase_notification_service.h"
 #include "support/backend_testing.h"
+#include "utils/firm_time.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -922,7 +923,7 @@ QList<WrittenRow> writtenRows()
              n.category = TechnicianNoteCategory::maintenance;
              n.elevatorId = kElevator;
              n.addToAgenda = true;
-             n.scheduledDate = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+             n.scheduledDate = FirmTime::wallTime(QDate(2026, 3, 10), QTime(0, 0));
              n.startTime = QStringLiteral("09:30");
              n.endTime = QStringLiteral("10:15");
              n.durationMinutes = 45;
@@ -930,7 +931,7 @@ QList<WrittenRow> writtenRows()
              n.photoValues = QJsonArray{"https://files.test/n1.jpg"};
              n.createdBy = users.manager;
              n.assignedBy = users.manager;
-             n.createdAt = n.updatedAt = QDateTime::currentDateTime();
+             n.createdAt = n.updatedAt = FirmTime::now();
              return n.toJson();
          },
          [](const QJsonObject& stored, const Users& users) {

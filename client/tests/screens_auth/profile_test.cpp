@@ -14,6 +14,7 @@
 #include "services/supabase/supabase_auth_service.h"
 #include "services/supabase/supabase_customer_service.h"
 #include "services/user_settings_service.h"
+#include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
 #include <chrono>
@@ -25,8 +26,8 @@ namespace {
 
 TEST(ProfileRules, CreationDateHasNoLeadingZeros)
 {
-    EXPECT_EQ(ManagerProfileScreen::formatDate(QDateTime(QDate(2025, 3, 5), QTime(10, 0))), "5/3/2025");
-    EXPECT_EQ(ManagerProfileScreen::formatDate(QDateTime(QDate(2024, 12, 31), QTime(10, 0))), "31/12/2024");
+    EXPECT_EQ(ManagerProfileScreen::formatDate(FirmTime::wallTime(QDate(2025, 3, 5), QTime(10, 0))), "5/3/2025");
+    EXPECT_EQ(ManagerProfileScreen::formatDate(FirmTime::wallTime(QDate(2024, 12, 31), QTime(10, 0))), "31/12/2024");
 }
 
 class ProfileTest : public BackendScreensTest {

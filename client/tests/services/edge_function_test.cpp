@@ -5,6 +5,7 @@
 #include "services/core/session_storage.h"
 #include "services/edge_function_service.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include "functions/fault_injection.h"
@@ -112,7 +113,7 @@ TEST_F(EdgeFunctionTest, RoleHeaderComesFromTheTokenUnlessTheCallerFixesIt)
 
 TEST_F(EdgeFunctionTest, RoleCacheIsPerUserAndLastsFiveMinutes)
 {
-    QDateTime now = QDateTime::currentDateTime();
+    QDateTime now = FirmTime::now();
     EdgeFunctionService edge(*client, [&now] { return now; });
     const auto wireRole = [&] {
         Traffic traffic(*client);

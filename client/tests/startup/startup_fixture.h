@@ -26,6 +26,7 @@
 #include "support/backend_testing.h"
 #include "support/held_replies.h"
 #include "support/wait_for.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
@@ -61,7 +62,7 @@ private:
 
 // A clock the test sets.
 struct TestClock {
-    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(QDateTime::currentDateTime());
+    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(FirmTime::now());
     ClockFn fn() const
     {
         return [now = now] { return *now; };

@@ -5,6 +5,7 @@
 #include "screens/status_changes/entity_status_detail_screen.h"
 #include "support/picture_checks.h"
 #include "theme/app_theme.h"
+#include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 
 #include <QJsonDocument>
@@ -22,7 +23,7 @@ QString labelText(QWidget* root, const char* name)
     return label ? label->text() : QStringLiteral("(none)");
 }
 
-const QDateTime kDetailNow(QDate(2025, 3, 20), QTime(14, 30));
+const QDateTime kDetailNow = FirmTime::wallTime(QDate(2025, 3, 20), QTime(14, 30));
 
 std::unique_ptr<EntityStatusDetailScreen> detailScreen(const char* json, bool activation, bool desktop)
 {

@@ -3,6 +3,8 @@
 // merge and the export rows with their totals.
 #include "screens/status_changes/status_change_rules.h"
 
+#include "utils/firm_time.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -13,7 +15,7 @@ namespace {
 
 QJsonObject row(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
-const QDateTime kNow(QDate(2025, 3, 20), QTime(14, 30));
+const QDateTime kNow = FirmTime::wallTime(QDate(2025, 3, 20), QTime(14, 30));
 
 } // namespace
 
@@ -70,7 +72,7 @@ TEST(StatusChangeRules, MoneyTextsOfTheTilesTheListsAndTheWorkbooks)
 
 TEST(StatusChangeRules, PeriodControlsStopAtTheFirstChangeAndAtToday)
 {
-    const QDateTime firstChange(QDate(2024, 12, 5), QTime(9, 0));
+    const QDateTime firstChange = FirmTime::wallTime(QDate(2024, 12, 5), QTime(9, 0));
     const QDate today(2025, 3, 20);
     using P = R::Period;
     const auto same = [](const std::optional<P>& p, int year, int month) {
@@ -110,7 +112,7 @@ TEST(StatusChangeRules, RecentChangesMergeBothListsNewestFirstAndCut)
     // an unreadable time compares equal and the sort goes on
     const R::Rows odd = R::recentChanges({row(R"({"changed_at":"dün"})")}, deactivations, 10, false, kNow);
     EXPECT_EQ(odd.size(), 3);
-    EXPECT_EQ(R::shownTime(row(R"({"changed_at":"2025-03-05T10:07:00Z"})"), kNow), "05/03/2025 10:07");
+    EXPECT_EQ(R::shownTime(row(R"({"changed_at":"2025-03-05T10:07:00Z"})"), kNow), "05/03/2025 13:07");
 }
 
 TEST(StatusChangeRules, ListExportsCountDefaultsAndTotalRows)

@@ -10,6 +10,7 @@
 #include "layouts/screen_builders.h"
 #include "screens/status_changes/entity_status_detail_screen.h"
 #include "support/picture_checks.h"
+#include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 
 #include <QDir>
@@ -64,7 +65,7 @@ TEST(StatusChangesDashboard, LastMonthShowsItsFiguresListsAndTotals)
 {
     StatusWorld w;
     auto s = w.desktop();
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     EXPECT_EQ(s->currentYear(), today.year());
     EXPECT_EQ(s->currentMonth(), today.month());
     EXPECT_FALSE(s->isYearlyView());
@@ -136,7 +137,7 @@ TEST(StatusChangesDashboard, PeriodControlsStopAtTheFirstChangeAndAtToday)
 {
     StatusWorld w;
     auto s = w.desktop();
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     w.b.server.clearRequests();
     // at today's month and year the forward arrows do nothing and load nothing
     click(*s, "statusMonthForward");
@@ -176,7 +177,7 @@ TEST(StatusChangesDashboard, TheYearAsksEachMonthUpToTodayAndSumsThem)
 {
     StatusWorld w;
     auto s = w.desktop();
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     w.b.server.clearRequests();
     click(*s, "statusViewToggle");
     w.settled(*s);
@@ -256,7 +257,7 @@ TEST(StatusChangesDashboard, ARowOpensItsDetailAndTheWayBackKeepsPeriodTabAndScr
     s.reset();
     ASSERT_TRUE(w.routes.navigateBack());
     auto back = w.desktop(false);
-    const QDate last = QDate::currentDate().addMonths(-1);
+    const QDate last = FirmTime::today().addMonths(-1);
     EXPECT_EQ(back->currentYear(), last.year());
     EXPECT_EQ(back->currentMonth(), last.month());
     EXPECT_EQ(back->tabIndex(), 1);
@@ -266,7 +267,7 @@ TEST(StatusChangesDashboard, ARowOpensItsDetailAndTheWayBackKeepsPeriodTabAndScr
 TEST(StatusChangesDashboard, RestoringTakesOnlyValidKeys)
 {
     StatusWorld w;
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     const struct {
         const char* name;
         QVariantMap state;
@@ -326,9 +327,9 @@ TEST(StatusChangesDashboard, ExportsFollowTheTabAndReportWhatWasWritten)
 
     click(*s, "statusMonthBack");
     w.settled(*s);
-    const QDate last = QDate::currentDate().addMonths(-1);
+    const QDate last = FirmTime::today().addMonths(-1);
     const QString period = Rules::periodText({last.year(), last.month(), false});
-    const QString stamp = QDate::currentDate().toString("dd_MM_yyyy");
+    const QString stamp = FirmTime::today().toString("dd_MM_yyyy");
     const struct {
         const char* name;
         int tab;
@@ -393,7 +394,7 @@ TEST(StatusChangesDashboard, TheSmallScreenPageHasItsSelectorTabsAndCards)
     auto nav = w.page(&s);
     ASSERT_TRUE(s->findChild<AppBarBase*>());
     EXPECT_EQ(s->findChild<AppBarBase*>()->title(), "Durum Değişiklikleri");
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     EXPECT_EQ(s->button("statusPeriodChip")->text(), Rules::monthName(today.month()) + " " + QString::number(today.year()));
     EXPECT_TRUE(picture::shownTexts(s).contains("Bu dönemde durum değişikliği bulunmamaktadır."));
     w.shot(nav.get(), "status_changes_small_empty.png");

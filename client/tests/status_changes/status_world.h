@@ -10,6 +10,7 @@
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
 #include "screens/status_changes/status_changes_dashboard.h"
+#include "utils/firm_time.h"
 
 #include <QTemporaryDir>
 
@@ -33,7 +34,7 @@ struct StatusSavePicker : SaveFileDialog {
 // A Turkish wall time of a month `monthsBack` before the current one.
 inline QByteArray wallTime(int monthsBack, int day, const char* time)
 {
-    const QDate month = QDate::currentDate().addMonths(-monthsBack);
+    const QDate month = FirmTime::today().addMonths(-monthsBack);
     return QDate(month.year(), month.month(), day).toString("yyyy-MM-dd").toUtf8() + " " + time;
 }
 

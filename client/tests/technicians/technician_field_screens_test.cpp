@@ -23,6 +23,7 @@
 #include "screens/technicians/technicians_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "utils/firm_time.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -608,7 +609,7 @@ TEST(TechnicianBuildingsList, AFailedSummaryCountsNothingAndIsAskedAgain)
 // The maintenance state of a card by its rule, the name and the type text.
 TEST(ExpandableElevatorCard, StatusFollowsTheRuleInOrder)
 {
-    const QDateTime now(QDate(2026, 6, 15), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 6, 15), QTime(12, 0));
     Elevator base;
     base.labelColor = LabelColor::green;
     base.includeInMaintenance = true;
@@ -660,7 +661,7 @@ TEST(TechnicianElevators, FiltersAndSortsAsTheRulesSay)
         e.buildingName = QString::fromUtf8(building);
         e.district = QString::fromUtf8(district);
         e.labelColor = color;
-        e.createdAt = QDateTime(QDate(2025, 1, day), QTime(9, 0));
+        e.createdAt = FirmTime::wallTime(QDate(2025, 1, day), QTime(9, 0));
         return e;
     };
     const QList<Elevator> all{make("Sol", "S-3", "Moda Sitesi", "Kadıköy", LabelColor::green, 3),

@@ -2,6 +2,7 @@
 // figures' texts and what the exports write.
 #include "screens/technicians/technician_detail_screen.h"
 #include "screens/technicians/technician_list_rules.h"
+#include "utils/firm_time.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ Technician rulesTechnician(const QString& id, const QString& name, const QString
 
 QList<Technician> rulesFixture()
 {
-    const QDateTime base(QDate(2025, 1, 1), QTime(9, 0));
+    const QDateTime base = FirmTime::wallTime(QDate(2025, 1, 1), QTime(9, 0));
     return {rulesTechnician("1", "Mehmet", "mehmet@firma.test", "05331000012", true, base.addDays(2)),
             rulesTechnician("2", "ahmet", "AHMET@firma.test", "05441000011", true, base),
             rulesTechnician("3", "Burak", "burak@firma.test", "05331000013", false, base.addDays(1)),
@@ -101,7 +102,7 @@ TEST(TechnicianListRules, ExportsNameTheFiltersAndCutThePdfCells)
     EXPECT_EQ(TLR::excelFileStem("Durum: Aktif", day), "Teknisyenler_Durum: Aktif_16_12_2026");
     EXPECT_EQ(TLR::pdfFileStem("", day), "BELGELER - TEKNİSYEN LİSTESİ - 16.12.26");
     EXPECT_EQ(TLR::pdfTitle("Durum: Aktif"), "Teknisyen Listesi (Durum: Aktif)");
-    EXPECT_EQ(TLR::pdfInfoLines(3, "", QDateTime(day, QTime(14, 5))),
+    EXPECT_EQ(TLR::pdfInfoLines(3, "", FirmTime::wallTime(day, QTime(14, 5))),
               QStringList({"Toplam: 3 Teknisyen", "Rapor Tarihi: 16.12.2026 14:05"}));
 
     TLR::Statistics s;

@@ -23,6 +23,7 @@
 #include "screens/technicians/technicians_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_user_service.h"
+#include "utils/firm_time.h"
 #include "widgets/technician/technician_detail_skeleton.h"
 
 #include "utils/logger.h"
@@ -230,7 +231,7 @@ TEST(TechnicianListScreen, ListsTheActiveTechniciansWithTheMonthsFiguresInEachVi
               w.count("SELECT count(*) FROM public.buildings b WHERE b.is_active AND b.status = 'active' AND (b.primary_technician_id = '" +
                       ahmet.toUtf8() + "' OR b.id::text IN (SELECT unnest(building_ids) FROM public.profiles WHERE id = '" +
                       ahmet.toUtf8() + "'))"));
-    const auto [from, to] = TechnicianListRules::monthBounds(QDate::currentDate());
+    const auto [from, to] = TechnicianListRules::monthBounds(FirmTime::today());
     EXPECT_EQ(s.completed.value(ahmet),
               w.count("SELECT count(*) FROM public.maintenances WHERE technician_id = '" + ahmet.toUtf8() +
                       "' AND is_periodic AND status = 'completed' AND date >= '" + from.toUtf8() + "' AND date < '" +
@@ -395,7 +396,7 @@ TEST(TechnicianListScreen, SmallScreenListFiltersAtOnceAndExportsWriteTheFiles)
     QStringList files;
     for (QDirIterator it(w.dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         files.append(QFileInfo(it.next()).fileName());
-    EXPECT_TRUE(files.contains("Teknisyenler_Durum_ Aktif_" + QDate::currentDate().toString("dd_MM_yyyy") + ".xlsx")) << files.join(", ").toStdString();
+    EXPECT_TRUE(files.contains("Teknisyenler_Durum_ Aktif_" + FirmTime::today().toString("dd_MM_yyyy") + ".xlsx")) << files.join(", ").toStdString();
 
     screen->setSearch("zzzz-yok");
     test::waitFor(screen->exportToPdf());

@@ -1,7 +1,7 @@
 #include "utils/date_formatter.h"
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
-#include "utils/turkish_time_helper.h"
+#include "utils/firm_time.h"
 
 #include <gtest/gtest.h>
 
@@ -56,32 +56,6 @@ TEST(StringUtils, TurkishInsensitiveSearch)
     EXPECT_FALSE(StringUtils::containsTurkish(QStringLiteral("Kadıköy"), QStringLiteral("besiktas")));
 }
 
-TEST(TurkishTime, ShiftKeepsTheUtcMark)
-{
-    const QDateTime noon(QDate(2025, 3, 7), QTime(12, 0), QTimeZone::utc());
-    const QString stamp = TurkishTimeHelper::toTurkishTimeString(noon);
-    EXPECT_EQ(stamp, "2025-03-07T15:00:00.000Z");
-    const QDateTime back = TurkishTimeHelper::parseTurkishTimeToLocal(stamp);
-    EXPECT_EQ(back.timeSpec(), Qt::LocalTime);
-    EXPECT_EQ(back.toUTC(), noon);
-}
-
-TEST(TurkishTime, MonthAndYearBoundaries)
-{
-    struct Case { QDateTime utc; QString stamp; };
-    const Case cases[] = {
-        {QDateTime(QDate(2025, 12, 31), QTime(22, 30), QTimeZone::utc()), "2026-01-01T01:30:00.000Z"},
-        {QDateTime(QDate(2025, 1, 31), QTime(21, 0), QTimeZone::utc()), "2025-02-01T00:00:00.000Z"},
-        {QDateTime(QDate(2024, 2, 28), QTime(23, 59, 59, 999), QTimeZone::utc()), "2024-02-29T02:59:59.999Z"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TurkishTimeHelper::toTurkishTimeString(c.utc), c.stamp);
-        EXPECT_EQ(TurkishTimeHelper::parseTurkishTimeToLocal(c.stamp).toUTC(), c.utc);
-        const QDateTime wall = TurkishTimeHelper::parseUtcToTurkishTime(DateTimeUtils::toUtcIso(c.utc));
-        EXPECT_EQ(DateTimeUtils::toIso(wall), c.stamp);
-    }
-}
-
 TEST(DateTimeUtils, ParsesStoredForms)
 {
     struct Case { QString text; QString iso; };
@@ -90,8 +64,9 @@ TEST(DateTimeUtils, ParsesStoredForms)
         {"2025-03-07T17:05:09.123456+00:00", "2025-03-07T17:05:09.123Z"},
         {"2025-03-07T17:05:09+03:00", "2025-03-07T14:05:09.000Z"},
         {"2025-03-07 17:05:09.1+00", "2025-03-07T17:05:09.100Z"},
-        {"2025-03-07T17:05:09", "2025-03-07T17:05:09.000"},
-        {"2025-03-07", "2025-03-07T00:00:00.000"},
+        // without a zone: the firm's wall time
+        {"2025-03-07T17:05:09", "2025-03-07T14:05:09.000Z"},
+        {"2025-03-07", "2025-03-06T21:00:00.000Z"},
     };
     for (const Case& c : cases) {
         const auto parsed = DateTimeUtils::parseIso(c.text);
@@ -104,12 +79,12 @@ TEST(DateTimeUtils, ParsesStoredForms)
 
 TEST(DateFormatter, DatesMonthsAndRelativeTimes)
 {
-    const QDateTime d(QDate(2025, 3, 7), QTime(9, 5));
+    const QDateTime d = FirmTime::wallTime(QDate(2025, 3, 7), QTime(9, 5));
     EXPECT_EQ(DateFormatter::formatDate(d), "07.03.2025");
     EXPECT_EQ(DateFormatter::formatMonth(d), "Mart 2025");
-    EXPECT_EQ(DateFormatter::formatMonth(QDateTime(QDate(2025, 8, 1), QTime())), "Ağustos 2025");
+    EXPECT_EQ(DateFormatter::formatMonth(FirmTime::dayStart(QDate(2025, 8, 1))), "Ağustos 2025");
 
-    const QDateTime now(QDate(2026, 12, 15), QTime(12, 0));
+    const QDateTime now = FirmTime::wallTime(QDate(2026, 12, 15), QTime(12, 0));
     struct Case { qint64 secondsAgo; QString text; };
     const Case cases[] = {
         {400LL * 86400, "1 yıl önce"}, {366LL * 86400, "1 yıl önce"}, {365LL * 86400, "12 ay önce"},
@@ -141,14 +116,14 @@ TEST(DisplayUtils, NumberFormsStayPlainUnderTheTurkishLocale)
     EXPECT_EQ(DisplayUtils::getDisplayValueForSpeed(2.5), "2.5 m/s");
     EXPECT_EQ(DisplayUtils::formatMonthlyFee(12500.5), "₺12500.50");
     EXPECT_EQ(DisplayUtils::formatMonthlyFeeWithVAT(1234.5), "₺1481.40");
-    EXPECT_EQ(DateFormatter::formatMonth(QDateTime(QDate(2025, 2, 1), QTime(0, 0))), "Şubat 2025");
+    EXPECT_EQ(DateFormatter::formatMonth(FirmTime::wallTime(QDate(2025, 2, 1), QTime(0, 0))), "Şubat 2025");
     QLocale::setDefault(previous);
 }
 
-TEST(TurkishTime, WallTimeCrossesIntoTheNextMonthAndYear)
+TEST(DateFormatter, ShowsTheFirmsDayOfAnInstant)
 {
-    // A true UTC moment late in the evening is already the next day, month or
-    // year in Turkey; the display forms show the Turkish date.
+    // An instant late in the evening in UTC is already the next day, month or
+    // year in Istanbul; the display forms show the firm's date.
     struct Case { QString utc; QString day; QString month; };
     const Case cases[] = {
         {"2025-12-31T21:00:00.000Z", "01.01.2026", "Ocak 2026"},
@@ -158,13 +133,11 @@ TEST(TurkishTime, WallTimeCrossesIntoTheNextMonthAndYear)
         {"2025-02-28T21:30:00Z", "01.03.2025", "Mart 2025"},
     };
     for (const Case& c : cases) {
-        const QDateTime wall = TurkishTimeHelper::parseUtcToTurkishTime(c.utc);
-        ASSERT_TRUE(wall.isValid()) << c.utc.toStdString();
-        EXPECT_EQ(DateFormatter::formatDate(wall), c.day) << c.utc.toStdString();
-        EXPECT_EQ(DateFormatter::formatMonth(wall), c.month) << c.utc.toStdString();
+        const std::optional<QDateTime> read = DateTimeUtils::parseIso(c.utc);
+        ASSERT_TRUE(read) << c.utc.toStdString();
+        for (const QDateTime& held : {*read, read->toUTC(), read->toLocalTime()}) {
+            EXPECT_EQ(DateFormatter::formatDate(held), c.day) << c.utc.toStdString();
+            EXPECT_EQ(DateFormatter::formatMonth(held), c.month) << c.utc.toStdString();
+        }
     }
-
-    // A Turkish stamp just after midnight on New Year belongs to the old year in UTC.
-    const QDateTime utc = TurkishTimeHelper::parseTurkishTimeToLocal("2026-01-01T00:30:00.000Z").toUTC();
-    EXPECT_EQ(utc, QDateTime(QDate(2025, 12, 31), QTime(21, 30), QTimeZone::utc()));
 }

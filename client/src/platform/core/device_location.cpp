@@ -1,6 +1,7 @@
 #include "platform/core/device_location.h"
 
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 
 #include <QGeoPositionInfoSource>
 #include <QPointer>
@@ -85,7 +86,7 @@ QCoro::Task<DevicePosition> FixedDeviceLocation::currentPosition(LocationAccurac
     if (!position)
         throw std::runtime_error("No position available");
     DevicePosition p = *position;
-    p.timestamp = QDateTime::currentDateTime();
+    p.timestamp = FirmTime::now();
     co_return p;
 }
 
@@ -169,6 +170,6 @@ QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccura
     if (!m_fallback)
         throw std::runtime_error("No position source on this device");
     DevicePosition p = *m_fallback;
-    p.timestamp = QDateTime::currentDateTime();
+    p.timestamp = FirmTime::now();
     co_return p;
 }

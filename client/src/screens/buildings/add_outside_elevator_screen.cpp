@@ -16,6 +16,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -240,7 +242,7 @@ QJsonObject AddOutsideElevatorScreen::elevatorData(const QString& blockName) con
     const int stops = text("stops").toInt();
     const double fee = text("fee").toDouble();
     const QJsonValue warrantyEnd = m_warranty && m_warrantyEnd
-                                       ? QJsonValue(m_warrantyEnd->startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+                                       ? QJsonValue(DateTimeUtils::toIso(FirmTime::dayStart(*m_warrantyEnd)))
                                        : QJsonValue(QJsonValue::Null);
     const QJsonObject specs{{"speed", text("speed").toDouble()},
                             {"rope_size", text("rope").toDouble()},
@@ -579,9 +581,9 @@ QWidget* AddOutsideElevatorScreen::buildForm()
     m_warrantyRow->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; color: #424242; border: 1px solid #BDBDBD; "
                                                 "border-radius: 8px; background: white; }"));
     connect(m_warrantyRow, &QPushButton::clicked, this, [this] {
-        const QDate initial = m_warrantyEnd.value_or(QDate::currentDate().addDays(365));
+        const QDate initial = m_warrantyEnd.value_or(FirmTime::today().addDays(365));
         QPointer<AddOutsideElevatorScreen> self(this);
-        DatePickerDialog::open(this, initial, QDate::currentDate(), QDate(2100, 1, 1), [self](const QDate& day) {
+        DatePickerDialog::open(this, initial, FirmTime::today(), QDate(2100, 1, 1), [self](const QDate& day) {
             if (self)
                 self->setWarrantyEnd(day);
         });

@@ -17,6 +17,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -56,7 +57,7 @@ void CustomerBuildingDetailScreen::onFirstFrame()
 
 BVR::PeriodicView CustomerBuildingDetailScreen::periodic() const
 {
-    return BVR::periodicView(m_elevators, QDate::currentDate(), BVR::Eligibility::includedInService);
+    return BVR::periodicView(m_elevators, FirmTime::today(), BVR::Eligibility::includedInService);
 }
 
 std::optional<BVR::TechnicianContact> CustomerBuildingDetailScreen::technician() const

@@ -18,6 +18,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -54,7 +55,7 @@ bool TechnicianBuildingDetailScreen::isPrimaryTechnician() const
 
 BVR::PeriodicView TechnicianBuildingDetailScreen::periodic() const
 {
-    return BVR::periodicView(m_elevators, QDate::currentDate(), BVR::Eligibility::blueAndGreen);
+    return BVR::periodicView(m_elevators, FirmTime::today(), BVR::Eligibility::blueAndGreen);
 }
 
 QCoro::Task<void> TechnicianBuildingDetailScreen::loadBuilding()
@@ -546,7 +547,7 @@ QWidget* TechnicianBuildingDetailScreen::elevatorCard(const Elevator& e)
         first->addLayout(fees);
     }
     column->addLayout(first);
-    const BVR::Chip warranty = BVR::warrantyChip(e, QDateTime::currentDateTime());
+    const BVR::Chip warranty = BVR::warrantyChip(e, FirmTime::now());
     column->addWidget(BDP::chipRow({{displayName(e.type), QColor(0x61, 0x61, 0x61)},
                                     {DisplayUtils::getDisplayValueForCapacity(e.capacity), QColor(0x61, 0x61, 0x61)},
                                     {DisplayUtils::getDisplayValueForSpeed(e.speed), QColor(0x61, 0x61, 0x61)},

@@ -15,6 +15,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QLis
 {
     if (buildings.isEmpty())
         co_return;
-    if (m_summaryTime && m_summaryTime->secsTo(QDateTime::currentDateTime()) < kSummarySeconds && !m_summaries.isEmpty())
+    if (m_summaryTime && m_summaryTime->secsTo(FirmTime::now()) < kSummarySeconds && !m_summaries.isEmpty())
         co_return;
     QPointer<TechnicianBuildingsScreen> self(this);
     QStringList ids;
@@ -104,7 +105,7 @@ QCoro::Task<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QLis
         m_summaries = tables.valid ? tables.summaries : QHash<QString, BVR::PeriodicSummary>{};
         m_excluded = tables.valid ? tables.excluded : QHash<QString, bool>{};
         if (tables.valid)
-            m_summaryTime = QDateTime::currentDateTime();
+            m_summaryTime = FirmTime::now();
     } catch (...) {
         Logger::error(QStringLiteral("TechnicianBuildingsScreen: Error loading periodic maintenance summary"),
                       std::current_exception());

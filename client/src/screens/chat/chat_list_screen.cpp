@@ -19,6 +19,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "navigation/navigation_entry.h"
 #include "utils/role_utils.h"
@@ -606,7 +607,7 @@ void ChatListScreen::redraw()
 {
     const QList<ChatConversation> shown = filteredConversations();
     QList<ConversationListModel::Row> rows;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     for (const ChatConversation& c : shown)
         rows.append({c, titleOf(c), ChatFormat::conversationSubtitle(c), ChatFormat::conversationTime(c, now),
                      c.unreadCount(), isUserOnline(c)});

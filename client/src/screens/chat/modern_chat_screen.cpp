@@ -16,6 +16,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "components/brand_logo.h"
 #include "widgets/audio_player_widget.h"
@@ -137,7 +138,7 @@ ModernChatScreen::ModernChatScreen(ChatScreenArgs args, const ScreenContext& con
         provisional.id = *m_args.otherUserId;
         provisional.name = *m_args.otherUserName;
         provisional.role = UserRole::technician;
-        provisional.createdAt = provisional.updatedAt = QDateTime::currentDateTime();
+        provisional.createdAt = provisional.updatedAt = FirmTime::now();
         m_otherUser = provisional;
     }
     redrawHeader();

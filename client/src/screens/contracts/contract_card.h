@@ -2,6 +2,7 @@
 
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_rules.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -20,7 +21,7 @@ class ExpandableContractCard : public QFrame {
     Q_OBJECT
 public:
     ExpandableContractCard(Contract contract, ContractsListRules::WarrantyInfo warranty, std::function<void()> onView,
-                           QDateTime now = QDateTime::currentDateTime(), QWidget* parent = nullptr);
+                           QDateTime now = FirmTime::now(), QWidget* parent = nullptr);
 
     const Contract& contract() const { return m_contract; }
     bool isExpanded() const { return m_expanded; }

@@ -7,6 +7,7 @@
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -86,7 +87,7 @@ void ContractCardList::buildAll()
 
 void ContractCardList::buildMore(int count)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     const int end = std::min(static_cast<int>(m_contracts.size()), builtCount() + count);
     for (int i = builtCount(); i < end; ++i) {
         const Contract contract = m_contracts[i];

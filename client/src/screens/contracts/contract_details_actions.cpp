@@ -27,6 +27,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QCoroTimer>
@@ -203,7 +204,7 @@ QCoro::Task<bool> ContractDetailsScreen::passesValidation(QString action, QJsonO
 QCoro::Task<void> ContractDetailsScreen::checkContractTimingAndNavigate()
 {
     QPointer<ContractDetailsScreen> self(this);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     if (Rules::asksEarlyRenewal(m_contract, now)) {
         const qint64 months = Rules::monthsLeft(Rules::wholeDaysBetween(now, m_contract.contractEndDate));
         const Question question{.title = QStringLiteral("Erken Yenileme"),

@@ -6,6 +6,7 @@
 #include "components/loading_indicators.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QFrame>
@@ -113,8 +114,8 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
     column->setContentsMargins(0, 0, 6, 0);
     column->setSpacing(8);
 
-    const QDate start = m_contract.contractStartDate.isValid() ? m_contract.contractStartDate.toLocalTime().date() : QDate();
-    const QDate end = m_contract.contractEndDate.isValid() ? m_contract.contractEndDate.toLocalTime().date() : QDate();
+    const QDate start = m_contract.contractStartDate.isValid() ? m_contract.contractStartDate.toTimeZone(FirmTime::zone()).date() : QDate();
+    const QDate end = m_contract.contractEndDate.isValid() ? m_contract.contractEndDate.toTimeZone(FirmTime::zone()).date() : QDate();
 
     auto* currentBox = new QFrame;
     currentBox->setObjectName(QStringLiteral("datesDialogCurrent"));
@@ -135,11 +136,11 @@ UpdateContractDatesDialog::UpdateContractDatesDialog(Contract contract, UpdateFn
 
     column->addSpacing(4);
     column->addWidget(datesDialogCaption(QStringLiteral("Yeni Başlangıç Tarihi")));
-    m_start = new ContractDateField(QStringLiteral("startDate"), QDate::currentDate());
+    m_start = new ContractDateField(QStringLiteral("startDate"), FirmTime::today());
     m_start->setDate(start);
     column->addWidget(m_start);
     column->addWidget(datesDialogCaption(QStringLiteral("Yeni Bitiş Tarihi")));
-    m_end = new ContractDateField(QStringLiteral("endDate"), QDate::currentDate().addDays(365));
+    m_end = new ContractDateField(QStringLiteral("endDate"), FirmTime::today().addDays(365));
     m_end->setDate(end);
     column->addWidget(m_end);
     for (ContractDateField* field : {m_start, m_end})
@@ -277,7 +278,7 @@ QCoro::Task<void> UpdateContractDatesDialog::confirm()
     showError(QString());
     QPointer<UpdateContractDatesDialog> self(this);
     try {
-        co_await m_onUpdate(QDateTime(start, QTime(0, 0)), QDateTime(end, QTime(0, 0)), reason);
+        co_await m_onUpdate(FirmTime::wallTime(start, QTime(0, 0)), FirmTime::wallTime(end, QTime(0, 0)), reason);
         if (self && self->isVisible())
             self->accept();
     } catch (...) {

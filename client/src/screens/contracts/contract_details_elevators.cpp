@@ -10,6 +10,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ QLabel* contractElevatorWarrantyChip(const Elevator& e, bool desktop)
 {
     if (!e.hasWarranty || !e.warrantyEnd)
         return contractElevatorChip(QStringLiteral("Garantisiz"), QColor(0x61, 0x61, 0x61), QColor(0x9E, 0x9E, 0x9E), desktop);
-    const Rules::Chip chip = Rules::warrantyChip(*e.warrantyEnd, QDateTime::currentDateTime(), desktop);
+    const Rules::Chip chip = Rules::warrantyChip(*e.warrantyEnd, FirmTime::now(), desktop);
     QLabel* label = contractElevatorChip(chip.text, chip.color.darker(115), chip.color, desktop);
     label->setProperty("chipColor", chip.color.name());
     return label;

@@ -5,6 +5,7 @@
 #include "theme/app_colors.h"
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -26,7 +27,7 @@ QString contractDetailsText(const QJsonValue& value)
 
 QString contractDetailsDay(const QDateTime& time)
 {
-    return time.isValid() ? time.toLocalTime().toString(kDayPattern) : QString();
+    return time.isValid() ? time.toTimeZone(FirmTime::zone()).toString(kDayPattern) : QString();
 }
 
 // A warranty summary figure: nested under "warrantyStats" first, then flat.

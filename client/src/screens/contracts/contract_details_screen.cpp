@@ -23,6 +23,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
@@ -576,7 +578,7 @@ QWidget* ContractDetailsScreen::buildHeader()
     const QList<Rules::Row> rows{{QStringLiteral("Belge No"), m_contract.documentNumber},
                                  {QStringLiteral("Oluşturan"), m_creatorName},
                                  {QStringLiteral("Oluşturma Tarihi"),
-                                  m_contract.createdAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))}};
+                                  m_contract.createdAt.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy"))}};
     contractDetailsAddRows(card, rows, QStringLiteral("info_outline"));
     card->rows()->addStretch(1);
     return card;
@@ -619,7 +621,7 @@ QWidget* ContractDetailsScreen::buildContractInfoCard(bool desktop)
     if (!m_warrantySummary) {
         rows.append({QStringLiteral("Garanti"), QStringLiteral("Yükleniyor...")});
     } else {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = FirmTime::now();
         rows.append(desktop ? Rules::desktopWarrantyRows(*m_warrantySummary, m_contract, now)
                             : Rules::mobileWarrantyRows(*m_warrantySummary, m_contract, now));
     }
@@ -671,7 +673,7 @@ QWidget* ContractDetailsScreen::buildChangesCard(bool desktop)
     nameContractDetailsCard(card, QStringLiteral("contractChangesCard"));
     card->setProperty("timelineKey", (desktop ? QStringLiteral("contract_changes_desktop_") : QStringLiteral("contract_changes_")) +
                                          m_contract.id + QLatin1Char('_') +
-                                         m_contract.updatedAt.toString(Qt::ISODateWithMs));
+                                         DateTimeUtils::toIso(m_contract.updatedAt));
     // one timeline per screen: moved into each redrawn card, so a redraw does
     // not read the history again
     if (m_timeline)

@@ -5,6 +5,7 @@
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 
 #include <QFile>
@@ -36,9 +37,7 @@ std::optional<QDateTime> renewalPdfDate(const QJsonObject& info, const char* key
     if (!info.contains(QLatin1String(key)))
         return std::nullopt;
     const QString text = info.value(QLatin1String(key)).toString();
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
+    QDateTime time = DateTimeUtils::parseIsoOrInvalid(text);
     if (!time.isValid()) {
         Logger::error(QString::fromLatin1(errorLog), text);
         return std::nullopt;

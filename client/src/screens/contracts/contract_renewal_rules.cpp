@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_renewal_rules.h"
 
+#include "utils/date_time_utils.h"
 #include "utils/turkish_number.h"
 
 #include <QJsonArray>
@@ -189,7 +190,7 @@ QJsonObject elevatorMap(const ElevatorTechnicalSpecs& s, double fee)
             {"hasMotor", s.hasMotor},
             {"monthlyFee", fee},
             {"hasWarranty", s.hasWarranty},
-            {"warrantyEndDate", s.warrantyEndDate ? QJsonValue(s.warrantyEndDate->toString(Qt::ISODateWithMs))
+            {"warrantyEndDate", s.warrantyEndDate ? QJsonValue(DateTimeUtils::toIso(*s.warrantyEndDate))
                                                   : QJsonValue(QJsonValue::Null)},
             {"includeInMaintenance", s.includeInMaintenance},
             {"includeVat", s.includeVat}};
@@ -220,8 +221,8 @@ QJsonObject renewalDetails(const Contract& contract, const Entries& e)
                                                {"totalMonthlyFee", total},
                                                {"elevators", elevators}});
     QJsonObject info = details.value("contractInfo").toObject();
-    info.insert("contract_start_date", e.start.toString(Qt::ISODateWithMs));
-    info.insert("contract_end_date", e.end.toString(Qt::ISODateWithMs));
+    info.insert("contract_start_date", DateTimeUtils::toIso(e.start));
+    info.insert("contract_end_date", DateTimeUtils::toIso(e.end));
     info.insert("monthly_fee", total);
     QJsonArray terms;
     for (const QString& term : e.specialTerms)

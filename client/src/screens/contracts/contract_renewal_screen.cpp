@@ -26,6 +26,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -105,7 +106,7 @@ ContractRenewalScreen::ContractRenewalScreen(Contract contract, ContractRenewalD
 {
     setObjectName(QStringLiteral("ContractRenewalScreen"));
     m_storage = m_deps.storage ? m_deps.storage : &StorageService::instance();
-    const Renewal::Period period = Renewal::defaultPeriod(m_contract, QDateTime::currentDateTime());
+    const Renewal::Period period = Renewal::defaultPeriod(m_contract, FirmTime::now());
     m_startDate = period.start;
     m_endDate = period.end;
 
@@ -410,12 +411,12 @@ void ContractRenewalScreen::setEndDate(const QDateTime& end)
 
 void ContractRenewalScreen::pickStart()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     const QDate last = today.addDays(730);
     const QDate initial = std::min(m_startDate.date(), last);
     DatePickerDialog::open(this, initial, today.addDays(-30), last, [self = QPointer(this)](const QDate& day) {
         if (self)
-            self->setStartDate(QDateTime(day, self->m_startDate.time()));
+            self->setStartDate(FirmTime::wallTime(day, self->m_startDate.time()));
     });
 }
 
@@ -426,7 +427,7 @@ void ContractRenewalScreen::pickEnd()
     const QDate initial = std::min(m_endDate.date(), last);
     DatePickerDialog::open(this, initial, first, last, [self = QPointer(this)](const QDate& day) {
         if (self)
-            self->setEndDate(QDateTime(day, self->m_endDate.time()));
+            self->setEndDate(FirmTime::wallTime(day, self->m_endDate.time()));
     });
 }
 
@@ -444,7 +445,7 @@ QCoro::Task<void> ContractRenewalScreen::loadActiveElevators()
         if (!self)
             co_return;
         const QList<ElevatorTechnicalSpecs> carried =
-            Renewal::carriedElevators(elevators, m_contract, QDateTime::currentDateTime());
+            Renewal::carriedElevators(elevators, m_contract, FirmTime::now());
         // typed fees of elevators still carried stay
         const QHash<QString, QString> typed = typedFees();
         QHash<QString, QLineEdit*> fields;

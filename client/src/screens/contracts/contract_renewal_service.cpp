@@ -4,6 +4,8 @@
 #include "services/edge_function_service.h"
 #include "services/storage_service.h"
 #include "utils/async_sleep.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QPointer>
@@ -24,9 +26,7 @@ ContractRenewalServiceV2::ContractRenewalServiceV2(ConnectivityService& connecti
 
 QString ContractRenewalServiceV2::localIsoText(const QDateTime& time)
 {
-    const QDateTime local = time.toLocalTime();
-    QString text = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    return text;
+    return DateTimeUtils::toIso(time);
 }
 
 void ContractRenewalServiceV2::updateStage(ContractRenewalStage stage, const QString& message, double progress,

@@ -1,6 +1,7 @@
 #include "screens/contracts/contracts_list_rules.h"
 
 #include "theme/app_colors.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <algorithm>
@@ -283,12 +284,12 @@ QColor statusColor(const Contract& contract, const QDateTime& now)
 
 QString tableDate(const QDateTime& date)
 {
-    return date.isValid() ? date.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+    return date.isValid() ? date.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
 }
 
 QString cardDate(const QDateTime& date)
 {
-    return date.isValid() ? date.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
+    return date.isValid() ? date.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-");
 }
 
 QString fee(double lira)

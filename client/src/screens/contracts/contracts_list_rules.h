@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contract.h"
+#include "utils/firm_time.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -64,7 +65,7 @@ QString cardIcon(const Contract& contract, const QDateTime& now);
 // The status colour of the desktop rows and cards and of a building manager's
 // cards: green while active, red once expired (by status or by its end date,
 // so an "active" contract past its end is red), grey otherwise.
-QColor statusColor(const Contract& contract, const QDateTime& now = QDateTime::currentDateTime());
+QColor statusColor(const Contract& contract, const QDateTime& now = FirmTime::now());
 
 QString tableDate(const QDateTime& date);  // dd/MM/yyyy
 QString cardDate(const QDateTime& date);   // dd.MM.yyyy

@@ -16,6 +16,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -483,7 +484,7 @@ QCoro::Task<void> AddCustomerScreen::saveCustomer()
         const QString code = co_await IdGenerator::generateCustomerCodeAsync();
         if (!self)
             co_return;
-        record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime());
+        record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : FirmTime::now());
     } catch (...) {
         if (!self)
             co_return;

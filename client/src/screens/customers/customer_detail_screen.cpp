@@ -15,7 +15,9 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
@@ -160,7 +162,7 @@ QVariantMap CustomerDetailScreen::viewState() const
     const QScrollBar* bar = m_scroll ? m_scroll->verticalScrollBar() : nullptr;
     return {{QStringLiteral("customerId"), m_customer.id},
             {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
 }
 
 QCoro::Task<void> CustomerDetailScreen::loadCustomer(bool forceReload)

@@ -24,6 +24,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -212,7 +213,7 @@ CustomerListScreen::CustomerListScreen(CustomerScreenDeps deps, const ScreenCont
 
 CustomerListScreen::~CustomerListScreen() = default;
 
-QDateTime CustomerListScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
+QDateTime CustomerListScreen::now() const { return m_deps.clock ? m_deps.clock() : FirmTime::now(); }
 
 void CustomerListScreen::onFirstFrame()
 {
@@ -701,7 +702,7 @@ QCoro::Task<void> CustomerListScreen::exportList(bool excel)
 {
     const QList<Customer> customers = filteredCustomers();
     const QString info = CLR::filterInfo(m_filters);
-    const QString stem = CLR::fileStem(info, now().date());
+    const QString stem = CLR::fileStem(info, FirmTime::dateOf(now()));
     const QStringList summary = CLR::pdfSummary(customers, info, now());
     const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
     // Built first: a braced job inside the co_await is miscompiled by GCC 12.

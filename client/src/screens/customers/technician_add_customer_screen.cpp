@@ -11,6 +11,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
@@ -218,7 +219,7 @@ QCoro::Task<void> TechnicianAddCustomerScreen::saveCustomer()
         const QString code = co_await IdGenerator::generateCustomerCodeAsync();
         if (!self)
             co_return;
-        record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime());
+        record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : FirmTime::now());
     } catch (...) {
         if (!self)
             co_return;

@@ -6,6 +6,7 @@
 #include "services/block_service.h"
 #include "theme/app_colors.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/elevator_photos_section.h"
 
@@ -38,7 +39,7 @@ bool roInMonth(const std::optional<QDateTime>& t, const QDate& today)
 {
     if (!t || !t->isValid())
         return false;
-    const QDate d = t->toLocalTime().date();
+    const QDate d = t->toTimeZone(FirmTime::zone()).date();
     return d.month() == today.month() && d.year() == today.year();
 }
 
@@ -51,7 +52,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     setObjectName(QStringLiteral("elevator/ElevatorDetailScreen"));
     OnSiteKit::Page page = OnSiteKit::makePage(this, m_elevator.name, {});
     const Elevator& e = m_elevator;
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
 
     // Settled at once where no request is needed, so the first frame shows it.
     const QString fromLabel = e.blockName();

@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_spacing.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -139,11 +140,11 @@ QString ActivityFilterDialog::endText() const
     return m_filter.endDate ? m_filter.endDate->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("Bitiş");
 }
 
-QDate ActivityFilterDialog::lastSelectableDay() const { return m_clock().date().addDays(365); }
+QDate ActivityFilterDialog::lastSelectableDay() const { return FirmTime::dateOf(m_clock()).addDays(365); }
 
 void ActivityFilterDialog::setDateRange(QuickRange range)
 {
-    const QDate today = m_clock().date();
+    const QDate today = FirmTime::dateOf(m_clock());
     QDate first = today;
     QDate last = today;
     switch (range) {
@@ -159,26 +160,26 @@ void ActivityFilterDialog::setDateRange(QuickRange range)
         first = today.addDays(-29);
         break;
     }
-    m_filter.startDate = QDateTime(first, QTime(0, 0, 0));
-    m_filter.endDate = QDateTime(last, QTime(23, 59, 59));
+    m_filter.startDate = FirmTime::wallTime(first, QTime(0, 0, 0));
+    m_filter.endDate = FirmTime::wallTime(last, QTime(23, 59, 59));
     showDates();
 }
 
 void ActivityFilterDialog::pickStart(const QDate& day)
 {
-    m_filter.startDate = QDateTime(day, QTime(0, 0, 0));
+    m_filter.startDate = FirmTime::wallTime(day, QTime(0, 0, 0));
     showDates();
 }
 
 void ActivityFilterDialog::pickEnd(const QDate& day)
 {
-    m_filter.endDate = QDateTime(day, QTime(23, 59, 59));
+    m_filter.endDate = FirmTime::wallTime(day, QTime(23, 59, 59));
     showDates();
 }
 
 void ActivityFilterDialog::openStartPicker()
 {
-    const QDate initial = m_filter.startDate ? m_filter.startDate->date() : m_clock().date();
+    const QDate initial = m_filter.startDate ? m_filter.startDate->date() : FirmTime::dateOf(m_clock());
     DatePickerDialog::open(this, initial, firstSelectableDay(), lastSelectableDay(),
                            [self = QPointer<ActivityFilterDialog>(this)](const QDate& day) {
                                if (self)
@@ -188,7 +189,7 @@ void ActivityFilterDialog::openStartPicker()
 
 void ActivityFilterDialog::openEndPicker()
 {
-    const QDate initial = m_filter.endDate ? m_filter.endDate->date() : m_clock().date();
+    const QDate initial = m_filter.endDate ? m_filter.endDate->date() : FirmTime::dateOf(m_clock());
     DatePickerDialog::open(this, initial, firstSelectableDay(), lastSelectableDay(),
                            [self = QPointer<ActivityFilterDialog>(this)](const QDate& day) {
                                if (self)

@@ -10,6 +10,7 @@
 #include "theme/app_spacing.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 
 #include <QHBoxLayout>
@@ -271,7 +272,7 @@ void ManagerDashboardView::rebuildCards()
 
 void ManagerDashboardView::rebuildSummary()
 {
-    m_monthLabel->setText(monthTitleFor(m_clock().date()));
+    m_monthLabel->setText(monthTitleFor(FirmTime::dateOf(m_clock())));
     const QList<SummaryLineSpec>& specs = summaryLineSpecs();
     for (int i = 0; i < specs.size(); ++i) {
         const QString key = QString::fromLatin1(specs[i].key);

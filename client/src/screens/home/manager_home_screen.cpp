@@ -12,6 +12,7 @@
 #include "services/background_dashboard_service.h"
 #include "services/manager_notification_service.h"
 #include "services/technician_report_service.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QUuid>
@@ -210,7 +211,7 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
         // the home closed meanwhile (a sign-out, the program ending)
         if (!self)
             co_return;
-        const QDate today = m_deps.clock().date();
+        const QDate today = FirmTime::dateOf(m_deps.clock());
         const QDate previousMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
         bool generate = false;
         if (!record) {

@@ -16,6 +16,7 @@
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/manager_notification_service.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QLocale>
@@ -59,7 +60,7 @@ int techHomeCompletedOfReport(const QJsonObject& reportData)
 
 QDateTime techHomeTimeOr1900(const std::optional<QDateTime>& time)
 {
-    return time.value_or(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    return time.value_or(FirmTime::wallTime(QDate(1900, 1, 1), QTime(0, 0)));
 }
 
 } // namespace
@@ -69,7 +70,7 @@ TechnicianHomeData::TechnicianHomeData(TechnicianHomeSources sources, QObject* p
 {
     if (!m_sources.clock)
         m_sources.clock = systemClock();
-    monthName = QLocale(QLocale::Turkish, QLocale::Turkey).toString(now().date(), QStringLiteral("MMMM"));
+    monthName = QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::dateOf(now()), QStringLiteral("MMMM"));
 }
 
 std::optional<QString> TechnicianHomeData::signedInUserId() const
@@ -157,7 +158,7 @@ QCoro::Task<void> TechnicianHomeData::computeStatistics(QString userId)
     if (!self)
         co_return;
 
-    const QDate today = now().date();
+    const QDate today = FirmTime::dateOf(now());
     const int year = today.year();
     const int month = today.month();
     // Red and yellow elevators count neither as due nor toward completed.
@@ -197,7 +198,7 @@ QCoro::Task<void> TechnicianHomeData::computeStatistics(QString userId)
         cachedMaintenances = all;
         int done = 0;
         for (const Maintenance& m : all) {
-            const QDate day = m.date.toLocalTime().date();
+            const QDate day = m.date.toTimeZone(FirmTime::zone()).date();
             if (m.isPeriodic && m.status == MaintenanceStatus::COMPLETED && day.year() == year && day.month() == month &&
                 counted.contains(m.elevatorId) && dueThisMonth.value(m.elevatorId))
                 ++done;
@@ -343,7 +344,7 @@ QCoro::Task<void> TechnicianHomeData::loadNoteData(bool redraw)
         const QList<TechnicianNote> notes = co_await m_sources.notes->getTechnicianNotes(*userId);
         if (!self)
             co_return;
-        const QDateTime todayStart(now().date(), QTime(0, 0));
+        const QDateTime todayStart = FirmTime::wallTime(FirmTime::dateOf(now()), QTime(0, 0));
         const QDateTime tomorrowStart = todayStart.addSecs(86'400);
         QList<TechnicianNote> pending;
         QList<TechnicianNote> today;

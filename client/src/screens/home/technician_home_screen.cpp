@@ -16,6 +16,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/app_navigation_drawer.h"
@@ -353,7 +354,7 @@ QWidget* TechnicianHomeScreen::buildNotesCard(bool wide)
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(0, 0, 0, 0);
     entries->setSpacing(0);
-    const QDateTime now = m_deps.sources.clock ? m_deps.sources.clock() : QDateTime::currentDateTime();
+    const QDateTime now = m_deps.sources.clock ? m_deps.sources.clock() : FirmTime::now();
     const auto noteRow = [&](const TechnicianNote& note, bool today) {
         auto* row = new ClickableFrame;
         row->setObjectName(today ? QStringLiteral("todayNote") : QStringLiteral("pendingNote"));

@@ -30,6 +30,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/media_viewer.h"
@@ -62,10 +63,10 @@ const QColor kResolveOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kResolveGrey = QColor::fromRgba(0xFF757575);
 const QColor kResolveDarkGrey = QColor::fromRgba(0xFF424242);
 
-// The field's time stamp: the current UTC time plus 3 hours, marked "Z".
-QString resolveTurkishStamp()
+// The field's time stamp: the current instant with its offset.
+QString resolveStamp()
 {
-    return DateTimeUtils::toUtcIso(QDateTime::currentDateTimeUtc().addSecs(10800));
+    return DateTimeUtils::toIso(QDateTime::currentDateTimeUtc());
 }
 
 QString resolveMarkName(ResolveMark mark)
@@ -167,7 +168,7 @@ ResolveIssueScreen::ResolveIssueScreen(Issue issue, ResolveIssueDeps deps, const
 
     AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
     connect(lifecycle, &AppLifecycleSource::stateChanged, this, &ResolveIssueScreen::lifecycleChanged);
-    m_startTime = resolveTurkishStamp();
+    m_startTime = resolveStamp();
     m_isMaintenanceIssue = m_issue.detectedDuringMaintenanceId && !m_issue.detectedDuringMaintenanceId->isEmpty();
     // the parts and the notes the issue holds
     m_state.parts() = IssueResolutionState::partsOf(m_issue);
@@ -304,7 +305,7 @@ QCoro::Task<void> ResolveIssueScreen::startIssueSession()
     }
     Logger::info(QStringLiteral("Edge function failed, using direct update"));
     try {
-        const QString stamp = resolveTurkishStamp();
+        const QString stamp = resolveStamp();
         QJsonObject columns;
         columns.insert(QStringLiteral("status"), QStringLiteral("inProgress"));
         columns.insert(QStringLiteral("start_time"), stamp);
@@ -370,7 +371,7 @@ QCoro::Task<bool> ResolveIssueScreen::saveIssueState(bool pause)
             QJsonObject columns;
             columns.insert(QStringLiteral("current_checklist_state"), state);
             // the plain local time, as the saved work's readers take it
-            columns.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(QDateTime::currentDateTime()));
+            columns.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now()));
             QueryBuilder update = m_deps.client->from(QStringLiteral("issues"));
             update.update(columns).eq(QStringLiteral("id"), id);
             co_await update.execute();
@@ -490,7 +491,7 @@ QCoro::Task<void> ResolveIssueScreen::submitForApproval()
         }
         if (!self)
             co_return;
-        const QString endTime = resolveTurkishStamp();
+        const QString endTime = resolveStamp();
         QJsonObject params;
         params.insert(QStringLiteral("p_issue_id"), id);
         params.insert(QStringLiteral("p_resolution_notes"), notesText());

@@ -14,6 +14,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -123,7 +124,7 @@ void AssignedIssuesScreen::takeList(const QList<Issue>& issues)
 QCoro::Task<void> AssignedIssuesScreen::loadWithLegacyMethod()
 {
     QPointer<AssignedIssuesScreen> self(this);
-    if (m_lastLoad && !m_assigned.isEmpty() && m_lastLoad->secsTo(QDateTime::currentDateTime()) < kReloadSeconds) {
+    if (m_lastLoad && !m_assigned.isEmpty() && m_lastLoad->secsTo(FirmTime::now()) < kReloadSeconds) {
         m_isLoading = false;
         redraw();
         co_return;
@@ -174,7 +175,7 @@ QCoro::Task<void> AssignedIssuesScreen::loadWithLegacyMethod()
         }
         m_assigned = IR::assignedOrder(open);
         m_isLoading = false;
-        m_lastLoad = QDateTime::currentDateTime();
+        m_lastLoad = FirmTime::now();
         redraw();
     } catch (const std::exception& e) {
         if (!self)

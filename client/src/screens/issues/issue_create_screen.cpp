@@ -28,6 +28,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -726,7 +727,7 @@ QCoro::Task<void> CreateIssueScreen::submitIssue()
         issue.title = QStringLiteral("Arıza: ") + elevator->buildingName + QStringLiteral(" - ") + *m_selectedCategory;
         issue.description = m_description->text();
         issue.technicianId = *m_selectedTechnicianId;
-        issue.reportTime = QDateTime::currentDateTime();
+        issue.reportTime = FirmTime::now();
         issue.category = *m_selectedCategory;
         // "Acil Durum" wins over the chosen severity, "Kritik" included
         issue.isUrgent = m_isUrgent;

@@ -27,6 +27,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
@@ -294,7 +296,7 @@ QVariantMap IssueDetailScreen::viewState() const
     const bool attached = m_stack && m_stack->currentWidget() == m_scroll;
     return {{QStringLiteral("issueId"), m_issueId},
             {QStringLiteral("scrollOffset"), attached ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODate)}};
+            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
 }
 
 void IssueDetailScreen::saveOwnState()
@@ -306,7 +308,7 @@ void IssueDetailScreen::saveOwnState()
         routes()->updateStateForEntry(
             *m_ownEntry, {{QStringLiteral("issueId"), m_issueId},
                           {QStringLiteral("scrollOffset"), attached ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-                          {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODate)}});
+                          {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}});
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueDetailScreen: Error saving state"), e);
     }
@@ -449,7 +451,7 @@ QCoro::Task<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
             found.append(m);
             links.append(IssueMaintenanceLink(*issue.id, detected, LinkType::issueDetected,
                                               {.id = Uuid::v4(),
-                                               .createdAt = issue.createdAt.value_or(QDateTime::currentDateTime()),
+                                               .createdAt = issue.createdAt.value_or(FirmTime::now()),
                                                .status = LinkStatus::completed}));
         } catch (const std::exception& e) {
             Logger::error(QStringLiteral("Error loading maintenance from detected_during_maintenance_id: ") +
@@ -581,7 +583,7 @@ QCoro::Task<std::optional<User>> IssueDetailScreen::getTechnician()
             const QJsonValue v = row.value(QLatin1String(key));
             return v.isString() ? v : QJsonValue(fallback);
         };
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        const QString now = DateTimeUtils::toIso(FirmTime::now());
         const QJsonValue ids = row.value(QLatin1String("building_ids"));
         const QJsonValue active = row.value(QLatin1String("is_active"));
         const QJsonObject user{{QStringLiteral("id"), row.value(QLatin1String("id"))},
@@ -695,7 +697,7 @@ QCoro::Task<void> IssueDetailScreen::startIssueResolution()
     }
     if (!self)
         co_return;
-    m_currentIssue = m_currentIssue.copyWith({.startTime = QDateTime::currentDateTime(), .status = IssueStatus::inProgress});
+    m_currentIssue = m_currentIssue.copyWith({.startTime = FirmTime::now(), .status = IssueStatus::inProgress});
     rebuild();
     SnackBar::show(this, QStringLiteral("Arıza giderme işlemi başlatıldı"), SnackKind::brand, 4000);
 }

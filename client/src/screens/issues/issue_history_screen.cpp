@@ -17,6 +17,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -368,7 +369,7 @@ void IssueHistoryScreen::loadResolvedIssues(bool forceRefresh, bool silent)
 QCoro::Task<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
 {
     const IssueHistoryCache& cache = issueHistoryCache();
-    const bool fresh = cache.time && cache.time->secsTo(QDateTime::currentDateTime()) < kCacheSeconds;
+    const bool fresh = cache.time && cache.time->secsTo(FirmTime::now()) < kCacheSeconds;
     const bool filled = cache.issues && !cache.issues->isEmpty();
     const ResolvedIssueFilter wanted = HR::serverFilter(m_filters);
     if (filled && m_model->rows().isEmpty()) {
@@ -404,7 +405,7 @@ QCoro::Task<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
                 m_model->setLoading(false);
             IssueHistoryCache& c = issueHistoryCache();
             c.issues = answer;
-            c.time = QDateTime::currentDateTime();
+            c.time = FirmTime::now();
             c.loadedWith = wanted;
         }
     } catch (const std::exception& e) {

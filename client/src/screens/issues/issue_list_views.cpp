@@ -11,6 +11,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,11 +83,11 @@ void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endR
     const auto bind = [parent, dates, changed](QPushButton* row, bool start) {
         QObject::connect(row, &QPushButton::clicked, parent, [parent, row, dates, changed, start] {
             const std::optional<QDateTime>& current = start ? dates->first : dates->second;
-            const QDate today = QDate::currentDate();
+            const QDate today = FirmTime::today();
             QPointer<QPushButton> guard(row);
             DatePickerDialog::open(parent, current ? current->date() : today, QDate(2020, 1, 1), today,
                                    [guard, dates, changed, start](const QDate& day) {
-                                       (start ? dates->first : dates->second) = QDateTime(day, QTime(0, 0));
+                                       (start ? dates->first : dates->second) = FirmTime::wallTime(day, QTime(0, 0));
                                        if (guard)
                                            changed();
                                    });

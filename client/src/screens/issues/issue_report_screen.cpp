@@ -16,6 +16,7 @@
 #include "services/supabase/elevator_rows.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
@@ -253,7 +254,7 @@ QCoro::Task<void> ReportIssueScreen::submitIssue()
         issue.technicianName = user->name;
         issue.detectedBy = user->id;
     }
-    issue.reportTime = QDateTime::currentDateTime();
+    issue.reportTime = FirmTime::now();
     issue.category = category;
     issue.isUrgent = m_urgent->isChecked();
     issue.severity = issue.isUrgent ? IssueSeverity::HIGH : m_severity->severity();

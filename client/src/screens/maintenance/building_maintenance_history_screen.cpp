@@ -22,6 +22,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -342,7 +343,7 @@ void BuildingMaintenanceHistoryScreen::declareList()
 
 QDateTime BuildingMaintenanceHistoryScreen::now() const
 {
-    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
 void BuildingMaintenanceHistoryScreen::restoreState()
@@ -635,7 +636,7 @@ namespace {
 
 std::optional<QDateTime> bmhDay(const std::optional<QDate>& day)
 {
-    return day ? std::optional<QDateTime>(QDateTime(*day, QTime(0, 0))) : std::nullopt;
+    return day ? std::optional<QDateTime>(FirmTime::wallTime(*day, QTime(0, 0))) : std::nullopt;
 }
 
 std::shared_ptr<MaintenanceDateWork> bmhWork(const BMR::Filters& f)
@@ -668,7 +669,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showDateRangeDialog()
         if (self)
             self->setDates(bmhDay(work->start), bmhDay(work->end));
     });
-    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), clear);
+    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
     dialog->openAndForget();
     return dialog;
 }
@@ -754,7 +755,7 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
         divider();
     }
     heading(QStringLiteral("Tarih Aralığı"));
-    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), nullptr);
+    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), nullptr);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, [self, dialog] {
         if (self) {

@@ -15,6 +15,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -212,8 +213,8 @@ QList<Maintenance> CustomerMaintenanceHistoryScreen::shownMaintenances() const
     const QString q = m_searchText.toLower();
     for (const Maintenance& m : list) {
         if (m_startDate && m_endDate) {
-            const QDateTime start(*m_startDate, QTime(0, 0));
-            const QDateTime end = QDateTime(*m_endDate, QTime(0, 0)).addSecs(86400);
+            const QDateTime start = FirmTime::wallTime(*m_startDate, QTime(0, 0));
+            const QDateTime end = FirmTime::wallTime(*m_endDate, QTime(0, 0)).addSecs(86400);
             if (!(m.date > start && m.date < end))
                 continue;
         }
@@ -267,7 +268,7 @@ AppDialog* CustomerMaintenanceHistoryScreen::selectDateRange()
         setDateRange(work->start, work->end);
     });
     Q_UNUSED(apply);
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     wireMaintenanceDateTiles(dialog, column, work, today, today, nullptr);
     dialog->openAndForget();
     return dialog;

@@ -22,6 +22,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/media_viewer.h"
@@ -256,7 +257,7 @@ QString MaintenanceDetailScreen::formatDuration(qint64 seconds) { return MDR::fo
 
 void MaintenanceDetailScreen::logLoad(const Maintenance& m) const
 {
-    const auto text = [](const std::optional<QDateTime>& t) { return t ? t->toString(Qt::ISODate) : QStringLiteral("null"); };
+    const auto text = [](const std::optional<QDateTime>& t) { return t ? DateTimeUtils::toIso(*t) : QStringLiteral("null"); };
     Logger::info(QStringLiteral("MaintenanceDetailScreen - Loaded maintenance: ") + m.id);
     Logger::info(QStringLiteral("MaintenanceDetailScreen - Status: ") + toWire(m.status));
     Logger::info(QStringLiteral("MaintenanceDetailScreen - Start time: ") + text(m.startTime));
@@ -264,7 +265,7 @@ void MaintenanceDetailScreen::logLoad(const Maintenance& m) const
     if (m.status == MaintenanceStatus::COMPLETED && !m.startTime && m.endTime) {
         Logger::warning(QStringLiteral("MaintenanceDetailScreen - Completed maintenance missing start_time: ") + m.id);
         Logger::warning(QStringLiteral("MaintenanceDetailScreen - Using estimated start time: ") +
-                        m.endTime->addSecs(-300).toString(Qt::ISODate));
+                        DateTimeUtils::toIso(m.endTime->addSecs(-300)));
     }
     if (!m.startTime || !m.endTime)
         Logger::info(QStringLiteral("MaintenanceDetailScreen - Duration: N/A (missing start or end time)"));

@@ -23,6 +23,7 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -226,7 +227,7 @@ MaintenanceHistoryScreen::~MaintenanceHistoryScreen() = default;
 
 QDateTime MaintenanceHistoryScreen::now() const
 {
-    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
 MHR::Lookups MaintenanceHistoryScreen::lookups() const { return {&m_technicians, &m_elevatorCache}; }
@@ -536,8 +537,8 @@ void MaintenanceHistoryScreen::setSearch(const QString& text) { m_search->set(te
 
 void MaintenanceHistoryScreen::applyDateRange(std::optional<QDate> start, std::optional<QDate> end)
 {
-    m_filters.startDate = start ? std::optional<QDateTime>(QDateTime(*start, QTime(0, 0))) : std::nullopt;
-    m_filters.endDate = end ? std::optional<QDateTime>(QDateTime(*end, QTime(0, 0))) : std::nullopt;
+    m_filters.startDate = start ? std::optional<QDateTime>(FirmTime::wallTime(*start, QTime(0, 0))) : std::nullopt;
+    m_filters.endDate = end ? std::optional<QDateTime>(FirmTime::wallTime(*end, QTime(0, 0))) : std::nullopt;
     m_model->changed();
     saveState();
     reloadWhenUncovered();
@@ -628,7 +629,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::exportToExcel()
     QPointer<MaintenanceHistoryScreen> self(this);
     try {
         const QList<QStringList> rows = MHR::excelRows(m_model->rows(), lookups());
-        const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(now().date()),
+        const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(FirmTime::dateOf(now())),
                                                                        MHR::excelHeaders(), m_deps.exports);
         if (outcome.failed())
             throw AppException(outcome.error);
@@ -979,7 +980,7 @@ AppDialog* MaintenanceHistoryScreen::showDateRangeDialog()
         dialog->accept();
         applyDateRange(work->start, work->end);
     });
-    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), clear);
+    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
     dialog->openAndForget();
     return dialog;
 }
@@ -1021,7 +1022,7 @@ AppDialog* MaintenanceHistoryScreen::showFilterDialog()
     clear->setObjectName(QStringLiteral("clearDates"));
     clear->setFlat(true);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(AppColors::css(AppColors::primary)));
-    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date(), clear);
+    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()), clear);
     column->addWidget(clear, 0, Qt::AlignLeft);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });

@@ -18,6 +18,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -182,7 +183,7 @@ PendingMaintenanceScreen::~PendingMaintenanceScreen() = default;
 
 QDateTime PendingMaintenanceScreen::now() const
 {
-    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
 QList<Maintenance> PendingMaintenanceScreen::filteredMaintenances() const { return m_model->filteredRows(); }
@@ -397,8 +398,8 @@ void PendingMaintenanceScreen::resetFilters() { m_model->reset(); }
 
 void PendingMaintenanceScreen::applyDates(std::optional<QDate> start, std::optional<QDate> end)
 {
-    m_filters.startDate = start ? std::optional<QDateTime>(QDateTime(*start, QTime(0, 0))) : std::nullopt;
-    m_filters.endDate = end ? std::optional<QDateTime>(QDateTime(*end, QTime(0, 0))) : std::nullopt;
+    m_filters.startDate = start ? std::optional<QDateTime>(FirmTime::wallTime(*start, QTime(0, 0))) : std::nullopt;
+    m_filters.endDate = end ? std::optional<QDateTime>(FirmTime::wallTime(*end, QTime(0, 0))) : std::nullopt;
     m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
 }
@@ -428,7 +429,7 @@ QCoro::Task<void> PendingMaintenanceScreen::exportToExcel()
                 rows.append(PMR::excelRow(m, *e));
         }
         const ExportOutcome outcome =
-            co_await ExcelExport::exportList(rows, PMR::excelFileStem(now().date()), PMR::excelHeaders(), m_deps.exports);
+            co_await ExcelExport::exportList(rows, PMR::excelFileStem(FirmTime::dateOf(now())), PMR::excelHeaders(), m_deps.exports);
         if (outcome.failed())
             throw AppException(outcome.error);
         if (self)
@@ -691,7 +692,7 @@ AppDialog* PendingMaintenanceScreen::showDateRangeDialog()
         dialog->accept();
         applyDates(work->start, work->end);
     });
-    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date().addDays(365), nullptr);
+    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()).addDays(365), nullptr);
     dialog->openAndForget();
     return dialog;
 }
@@ -745,7 +746,7 @@ AppDialog* PendingMaintenanceScreen::showFilterDialog()
     clear->setObjectName(QStringLiteral("clearDates"));
     clear->setFlat(true);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: #97001F; border: none; text-align: left; }"));
-    wireMaintenanceDateTiles(dialog, column, work, now().date(), now().date().addDays(365), clear);
+    wireMaintenanceDateTiles(dialog, column, work, FirmTime::dateOf(now()), FirmTime::dateOf(now()).addDays(365), clear);
     column->addWidget(clear);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });

@@ -22,7 +22,9 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
@@ -686,7 +688,7 @@ void SingleMaintenanceScreen::redrawElevators()
                                         .withColor(AppColors::textSecondary)
                                         .label(QStringLiteral("Bu binada kayıtlı asansör bulunamadı")));
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     for (const Elevator& e : m_filteredElevators) {
         const bool locked = isLocked(e.id);
         const bool chosen = std::any_of(m_selectedElevators.begin(), m_selectedElevators.end(),
@@ -845,7 +847,7 @@ QWidget* SingleMaintenanceScreen::buildStep2()
     m_dateButton->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 12px; background: white; "
                                                "border: 1px solid #BDBDBD; border-radius: 8px; }"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        const QDate today = QDate::currentDate();
+        const QDate today = FirmTime::today();
         DatePickerDialog::open(this, m_selectedDate.value_or(today), today, today.addDays(365),
                                [this](const QDate& day) { setDate(day); });
     });
@@ -1077,7 +1079,7 @@ QCoro::Task<bool> SingleMaintenanceScreen::saveMaintenance()
             Maintenance m;
             m.id = id;
             m.elevatorId = elevator.id;
-            m.date = QDateTime(*m_selectedDate, QTime(0, 0));
+            m.date = FirmTime::wallTime(*m_selectedDate, QTime(0, 0));
             m.status = m_selectedTechnician ? MaintenanceStatus::ASSIGNED : MaintenanceStatus::PENDING;
             m.description = m_description->text();
             if (m_selectedTechnician) {
@@ -1085,7 +1087,7 @@ QCoro::Task<bool> SingleMaintenanceScreen::saveMaintenance()
                 m.technicianName = m_selectedTechnician->name;
             }
             m.isPeriodic = false;
-            m.createdAt = QDateTime::currentDateTime();
+            m.createdAt = FirmTime::now();
             m.updatedAt = m.createdAt;
             if (user)
                 co_await m_deps.maintenances->createMaintenanceByManager(m, user->id);
@@ -1135,7 +1137,7 @@ QVariantMap SingleMaintenanceScreen::viewState() const
             {QStringLiteral("selectedTechnicianId"),
              m_selectedTechnician ? QVariant(m_selectedTechnician->id) : QVariant()},
             {QStringLiteral("selectedDate"),
-             m_selectedDate ? QVariant(QDateTime(*m_selectedDate, QTime(0, 0)).toString(Qt::ISODate)) : QVariant()},
+             m_selectedDate ? QVariant(DateTimeUtils::toIso(FirmTime::dayStart(*m_selectedDate))) : QVariant()},
             {QStringLiteral("selectAllElevators"), m_selectAllElevators},
             {QStringLiteral("scrollOffset"),
              m_desktopScroll ? double(m_desktopScroll->verticalScrollBar()->value()) : 0.0},

@@ -24,6 +24,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "widgets/app_bars.h"
@@ -376,7 +377,7 @@ QJsonObject MaintenanceCompletionConfirmationScreen::noteMap(const MaintenanceHa
                      {QStringLiteral("model"), elevator.model}}},
         {QStringLiteral("relatedMaintenanceInfo"),
          QJsonObject{{QStringLiteral("maintenance_id"), handOver.maintenanceId},
-                     {QStringLiteral("date"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                     {QStringLiteral("date"), DateTimeUtils::toIso(FirmTime::now())},
                      {QStringLiteral("unsuitable_items_count"), int(items.size())}}},
         // a retry of this completion finds the note of the first attempt
         {QStringLiteral("idempotencyKey"), key},
@@ -461,7 +462,7 @@ QCoro::Task<void> MaintenanceCompletionConfirmationScreen::confirmCompletion()
             issue.title = QStringLiteral("Bakım sırasında tespit edilen sorunlar (%1)").arg(handOver.elevatorName);
             issue.description = QStringLiteral("Bakım sırasında tespit edilen sorunlar:\n") + lines.join(QLatin1Char('\n'));
             issue.isUrgent = false;
-            issue.reportTime = QDateTime::currentDateTime();
+            issue.reportTime = FirmTime::now();
             issue.detectedDuringMaintenanceId = handOver.maintenanceId;
             issue.severity = severity;
             issue.status = IssueStatus::faulty;

@@ -19,6 +19,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -480,7 +481,7 @@ OwnedTask<void> MaintenanceIssueReportScreen::submitIssue()
         issue.buildingName = m_buildingName;
         issue.title = m_title->text();
         issue.description = m_description->text();
-        issue.reportTime = QDateTime::currentDateTime();
+        issue.reportTime = FirmTime::now();
         issue.severity = m_severity;
         issue.status = IssueStatus::faulty;
         issue.isArchived = false;

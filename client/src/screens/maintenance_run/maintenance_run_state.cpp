@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/maintenance_run_state.h"
 
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -75,7 +76,7 @@ bool MaintenanceRunState::restoreSavedState(const Maintenance& m)
         restored = true;
     if (m.currentChecklistState && !m.currentChecklistState->isEmpty())
         restored = true;
-    clockStart = QDateTime::currentDateTime();
+    clockStart = FirmTime::now();
     if (restored)
         Logger::info(QStringLiteral("Successfully found saved state data to restore"));
     else

@@ -19,6 +19,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -234,7 +235,7 @@ MaintenanceSelectionScreen::MaintenanceSelectionScreen(MaintenanceSelectionDeps 
 
 MaintenanceSelectionScreen::~MaintenanceSelectionScreen() { cancelSubscription(); }
 
-QDateTime MaintenanceSelectionScreen::now() const { return m_deps.now ? m_deps.now() : QDateTime::currentDateTime(); }
+QDateTime MaintenanceSelectionScreen::now() const { return m_deps.now ? m_deps.now() : FirmTime::now(); }
 
 void MaintenanceSelectionScreen::onFirstFrame()
 {
@@ -261,8 +262,8 @@ QCoro::Task<void> MaintenanceSelectionScreen::loadData()
             throw std::runtime_error("Kullanıcı bilgisi bulunamadı");
         const QString technicianId = user->id;
         const QDate today = started.date();
-        const QDateTime first(QDate(today.year(), today.month(), 1), QTime(0, 0));
-        const QDateTime last(QDate(today.year(), today.month(), today.daysInMonth()), QTime(0, 0));
+        const QDateTime first = FirmTime::wallTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
+        const QDateTime last = FirmTime::wallTime(QDate(today.year(), today.month(), today.daysInMonth()), QTime(0, 0));
         MaintenanceService* maintenances = m_deps.maintenances;
         MaintenanceFilters completedOnly;
         completedOnly.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED};
@@ -506,7 +507,7 @@ QCoro::Task<void> MaintenanceSelectionScreen::applySearch(QString query)
 
 const QList<Maintenance>& MaintenanceSelectionScreen::allVirtual()
 {
-    const QDate today = now().date();
+    const QDate today = FirmTime::dateOf(now());
     const QString key = QStringLiteral("%1_%2_%3").arg(today.year()).arg(today.month()).arg(m_data.overviews.size());
     if (!m_virtualCache || m_virtualKey != key) {
         QList<Maintenance> list;
@@ -614,7 +615,7 @@ QWidget* MaintenanceSelectionScreen::buildSummaryCard()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(12);
-    const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(now().date(), QStringLiteral("MMMM yyyy"));
+    const QString month = QLocale(QLocale::Turkish, QLocale::Turkey).toString(FirmTime::dateOf(now()), QStringLiteral("MMMM yyyy"));
     m_summaryTitle = AppTypography::titleSmall().withColor(AppColors::textPrimary).label(month + QStringLiteral(" Periyodik Bakım Özeti"));
     QFont font = m_summaryTitle->font();
     font.setBold(true);

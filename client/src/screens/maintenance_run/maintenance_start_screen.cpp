@@ -27,6 +27,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/media_viewer.h"
@@ -158,7 +159,7 @@ MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEdi
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
         if (!m_maintenance || m_maintenance->status != MaintenanceStatus::IN_PROGRESS)
             return;
-        m_elapsedText = m_state.clockText(m_maintenance->status, QDateTime::currentDateTime());
+        m_elapsedText = m_state.clockText(m_maintenance->status, FirmTime::now());
         if (m_clockLabel)
             m_clockLabel->setText(m_elapsedText);
     });
@@ -349,11 +350,13 @@ QCoro::Task<void> MaintenanceStartScreen::startMaintenanceProcess()
 {
     QPointer<MaintenanceStartScreen> self(this);
     try {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = FirmTime::now();
         Maintenance started = *m_maintenance;
         started.status = MaintenanceStatus::IN_PROGRESS;
         started.startTime = now;
         started.updatedAt = now;
+        // a planned maintenance is dated the day it is done
+        started.date = now;
         started.technicianId = m_currentUser->id;
         started.technicianName = m_currentUser->name;
         started.elapsedTimeSeconds = m_maintenance->elapsedTimeSeconds.value_or(0);
@@ -365,12 +368,11 @@ QCoro::Task<void> MaintenanceStartScreen::startMaintenanceProcess()
         if (!self)
             co_return;
         QueryBuilder update = m_deps.client->from(QStringLiteral("maintenances"));
-        // the firm's start time is written as the Turkish time stamp (UTC + 3 hours, marked "Z")
         QJsonObject startColumns;
         startColumns.insert(QStringLiteral("technician_id"), m_currentUser->id);
         startColumns.insert(QStringLiteral("technician_name"), m_currentUser->name);
-        startColumns.insert(QStringLiteral("start_time"),
-                            DateTimeUtils::toUtcIso(QDateTime::currentDateTimeUtc().addSecs(10800)));
+        startColumns.insert(QStringLiteral("start_time"), DateTimeUtils::toIso(now));
+        startColumns.insert(QStringLiteral("date"), DateTimeUtils::toIso(now));
         update.update(startColumns).eq(QStringLiteral("id"), m_maintenanceId);
         co_await update.execute();
         if (!self)
@@ -393,8 +395,8 @@ void MaintenanceStartScreen::setupTimer()
     if (!m_maintenance)
         return;
     if (!m_state.clockStart)
-        m_state.clockStart = QDateTime::currentDateTime();
-    m_elapsedText = m_state.clockText(m_maintenance->status, QDateTime::currentDateTime());
+        m_state.clockStart = FirmTime::now();
+    m_elapsedText = m_state.clockText(m_maintenance->status, FirmTime::now());
     if (m_clockLabel)
         m_clockLabel->setText(m_elapsedText);
     if (m_maintenance->status == MaintenanceStatus::IN_PROGRESS)
@@ -470,11 +472,11 @@ QCoro::Task<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackgroun
     m_isSaving = true;
     QString failure;
     try {
-        const qint64 total = m_state.totalSeconds(m_maintenance->status, QDateTime::currentDateTime());
+        const qint64 total = m_state.totalSeconds(m_maintenance->status, FirmTime::now());
         const QJsonObject map = m_state.stateMap();
         const MaintenanceStatus status = setBackground ? MaintenanceStatus::PAUSED : m_maintenance->status;
         const std::optional<QDateTime> pausedAt =
-            setBackground ? std::optional<QDateTime>(QDateTime::currentDateTime()) : m_maintenance->lastPausedAt;
+            setBackground ? std::optional<QDateTime>(FirmTime::now()) : m_maintenance->lastPausedAt;
         MaintenanceStateValues values;
         values.currentChecklistState = map;
         values.currentNotes = m_notes ? m_notes->toPlainText() : m_notesText;
@@ -488,7 +490,7 @@ QCoro::Task<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackgroun
                 m_clockTimer->stop();
                 m_state.baseElapsedSeconds = total;
                 m_state.clockStart.reset();
-                m_elapsedText = m_state.clockText(m_maintenance->status, QDateTime::currentDateTime());
+                m_elapsedText = m_state.clockText(m_maintenance->status, FirmTime::now());
                 rebuild();
             }
             Logger::info(QStringLiteral("Maintenance state saved successfully for %1. Status: %2")
@@ -607,7 +609,7 @@ QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
         updated.nextMaintenanceNotes = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText;
         updated.photos = mediaUrls();
         updated.replacedParts = m_state.partsJson();
-        updated.updatedAt = QDateTime::currentDateTime();
+        updated.updatedAt = FirmTime::now();
         co_await m_deps.maintenances->updateMaintenance(updated);
         if (!self)
             co_return;
@@ -860,7 +862,7 @@ QWidget* MaintenanceStartScreen::elevatorCard()
                                           m_currentUser ? m_currentUser->name : QStringLiteral("Bilgi alınamadı")));
     auto* chips = new QHBoxLayout;
     chips->addWidget(runChip(QStringLiteral("calendar_today"),
-                             QStringLiteral("Bakım Tarihi: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+                             QStringLiteral("Bakım Tarihi: ") + FirmTime::today().toString(QStringLiteral("dd.MM.yyyy"))));
     chips->addWidget(runChip(QStringLiteral("timer"), m_elapsedText, &m_clockLabel));
     m_clockLabel->setObjectName(QStringLiteral("runClock"));
     m_clockLabel->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -1,5 +1,7 @@
 #include "screens/maintenance_run/technician_maintenance_list_data.h"
 
+#include "utils/firm_time.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ Maintenance TechnicianMaintenanceListData::virtualEntry(const PeriodicMaintenanc
     Maintenance m;
     m.id = QString::fromLatin1(pendingPrefix) + overview.elevatorId;
     m.elevatorId = overview.elevatorId;
-    m.date = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+    m.date = FirmTime::wallTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     m.status = MaintenanceStatus::PENDING;
     m.createdAt = now;
     m.updatedAt = now;

@@ -25,6 +25,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -258,7 +259,7 @@ ActiveBuildingsScreen::~ActiveBuildingsScreen() = default;
 
 QDateTime ActiveBuildingsScreen::now() const
 {
-    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
 void ActiveBuildingsScreen::onFirstFrame()
@@ -786,7 +787,7 @@ void ActiveBuildingsScreen::handleMenuAction(const QString& value)
 QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
 {
     const auto side = [this]() -> const BLR::SideData& { return m_side; };
-    const int month = now().date().month();
+    const int month = FirmTime::dateOf(now()).month();
     QList<ListColumn<Building>> list;
     for (const BLR::ColumnSpec& column : BLR::columns(month)) {
         const QString key = column.key;
@@ -814,7 +815,7 @@ QList<ListColumn<Building>> ActiveBuildingsScreen::listColumns()
         else if (key == "phone")
             cell = [side](const Building& b) { return TableCell::plain(BLR::managerPhone(b, side())); };
         else if (key == "createdAt")
-            cell = [](const Building& b) { return TableCell::plain(b.createdAt.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))); };
+            cell = [](const Building& b) { return TableCell::plain(b.createdAt.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy"))); };
         else if (key == "status")
             cell = [](const Building& b) {
                 const BLR::ColouredText t = BLR::tableStatus(b);
@@ -869,7 +870,7 @@ void ActiveBuildingsScreen::redrawTools()
 
 QDialog* ActiveBuildingsScreen::showColumnVisibilityDialog()
 {
-    const int month = now().date().month();
+    const int month = FirmTime::dateOf(now()).month();
     QList<TableColumn> specs;
     for (auto it = m_model->columnVisibility().constBegin(); it != m_model->columnVisibility().constEnd(); ++it)
         specs.append({it.key(), BLR::columnDialogName(it.key(), month), 1});
@@ -981,7 +982,7 @@ OwnedTask<void> ActiveBuildingsScreen::exportList(bool excel)
         progress->setProcessed(total, excel ? QStringLiteral("Excel dosyası oluşturuluyor...")
                                             : QStringLiteral("PDF dosyası oluşturuluyor..."));
         const QString info = filterInfo();
-        const QString stem = BLR::fileStem(info, now().date());
+        const QString stem = BLR::fileStem(info, FirmTime::dateOf(now()));
         ExportOutcome outcome;
         dialogDone = true;
         if (excel) {

@@ -22,7 +22,9 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
@@ -159,7 +161,7 @@ void bdHeaderActions(DetailCard* card, bool desktop, const QList<QWidget*>& acti
     card->rows()->insertWidget(0, host);
 }
 
-QString bdDateTime(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
+QString bdDateTime(const QDateTime& t) { return t.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
 } // namespace
 
@@ -222,7 +224,7 @@ BuildingDetailScreen::BuildingDetailScreen(Building building, BuildingDetailDeps
 
 QDate BuildingDetailScreen::today() const
 {
-    return (m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime()).date();
+    return (m_deps.clock ? m_deps.clock() : FirmTime::now()).date();
 }
 
 bool BuildingDetailScreen::isManager() const { return RoleUtils::hasRole(QStringLiteral("manager")); }
@@ -267,7 +269,7 @@ std::optional<QList<BuildingInfoRow>> BuildingDetailScreen::maintenanceInfo(cons
     for (const Elevator& e : inMaintenance) {
         if (!e.lastMaintenance)
             continue;
-        const QDate d = e.lastMaintenance->toLocalTime().date();
+        const QDate d = e.lastMaintenance->toTimeZone(FirmTime::zone()).date();
         if (d.month() == today.month() && d.year() == today.year())
             ++done;
     }
@@ -309,7 +311,7 @@ PeriodicBadge BuildingDetailScreen::periodicBadge(const std::optional<QList<Elev
             continue;
         ++total;
         if (e.lastMaintenance) {
-            const QDate d = e.lastMaintenance->toLocalTime().date();
+            const QDate d = e.lastMaintenance->toTimeZone(FirmTime::zone()).date();
             if (d.month() == today.month() && d.year() == today.year())
                 ++done;
         }
@@ -854,7 +856,7 @@ QVariantMap BuildingDetailScreen::viewState() const
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     return {{QStringLiteral("buildingId"), m_building.id},
             {QStringLiteral("scrollOffset"), bar ? double(bar->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}};
+            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
 }
 
 void BuildingDetailScreen::restoreStateFromNavigation()
@@ -1315,7 +1317,7 @@ QWidget* BuildingDetailScreen::desktopElevatorCard(const Elevator& e)
     line(QStringLiteral("label"), QStringLiteral("Etiket: ") + displayName(e.labelColor), bdLabelColor(e.labelColor),
          QStringLiteral("labelLine"));
     if (e.lastMaintenance)
-        line(QStringLiteral("home_repair_service"), e.lastMaintenance->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")),
+        line(QStringLiteral("home_repair_service"), e.lastMaintenance->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy")),
              kDetailGreen, QStringLiteral("lastMaintenance"));
     else
         line(QStringLiteral("home_repair_service"), QStringLiteral("Henüz bakım yapılmadı"), kDetailRed,
@@ -1357,7 +1359,7 @@ QWidget* BuildingDetailScreen::mobileElevatorCard(const Elevator& e)
     last->addWidget(new IconView(QStringLiteral("calendar_today"), kDetailRed, 14));
     QLabel* lastText = AppTypography::bodySmall().withColor(kDetailRed).label(
         QStringLiteral("Son Bakım: ") +
-        (e.lastMaintenance ? e.lastMaintenance->toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))
+        (e.lastMaintenance ? e.lastMaintenance->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy"))
                            : QStringLiteral("Yapılmadı")));
     lastText->setObjectName(QStringLiteral("lastMaintenance"));
     last->addWidget(lastText, 1);

@@ -13,6 +13,7 @@
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
 #include "utils/city_data_helper.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -450,7 +451,7 @@ Building EditBuildingScreen::updatedRecord() const
     c.type = m_typeValue;
     c.isActive = m_active;
     c.maintenanceNumber = m_maintenance->text();
-    c.updatedAt = QDateTime::currentDateTime();
+    c.updatedAt = FirmTime::now();
     Building updated = m_building.copyWith(c);
     // A blank tax number clears the stored one rather than keeping it.
     const QString tax = m_tax->text().trimmed();

@@ -20,6 +20,8 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -120,7 +122,7 @@ EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& c
     setObjectName(QStringLiteral("EditElevatorScreen"));
     m_hasWarranty = m_elevator.hasWarranty;
     if (m_elevator.warrantyEnd)
-        m_warrantyEnd = m_elevator.warrantyEnd->toLocalTime().date();
+        m_warrantyEnd = m_elevator.warrantyEnd->toTimeZone(FirmTime::zone()).date();
 
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("editElevatorInner"));
@@ -416,7 +418,7 @@ void EditElevatorScreen::selectDate()
 {
     if (!isEditable() || m_technician)
         return;
-    const QDate now = QDate::currentDate();
+    const QDate now = FirmTime::today();
     const QDate initial = m_warrantyEnd && *m_warrantyEnd >= now ? *m_warrantyEnd : now.addDays(365);
     QPointer<EditElevatorScreen> self(this);
     DatePickerDialog::open(this, initial, now, QDate(2100, 1, 1), [self](const QDate& day) {
@@ -487,8 +489,8 @@ Elevator EditElevatorScreen::updatedRecord() const
     e.labelColor = labelColorFromName(m_label->value().toString());
     e.hasWarranty = m_hasWarranty;
     if (m_hasWarranty)
-        e.warrantyEnd = m_warrantyEnd ? std::optional(QDateTime(*m_warrantyEnd, QTime(0, 0))) : std::nullopt;
-    e.updatedAt = QDateTime::currentDateTime();
+        e.warrantyEnd = m_warrantyEnd ? std::optional(FirmTime::wallTime(*m_warrantyEnd, QTime(0, 0))) : std::nullopt;
+    e.updatedAt = FirmTime::now();
     return e;
 }
 
@@ -596,7 +598,7 @@ void EditElevatorScreen::saveStateToNavigation()
              {QStringLiteral("numberOfStops"), m_stops->text()},
              {QStringLiteral("hasWarranty"), m_hasWarranty},
              {QStringLiteral("warrantyEnd"),
-              m_warrantyEnd ? QVariant(QDateTime(*m_warrantyEnd, QTime(0, 0)).toString(Qt::ISODate)) : QVariant()},
+              m_warrantyEnd ? QVariant(DateTimeUtils::toIso(FirmTime::dayStart(*m_warrantyEnd))) : QVariant()},
              {QStringLiteral("labelColor"), QStringLiteral("LabelColor.") + m_label->value().toString()},
              {QStringLiteral("elevatorType"), QStringLiteral("ElevatorType.") + m_type->value().toString()},
              {QStringLiteral("hasGear"), ed_flagOf(m_gear->value()) ? QVariant(*ed_flagOf(m_gear->value())) : QVariant()},
@@ -628,7 +630,7 @@ void EditElevatorScreen::restoreStateFromNavigation()
             m_warrantySwitch->setChecked(m_hasWarranty);
         }
         if (const QVariant end = state->value(QStringLiteral("warrantyEnd")); end.isValid() && !end.isNull()) {
-            const QDateTime parsed = QDateTime::fromString(end.toString(), Qt::ISODate);
+            const QDateTime parsed = DateTimeUtils::parseIsoOrInvalid(end.toString());
             m_warrantyEnd = parsed.isValid() ? std::optional(parsed.date()) : std::nullopt;
         }
         const auto restoreChoice = [&](const QString& key, const QString& prefix, EnumDropdown* box) {

@@ -1,6 +1,7 @@
 #include "screens/manager/elevator_detail_rules.h"
 
 #include "theme/app_colors.h"
+#include "utils/firm_time.h"
 
 namespace ElevatorDetailRules {
 
@@ -15,7 +16,7 @@ bool dr_inMonth(const std::optional<QDateTime>& time, const QDate& today)
 {
     if (!time || !time->isValid())
         return false;
-    const QDate day = time->toLocalTime().date();
+    const QDate day = time->toTimeZone(FirmTime::zone()).date();
     return day.year() == today.year() && day.month() == today.month();
 }
 } // namespace

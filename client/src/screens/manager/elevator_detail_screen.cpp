@@ -29,7 +29,9 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/date_formatter.h"
+#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/role_utils.h"
 #include "widgets/app_bars.h"
@@ -62,14 +64,14 @@ std::function<QDate()>& ds_todaySource()
     return source;
 }
 
-QDate ds_today() { return ds_todaySource() ? ds_todaySource()() : QDate::currentDate(); }
+QDate ds_today() { return ds_todaySource() ? ds_todaySource()() : FirmTime::today(); }
 
 QString ds_dayText(const std::optional<QDateTime>& time)
 {
-    return time && time->isValid() ? time->toLocalTime().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return time && time->isValid() ? time->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QString ds_minuteText(const QDateTime& time) { return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
+QString ds_minuteText(const QDateTime& time) { return time.toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
 const QColor kDsGreen = QColor::fromRgba(0xFF4CAF50);
 const QColor kDsRed = QColor::fromRgba(0xFFF44336);
@@ -350,7 +352,7 @@ void ElevatorDetailScreen::saveStateToNavigation()
             ManagerRoute::elevators,
             {{QStringLiteral("elevatorId"), m_elevator.id},
              {QStringLiteral("scrollOffset"), offset},
-             {QStringLiteral("lastRefreshTime"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}});
+             {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}});
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ElevatorDetailScreen: Error saving state"), e);
     }

@@ -30,6 +30,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -232,7 +233,7 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
          .grid = {.cardHeight = 260, .columns = 3, .wideColumns = 4, .wideAbove = 1200},
          .gridPainter = [this](QPainter* p, const QRect& card, int row, bool) {
              if (const Elevator* e = m_views->gridModel()->rowAt(row))
-                 paintDesktopCard(p, card, *e, now().date().month());
+                 paintDesktopCard(p, card, *e, FirmTime::dateOf(now()).month());
          },
          .groupedName = QStringLiteral("elevatorGroups"),
          .mobileName = QStringLiteral("elevatorCards"),
@@ -268,7 +269,7 @@ ElevatorListScreen::ElevatorListScreen(ElevatorListDeps deps, std::optional<QStr
 
 ElevatorListScreen::~ElevatorListScreen() = default;
 
-QDateTime ElevatorListScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
+QDateTime ElevatorListScreen::now() const { return m_deps.clock ? m_deps.clock() : FirmTime::now(); }
 
 void ElevatorListScreen::onFirstFrame()
 {
@@ -605,7 +606,7 @@ QCoro::Task<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elev
         m_model->changed();
         co_return;
     }
-    const QDate today = now().date();
+    const QDate today = FirmTime::dateOf(now());
     const QString key = QStringLiteral("periodic_maintenance_status_%1_%2").arg(today.year()).arg(today.month());
     m_side.periodicLoading = true;
     m_model->changed();
@@ -775,7 +776,7 @@ QToolButton* ElevatorListScreen::columnsButton() const { return m_views->columns
 QList<ListColumn<Elevator>> ElevatorListScreen::listColumns()
 {
     const auto side = [this]() -> const R::SideData& { return m_side; };
-    const int month = now().date().month();
+    const int month = FirmTime::dateOf(now()).month();
     QList<ListColumn<Elevator>> list;
     for (const R::ColumnSpec& spec : R::columns(month)) {
         TableColumn column{spec.key, spec.title, spec.flex};
@@ -955,7 +956,7 @@ QCoro::Task<void> ElevatorListScreen::exportList(bool excel)
 {
     const QList<Elevator> elevators = filteredElevators();
     const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
-    const int month = now().date().month();
+    const int month = FirmTime::dateOf(now()).month();
     const R::SideData side = m_side;
     ListExportJob job{
         .count = static_cast<int>(elevators.size()),
@@ -976,7 +977,7 @@ QCoro::Task<void> ElevatorListScreen::exportList(bool excel)
         },
         .write = [this, excel, count = elevators.size()](QList<QStringList> rows) {
             const QString info = filterInfo();
-            const QString stem = R::fileStem(info, now().date());
+            const QString stem = R::fileStem(info, FirmTime::dateOf(now()));
             if (excel)
                 return ExcelExport::exportWithFilePicker(rows, stem, R::excelHeaders(), m_deps.exports);
             const QString title = QStringLiteral("Asansörler Listesi") +

@@ -25,6 +25,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/date_formatter.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -137,7 +138,7 @@ QString ElevatorMapScreen::userId() const
     return m_deps.auth && m_deps.auth->currentUser() ? m_deps.auth->currentUser()->id : QString();
 }
 
-QDateTime ElevatorMapScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
+QDateTime ElevatorMapScreen::now() const { return m_deps.clock ? m_deps.clock() : FirmTime::now(); }
 
 Rules::FilterState ElevatorMapScreen::filters() const
 {

@@ -13,6 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QCheckBox>
@@ -186,7 +187,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
                                       QCoro::connect(s->openInGoogleMaps(building), s, [] {});
                                   })),
                 kGeoDialogGreen, QStringLiteral("map"));
-    const QDateTime now = m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    const QDateTime now = m_deps.clock ? m_deps.clock() : FirmTime::now();
     if (hasCoordinates && building.isConfirmed.value_or(false) && building.lastCoordinateUpdate &&
         !building.canUpdateCoordinates(now))
         geoTint(dialog->addAction(QStringLiteral("6 Ay Kısıtını Kaldır"), AppDialog::ActionStyle::filled,

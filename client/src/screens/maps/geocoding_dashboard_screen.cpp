@@ -12,6 +12,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -55,7 +56,7 @@ GeoStatus geoStatusOf(const Building& b)
 
 QString geoTimeCell(const std::optional<QDateTime>& at)
 {
-    return at ? at->toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("-");
+    return at ? at->toTimeZone(FirmTime::zone()).toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("-");
 }
 
 QString geoCoordinateCell(const Building& b, bool latitude)

@@ -10,9 +10,10 @@
 #include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
-#include "utils/turkish_time_helper.h"
 #include "widgets/app_bars.h"
 
 #include <QComboBox>
@@ -29,14 +30,9 @@
 
 namespace {
 
-QString editorLocalTime(const std::optional<QDateTime>& time)
-{
-    return time ? time->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) : QString();
-}
-
 QJsonValue editorLocalOrNull(const std::optional<QDateTime>& time)
 {
-    return time ? QJsonValue(editorLocalTime(time)) : QJsonValue();
+    return time ? QJsonValue(DateTimeUtils::toIso(*time)) : QJsonValue();
 }
 
 std::optional<QTime> editorTimeOf(const std::optional<QString>& text)
@@ -470,8 +466,7 @@ QJsonObject CreateNoteScreen::noteBody() const
         {QStringLiteral("elevatorId"), Json::orNull(m_elevatorId)},
         {QStringLiteral("dueDate"), TechnicianNote::noteTimeToJson(m_note ? m_note->dueDate : std::nullopt)},
         {QStringLiteral("reminderDateTime"),
-         m_note && m_note->reminderDateTime ? QJsonValue(TurkishTimeHelper::toTurkishTimeString(*m_note->reminderDateTime))
-                                            : QJsonValue()},
+         TechnicianNote::noteTimeToJson(m_note ? m_note->reminderDateTime : std::nullopt)},
         {QStringLiteral("addToAgenda"), a.onAgenda},
         {QStringLiteral("agendaStatus"), QStringLiteral("scheduled")},
         {QStringLiteral("photos"), QJsonArray::fromStringList(m_photos)},
@@ -488,7 +483,7 @@ QJsonObject CreateNoteScreen::noteBody() const
             a.recurring ? QJsonValue(QJsonObject{{QStringLiteral("type"), a.recurrenceType}, {QStringLiteral("interval"), a.interval}})
                         : QJsonValue();
     } else {
-        body[QStringLiteral("scheduledDate")] = QDate::currentDate().toString(Qt::ISODate);
+        body[QStringLiteral("scheduledDate")] = FirmTime::today().toString(Qt::ISODate);
         body[QStringLiteral("startTime")] = QJsonValue();
         body[QStringLiteral("endTime")] = QJsonValue();
         body[QStringLiteral("isAllDay")] = true;

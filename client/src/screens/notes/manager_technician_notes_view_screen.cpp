@@ -8,6 +8,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -195,7 +196,7 @@ QCoro::Task<void> ManagerTechnicianNotesViewScreen::loadAgendaNotes()
     ++m_loadingCount;
     m_error.clear();
     m_failed.remove(Load::agenda);
-    const NoteKit::Window window = NoteKit::agendaWindow(QDateTime::currentDateTime());
+    const NoteKit::Window window = NoteKit::agendaWindow(FirmTime::now());
     try {
         const QJsonObject data{{QStringLiteral("startDate"), window.startDate},
                                {QStringLiteral("endDate"), window.endDate},
@@ -363,7 +364,7 @@ QWidget* ManagerTechnicianNotesViewScreen::noteCard(const TechnicianNote& note)
     created->setStyleSheet(QStringLiteral("border: none; color: %1; font-size: 12px;").arg(AppColors::textSecondary.name()));
     bottom->addWidget(created);
     if (note.dueDate) {
-        const bool late = NoteKit::isOverdue(note, QDateTime::currentDateTime());
+        const bool late = NoteKit::isOverdue(note, FirmTime::now());
         const QColor dueTone = late ? QColor(0xD32F2F) : AppColors::textSecondary;
         bottom->addSpacing(10);
         bottom->addWidget(new IconView(QStringLiteral("flag"), dueTone, 14));

@@ -4,6 +4,7 @@
 #include "layouts/screen.h"
 #include "models/technician_note.h"
 #include "models/user.h"
+#include "utils/firm_time.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -62,7 +63,7 @@ private:
     std::optional<User> m_chosen;
     QList<TechnicianNote> m_notes;
     QList<TechnicianNote> m_agenda;
-    QDate m_selected = QDate::currentDate();
+    QDate m_selected = FirmTime::today();
     bool m_loadingTechnicians = true;
     int m_loadingCount = 0;
     QString m_error;

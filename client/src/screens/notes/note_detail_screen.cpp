@@ -9,6 +9,8 @@
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/network_image.h"
@@ -349,12 +351,12 @@ QString NoteDetailScreen::elevatorTypeText(const QString& type)
 
 bool NoteDetailScreen::warrantyActive(const QString& end, const QDateTime& now)
 {
-    QDateTime at = QDateTime::fromString(end, Qt::ISODateWithMs);
+    QDateTime at = DateTimeUtils::parseIsoOrInvalid(end);
     if (!at.isValid()) {
         const QDate day = QDate::fromString(end, Qt::ISODate);
         if (!day.isValid())
             return false;
-        at = QDateTime(day, QTime(0, 0));
+        at = FirmTime::wallTime(day, QTime(0, 0));
     }
     return at > now;
 }
@@ -422,7 +424,7 @@ QWidget* NoteDetailScreen::relatedCard()
         if (present(e, "warranty_end")) {
             const QString end = e.value(QLatin1String("warranty_end")).toString();
             rows->addWidget(detailInfoRow(QStringLiteral("Garanti Bitiş"), detailDateOnly(QJsonValue(end)),
-                                          warrantyActive(end, QDateTime::currentDateTime()) ? AppColors::success
+                                          warrantyActive(end, FirmTime::now()) ? AppColors::success
                                                                                             : QColor(0xF57C00)));
         }
     }

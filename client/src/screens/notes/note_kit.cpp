@@ -11,6 +11,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/network_image.h"
 #include "utils/row_reading.h"
@@ -535,7 +536,7 @@ void AgendaFields::refresh()
 
 void AgendaFields::pickDay()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     QPointer<AgendaFields> self(this);
     DatePickerDialog::open(this, day.value_or(today) < today ? today : day.value_or(today), today, today.addDays(365),
                            [self](const QDate& picked) {

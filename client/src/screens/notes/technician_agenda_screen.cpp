@@ -12,6 +12,7 @@
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -293,7 +294,7 @@ QWidget* TechnicianAgendaScreen::itemCard(const TechnicianNote& note)
 QCoro::Task<void> TechnicianAgendaScreen::loadAgendaNotes()
 {
     QPointer<TechnicianAgendaScreen> self(this);
-    const NoteKit::Window window = NoteKit::agendaWindow(QDateTime::currentDateTime());
+    const NoteKit::Window window = NoteKit::agendaWindow(FirmTime::now());
     try {
         const QJsonObject data{{QStringLiteral("technicianId"), m_technicianId},
                                {QStringLiteral("startDate"), window.startDate},

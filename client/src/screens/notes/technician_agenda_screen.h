@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/technician_note.h"
+#include "utils/firm_time.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -75,7 +76,7 @@ private:
     QList<TechnicianNote> m_notes;
     QList<TechnicianNote> m_shown;
     Filters m_filters;
-    QDate m_selected = QDate::currentDate();
+    QDate m_selected = FirmTime::today();
     bool m_loading = true;
     QString m_error;
 

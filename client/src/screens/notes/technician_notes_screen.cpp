@@ -9,6 +9,7 @@
 #include "services/interfaces/i_technician_note_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -480,7 +481,7 @@ void TechnicianNotesScreen::paintCard(QPainter* p, const QRect& card, const Tech
     p->drawText(QRect(dx, dateTop, 90, 16), Qt::AlignLeft | Qt::AlignVCenter, created);
     dx += QFontMetrics(small).horizontalAdvance(created) + 16;
     if (note.dueDate) {
-        const bool late = NoteKit::isOverdue(note, QDateTime::currentDateTime());
+        const bool late = NoteKit::isOverdue(note, FirmTime::now());
         const QColor tone = late ? QColor(0xD32F2F) : AppColors::textSecondary;
         p->drawPixmap(QRect(dx, dateTop, 16, 16), AppIcons::pixmap(QStringLiteral("flag"), tone, 16));
         dx += 20;

@@ -13,6 +13,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -72,7 +73,7 @@ QWidget* messagingTile(const QString& name, const QString& icon, const QColor& c
 }
 
 // A date as the test messages carry it: "dd.MM.yyyy HH:mm", local time.
-QString messagingTestDate() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
+QString messagingTestDate() { return FirmTime::now().toString(QStringLiteral("dd.MM.yyyy HH:mm")); }
 
 const QStringList kMessagingFieldDefaults{QStringLiteral("Test Müşteri"), QStringLiteral("Test Sitesi"),
                                           QStringLiteral("Blok A Asansör 1"), QStringLiteral("Test Teknisyen")};

@@ -1,6 +1,7 @@
 #include "screens/notifications/notification_detail_rules.h"
 
 #include "theme/app_colors.h"
+#include "utils/date_time_utils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -204,22 +205,10 @@ std::optional<double> notificationNumberOf(const QJsonValue& value)
     return std::nullopt;
 }
 
-// An ISO-8601 date or date-time; one with a zone is taken in UTC, one
-// without as written.
+// An ISO-8601 date or date-time.
 std::optional<QDateTime> notificationParseIso(const QString& text)
 {
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid())
-        moment = QDateTime::fromString(text, Qt::ISODate);
-    if (moment.isValid()) {
-        if (moment.timeSpec() != Qt::LocalTime)
-            moment = moment.toUTC();
-        return moment;
-    }
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (day.isValid())
-        return QDateTime(day, QTime(0, 0));
-    return std::nullopt;
+    return DateTimeUtils::parseIso(text);
 }
 
 bool notificationNonEmptyList(const RelatedData& data, const char* key)

@@ -6,6 +6,7 @@
 #include "services/notification_service.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -79,7 +80,7 @@ public:
         const QRect message(text.left(), text.top() + 22, text.width(), messageHeight(p->font()));
         CardPaint::text(p, message, n.message, AppColors::textSecondary, 13, false, 2);
         CardPaint::text(p, QRect(text.left(), message.bottom() + 4, text.width(), 16),
-                        NotificationsScreen::relativeTime(n.createdAt, QDateTime::currentDateTime()),
+                        NotificationsScreen::relativeTime(n.createdAt, FirmTime::now()),
                         AppColors::textSecondary, 12);
         p->restore();
     }

@@ -15,6 +15,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
 #include "widgets/app_bars.h"
@@ -435,12 +436,9 @@ QString ManagerNotificationHistoryScreen::formatRecipients(const QString& recipi
 
 QString ManagerNotificationHistoryScreen::formatDateTime(const QString& createdAt)
 {
-    QDateTime time = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(createdAt, Qt::ISODate);
+    const QDateTime time = DateTimeUtils::parseIsoOrInvalid(createdAt);
     if (!time.isValid())
         return createdAt;
-    // the clock as written, without turning it into local time
     return time.toString(QStringLiteral("dd.MM.yyyy - HH:mm"));
 }
 

@@ -3,6 +3,7 @@
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "theme/app_icons.h"
+#include "utils/firm_time.h"
 #include "widgets/app_bars.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -203,7 +204,7 @@ QString ElevatorActionsScreen::formatDate(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return QStringLiteral("Hiç yapılmadı");
-    const QDate d = date->toLocalTime().date();
+    const QDate d = date->toTimeZone(FirmTime::zone()).date();
     return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
 }
 
@@ -332,7 +333,7 @@ QCoro::Task<void> ElevatorActionsScreen::loadData(bool forceRefresh)
 
 bool ElevatorActionsScreen::isMaintenanceMonthNow() const
 {
-    return !m_elevator || m_elevator->isMaintenanceMonth(QDate::currentDate().month());
+    return !m_elevator || m_elevator->isMaintenanceMonth(FirmTime::today().month());
 }
 
 void ElevatorActionsScreen::tapMaintenance() { gate(true); }
@@ -524,7 +525,7 @@ QWidget* ElevatorActionsScreen::buildOffSeasonWarning()
     auto* card = new OnSiteKit::Card(AppColors::withOpacity(kEaOrange, 10), kEaOrange);
     card->setObjectName(QStringLiteral("offSeasonWarning"));
     card->addHeader(QStringLiteral("warning"),
-                    QStringLiteral("Bu asansör %1 ayında bakım kapsamında değil").arg(DateFormatter::monthName(QDate::currentDate().month())),
+                    QStringLiteral("Bu asansör %1 ayında bakım kapsamında değil").arg(DateFormatter::monthName(FirmTime::today().month())),
                     kEaDarkOrange);
     card->addText(QStringLiteral("Bakım ve arıza bildirimi yapılamaz. Sadece asansör bilgilerini görüntüleyebilir ve düzenleyebilirsiniz."));
     if (m_elevator->maintenanceMonths && !m_elevator->maintenanceMonths->isEmpty()) {
@@ -639,9 +640,9 @@ QWidget* ElevatorActionsScreen::buildElevatorNoteCard()
 void ElevatorActionsScreen::addElevatorDetails()
 {
     const Elevator& e = *m_elevator;
-    const QDate today = QDate::currentDate();
-    const bool doneThisMonth = e.lastMaintenance && e.lastMaintenance->toLocalTime().date().month() == today.month() &&
-                               e.lastMaintenance->toLocalTime().date().year() == today.year();
+    const QDate today = FirmTime::today();
+    const bool doneThisMonth = e.lastMaintenance && e.lastMaintenance->toTimeZone(FirmTime::zone()).date().month() == today.month() &&
+                               e.lastMaintenance->toTimeZone(FirmTime::zone()).date().year() == today.year();
     const QString technician = m_deps.session ? m_deps.session->technicianName().value_or(QString()) : QString();
 
     auto* maintenance = new OnSiteKit::Card;

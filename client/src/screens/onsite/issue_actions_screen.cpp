@@ -10,6 +10,7 @@
 #include "services/issue_service.h"
 #include "theme/app_colors.h"
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QLocale>
@@ -203,7 +204,7 @@ QWidget* IssueActionsScreen::buildIssueItem(const Issue& issue)
     const QString category = issue.category.value_or(QString());
     entry->addRow(QStringLiteral("Kategori"), category.isEmpty() ? QStringLiteral("Belirtilmemiş") : category);
     entry->addRow(QStringLiteral("Bildirim Tarihi"),
-                  QLocale(QLocale::Turkish, QLocale::Turkey).toString(issue.reportTime.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")));
+                  QLocale(QLocale::Turkish, QLocale::Turkey).toString(issue.reportTime.toTimeZone(FirmTime::zone()), QStringLiteral("dd.MM.yyyy HH:mm")));
     const QString id = issue.id.value_or(QString());
     entry->onTap = [this, id] { QCoro::connect(openDetail(id), this, [] {}); };
     if (issue.status == IssueStatus::faulty || issue.status == IssueStatus::inProgress) {

@@ -11,6 +11,7 @@
 #include "services/periodic_maintenance_service.h"
 #include "theme/app_colors.h"
 #include "utils/date_formatter.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 
@@ -31,7 +32,7 @@ const QColor kMaGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QString maDate(const QDateTime& t, const QString& format)
 {
-    return QLocale(QLocale::Turkish, QLocale::Turkey).toString(t.toLocalTime(), format);
+    return QLocale(QLocale::Turkish, QLocale::Turkey).toString(t.toTimeZone(FirmTime::zone()), format);
 }
 
 QDateTime maOrderTime(const Maintenance& m) { return m.endTime ? *m.endTime : m.date; }
@@ -62,7 +63,7 @@ void MaintenanceActionsScreen::onFirstFrame()
 
 std::pair<int, int> MaintenanceActionsScreen::periodOf(const Maintenance& m)
 {
-    const QDate day = maOrderTime(m).toLocalTime().date();
+    const QDate day = maOrderTime(m).toTimeZone(FirmTime::zone()).date();
     return {m.maintenanceMonth.value_or(day.month()), m.maintenanceYear.value_or(day.year())};
 }
 
@@ -107,7 +108,7 @@ QCoro::Task<void> MaintenanceActionsScreen::loadData()
         const std::optional<Maintenance> last = newestCompletedPeriodic(recent);
         bool monthOpen = true;
         if (last) {
-            const QDate today = QDate::currentDate();
+            const QDate today = FirmTime::today();
             const auto [month, year] = periodOf(*last);
             monthOpen = !(month == today.month() && year == today.year());
         } else {
@@ -315,7 +316,7 @@ QCoro::Task<void> MaintenanceActionsScreen::startPeriodicMaintenance()
                 showError(QStringLiteral("Kullanıcı bilgisi alınamadı"));
             } else {
                 creating = true;
-                const QDateTime now = QDateTime::currentDateTime();
+                const QDateTime now = FirmTime::now();
                 Maintenance m;
                 m.id = Uuid::v4();
                 m.elevatorId = m_elevatorId;

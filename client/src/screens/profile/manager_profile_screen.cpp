@@ -12,6 +12,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_spacing.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QGridLayout>
@@ -25,7 +26,7 @@ const QString kNotGiven = QStringLiteral("Belirtilmemiş");
 
 QString ManagerProfileScreen::formatDate(const QDateTime& time)
 {
-    const QDate date = time.toLocalTime().date();
+    const QDate date = time.toTimeZone(FirmTime::zone()).date();
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 

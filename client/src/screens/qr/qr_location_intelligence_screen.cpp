@@ -14,6 +14,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -277,9 +279,9 @@ QJsonObject QRLocationIntelligenceScreen::eventsRequestData(const std::optional<
 {
     QJsonObject data;
     if (start)
-        data.insert(QStringLiteral("startDate"), QDateTime(*start, QTime(0, 0)).toString(Qt::ISODateWithMs));
+        data.insert(QStringLiteral("startDate"), DateTimeUtils::toIso(FirmTime::dayStart(*start)));
     if (end)
-        data.insert(QStringLiteral("endDate"), QDateTime(*end, QTime(23, 59, 59)).toString(Qt::ISODateWithMs));
+        data.insert(QStringLiteral("endDate"), DateTimeUtils::toIso(FirmTime::dayEnd(*end)));
     if (technician && !technician->isEmpty())
         data.insert(QStringLiteral("selectedUserId"), *technician);
     // halves away from zero
@@ -887,8 +889,8 @@ QCoro::Task<void> QRLocationIntelligenceScreen::loadUsers()
 
 void QRLocationIntelligenceScreen::pickDate(const std::optional<QDate>& current, std::function<void(const QDate&)> onPicked)
 {
-    const QDate last = QDateTime::currentDateTime().addSecs(24 * 3600).date();
-    DatePickerDialog::open(this, current.value_or(QDate::currentDate()), QDate(2020, 1, 1), last, std::move(onPicked));
+    const QDate last = FirmTime::now().addSecs(24 * 3600).date();
+    DatePickerDialog::open(this, current.value_or(FirmTime::today()), QDate(2020, 1, 1), last, std::move(onPicked));
 }
 
 void QRLocationIntelligenceScreen::showDesktopDateRangeDialog()

@@ -1,6 +1,7 @@
 #include "screens/reports/technician_report_rules.h"
 
 #include "documents/report_helpers.h"
+#include "utils/firm_time.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -12,7 +13,7 @@ namespace TechnicianReportRules {
 
 QDateTime defaultActivationDate()
 {
-    return QDateTime(QDate(2025, 10, 1), QTime(0, 0));
+    return FirmTime::wallTime(QDate(2025, 10, 1), QTime(0, 0));
 }
 
 bool liesBeforeActivation(YearMonth month, const QDateTime& activation)

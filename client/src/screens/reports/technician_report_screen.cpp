@@ -19,6 +19,8 @@
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
 #include "utils/async_sleep.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -44,7 +46,7 @@ const QString kReportActivationHead = QStringLiteral("Sistem aktifleştirme tari
 
 QString reportScreenIso(const QDateTime& time)
 {
-    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return DateTimeUtils::toIso(time);
 }
 
 // A titled section of the settings panel.
@@ -256,7 +258,7 @@ TechnicianReportScreen::~TechnicianReportScreen()
 
 QDateTime TechnicianReportScreen::now() const
 {
-    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
 QString TechnicianReportScreen::periodText() const
@@ -315,7 +317,7 @@ QCoro::Task<void> TechnicianReportScreen::loadFirstReportDate()
     }
     m_activationDate = activation;
     if (ReportRules::liesBeforeActivation(YearMonth::of(m_selectedDate), m_activationDate))
-        m_selectedDate = QDateTime(QDate(m_activationDate.date().year(), m_activationDate.date().month(), 1), QTime(0, 0));
+        m_selectedDate = FirmTime::wallTime(QDate(m_activationDate.date().year(), m_activationDate.date().month(), 1), QTime(0, 0));
     updateDateRange();
 }
 
@@ -581,7 +583,7 @@ void TechnicianReportScreen::takePickedMonth(int year, int month, bool fromYearP
                                  : QStringLiteral("Sistem aktifleştirme tarihinden önceki aylar seçilemez."));
         return;
     }
-    m_selectedDate = QDateTime(QDate(year, month, 1), QTime(0, 0));
+    m_selectedDate = FirmTime::wallTime(QDate(year, month, 1), QTime(0, 0));
     updateDateRange();
     refresh();
     QCoro::connect(loadReports(), this, [] {});

@@ -7,6 +7,7 @@
 #include "models/technician_monthly_report.h"
 #include "models/user.h"
 #include "utils/clock.h"
+#include "utils/firm_time.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -91,7 +92,7 @@ protected:
 
 private:
     QDateTime now() const;
-    QDate today() const { return now().date(); }
+    QDate today() const { return FirmTime::dateOf(now()); }
     QCoro::Task<void> loadData();
     QCoro::Task<void> loadFirstReportDate();
     QCoro::Task<void> loadTechnicians();

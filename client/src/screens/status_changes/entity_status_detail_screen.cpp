@@ -7,6 +7,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "widgets/app_bars.h"
 
@@ -79,7 +80,7 @@ QColor EntityStatusDetailScreen::statusColor() const { return m_activation ? W::
 
 QString EntityStatusDetailScreen::shownDate() const
 {
-    return Rules::shownTime(m_row, m_clock ? m_clock() : QDateTime::currentDateTime());
+    return Rules::shownTime(m_row, m_clock ? m_clock() : FirmTime::now());
 }
 
 QString EntityStatusDetailScreen::feeText() const { return Rules::currency(detailNumber(m_row.value("fee"))); }

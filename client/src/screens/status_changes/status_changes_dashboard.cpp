@@ -6,6 +6,7 @@
 #include "layouts/page_navigator.h"
 #include "providers/route_provider.h"
 #include "screens/status_changes/entity_status_detail_screen.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QPushButton>
@@ -54,7 +55,7 @@ StatusChangesDashboard::~StatusChangesDashboard()
 
 QDateTime StatusChangesDashboard::now() const
 {
-    return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime();
+    return m_deps.clock ? m_deps.clock() : FirmTime::now();
 }
 
 QPushButton* StatusChangesDashboard::button(const QString& objectName) const

@@ -6,6 +6,7 @@
 #include "screens/status_changes/status_change_rules.h"
 #include "services/interfaces/i_entity_status_service.h"
 #include "utils/clock.h"
+#include "utils/firm_time.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -100,7 +101,7 @@ protected:
 
 private:
     QDateTime now() const;
-    QDate today() const { return now().date(); }
+    QDate today() const { return FirmTime::dateOf(now()); }
     void saveStateToNavigation();
     void restoreStateFromNavigation();
     void changePeriod(const std::optional<StatusChangeRules::Period>& to, bool desktopControl);

@@ -11,6 +11,7 @@
 #include "theme/app_typography.h"
 #include "theme/shadow_effect.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QEasingCurve>
@@ -68,7 +69,7 @@ ExpandableElevatorCard::Status ExpandableElevatorCard::maintenanceStatus(const E
         return {QStringLiteral("Bakım Ayı Değil"), kElevatorBlueGrey};
     if (!e.lastMaintenance)
         return {due, kElevatorGrey};
-    const QDate last = e.lastMaintenance->toLocalTime().date();
+    const QDate last = e.lastMaintenance->toTimeZone(FirmTime::zone()).date();
     if (last.month() != today.month() || last.year() != today.year())
         return {due, kElevatorGrey};
     return {QStringLiteral("Bakım Tamamlandı"), kElevatorGreen};
@@ -162,7 +163,7 @@ void ExpandableElevatorCard::build()
     auto* details = new QVBoxLayout(m_details);
     details->setContentsMargins(0, 8, 0, 0);
     details->setSpacing(6);
-    const Status status = maintenanceStatus(m_elevator, QDateTime::currentDateTime());
+    const Status status = maintenanceStatus(m_elevator, FirmTime::now());
     auto* statusRow = new QHBoxLayout;
     auto* statusIcon = new QLabel;
     statusIcon->setFixedSize(36, 36);

@@ -16,6 +16,8 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -178,7 +180,7 @@ QCoro::Task<void> TechnicianBuildingsListScreen::loadTechnicians()
         if (!reply.value(QStringLiteral("success")).toBool())
             throw AppException(EdgeReply::errorText(reply, QStringLiteral("Failed to load technicians")));
         QList<User> list;
-        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        const QString now = DateTimeUtils::toIso(FirmTime::now());
         for (const QJsonValue& value : reply.value(QStringLiteral("technicians")).toArray()) {
             const QJsonObject t = value.toObject();
             const auto textOr = [&t](const char* key, const QString& fallback) {
@@ -205,7 +207,7 @@ QCoro::Task<void> TechnicianBuildingsListScreen::loadPeriodicMaintenanceSummary(
 {
     if (buildings.isEmpty())
         co_return;
-    if (m_summaryTime && m_summaryTime->secsTo(QDateTime::currentDateTime()) < kSummarySeconds && !m_summaries.isEmpty())
+    if (m_summaryTime && m_summaryTime->secsTo(FirmTime::now()) < kSummarySeconds && !m_summaries.isEmpty())
         co_return;
     QPointer<TechnicianBuildingsListScreen> self(this);
     m_summaryLoading = true;
@@ -254,7 +256,7 @@ QCoro::Task<void> TechnicianBuildingsListScreen::loadPeriodicMaintenanceSummary(
                     excluded.insert(b.id, false);
             m_summaries = received;
             m_excluded = excluded;
-            m_summaryTime = QDateTime::currentDateTime();
+            m_summaryTime = FirmTime::now();
         }
     } catch (...) {
         Logger::error(QStringLiteral("TechnicianBuildingsListScreen: Error loading periodic maintenance summary"),

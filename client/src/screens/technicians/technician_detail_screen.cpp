@@ -26,7 +26,9 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/date_formatter.h"
+#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 #include "widgets/technician/technician_detail_skeleton.h"
@@ -160,7 +162,7 @@ TechnicianDetailScreen::TechnicianDetailScreen(TechnicianScreenDeps deps, QStrin
 
 TechnicianDetailScreen::~TechnicianDetailScreen() = default;
 
-QDateTime TechnicianDetailScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
+QDateTime TechnicianDetailScreen::now() const { return m_deps.clock ? m_deps.clock() : FirmTime::now(); }
 
 std::optional<Technician> TechnicianDetailScreen::shownTechnician() const
 {
@@ -223,8 +225,8 @@ OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
     if (!m_statuses)
         co_return;
     QPointer<TechnicianDetailScreen> self(this);
-    const QDate today = now().date();
-    const QDateTime first(QDate(today.year(), today.month(), 1), QTime(0, 0));
+    const QDate today = FirmTime::dateOf(now());
+    const QDateTime first = FirmTime::wallTime(QDate(today.year(), today.month(), 1), QTime(0, 0));
     try {
         const int activated = co_await m_statuses->getActivatedBuildingCount(first, m_technicianId);
         if (!self)
@@ -242,7 +244,7 @@ OwnedTask<void> TechnicianDetailScreen::loadMonthlyStatistics()
 OwnedTask<void> TechnicianDetailScreen::loadPeriodicMaintenanceStatistics()
 {
     QPointer<TechnicianDetailScreen> self(this);
-    const QDate today = now().date();
+    const QDate today = FirmTime::dateOf(now());
     const int year = today.year();
     const int month = today.month();
     BackendClient* client = m_deps.client;
@@ -360,7 +362,7 @@ OwnedTask<double> TechnicianDetailScreen::calculateBuildingTotalFee(Building bui
         if (!m_deps.elevators)
             co_return 0.0;
         const QList<Elevator> elevators = co_await m_deps.elevators->getBuildingElevators(building.id);
-        const int month = now().date().month();
+        const int month = FirmTime::dateOf(now()).month();
         double fee = 0.0;
         for (const Elevator& e : elevators)
             fee += e.calculateFeeForMonth(month);
@@ -546,7 +548,7 @@ QVariantMap TechnicianDetailScreen::viewState() const
         return {};
     return {{QStringLiteral("technicianId"), m_technicianId},
             {QStringLiteral("scrollOffset"), m_scroll ? double(m_scroll->verticalScrollBar()->value()) : 0.0},
-            {QStringLiteral("lastRefreshTime"), now().toString(Qt::ISODate)}};
+            {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(now())}};
 }
 
 void TechnicianDetailScreen::restoreState()

@@ -26,6 +26,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
 
@@ -202,7 +203,7 @@ TechnicianListScreen::TechnicianListScreen(TechnicianScreenDeps deps, const Scre
 
 TechnicianListScreen::~TechnicianListScreen() = default;
 
-QDateTime TechnicianListScreen::now() const { return m_deps.clock ? m_deps.clock() : QDateTime::currentDateTime(); }
+QDateTime TechnicianListScreen::now() const { return m_deps.clock ? m_deps.clock() : FirmTime::now(); }
 
 void TechnicianListScreen::onFirstFrame()
 {
@@ -374,8 +375,8 @@ QCoro::Task<void> TechnicianListScreen::runStatisticsPass(TechnicianScreenDeps d
 {
     Logger::warning(QStringLiteral("Using fallback method for technician statistics"));
     Store& s = store();
-    const auto now = [&deps] { return deps.clock ? deps.clock() : QDateTime::currentDateTime(); };
-    const QDate today = now().date();
+    const auto now = [&deps] { return deps.clock ? deps.clock() : FirmTime::now(); };
+    const QDate today = FirmTime::dateOf(now());
     const int month = today.month();
     const auto [from, to] = TLR::monthBounds(today);
     // The services and the client outlive the screen.

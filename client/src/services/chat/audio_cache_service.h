@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/firm_time.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -33,5 +35,5 @@ private:
     QString cacheDirectory();
 
     QString m_folder;
-    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> m_now = [] { return FirmTime::now(); };
 };

@@ -5,6 +5,8 @@
 #include "services/connectivity_service.h"
 #include "services/core/backend_reachability.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -23,7 +25,7 @@ QJsonValue queueOrNull(const std::optional<QString>& text)
 // microseconds are zero: the clock gives no finer time here).
 QString queueTimestamp(const QDateTime& now)
 {
-    return now.toString(QString::fromUtf8("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return DateTimeUtils::toIso(now);
 }
 
 // Two entries stand for the same queued message.
@@ -85,7 +87,7 @@ QCoro::Task<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
 {
     QPointer<ChatOfflineQueue> self(this);
     try {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = FirmTime::now();
         QJsonArray items = storedItems();
         items.append(QJsonObject{
             {QString::fromUtf8("id"), QString::number(now.toMSecsSinceEpoch())},

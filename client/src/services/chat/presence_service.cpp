@@ -6,6 +6,8 @@
 #include "services/core/realtime_client.h"
 #include "services/edge_function_service.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -38,7 +40,7 @@ std::optional<QString> PresenceService::sessionUserId() const
 
 QString PresenceService::nowText()
 {
-    return QDateTime::currentDateTime().toString(QString::fromUtf8("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return DateTimeUtils::toIso(FirmTime::now());
 }
 
 bool PresenceService::isJoined() const
@@ -151,7 +153,7 @@ QCoro::Task<void> PresenceService::updateTypingStatus(QString conversationId, bo
         if (found != m_presence.end())
             found->typingInConversationId = typingIn;
         else
-            m_presence.insert(*user, UserPresence{*user, true, QDateTime::currentDateTime(), typingIn});
+            m_presence.insert(*user, UserPresence{*user, true, FirmTime::now(), typingIn});
         m_typing = typingOf(m_presence, user);
         m_typingStream.add(m_typing);
     } catch (const std::exception& e) {
@@ -209,7 +211,7 @@ void PresenceService::onSync()
                 throw AppException(QString::fromUtf8("isOnline of a presence is not true or false"));
             presence.isOnline = online.isBool() ? online.toBool() : true;
             if (const std::optional<QString> seen = presenceText(payload, "lastSeenAt")) {
-                const QDateTime parsed = QDateTime::fromString(*seen, Qt::ISODateWithMs);
+                const QDateTime parsed = DateTimeUtils::parseIsoOrInvalid(*seen);
                 if (parsed.isValid())
                     presence.lastSeenAt = parsed;
             }

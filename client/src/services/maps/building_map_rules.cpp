@@ -1,6 +1,7 @@
 #include "services/maps/building_map_rules.h"
 
 #include "services/maps/map_utils.h"
+#include "utils/date_time_utils.h"
 
 #include <QJsonValue>
 #include <QSet>
@@ -216,7 +217,7 @@ std::optional<TechnicianLocationMarker> locationFromRow(const QJsonObject& row, 
 {
     const QJsonValue lat = row.value(QLatin1String("latitude"));
     const QJsonValue lng = row.value(QLatin1String("longitude"));
-    const QDateTime time = QDateTime::fromString(row.value(QLatin1String("timestamp")).toString(), Qt::ISODateWithMs);
+    const QDateTime time = DateTimeUtils::parseIsoOrInvalid(row.value(QLatin1String("timestamp")).toString());
     const QString id = row.value(QLatin1String("technician_id")).toString();
     if (!lat.isDouble() || !lng.isDouble() || !time.isValid() || id.isEmpty())
         return std::nullopt;

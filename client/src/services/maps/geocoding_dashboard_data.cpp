@@ -3,7 +3,9 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
+#include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -26,7 +28,7 @@ bool geoHasCoordinates(const Building& b) { return b.latitude.has_value() && b.l
 
 QDateTime geoSortDate(const Building& b)
 {
-    return b.geocodedAt.value_or(QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    return b.geocodedAt.value_or(FirmTime::wallTime(QDate(1900, 1, 1), QTime(0, 0)));
 }
 
 } // namespace
@@ -176,7 +178,7 @@ QString geoMetresText(const char* head, int metres, const char* tail)
 
 // The device's time with its offset: the database keeps instants, and a
 // local time without one would be read as UTC.
-QString geoTimeText(const QDateTime& at) { return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODateWithMs); }
+QString geoTimeText(const QDateTime& at) { return DateTimeUtils::toIso(at); }
 
 QJsonObject geoVerificationChange(bool confirmed, const QDateTime& at)
 {
@@ -283,7 +285,7 @@ GeocodingDashboardData::GeocodingDashboardData(BackendClient& client, EdgeFuncti
 
 GeocodingDashboardData::~GeocodingDashboardData() { *m_alive = false; }
 
-QDateTime GeocodingDashboardData::now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+QDateTime GeocodingDashboardData::now() const { return m_clock ? m_clock() : FirmTime::now(); }
 
 void GeocodingDashboardData::open()
 {

@@ -2,6 +2,7 @@
 
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
@@ -79,7 +80,7 @@ std::optional<QJsonObject> strictObject(const QJsonObject& row, const char* key)
 
 Building readBuilding(const QJsonObject& row)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     Building b;
     b.id = textOf(row.value(QLatin1String("id"))).value_or(QString());
     b.name = textOf(row.value(QLatin1String("name"))).value_or(QString());
@@ -131,7 +132,7 @@ Building readBuilding(const QJsonObject& row)
 
 Customer readCustomer(const QJsonObject& m)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = FirmTime::now();
     Customer c;
     c.id = textOf(m.value(QLatin1String("id"))).value_or(QString());
     c.customerCode = textOf(Json::pick(m, {"customer_code", "customerCode"})).value_or(QString());
@@ -184,7 +185,7 @@ QDateTime parseDate(const QJsonValue& value)
     if (const std::optional<QString> text = textOf(value))
         if (const std::optional<QDateTime> parsed = DateTimeUtils::parseIso(*text))
             return *parsed;
-    return QDateTime::currentDateTime();
+    return FirmTime::now();
 }
 
 BuildingType parseBuildingType(const QJsonValue& value)
@@ -200,7 +201,7 @@ Building placeholderBuilding()
     b.name = QStringLiteral("Unknown Building");
     b.numberOfFloors = 1;
     b.numberOfBlocks = 1;
-    b.createdAt = b.updatedAt = QDateTime::currentDateTime();
+    b.createdAt = b.updatedAt = FirmTime::now();
     b.isConfirmed.reset();
     return b;
 }
@@ -212,7 +213,7 @@ Customer placeholderCustomer()
     c.status = QStringLiteral("active");
     c.title = kManagerTitle;
     c.isActive = true;
-    c.createdAt = c.updatedAt = QDateTime::currentDateTime();
+    c.createdAt = c.updatedAt = FirmTime::now();
     return c;
 }
 

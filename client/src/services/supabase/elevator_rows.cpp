@@ -4,6 +4,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_read.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
@@ -145,7 +146,7 @@ QDateTime oneYearLater(const QDate& today)
 {
     // a day that the next year lacks runs on into the following month
     const QDate date = QDate(today.year() + 1, today.month(), 1).addDays(today.day() - 1);
-    return QDateTime(date, QTime(0, 0));
+    return FirmTime::wallTime(date, QTime(0, 0));
 }
 
 Elevator errorElevator(const QJsonObject& row, const QDateTime& now)

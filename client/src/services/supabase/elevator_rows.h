@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/elevator.h"
+#include "utils/firm_time.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,7 +18,7 @@ namespace ElevatorRows {
 // present but not a text; a row with odd values gives its reason in *failure
 // and is read with their defaults.
 Elevator mapFromDatabase(const QJsonObject& row, QString* failure = nullptr,
-                         const QDateTime& now = QDateTime::currentDateTime());
+                         const QDateTime& now = FirmTime::now());
 
 // Stands in for an unreadable row: "Error Elevator" with a red label.
 Elevator errorElevator(const QJsonObject& row, const QDateTime& now);

@@ -6,6 +6,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
@@ -74,7 +75,7 @@ Block SupabaseBlockService::newBlock(const QString& buildingId, int floorCount, 
     b.buildingId = buildingId;
     b.description = QString::number(floorCount) + QStringLiteral(" katlı blok");
     b.includeInMaintenance = true;
-    b.createdAt = b.updatedAt = QDateTime::currentDateTime();
+    b.createdAt = b.updatedAt = FirmTime::now();
     return b;
 }
 

@@ -9,6 +9,7 @@
 #include "services/supabase/edge_reply.h"
 #include "services/supabase/technician_profile.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
 
@@ -72,7 +73,7 @@ std::optional<Customer> managerOfReply(const QJsonObject& manager)
     c.phone = *phone;
     c.identityNumber = *identity;
     c.isActive = true;
-    c.createdAt = c.updatedAt = QDateTime::currentDateTime();
+    c.createdAt = c.updatedAt = FirmTime::now();
     c.status = QStringLiteral("active");
     c.title = QStringLiteral("Site Yöneticisi");
     return c;

@@ -8,6 +8,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
 
@@ -21,7 +22,7 @@ const QString kManagerTitle = QStringLiteral("Site Yöneticisi");
 
 QString nowLocalIso()
 {
-    return DateTimeUtils::toIso(QDateTime::currentDateTime());
+    return DateTimeUtils::toIso(FirmTime::now());
 }
 
 // The keys of a row that one reading looks at, the others left out.

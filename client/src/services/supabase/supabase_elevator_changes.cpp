@@ -8,6 +8,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 
 #include <cmath>
@@ -212,7 +213,7 @@ QCoro::Task<bool> SupabaseElevatorService::assignElevatorToBlockDirect(QString e
     try {
         const QJsonObject values{{QStringLiteral("block_id"), blockId},
                                  {QStringLiteral("custom_label"), blockName + QStringLiteral(" Asansör 1")},
-                                 {QStringLiteral("updated_at"), DateTimeUtils::toIso(QDateTime::currentDateTime())}};
+                                 {QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now())}};
         const QJsonArray written = co_await m_client.from(QStringLiteral("elevators"))
                                        .update(values)
                                        .eq(QStringLiteral("id"), elevatorId)

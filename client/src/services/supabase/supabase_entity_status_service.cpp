@@ -6,6 +6,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 
 #include <QJsonArray>
@@ -41,7 +42,7 @@ int countOf(const QJsonValue& value, const QString& what, bool absolute)
 
 QString localMidnight(int year, int month)
 {
-    return DateTimeUtils::toIso(QDateTime(QDate(year, month, 1), QTime(0, 0), Qt::LocalTime));
+    return DateTimeUtils::toIso(FirmTime::monthStart(year, month));
 }
 
 } // namespace entity_status

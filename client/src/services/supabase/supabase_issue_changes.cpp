@@ -10,7 +10,8 @@
 #include "utils/app_exception.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
-#include "utils/turkish_time_helper.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/uuid.h"
 
 namespace {
@@ -114,7 +115,7 @@ QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueAppro
         // a refusal is the answer: only an unreachable function falls back
         if (refusal)
             throw edgeFailure(*refusal);
-        const QString stamp = TurkishTimeHelper::nowTurkishTimeString();
+        const QString stamp = DateTimeUtils::toIso(FirmTime::now());
         QJsonObject change{{QStringLiteral("status"), QStringLiteral("resolved")},
                            {QStringLiteral("updated_at"), stamp},
                            {QStringLiteral("is_manager_approved"), true},
@@ -166,7 +167,7 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
         // a refusal is the answer: only an unreachable function falls back
         if (refusal)
             throw edgeFailure(*refusal);
-        QJsonObject columns{{QStringLiteral("updated_at"), TurkishTimeHelper::nowTurkishTimeString()},
+        QJsonObject columns{{QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now())},
                             {QStringLiteral("parts_cost"), change.partsCost},
                             {QStringLiteral("labor_cost"), change.laborCost},
                             {QStringLiteral("total_cost"), total},

@@ -9,7 +9,8 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/logger.h"
-#include "utils/turkish_time_helper.h"
+#include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 #include <QJsonDocument>
 
@@ -18,7 +19,7 @@ namespace {
 // The current local time without a zone, as general issue writes stamp it.
 QString issueLocalStamp()
 {
-    return DateTimeUtils::toIso(QDateTime::currentDateTime());
+    return DateTimeUtils::toIso(FirmTime::now());
 }
 
 // A cost of a resolution change: absent or null is 0, a number is kept,
@@ -80,7 +81,7 @@ QCoro::Task<std::optional<Issue>> SupabaseIssueService::resolveWithCosts(QString
         const double total = changes.contains(QLatin1String("total_cost")) && !changes.value("total_cost").isNull()
             ? issueResolutionAmount(changes, "total_cost")
             : parts + labour;
-        const QString time = TurkishTimeHelper::nowTurkishTimeString();
+        const QString time = DateTimeUtils::toIso(FirmTime::now());
         const QString partsText = issueGivenOr(changes, "replaced_parts_notes", QStringLiteral("[]")).toString();
         if (partsText.contains(QLatin1String("\"price\"")) && changes.contains(QLatin1String("payment_status"))) {
             const QJsonObject arguments{

@@ -5,6 +5,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/uuid.h"
 
@@ -97,7 +98,7 @@ QCoro::Task<void> SupabaseMaintenanceService::assignMaintenance(QString maintena
             QueryBuilder who = m_client.from(QStringLiteral("maintenances"));
             who.update(QJsonObject{{QStringLiteral("technician_id"), technicianId},
                                    {QStringLiteral("technician_name"), technicianName},
-                                   {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(QDateTime::currentDateTime())}})
+                                   {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(FirmTime::now())}})
                 .eq(QStringLiteral("id"), maintenanceId);
             co_await who.execute();
             QueryBuilder status = m_client.from(QStringLiteral("maintenances"));
@@ -157,7 +158,7 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString mai
         if (lastPausedAt)
             row.insert(QStringLiteral("last_paused_at"), pausedAt);
         row.insert(QStringLiteral("status"), toWire(status));
-        row.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(QDateTime::currentDateTime()));
+        row.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now()));
         QueryBuilder update = m_client.from(QStringLiteral("maintenances"));
         update.update(row).eq(QStringLiteral("id"), maintenanceId);
         co_await update.execute();
@@ -202,8 +203,7 @@ QCoro::Task<void> SupabaseMaintenanceService::completeDirectly(QString maintenan
     std::exception_ptr failure;
     try {
         const QDateTime moment = QDateTime::currentDateTimeUtc();
-        // the end of a completion is written as the Turkish time stamp (UTC + 3 hours, marked "Z")
-        const QString endText = DateTimeUtils::toUtcIso(moment.addSecs(3 * 3600));
+        const QString endText = DateTimeUtils::toIso(moment);
         const Maintenance maintenance = co_await getMaintenance(maintenanceId);
         co_await updateElevatorLastMaintenance(maintenance.elevatorId, moment);
         if (!photos.isEmpty())
@@ -234,13 +234,13 @@ QCoro::Task<void> SupabaseMaintenanceService::completeDirectly(QString maintenan
             co_await again.execute();
         }
 
-        // a trigger may have set end_time itself at the status change: the Turkish stamp wins
+        // a trigger may have set end_time itself at the status change: the completion's own time wins
         try {
             const Maintenance stored = co_await getMaintenance(maintenanceId);
             if (!stored.endTime)
                 logWarning(QStringLiteral("End time is still null after completion. Attempting direct update."));
             else
-                logInfo(QStringLiteral("Updating end_time with Turkey time (UTC+3) to override database trigger"));
+                logInfo(QStringLiteral("Updating end_time with the completion time to override database trigger"));
             QueryBuilder endUpdate = m_client.from(QStringLiteral("maintenances"));
             endUpdate.update({{QStringLiteral("end_time"), endText}}).eq(QStringLiteral("id"), maintenanceId);
             co_await endUpdate.execute();
@@ -290,7 +290,7 @@ QCoro::Task<void> SupabaseMaintenanceService::ensurePhotosAreSaved(QString maint
             record.id = Uuid::v4();
             record.maintenanceId = maintenanceId;
             record.photoUrl = photo;
-            record.uploadedAt = QDateTime::currentDateTime();
+            record.uploadedAt = FirmTime::now();
             record.description = QStringLiteral("Maintenance completion photo");
             QueryBuilder insert = m_client.from(QStringLiteral("maintenance_photos"));
             insert.insert(record.toJson());

@@ -1,6 +1,7 @@
 #include "services/supabase/supabase_maintenance_service.h"
 
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_strict.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
@@ -90,7 +91,7 @@ std::optional<QDateTime> lenientLocal(const QString& value)
     const std::optional<QDateTime> parsed = DateTimeUtils::parseIso(value);
     if (!parsed)
         return std::nullopt;
-    return parsed->toLocalTime();
+    return parsed->toTimeZone(FirmTime::zone());
 }
 
 std::optional<QDateTime> lenientTime(const QJsonValue& value, const char* key)
@@ -105,7 +106,7 @@ QDateTime strictTime(const QJsonValue& value, const char* key)
     const std::optional<QString> t = text(value, key);
     if (!t) {
         Json::wrongKind(key, "text", value);
-        return QDateTime::currentDateTime();
+        return FirmTime::now();
     }
     return Json::parseIsoOrThrow(*t, key);
 }
@@ -252,9 +253,9 @@ Maintenance read(const QJsonObject& row)
         m.technicianName = joinedText(row, "technician", "name");
     m.date = strictTime(row.value(QLatin1String("date")), "date");
     const QJsonValue created = first(row, {"createdAt", "created_at"});
-    m.createdAt = given(created) ? strictTime(created, "created_at") : QDateTime::currentDateTime();
+    m.createdAt = given(created) ? strictTime(created, "created_at") : FirmTime::now();
     const QJsonValue updated = first(row, {"updatedAt", "updated_at"});
-    m.updatedAt = given(updated) ? strictTime(updated, "updated_at") : QDateTime::currentDateTime();
+    m.updatedAt = given(updated) ? strictTime(updated, "updated_at") : FirmTime::now();
     m.replacedParts = replacedParts(row);
     m.currentChecklistState = object(row.value(QLatin1String("current_checklist_state")), "current_checklist_state");
     m.pausedChecklistState = object(row.value(QLatin1String("paused_checklist_state")), "paused_checklist_state");

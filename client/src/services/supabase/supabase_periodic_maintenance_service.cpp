@@ -4,6 +4,7 @@
 #include "services/core/query_builder.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
 #include "utils/row_reading.h"
@@ -59,8 +60,8 @@ QCoro::Task<void> SupabasePeriodicMaintenanceService::setupPeriodicMaintenanceFo
                               {QStringLiteral("is_active"), config.isActive},
                               {QStringLiteral("last_completed_month"), QJsonValue()},
                               {QStringLiteral("last_completed_year"), QJsonValue()},
-                              {QStringLiteral("created_at"), DateTimeUtils::toIso(config.createdAt.toLocalTime())},
-                              {QStringLiteral("updated_at"), DateTimeUtils::toIso(config.updatedAt.toLocalTime())}};
+                              {QStringLiteral("created_at"), DateTimeUtils::toIso(config.createdAt)},
+                              {QStringLiteral("updated_at"), DateTimeUtils::toIso(config.updatedAt)}};
         co_await m_client.from(QStringLiteral("periodic_maintenance_configs")).insert(row).execute();
         logInfo(QStringLiteral("Created new periodic maintenance configuration for elevator ") + elevatorId);
     } catch (const std::exception& e) {
@@ -172,7 +173,7 @@ QCoro::Task<QJsonObject> SupabasePeriodicMaintenanceService::getPeriodicMaintena
 
 QCoro::Task<QJsonObject> SupabasePeriodicMaintenanceService::getCurrentMonthPeriodicMaintenanceStats()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = FirmTime::today();
     return getPeriodicMaintenanceStats(today.month(), today.year());
 }
 

@@ -7,6 +7,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ QCoro::Task<void> SupabaseTechnicianReportService::generateMonthlyReports(int ye
     try {
         const QJsonObject arguments{{QStringLiteral("p_year"), year},
                                     {QStringLiteral("p_month"), month},
-                                    {QStringLiteral("p_date"), DateTimeUtils::toIso(QDateTime::currentDateTime())}};
+                                    {QStringLiteral("p_date"), DateTimeUtils::toIso(FirmTime::now())}};
         co_await m_client.rpc(QStringLiteral("update_report_generation_info"), arguments);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error updating last report generation info"), e);

@@ -5,6 +5,7 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const QString kUserBuildingOperations = QStringLiteral("building-operations");
 // Writes of this service stamp times as the current local time without a zone.
 QString localNowText()
 {
-    return DateTimeUtils::toIso(QDateTime::currentDateTime());
+    return DateTimeUtils::toIso(FirmTime::now());
 }
 
 QJsonValue textOrNone(const QString& text)

@@ -10,6 +10,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/audio_player_widget.h"
 #include "widgets/network_image.h"
@@ -506,7 +507,7 @@ ChatMessageItem::ChatMessageItem(const ChatMessage& message, bool isMe, bool sho
             f->setStyleSheet(QStringLiteral("background:#E0E0E0;"));
             return f;
         };
-        m_separator = styled(ChatFormat::dateSeparatorLabel(message.createdAt, QDateTime::currentDateTime()), 12, 500,
+        m_separator = styled(ChatFormat::dateSeparatorLabel(message.createdAt, FirmTime::now()), 12, 500,
                              AppColors::textSecondary, this);
         line->addWidget(rule(), 1);
         line->addWidget(m_separator);

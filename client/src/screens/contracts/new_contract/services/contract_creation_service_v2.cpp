@@ -8,6 +8,7 @@
 #include "services/storage_service.h"
 #include "utils/app_exception.h"
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QJsonArray>
@@ -27,7 +28,7 @@ QJsonValue creationTextOrNull(const std::optional<QString>& text)
 
 QString creationIso(const QDateTime& time)
 {
-    return ContractRenewalServiceV2::localIsoText(time.isValid() ? time : QDateTime::currentDateTime());
+    return ContractRenewalServiceV2::localIsoText(time.isValid() ? time : FirmTime::now());
 }
 
 // A reply value that must be text when present.

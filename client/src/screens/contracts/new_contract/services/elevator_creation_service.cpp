@@ -6,6 +6,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
 #include "utils/data_sanitizer.h"
+#include "utils/date_time_utils.h"
 #include "utils/logger.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ QJsonObject ElevatorCreationService::elevatorRecord(const QString& elevatorId, c
                                    .arg(blockName));
         const QString model = DataSanitizer::sanitizeString(s.model);
         const QJsonValue warrantyEnd = s.hasWarranty && s.warrantyEndDate
-                                           ? QJsonValue(s.warrantyEndDate->toString(Qt::ISODateWithMs))
+                                           ? QJsonValue(DateTimeUtils::toIso(*s.warrantyEndDate))
                                            : nullValue;
         const QString type = toWire(s.type);
         return {{QStringLiteral("id"), elevatorId},

@@ -13,6 +13,7 @@
 #include "theme/app_icons.h"
 #include "utils/app_exception.h"
 #include "utils/async_sleep.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 
 #include <QCoroSignal>
@@ -440,7 +441,7 @@ QCoro::Task<void> ContractPdfStep::runGeneration()
         in.specialTerms2 = pdfStepTerm(form->specialTerm2());
         in.specialTerms3 = pdfStepTerm(form->specialTerm3());
         in.speed = QStringLiteral("0.0");
-        in.startDate = form->contractStartDate().value_or(QDateTime::currentDateTime());
+        in.startDate = form->contractStartDate().value_or(FirmTime::now());
         in.technicianCertificateNumber = technician.certificate;
         in.technicianIdentityNumber = technician.identity;
         in.technicianName = technician.name;

@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "utils/validators.h"
 
@@ -309,7 +310,7 @@ ElevatorSpecsForm::ElevatorSpecsForm(Inputs inputs, QWidget* parent) : QWidget(p
         if (m_loadingFromProvider)
             return;
         if (on && !m_warrantyUntil)
-            m_warrantyUntil = QDateTime::currentDateTime().addSecs(kSpecsYearSeconds);
+            m_warrantyUntil = FirmTime::now().addSecs(kSpecsYearSeconds);
         if (!on)
             m_warrantyUntil.reset();
         writeSpec();
@@ -359,10 +360,10 @@ QString ElevatorSpecsForm::formatDecimal(double value)
 
 QDate ElevatorSpecsForm::earliestDay() const
 {
-    return m_in.importMode ? QDate(2000, 1, 1) : QDate::currentDate();
+    return m_in.importMode ? QDate(2000, 1, 1) : FirmTime::today();
 }
 
-QDate ElevatorSpecsForm::latestDay() { return QDateTime::currentDateTime().addSecs(kSpecsFiveYearsSeconds).date(); }
+QDate ElevatorSpecsForm::latestDay() { return FirmTime::now().addSecs(kSpecsFiveYearsSeconds).date(); }
 
 bool ElevatorSpecsForm::validate()
 {
@@ -479,21 +480,21 @@ void ElevatorSpecsForm::refresh()
 
 void ElevatorSpecsForm::pickWarrantyEnd(const QDate& day)
 {
-    m_warrantyUntil = day.startOfDay();
+    m_warrantyUntil = FirmTime::dayStart(day);
     refresh();
     writeSpec();
 }
 
 void ElevatorSpecsForm::pickContractStart(const QDate& day)
 {
-    m_in.contractStart = day.startOfDay();
+    m_in.contractStart = FirmTime::dayStart(day);
     refresh();
     emit contractStartPicked(m_in.contractStart);
 }
 
 void ElevatorSpecsForm::pickContractEnd(const QDate& day)
 {
-    m_in.contractEnd = day.startOfDay();
+    m_in.contractEnd = FirmTime::dayStart(day);
     refresh();
     emit contractEndPicked(m_in.contractEnd);
 }
@@ -503,7 +504,7 @@ void ElevatorSpecsForm::openPicker(int which)
     QPointer<ElevatorSpecsForm> self(this);
     QDate initial;
     if (which == 0)
-        initial = (m_warrantyUntil ? *m_warrantyUntil : QDateTime::currentDateTime().addSecs(kSpecsYearSeconds)).date();
+        initial = (m_warrantyUntil ? *m_warrantyUntil : FirmTime::now().addSecs(kSpecsYearSeconds)).date();
     else
         initial = (which == 1 ? m_in.contractStart : m_in.contractEnd).date();
     DatePickerDialog::open(this, initial, earliestDay(), latestDay(), [self, which](const QDate& day) {

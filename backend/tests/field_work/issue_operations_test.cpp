@@ -191,7 +191,7 @@ TEST(IssueOperations, WorkStartsPausesAndResumesWithTheChecklistState)
                             {{"issueId", issue}, {"status", "inProgress"}, {"startTime", "2026-03-01T10:00:00"}});
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["issue"]["status"], "inProgress");
-    EXPECT_EQ(r.json()["issue"]["start_time"], "2026-03-01T10:00:00+00:00");
+    EXPECT_EQ(r.json()["issue"]["start_time"], "2026-03-01T07:00:00+00:00") << "a time without a zone is the firm's";
 
     r = callAction(backend, firm.techSession, kIssueOps, "pauseIssue", {{"issueId", issue}, {"checklistState", state}});
     EXPECT_EQ(r.json()["issue"]["status"], "paused");

@@ -26,7 +26,7 @@ Response resolvePatch(TestBackend& b, const Session& s, const QString& id, const
 // The field's stamp: the current instant, with its offset.
 QString resolveStamp(qint64 offsetSeconds = 0)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString(Qt::ISODate);
+    return QDateTime::currentDateTimeUtc().addSecs(offsetSeconds).toString(Qt::ISODateWithMs);
 }
 
 Response resolveLocationCheck(TestBackend& b, const Session& s, double lat)

@@ -85,7 +85,7 @@ TEST(IssueProcedures, StatusChangesCreationFromMaintenanceAndSubmission)
                   .status,
               204);
     EXPECT_EQ(firm.value("SELECT status || ' ' || start_time FROM issues WHERE id = $1", {issue.toUtf8()}),
-              "inProgress 2026-03-01 10:00:00+00");
+              "inProgress 2026-03-01 07:00:00+00");
     const Response badStatus =
         callRpc(backend, firm.techSession, "force_update_issue_status", {{"issue_id", issue}, {"new_status", "Resolved"}});
     EXPECT_EQ(badStatus.status, 400);

@@ -54,7 +54,7 @@ TEST(TechnicianNoteActions, CreateStoresTheWholeBodyAndTheAgendaReadsItBack)
     EXPECT_EQ(note["recurring_pattern"].toObject()["interval"], 2);
     EXPECT_EQ(note["photos"].toArray(), QJsonArray{"https://x/1.jpg"});
     EXPECT_EQ(note["related_customer_info"].toObject()["customer_code"], "C1");
-    EXPECT_EQ(note["due_date"], "2026-05-01T12:00:00+00:00");
+    EXPECT_EQ(note["due_date"], "2026-05-01T09:00:00+00:00") << "a time without a zone is the firm's";
     EXPECT_TRUE(note["assigned_by"].isNull());
 
     // a second note off the agenda (the editor still sends today's date)

@@ -119,7 +119,7 @@ TEST(ContractRenewal, ATechnicianStagesAndCommitsTheRenewalWithTheReservedNumber
     const QString id = committed.value("contractId").toString();
     EXPECT_EQ(committed.value("documentNumber").toString(), number);
     EXPECT_EQ(f.text("SELECT concat_ws('|', document_number, title, status, contract_source, original_contract_id, "
-                     "monthly_maintenance_fee, file_path, has_warranty, to_char(warranty_end_date AT TIME ZONE 'UTC', "
+                     "monthly_maintenance_fee, file_path, has_warranty, to_char(firm.wall(warranty_end_date), "
                      "'YYYY-MM-DD'), to_char(contract_start_date AT TIME ZONE 'UTC', 'YYYY-MM-DD'), building_name, "
                      "customer_name) FROM public.contracts WHERE id = $1::uuid",
                      {id.toUtf8()})

@@ -282,8 +282,8 @@ TEST(QrLocationLogOperations, ManagersReadTheFilteredChecksWithTheirNames)
                        QByteArray(at)});
     };
     event(f.techUser, f.elevator, f.building, 50, "2025-03-01 08:00:00+00");
-    event(f.techUser, f.elevator, f.building, 4000, "2025-03-05 23:30:00+00");
-    event(f.otherUser, f.farElevator, f.farBuilding, 150, "2025-03-06 00:30:00+00");
+    event(f.techUser, f.elevator, f.building, 4000, "2025-03-05 20:30:00+00");  // 23:30 in Istanbul
+    event(f.otherUser, f.farElevator, f.farBuilding, 150, "2025-03-05 21:30:00+00");  // 00:30 on the 6th
     const auto ask = [&](const Session& s, const QJsonObject& data) {
         return f.call(s, "manager-operations", {{"action", "getQRLocationEvents"}, {"data", data}});
     };

@@ -263,3 +263,30 @@ TEST(FirmTimeRule, MonthsOfPeriodicWorkAndReportsAreTheFirmsMonths)
             << m.month;
     }
 }
+
+TEST(FirmTimeRule, APlannedMaintenanceStartedTodayIsDatedToday)
+{
+    TestBackend b;
+    const TestUser tech = b.createUser("technician", {}, {}, "Teknisyen Saat");
+    const Session techSession = b.signIn(tech);
+    const QString building = text(b, "INSERT INTO buildings (name, primary_technician_id) VALUES ('Saat Apt', $1) "
+                                     "RETURNING id",
+                                  {tech.id.toUtf8()});
+    b.sql("INSERT INTO elevators (id, building_id, serial_number, technician_id) VALUES ('E-T', $1, 'ST', $2)",
+          {building.toUtf8(), tech.id.toUtf8()});
+    // planned for five days ahead in this month of the firm's
+    const QString planned = text(b, "INSERT INTO maintenances (elevator_id, date, is_periodic, status, "
+                                    "maintenance_month, maintenance_year) VALUES ('E-T', now() + interval '5 days', "
+                                    "true, 'scheduled', firm.month_of(now()), firm.year_of(now())) RETURNING id");
+    const QString plannedFor = text(b, "SELECT date::text FROM maintenances WHERE id = $1::uuid", {planned.toUtf8()});
+
+    const Response r = callAction(b, techSession, "maintenance-operations", "startPeriodicMaintenance",
+                                  {{"elevatorId", "E-T"}});
+    ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
+    EXPECT_EQ(r.json()["maintenanceId"].toString(), planned);
+    EXPECT_LT(secondsFromNow(b, "maintenances", "date", planned), 120) << "the history dates it the day it is done";
+    EXPECT_LT(secondsFromNow(b, "maintenances", "start_time", planned), 120);
+    EXPECT_EQ(text(b, "SELECT scheduled_date::text FROM maintenances WHERE id = $1::uuid", {planned.toUtf8()}),
+              plannedFor)
+        << "the planned day stays";
+}

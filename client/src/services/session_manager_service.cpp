@@ -157,8 +157,8 @@ QJsonObject SessionManagerService::getSessionStatus()
         if (session->expiresAt) {
             const QDateTime now = m_clock();
             const qint64 left = *session->expiresAt - now.toSecsSinceEpoch();
-            const QDateTime expiry = QDateTime::fromSecsSinceEpoch(*session->expiresAt).toTimeZone(FirmTime::zone());
-            status.insert(QStringLiteral("expiresAt"), DateTimeUtils::toIso(expiry));
+            status.insert(QStringLiteral("expiresAt"),
+                          DateTimeUtils::toIso(QDateTime::fromSecsSinceEpoch(*session->expiresAt)));
             // whole minutes toward zero: 30 s after expiry reads 0
             status.insert(QStringLiteral("minutesUntilExpiry"), qint64(left / 60));
             status.insert(QStringLiteral("isExpired"), left < 0);

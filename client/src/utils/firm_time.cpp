@@ -20,24 +20,41 @@ QDateTime& fixedNow()
 }
 } // namespace
 
-QDateTime now() { return (fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTimeUtc()).toTimeZone(zone()); }
+QDateTime now() { return at(fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTimeUtc()); }
 
 FixedNow::FixedNow(const QDateTime& instant) : m_previous(fixedNow()) { fixedNow() = instant; }
 
 FixedNow::~FixedNow() { fixedNow() = m_previous; }
 
+namespace {
+// Turkey has kept +03:00 all year since 7 September 2016: instants from then on
+// are held at that fixed offset, which costs no look-up in the zone's rules.
+constexpr qint64 kFixedOffsetFromMs = 1473195600000; // 2016-09-06T21:00:00Z
+constexpr int kFixedOffset = 3 * 3600;
+
+const QTimeZone& fixedZone()
+{
+    static const QTimeZone fixed(kFixedOffset);
+    return fixed;
+}
+} // namespace
+
 QDateTime at(const QDateTime& instant)
 {
     if (!instant.isValid())
         return instant;
-    return instant.toTimeZone(zone());
+    return instant.toTimeZone(instant.toMSecsSinceEpoch() >= kFixedOffsetFromMs ? fixedZone() : zone());
 }
 
 QDate today() { return now().date(); }
 
 QDate dateOf(const QDateTime& instant) { return at(instant).date(); }
 
-QDateTime wallTime(QDate day, QTime time) { return QDateTime(day, time, zone()); }
+QDateTime wallTime(QDate day, QTime time)
+{
+    const QDateTime wall(day, time, zone());
+    return wall.isValid() ? at(wall) : wall;
+}
 
 QDateTime dayStart(QDate day) { return wallTime(day, QTime(0, 0)); }
 

@@ -235,8 +235,8 @@ TEST_F(StatusHistoryTest, DetailedChangesOfAMonthDescribeTheBuildingTheyConcern)
         int year, month;
         const char* start;
         const char* end;
-    } periods[] = {{2025, 12, "2025-12-01T00:00:00.000", "2026-01-01T00:00:00.000"},
-                   {2025, 6, "2025-06-01T00:00:00.000", "2025-07-01T00:00:00.000"}};
+    } periods[] = {{2025, 12, "2025-11-30T21:00:00.000Z", "2025-12-31T21:00:00.000Z"},
+                   {2025, 6, "2025-05-31T21:00:00.000Z", "2025-06-30T21:00:00.000Z"}};
     for (const Period& p : periods) {
         EXPECT_EQ(SupabaseEntityStatusService::periodStart(p.year, p.month), p.start);
         EXPECT_EQ(SupabaseEntityStatusService::periodEnd(p.year, p.month), p.end);

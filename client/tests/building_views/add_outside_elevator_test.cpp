@@ -129,7 +129,8 @@ TEST(AddOutsideElevatorScreen, TheFormChecksOnlyWhatItShowsAndSendsWhatTheRowsNe
     screen->setWarranty(true);
     EXPECT_TRUE(screen->elevatorData({}).value("warranty_end_date").isNull());
     screen->setWarrantyEnd(QDate(2026, 3, 5));
-    EXPECT_EQ(screen->elevatorData({}).value("warranty_end_date").toString(), "2026-03-05T00:00:00.000");
+    EXPECT_EQ(screen->elevatorData({}).value("warranty_end_date").toString(), "2026-03-04T21:00:00.000Z")
+        << "the firm's midnight of the day";
     screen->setWarranty(false);
     screen->setWarranty(true);
     EXPECT_TRUE(screen->shownTexts().contains("Garanti Bitiş Tarihi Seçin"));

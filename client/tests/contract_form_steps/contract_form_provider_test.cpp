@@ -357,8 +357,8 @@ TEST(ContractFormRecords, ContractHeader)
     form.setContractEndDate(FirmTime::wallTime(QDate(2026, 6, 1), QTime(10, 0)));
     const QJsonObject header = form.getContractData();
     EXPECT_EQ(header.value("title").toString(), QStringLiteral("Gül Sitesi Sözleşmesi"));
-    EXPECT_EQ(header.value("startDate").toString(), QStringLiteral("2025-06-01T10:00:00.000"));
-    EXPECT_EQ(header.value("endDate").toString(), QStringLiteral("2026-06-01T10:00:00.000"));
+    EXPECT_EQ(header.value("startDate").toString(), QStringLiteral("2025-06-01T07:00:00.000Z"));
+    EXPECT_EQ(header.value("endDate").toString(), QStringLiteral("2026-06-01T07:00:00.000Z"));
     const QJsonObject details = header.value("contractDetails").toObject();
     EXPECT_EQ(details.value("buildingType").toString(), "hotel");
     EXPECT_EQ(details.value("elevatorType").toString(), "passenger");

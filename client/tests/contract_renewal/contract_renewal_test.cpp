@@ -245,7 +245,7 @@ TEST(ContractRenewalRules, TheTotalAndTheElevatorsAgree)
     EXPECT_EQ(contractInfo.value("monthly_fee").toDouble(), 3750.5);
     EXPECT_TRUE(contractInfo.value("includeVAT").toBool());
     EXPECT_EQ(contractInfo.value("specialTerms").toArray(), (QJsonArray{"A", "C"}));
-    EXPECT_EQ(contractInfo.value("contract_start_date").toString(), "2026-01-01T00:00:00.000");
+    EXPECT_EQ(contractInfo.value("contract_start_date").toString(), "2025-12-31T21:00:00.000Z");
     EXPECT_EQ(d.value("signatures").toObject(), (QJsonObject{{"witness", "x"}, {"customer", "C"}}));
     EXPECT_EQ(d.value("customerInfo").toObject().value("fullName").toString(), "Ayşe");
     // a field that is no amount stops the total

@@ -164,7 +164,7 @@ TEST(ImportExecution, CleanWorkbookCreatesEverythingInBatchesWithProgress)
         "e.monthly_maintenance_fee::text, c.status, c.monthly_maintenance_fee::text, k.name, "
         "(SELECT count(*) FROM public.periodic_maintenance_configs m WHERE m.elevator_id = e.id), "
         "(SELECT p2.name FROM public.profiles p2 WHERE p2.id = b.primary_technician_id), "
-        "to_char(c.contract_end_date, 'YYYY-MM-DD') "
+        "to_char(firm.wall(c.contract_end_date), 'YYYY-MM-DD') "
         "FROM public.buildings b JOIN public.profiles p ON p.id = b.manager_id "
         "JOIN public.elevators e ON e.building_id = b.id JOIN public.contracts c ON c.building_id = b.id "
         "JOIN public.blocks k ON k.id = e.block_id WHERE b.name = 'Deneme Apartmanı 3'");

@@ -149,7 +149,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     screen->listView()->searchField()->setText("Kapı Arızası");
     ASSERT_EQ(screen->filteredIssues().size(), 1);
     const Issue costly = screen->filteredIssues().first();
-    EXPECT_EQ(IssueHistoryRules::dateCell(costly), "11.03.2026 10:10");
+    EXPECT_EQ(IssueHistoryRules::dateCell(costly), "11.03.2026 13:10") << "the end in the firm's zone";
     EXPECT_DOUBLE_EQ(costly.totalCost(), 1250.5);
 
     // Hiding every offered column leaves the cost.

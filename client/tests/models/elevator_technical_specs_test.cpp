@@ -112,7 +112,7 @@ TEST(ElevatorTechnicalSpecs, WarrantyEndFromEpochSecondsMillisecondsOrText)
     ASSERT_TRUE(seconds.warrantyEndDate && millis.warrantyEndDate);
     EXPECT_EQ(*seconds.warrantyEndDate, moment);
     EXPECT_EQ(*millis.warrantyEndDate, moment);
-    EXPECT_EQ(seconds.warrantyEndDate->timeZone(), FirmTime::zone());
+    EXPECT_EQ(seconds.warrantyEndDate->offsetFromUtc(), 3 * 3600) << "held in the firm's zone";
 
     EXPECT_FALSE(ElevatorTechnicalSpecs::fromJson({{"warranty_end_date", "soon"}}).warrantyEndDate);
     EXPECT_FALSE(ElevatorTechnicalSpecs::fromJson({{"warranty_end_date", true}}).warrantyEndDate);

@@ -197,7 +197,7 @@ TEST(NavigationEntry, JsonAndTextForms)
     EXPECT_EQ(json.value("route").toString(), "/active_buildings");
     EXPECT_EQ(json.value("screenType").toString(), "detail");
     EXPECT_EQ(json.value("id").toString(), entry.id());
-    EXPECT_FALSE(json.value("timestamp").toString().endsWith('Z'));
+    EXPECT_TRUE(json.value("timestamp").toString().endsWith('Z')) << "an instant goes out with its offset";
     EXPECT_TRUE(entry.toString().startsWith("NavigationEntry(route: Yapı Yönetimi, screenType: detail, id: " +
                                             entry.id() + ", timestamp: "));
 }

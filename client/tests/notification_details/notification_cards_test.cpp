@@ -100,7 +100,7 @@ TEST(NotificationWorkCards, LinesInOrder)
         {&NotificationCards::issueResolvedCard, "issueResolved",
          R"({"issue": {"resolved_at": "2025-03-05T09:30:00+03:00", "status": "resolved", "resolution_notes": "Kart değişti"}})",
          R"({"email": "x@y"})",
-         {"İşlem Tarihi=05/03/2025 12:30", "Çözülme Tarihi=05/03/2025 06:30", "Arıza Durumu=Çözüldü",
+         {"İşlem Tarihi=05/03/2025 12:30", "Çözülme Tarihi=05/03/2025 09:30", "Arıza Durumu=Çözüldü",
           "Çözen=Bilinmeyen Kullanıcı"},
          {"Çözüm Notları|Kart değişti"}},
         {&NotificationCards::maintenanceScheduledCard, "maintenanceScheduled",
@@ -372,7 +372,7 @@ TEST(NotificationTransferCards, Lines)
          R"({"old_price": null, "new_price": 1500, "price_difference": -150, "change_type": "fee_updated", "serial_number": "S-1",
              "reason": "", "changed_at": "2025-03-05T09:30:00Z"})",
          {"İşlem Tarihi=05/03/2025 12:30", "Asansör Seri No=S-1", "Yeni Fiyat=1500.00 TL", "Fiyat Farkı=-150.00 TL",
-          "Değişiklik Tipi=Ücret Güncellendi", "Değişiklik Tarihi=05/03/2025 09:30"}},
+          "Değişiklik Tipi=Ücret Güncellendi", "Değişiklik Tarihi=05/03/2025 12:30"}},
     };
     for (const Case& c : cases) {
         CardsOpens opens;

@@ -80,10 +80,11 @@ TEST(NotificationRulesText, DatesFeesAndSeverities)
     EXPECT_EQ(R::formatDate(QJsonValue(QJsonValue::Undefined)), "");
 
     const std::pair<const char*, QString> times[] = {
-        {"\"2025-03-05T09:30:00Z\"", "05/03/2025 09:30"},
-        {"\"2025-03-05T09:30:00+03:00\"", "05/03/2025 06:30"},
+        // shown in the firm's zone; a time without a zone is the firm's
+        {"\"2025-03-05T09:30:00Z\"", "05/03/2025 12:30"},
+        {"\"2025-03-05T09:30:00+03:00\"", "05/03/2025 09:30"},
         {"\"2025-03-05T09:30:00\"", "05/03/2025 09:30"},
-        {"\"2025-03-05T09:30:00.250Z\"", "05/03/2025 09:30"},
+        {"\"2025-03-05T09:30:00.250Z\"", "05/03/2025 12:30"},
         {"\"dün\"", "dün"},
     };
     for (const auto& [json, text] : times)

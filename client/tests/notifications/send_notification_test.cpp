@@ -197,7 +197,7 @@ TEST(ManagerNotificationHistory, ListsTheManagersOwnSendings)
         if (l->isVisible())
             texts << l->text();
     const QString all = texts.join('\n');
-    EXPECT_TRUE(all.contains("01.03.2026 - 14:05")) << all.toStdString();
+    EXPECT_TRUE(all.contains("01.03.2026 - 17:05")) << all.toStdString();
     EXPECT_TRUE(all.contains("Tüm Teknisyenler"));
     EXPECT_TRUE(all.contains("Belirli Teknisyen (ID: 01234567...)"));
     EXPECT_EQ(texts.count("Mesaj:"), 1) << "a sending without message shows no heading";
@@ -210,7 +210,8 @@ TEST(ManagerNotificationHistory, ListsTheManagersOwnSendings)
                    {"0123456789", "Belirli Teknisyen (ID: 01234567...)"}};
     for (const auto& f : formats)
         EXPECT_EQ(ManagerNotificationHistoryScreen::formatRecipients(f.in), f.out);
-    EXPECT_EQ(ManagerNotificationHistoryScreen::formatDateTime("2026-03-01T14:05:00+00:00"), "01.03.2026 - 14:05");
+    EXPECT_EQ(ManagerNotificationHistoryScreen::formatDateTime("2026-03-01T14:05:00+00:00"), "01.03.2026 - 17:05")
+        << "in the firm's zone";
 }
 
 TEST(ManagerNotificationHistory, FailedAndEmptyLoads)

@@ -40,7 +40,7 @@ protected:
                               users, edge, cache, *client}};
 
     QDateTime now = FirmTime::now();
-    QDateTime monthStart{QDate(now.date().year(), now.date().month(), 1), QTime(0, 0)};
+    QDateTime monthStart = FirmTime::monthStart(now.date().year(), now.date().month());
 
     static QByteArray utc(const QDateTime& t) { return DateTimeUtils::toUtcIso(t).toUtf8(); }
 

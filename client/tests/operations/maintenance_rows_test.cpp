@@ -79,7 +79,7 @@ TEST(MaintenanceRows, StartTimesAreRepairedOnlyWhenTheyCarryTAndZ)
         EXPECT_EQ(m.startTime.has_value(), c.start.has_value()) << c.name;
         if (m.startTime && c.start) {
             EXPECT_EQ(*m.startTime, *c.start) << c.name;
-            EXPECT_EQ(m.startTime->timeZone(), FirmTime::zone()) << c.name << ": held in the firm's zone";
+            EXPECT_EQ(m.startTime->offsetFromUtc(), 3 * 3600) << c.name << ": held in the firm's zone";
         }
     }
     LogCapture log;

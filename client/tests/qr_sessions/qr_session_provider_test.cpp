@@ -108,7 +108,7 @@ TEST(QrSessionProvider, TheStatesMoveOnlyAsTheRulesAllow)
     const QJsonObject stored = w.stored();
     EXPECT_EQ(stored.keys().size(), 12);
     EXPECT_TRUE(stored.value("serverSessionId").isNull());
-    EXPECT_FALSE(stored.value("lastActivityTime").toString().endsWith("Z"));
+    EXPECT_TRUE(stored.value("lastActivityTime").toString().endsWith("Z")) << "an instant is kept with its offset";
 
     // durations and the user check
     w.now->setSecsSinceEpoch(w.now->toSecsSinceEpoch() + 90);

@@ -294,7 +294,7 @@ TEST(QrLocationLog, TheRulesOfTheLog)
     EXPECT_EQ(plain.technicianName, "Bilinmeyen Teknisyen");
     EXPECT_EQ(plain.validationSource, "device_gps");
     EXPECT_EQ(QRLocationIntelligenceScreen::eventTitle(plain), "Bilinmeyen Bina - 7001");
-    EXPECT_EQ(QRLocationIntelligenceScreen::formatDateTime(plain.createdAt), "05.03.2025 10:00");
+    EXPECT_EQ(QRLocationIntelligenceScreen::formatDateTime(plain.createdAt), "05.03.2025 13:00") << "in the firm's zone";
     QJsonObject missing = row("");
     missing.remove("device_latitude");
     EXPECT_THROW(QRLocationEvent::fromJson(missing), AppException);
@@ -317,8 +317,8 @@ TEST(QrLocationLog, TheRulesOfTheLog)
 
     using S = QRLocationIntelligenceScreen;
     EXPECT_EQ(S::eventsRequestData(QDate(2025, 3, 1), QDate(2025, 3, 5), QString("u1"), 0.0004),
-              QJsonObject({{"startDate", "2025-03-01T00:00:00.000"},
-                           {"endDate", "2025-03-05T23:59:59.000"},
+              QJsonObject({{"startDate", "2025-02-28T21:00:00.000Z"},
+                           {"endDate", "2025-03-05T20:59:59.999Z"},
                            {"selectedUserId", "u1"},
                            {"maxDistanceMeters", 0}}));
     EXPECT_EQ(S::eventsRequestData(std::nullopt, std::nullopt, QString(""), 1.0625).value("maxDistanceMeters"),

@@ -555,7 +555,8 @@ TEST(TechnicianReportScreen, TheDesktopKeepsItsViewAndPeriodAcrossALeaveButNotTh
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->value("selectedTechnicianId").toString(), s->technicians().first().id);
     EXPECT_EQ(saved->value("isYearlyView").toBool(), true);
-    EXPECT_EQ(saved->value("selectedDate").toString(), QStringLiteral("%1-01-01T00:00:00.000").arg(previous.year()));
+    EXPECT_EQ(saved->value("selectedDate").toString(), QStringLiteral("%1-12-31T21:00:00.000Z").arg(previous.year() - 1))
+        << "the firm's new year";
     EXPECT_EQ(saved->value("scrollOffset").metaType().id(), QMetaType::Double);
     s.reset();
 

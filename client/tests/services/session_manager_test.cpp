@@ -119,7 +119,7 @@ TEST(SessionManagerTest, StatusReportsExpiryInWholeMinutes)
         EXPECT_EQ(status["minutesUntilExpiry"].toInteger(), c.minutes);
         EXPECT_EQ(status["isExpired"], c.expired);
         EXPECT_EQ(status["needsRefresh"], c.needsRefresh);
-        EXPECT_FALSE(status["expiresAt"].toString().endsWith(QLatin1Char('Z'))); // local time
+        EXPECT_TRUE(status["expiresAt"].toString().endsWith(QLatin1Char('Z'))); // an instant with its offset
     }
     OfflineClient noExpiry(std::nullopt, QString());
     SessionManagerService monitor(*noExpiry.client, [] { return kNow; });

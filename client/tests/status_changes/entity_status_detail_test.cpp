@@ -59,7 +59,7 @@ TEST(EntityStatusDetailScreen, TheSectionsFollowTheRowAndItsSide)
         QStringList hidden;
     } cases[] = {
         {"a full activation", kFullBuilding, true, true,
-         {"Aktivasyon İşlemi", "05/03/2025 09:15", "Moda Sitesi", "İstanbul / Kadıköy", "Ayşe Yılmaz", "Aktif Asansör", "₺5.250,00",
+         {"Aktivasyon İşlemi", "05/03/2025 12:15", "Moda Sitesi", "İstanbul / Kadıköy", "Ayşe Yılmaz", "Aktif Asansör", "₺5.250,00",
           "Ek Not", "Aktive Edilen Asansörler", "KON-1", "Kone MonoSpace", " Gen2", "₺2.750,00", "KDV Dahil: ₺3.300,00",
           "Bilinmeyen Asansör", "₺0,00"},
          {"Deaktivasyon Sebebi"}},

@@ -97,6 +97,16 @@ SELECT pg_temp.mend('internal.record_periodic_completion()', 'extract(month FROM
 SELECT pg_temp.mend('internal.record_periodic_completion()', 'extract(year FROM done_at)::integer',
                     'firm.year_of(done_at)');
 
+-- A planned periodic maintenance started today is dated today (its planned day
+-- stays in scheduled_date), and field times are the instants themselves.
+SELECT pg_temp.mend('logic.start_periodic_maintenance(text, text)',
+                    '-- the start is written as the Turkish time stamp (UTC + 3 hours) the program writes',
+                    '-- dated the day it is done; the planned day stays');
+SELECT pg_temp.mend('logic.start_periodic_maintenance(text, text)',
+                    'start_time = now() + interval ''3 hours'',',
+                    'start_time = now(), date = now(), scheduled_date = coalesce(m.scheduled_date, m.date),');
+SELECT pg_temp.mend('logic.start_periodic_maintenance(text, text)', 'now() + interval ''3 hours''', 'now()');
+
 -- Field times are true instants now: the latest a submission may name is now.
 SELECT pg_temp.mend('internal.guard_issue_resolution()',
                     'latest timestamptz := now() + interval ''3 hours'' + interval ''10 minutes'';',

@@ -176,9 +176,9 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
     if (!textOf(d, "technicianId").isEmpty())
         where.append("m.technician_id = " + param(requiredUuid(d, "technicianId").toUtf8()) + "::uuid");
     if (!textOf(d, "startDate").isEmpty())
-        where.append("m.date >= " + param(textOf(d, "startDate").toUtf8()) + "::timestamptz");
+        where.append("m.date >= firm.instant(" + param(textOf(d, "startDate").toUtf8()) + ")");
     if (!textOf(d, "endDate").isEmpty())
-        where.append("m.date <= " + param(textOf(d, "endDate").toUtf8()) + "::timestamptz");
+        where.append("m.date <= firm.instant(" + param(textOf(d, "endDate").toUtf8()) + ")");
     if (d.contains("status") && !d.value("status").isNull())
         where.append("m.status = ANY(ARRAY(SELECT jsonb_array_elements_text(" +
                      param(textListParam(statusList(d.value("status")))) + "::jsonb)))");
@@ -447,7 +447,7 @@ void requireLocationAtBuilding(FunctionCall& call, const QString& id)
 }
 
 // Completion: the elevator's last maintenance date, the photo rows not yet
-// stored and the maintenance itself (end time as the Turkish time stamp); for
+// stored and the maintenance itself (ended now); for
 // a periodic one the table records the month done on its configuration.
 QJsonObject completeMaintenance(FunctionCall& call)
 {
@@ -486,7 +486,7 @@ QJsonObject completeMaintenance(FunctionCall& call)
                  "WHERE NOT EXISTS (SELECT 1 FROM public.maintenance_photos x "
                  "WHERE x.maintenance_id = $1::uuid AND x.photo_url = p.url)",
                  {id.toUtf8(), textListParam(photos), call.identity.userId.toUtf8()});
-    updateMaintenanceColumns(call, id, columns, ", end_time = now() + interval '3 hours'");
+    updateMaintenanceColumns(call, id, columns, ", end_time = now()");
     tx.commit();
     return success({{"maintenance", maintenanceReply(call, id)}});
 }

@@ -181,6 +181,7 @@ TEST(FirmTimeRule, FieldActionsStoreTheInstantAndFilterWholeFirmDays)
     b.sql("INSERT INTO qr_location_events (user_id, elevator_id, building_id, device_latitude, device_longitude, "
           "max_distance_meters, is_valid) VALUES ($1, 'E-T', $2, 41.0, 29.0, 100, true)",
           {tech.id.toUtf8(), building.toUtf8()});
+    b.sql("INSERT INTO qr_sessions (user_id, elevator_id) VALUES ($1::uuid, 'E-T')", {tech.id.toUtf8()});
     r = callAction(b, techSession, "issue-operations", "startIssueSession", {{"issueId", issue}});
     ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
     EXPECT_LT(secondsFromNow(b, "issues", "start_time", issue), 120);
@@ -280,6 +281,7 @@ TEST(FirmTimeRule, APlannedMaintenanceStartedTodayIsDatedToday)
                                     "true, 'scheduled', firm.month_of(now()), firm.year_of(now())) RETURNING id");
     const QString plannedFor = text(b, "SELECT date::text FROM maintenances WHERE id = $1::uuid", {planned.toUtf8()});
 
+    b.sql("INSERT INTO qr_sessions (user_id, elevator_id) VALUES ($1::uuid, 'E-T')", {tech.id.toUtf8()});
     const Response r = callAction(b, techSession, "maintenance-operations", "startPeriodicMaintenance",
                                   {{"elevatorId", "E-T"}});
     ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();

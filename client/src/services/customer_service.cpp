@@ -244,6 +244,15 @@ OwnedTask<int> CustomerService::transferContracts(QString buildingId, QString fr
                                           QStringLiteral("Sözleşmeler aktarılırken bir hata oluştu"));
 }
 
+OwnedTask<QJsonObject> CustomerService::transferCustomerData(QString fromCustomerId, QString toCustomerId)
+{
+    const QJsonObject result = co_await withFailureMessage(m_customers.transferCustomerData(fromCustomerId, toCustomerId),
+                                                           QStringLiteral("CustomerService - Error transferring customer"),
+                                                           QStringLiteral("Transfer işlemi başarısız oldu"));
+    clearAllCustomerCache();
+    co_return result;
+}
+
 OwnedTask<QJsonObject> CustomerService::reassignBuildingManager(QString buildingId, QString fromCustomerId,
                                                                   QString toCustomerId, QString reason)
 {

@@ -51,6 +51,7 @@ public:
     OwnedTask<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId);
     // The number of the building's contracts handed from the giving to the receiving customer.
     OwnedTask<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId);
+    OwnedTask<QJsonObject> transferCustomerData(QString fromCustomerId, QString toCustomerId);
     OwnedTask<void> clearBuildingIdsForCustomer(QString customerId);
 
     // The building handed to another building manager in one backend step

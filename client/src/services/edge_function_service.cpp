@@ -61,6 +61,22 @@ QString jsonTypeName(const DecodedBody& body)
     return QStringLiteral("null");
 }
 
+// A 4xx other than an authorisation failure: the function's refusal, read
+// as the same result map a refusal answered with 200 gives.
+QJsonObject refusalResult(const FunctionException& e)
+{
+    QJsonObject result = e.details().isJsonObject() ? e.details().json.toObject() : QJsonObject{};
+    QString words = EdgeFunctionService::refusalText(result, {});
+    if (words.isEmpty() && !e.details().isJsonObject())
+        words = e.details().textForm().trimmed();
+    if (words.isEmpty())
+        words = e.reasonPhrase().isEmpty() ? e.message() : e.reasonPhrase();
+    result.insert(QStringLiteral("success"), false);
+    result.insert(QStringLiteral("error"), words);
+    result.insert(QStringLiteral("status"), e.status());
+    return result;
+}
+
 } // namespace
 
 EdgeFunctionService::EdgeFunctionService(BackendClient& client, ClockFn clock)
@@ -107,6 +123,7 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
 
     std::optional<FunctionResponse> response;
     std::optional<FunctionException> refused;
+    std::optional<QJsonObject> refusal;
     QString failure;
     QString logged;
     bool noAnswer = false;
@@ -115,6 +132,8 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
     } catch (const FunctionException& e) {
         if (e.status() == 401 || e.status() == 403)
             refused = e;
+        else if (e.status() >= 400 && e.status() < 500)
+            refusal = refusalResult(e);
         failure = Logger::errorText(e);
         logged = Logger::logText(e);
         noAnswer = isNoAnswer(e);
@@ -131,6 +150,8 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
                                               refused->status(), refused->details());
     logError(QStringLiteral("Error invoking function ") + functionName, logged);
     logError(QStringLiteral("Error details: ") + logged);
+    if (refusal)
+        co_return *refusal;
     QJsonObject result{{QStringLiteral("error"), failure}};
     if (noAnswer)
         result.insert(kNoAnswer, true);
@@ -140,6 +161,29 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
 bool EdgeFunctionService::isNoAnswerResult(const QJsonObject& result)
 {
     return result.value(kNoAnswer).toBool(false);
+}
+
+QString EdgeFunctionService::refusalText(const QJsonObject& result, const QString& fallback)
+{
+    for (const char* key : {"error", "message"}) {
+        const QJsonValue v = result.value(QLatin1String(key));
+        if (v.isString() && !v.toString().trimmed().isEmpty())
+            return v.toString();
+        if (v.isObject()) {
+            const QString inner = refusalText(v.toObject(), {});
+            if (!inner.isEmpty())
+                return inner;
+        }
+    }
+    return fallback;
+}
+
+void EdgeFunctionService::throwRefusal(const QJsonObject& result, const QString& fallback, const QString& prefix)
+{
+    const QString words = prefix + refusalText(result, fallback);
+    if (result.value(QStringLiteral("requiresReauth")).toBool(false))
+        throw AppException(words);
+    throw RefusalError(words);
 }
 
 QJsonObject EdgeFunctionService::successResult(const DecodedBody& body)

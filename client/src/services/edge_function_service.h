@@ -2,6 +2,7 @@
 
 #include "services/core/base_service.h"
 #include "services/core/http_body.h"
+#include "services/core/refusal_error.h"
 #include "utils/clock.h"
 
 #include <QCoroTask>
@@ -19,7 +20,9 @@ class BackendClient;
 // fresh, adds the authorisation and role headers, posts the call and turns every
 // outcome into a result map. It never throws; failures come back with `error`,
 // those that need a new sign-in with `requiresReauth` true, and those for want
-// of an answer (no reply, a 5xx; isNoAnswer) with `noAnswer` true.
+// of an answer (no reply, a 5xx; isNoAnswer) with `noAnswer` true. A refusal
+// with a 4xx comes back like one with a 200: `success` false, `error` the
+// function's own words, and `status`.
 class EdgeFunctionService : public BaseService {
 public:
     static constexpr int kMaxAuthRetries = 3;
@@ -28,9 +31,18 @@ public:
     static constexpr std::chrono::milliseconds kRetryWait{500};
     static inline const QString kNoAnswer = QStringLiteral("noAnswer");
 
-    // The result stands for a call that got no answer: the caller may queue
-    // or retry it, or fall back; never so on a refusal.
+    // The one decision every service makes on a result that is no success:
+    // true when the call got no answer, and only then may the caller queue
+    // or retry it, or fall back to the tables; an answer that says no
+    // (`success` false, a 4xx) is final.
     static bool isNoAnswerResult(const QJsonObject& result);
+    // The answer's own words for the user: `error`, else `message`, else fallback.
+    static QString refusalText(const QJsonObject& result, const QString& fallback);
+    // Throws for an answer that is no success: a RefusalError in the
+    // function's words (after prefix); for an expired session (requiresReauth)
+    // the plain failure, as the sign-in handling has its own words for it.
+    [[noreturn]] static void throwRefusal(const QJsonObject& result, const QString& fallback,
+                                          const QString& prefix = {});
 
     explicit EdgeFunctionService(BackendClient& client, ClockFn clock = systemClock());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/logger.h"
+#include "services/core/refusal_error.h"
 #include "utils/app_exception.h"
 #include "utils/owned_task.h"
 
@@ -9,6 +10,14 @@
 
 #include <exception>
 #include <type_traits>
+
+// A facade's sentence for a failure; a refusal of the backend adds its own words.
+inline QString facadeMessage(const QString& message, const std::exception& failure)
+{
+    if (const auto* refusal = dynamic_cast<const RefusalError*>(&failure))
+        return message + QStringLiteral(": ") + refusal->message();
+    return message;
+}
 
 namespace facade_detail {
 template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QString logLine, QString message, bool withText)
@@ -20,6 +29,10 @@ template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QStrin
         } else {
             co_return co_await std::move(call);
         }
+    } catch (const RefusalError& e) {
+        // the backend's own reason goes with the general sentence
+        Logger::error(logLine, e);
+        throw RefusalError(withText ? message + e.message() : facadeMessage(message, e));
     } catch (const std::exception& e) {
         Logger::error(logLine, e);
         throw MessageError(withText ? message + Logger::errorText(e) : message);
@@ -28,7 +41,8 @@ template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QStrin
 } // namespace facade_detail
 
 // What a facade does with a failure of the call it wraps: it logs the short
-// line with the failure and fails with the Turkish message for the screens.
+// line with the failure and fails with the Turkish message for the screens;
+// a refusal of the backend keeps its own words after the message.
 template <typename T> QCoro::Task<T> withFailureMessage(QCoro::Task<T> call, QString logLine, QString message)
 {
     return facade_detail::failWithMessage(std::move(call), std::move(logLine), std::move(message), false);

@@ -310,7 +310,7 @@ OwnedTask<void> IssueService::updateStatus(QString issueId)
         co_await m_backend.updateStatus(issueId, IssueStatus::inProgress);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza durumu güncellenirken hata"), e);
-        throw MessageError(QStringLiteral("Arıza durumu güncellenirken bir hata oluştu"));
+        throw MessageError(facadeMessage(QStringLiteral("Arıza durumu güncellenirken bir hata oluştu"), e));
     }
     co_await refreshOne(issueId, WhenMissing::Append,
                         QStringLiteral("IssueService - Error fetching issue after status update"));
@@ -322,7 +322,7 @@ OwnedTask<void> IssueService::pauseIssue(QString issueId, QString checklistState
         co_await m_backend.pauseIssue(issueId, checklistState);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza duraklatılırken hata: "), e);
-        throw MessageError(QStringLiteral("Arıza duraklatılırken bir hata oluştu"));
+        throw MessageError(facadeMessage(QStringLiteral("Arıza duraklatılırken bir hata oluştu"), e));
     }
     co_await refreshOne(issueId, WhenMissing::Ignore,
                         QStringLiteral("IssueService - Error fetching issue after pause"));
@@ -334,7 +334,7 @@ OwnedTask<void> IssueService::resumeIssue(QString issueId)
         co_await m_backend.resumeIssue(issueId);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza devam ettirilirken hata: "), e);
-        throw MessageError(QStringLiteral("Arıza devam ettirilirken bir hata oluştu"));
+        throw MessageError(facadeMessage(QStringLiteral("Arıza devam ettirilirken bir hata oluştu"), e));
     }
     co_await refreshOne(issueId, WhenMissing::Ignore,
                         QStringLiteral("IssueService - Error fetching issue after resume"));
@@ -368,7 +368,7 @@ OwnedTask<void> IssueService::approveIssue(QString issueId, std::optional<double
         co_await m_backend.approveIssue(issueId, approval);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Arıza onaylanırken hata: "), e);
-        throw MessageError(QStringLiteral("Arıza onaylanırken bir hata oluştu"));
+        throw MessageError(facadeMessage(QStringLiteral("Arıza onaylanırken bir hata oluştu"), e));
     }
     co_await refreshOne(issueId, WhenMissing::Ignore, QStringLiteral("Error refreshing issue after approval: "));
     Logger::info(QStringLiteral("Arıza onaylama başarılı - Issue: %1 (SMS dahil)").arg(issueId));
@@ -387,7 +387,7 @@ OwnedTask<void> IssueService::updateApprovedIssueCosts(QString issueId, std::opt
         co_await m_backend.updateApprovedIssueCosts(issueId, change);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Approved issue cost update failed: "), e);
-        throw MessageError(QStringLiteral("Arıza maliyeti güncellenirken bir hata oluştu"));
+        throw MessageError(facadeMessage(QStringLiteral("Arıza maliyeti güncellenirken bir hata oluştu"), e));
     }
     co_await refreshOne(issueId, WhenMissing::Append, QStringLiteral("Error refreshing issue after cost update: "));
 }

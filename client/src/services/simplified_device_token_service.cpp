@@ -10,6 +10,8 @@ namespace {
 
 bool isRateLimited(const QJsonObject& reply)
 {
+    if (reply.value(QStringLiteral("status")).toInt() == 429)
+        return true;
     const QJsonValue error = reply.value(QStringLiteral("error"));
     if (error.isUndefined() || error.isNull())
         return false;

@@ -185,11 +185,14 @@ TEST_F(BlockServicesTest, CreatesThroughTheFunctionElseDirectly)
     EXPECT_TRUE(test::waitFor(elevators.assignElevatorToBlockDirect(elevator, direct.id, "D Blok")));
     EXPECT_EQ(b.row("elevators", elevator).value("block_id"), direct.id);
 
-    // a refusal without an error text made no block: the direct insert stands in
+    // a refusal, also without an error text, is final: no direct insert goes round it
     b.answerAction("building-operations", "createBlock", {{"success", false}});
-    const Block refused = test::waitFor(backend.createBlockWithEdgeFunction(building, 2, "E Blok"));
-    EXPECT_EQ(b.row("blocks", refused.id).value("name"), "E Blok");
-    EXPECT_EQ(b.server.tableRequests("blocks", "POST").size(), 2);
+    EXPECT_EQ(failureText(backend.createBlockWithEdgeFunction(building, 2, "E Blok")),
+              "Edge function returned unsuccessful result");
+    b.answerAction("building-operations", "createBlock", {{"success", false}, {"error", "Blok adı kullanılıyor"}});
+    EXPECT_EQ(failureText(backend.createBlockWithEdgeFunction(building, 2, "E Blok")), "Blok adı kullanılıyor");
+    EXPECT_EQ(b.server.tableRequests("blocks", "POST").size(), 1);
+    EXPECT_EQ(b.sqlJson("SELECT count(*) FROM public.blocks WHERE name = 'E Blok'").toInt(-1), 0);
 }
 
 TEST_F(BlockServicesTest, FacadeKeepsTheListAndAnswersFromIt)

@@ -297,8 +297,19 @@ TEST_F(BuildingServiceTest, TechnicianChangeFallsBackToTheTable)
     SupabaseBuildingService asTechnician{other.client, other.functions, otherElevators};
     const QString building = other.addRow("buildings", {{"name", "Papatya"}});
     other.signIn("technician");
-    EXPECT_TRUE(failureText(asTechnician.updateBuildingTechnician(building, std::nullopt))
-                    .startsWith("Exception: Failed to update building technician"));
+    const QString refused = failureText(asTechnician.updateBuildingTechnician(building, std::nullopt));
+    EXPECT_TRUE(refused.startsWith("Failed to update building technician: ")) << refused.toStdString();
+    EXPECT_EQ(other.server.tableRequests("buildings", "PATCH").size(), 0) << "a refusal is not routed around";
+
+    // a refusal with 200 or with 400, in the function's words; the table is not asked
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        b.failAction("building-operations", "updateBuildingTechnician", "Teknisyen pasif", status);
+        EXPECT_EQ(failureText(buildings.updateBuildingTechnician(first, technician.id)),
+                  "Failed to update building technician: Teknisyen pasif");
+        EXPECT_TRUE(b.row("buildings", first).value("primary_technician_id").isNull());
+        EXPECT_EQ(b.server.tableRequests("buildings", "PATCH").size(), 1);
+    }
 }
 
 TEST_F(BuildingServiceTest, LiveListAfterEveryChange)

@@ -183,16 +183,22 @@ TEST_F(ElevatorChangesTest, BlockAssignmentFallsBackToTheTable)
     EXPECT_TRUE(b.server.tableRequests("elevators", "PATCH").isEmpty());
 
     const QString c = b.addRow("blocks", {{"building_id", building}, {"name", "C Blok"}});
+    b.server.sql("UPDATE public.elevators SET block_id = NULL, custom_label = 'Ana' WHERE id = $1", {elevator.toUtf8()});
+    // a refusal, with or without its words, is final: the table is not asked
     for (const QJsonObject& reply : {QJsonObject{{"error", "Bakımda"}}, QJsonObject{{"success", false}}}) {
         b.answerAction("elevator-operations", "assignElevatorToBlockDirect", reply);
-        b.server.sql("UPDATE public.elevators SET block_id = NULL, custom_label = 'Ana' WHERE id = $1",
-                     {elevator.toUtf8()});
-        EXPECT_TRUE(test::waitFor(elevators.assignElevatorToBlockDirect(elevator, c, "C Blok")));
-        const QJsonObject row = b.row("elevators", elevator);
-        EXPECT_EQ(row.value("block_id"), c);
-        EXPECT_EQ(row.value("custom_label"), "C Blok Asansör 1");
+        EXPECT_FALSE(test::waitFor(elevators.assignElevatorToBlockDirect(elevator, c, "C Blok")));
+        EXPECT_EQ(b.row("elevators", elevator).value("custom_label"), "Ana");
     }
-    EXPECT_EQ(b.server.tableRequests("elevators", "PATCH").size(), 2);
+    EXPECT_EQ(b.server.tableRequests("elevators", "PATCH").size(), 0);
+    // no answer: the table
+    b.restoreFunction("elevator-operations");
+    b.failAction("elevator-operations", "assignElevatorToBlockDirect", "Function down", 503);
+    EXPECT_TRUE(test::waitFor(elevators.assignElevatorToBlockDirect(elevator, c, "C Blok")));
+    const QJsonObject row = b.row("elevators", elevator);
+    EXPECT_EQ(row.value("block_id"), c);
+    EXPECT_EQ(row.value("custom_label"), "C Blok Asansör 1");
+    EXPECT_EQ(b.server.tableRequests("elevators", "PATCH").size(), 1);
     // nothing to write: the fallback fails too
     EXPECT_FALSE(test::waitFor(elevators.assignElevatorToBlockDirect("no-such-elevator", c, "C Blok")));
 }

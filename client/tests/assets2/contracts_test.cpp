@@ -363,7 +363,7 @@ TEST_F(ContractsTest, DatesChangeForTheContractAndItsElevators)
         bool result;
         const char* errorStart; // nullptr: no failure
     } cases[] = {
-        {"a technician may not", &technician, {}, false, "FunctionException(status: 400"},
+        {"a technician may not", &technician, {}, false, "Permission denied"},
         {"the backend does not confirm", &manager, {{"success", false}}, false, nullptr},
         {"the backend refuses", &manager, {{"success", false}, {"error", "Tarihler geçersiz"}}, false, "Tarihler geçersiz"},
     };

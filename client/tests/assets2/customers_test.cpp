@@ -342,8 +342,7 @@ TEST_F(CustomersTest, NewCustomersAreAccountsWithTheirCode)
         {"a taken code", &manager, "other@example.com", {},
          "Exception: Failed to create customer: Exception: Failed to create customer: ", "CUST777"},
         {"a building manager may not", &customer, "x@example.com", {},
-         "Exception: Failed to create customer: Exception: Failed to create customer: FunctionException(status: 400",
-         "not allowed"},
+         "Exception: Failed to create customer: Exception: Failed to create customer: ", "not allowed"},
         {"success without id", &manager, "y@example.com", {{"success", true}},
          "Exception: Failed to create customer: Exception: Invalid response from Edge Function", ""},
     };
@@ -386,7 +385,8 @@ TEST_F(CustomersTest, UpdatesFallBackToTheTableWithinTheRowRules)
         {"a technician may not turn a colleague into a customer", &technician, &otherTechnician,
          [](Customer& c) { c.fullName = "X"; }, false},
     };
-    server.faults().failAction("customer-operations", "updateProfile", "Function down", 200);
+    // the function gives no answer: the table path, with its row rules
+    server.faults().failAction("customer-operations", "updateProfile", "Function down", 503);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signIn(manager);
@@ -406,6 +406,19 @@ TEST_F(CustomersTest, UpdatesFallBackToTheTableWithinTheRowRules)
         }
     }
     EXPECT_EQ(profile(otherTechnician).value("role"), "technician");
+
+    // a refusal, with 200 or with 400, is final: the table is not written and
+    // the function's words reach the caller
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction("customer-operations", "updateProfile", "Profil kilitli", status);
+        signIn(manager);
+        Customer target = SupabaseCustomerService::mapToCustomer(profile(customer));
+        target.companyName = "Başka Ltd.";
+        const QJsonObject before = profile(customer);
+        EXPECT_EQ(failureOf(service.updateCustomer(target)), "Profil kilitli");
+        EXPECT_EQ(profile(customer), before);
+    }
 }
 
 TEST_F(CustomersTest, DeactivationAndTheBuildingListAreDirectWrites)

@@ -101,7 +101,7 @@ TEST_F(StatusHistoryTest, RecordingFailsForARefusalAndForAFunctionError)
         const char* messageStart;
     } cases[] = {
         {"a building manager may not record", &customer, nullptr,
-         "Failed to record status change: FunctionException(status: 400"},
+         "Failed to record status change: Permission denied"},
         {"the function answers an error", &manager, "Kayıt yazılamadı", "Failed to record status change: Kayıt yazılamadı"},
     };
     for (const Case& c : cases) {

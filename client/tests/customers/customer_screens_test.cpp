@@ -435,14 +435,19 @@ TEST(AddCustomerScreen, ReplacesAnOlderCustomerAndMovesEverythingOnce)
     CustomerWorld::type(f->phone(), "05557776655");
     ASSERT_TRUE(waitUntil([&] { return f->phoneCheck()->isChecked() && !f->phoneCheck()->isChecking(); }, 30000));
 
-    // The backend refuses the transfer: no building moves, nothing reported as done.
-    w.b.server.faults().failAction("customer-operations", "transferCustomerData", "Transfer refused", 200);
-    test::waitFor(screen.saveCustomer());
-    EXPECT_EQ(w.snack(&screen), "Hata: Transfer refused");
-    EXPECT_EQ(w.text("SELECT count(*) FROM public.buildings WHERE manager_id = $1::uuid", {oldId.toUtf8()}), buildings);
-    EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {oldId.toUtf8()}), "true");
-    EXPECT_TRUE(screen.selectedOldCustomer().has_value());
-    w.b.server.faults().clearAll();
+    // The backend refuses the transfer, with 200 or with 400: no building moves
+    // (no building-by-building way round it), the refusal's words are shown.
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        w.b.server.faults().failAction("customer-operations", "transferCustomerData", "Transfer refused", status);
+        test::waitFor(screen.saveCustomer());
+        EXPECT_EQ(w.snack(&screen), "Hata: Transfer refused");
+        EXPECT_EQ(w.text("SELECT count(*) FROM public.buildings WHERE manager_id = $1::uuid", {oldId.toUtf8()}),
+                  buildings);
+        EXPECT_EQ(w.text("SELECT is_active::text FROM public.profiles WHERE id = $1::uuid", {oldId.toUtf8()}), "true");
+        EXPECT_TRUE(screen.selectedOldCustomer().has_value());
+        w.b.server.faults().clearAll();
+    }
 
     // Saved again: the customer made the first time takes the buildings, and is not made twice.
     test::waitFor(screen.saveCustomer());
@@ -456,7 +461,7 @@ TEST(AddCustomerScreen, ReplacesAnOlderCustomerAndMovesEverythingOnce)
     EXPECT_FALSE(screen.selectedOldCustomer().has_value());
 }
 
-TEST(AddCustomerScreen, AnUnreachableTransferFallsBackBuildingByBuilding)
+TEST(AddCustomerScreen, AnUnreachableTransferMovesEverythingInOneTransaction)
 {
     CustomerWorld w;
     const QString oldName = w.text("SELECT p.name FROM public.profiles p JOIN public.buildings b ON b.manager_id = p.id "

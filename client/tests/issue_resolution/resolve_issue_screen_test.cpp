@@ -276,6 +276,15 @@ TEST(ResolveIssueSaving, LeavingPausesOrSaysWhyNot)
     EXPECT_EQ(w.navigator.top(), screen);
     EXPECT_EQ(w.status(id), QStringLiteral("inProgress"));
 
+    // the function refuses the pause: final, in its own words; the table is not asked
+    w.b.server.faults().failAction("issue-operations", "pauseIssue", "Arıza başka teknisyende", 400);
+    w.navigator.maybePop();
+    answer(openDialog(), "Çıkış Yap ve Duraklat");
+    ASSERT_TRUE(waitUntil([&] { return snackText(screen).startsWith(QStringLiteral("Hata: ")); })) << snackText(screen).toStdString();
+    EXPECT_EQ(snackText(screen), QStringLiteral("Hata: Arıza duraklatılırken bir hata oluştu: Arıza başka teknisyende"));
+    EXPECT_EQ(w.navigator.top(), screen);
+    EXPECT_EQ(w.status(id), QStringLiteral("inProgress"));
+
     // the pause fails on the function and on the table
     w.b.server.faults().failAction("issue-operations", "pauseIssue", "Function down", 500);
     w.b.server.sql("CREATE FUNCTION internal.refuse_pause_for_test() RETURNS trigger LANGUAGE plpgsql AS "
@@ -284,8 +293,8 @@ TEST(ResolveIssueSaving, LeavingPausesOrSaysWhyNot)
                    "WHEN (NEW.status = 'paused') EXECUTE FUNCTION internal.refuse_pause_for_test()");
     w.navigator.maybePop();
     answer(openDialog(), "Çıkış Yap ve Duraklat");
-    ASSERT_TRUE(waitUntil([&] { return snackText(screen).startsWith(QStringLiteral("Hata: ")); })) << snackText(screen).toStdString();
-    EXPECT_EQ(snackText(screen), QStringLiteral("Hata: Arıza duraklatılırken bir hata oluştu"));
+    ASSERT_TRUE(waitUntil([&] { return snackText(screen) == QStringLiteral("Hata: Arıza duraklatılırken bir hata oluştu"); }))
+        << snackText(screen).toStdString();
     EXPECT_EQ(w.navigator.top(), screen);
     EXPECT_EQ(w.status(id), QStringLiteral("inProgress"));
 

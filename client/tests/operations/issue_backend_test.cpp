@@ -394,23 +394,55 @@ TEST_F(IssueBackendTest, ApprovalAndCostChangesThroughTheFunctionAndTheirFallbac
     EXPECT_EQ(row["manager_remarks"], "Eski");
 }
 
-TEST_F(IssueBackendTest, DeletionFallsBackTableByTable)
+// A refusal of the function, with 200 or with 400, is final and its words
+// reach the caller; only without an answer does one procedure take the issue
+// with its rows, all of them or, when a step is refused, none.
+TEST_F(IssueBackendTest, DeletionFallsBackInOneTransactionOnlyWithoutAnAnswer)
 {
     const QString id = addIssue("E-A", "Kapı");
     server.sql("INSERT INTO public.technician_notes (technician_id, title, issue_id) VALUES ($1::uuid, 'Not', $2::uuid)",
                {technician.id.toUtf8(), id.toUtf8()});
     server.sql("INSERT INTO public.replaced_parts (issue_id, name) VALUES ($1::uuid, 'Kilit')", {id.toUtf8()});
-    server.faults().failAction(kBackendIssueOps, "deleteIssueWithCascade");
-    refuseTableWrites("technician_notes", "DELETE");
-    LogCapture log;
-    test::waitFor(service->deleteIssueWithCascade(id));
-    EXPECT_TRUE(log.contains("Error deleting from technician_notes for issue " + id));
-    EXPECT_EQ(sqlText("SELECT count(*) FROM public.issues"), "0") << "the issue goes all the same";
-    EXPECT_EQ(sqlText("SELECT count(*) FROM public.replaced_parts"), "0");
+    const auto counts = [&] {
+        return sqlText("SELECT (SELECT count(*) FROM public.issues) || ' ' || (SELECT count(*) FROM "
+                       "public.technician_notes) || ' ' || (SELECT count(*) FROM public.replaced_parts)");
+    };
 
-    // the issue itself refused: the text-only failure
-    const QString other = addIssue("E-A", "Motor");
-    refuseTableWrites("issues", "DELETE");
-    const QString error = errorOf([&] { test::waitFor(service->deleteIssueWithCascade(other)); });
-    EXPECT_TRUE(error.startsWith("Arıza cascade silme işlemi başarısız oldu: PostgrestException(")) << error.toStdString();
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction(kBackendIssueOps, "deleteIssueWithCascade", "Bu arıza silinemez", status);
+        calls.clear();
+        EXPECT_EQ(errorOf([&] { test::waitFor(service->deleteIssueWithCascade(id)); }), "Bu arıza silinemez");
+        EXPECT_EQ(calls.count("rpc/delete_issue_with_cascade"), 0);
+        EXPECT_EQ(counts(), "1 1 1");
+    }
+
+    // no answer, the issue row refused last: the rows deleted before it come back
+    server.faults().failAction(kBackendIssueOps, "deleteIssueWithCascade", "Function down", 503);
+    server.sql("CREATE FUNCTION public.test_keep_issue() RETURNS trigger LANGUAGE plpgsql AS "
+               "$$ BEGIN RAISE EXCEPTION 'issue kept for the test'; END $$");
+    server.sql("CREATE TRIGGER test_keep BEFORE DELETE ON public.issues FOR EACH ROW "
+               "EXECUTE FUNCTION public.test_keep_issue()");
+    const QString kept = errorOf([&] { test::waitFor(service->deleteIssueWithCascade(id)); });
+    EXPECT_TRUE(kept.startsWith("Arıza cascade silme işlemi başarısız oldu: ")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("issue kept for the test")) << kept.toStdString();
+    EXPECT_EQ(counts(), "1 1 1");
+    server.sql("DROP TRIGGER test_keep ON public.issues");
+
+    // a technician: the function's refusal of his role is final; the procedure
+    // asked directly leaves the issue and his own note where they are
+    switchTo(technician);
+    calls.clear();
+    EXPECT_EQ(errorOf([&] { test::waitFor(service->deleteIssueWithCascade(id)); }),
+              "Permission denied: deleteIssueWithCascade is not allowed for this role");
+    EXPECT_EQ(calls.count("rpc/delete_issue_with_cascade"), 0);
+    const QString refused = errorOf([&] {
+        test::waitFor(client->rpc(QStringLiteral("delete_issue_with_cascade"), QJsonObject{{"issue_id", id}}));
+    });
+    EXPECT_TRUE(refused.contains("Arıza silinemedi")) << refused.toStdString();
+    EXPECT_EQ(counts(), "1 1 1");
+
+    switchTo(manager);
+    test::waitFor(service->deleteIssueWithCascade(id));
+    EXPECT_EQ(counts(), "0 0 0");
 }

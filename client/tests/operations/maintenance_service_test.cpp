@@ -33,6 +33,7 @@ class MaintenanceServiceTest : public OperationsTest {
 protected:
     TestUser manager = createUser("manager", {}, {}, {}, "Merve Yönetici");
     TestUser technician = createUser("technician", {}, {}, {}, "Tolga Teknisyen");
+    TestUser customer = createUser("buildingManager", {}, {}, {}, "Ayşe Yönetici");
     QString building = insertBuilding("Güneş Sitesi");
     QString elevator = insertElevator(building);
     SupabaseMaintenanceService maintenances{*client, edge};
@@ -378,9 +379,26 @@ TEST_F(MaintenanceServiceTest, WholeRecordUpdatesByFunctionAndByTable)
     EXPECT_EQ(row.value("notes"), "Tablodan");
     EXPECT_TRUE(row.value("start_time").toString().startsWith("2025-03-01T08:00:00"));
 
+    // a refusal, with 200 or with 400, is final: the table keeps what it holds
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction(kMaintenanceFunction, "updateMaintenance", "Bu bakım kilitli", status);
+        m.notes = QStringLiteral("Reddedilen");
+        EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.updateMaintenance(m)); }),
+                  "Bakım kaydı güncellenirken bir hata oluştu: Bu bakım kilitli");
+        EXPECT_EQ(maintenanceRow(id).value("notes"), "Tablodan");
+    }
+
+    // a building manager: the function refuses his role, whatever else fails; nothing is written
+    server.faults().failAction(kMaintenanceFunction, "updateMaintenance", "Fonksiyon hatası", 500);
+    signIn(customer);
+    EXPECT_TRUE(errorOf([&] { test::waitFor(maintenances.updateMaintenance(m)); })
+                    .startsWith("Bakım kaydı güncellenirken bir hata oluştu: Permission denied"));
+    EXPECT_EQ(maintenanceRow(id).value("notes"), "Tablodan");
+
     test::waitFor(client->auth().signOut());
-    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.updateMaintenance(m)); }),
-              "Exception: Bakım kaydı güncellenirken bir hata oluştu");
+    EXPECT_TRUE(errorOf([&] { test::waitFor(maintenances.updateMaintenance(m)); })
+                    .contains("Bakım kaydı güncellenirken bir hata oluştu"));
 }
 
 TEST_F(MaintenanceServiceTest, CompletionThroughTheFunction)
@@ -461,16 +479,96 @@ TEST_F(MaintenanceServiceTest, DirectCompletionRetriesOnceWhenTheUpdateNamesComp
     server.sql("CREATE OR REPLACE FUNCTION public.refuse_completion() RETURNS trigger LANGUAGE plpgsql AS $$ "
                "BEGIN IF NEW.status = 'completed' THEN RAISE EXCEPTION 'column completed_at is missing'; END IF; "
                "RETURN NEW; END $$");
-    const QString twice = insertMaintenance(elevator, {{"status", "inProgress"}});
+    const QString untouched = insertElevator(building);
+    const QString twice = insertMaintenance(untouched, {{"status", "inProgress"}});
     try {
         test::waitFor(
-            maintenances.completeMaintenance(twice, QJsonArray(), std::nullopt, std::nullopt, {}, QJsonArray()));
+            maintenances.completeMaintenance(twice, QJsonArray(), std::nullopt, std::nullopt, {"a.jpg"}, QJsonArray()));
         ADD_FAILURE() << "no failure";
     } catch (const MaintenanceException& e) {
         EXPECT_TRUE(e.toString().startsWith("Failed to complete maintenance: ")) << e.toString().toStdString();
         EXPECT_TRUE(e.toString().contains("completed_at"));
     }
     EXPECT_EQ(maintenanceRow(twice).value("status"), "inProgress");
+    // nor the elevator's last maintenance nor a photo row is written before the refusal
+    EXPECT_EQ(sqlText("SELECT coalesce(last_maintenance_date::text, 'none') FROM public.elevators WHERE id = $1",
+                      {untouched.toUtf8()}),
+              "none");
+    EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenance_photos WHERE maintenance_id = $1::uuid", {twice.toUtf8()}),
+              "0");
+}
+
+// A refusal of the completion, with 200 or with 400, is final: its words reach
+// the caller and nothing of the completion is written.
+TEST_F(MaintenanceServiceTest, ARefusedCompletionWritesNothing)
+{
+    const QString id = insertMaintenance(elevator, {{"technician_id", technician.id}, {"status", "inProgress"}});
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction(kMaintenanceFunction, "completeMaintenance", "Konum doğrulanmadı", status);
+        calls.clear();
+        EXPECT_EQ(errorOf([&] {
+                      test::waitFor(maintenances.completeMaintenance(id, QJsonArray(), std::nullopt, std::nullopt,
+                                                                     {"a.jpg"}, QJsonArray()));
+                  }),
+                  "Failed to complete maintenance: Konum doğrulanmadı");
+        EXPECT_EQ(calls.count("rpc/"), 0);
+        EXPECT_EQ(maintenanceRow(id).value("status"), "inProgress");
+        EXPECT_EQ(sqlText("SELECT coalesce(last_maintenance_date::text, 'none') FROM public.elevators WHERE id = $1",
+                          {elevator.toUtf8()}),
+                  "none");
+        EXPECT_EQ(sqlText("SELECT count(*) FROM public.maintenance_photos"), "0");
+    }
+}
+
+// Assignment: a refusal is final; without an answer one procedure writes the
+// technician and the status, and a row the caller may not change is a failure.
+TEST_F(MaintenanceServiceTest, AssignmentFallsBackOnlyWithoutAnAnswer)
+{
+    const QString id = insertMaintenance(elevator, {{"status", "pending"}});
+    signIn(manager);
+    test::waitFor(maintenances.assignMaintenance(id, technician.id, technician.name));
+    EXPECT_EQ(maintenanceRow(id).value("technician_id"), technician.id);
+
+    const QString waiting = insertMaintenance(elevator, {{"status", "pending"}});
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction(kMaintenanceFunction, "assignMaintenance", "Teknisyen bulunamadı", status);
+        calls.clear();
+        EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.assignMaintenance(waiting, technician.id, technician.name)); }),
+                  "Bakım kaydı güncellenirken bir hata oluştu: Teknisyen bulunamadı");
+        EXPECT_EQ(calls.count("rpc/"), 0);
+        EXPECT_TRUE(maintenanceRow(waiting).value("technician_id").isNull());
+    }
+
+    server.faults().failAction(kMaintenanceFunction, "assignMaintenance", "Fonksiyon hatası", 503);
+    test::waitFor(maintenances.assignMaintenance(waiting, technician.id, technician.name));
+    QJsonObject row = maintenanceRow(waiting);
+    EXPECT_EQ(row.value("technician_id"), technician.id);
+    EXPECT_EQ(row.value("technician_name"), technician.name);
+    EXPECT_EQ(row.value("status"), "assigned");
+
+    // a finished visit keeps its status
+    const QString done = insertMaintenance(elevator, {{"status", "completed"}});
+    test::waitFor(maintenances.assignMaintenance(done, technician.id, technician.name));
+    EXPECT_EQ(maintenanceRow(done).value("status"), "completed");
+
+    // a building manager writes nothing, and is not told it was done: the function
+    // refuses his role, and the procedure asked directly leaves the row as it is
+    const QString other = insertMaintenance(elevator, {{"status", "pending"}});
+    signIn(customer);
+    EXPECT_TRUE(errorOf([&] { test::waitFor(maintenances.assignMaintenance(other, technician.id, technician.name)); })
+                    .startsWith("Bakım kaydı güncellenirken bir hata oluştu: Permission denied"));
+    const QString direct = errorOf([&] {
+        test::waitFor(client->rpc(QStringLiteral("assign_maintenance_directly"),
+                                  QJsonObject{{"maintenance_id", other},
+                                              {"technician_id", technician.id},
+                                              {"technician_name", technician.name}}));
+    });
+    EXPECT_TRUE(direct.contains("Bakım atanamadı")) << direct.toStdString();
+    row = maintenanceRow(other);
+    EXPECT_TRUE(row.value("technician_id").isNull());
+    EXPECT_EQ(row.value("status"), "pending");
 }
 
 TEST_F(MaintenanceServiceTest, ManualCompletionOfPausedMaintenances)

@@ -178,8 +178,9 @@ TEST_F(UserSettingsTest, AFailedWriteFailsTheChangeWithTheFacadesMessage)
     signIn(createUser("technician"));
     server.sql(
         "ALTER TABLE public.profiles ADD CONSTRAINT no_new_phones CHECK (phone IS NULL OR phone <> '05000000000')");
-    EXPECT_EQ(errorOf([&] { test::waitFor(settings.updatePhoneNumber(customer.id, "05000000000")); }),
-              "Müşteri güncellenirken bir hata oluştu");
+    // the function's refusal comes after the facade's sentence
+    EXPECT_TRUE(errorOf([&] { test::waitFor(settings.updatePhoneNumber(customer.id, "05000000000")); })
+                    .startsWith("Müşteri güncellenirken bir hata oluştu"));
 }
 
 } // namespace

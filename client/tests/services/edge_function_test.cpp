@@ -4,6 +4,7 @@
 #include "services/core/backend_errors.h"
 #include "services/core/session_storage.h"
 #include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
 #include "support/wait_for.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -325,16 +326,74 @@ TEST(EdgeFunctionReplyTest, EveryReplyBecomesAResultMap)
     EXPECT_TRUE(EdgeFunctionService::isNoAnswerResult(failed));
     EXPECT_TRUE(log.contains("[ERROR] EdgeFunctionService - Error invoking function building-operations"));
     EXPECT_TRUE(log.contains("[ERROR] EdgeFunctionService - Error details: FunctionException(status: 500"));
-    // a refusal is an answer
-    peer.reply(400, "application/json", R"({"success":false,"error":"hayır"})");
-    const QJsonObject refused = test::waitFor(edge.callFunction(kFunction, kPing));
-    EXPECT_TRUE(refused.value("error").toString().startsWith("FunctionException(status: 400"));
-    EXPECT_FALSE(refused.contains("noAnswer"));
+    // a refusal is an answer: with a 4xx it reads like one with a 200, in its own words
+    struct Refusal {
+        const char* name;
+        int status;
+        QByteArray type;
+        QByteArray body;
+        QJsonObject expected;
+    };
+    const Refusal refusals[] = {
+        {"the function's words", 400, "application/json", R"({"success":false,"error":"hayır","code":"x"})",
+         {{"success", false}, {"error", "hayır"}, {"code", "x"}, {"status", 400}}},
+        {"a message only", 409, "application/json", R"({"message":"zaten var"})",
+         {{"success", false}, {"error", "zaten var"}, {"message", "zaten var"}, {"status", 409}}},
+        {"a nested error", 422, "application/json", R"({"error":{"message":"eksik alan"}})",
+         {{"success", false}, {"error", "eksik alan"}, {"status", 422}}},
+        {"plain text", 404, "text/plain", "Bulunamadı", {{"success", false}, {"error", "Bulunamadı"}, {"status", 404}}},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        peer.reply(r.status, r.type, r.body);
+        const QJsonObject refused = test::waitFor(edge.callFunction(kFunction, kPing));
+        EXPECT_EQ(refused, r.expected);
+        EXPECT_FALSE(EdgeFunctionService::isNoAnswerResult(refused));
+    }
 
     BackendClient unreachable(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
     EdgeFunctionService offline(unreachable);
     const QJsonObject unanswered = test::waitFor(offline.callFunction(kFunction, kPing));
     EXPECT_EQ(unanswered, (QJsonObject{{"error", NoAnswerText::unreachable}, {"noAnswer", true}}));
+}
+
+// The one decision every fallback stands on, against the real backend: only a
+// call that got no answer may be routed around; a refusal, with a 200 or a
+// 4xx, is final and carries the function's own words.
+TEST_F(EdgeFunctionTest, OnlyACallWithoutAnAnswerMayFallBack)
+{
+    signIn(manager);
+    EdgeFunctionService edge(*client);
+    struct Case {
+        const char* name;
+        int status; // 0: the function answers after the caller gave up waiting
+        bool noAnswer;
+        QString error;
+    };
+    const Case cases[] = {
+        {"a refusal with 200", 200, false, "Bu işlem için yetkiniz yok"},
+        {"a refusal with 400", 400, false, "Bu işlem için yetkiniz yok"},
+        {"a refusal with 404", 404, false, "Bu işlem için yetkiniz yok"},
+        {"a server failure", 500, true, NoAnswerText::serverFailure(500)},
+        {"a gateway failure", 503, true, NoAnswerText::serverFailure(503)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.faults().failAction(kFunction, "ping", "Bu işlem için yetkiniz yok", c.status);
+        const QJsonObject result = call(edge);
+        EXPECT_EQ(EdgeFunctionService::isNoAnswerResult(result), c.noAnswer);
+        EXPECT_EQ(EdgeReply::answered(result), !c.noAnswer);
+        EXPECT_EQ(EdgeFunctionService::refusalText(result, "yedek"), c.error);
+        EXPECT_FALSE(EdgeReply::succeeded(result));
+        server.faults().clearAll();
+    }
+
+    // nobody listening: no answer
+    BackendClient unreachable(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
+    EdgeFunctionService offline(unreachable);
+    const QJsonObject lost = test::waitFor(offline.callFunction(kFunction, kPing, {}, false));
+    EXPECT_TRUE(EdgeFunctionService::isNoAnswerResult(lost));
+    EXPECT_FALSE(EdgeReply::answered(lost));
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST_F(BackendServicesTest, RateLimitedPushesAreRetriedTwiceAfterTwoAndFourSecon
                                          "[WARNING] SimplifiedDeviceTokenService - Rate limited, retrying in 4000ms"}));
         if (!c.sent) {
             EXPECT_TRUE(log.lines().last().startsWith(
-                "[ERROR] SimplifiedDeviceTokenService - Push notification failed: FunctionException(status: 429"));
+                "[ERROR] SimplifiedDeviceTokenService - Push notification failed: Push rate limit exceeded"));
         }
         server.faults().clearAll();
     }

@@ -15,7 +15,6 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/app_exception.h"
-#include "utils/async_sleep.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
@@ -532,7 +531,6 @@ QCoro::Task<void> AddCustomerScreen::replaceCustomer(Customer record)
                 co_return;
             m_createdFor = std::make_pair(chosen.id, newId);
         }
-        int failed = 0;
         if (!old.buildings.isEmpty()) {
             Logger::info(QStringLiteral("Müşteri verilerini toplu olarak aktarma başlatılıyor"));
             QJsonObject data;
@@ -541,80 +539,29 @@ QCoro::Task<void> AddCustomerScreen::replaceCustomer(Customer record)
             QJsonObject body;
             body.insert(QStringLiteral("action"), QStringLiteral("transferCustomerData"));
             body.insert(QStringLiteral("data"), data);
-            const QJsonObject reply =
+            QJsonObject reply =
                 co_await m_deps.functions->callFunction(QStringLiteral("customer-operations"), body);
-            // A refusal of the backend is final; only a reply that never came
-            // back from it (no success key at all) goes the building-by-building way.
-            const bool answered =
-                reply.contains(QStringLiteral("success")) || reply.contains(QStringLiteral("requiresReauth"));
-            if (answered && reply.value(QStringLiteral("success")) != QJsonValue(true))
-                throw MessageError(reply.value(QStringLiteral("error")).toString(QStringLiteral("Transfer işlemi başarısız oldu")));
-            if (answered) {
-                Logger::info(QStringLiteral("Transfer başarılı: %1 bina aktarıldı %2 -> %3")
-                                 .arg(reply.value(QStringLiteral("transferredBuildings")).toInt())
-                                 .arg(reply.value(QStringLiteral("oldCustomerName")).toString(),
-                                      reply.value(QStringLiteral("newCustomerName")).toString()));
-            } else {
+            if (!self)
+                co_return;
+            if (EdgeFunctionService::isNoAnswerResult(reply)) {
+                // the same move in one transaction: all buildings or none
                 Logger::error(QStringLiteral("Müşteri verileri transfer edilirken hata: ") +
                               reply.value(QStringLiteral("error")).toString());
-                Logger::info(QStringLiteral("🔄 Edge Function başarısız, manuel fallback transfer deneniyor"));
-                int moved = 0;
-                for (const Building& b : old.buildings) {
-                    try {
-                        co_await m_service->transferBuilding(b.id, old.id, newId);
-                    } catch (...) {
-                        Logger::error(QStringLiteral("❌ Bina aktarılırken hata: %1 - %2")
-                                          .arg(b.name, Logger::errorText(std::current_exception())));
-                        ++failed;
-                        continue;
-                    }
-                    try {
-                        co_await m_service->transferContracts(b.id, old.id, newId);
-                    } catch (...) {
-                        Logger::error(QStringLiteral("Sözleşme transferi başarısız: %1 - %2")
-                                          .arg(b.name, Logger::errorText(std::current_exception())));
-                    }
-                    ++moved;
-                    co_await Async::sleep(std::chrono::milliseconds(300));
-                    if (!self)
-                        co_return;
-                }
-                Logger::info(QStringLiteral("Manuel transfer tamamlandı: %1 başarılı, %2 başarısız").arg(moved).arg(failed));
-                if (moved == 0)
-                    throw MessageError(QStringLiteral("Hiçbir bina aktarılamadı. İşlem başarısız."));
-                // The old customer is emptied and deactivated only when nothing is left with him.
-                m_service->clearCustomerCache(old.id);
-                const Customer after = co_await m_service->getCustomer(old.id);
-                if (after.buildings.isEmpty()) {
-                    try {
-                        co_await m_service->clearBuildingIdsForCustomer(old.id);
-                    } catch (...) {
-                        Logger::error(QStringLiteral("Building_ids temizlenirken hata: ") +
-                                      Logger::errorText(std::current_exception()));
-                    }
-                    co_await m_service->deactivateCustomer(old.id);
-                    Logger::info(QStringLiteral("✅ Manuel transfer sonrası eski müşteri pasifleştirildi: %1 (yapı kalmadı)").arg(old.id));
-                } else {
-                    Logger::warning(QStringLiteral("⚠️ Eski müşterinin hala %1 binası var, pasifleştirme yapılmadı")
-                                        .arg(after.buildings.size()));
-                }
+                reply = co_await m_service->transferCustomerData(old.id, newId);
+                if (!self)
+                    co_return;
+            } else if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+                throw MessageError(EdgeFunctionService::refusalText(reply, QStringLiteral("Transfer işlemi başarısız oldu")));
             }
+            Logger::info(QStringLiteral("Transfer başarılı: %1 bina aktarıldı %2 -> %3")
+                             .arg(reply.value(QStringLiteral("transferredBuildings")).toInt())
+                             .arg(reply.value(QStringLiteral("oldCustomerName")).toString(),
+                                  reply.value(QStringLiteral("newCustomerName")).toString()));
         }
         if (!self)
             co_return;
         m_createdFor.reset();
         m_service->clearAllCustomerCache();
-        if (failed > 0) {
-            // Only what was done is reported: the new customer exists, some buildings stayed.
-            m_isSaving = false;
-            redraw();
-            SnackBar::show(this, QStringLiteral("Uyarı: %1 bina aktarılamadı").arg(failed), SnackKind::warning, 5000);
-            if (m_returnAfterAdd && !isDesktop() && pages())
-                pages()->pop(true);
-            else
-                resetForm();
-            co_return;
-        }
         finishSave(QStringLiteral("%1 yerine %2 geçti ve tüm varlıklar aktarıldı").arg(old.fullName, record.fullName));
     } catch (...) {
         if (!self)

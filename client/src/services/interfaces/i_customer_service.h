@@ -29,4 +29,8 @@ public:
     // one (after or before the building itself moves); the number moved.
     // Nothing happens when both customers are the same.
     virtual QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId) = 0;
+    // Every building of the giving customer with its contracts to the
+    // receiving one, and the giving one deactivated, in one transaction; the
+    // backend's summary (transferredBuildings, oldCustomerName, newCustomerName).
+    virtual QCoro::Task<QJsonObject> transferCustomerData(QString fromCustomerId, QString toCustomerId) = 0;
 };

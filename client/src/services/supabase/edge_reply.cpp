@@ -1,5 +1,7 @@
 #include "services/supabase/edge_reply.h"
 
+#include "services/edge_function_service.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -29,11 +31,7 @@ bool refused(const QJsonObject& reply)
 
 bool answered(const QJsonObject& reply)
 {
-    if (reply.contains(QStringLiteral("success")) || reply.contains(QStringLiteral("requiresReauth")))
-        return true;
-    const QString error = errorText(reply);
-    return error.contains(QLatin1String("FunctionException(status: 4")) ||
-           error.startsWith(QLatin1String("Authorization failed"));
+    return !EdgeFunctionService::isNoAnswerResult(reply);
 }
 
 bool has(const QJsonObject& reply, const char* key)

@@ -24,7 +24,7 @@ bool succeededWith(const QJsonObject& reply, const QString& key);
 // `success` is the boolean false: a refusal, also without an `error`.
 bool refused(const QJsonObject& reply);
 // The function itself answered (success either way, a 4xx refusal, a refused
-// authorisation): no transport failure, so no fallback may route around it.
+// authorisation): the negation of EdgeFunctionService::isNoAnswerResult.
 bool answered(const QJsonObject& reply);
 // The key is present with a value other than null.
 bool has(const QJsonObject& reply, const char* key);

@@ -161,15 +161,17 @@ QCoro::Task<Block> SupabaseBlockService::createBlockWithEdgeFunction(QString bui
                                     {QStringLiteral("floorCount"), floorCount},
                                     {QStringLiteral("includeInMaintenance"), true}};
         const QJsonObject reply = co_await call(QStringLiteral("createBlock"), arguments);
-        if (EdgeReply::hasError(reply)) {
+        if (EdgeReply::hasError(reply) || EdgeReply::refused(reply)) {
             logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
+            // a refusal, also without an error text, is final; no answer goes to the table
+            if (!EdgeFunctionService::isNoAnswerResult(reply))
+                EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
             throw AppException(EdgeReply::errorText(reply));
         }
-        // a refusal without an error text did not create the block either
-        if (EdgeReply::refused(reply))
-            throw AppException(EdgeReply::kUnsuccessful);
         logInfo(QStringLiteral("Successfully created block via Edge Function: ") + name);
         co_return block;
+    } catch (const RefusalError&) {
+        throw;
     } catch (const std::exception& e) {
         logWarning(QStringLiteral("Edge Function failed, falling back to regular creation: ") + Logger::errorText(e));
     }

@@ -322,15 +322,17 @@ QCoro::Task<void> SupabaseBuildingService::reactivateBuilding(QString buildingId
 QCoro::Task<void> SupabaseBuildingService::updateBuildingTechnician(QString buildingId,
                                                                     std::optional<QString> technicianId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId},
-                                    {QStringLiteral("technicianId"), Json::orNull(technicianId)}};
-        co_await change(QStringLiteral("updateBuildingTechnician"), arguments, QString());
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId},
+                                {QStringLiteral("technicianId"), Json::orNull(technicianId)}};
+    const QJsonObject reply = co_await call(QStringLiteral("updateBuildingTechnician"), arguments);
+    if (!EdgeReply::hasError(reply) && !EdgeReply::refused(reply))
         co_return;
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Edge Function failed for the building technician, updating the table: ") +
-                   Logger::errorText(e));
-    }
+    // a refusal is final; only a call that got no answer goes to the table
+    if (!EdgeFunctionService::isNoAnswerResult(reply))
+        EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful,
+                                          QStringLiteral("Failed to update building technician: "));
+    logWarning(QStringLiteral("Edge Function failed for the building technician, updating the table: ") +
+               EdgeReply::errorText(reply));
     const QJsonObject values{{QStringLiteral("primary_technician_id"), Json::orNull(technicianId)}};
     const QJsonArray written = co_await m_client.from(QStringLiteral("buildings"))
                                    .update(values)

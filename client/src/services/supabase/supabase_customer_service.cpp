@@ -3,6 +3,7 @@
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
 #include "services/session_manager_service.h"
 #include "services/supabase/building_rows.h"
 #include "services/supabase/edge_reply.h"
@@ -299,17 +300,14 @@ QCoro::Task<void> SupabaseCustomerService::writeProfile(QString customerId, QJso
 
 QCoro::Task<void> SupabaseCustomerService::updateCustomer(Customer customer)
 {
-    bool done = false;
-    try {
-        const QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
-        const QJsonObject reply = co_await m_functions.callFunction(
-            QString::fromLatin1(kFunction), EdgeReply::body(QStringLiteral("updateProfile"), data));
-        done = EdgeReply::succeeded(reply) && !reply.contains("error");
-    } catch (const std::exception&) {
-        // written directly below
-    }
-    if (done)
+    const QJsonObject data{{"userId", customer.id}, {"profileData", profileData(customer)}};
+    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction),
+                                                                EdgeReply::body(QStringLiteral("updateProfile"), data));
+    if (EdgeReply::succeeded(reply) && !EdgeReply::hasError(reply))
         co_return;
+    // a refusal is final; only a call that got no answer is written directly
+    if (!EdgeFunctionService::isNoAnswerResult(reply))
+        EdgeFunctionService::throwRefusal(reply, QStringLiteral("Failed to update customer"));
     // Only what differs from the stored row, and never the role: the same
     // save serves managers' own settings, whose profiles hold no customer
     // fields and must keep their role.
@@ -352,6 +350,15 @@ QCoro::Task<void> SupabaseCustomerService::transferBuilding(QString buildingId, 
     if (result.toObject().value("success") == QJsonValue(false))
         throw AppException(QStringLiteral("Transfer failed: ") +
                            EdgeReply::errorText(result.toObject(), QStringLiteral("null")));
+}
+
+QCoro::Task<QJsonObject> SupabaseCustomerService::transferCustomerData(QString fromCustomerId, QString toCustomerId)
+{
+    const QJsonObject params{{"old_customer_id", fromCustomerId}, {"new_customer_id", toCustomerId}};
+    const QJsonObject result = (co_await m_client.rpc(QStringLiteral("transfer_customer_data"), params)).toObject();
+    if (result.value("success") != QJsonValue(true))
+        throw RefusalError(EdgeFunctionService::refusalText(result, QStringLiteral("Transfer işlemi başarısız oldu")));
+    co_return result;
 }
 
 QCoro::Task<int> SupabaseCustomerService::transferContracts(QString buildingId, QString fromCustomerId,

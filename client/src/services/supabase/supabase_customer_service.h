@@ -43,6 +43,7 @@ public:
     QCoro::Task<void> clearBuildingIdsForCustomer(QString customerId) override;
     QCoro::Task<void> transferBuilding(QString buildingId, QString fromCustomerId, QString toCustomerId) override;
     QCoro::Task<int> transferContracts(QString buildingId, QString fromCustomerId, QString toCustomerId) override;
+    QCoro::Task<QJsonObject> transferCustomerData(QString fromCustomerId, QString toCustomerId) override;
 
     // The service's own readings of a profile (snake_case keys, with its
     // buildings) and of a building of a customer. Neither fails: a malformed

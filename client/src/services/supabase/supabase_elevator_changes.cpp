@@ -4,6 +4,7 @@
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/edge_function_service.h"
 #include "services/interfaces/i_contract_change_recorder.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
@@ -199,14 +200,12 @@ QCoro::Task<bool> SupabaseElevatorService::assignElevatorToBlockDirect(QString e
                                     {QStringLiteral("blockId"), blockId},
                                     {QStringLiteral("blockName"), blockName}};
         const QJsonObject reply = co_await call(QStringLiteral("assignElevatorToBlockDirect"), arguments);
-        if (EdgeReply::hasError(reply)) {
-            logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
-        } else if (EdgeReply::refused(reply)) {
-            // a refusal without an error text did not move the elevator either
-            logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::kUnsuccessful);
-        } else {
+        if (!EdgeReply::hasError(reply) && !EdgeReply::refused(reply))
             co_return true;
-        }
+        // a refusal, also without an error text, is final: only no answer goes to the table
+        logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
+        if (!EdgeFunctionService::isNoAnswerResult(reply))
+            co_return false;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error assigning elevator to block"), e);
     }
@@ -282,11 +281,16 @@ QCoro::Task<Elevator> SupabaseElevatorService::addElevatorOutsideContract(QStrin
                                     {QStringLiteral("existingContractId"), Json::orNull(existingContractId)}};
         const QJsonObject reply = co_await call(QStringLiteral("addElevatorOutsideContract"), arguments);
         const QJsonValue id = reply.value(QLatin1String("elevatorId"));
+        // a refusal is final; the procedure stands in only for no answer (or a reply without the id)
+        if ((EdgeReply::hasError(reply) || EdgeReply::refused(reply)) && !EdgeFunctionService::isNoAnswerResult(reply))
+            EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
         if (!EdgeReply::hasError(reply) && id.isString())
             newId = id.toString();
         else
             logWarning(QStringLiteral("Edge Function failed to add the elevator, calling the procedure: ") +
                        EdgeReply::errorText(reply, QStringLiteral("no elevator id in the reply")));
+    } catch (const RefusalError&) {
+        throw;
     } catch (const std::exception& e) {
         logWarning(QStringLiteral("Edge Function failed to add the elevator, calling the procedure: ") +
                    Logger::errorText(e));

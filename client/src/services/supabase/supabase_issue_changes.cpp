@@ -35,28 +35,19 @@ QCoro::Task<void> SupabaseIssueService::addIssue(Issue issue)
     const QJsonObject row = issue.toJson();
     std::exception_ptr failure;
     try {
-        bool stored = false;
-        std::optional<QString> duplicateOf;
-        try {
-            const QJsonObject reply = co_await call(QStringLiteral("createIssue"), row);
-            if (EdgeReply::succeeded(reply)) {
-                stored = true;
-            } else if (reply.value(QLatin1String("isDuplicate")) == QJsonValue(true)) {
-                const QJsonValue existing = reply.value(QLatin1String("existingIssueId"));
-                duplicateOf = existing.isString() ? existing.toString() : QStringLiteral("bilinmiyor");
-            } else {
-                throw edgeFailure(reply);
-            }
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Edge Function failed for addIssue, falling back to direct query"), e);
-        }
-        // the fault is reported already: nothing is stored
-        if (duplicateOf) {
-            logWarning(QStringLiteral("Duplicate issue detected: ") + *duplicateOf);
-            throw AppException(QStringLiteral("Bu ariza zaten bildirilmis. Issue ID: ") + *duplicateOf);
-        }
-        if (!stored)
+        const QJsonObject reply = co_await call(QStringLiteral("createIssue"), row);
+        if (EdgeFunctionService::isNoAnswerResult(reply)) {
+            logError(QStringLiteral("Edge Function failed for addIssue, falling back to direct query: ") +
+                     EdgeReply::errorText(reply));
             co_await m_client.from(QStringLiteral("issues")).insert(row).execute();
+        } else if (reply.value(QLatin1String("isDuplicate")) == QJsonValue(true)) {
+            const QJsonValue existing = reply.value(QLatin1String("existingIssueId"));
+            const QString duplicateOf = existing.isString() ? existing.toString() : QStringLiteral("bilinmiyor");
+            logWarning(QStringLiteral("Duplicate issue detected: ") + duplicateOf);
+            throw AppException(QStringLiteral("Bu ariza zaten bildirilmis. Issue ID: ") + duplicateOf);
+        } else if (!EdgeReply::succeeded(reply)) {
+            throwEdgeFailure(reply);
+        }
         logInfo(QStringLiteral("Added issue with ID: ") + issue.id.value_or(QString()));
     } catch (...) {
         failure = std::current_exception();
@@ -101,10 +92,10 @@ QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueAppro
                                    {QStringLiteral("replacedPartsNotes"), Json::orNull(approval.replacedPartsNotes)},
                                    {QStringLiteral("totalCost"), total}};
             const QJsonObject reply = co_await call(QStringLiteral("approveIssue"), data);
-            if (EdgeReply::answered(reply) && !EdgeReply::succeeded(reply))
+            if (!EdgeFunctionService::isNoAnswerResult(reply) && !EdgeReply::succeeded(reply))
                 refusal = reply;
             else if (!EdgeReply::succeeded(reply))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             else {
                 logInfo(QStringLiteral("Issue approved successfully via edge function: ") + issueId);
                 co_return;
@@ -114,7 +105,7 @@ QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueAppro
         }
         // a refusal is the answer: only an unreachable function falls back
         if (refusal)
-            throw edgeFailure(*refusal);
+            throwEdgeFailure(*refusal);
         const QString stamp = DateTimeUtils::toIso(FirmTime::now());
         QJsonObject change{{QStringLiteral("status"), QStringLiteral("resolved")},
                            {QStringLiteral("updated_at"), stamp},
@@ -152,10 +143,10 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
                                    {QStringLiteral("replacedPartsNotes"), change.replacedPartsNotes},
                                    {QStringLiteral("totalCost"), total}};
             const QJsonObject reply = co_await call(QStringLiteral("updateApprovedIssueCosts"), data);
-            if (EdgeReply::refused(reply))
+            if (!EdgeFunctionService::isNoAnswerResult(reply) && !EdgeReply::succeeded(reply))
                 refusal = reply;
             else if (!EdgeReply::succeeded(reply))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             else {
                 logInfo(QStringLiteral("Costs updated for resolved issue: ") + issueId);
                 co_return;
@@ -166,7 +157,7 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
         }
         // a refusal is the answer: only an unreachable function falls back
         if (refusal)
-            throw edgeFailure(*refusal);
+            throwEdgeFailure(*refusal);
         QJsonObject columns{{QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now())},
                             {QStringLiteral("parts_cost"), change.partsCost},
                             {QStringLiteral("labor_cost"), change.laborCost},
@@ -186,36 +177,21 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
 QCoro::Task<void> SupabaseIssueService::deleteIssueWithCascade(QString issueId)
 {
     try {
-        try {
-            const QJsonObject data{{QStringLiteral("issueId"), issueId}};
-            const QJsonObject reply = co_await call(QStringLiteral("deleteIssueWithCascade"), data);
-            if (!EdgeReply::succeeded(reply))
-                throw edgeFailure(reply);
-            logInfo(QStringLiteral("Deleted issue with cascade: ") + issueId);
-            co_return;
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Edge Function failed for deleteIssueWithCascade, falling back to direct queries"),
-                     e);
+        const QJsonObject data{{QStringLiteral("issueId"), issueId}};
+        const QJsonObject reply = co_await call(QStringLiteral("deleteIssueWithCascade"), data);
+        if (EdgeFunctionService::isNoAnswerResult(reply)) {
+            logError(QStringLiteral("Edge Function failed for deleteIssueWithCascade, falling back to the procedure: ") +
+                     EdgeReply::errorText(reply));
+            // one statement: the linked rows go with the issue or not at all
+            const QJsonObject arguments{{QStringLiteral("issue_id"), issueId}};
+            co_await m_client.rpc(QStringLiteral("delete_issue_with_cascade"), arguments);
+        } else if (!EdgeReply::succeeded(reply)) {
+            throwEdgeFailure(reply);
         }
-        // not one transaction: rows gone from a table stay gone when a later step fails
-        for (const char* table :
-             {"issue_maintenance_links", "technician_notes", "issue_photos", "related_issues", "replaced_parts"}) {
-            try {
-                co_await m_client.from(QLatin1String(table)).remove().eq(QStringLiteral("issue_id"), issueId).execute();
-            } catch (const std::exception& e) {
-                logError(QStringLiteral("Error deleting from %1 for issue %2: ").arg(QLatin1String(table), issueId), e);
-            }
-        }
-        // The row rules may keep the row (not a manager): a deletion that
-        // removed nothing is a failure, not a success.
-        const QJsonArray removed = co_await m_client.from(QStringLiteral("issues"))
-                                       .remove()
-                                       .eq(QStringLiteral("id"), issueId)
-                                       .select(QStringLiteral("id"))
-                                       .rows();
-        if (removed.isEmpty())
-            throw AppException(QStringLiteral("Arıza silinemedi (bulunamadı ya da yetki yok)"));
         logInfo(QStringLiteral("Deleted issue with cascade: ") + issueId);
+    } catch (const RefusalError& e) {
+        logError(QStringLiteral("Error deleting issue with cascade: "), e);
+        throw;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error deleting issue with cascade: "), e);
         throw MessageError(QStringLiteral("Arıza cascade silme işlemi başarısız oldu: ") + Logger::errorText(e));

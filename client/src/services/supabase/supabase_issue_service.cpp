@@ -34,9 +34,11 @@ SupabaseIssueService::SupabaseIssueService(BackendClient& client, EdgeFunctionSe
 
 SupabaseIssueService::~SupabaseIssueService() = default;
 
-AppException SupabaseIssueService::edgeFailure(const QJsonObject& reply)
+void SupabaseIssueService::throwEdgeFailure(const QJsonObject& reply)
 {
-    return AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply, QStringLiteral("null")));
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply, QStringLiteral("null")));
+    EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
 }
 
 QCoro::Task<QJsonObject> SupabaseIssueService::call(QString action, QJsonObject data)
@@ -237,7 +239,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssues()
         try {
             const QJsonObject reply = co_await call(QStringLiteral("getAllIssues"), {});
             if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             co_return issuesOf(reply.value(QLatin1String("issues")));
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for getAllIssues, falling back to direct query"), e);
@@ -296,7 +298,7 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
             const QJsonObject data{{QStringLiteral("issueId"), issueId}};
             const QJsonObject reply = co_await call(QStringLiteral("getIssue"), data);
             if (!EdgeReply::succeededWith(reply, QStringLiteral("issue")))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             const QJsonValue issue = reply.value(QLatin1String("issue"));
             if (!issue.isObject())
                 throw AppException(QStringLiteral("Invalid response format from Edge Function"));
@@ -348,7 +350,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::issuesWithFallback(QString actio
     try {
         const QJsonObject reply = co_await call(action, data);
         if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
-            throw edgeFailure(reply);
+            throwEdgeFailure(reply);
         co_return issuesOf(reply.value(QLatin1String("issues")));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Edge Function failed for %1, falling back to direct query").arg(operation), e);
@@ -424,7 +426,7 @@ QCoro::Task<int> SupabaseIssueService::getActiveIssueCount()
             const QJsonObject reply = co_await call(QStringLiteral("getActiveIssueCount"), {});
             const QJsonValue count = reply.value(QLatin1String("count"));
             if (!EdgeReply::succeeded(reply) || !Json::isInteger(count))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             co_return count.toInt();
         } catch (const std::exception& e) {
             logError(QStringLiteral("Edge Function failed for getActiveIssueCount, falling back to direct query"), e);

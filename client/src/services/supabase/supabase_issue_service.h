@@ -70,7 +70,9 @@ public:
 private:
     QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
     // The internal failure of an edge call that sends an operation to its fallback.
-    static AppException edgeFailure(const QJsonObject& reply);
+    // Throws for a reply that is no success: the refusal with its own words,
+    // or, for want of an answer, the failure a caller may fall back from.
+    [[noreturn]] static void throwEdgeFailure(const QJsonObject& reply);
     // The issues of a reply list; each element must be a map.
     static QList<Issue> issuesOf(const QJsonValue& list);
     static QList<Issue> issuesFromRows(const QJsonArray& rows);

@@ -213,10 +213,10 @@ QCoro::Task<void> SupabaseIssueService::updateStatus(QString issueId, IssueStatu
                                    {QStringLiteral("status"), QStringLiteral("inProgress")},
                                    {QStringLiteral("startTime"), issueLocalStamp()}};
             const QJsonObject reply = co_await call(QStringLiteral("updateIssueStatus"), data);
-            if (EdgeReply::refused(reply))
+            if (!EdgeFunctionService::isNoAnswerResult(reply) && !EdgeReply::succeeded(reply))
                 refusal = reply;
             else if (!EdgeReply::succeeded(reply))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             else {
                 logInfo(QStringLiteral("Updated status for issue: %1 to Devam Ediyor via edge function").arg(issueId));
                 co_return;
@@ -226,7 +226,7 @@ QCoro::Task<void> SupabaseIssueService::updateStatus(QString issueId, IssueStatu
         }
         // a refusal is the answer: only an unreachable function falls back
         if (refusal)
-            throw edgeFailure(*refusal);
+            throwEdgeFailure(*refusal);
         co_await statusFallback(issueId);
         logInfo(QStringLiteral("Updated status for issue: %1 to Devam Ediyor via direct update").arg(issueId));
         const Issue check = co_await getIssueById(issueId);
@@ -244,24 +244,30 @@ QCoro::Task<void> SupabaseIssueService::pauseIssue(QString issueId, QString chec
 {
     try {
         const QJsonValue state = issueDecodedChecklist(checklistState);
-        try {
-            const QJsonObject data{
-                {QStringLiteral("issueId"), issueId},
-                {QStringLiteral("checklistState"), state.isNull() ? QJsonValue(QJsonObject()) : state}};
-            const QJsonObject reply = co_await call(QStringLiteral("pauseIssue"), data);
-            if (!EdgeReply::succeeded(reply))
-                throw edgeFailure(reply);
+        const QJsonObject data{{QStringLiteral("issueId"), issueId},
+                               {QStringLiteral("checklistState"), state.isNull() ? QJsonValue(QJsonObject()) : state}};
+        const QJsonObject reply = co_await call(QStringLiteral("pauseIssue"), data);
+        if (EdgeReply::succeeded(reply)) {
             logInfo(QStringLiteral("Issue paused successfully: ") + issueId);
             co_return;
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Edge Function failed for pauseIssue, falling back to direct query"), e);
         }
+        if (!EdgeFunctionService::isNoAnswerResult(reply))
+            throwEdgeFailure(reply);
+        logError(QStringLiteral("Edge Function failed for pauseIssue, falling back to direct query: ") +
+                 EdgeReply::errorText(reply));
         const QString stamp = issueLocalStamp();
         const QJsonObject columns{{QStringLiteral("status"), QStringLiteral("paused")},
                                   {QStringLiteral("paused_checklist_state"), state},
                                   {QStringLiteral("last_paused_at"), stamp},
                                   {QStringLiteral("updated_at"), stamp}};
-        co_await m_client.from(QStringLiteral("issues")).update(columns).eq(QStringLiteral("id"), issueId).execute();
+        const QJsonArray written = co_await m_client.from(QStringLiteral("issues"))
+                                       .update(columns)
+                                       .eq(QStringLiteral("id"), issueId)
+                                       .select(QStringLiteral("id"))
+                                       .rows();
+        // the row rules keep a row the caller may not change, without an error
+        if (written.isEmpty())
+            throw AppException(QStringLiteral("Arıza duraklatılamadı (bulunamadı ya da yetki yok)"));
         logInfo(QStringLiteral("Issue paused successfully: ") + issueId);
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error pausing issue: "), e);
@@ -276,10 +282,10 @@ QCoro::Task<void> SupabaseIssueService::resumeIssue(QString issueId)
         try {
             const QJsonObject data{{QStringLiteral("issueId"), issueId}};
             const QJsonObject reply = co_await call(QStringLiteral("resumeIssue"), data);
-            if (EdgeReply::refused(reply))
+            if (!EdgeFunctionService::isNoAnswerResult(reply) && !EdgeReply::succeeded(reply))
                 refusal = reply;
             else if (!EdgeReply::succeeded(reply))
-                throw edgeFailure(reply);
+                throwEdgeFailure(reply);
             else {
                 logInfo(QStringLiteral("Issue resumed successfully: ") + issueId);
                 co_return;
@@ -289,7 +295,7 @@ QCoro::Task<void> SupabaseIssueService::resumeIssue(QString issueId)
         }
         // a refusal is the answer: the table would refuse the same
         if (refusal)
-            throw edgeFailure(*refusal);
+            throwEdgeFailure(*refusal);
         const QString stamp = issueLocalStamp();
         const Issue issue = co_await getIssueById(issueId);
         QJsonObject columns{{QStringLiteral("status"), QStringLiteral("inProgress")},

@@ -1,15 +1,11 @@
 #include "services/supabase/supabase_maintenance_service.h"
 
-#include "models/maintenance_photo.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
-#include "utils/uuid.h"
-
-#include <QSet>
 
 namespace {
 
@@ -19,6 +15,29 @@ QCoro::Task<QJsonObject> callMaintenanceOperations(EdgeFunctionService* edge, QS
 {
     const QJsonObject request = EdgeReply::body(action, data);
     co_return co_await edge->callFunction(kChangeMaintenanceOperations, request);
+}
+
+// An answer that is no success is final: its own words go to the caller.
+// Only a call that got no answer goes on to the fallback.
+void refuseUnlessNoAnswer(const QJsonObject& reply, const QString& action, const QString& message = {})
+{
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        return;
+    Logger::error(QStringLiteral("SupabaseMaintenanceService - %1 refused: %2")
+                      .arg(action, EdgeFunctionService::refusalText(reply, EdgeReply::kUnsuccessful)));
+    EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful,
+                                      message.isEmpty() ? QString() : message + QStringLiteral(": "));
+}
+
+const QString kChangeFailure = QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu");
+
+// A direct update that must change its row: the row rules leave a row the
+// caller may not change untouched, without an error.
+QCoro::Task<void> writtenOrRefused(QueryBuilder update)
+{
+    const QJsonArray written = co_await update.select(QStringLiteral("id")).rows();
+    if (written.isEmpty())
+        throw AppException(QStringLiteral("Bakım kaydı değiştirilemedi (bulunamadı ya da yetki yok)"));
 }
 
 // The entries of a saved checklist state (title -> marks) as checklist items;
@@ -47,23 +66,20 @@ QJsonArray itemsOfState(const QJsonValue& state, const QString& failureLog)
 
 QCoro::Task<void> SupabaseMaintenanceService::updateMaintenance(Maintenance maintenance)
 {
-    try {
-        QJsonObject data{{QStringLiteral("maintenanceId"), maintenance.id}};
-        const QJsonObject row = convertToJson(maintenance);
-        for (auto it = row.begin(); it != row.end(); ++it)
-            data.insert(it.key(), it.value());
-        const QJsonObject reply =
-            co_await callMaintenanceOperations(&m_edge, QStringLiteral("updateMaintenance"), data);
-        if (EdgeReply::succeeded(reply))
-            co_return;
-    } catch (const std::exception&) {
-    }
+    QJsonObject data{{QStringLiteral("maintenanceId"), maintenance.id}};
+    const QJsonObject row = convertToJson(maintenance);
+    for (auto it = row.begin(); it != row.end(); ++it)
+        data.insert(it.key(), it.value());
+    const QJsonObject reply = co_await callMaintenanceOperations(&m_edge, QStringLiteral("updateMaintenance"), data);
+    if (EdgeReply::succeeded(reply))
+        co_return;
+    refuseUnlessNoAnswer(reply, QStringLiteral("updateMaintenance"), kChangeFailure);
     logWarning(QStringLiteral("Edge Function failed for updateMaintenance, falling back to direct query"));
     std::exception_ptr failure;
     try {
-        QueryBuilder update = m_client.from(QStringLiteral("maintenances"));
-        update.update(convertToJson(maintenance)).eq(QStringLiteral("id"), maintenance.id);
-        co_await update.execute();
+        co_await writtenOrRefused(m_client.from(QStringLiteral("maintenances"))
+                                      .update(convertToJson(maintenance))
+                                      .eq(QStringLiteral("id"), maintenance.id));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -77,44 +93,23 @@ QCoro::Task<void> SupabaseMaintenanceService::assignMaintenance(QString maintena
 {
     const QJsonObject data{{QStringLiteral("maintenanceId"), maintenanceId},
                            {QStringLiteral("technicianId"), technicianId}};
-    QString refusal;
-    try {
-        const QJsonObject reply =
-            co_await callMaintenanceOperations(&m_edge, QStringLiteral("assignMaintenance"), data);
-        if (EdgeReply::succeeded(reply))
-            co_return;
-        // a reply that says no is final; only an unreachable function falls back
-        const QString error = EdgeReply::errorText(reply);
-        if (EdgeReply::refused(reply) || error.contains(QLatin1String("FunctionException(status: 4")) ||
-            error.startsWith(QLatin1String("Authorization failed")))
-            refusal = EdgeReply::errorText(reply, EdgeReply::kUnsuccessful);
-    } catch (const std::exception&) {
-    }
+    const QJsonObject reply = co_await callMaintenanceOperations(&m_edge, QStringLiteral("assignMaintenance"), data);
+    if (EdgeReply::succeeded(reply))
+        co_return;
+    refuseUnlessNoAnswer(reply, QStringLiteral("assignMaintenance"), kChangeFailure);
+    logWarning(QStringLiteral("Edge Function failed for assignMaintenance, falling back to the procedure"));
     std::exception_ptr failure;
-    if (refusal.isEmpty()) {
-        logWarning(QStringLiteral("Edge Function failed for assignMaintenance, falling back to direct query"));
-        try {
-            // the technician first; the status only while the visit still waits
-            QueryBuilder who = m_client.from(QStringLiteral("maintenances"));
-            who.update(QJsonObject{{QStringLiteral("technician_id"), technicianId},
-                                   {QStringLiteral("technician_name"), technicianName},
-                                   {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(FirmTime::now())}})
-                .eq(QStringLiteral("id"), maintenanceId);
-            co_await who.execute();
-            QueryBuilder status = m_client.from(QStringLiteral("maintenances"));
-            status.update(QJsonObject{{QStringLiteral("status"), QStringLiteral("assigned")}})
-                .eq(QStringLiteral("id"), maintenanceId)
-                .inList(QStringLiteral("status"), QJsonArray{QStringLiteral("pending"), QStringLiteral("scheduled"),
-                                                             QStringLiteral("assigned")});
-            co_await status.execute();
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        logError(QStringLiteral("Error assigning maintenance"), failure);
-    } else {
-        logError(QStringLiteral("Error assigning maintenance: ") + refusal);
+    try {
+        // the technician and the status in one statement; a row the caller may not change is refused
+        const QJsonObject arguments{{QStringLiteral("maintenance_id"), maintenanceId},
+                                    {QStringLiteral("technician_id"), technicianId},
+                                    {QStringLiteral("technician_name"), technicianName}};
+        co_await m_client.rpc(QStringLiteral("assign_maintenance_directly"), arguments);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
     }
+    logError(QStringLiteral("Error assigning maintenance"), failure);
     throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
 }
 
@@ -125,6 +120,7 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString mai
 {
     const QJsonValue pausedAt =
         lastPausedAt ? QJsonValue(DateTimeUtils::toIso(*lastPausedAt)) : QJsonValue(QJsonValue::Null);
+    QJsonObject reply;
     try {
         const QJsonObject data{
             {QStringLiteral("maintenanceId"), maintenanceId},
@@ -137,12 +133,12 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString mai
             {QStringLiteral("elapsedTimeSeconds"), Json::orNull(values.elapsedTimeSeconds)},
             {QStringLiteral("lastPausedAt"), pausedAt},
             {QStringLiteral("status"), toWire(status)}};
-        const QJsonObject reply =
-            co_await callMaintenanceOperations(&m_edge, QStringLiteral("updateMaintenanceState"), data);
+        reply = co_await callMaintenanceOperations(&m_edge, QStringLiteral("updateMaintenanceState"), data);
         if (EdgeReply::succeeded(reply))
             co_return;
     } catch (const std::exception&) {
     }
+    refuseUnlessNoAnswer(reply, QStringLiteral("updateMaintenanceState"));
     logWarning(QStringLiteral("Edge Function failed for updateMaintenanceState, falling back to direct query"));
     std::exception_ptr failure;
     try {
@@ -159,9 +155,8 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString mai
             row.insert(QStringLiteral("last_paused_at"), pausedAt);
         row.insert(QStringLiteral("status"), toWire(status));
         row.insert(QStringLiteral("updated_at"), DateTimeUtils::toIso(FirmTime::now()));
-        QueryBuilder update = m_client.from(QStringLiteral("maintenances"));
-        update.update(row).eq(QStringLiteral("id"), maintenanceId);
-        co_await update.execute();
+        co_await writtenOrRefused(
+            m_client.from(QStringLiteral("maintenances")).update(row).eq(QStringLiteral("id"), maintenanceId));
         logInfo(QStringLiteral("Updated maintenance state for: ") + maintenanceId);
         co_return;
     } catch (...) {
@@ -178,18 +173,19 @@ QCoro::Task<void> SupabaseMaintenanceService::completeMaintenance(QString mainte
                                                                   std::optional<QString> nextMaintenanceNotes,
                                                                   QStringList photos, QJsonArray partsUsed)
 {
-    try {
-        const QJsonObject data{{QStringLiteral("maintenanceId"), maintenanceId},
-                               {QStringLiteral("maintenance_checklist"), checklist},
-                               {QStringLiteral("notes"), Json::orNull(notes)},
-                               {QStringLiteral("next_maintenance_notes"), Json::orNull(nextMaintenanceNotes)},
-                               {QStringLiteral("maintenance_photos"), QJsonArray::fromStringList(photos)},
-                               {QStringLiteral("parts_used"), partsUsed}};
-        const QJsonObject reply =
-            co_await callMaintenanceOperations(&m_edge, QStringLiteral("completeMaintenance"), data);
-        if (EdgeReply::succeeded(reply))
-            co_return;
-    } catch (const std::exception&) {
+    const QJsonObject data{{QStringLiteral("maintenanceId"), maintenanceId},
+                           {QStringLiteral("maintenance_checklist"), checklist},
+                           {QStringLiteral("notes"), Json::orNull(notes)},
+                           {QStringLiteral("next_maintenance_notes"), Json::orNull(nextMaintenanceNotes)},
+                           {QStringLiteral("maintenance_photos"), QJsonArray::fromStringList(photos)},
+                           {QStringLiteral("parts_used"), partsUsed}};
+    const QJsonObject reply = co_await callMaintenanceOperations(&m_edge, QStringLiteral("completeMaintenance"), data);
+    if (EdgeReply::succeeded(reply))
+        co_return;
+    if (!EdgeFunctionService::isNoAnswerResult(reply)) {
+        const QString refusal = EdgeFunctionService::refusalText(reply, EdgeReply::kUnsuccessful);
+        logError(QStringLiteral("Error completing maintenance: ") + refusal);
+        throw MaintenanceException(QStringLiteral("Failed to complete maintenance: ") + refusal);
     }
     logWarning(QStringLiteral("Edge Function failed for completion, falling back to direct update"));
     co_await completeDirectly(maintenanceId, checklist, notes, nextMaintenanceNotes, photos, partsUsed);
@@ -204,52 +200,25 @@ QCoro::Task<void> SupabaseMaintenanceService::completeDirectly(QString maintenan
     try {
         const QDateTime moment = QDateTime::currentDateTimeUtc();
         const QString endText = DateTimeUtils::toIso(moment);
-        const Maintenance maintenance = co_await getMaintenance(maintenanceId);
-        co_await updateElevatorLastMaintenance(maintenance.elevatorId, moment);
-        if (!photos.isEmpty())
-            co_await ensurePhotosAreSaved(maintenanceId, photos);
-
-        const QJsonObject row{{QStringLiteral("status"), QStringLiteral("completed")},
-                              {QStringLiteral("end_time"), endText},
-                              {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(moment)},
-                              {QStringLiteral("checklist_json"), checklist},
-                              {QStringLiteral("photos"), QJsonArray::fromStringList(photos)},
-                              {QStringLiteral("notes"), Json::orNull(notes)},
-                              {QStringLiteral("next_maintenance_notes"), Json::orNull(nextMaintenanceNotes)},
-                              {QStringLiteral("replaced_parts"), partsUsed}};
-        QString updateFailure;
+        // one statement: a refusal of the maintenance row leaves the elevator and the photos as they were
+        const QJsonObject arguments{{QStringLiteral("maintenance_id"), maintenanceId},
+                                    {QStringLiteral("checklist"), checklist},
+                                    {QStringLiteral("notes"), Json::orNull(notes)},
+                                    {QStringLiteral("next_maintenance_notes"), Json::orNull(nextMaintenanceNotes)},
+                                    {QStringLiteral("photos"), QJsonArray::fromStringList(photos)},
+                                    {QStringLiteral("parts_used"), partsUsed},
+                                    {QStringLiteral("end_stamp"), endText}};
+        QString firstFailure;
         try {
-            QueryBuilder update = m_client.from(QStringLiteral("maintenances"));
-            update.update(row).eq(QStringLiteral("id"), maintenanceId);
-            co_await update.execute();
+            co_await m_client.rpc(QStringLiteral("complete_maintenance_directly"), arguments);
         } catch (const std::exception& e) {
-            updateFailure = Logger::errorText(e);
+            firstFailure = Logger::errorText(e);
         }
-        if (!updateFailure.isEmpty()) {
-            logError(QStringLiteral("Error during direct update: ") + updateFailure);
-            if (!updateFailure.contains(QLatin1String("completed_at")))
-                throw AppException(updateFailure);
-            QueryBuilder again = m_client.from(QStringLiteral("maintenances"));
-            again.update(row).eq(QStringLiteral("id"), maintenanceId);
-            co_await again.execute();
-        }
-
-        // a trigger may have set end_time itself at the status change: the completion's own time wins
-        try {
-            const Maintenance stored = co_await getMaintenance(maintenanceId);
-            if (!stored.endTime)
-                logWarning(QStringLiteral("End time is still null after completion. Attempting direct update."));
-            else
-                logInfo(QStringLiteral("Updating end_time with the completion time to override database trigger"));
-            QueryBuilder endUpdate = m_client.from(QStringLiteral("maintenances"));
-            endUpdate.update({{QStringLiteral("end_time"), endText}}).eq(QStringLiteral("id"), maintenanceId);
-            co_await endUpdate.execute();
-            const Maintenance reread = co_await getMaintenance(maintenanceId);
-            if (stored.endTime)
-                logInfo(QStringLiteral("Final end_time after override: ") +
-                        (reread.endTime ? DateTimeUtils::toIso(*reread.endTime) : QStringLiteral("null")));
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Error verifying end_time: ") + Logger::errorText(e));
+        if (!firstFailure.isEmpty()) {
+            logError(QStringLiteral("Error during direct update: ") + firstFailure);
+            if (!firstFailure.contains(QLatin1String("completed_at")))
+                throw AppException(firstFailure);
+            co_await m_client.rpc(QStringLiteral("complete_maintenance_directly"), arguments);
         }
         co_return;
     } catch (...) {
@@ -257,48 +226,6 @@ QCoro::Task<void> SupabaseMaintenanceService::completeDirectly(QString maintenan
     }
     logError(QStringLiteral("Error completing maintenance"), failure);
     throw MaintenanceException(QStringLiteral("Failed to complete maintenance: ") + Logger::errorText(failure));
-}
-
-QCoro::Task<void> SupabaseMaintenanceService::updateElevatorLastMaintenance(QString elevatorId, QDateTime moment)
-{
-    try {
-        QueryBuilder update = m_client.from(QStringLiteral("elevators"));
-        update
-            .update({{QStringLiteral("last_maintenance_date"), DateTimeUtils::toUtcIso(moment)},
-                     {QStringLiteral("updated_at"), DateTimeUtils::toUtcIso(QDateTime::currentDateTimeUtc())}})
-            .eq(QStringLiteral("id"), elevatorId);
-        co_await update.execute();
-        logInfo(QStringLiteral("Updated elevator last_maintenance_date for elevator: ") + elevatorId);
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Error updating elevator last_maintenance_date: ") + Logger::errorText(e));
-    }
-}
-
-QCoro::Task<void> SupabaseMaintenanceService::ensurePhotosAreSaved(QString maintenanceId, QStringList photos)
-{
-    try {
-        QueryBuilder stored = m_client.from(QStringLiteral("maintenance_photos"));
-        stored.select(QStringLiteral("photo_url")).eq(QStringLiteral("maintenance_id"), maintenanceId);
-        const QJsonArray rows = co_await stored.rows();
-        QSet<QString> saved;
-        for (const QJsonValue& row : rows)
-            saved.insert(row.toObject().value(QStringLiteral("photo_url")).toString());
-        for (const QString& photo : photos) {
-            if (saved.contains(photo))
-                continue;
-            MaintenancePhoto record;
-            record.id = Uuid::v4();
-            record.maintenanceId = maintenanceId;
-            record.photoUrl = photo;
-            record.uploadedAt = FirmTime::now();
-            record.description = QStringLiteral("Maintenance completion photo");
-            QueryBuilder insert = m_client.from(QStringLiteral("maintenance_photos"));
-            insert.insert(record.toJson());
-            co_await insert.execute();
-        }
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Error ensuring photos are saved"), e);
-    }
 }
 
 QCoro::Task<void> SupabaseMaintenanceService::completeMaintenanceManually(QString maintenanceId)

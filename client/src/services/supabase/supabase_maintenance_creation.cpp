@@ -64,6 +64,11 @@ QCoro::Task<void> SupabaseMaintenanceService::addMaintenance(Maintenance mainten
                 appendCurrent(row.isObject() ? convertFromJson(row.toObject()) : maintenance);
                 co_return;
             }
+            // a refusal is final; only a call that got no answer is inserted directly
+            if (!EdgeFunctionService::isNoAnswerResult(reply))
+                EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
+        } catch (const RefusalError&) {
+            throw;
         } catch (const std::exception&) {
         }
         logWarning(QStringLiteral("Edge Function failed, falling back to direct database insert"));
@@ -114,6 +119,8 @@ QCoro::Task<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(M
                                    {QStringLiteral("technicianName"), Json::orNull(maintenance.technicianName)}};
             const QJsonObject request = EdgeReply::body(QStringLiteral("startPeriodicMaintenance"), data);
             const QJsonObject reply = co_await m_edge.callFunction(kCreationMaintenanceOperations, request);
+            if (!EdgeReply::succeeded(reply) && !EdgeFunctionService::isNoAnswerResult(reply))
+                EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
             if (!EdgeReply::succeeded(reply))
                 throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
             const QJsonValue row = reply.value(QStringLiteral("maintenance"));
@@ -130,6 +137,8 @@ QCoro::Task<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(M
             }
             appendCurrent(created);
             co_return created;
+        } catch (const RefusalError&) {
+            throw;
         } catch (const std::exception&) {
         }
         logWarning(QStringLiteral("Edge Function failed for periodic maintenance, falling back to addMaintenance"));

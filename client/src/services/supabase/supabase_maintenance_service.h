@@ -81,8 +81,6 @@ private:
     void appendCurrent(const Maintenance& maintenance);
 
     QCoro::Task<void> ensureNoExistingPeriodicMaintenance(Maintenance maintenance);
-    QCoro::Task<void> updateElevatorLastMaintenance(QString elevatorId, QDateTime moment);
-    QCoro::Task<void> ensurePhotosAreSaved(QString maintenanceId, QStringList photos);
     QCoro::Task<void> completeDirectly(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
                                        std::optional<QString> nextMaintenanceNotes, QStringList photos,
                                        QJsonArray partsUsed);

@@ -230,6 +230,10 @@ HttpReply updateUser(const UserAdmin& users, const Identity& identity, const Htt
     }
     if (email || newPassword)
         users.updateUser(db, identity.userId, email, newPassword);
+    // a password of his own choosing ends the request for one
+    if (newPassword)
+        db.exec("UPDATE auth.users SET raw_app_meta_data = raw_app_meta_data - 'must_change_password' WHERE id = $1",
+                {identity.userId.toUtf8()});
     if (body.value("data").isObject()) {
         // the role in user_metadata comes from the profile only
         QJsonObject data = body.value("data").toObject();

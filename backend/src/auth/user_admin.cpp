@@ -80,8 +80,11 @@ QString UserAdmin::createUser(PgConnection& db, const NewUser& user) const
     PgTransaction tx(db);
     QString id;
     try {
-        id = db.exec("INSERT INTO auth.users (email, encrypted_password, phone) VALUES ($1, $2, $3) RETURNING id",
-                     {email.toUtf8(), hash, user.phone.isEmpty() ? PgParam() : PgParam(user.phone.toUtf8())})
+        id = db.exec("INSERT INTO auth.users (email, encrypted_password, phone, raw_app_meta_data) "
+                     "VALUES ($1, $2, $3, CASE WHEN $4 THEN '{\"must_change_password\": true}'::jsonb "
+                     "ELSE '{}'::jsonb END) RETURNING id",
+                     {email.toUtf8(), hash, user.phone.isEmpty() ? PgParam() : PgParam(user.phone.toUtf8()),
+                      user.mustChangePassword ? "true" : "false"})
                  .text(0, 0);
         profile.insert("id", id);
         QList<QByteArray> columns;

@@ -28,6 +28,7 @@ public:
         QString name;
         QString phone;
         QJsonObject profile;   // further profiles columns (snake_case)
+        bool mustChangePassword = false;  // asked for a new password at the first sign-in
     };
 
     // Returns the new user's id. An account with a mobile number signs in by

@@ -260,9 +260,13 @@ QJsonObject getUsersByEmail(FunctionCall& call)
     return success({{"users", jsonAsCaller(call, profileListSql("lower(p.email) = $1"), {email.toUtf8()})}});
 }
 
+QString nationalPhone(const QString& typed);
+
 // A new account with its profile. Managers create every role; technicians
 // only building managers' accounts (customers). An e-mail that already has an
-// account is refused: the existing account is never touched.
+// account is refused: the existing account is never touched. Without a
+// password the account gets a random one, sent only by SMS to its mobile
+// number, and its owner is asked for a new one at the first sign-in.
 QJsonObject createUser(FunctionCall& call)
 {
     const QString email = UserAdmin::normalisedEmail(requireText(call.data, "email"));
@@ -280,6 +284,15 @@ QJsonObject createUser(FunctionCall& call)
     user.role = role;
     user.name = name;
     user.phone = textOf(call.data, "phone").trimmed();
+    const bool generated = user.password.isEmpty();
+    const QString mobile = nationalPhone(user.phone);
+    if (generated) {
+        if (!call.users.phoneSignInAddress(user.phone))
+            throw FunctionError(QStringLiteral("Şifre verilmeyen bir hesap için geçerli bir cep telefonu gerekli: "
+                                               "ilk şifre SMS ile gönderilir."));
+        user.password = password::readable(10);
+        user.mustChangePassword = true;
+    }
     const QString identityNumber = textOf(call.data, "identityNumber").trimmed();
     const QString certificateNumber = textOf(call.data, "certificateNumber").trimmed();
     if (!identityNumber.isEmpty())
@@ -294,7 +307,15 @@ QJsonObject createUser(FunctionCall& call)
             throw FunctionError(kEmailTaken, 409);
         throw FunctionError(e.message(), e.status() == 401 || e.status() == 403 ? 400 : e.status());
     }
-    return success({{"userId", id}, {"id", id}, {"code", "user_created"}});
+    if (generated) {
+        // the first password goes only into the SMS (the outbox); no reply and no log line holds it
+        const QString text = QStringLiteral("Qorin Asansör: Hesabınız oluşturuldu. Geçici şifreniz %1. İlk girişte "
+                                            "yeni bir şifre belirlemeniz istenecek.")
+                                 .arg(user.password);
+        outbox::send(call.db, {outbox::Message::Channel::Sms, mobile, {}, text,
+                               QJsonObject{{"kind", "initial_password"}, {"user_id", id}}});
+    }
+    return success({{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", generated}});
 }
 
 // Changes an account and its profile: managers any account, everyone else
@@ -426,6 +447,8 @@ QJsonObject updateProfileById(FunctionCall& call)
 // Password reset ---------------------------------------------------------
 
 constexpr int kResetsPerDay = 2;
+const QString kResetAnswer =
+    QStringLiteral("Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi.");
 
 // "05" and nine digits, from what a user may type ("+90 532 ...", "(0532) ...").
 QString nationalPhone(const QString& typed)
@@ -446,26 +469,27 @@ QJsonObject refusal(const QString& message)
 
 // Asked before sign-in (no user token). The new password goes only into the
 // SMS to the phone on file (the outbox); no reply and no log line holds it.
-// Refusals are answered 200 with {success: false, error} so the screen shows
-// the text as it stands.
+// A malformed number is refused 200 with {success: false, error} so the
+// screen shows the text as it stands. Every well-formed number gets the same
+// answer, taking about as long, whether an account has it or not (nor does it
+// tell a deactivated, a shared or an over-used number), so the reset tells no
+// stranger who has an account.
 QJsonObject resetPasswordWithPhone(FunctionCall& call)
 {
     const QString phone = nationalPhone(textOf(call.data, "phone"));
     static const QRegularExpression mobile(QStringLiteral("^05[0-9]{9}$"));
     if (!mobile.match(phone).hasMatch())
         return refusal(QStringLiteral("Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."));
+    const QJsonObject answer = success({{"message", kResetAnswer}});
+    const QString secret = password::readable(10);
+    const QByteArray hash = password::hash(secret.toUtf8(), call.users.bcryptCost());
 
     const PgResult found =
         call.db.exec("SELECT p.id, p.is_active FROM public.profiles p WHERE internal.national_phone(p.phone) = $1",
                      {phone.toUtf8()});
-    if (found.rows() == 0)
-        return refusal(QStringLiteral("Bu telefon numarasına kayıtlı bir hesap bulunamadı."));
-    if (found.rows() > 1)
-        return refusal(
-            QStringLiteral("Bu telefon numarası birden fazla hesapta kayıtlı. Lütfen yöneticinizle iletişime geçin."));
+    if (found.rows() != 1 || found.value(0, 1) != "t")
+        return answer;
     const QString userId = found.text(0, 0);
-    if (found.value(0, 1) != "t")
-        return refusal(QStringLiteral("Hesabınız pasif durumdadır. Lütfen yöneticinizle iletişime geçin."));
 
     PgTransaction tx(call.db);
     // one reset of an account at a time, so two at once cannot both pass the count
@@ -477,11 +501,10 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
                               .scalar()
                               .toLongLong();
     if (recent >= kResetsPerDay)
-        return refusal(QStringLiteral("Günde maksimum 2 kez şifre yenileyebilirsiniz."));
+        return answer;
 
-    const QString secret = password::readable(10);
     call.db.exec("UPDATE auth.users SET encrypted_password = $2, updated_at = now() WHERE id = $1::uuid",
-                 {userId.toUtf8(), password::hash(secret.toUtf8(), call.users.bcryptCost())});
+                 {userId.toUtf8(), hash});
     call.db.exec("INSERT INTO internal.password_resets (user_id) VALUES ($1::uuid)", {userId.toUtf8()});
     const QString text = QStringLiteral("Qorin Asansör: Yeni şifreniz %1. Giriş yaptıktan sonra şifrenizi "
                                         "değiştirmenizi öneririz.")
@@ -490,7 +513,7 @@ QJsonObject resetPasswordWithPhone(FunctionCall& call)
         call.db,
         {outbox::Message::Channel::Sms, phone, {}, text, QJsonObject{{"kind", "password_reset"}, {"user_id", userId}}});
     tx.commit();
-    return success({{"message", QStringLiteral("Yeni şifreniz SMS ile gönderildi.")}});
+    return answer;
 }
 
 // An action asked without a user token.

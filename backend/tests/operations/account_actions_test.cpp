@@ -2,6 +2,7 @@
 #include "support/backend_testing.h"
 
 #include <QJsonArray>
+#include <functional>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -126,25 +127,172 @@ TEST_F(AccountActionsTest, PasswordResetKeepsTheNewPasswordOutOfTheReply)
     EXPECT_FALSE(QString::fromUtf8(r.body).contains(password));
     EXPECT_EQ(backend.sql("SELECT count(*) FROM internal.password_resets").scalar(), "1");
 
-    const struct {
-        const char* phone;
-        const char* error;
-    } refused[] = {
-        {"0212 111 22 33", "Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."},
-        {"", "Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."},
-        {"05551112233", "Bu telefon numarasına kayıtlı bir hesap bulunamadı."},
-    };
-    for (const auto& c : refused) {
+    // a malformed number is told so; it says nothing of any account
+    for (const char* phone : {"0212 111 22 33", ""}) {
         const Response refusal =
             backend.request("POST", "/functions/v1/customer-operations",
-                            call("resetPasswordWithPhone", {{"phone", c.phone}}), backend.anonHeaders());
-        EXPECT_EQ(refusal.json().toObject(), (QJsonObject{{"success", false}, {"error", c.error}})) << c.phone;
+                            call("resetPasswordWithPhone", {{"phone", phone}}), backend.anonHeaders());
+        EXPECT_EQ(refusal.json().toObject(),
+                  (QJsonObject{{"success", false},
+                               {"error", "Geçersiz telefon numarası. Lütfen 05xxxxxxxxx formatında girin."}}))
+            << phone;
     }
-    backend.createUser("technician", {}, {}, {}, {{"phone", "05321112233"}});
-    const Response shared =
-        backend.request("POST", "/functions/v1/customer-operations",
-                        call("resetPasswordWithPhone", {{"phone", "05321112233"}}), backend.anonHeaders());
-    EXPECT_TRUE(shared.json().toObject().value("error").toString().contains("birden fazla hesapta"));
+}
+
+// Whatever stands behind a well-formed number (no account, a deactivated one,
+// two accounts, an account past its resets of the day, or one that gets its
+// SMS), a stranger reads the same answer; only the last is sent an SMS.
+TEST_F(AccountActionsTest, PasswordResetAnswersTheSameWhetherOrNotTheNumberHasAnAccount)
+{
+    backend.createUser("technician", {}, {}, {}, {{"phone", "05341110000"}, {"is_active", false}});
+    backend.createUser("technician", {}, {}, {}, {{"phone", "05342220000"}});
+    backend.createUser("buildingManager", {}, {}, {}, {{"phone", "0534 222 00 00"}});
+    const TestUser busy = backend.createUser("technician", {}, {}, {}, {{"phone", "05343330000"}});
+    backend.sql("INSERT INTO internal.password_resets (user_id) SELECT $1::uuid FROM generate_series(1, 2)",
+                {busy.id.toUtf8()});
+    const auto reset = [&](const char* phone) {
+        return backend
+            .request("POST", "/functions/v1/customer-operations", call("resetPasswordWithPhone", {{"phone", phone}}),
+                     backend.anonHeaders())
+            .json()
+            .toObject();
+    };
+    const QJsonObject answered = reset("05321112233");
+    EXPECT_EQ(answered, (QJsonObject{{"success", true},
+                                     {"message", "Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi."}}));
+    const struct {
+        const char* name;
+        const char* phone;
+    } others[] = {{"no account", "05551112233"},
+                  {"a deactivated account", "05341110000"},
+                  {"two accounts", "05342220000"},
+                  {"past the resets of the day", "+90 534 333 00 00"}};
+    for (const auto& c : others)
+        EXPECT_EQ(reset(c.phone), answered) << c.name;
+    EXPECT_EQ(backend.sql("SELECT string_agg(recipient, ',') FROM internal.outbox").scalar(), "05321112233");
+}
+
+// A user created without a password gets a random one by SMS only, and is
+// asked for his own at the first sign-in; the one he sets ends the request.
+TEST_F(AccountActionsTest, AnAccountWithoutAPasswordGetsARandomOneBySmsAndChangesIt)
+{
+    Response r = post(call("createUser", {{"email", "usta@test.local"},
+                                          {"name", "Yeni Usta"},
+                                          {"role", "technician"},
+                                          {"phone", "0535 444 55 66"},
+                                          {"identityNumber", "12345678901"}}),
+                      backend.headersFor(managerSession));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json().toObject().value("initialPasswordSent"), QJsonValue(true));
+    const QString sms = QString::fromUtf8(
+        backend.sql("SELECT body FROM internal.outbox WHERE recipient = '05354445566'").scalar());
+    const QString secret = sms.section(QStringLiteral("Geçici şifreniz "), 1).section(QLatin1Char('.'), 0, 0);
+    ASSERT_EQ(secret.size(), 10) << sms.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(r.body).contains(secret));
+
+    // neither the identity number nor the phone opens the account; the SMS password does
+    const QString address = QStringLiteral("05354445566@telefon.qorinasansor.app");
+    for (const char* guess : {"12345678901", "05354445566"}) {
+        const TestUser wrong{{}, address, QString::fromLatin1(guess), "technician", "Yeni Usta"};
+        EXPECT_THROW(backend.signIn(wrong), std::runtime_error) << guess;
+    }
+    const TestUser usta{{}, address, secret, "technician", "Yeni Usta"};
+    const Session first = backend.signIn(usta);
+    EXPECT_EQ(first.reply.value("user").toObject().value("app_metadata").toObject().value("must_change_password"),
+              QJsonValue(true));
+    const Response changed = backend.request("PUT", "/auth/v1/user", R"({"password":"kendi-sifrem-42"})",
+                                             backend.headersFor(first));
+    ASSERT_EQ(changed.status, 200) << changed.body.toStdString();
+    const Session later = backend.signIn({{}, address, "kendi-sifrem-42", "technician", "Yeni Usta"});
+    EXPECT_TRUE(later.reply.value("user").toObject().value("app_metadata").toObject().value("must_change_password")
+                    .isUndefined());
+
+    // a password given by its creator: no SMS, no request to change it
+    r = post(call("createUser", {{"email", "yonetici@test.local"},
+                                 {"password", "verilen-sifre-9"},
+                                 {"name", "Verilen"},
+                                 {"role", "manager"},
+                                 {"phone", "05356667788"}}),
+             backend.headersFor(managerSession));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json().toObject().value("initialPasswordSent"), QJsonValue(false));
+    EXPECT_EQ(backend.sql("SELECT count(*) FROM internal.outbox WHERE recipient = '05356667788'").scalar(), "0");
+    const Session given = backend.signIn({{}, "05356667788@telefon.qorinasansor.app", "verilen-sifre-9", "manager", ""});
+    EXPECT_TRUE(given.reply.value("user").toObject().value("app_metadata").toObject().value("must_change_password")
+                    .isUndefined());
+
+    // without a password and without a mobile number there is no way to tell him one: refused
+    r = post(call("createUser", {{"email", "sabit@test.local"}, {"name", "Sabit"}, {"role", "technician"},
+                                 {"phone", "0212 111 22 33"}}),
+             backend.headersFor(managerSession));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.json().toObject().value("error").toString().contains("cep telefonu")) << r.body.toStdString();
+    EXPECT_EQ(backend.sql("SELECT count(*) FROM auth.users WHERE email = 'sabit@test.local'").scalar(), "0");
+}
+
+// The sign-in address of an account that signs in by phone follows the
+// profile's phone on every path; the contact e-mail never moves it.
+TEST_F(AccountActionsTest, TheSignInAddressFollowsThePhoneNotTheContactEmail)
+{
+    Response r = post(call("createUser", {{"email", "musteri@test.local"},
+                                          {"password", "musteri-sifre-1"},
+                                          {"name", "Müşteri"},
+                                          {"role", "buildingManager"},
+                                          {"phone", "05367778899"}}),
+                      backend.headersFor(managerSession));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    const QString id = r.json().toObject().value("id").toString();
+    const auto signInAddress = [&] {
+        return QString::fromUtf8(backend.sql("SELECT email FROM auth.users WHERE id = $1::uuid", {id.toUtf8()}).scalar());
+    };
+    const auto withPhone = [&](const char* phone) {
+        return TestUser{id, QString::fromLatin1(phone) + "@telefon.qorinasansor.app", "musteri-sifre-1",
+                        "buildingManager", "Müşteri"};
+    };
+    Session own = backend.signIn(withPhone("05367778899"));
+
+    // his own contact e-mail: the profile changes, the sign-in stays
+    r = post(call("updateProfile", {{"email", "yeni-adres@test.local"}}), backend.headersFor(own));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    r = post(call("updateUser", {{"id", id}, {"email", "baska-adres@test.local"}}), backend.headersFor(managerSession));
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(column(id, "email"), "baska-adres@test.local");
+    EXPECT_EQ(signInAddress(), "05367778899@telefon.qorinasansor.app");
+    own = backend.signIn(withPhone("05367778899"));
+
+    // a new phone, by the action, by a manager, and by the table: the sign-in follows it
+    const struct {
+        const char* name;
+        std::function<Response()> change;
+        const char* phone;
+    } paths[] = {
+        {"his own profile", [&] { return post(call("updateProfile", {{"phone", "05361112222"}}), backend.headersFor(own)); },
+         "05361112222"},
+        {"a manager's change",
+         [&] { return post(call("updateUser", {{"id", id}, {"phone", "0536 333 44 55"}}), backend.headersFor(managerSession)); },
+         "05363334455"},
+        {"the table",
+         [&] {
+             return backend.request("PATCH", "/rest/v1/profiles?id=eq." + id, R"({"phone":"05365556677"})",
+                                    backend.headersFor(backend.signIn(withPhone("05363334455"))));
+         },
+         "05365556677"},
+    };
+    for (const auto& c : paths) {
+        const Response changed = c.change();
+        EXPECT_LT(changed.status, 300) << c.name << changed.body.toStdString();
+        EXPECT_EQ(signInAddress(), QString::fromLatin1(c.phone) + "@telefon.qorinasansor.app") << c.name;
+        EXPECT_NO_THROW(backend.signIn(withPhone(c.phone))) << c.name;
+    }
+
+    // a number another account signs in with is refused, and nothing moves
+    post(call("createUser", {{"email", "diger@test.local"}, {"password", "diger-sifre-1"}, {"name", "Diğer"},
+                             {"role", "buildingManager"}, {"phone", "05369990000"}}),
+         backend.headersFor(managerSession));
+    r = post(call("updateUser", {{"id", id}, {"phone", "05369990000"}}), backend.headersFor(managerSession));
+    EXPECT_NE(r.status, 200);
+    EXPECT_EQ(column(id, "phone"), "05365556677");
+    EXPECT_EQ(signInAddress(), "05365556677@telefon.qorinasansor.app");
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
 #include "services/security/encryption_service.h"
-#include "services/supabase/supabase_user_service.h"
 #include "utils/app_exception.h"
 #include "utils/date_formatter.h"
 #include "utils/logger.h"
@@ -156,8 +155,6 @@ QCoro::Task<StartupState> StartupSequence::prepareBackend()
     PhoneAuthHelper::setSignInDomain(state.environment.value(QString::fromLatin1(PhoneAuthHelper::signInDomainSetting)));
     PhoneAuthHelper::setDisplayDomain(
         state.environment.value(QString::fromLatin1(PhoneAuthHelper::displayDomainSetting)));
-    SupabaseUserService::setFallbackInitialPassword(
-        state.environment.value(QString::fromLatin1(SupabaseUserService::fallbackPasswordSetting)));
     MapUtils::setWebHosts(state.environment.value(QString::fromLatin1(MapUtils::webHostSetting)),
                           state.environment.value(QString::fromLatin1(MapUtils::secondWebHostSetting)));
     MapTiles::setTileHost(MapTiles::tileHostFromEnvironment(state.environment.value(QString::fromLatin1(MapTiles::hostSetting))));

@@ -446,6 +446,8 @@ QCoro::Task<bool> AuthProvider::changePassword(QString newPassword)
         co_await m_auth.changePassword(newPassword);
         if (!self)
             co_return false;
+        if (const std::optional<BackendSession> session = m_auth.getCurrentSession())
+            m_passwordChangedBy = session->user.id;
         // The remembered session holds no password; its time stamps are renewed.
         saveCurrentSessionState();
         co_return true;
@@ -455,6 +457,13 @@ QCoro::Task<bool> AuthProvider::changePassword(QString newPassword)
     if (!self)
         co_return false;
     co_return failed(QStringLiteral("Password change failed"), failure);
+}
+
+bool AuthProvider::mustChangePassword()
+{
+    const std::optional<BackendSession> session = m_auth.getCurrentSession();
+    return session && session->user.id != m_passwordChangedBy &&
+           session->user.appMetadata.value(QStringLiteral("must_change_password")).toBool(false);
 }
 
 QCoro::Task<bool> AuthProvider::updateUserEmail(QString newEmail)

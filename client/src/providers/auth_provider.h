@@ -75,6 +75,9 @@ public:
     QCoro::Task<void> performLogout(bool keepRemembered);
     QCoro::Task<bool> refreshUser();
     QCoro::Task<bool> changePassword(QString newPassword);
+    // The signed-in account still has the random password it was created
+    // with: the sign-in asks for one of his own before the home opens.
+    bool mustChangePassword();
     QCoro::Task<bool> updateUserEmail(QString newEmail);
     QCoro::Task<bool> resetPasswordWithPhone(QString phone);
 
@@ -145,6 +148,7 @@ private:
 
     std::optional<User> m_currentUser;
     std::optional<QString> m_errorMessage;
+    QString m_passwordChangedBy; // the account that has set its own since its token was issued
     std::optional<SavedSessionInfo> m_savedSessionInfo;
     bool m_isRestoringSession = false;
     QPointer<QTimer> m_sessionCheckTimer;

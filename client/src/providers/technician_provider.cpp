@@ -6,7 +6,6 @@
 #include "utils/logger.h"
 
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTimer>
 
 TechnicianProvider::TechnicianProvider(IUserService& users, QObject* parent) : QObject(parent), m_users(users) {}
@@ -71,19 +70,11 @@ User TechnicianProvider::technicianToUser(const Technician& t)
     u.isActive = t.isActive;
     u.createdAt = t.createdAt;
     u.updatedAt = t.updatedAt;
-    u.password = t.id.isEmpty() ? newInitialPassword() : QString();
+    // no password of the program's choosing: the backend sends a new account a random one by SMS
+    u.password = QString();
     u.identityNumber = t.identifyNumber;
     u.certificateNumber = t.certificateNumber;
     return u;
-}
-
-QString TechnicianProvider::newInitialPassword()
-{
-    QString digits;
-    digits.reserve(11);
-    for (int i = 0; i < 11; ++i)
-        digits.append(QChar(u'0' + QRandomGenerator::system()->bounded(10)));
-    return digits;
 }
 
 int TechnicianProvider::indexOf(const QString& id) const
@@ -171,11 +162,7 @@ QCoro::Task<void> TechnicianProvider::addTechnician(Technician technician)
     Technician entry = technician;
     try {
         Logger::info(QStringLiteral("TechnicianProvider - Converting technician to user"));
-        User user = technicianToUser(technician);
-        if (user.password.isEmpty()) {
-            Logger::error(QStringLiteral("Password is empty after conversion! Attempting to fix..."));
-            user.password = newInitialPassword();
-        }
+        const User user = technicianToUser(technician);
         Logger::info(QStringLiteral("TechnicianProvider - Calling _userService.addUser for ") + user.email);
         co_await m_users.addUser(user);
         if (!self)

@@ -50,8 +50,6 @@ public:
 
     static Technician userToTechnician(const User& user);
     static User technicianToUser(const Technician& technician);
-    // 11 decimal digits from the system's secure random source.
-    static QString newInitialPassword();
 
     // Tests: moves the last load back in time.
     void ageCache(int seconds);

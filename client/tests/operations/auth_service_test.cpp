@@ -296,10 +296,9 @@ TEST_F(AuthServiceTest, PasswordResetSendsANewPasswordByTextMessageOnly)
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
 
     EXPECT_TRUE(test::waitFor(service().resetPasswordWithPhone("05321112233")));
-    EXPECT_EQ(errorOf([&] { test::waitFor(service().resetPasswordWithPhone("0532 111 22 33")); }),
-              "Exception: Günde maksimum 2 kez şifre yenileyebilirsiniz.");
-    EXPECT_EQ(errorOf([&] { test::waitFor(service().resetPasswordWithPhone("05550000000")); }),
-              "Exception: Bu telefon numarasına kayıtlı bir hesap bulunamadı.");
+    // past the day's resets, and a number without an account: the same answer, no SMS
+    EXPECT_TRUE(test::waitFor(service().resetPasswordWithPhone("0532 111 22 33")));
+    EXPECT_TRUE(test::waitFor(service().resetPasswordWithPhone("05550000000")));
     EXPECT_EQ(sqlText("SELECT count(*) FROM internal.outbox"), "2");
 
     answerWith("customer-operations", "resetPasswordWithPhone", {{"success", false}});

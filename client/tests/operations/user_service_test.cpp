@@ -13,7 +13,6 @@ protected:
     TestUser manager = createUser("manager", {}, {}, {}, "Merve Yönetici");
 
     void SetUp() override { signIn(manager); }
-    void TearDown() override { SupabaseUserService::setFallbackInitialPassword({}); }
 
     QStringList namesOf(const QList<User>& list)
     {
@@ -212,39 +211,36 @@ User newTechnician(const QString& email)
     return user;
 }
 
-TEST_F(UserServiceTest, NewAccountsStartWithTheFirstPasswordThatIsThere)
+// A new account takes its own password; without one, neither its identity
+// number nor its phone opens it: the backend sends a random one by SMS.
+TEST_F(UserServiceTest, NewAccountsStartWithTheirOwnPasswordOrARandomOneBySms)
 {
-    const struct {
-        const char* name;
-        QString password, identity, phone, fallback;
-        const char* expected; // none: refused before any call
-    } cases[] = {
-        {"own password", "kendi-sifresi", "12345678901", "05321110001", "yedek-sifre", "kendi-sifresi"},
-        {"identity number", "", "12345678902", "05321110002", "yedek-sifre", "12345678902"},
-        {"phone", "", "", "05321110003", "yedek-sifre", "05321110003"},
-        {"fallback setting", "", "", "", "yedek-sifre", "yedek-sifre"},
-        {"nothing at all", "", "", "", "", nullptr},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SupabaseUserService::setFallbackInitialPassword(c.fallback);
-        User user = newTechnician(QStringLiteral("yeni%1@test.local").arg(++n));
-        user.password = c.password;
-        user.identityNumber = c.identity;
-        user.phone = c.phone;
-        calls.clear();
-        if (!c.expected) {
-            EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(user)); }),
-                      "Exception: Cannot create user with empty password");
-            EXPECT_EQ(calls.paths().size(), 0);
-            continue;
-        }
-        test::waitFor(users.addUser(user));
-        EXPECT_EQ(calls.paths().size(), 1) << c.name << ": a created account needs no further call";
-        // an account with a mobile number signs in by phone
-        const QString signInAddress = user.phone.isEmpty() ? user.email : PhoneAuthHelper::phoneToAuthEmail(user.phone);
-        EXPECT_TRUE(passwordWorks(signInAddress, c.expected)) << c.name;
-    }
+    User own = newTechnician("kendi@test.local");
+    own.password = "kendi-sifresi";
+    own.identityNumber = "12345678901";
+    own.phone = "05321110001";
+    calls.clear();
+    test::waitFor(users.addUser(own));
+    EXPECT_EQ(calls.paths().size(), 1) << "a created account needs no further call";
+    EXPECT_TRUE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail(own.phone), "kendi-sifresi"));
+
+    User bare = newTechnician("sifresiz@test.local");
+    bare.identityNumber = "12345678902";
+    bare.phone = "05321110002";
+    test::waitFor(users.addUser(bare));
+    const QString address = PhoneAuthHelper::phoneToAuthEmail(bare.phone);
+    EXPECT_FALSE(passwordWorks(address, bare.identityNumber));
+    EXPECT_FALSE(passwordWorks(address, bare.phone));
+    const QString sms = sqlText("SELECT body FROM internal.outbox WHERE recipient = '05321110002'");
+    const QString secret = sms.section(QStringLiteral("Geçici şifreniz "), 1).section(QLatin1Char('.'), 0, 0);
+    ASSERT_FALSE(secret.isEmpty()) << sms.toStdString();
+    EXPECT_TRUE(passwordWorks(address, secret));
+
+    // nobody can be told a password: refused in the backend's words
+    User unreachable = newTechnician("ulasilamaz@test.local");
+    unreachable.identityNumber = "12345678903";
+    EXPECT_TRUE(errorOf([&] { test::waitFor(users.addUser(unreachable)); }).contains("cep telefonu"));
+    EXPECT_EQ(sqlText("SELECT count(*) FROM auth.users WHERE email = 'ulasilamaz@test.local'"), "0");
 }
 
 TEST_F(UserServiceTest, CreationNeverTakesOverAnExistingAccount)
@@ -252,8 +248,8 @@ TEST_F(UserServiceTest, CreationNeverTakesOverAnExistingAccount)
     const TestUser other = createUser("manager", {{"phone", "05321112233"}}, "mevcut@test.local");
     User sameEmail = newTechnician(other.email);
     sameEmail.password = "ele-gecirme";
-    EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(sameEmail)); }),
-              "Exception: A user account with this e-mail already exists: " + other.email);
+    // the backend's refusal is the answer
+    EXPECT_TRUE(errorOf([&] { test::waitFor(users.addUser(sameEmail)); }).contains("already exists"));
 
     User samePhone = newTechnician("baska@test.local");
     samePhone.password = "ele-gecirme";
@@ -284,10 +280,13 @@ TEST_F(UserServiceTest, LastCreationPathWritesTheProfileItself)
     EXPECT_EQ(row.value("building_ids").toArray(), QJsonArray{"b-1"});
     EXPECT_TRUE(passwordWorks("son.yol@test.local", "son-yol-sifre"));
 
+    // a refusal of the first call is final: no other way is tried
     answerWith("customer-operations", "createUser", {{"success", false}, {"error", "Hata"}});
     User missing = newTechnician("kimliksiz@test.local");
     missing.password = "sifre-123";
-    EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(missing)); }), "Exception: Failed to create auth user");
+    calls.clear();
+    EXPECT_EQ(errorOf([&] { test::waitFor(users.addUser(missing)); }), "Hata");
+    EXPECT_EQ(calls.paths().size(), 1);
 }
 
 TEST_F(UserServiceTest, AccountChangesAndTheirFallback)

@@ -88,7 +88,7 @@ TEST_F(ForgotPasswordTest, ResetSendsOneSmsAndTheDialogLeadsBackToSignIn)
     AppDialog* dialog = screen->successDialog();
     EXPECT_EQ(dialog->title(), "Şifre Sıfırlandı");
     EXPECT_FALSE(dialog->isDismissible());
-    EXPECT_TRUE(showsText(dialog, "Yeni şifreniz telefon numaranıza SMS ile gönderildi."));
+    EXPECT_TRUE(showsText(dialog, "Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi."));
     EXPECT_TRUE(showsText(dialog, "Lütfen SMS'inizde gelen yeni şifre ile giriş yapın."));
     EXPECT_TRUE(showsText(dialog, "Güvenlik amacıyla giriş yaptıktan sonra şifrenizi değiştirmenizi öneririz."));
     click(dialog->action("Giriş Ekranına Dön"));
@@ -98,9 +98,18 @@ TEST_F(ForgotPasswordTest, ResetSendsOneSmsAndTheDialogLeadsBackToSignIn)
 
 TEST_F(ForgotPasswordTest, RefusalsShowTheBackendsTextAndKeepTheNumber)
 {
+    // a number without an account reads as one with: the same dialog, no SMS
+    request("0555 999 88 77");
+    ASSERT_TRUE(waitUntil([this] { return screen->successDialog() && screen->successDialog()->isVisible(); }));
+    EXPECT_TRUE(showsText(screen->successDialog(), "Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi."));
+    EXPECT_TRUE(smsOutbox().isEmpty());
+    screen->successDialog()->reject();
+
+    server.answerAction("customer-operations", "resetPasswordWithPhone",
+                        {{"success", false}, {"error", "Sunucu bakımda"}});
     request("0555 999 88 77");
     ASSERT_TRUE(waitUntil([this] { return !screen->isLoading() && !snackText(screen).isEmpty(); }));
-    EXPECT_EQ(snackText(screen), "Bu telefon numarasına kayıtlı bir hesap bulunamadı.");
+    EXPECT_EQ(snackText(screen), "Sunucu bakımda");
     EXPECT_EQ(snackKind(screen), SnackKind::error);
     EXPECT_EQ(screen->phoneField()->text(), "0555 999 88 77");
     EXPECT_EQ(screen->resetButton()->text(), "Şifremi Sıfırla");

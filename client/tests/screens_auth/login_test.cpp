@@ -356,6 +356,53 @@ TEST_F(LoginScreenTest, AccountsCreatedLaterSignInByPhoneAndKeepTheirEMail)
     }
 }
 
+// An account made without a password signs in with the one the SMS brought,
+// and sets one of its own before its home opens; later sign-ins ask nothing.
+TEST_F(LoginScreenTest, AnAccountOnItsRandomFirstPasswordSetsItsOwnBeforeTheHomeOpens)
+{
+    signIn(server.createUser("manager"));
+    User fresh;
+    fresh.name = QStringLiteral("Yeni Yönetici");
+    fresh.email = QStringLiteral("ilk.giris@firma.test");
+    fresh.phone = QStringLiteral("05322000009");
+    fresh.role = UserRole::manager;
+    test::waitFor(world.registry.get<IUserService>().addUser(fresh));
+    test::waitFor(client->auth().signOut());
+    const QString sms = sqlText("SELECT body FROM internal.outbox WHERE channel = 'sms' AND recipient = '05322000009'");
+    const QString secret = QRegularExpression(QStringLiteral("Geçici şifreniz (\\S+)\\.")).match(sms).captured(1);
+    ASSERT_FALSE(secret.isEmpty()) << sms.toStdString();
+
+    openLogin();
+    signInWith("05322000009", secret);
+    ASSERT_TRUE(waitUntil([this] { return screen->newPasswordDialog() && screen->newPasswordDialog()->isVisible(); }))
+        << snackText(screen).toStdString();
+    EXPECT_FALSE(onManagerHome());
+    EXPECT_FALSE(screen->newPasswordDialog()->isDismissible());
+
+    screen->newPasswordField()->setText("Kendi-Sifrem-1");
+    screen->newPasswordRepeatField()->setText("Kendi-Sifrem-2");
+    click(screen->newPasswordDialog()->action("Şifreyi Kaydet"));
+    EXPECT_EQ(screen->newPasswordRepeatField()->errorText(), "Yeni şifreler eşleşmiyor");
+    EXPECT_FALSE(onManagerHome());
+
+    screen->newPasswordRepeatField()->setText("Kendi-Sifrem-1");
+    click(screen->newPasswordDialog()->action("Şifreyi Kaydet"));
+    ASSERT_TRUE(waitUntil([this] { return onManagerHome(); })) << snackText(screen).toStdString();
+    EXPECT_EQ(sqlText("SELECT (raw_app_meta_data ? 'must_change_password')::text FROM auth.users "
+                      "WHERE email = $1",
+                      {PhoneAuthHelper::phoneToAuthEmail("05322000009").toUtf8()}),
+              "false");
+    test::waitFor(auth.logout());
+
+    // the temporary password is gone; his own opens the home at once
+    openLogin();
+    signInWith("05322000009", secret);
+    ASSERT_TRUE(waitUntil([this] { return !screen->isLoading() && !snackText(screen).isEmpty(); }));
+    EXPECT_FALSE(onManagerHome());
+    signInWith("05322000009", "Kendi-Sifrem-1");
+    ASSERT_TRUE(waitUntil([this] { return onManagerHome(); })) << snackText(screen).toStdString();
+}
+
 TEST_F(LoginScreenTest, VersionLineAndTheBarsWayToContactAndPasswordReset)
 {
     AppVersion::overrideForTesting(std::optional<AppVersionInfo>(AppVersionInfo{"1.4.0", "52"}));

@@ -101,7 +101,7 @@ TEST_F(ManagerProfileTest, ShowsTheAccountAndNoSignOut)
     EXPECT_EQ(buttonNamed(screen, "Çıkış Yap"), nullptr);
 }
 
-TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistInTheProfileRowOnly)
+TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistAndTheSignInFollowsThePhone)
 {
     manager = signedIn("manager", "05321000001", "Qorin-Demo-7", "Murat Yılmaz");
     openProfile();
@@ -129,13 +129,18 @@ TEST_F(ManagerProfileTest, PhoneAndEmailChangesPersistInTheProfileRowOnly)
     EXPECT_EQ(profileRow(manager.id)["phone"].toString(), "0532 999 88 77");
     ASSERT_TRUE(waitUntil([this] { return screen->phoneField()->lineEdit()->placeholderText() == "0532 999 88 77"; }));
     EXPECT_EQ(screen->infoValue("Telefon"), "0532 999 88 77");
+    // he signs in with the new number from now on, not the old one
+    const QString byNewPhone = PhoneAuthHelper::phoneToAuthEmail("05329998877");
+    EXPECT_EQ(signInEmail(manager.id), byNewPhone);
+    EXPECT_TRUE(passwordWorks(byNewPhone, "Qorin-Demo-7"));
+    EXPECT_FALSE(passwordWorks(manager.email, "Qorin-Demo-7"));
 
     screen->emailField()->setText("murat@firma.test");
     press(screen->emailButton());
     EXPECT_EQ(snackText(screen), "E-posta adresi güncellendi");
     EXPECT_EQ(profileRow(manager.id)["email"].toString(), "murat@firma.test");
     EXPECT_EQ(profileRow(manager.id)["role"].toString(), "manager");
-    EXPECT_EQ(signInEmail(manager.id), manager.email); // signing in stays as it was
+    EXPECT_EQ(signInEmail(manager.id), byNewPhone); // signing in stays with the phone
     ASSERT_TRUE(waitUntil([this] { return screen->emailField()->lineEdit()->placeholderText() == "murat@firma.test"; }));
 
     // a refused write keeps the typed text
@@ -253,7 +258,8 @@ TEST_F(CustomerProfileTest, WhileTheProfileLoadsNothingCanBePressed)
     EXPECT_TRUE(screen->smsSwitch()->isEnabled());
 }
 
-TEST_F(CustomerProfileTest, EmailChangeMovesTheProfileAndTheSignInAddressTogether)
+// The contact e-mail is the profile's: he goes on signing in with his phone.
+TEST_F(CustomerProfileTest, EmailChangeMovesTheContactAddressAndKeepsThePhoneSignIn)
 {
     customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
     openProfile();
@@ -261,12 +267,13 @@ TEST_F(CustomerProfileTest, EmailChangeMovesTheProfileAndTheSignInAddressTogethe
     press(screen->emailButton());
     EXPECT_EQ(snackText(screen), "E-posta adresi güncellendi");
     EXPECT_EQ(profileRow(customer.id)["email"].toString(), "ayse@site.test");
-    EXPECT_EQ(signInEmail(customer.id), "ayse@site.test");
+    EXPECT_EQ(signInEmail(customer.id), customer.email);
+    EXPECT_TRUE(passwordWorks(PhoneAuthHelper::phoneToAuthEmail("05421000021"), "Musteri-Sifre-1"));
     EXPECT_EQ(screen->infoValue("E-posta"), "ayse@site.test");
     EXPECT_EQ(screen->emailField()->text(), "");
 }
 
-TEST_F(CustomerProfileTest, RefusedSignInAddressIsReportedAndTheProfileKeepsItsAddress)
+TEST_F(CustomerProfileTest, AnAddressOfAnotherAccountIsRefusedAndNothingMoves)
 {
     server.createUser("technician", "alinmis@site.test");
     customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
@@ -281,7 +288,7 @@ TEST_F(CustomerProfileTest, RefusedSignInAddressIsReportedAndTheProfileKeepsItsA
     EXPECT_EQ(screen->emailField()->text(), "alinmis@site.test");
 }
 
-TEST_F(CustomerProfileTest, RefusedProfileWritePutsTheSignInAddressBack)
+TEST_F(CustomerProfileTest, RefusedProfileWriteChangesNeitherAddress)
 {
     customer = signedIn("buildingManager", "05421000021", "Musteri-Sifre-1", "Ayşe Aydın");
     openProfile();

@@ -150,7 +150,7 @@ void ForgotPasswordScreen::showSuccessDialog()
     column->setSpacing(12);
     auto* box = new TintedBox(AppColors::success);
     QLabel* sent = AppTypography::bodyMedium().withWeight(500).withColor(AppColors::textPrimary)
-                       .label(QStringLiteral("Yeni şifreniz telefon numaranıza SMS ile gönderildi."));
+                       .label(QStringLiteral("Bu numara etkin bir hesaba kayıtlıysa yeni şifreniz SMS ile gönderildi."));
     sent->setWordWrap(true);
     box->rows()->addWidget(sent);
     QLabel* hint = AppTypography::bodySmall().withColor(AppColors::textSecondary)

@@ -285,6 +285,10 @@ QCoro::Task<void> LoginScreen::handleLogin()
             if (const std::optional<User> user = m_auth.currentUser()) {
                 Logger::info(QStringLiteral("LoginScreen - Login successful for user: ") + user->email +
                              QStringLiteral(" with role: ") + enumName(user->role));
+                if (m_auth.mustChangePassword()) {
+                    askForOwnPassword(*user);
+                    co_return;
+                }
                 co_await navigateToHome(*user);
             } else {
                 Logger::info(QStringLiteral("LoginScreen - Login succeeded but no user data available"));
@@ -300,6 +304,63 @@ QCoro::Task<void> LoginScreen::handleLogin()
         if (self)
             showError(QStringLiteral("Bir hata oluştu. Lütfen tekrar deneyin."));
     }
+}
+
+void LoginScreen::askForOwnPassword(User user)
+{
+    setLoading(false);
+    auto* dialog = new AppDialog({.title = QStringLiteral("Yeni Şifre Belirleyin"),
+                                  .icon = QStringLiteral("lock"),
+                                  .dismissible = false,
+                                  .width = 440},
+                                 this);
+    m_newPassword = dialog;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QLabel* why = AppTypography::bodyMedium().withColor(AppColors::textSecondary)
+                      .label(QStringLiteral("Size gönderilen geçici şifre ile giriş yaptınız. Devam etmek için kendi "
+                                            "şifrenizi belirleyin."));
+    why->setWordWrap(true);
+    column->addWidget(why);
+    m_newPasswordField = new FormTextField(
+        {.label = QStringLiteral("Yeni Şifre"), .obscured = true, .validator = &LoginScreen::validatePassword});
+    m_newPasswordRepeat = new FormTextField({.label = QStringLiteral("Yeni Şifre (Tekrar)"), .obscured = true});
+    column->addWidget(m_newPasswordField);
+    column->addWidget(m_newPasswordRepeat);
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Çıkış Yap"), AppDialog::ActionStyle::text, [this, dialog] {
+        dialog->reject();
+        QCoro::connect(m_auth.logout(), this, [] {});
+    });
+    dialog->addAction(QStringLiteral("Şifreyi Kaydet"), AppDialog::ActionStyle::filled,
+                      [this, user] { QCoro::connect(saveOwnPassword(user), this, [] {}); });
+    dialog->open();
+}
+
+QCoro::Task<void> LoginScreen::saveOwnPassword(User user)
+{
+    if (!m_newPassword || !m_newPasswordField->validate())
+        co_return;
+    const QString password = m_newPasswordField->text();
+    const QString mismatch = password == m_newPasswordRepeat->text() ? QString()
+                                                                       : QStringLiteral("Yeni şifreler eşleşmiyor");
+    m_newPasswordRepeat->setErrorText(mismatch);
+    if (!mismatch.isEmpty())
+        co_return;
+    QPointer<LoginScreen> self(this);
+    const bool changed = co_await m_auth.changePassword(password);
+    if (!self || !m_newPassword)
+        co_return;
+    if (!changed) {
+        m_newPasswordField->setErrorText(SnackBar::messageOf(m_auth.errorMessage().value_or(QString()),
+                                                             QStringLiteral("Şifre değiştirilirken bir hata oluştu")));
+        co_return;
+    }
+    m_newPassword->accept();
+    setLoading(true);
+    co_await navigateToHome(user);
 }
 
 QCoro::Task<void> LoginScreen::navigateToHome(User user)
@@ -416,9 +477,12 @@ QCoro::Task<void> LoginScreen::attemptSavedSessionLogin()
         if (!self)
             co_return;
         if (restored) {
-            if (const std::optional<User> user = m_auth.currentUser())
-                co_await navigateToHome(*user);
-            else
+            if (const std::optional<User> user = m_auth.currentUser()) {
+                if (m_auth.mustChangePassword())
+                    askForOwnPassword(*user);
+                else
+                    co_await navigateToHome(*user);
+            } else
                 showError(kNoUserData);
         } else {
             showError(QStringLiteral("Otomatik giriş yapılamadı. Lütfen bağlantınızı kontrol edin."));

@@ -75,6 +75,10 @@ public:
     QPushButton* forgotPasswordButton() const { return m_forgot; }
     QWidget* loadingOverlay() const { return m_overlay; }
     AppDialog* accessDeniedDialog() const { return m_denied; }
+    // Asks an account still on its random first password for one of its own.
+    AppDialog* newPasswordDialog() const { return m_newPassword; }
+    FormTextField* newPasswordField() const { return m_newPasswordField; }
+    FormTextField* newPasswordRepeatField() const { return m_newPasswordRepeat; }
 
     QCoro::Task<void> handleLogin();
     QCoro::Task<void> attemptSavedSessionLogin();
@@ -92,6 +96,8 @@ private:
     QCoro::Task<void> loadSavedSessionInfo();
     QCoro::Task<void> navigateToHome(User user);
     void showDesktopAccessDeniedDialog(UserRole role);
+    void askForOwnPassword(User user);
+    QCoro::Task<void> saveOwnPassword(User user);
     QCoro::Task<void> closeAccessDenied();
     void showError(const QString& message);
     void showContact();
@@ -117,6 +123,9 @@ private:
     QLabel* m_savedText = nullptr;
     BusyButton* m_savedSignIn = nullptr;
     QPushButton* m_clearSaved = nullptr;
+    QPointer<AppDialog> m_newPassword;
+    FormTextField* m_newPasswordField = nullptr;
+    FormTextField* m_newPasswordRepeat = nullptr;
     QLabel* m_version = nullptr;
     QWidget* m_overlay = nullptr;
     QPointer<AppDialog> m_denied;

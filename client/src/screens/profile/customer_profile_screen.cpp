@@ -246,30 +246,18 @@ QCoro::Task<void> CustomerProfileScreen::updateEmail()
     }
     QPointer<CustomerProfileScreen> self(this);
     setBusy(true);
-    // the holder and services outlive the page; the steps go on if it closes meanwhile
-    AuthProvider& auth = m_auth;
+    // the service outlives the page; the change goes on if it closes meanwhile
     UserSettingsService& settings = m_settingsService;
     const QString userId = *m_userId;
     bool updated = false;
-    bool restoreSignIn = false;
-    QString signInBefore;
     try {
-        // The sign-in address first: when it is refused, the profile keeps
-        // its address and the refusal is reported, not a success.
-        const std::optional<BackendSession> session = m_authService.getCurrentSession();
-        signInBefore = session ? session->user.email : QString();
-        const bool signInChanged = co_await auth.updateUserEmail(email);
-        if (!signInChanged)
-            throw AppException(auth.errorMessage().value_or(QStringLiteral("the sign-in address was refused")));
-        restoreSignIn = true;
+        // The contact address only: the customer signs in with his phone,
+        // whose sign-in address stays as it is.
         co_await settings.updateEmail(userId, email);
         updated = true;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("CustomerProfileScreen - Error updating email"), e);
     }
-    // the profile refused it: the sign-in address goes back as well
-    if (!updated && restoreSignIn && !signInBefore.isEmpty())
-        co_await auth.updateUserEmail(signInBefore);
     if (!self)
         co_return;
     if (updated) {

@@ -12,12 +12,6 @@ namespace {
 
 const QString kUserCustomerOperations = QStringLiteral("customer-operations");
 
-QString& userFallbackPassword()
-{
-    static QString password;
-    return password;
-}
-
 QString rowIdOrUnknown(const QJsonValue& row)
 {
     const QJsonValue id = row.toObject().value(QStringLiteral("id"));
@@ -25,16 +19,6 @@ QString rowIdOrUnknown(const QJsonValue& row)
 }
 
 } // namespace
-
-void SupabaseUserService::setFallbackInitialPassword(const QString& password)
-{
-    userFallbackPassword() = password;
-}
-
-QString SupabaseUserService::fallbackInitialPassword()
-{
-    return userFallbackPassword();
-}
 
 SupabaseUserService::SupabaseUserService(BackendClient& client, EdgeFunctionService& edge)
     : m_client(client), m_edge(edge)

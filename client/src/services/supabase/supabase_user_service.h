@@ -12,12 +12,6 @@ class EdgeFunctionService;
 // writes in supabase_user_service_writes.cpp.
 class SupabaseUserService : public IUserService {
 public:
-    // Environment key of the initial password used when a new account has no
-    // password, identity number or phone. Empty by default: no built-in password.
-    static constexpr const char* fallbackPasswordSetting = "USER_FALLBACK_INITIAL_PASSWORD";
-    static void setFallbackInitialPassword(const QString& password);
-    static QString fallbackInitialPassword();
-
     SupabaseUserService(BackendClient& client, EdgeFunctionService& edge);
 
     QCoro::Task<std::optional<User>> getUser(QString id) override;
@@ -37,7 +31,8 @@ public:
     QCoro::Task<QJsonObject> transferTechnicianBuildingsBulk(QStringList buildingIds, QString fromTechnicianId,
                                                              QString toTechnicianId) override;
 
-    // The password a new account starts with (see fallbackPasswordSetting).
+    // The password a new account is created with: its own, or none (the
+    // backend then sends a random one by SMS).
     static QString initialPassword(const User& user);
 
 private:

@@ -44,13 +44,11 @@ public:
 
 QString SupabaseUserService::initialPassword(const User& user)
 {
-    if (!user.password.isEmpty())
-        return user.password;
-    if (!user.identityNumber.isEmpty())
-        return user.identityNumber;
-    if (!user.phone.isEmpty())
-        return user.phone;
-    return fallbackInitialPassword();
+    // Never the identity number, the phone or a shared setting: anyone who
+    // knows them could sign in. Without a password of his own the backend
+    // gives the account a random one, by SMS only, to be changed at the first
+    // sign-in.
+    return user.password;
 }
 
 QCoro::Task<std::optional<QString>> SupabaseUserService::firstAttemptFailure(QString action, QJsonObject data,
@@ -74,22 +72,22 @@ QCoro::Task<std::optional<QString>> SupabaseUserService::firstAttemptFailure(QSt
 
 QCoro::Task<void> SupabaseUserService::addUser(User user)
 {
-    if (user.password.isEmpty())
-        logError(QStringLiteral("Attempting to create user with empty password"));
     const QString password = initialPassword(user);
     if (password.isEmpty())
-        throw AppException(QStringLiteral("Cannot create user with empty password"));
+        logInfo(QStringLiteral("Creating user without a password: the backend sends a random one by SMS"));
     const QJsonObject data = accountData(user, password);
 
-    // 1. the function
-    const QMap<QString, QString> noHeaders;
-    const std::optional<QString> firstFailure =
-        co_await firstAttemptFailure(QStringLiteral("createUser"), data, noHeaders);
-    if (!firstFailure) {
+    // 1. the function; a refusal is final, only no answer goes the other ways
+    const QJsonObject first = co_await callCustomerOperations(QStringLiteral("createUser"), data);
+    if (!EdgeReply::hasError(first)) {
         logInfo(QStringLiteral("Successfully created user: ") + user.name + QStringLiteral(" via Edge Function"));
         co_return;
     }
-    logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + *firstFailure);
+    const QString firstFailure = EdgeReply::errorText(first);
+    logError(QStringLiteral("Error from Edge Function: ") + firstFailure);
+    if (!EdgeFunctionService::isNoAnswerResult(first))
+        EdgeFunctionService::throwRefusal(first, firstFailure);
+    logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + firstFailure);
     const bool phoneTaken = co_await checkProfileExistsByPhone(user.phone);
 
     // 2. an account that already holds the e-mail or the phone is left as it is

@@ -99,7 +99,11 @@ QJsonObject getConversations(FunctionCall& call)
         call,
         "SELECT coalesce(jsonb_agg(" + kConversationJson +
             " ORDER BY c.last_message_at DESC NULLS LAST, c.updated_at DESC, c.id), '[]'::jsonb) "
-            "FROM public.chat_conversations c WHERE c.id IN (SELECT auth.my_conversation_ids())");
+            "FROM public.chat_conversations c WHERE c.id IN (SELECT auth.my_conversation_ids()) "
+            // hidden by its delete, until a newer message
+            "AND NOT EXISTS (SELECT 1 FROM public.chat_conversation_participants h WHERE h.conversation_id = c.id "
+            "AND h.user_id = auth.uid() AND h.hidden_at IS NOT NULL "
+            "AND (c.last_message_at IS NULL OR c.last_message_at <= h.hidden_at))");
     return success({{"conversations", list.isArray() ? list : QJsonArray()}});
 }
 
@@ -196,8 +200,14 @@ QJsonObject createConversation(FunctionCall& call)
                   "            WHERE p.conversation_id = c.id AND p.user_id = $1::uuid) "
                   "ORDER BY c.created_at, c.id LIMIT 1",
                   {textParam(other)});
-    if (existing)
+    if (existing) {
+        // opened again: back in his list
+        callerExec(call,
+                   "UPDATE public.chat_conversation_participants SET hidden_at = NULL "
+                   "WHERE conversation_id = $1::uuid AND user_id = auth.uid() AND hidden_at IS NOT NULL",
+                   {textParam(existing->value("id").toString())});
         return success({{"conversation", conversationJson(call, existing->value("id").toString())}});
+    }
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     callerRun(call, {{"INSERT INTO public.chat_conversations (id, type, created_by) "
@@ -280,7 +290,13 @@ QJsonObject markAsRead(FunctionCall& call)
 QJsonObject deleteConversation(FunctionCall& call)
 {
     const auto [conversationId, mine] = openMemberAction(call);
-    if (mine.value("created_by").toString() == call.identity.userId)
+    // a one-to-one conversation goes from the deleter's list only
+    if (mine.value("type").toString() == QLatin1String("one_to_one"))
+        callerExec(call,
+                   "UPDATE public.chat_conversation_participants SET hidden_at = now() "
+                   "WHERE conversation_id = $1::uuid AND user_id = auth.uid()",
+                   {textParam(conversationId)});
+    else if (mine.value("created_by").toString() == call.identity.userId)
         callerExec(call, "DELETE FROM public.chat_conversations WHERE id = $1::uuid", {textParam(conversationId)});
     else
         callerExec(call,

@@ -13,6 +13,9 @@ std::optional<QString> presenceKeyFor(const QString& topic, const Identity& iden
         return requested;
     if (!identity.isUser() || identity.userId.isEmpty())
         return std::nullopt;
+    // the chat is the staff's: building managers do not show up in it
+    if (identity.appRole != QLatin1String("technician") && identity.appRole != QLatin1String("manager"))
+        return std::nullopt;
     return identity.userId;
 }
 

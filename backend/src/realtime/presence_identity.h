@@ -15,7 +15,8 @@ namespace backend::realtime {
 bool presenceKeyedByUser(const QString& topic);
 
 // The key of the channel's presence: the user for such a channel (none for a
-// caller without a user, who may not join it), else the requested key.
+// caller without a user or who is no staff member, who may not join it),
+// else the requested key.
 std::optional<QString> presenceKeyFor(const QString& topic, const Identity& identity, const QString& requested);
 
 // The tracked payload as the hub keeps it.

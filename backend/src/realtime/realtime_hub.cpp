@@ -417,7 +417,8 @@ void RealtimeHub::join(Client* client, const QString& topic, const QJsonObject& 
     const std::optional<QString> presenceKey =
         presenceKeyFor(topic, identity, config.value("presence").toObject().value("key").toString());
     if (!presenceKey)
-        return refuse(QStringLiteral("Sign in to join this channel"));
+        return refuse(identity.isUser() ? QStringLiteral("Only staff may join this channel")
+                                        : QStringLiteral("Sign in to join this channel"));
     channel->presenceKey = *presenceKey;
     if (channel->presenceKey.isEmpty())
         channel->presenceKey = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -247,12 +247,71 @@ TEST(ChatOperations, GroupsAreLeftDeletedAndDescribed)
     EXPECT_TRUE(f.call(f.tech, "leaveGroup", {{"conversationId", id}}).value("success").toBool());
     EXPECT_EQ(f.call(f.tech, "getGroupInfo", {{"conversationId", id}}).value("success"), QJsonValue(false));
 
-    // a member's delete only takes it from his own list; the creator's from everyone's
+    // a member's delete of a group only takes it from his own list
     EXPECT_TRUE(f.call(f.outsider, "deleteConversation", {{"conversationId", id}}).value("success").toBool());
     EXPECT_EQ(f.sql("SELECT count(*) FROM chat_conversations WHERE id = '" + id.toUtf8() + "'"), "1");
-    EXPECT_TRUE(f.call(f.manager, "deleteConversation", {{"conversationId", f.conversation}}).value("success").toBool());
-    EXPECT_EQ(f.sql("SELECT count(*) FROM chat_conversations WHERE id = '" + f.conversation.toUtf8() + "'"), "0");
-    EXPECT_TRUE(f.call(f.tech, "getConversations", {}).value("conversations").toArray().isEmpty());
+}
+
+// Deleting a one-to-one conversation hides it for the one who deletes it,
+// creator or not: the other keeps it with its messages, a newer message or
+// opening it again brings it back; no table path removes it for the other.
+TEST(ChatOperations, DeletingAOneToOneConversationHidesItForTheDeleterOnly)
+{
+    ChatFirm f;
+    const auto listed = [&](const Session& s) {
+        QStringList ids;
+        for (const QJsonValue& c : f.call(s, "getConversations", {}).value("conversations").toArray())
+            ids.append(c.toObject().value("id").toString());
+        return ids.contains(f.conversation);
+    };
+    const auto send = [&](const Session& s, const char* text) {
+        return f.call(s, "sendMessage", {{"conversationId", f.conversation}, {"content", text}, {"messageType", "text"}});
+    };
+    ASSERT_TRUE(send(f.tech, "İlk mesaj").value("success").toBool());
+
+    for (const Session* deleter : {&f.manager, &f.tech}) {
+        const Session& other = deleter == &f.manager ? f.tech : f.manager;
+        ASSERT_TRUE(f.call(*deleter, "deleteConversation", {{"conversationId", f.conversation}}).value("success").toBool());
+        EXPECT_FALSE(listed(*deleter));
+        EXPECT_TRUE(listed(other));
+        EXPECT_EQ(f.sql("SELECT count(*) FROM chat_conversation_participants WHERE conversation_id = '" +
+                        f.conversation.toUtf8() + "'"),
+                  "2");
+        EXPECT_EQ(f.call(other, "getMessages", {{"conversationId", f.conversation}}).value("messages").toArray().size(),
+                  deleter == &f.manager ? 1 : 2);
+        // the other writes: it is back in the deleter's list
+        ASSERT_TRUE(send(other, "Yeni mesaj").value("success").toBool());
+        EXPECT_TRUE(listed(*deleter));
+    }
+
+    // opening it again brings it back too
+    ASSERT_TRUE(f.call(f.manager, "deleteConversation", {{"conversationId", f.conversation}}).value("success").toBool());
+    EXPECT_EQ(f.call(f.manager, "createConversation", {{"otherUserId", f.techUser.id}})
+                  .value("conversation").toObject().value("id").toString(),
+              f.conversation);
+    EXPECT_TRUE(listed(f.manager));
+
+    // the table path removes neither the conversation nor a member of it
+    const struct {
+        const char* name;
+        const Session* who;
+        QString path;
+    } tablePaths[] = {
+        {"the creator deletes the conversation row", &f.manager, "/rest/v1/chat_conversations?id=eq." + f.conversation},
+        {"the creator removes the other member", &f.manager,
+         "/rest/v1/chat_conversation_participants?conversation_id=eq." + f.conversation + "&user_id=eq." + f.techUser.id},
+        {"a member removes himself", &f.tech,
+         "/rest/v1/chat_conversation_participants?conversation_id=eq." + f.conversation + "&user_id=eq." + f.techUser.id},
+    };
+    for (const auto& c : tablePaths) {
+        const Response r = f.rest(*c.who, "DELETE", c.path);
+        EXPECT_EQ(r.json().toArray().size(), 0) << c.name << " " << r.body.toStdString();
+    }
+    EXPECT_EQ(f.sql("SELECT count(*) FROM chat_conversations WHERE id = '" + f.conversation.toUtf8() + "'"), "1");
+    EXPECT_EQ(f.sql("SELECT count(*) FROM chat_conversation_participants WHERE conversation_id = '" +
+                    f.conversation.toUtf8() + "'"),
+              "2");
+    EXPECT_TRUE(listed(f.tech));
 }
 
 TEST(ChatOperations, FilesAreStoredUnderTheConversationAndServedBySignedAddress)

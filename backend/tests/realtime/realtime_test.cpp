@@ -387,6 +387,15 @@ TEST_P(Realtime, PresenceStateAndDiffsBetweenTwoSockets)
     PhoenixClient third(backend);
     ASSERT_EQ(statusOf(third.join(topic, presenceConfig("third"), two.accessToken)), "ok");
     EXPECT_EQ(third.nextEvent(topic, "presence_state")["payload"].toObject(), QJsonObject());
+
+    // the chat is the staff's: a building manager may not join its presence, whatever key he asks for
+    const Session customer = backend.signIn(backend.createUser("buildingManager"));
+    for (const QString& key : {customer.userId, QString("musteri"), QString()}) {
+        PhoenixClient outsider(backend);
+        const QJsonObject refused = outsider.join(topic, presenceConfig(key), customer.accessToken);
+        EXPECT_EQ(statusOf(refused), "error") << key.toStdString();
+        EXPECT_EQ(reasonOf(refused), "Only staff may join this channel");
+    }
 }
 
 TEST_P(Realtime, BroadcastReachesTheOtherMembersOfATopic)

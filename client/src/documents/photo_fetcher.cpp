@@ -2,6 +2,7 @@
 
 #include "services/core/backend_client.h"
 #include "services/core/owned_reply.h"
+#include "services/core/storage_address.h"
 
 #include <QBuffer>
 #include <QCoroNetworkReply>
@@ -12,20 +13,6 @@
 
 #include <memory>
 
-namespace {
-
-QString basePath(const QUrl& backend)
-{
-    QString path = backend.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-int portOf(const QUrl& url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); }
-
-} // namespace
-
 PhotoFetcher::PhotoFetcher(QNetworkAccessManager& network, QUrl backendUrl, qint64 limitBytes)
     : m_network(&network), m_backend(std::move(backendUrl)), m_limit(limitBytes)
 {
@@ -35,16 +22,7 @@ PhotoFetcher::PhotoFetcher(BackendClient& client) : PhotoFetcher(client.network(
 
 bool PhotoFetcher::isOwnStorageAddress(const QUrl& address) const
 {
-    if (!address.isValid() || address.isRelative() || !address.userInfo().isEmpty())
-        return false;
-    const QString scheme = address.scheme().toLower();
-    if (scheme != m_backend.scheme().toLower() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return false;
-    if (address.host().compare(m_backend.host(), Qt::CaseInsensitive) != 0 || portOf(address) != portOf(m_backend))
-        return false;
-    const QString path = address.adjusted(QUrl::NormalizePathSegments).path();
-    return path.startsWith(basePath(m_backend) + QStringLiteral("/storage/v1/object/")) &&
-           !path.contains(QStringLiteral("/../"));
+    return StorageAddress::isOwn(address, m_backend);
 }
 
 QCoro::Task<PhotoFetcher::Result> PhotoFetcher::fetch(QString address)

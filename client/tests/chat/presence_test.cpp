@@ -105,4 +105,14 @@ TEST_F(PresenceTest, TheHeartbeatAnnouncesOnlyASignedInUser)
     test::waitFor(client->auth().signOut());
     EXPECT_TRUE(spinUntil([&] { return !watcher.presence().contains(technician.id); }));
     EXPECT_FALSE(presence->isJoined());
+
+    // a building manager has no chat: he joins no presence and announces nothing
+    const TestUser customer = createUser("buildingManager");
+    test::waitFor(client->auth().signInWithPassword(customer.email, customer.password));
+    calls.clear();
+    test::waitFor(presence->updatePresence());
+    test::waitFor(presence->updateTypingStatus(conversation, true));
+    EXPECT_FALSE(presence->isJoined());
+    EXPECT_EQ(calls.count("chat-operations"), 0);
+    EXPECT_FALSE(watcher.presence().contains(customer.id));
 }

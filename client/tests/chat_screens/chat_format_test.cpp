@@ -1,5 +1,6 @@
 // The chat's texts from records and the clock, and the audio cache's entries.
 #include "screens/chat/chat_format.h"
+#include "screens/chat/widgets/chat_message_item.h"
 #include "services/chat/audio_cache_service.h"
 #include "utils/firm_time.h"
 
@@ -114,6 +115,62 @@ TEST(ChatFormat, PhoneLinksKeepDigitsAndPlusSigns)
     EXPECT_EQ(ChatFormat::phoneLink("+90 (532) 111-22-33")->toString(), "tel:+905321112233");
     EXPECT_EQ(ChatFormat::phoneLink("0532 1+1")->toString(), "tel:05321+1");
     EXPECT_FALSE(ChatFormat::phoneLink("yok"));
+}
+
+// A received message may carry any address; only our own chat file store's
+// are fetched or opened, whatever the sender wrote.
+TEST(ChatFormat, OnlyAddressesOfOurOwnChatFileStoreAreOpened)
+{
+    ChatFormat::setFileStore(QUrl("https://api.firma.test"));
+    const struct {
+        const char* address;
+        bool own;
+    } cases[] = {
+        {"https://api.firma.test/storage/v1/object/sign/chat-files/c1/a.pdf?token=t", true},
+        {"https://API.firma.test:443/storage/v1/object/sign/chat-files/c1/ses.m4a?token=t", true},
+        {"https://api.firma.test/storage/v1/object/chat-files/c1/a.png", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://kotu.example/storage/v1/object/sign/chat-files/c1/a.pdf", false},
+        {"https://api.firma.test.kotu.example/storage/v1/object/sign/chat-files/c1/a.pdf", false},
+        {"http://api.firma.test/storage/v1/object/sign/chat-files/c1/a.pdf", false},
+        {"https://api.firma.test:8443/storage/v1/object/sign/chat-files/c1/a.pdf", false},
+        {"https://kim@api.firma.test/storage/v1/object/sign/chat-files/c1/a.pdf", false},
+        {"https://api.firma.test/rest/v1/profiles", false},
+        {"https://api.firma.test/storage/v1/object/sign/contracts/c1/a.pdf", false},
+        {"https://api.firma.test/storage/v1/object/sign/chat-files/../../../rest/v1/profiles", false},
+        {"https://api.firma.test/storage/v1/object/sign/chat-files/%2e%2e/contracts/a.pdf", false},
+        {"https://api.firma.test/storage/v1/object/sign/chat-files/", false},
+        {"/storage/v1/object/sign/chat-files/c1/a.pdf", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChatFormat::ownFileAddress(QString::fromUtf8(c.address)).has_value(), c.own) << c.address;
+    EXPECT_FALSE(ChatFormat::ownFileAddress(std::nullopt));
+
+    // the bubble builds no view that would fetch a foreign address, and says so
+    for (const ChatMessageType type : {ChatMessageType::image, ChatMessageType::file, ChatMessageType::video,
+                                       ChatMessageType::audio}) {
+        ChatMessage m;
+        m.id = "m1";
+        m.messageType = type;
+        m.fileUrl = QStringLiteral("file:///etc/passwd");
+        m.thumbnailUrl = QStringLiteral("javascript:alert(1)");
+        const MessageBubble foreign(m, false, 300, [](const QString&) {}, false, std::nullopt);
+        EXPECT_EQ(foreign.picture(), nullptr);
+        EXPECT_EQ(foreign.attachment(), nullptr);
+        EXPECT_EQ(foreign.audio(), nullptr);
+        EXPECT_NE(foreign.refusedFile(), nullptr);
+    }
+    ChatMessage own;
+    own.id = "m2";
+    own.messageType = ChatMessageType::image;
+    own.fileUrl = QStringLiteral("https://api.firma.test/storage/v1/object/sign/chat-files/c1/a.png?token=t");
+    const MessageBubble mine(own, true, 300, [](const QString&) {}, false, std::nullopt);
+    EXPECT_NE(mine.picture(), nullptr);
+    EXPECT_EQ(mine.refusedFile(), nullptr);
+    ChatFormat::setFileStore({});
+    EXPECT_FALSE(ChatFormat::ownFileAddress(own.fileUrl)) << "no store known: nothing is opened";
 }
 
 TEST(AudioCache, EntriesAreNamedByTheWholeUrlAndFreshForThirtyDays)

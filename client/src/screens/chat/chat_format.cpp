@@ -1,5 +1,7 @@
 #include "screens/chat/chat_format.h"
 
+#include "services/core/storage_address.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -144,6 +146,25 @@ std::optional<QUrl> phoneLink(const QString& phone)
 QString failureText(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
+}
+
+namespace {
+QUrl& fileStore()
+{
+    static QUrl backend;
+    return backend;
+}
+} // namespace
+
+void setFileStore(const QUrl& backend) { fileStore() = backend; }
+
+std::optional<QString> ownFileAddress(const std::optional<QString>& address)
+{
+    if (!address || address->isEmpty())
+        return std::nullopt;
+    if (!StorageAddress::isOwn(QUrl(*address, QUrl::StrictMode), fileStore(), QStringLiteral("chat-files")))
+        return std::nullopt;
+    return address;
 }
 
 } // namespace ChatFormat

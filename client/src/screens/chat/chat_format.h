@@ -55,4 +55,12 @@ std::optional<QUrl> phoneLink(const QString& phone);
 // A failure's text form: "Exception: " and the message for our exceptions.
 QString failureText(const std::exception& error);
 
+// The backend whose chat file store the received addresses must point into
+// (set when the chat opens; none: no address is fetched or opened).
+void setFileStore(const QUrl& backend);
+// The address of a file, thumbnail or voice message, when it is one of our
+// own chat file store; none for anything else (another host, "file:",
+// "javascript:", another bucket), which the views neither fetch nor open.
+std::optional<QString> ownFileAddress(const std::optional<QString>& address);
+
 } // namespace ChatFormat

@@ -112,8 +112,10 @@ ModernChatScreen::ModernChatScreen(ChatScreenArgs args, const ScreenContext& con
     m_chat = &context.service<ChatService>();
     m_storage = &context.service<ChatStorageService>();
     m_presence = &context.service<PresenceService>();
-    if (BackendClient* client = context.services ? context.services->tryGet<BackendClient>() : nullptr)
+    if (BackendClient* client = context.services ? context.services->tryGet<BackendClient>() : nullptr) {
         AudioPlayerWidget::setStorageClient(client);
+        ChatFormat::setFileStore(QUrl(client->url()));
+    }
     m_isGroup = m_args.isGroup;
 
     m_typingTimer = new QTimer(this);

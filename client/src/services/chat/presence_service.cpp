@@ -35,6 +35,11 @@ PresenceService::~PresenceService() = default;
 
 std::optional<QString> PresenceService::sessionUserId() const
 {
+    // the chat is the staff's: a building manager stays out of its presence
+    const std::optional<BackendSession> session = m_client.auth().currentSession();
+    const QString role = session ? session->user.appMetadata.value(QStringLiteral("role")).toString() : QString();
+    if (role != QLatin1String("technician") && role != QLatin1String("manager"))
+        return std::nullopt;
     return sessionUserIdOf(m_client);
 }
 

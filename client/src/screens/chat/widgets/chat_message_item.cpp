@@ -186,7 +186,7 @@ ChatAttachmentView::ChatAttachmentView(ChatMessage message, bool isMe, Kind kind
     } else {
         setObjectName(QStringLiteral("chatVideoView"));
         setFixedSize(200, 150);
-        const QString thumbnail = m_message.thumbnailUrl.value_or(QString());
+        const QString thumbnail = ChatFormat::ownFileAddress(m_message.thumbnailUrl).value_or(QString());
         auto* placeholder = new QFrame(this);
         placeholder->setGeometry(0, 0, 200, 150);
         placeholder->setStyleSheet(QStringLiteral("background:#9E9E9E; border-radius:8px;"));
@@ -441,7 +441,14 @@ MessageBubble::MessageBubble(const ChatMessage& message, bool isMe, int maxWidth
         m_sender = styled(*senderName, 12, 600, AppColors::primary, box);
         column->addWidget(m_sender);
     }
-    const QString url = message.fileUrl.value_or(QString());
+    // only addresses of our own chat file store are fetched or opened
+    const std::optional<QString> own = ChatFormat::ownFileAddress(message.fileUrl);
+    const QString url = own.value_or(QString());
+    if (!own && message.fileUrl && !message.fileUrl->isEmpty()) {
+        m_refusedFile = styled(QStringLiteral("Dosya gösterilemiyor"), 13, 400,
+                               isMe ? AppColors::white : AppColors::textSecondary, box);
+        column->addWidget(m_refusedFile);
+    }
     if (!url.isEmpty()) {
         switch (message.messageType) {
         case ChatMessageType::image:

@@ -87,6 +87,8 @@ public:
     QWidget* picture() const { return m_picture; }
     ChatAttachmentView* attachment() const { return m_attachment; }
     QWidget* audio() const { return m_audio; }
+    // The note shown for a file whose address is not of our own store.
+    QWidget* refusedFile() const { return m_refusedFile; }
     void setSenderName(const QString& name);
 
 private:
@@ -97,6 +99,7 @@ private:
     QWidget* m_picture = nullptr;
     ChatAttachmentView* m_attachment = nullptr;
     QWidget* m_audio = nullptr;
+    QWidget* m_refusedFile = nullptr;
 };
 
 // One row of the message list: the date separator when asked for, then the bubble.

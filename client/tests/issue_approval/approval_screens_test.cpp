@@ -492,7 +492,7 @@ TEST(IssueApproval, FallsBackToTheTableOnlyWhenTheFunctionIsUnreachable)
         if (c.approved)
             EXPECT_EQ(row["total_cost"].toDouble(), 80.0);
         else
-            EXPECT_EQ(w.snack(screen.get()), "Hata: Arıza onaylanırken bir hata oluştu");
+            EXPECT_EQ(w.snack(screen.get()), "Hata: Arıza onaylanırken bir hata oluştu: Injected");
     }
 }
 

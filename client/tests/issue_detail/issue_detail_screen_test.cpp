@@ -352,7 +352,9 @@ TEST(IssueDetail, TheRepairStartsAtTheElevator)
     ASSERT_TRUE(waitUntil([&] { return screen->isSettled(); }));
     ASSERT_TRUE(screen->showsRepairBar());
     test::waitFor(screen->startIssueResolution());
-    EXPECT_EQ(snackText(screen), QStringLiteral("Hata: Arıza durumu güncellenirken bir hata oluştu"));
+    // the backend's own reason follows the sentence
+    EXPECT_TRUE(snackText(screen).startsWith(QStringLiteral("Hata: Arıza durumu güncellenirken bir hata oluştu: ")))
+        << snackText(screen).toStdString();
     EXPECT_EQ(screen->currentIssue().status, IssueStatus::faulty);
     BackendClient& client = w.b.registry.get<BackendClient>();
     test::waitFor(client.from("issues").update({{"status", "inProgress"}}).eq("id", kReported).execute());

@@ -448,7 +448,8 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     EXPECT_TRUE(screen->currentPasswordField()->text().isEmpty());
     w.b.settle();
     AuthProvider again(w.b.registry, w.b.authOptions());
-    EXPECT_TRUE(test::waitFor(again.loginWithPhone(me.phone, QStringLiteral("yeni-sifre-1"), false)));
+    // he signs in with his new number from now on
+    EXPECT_TRUE(test::waitFor(again.loginWithPhone(QStringLiteral("05339998877"), QStringLiteral("yeni-sifre-1"), false)));
 }
 
 // A signed-in user without a technician record: the fields keep the user's

@@ -96,10 +96,22 @@ QCoro::Task<BackendSession> AuthClient::signInWithPassword(QString email, QStrin
 
 QCoro::Task<bool> AuthClient::verifyPassword(QString password)
 {
-    if (!m_session || password.isEmpty() || m_session->user.email.isEmpty())
+    if (!m_session || password.isEmpty())
+        co_return false;
+    // the address the account signs in with now: a phone change moves it
+    // while the session still holds the old one
+    QString email = m_session->user.email;
+    try {
+        const BackendUser current = co_await getUser();
+        if (!current.email.isEmpty())
+            email = current.email;
+    } catch (const std::exception&) {
+        // the session's own address, as before
+    }
+    if (!m_session || email.isEmpty())
         co_return false;
     QJsonObject credentials;
-    credentials.insert(QStringLiteral("email"), m_session->user.email);
+    credentials.insert(QStringLiteral("email"), email);
     credentials.insert(QStringLiteral("password"), password);
     const HttpReply reply = co_await postToken(QStringLiteral("password"), credentials);
     if (!reply.ok())

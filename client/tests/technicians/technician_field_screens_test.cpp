@@ -417,7 +417,7 @@ TEST(TechnicianProfile, SavesTheEditableFieldsAndChangesThePasswordAfterTheCheck
     EXPECT_EQ(screen->face(), TechnicianProfileScreen::Face::edit);
     screen->phoneField()->setText("05339998877");
     screen->certificateField()->setText("TSE-ASN-2026-0001");
-    // the demo address ends in five letters, which the form's pattern refuses
+    screen->emailField()->setText("ahmet.kaya@qorin");
     test::waitFor(screen->saveProfile());
     EXPECT_EQ(screen->emailField()->errorText(), "Geçerli bir e-posta adresi girin");
     screen->emailField()->setText("ahmet.kaya@qorin-demo.com");

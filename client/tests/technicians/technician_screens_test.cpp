@@ -479,9 +479,7 @@ TEST(TechnicianFormScreen, ACheckThatCannotBeMadeBlocksSavingWithItsMessage)
     w.b.server.faults().failAction("customer-operations", "validateIdentityNumberUniqueness");
     TechnicianFormScreen form(w.deps(), mehmet, w.desktop());
     form.show();
-    // The demo addresses end in ".local", which the form's pattern (2 to 4 letters) refuses.
-    EXPECT_FALSE(form.canSave());
-    TechnicianWorld::type(form.emailField(), "mehmet.celik@firma.test");
+    // the demo address passes the form's rule: only the identity check below blocks the save
     ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
     TechnicianWorld::type(form.identityField(), "23456789138");
     ASSERT_TRUE(waitUntil([&] { return form.check(TechnicianFormScreen::Field::identity).done; }));

@@ -13,32 +13,32 @@
 
 #include <memory>
 
-AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog spec)
+AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog form)
 {
-    auto* dialog = new AppDialog({.title = spec.title, .width = spec.width}, parent);
-    dialog->setObjectName(spec.objectName);
+    auto* dialog = new AppDialog({.title = form.title, .width = form.width}, parent);
+    dialog->setObjectName(form.objectName);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     // Working values by section: only "Uygula" hands them on (not immediate).
     auto working = std::make_shared<QList<QVariant>>();
-    QPointer<ListModelCore> model(spec.model);
-    for (int i = 0; i < spec.sections.size(); ++i) {
-        const ListFilterDialog::Section& section = spec.sections[i];
+    QPointer<ListModelCore> model(form.model);
+    for (int i = 0; i < form.sections.size(); ++i) {
+        const ListFilterDialog::Section& section = form.sections[i];
         ListAspect* aspect = section.aspect;
         working->append(aspect->data());
         column->addWidget(AppTypography::titleSmall().withColor(AppColors::textPrimary).label(section.heading));
         auto* box = new QComboBox;
         box->setObjectName(aspect->name());
         box->setToolTip(section.hint);
-        if (spec.hintAsPlaceholder)
+        if (form.hintAsPlaceholder)
             box->setPlaceholderText(section.hint);
         QList<std::pair<QVariant, QString>> items;
         for (const ListChoice& c : section.choices ? section.choices() : aspect->choices())
             items.append({c.value, c.label});
         setComboChoices(box, items, aspect->data());
-        const bool immediate = spec.immediate;
+        const bool immediate = form.immediate;
         QObject::connect(box, &QComboBox::activated, dialog, [working, i, box, aspect, immediate, model](int index) {
             (*working)[i] = box->itemData(index);
             if (!immediate)
@@ -48,7 +48,7 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog spec)
                 model->changed();
         });
         column->addWidget(box);
-        if (i + 1 < spec.sections.size() || spec.lineAfterLast) {
+        if (i + 1 < form.sections.size() || form.lineAfterLast) {
             auto* line = new QFrame;
             line->setFrameShape(QFrame::HLine);
             line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
@@ -56,17 +56,17 @@ AppDialog* openListFilterDialog(QWidget* parent, ListFilterDialog spec)
         }
     }
     dialog->setContent(content);
-    dialog->addAction(spec.cancelText, AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    if (spec.immediate) {
-        dialog->addAction(spec.applyText, AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
+    dialog->addAction(form.cancelText, AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
+    if (form.immediate) {
+        dialog->addAction(form.applyText, AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     } else {
         // The values belong to the list, which the dialog's parent owns.
         QPointer<QWidget> owner(parent);
         QList<ListAspect*> aspects;
-        for (const ListFilterDialog::Section& s : spec.sections)
+        for (const ListFilterDialog::Section& s : form.sections)
             aspects.append(s.aspect);
-        dialog->addAction(spec.applyText, AppDialog::ActionStyle::filled,
-                          [dialog, owner, aspects, working, applied = spec.applied] {
+        dialog->addAction(form.applyText, AppDialog::ActionStyle::filled,
+                          [dialog, owner, aspects, working, applied = form.applied] {
                               dialog->accept();
                               if (!owner)
                                   return;

@@ -52,6 +52,9 @@ public:
     // Forgets the cached role, its user and its time.
     void clearRoleCache();
 
+    // The client the calls go through, for a caller's own way round a function.
+    BackendClient& backend() const { return m_client; }
+
 private:
     QCoro::Task<bool> refreshTokenIfNeeded();
     bool isTokenValid();

@@ -1,6 +1,10 @@
 #include "services/id_generator.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
+#include "services/edge_function_service.h"
+#include "services/supabase/edge_reply.h"
+#include "utils/app_exception.h"
 #include "utils/logger.h"
 
 #include <QJsonDocument>
@@ -13,33 +17,19 @@ ClockFn& idClock()
     return clock;
 }
 
-int& customerCodeCounter()
-{
-    static int counter = 0;
-    return counter;
-}
-
 QString localElevatorId()
 {
     const qint64 ms = idClock()().toMSecsSinceEpoch() % 1'000'000'000;
     return QStringLiteral("E-%1").arg(ms, 9, 10, QLatin1Char('0'));
 }
 
-QString localCustomerCode()
-{
-    return QStringLiteral("CUST%1").arg(++customerCodeCounter(), 3, 10, QLatin1Char('0'));
-}
+const QString kNoCustomerCode = QStringLiteral("Müşteri kodu alınamadı");
 
 } // namespace
 
 void IdGenerator::setClock(ClockFn clock)
 {
     idClock() = clock ? std::move(clock) : systemClock();
-}
-
-void IdGenerator::setLocalCustomerCodeCounter(int value)
-{
-    customerCodeCounter() = value;
 }
 
 QCoro::Task<QString> IdGenerator::generateElevatorId()
@@ -57,24 +47,30 @@ QCoro::Task<QString> IdGenerator::generateElevatorId()
     co_return localElevatorId();
 }
 
-QCoro::Task<QString> IdGenerator::generateCustomerCodeAsync()
+QCoro::Task<QString> IdGenerator::generateCustomerCodeAsync(EdgeFunctionService& functions)
 {
-    try {
-        QJsonObject body;
-        body.insert(QStringLiteral("action"), QStringLiteral("generateCustomerCode"));
-        body.insert(QStringLiteral("data"), QJsonObject());
-        const FunctionResponse response =
-            co_await BackendClient::shared().invokeFunction(QStringLiteral("customer-operations"), body);
-        const QJsonObject reply = response.data.isJsonObject() ? response.data.json.toObject() : QJsonObject();
-        if (reply.value(QStringLiteral("success")).toBool(false)) {
-            const QJsonValue code = reply.value(QStringLiteral("code"));
-            if (!code.isString())
-                throw BackendException(QStringLiteral("generateCustomerCode answered without a code"));
-            co_return code.toString();
-        }
-        Logger::warning(QStringLiteral("Edge Function response error: ") + response.data.textForm());
-    } catch (const std::exception& e) {
-        Logger::warning(QStringLiteral("Failed to generate customer code from Edge Function: ") + Logger::errorText(e));
+    const QJsonObject reply = co_await functions.callFunction(
+        QStringLiteral("customer-operations"), EdgeReply::body(QStringLiteral("generateCustomerCode"), {}));
+    if (EdgeReply::succeeded(reply)) {
+        const QJsonValue code = reply.value(QStringLiteral("code"));
+        if (!code.isString() || code.toString().isEmpty())
+            throw AppException(kNoCustomerCode + QStringLiteral(": sunucu kod vermedi"));
+        co_return code.toString();
     }
-    co_return localCustomerCode();
+    if (!EdgeFunctionService::isNoAnswerResult(reply))
+        EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful, kNoCustomerCode + QStringLiteral(": "));
+    // no answer from the function: the procedure counts on the same sequence
+    Logger::warning(QStringLiteral("Failed to generate customer code from Edge Function: ") +
+                    EdgeReply::errorText(reply));
+    QJsonValue code;
+    try {
+        code = co_await functions.backend().rpc(QStringLiteral("generate_customer_code"));
+    } catch (const PostgrestException& e) {
+        if (!isNoAnswer(e))
+            throw RefusalError(kNoCustomerCode + QStringLiteral(": ") + e.message());
+        throw;
+    }
+    if (!code.isString() || code.toString().isEmpty())
+        throw AppException(kNoCustomerCode + QStringLiteral(": sunucu kod vermedi"));
+    co_return code.toString();
 }

@@ -70,16 +70,19 @@ protected:
     }
     // The action says no with the message (as the backend refuses: status 200)
     // the next times it is asked, before it runs as usual again.
-    void refuseAction(const QString& action, const QString& message, int times = 1000, bool runFirst = false)
+    // The action fails with message and status (200: a refusal with success
+    // false; 5xx: no answer); with runFirst it does its work first.
+    void refuseAction(const QString& action, const QString& message, int times = 1000, bool runFirst = false,
+                      int status = 200)
     {
         auto left = std::make_shared<std::atomic<int>>(times);
         overrideAction("chat-operations", action,
-                       [left, message, runFirst](backend::FunctionCall& call, const Handler& original) {
+                       [left, message, runFirst, status](backend::FunctionCall& call, const Handler& original) {
                            if (left->fetch_sub(1) <= 0)
                                return original(call);
                            if (runFirst)
                                original(call); // done, but the answer is lost
-                           throw backend::FunctionError(message, 200);
+                           throw backend::FunctionError(message, status);
                        });
     }
     QString messageCount() { return sqlText("SELECT count(*) FROM public.chat_messages"); }

@@ -3,6 +3,8 @@
 // offline and network fall-backs, and the conversation actions.
 #include "chat_fixture.h"
 
+#include "services/core/backend_errors.h"
+
 #include "utils/logger.h"
 
 using namespace chat_test;
@@ -74,7 +76,10 @@ TEST_F(ChatServiceTest, MessagesFallBackToTheCacheOfTheSignedInUserOnly)
     EXPECT_TRUE(test::waitFor(service.getMessages(conversation)).isEmpty());
 }
 
-TEST_F(ChatServiceTest, SendingFallsBackToTheQueueOnlyWhenOfflineOrOnNetworkErrors)
+// A send is kept for later when the device is offline or no answer came (a
+// 5xx), whatever the failure's words; a refusal, with 200 or 400, is final and
+// its own words reach the sender, also when they name the network.
+TEST_F(ChatServiceTest, SendingFallsBackToTheQueueOnlyWhenOfflineOrWithoutAnAnswer)
 {
     signIn(technician);
     ChatService& service = makeChat(false);
@@ -82,31 +87,37 @@ TEST_F(ChatServiceTest, SendingFallsBackToTheQueueOnlyWhenOfflineOrOnNetworkErro
         const char* name;
         bool offline;
         QString backendError; // empty: the real action
+        int status;
         QString raised;
         int queued;
     };
     const Case cases[] = {
-        {"sent", false, {}, {}, 0},
-        {"offline", true, {}, "Offline - Message queued for later", 1},
-        {"a network error", false, "network unreachable", "network unreachable", 1},
-        {"a connection error", false, "connection reset", "connection reset", 1},
-        {"the words capitalised", false, "Network Connection lost", "Network Connection lost", 0},
-        {"a refusal", false, "Bu konuşmaya erişim yetkiniz yok", "Bu konuşmaya erişim yetkiniz yok", 0},
+        {"sent", false, {}, 0, {}, 0},
+        {"offline", true, {}, 0, "Exception: Offline - Message queued for later", 1},
+        {"a gateway failure", false, "Bad Gateway", 502, "Exception: " + NoAnswerText::serverFailure(502), 1},
+        {"a server failure naming nothing", false, "Internal error", 500, "Exception: " + NoAnswerText::serverFailure(500), 1},
+        {"a refusal with 200 naming the network", false, "network unreachable", 200, "network unreachable", 0},
+        {"a refusal with 400 naming the connection", false, "connection reset", 400, "connection reset", 0},
+        {"a refusal", false, "Bu konuşmaya erişim yetkiniz yok", 200, "Bu konuşmaya erişim yetkiniz yok", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         preferences.remove(ChatOfflineQueue::kQueueKey);
         server.restoreFunction("chat-operations");
         if (!c.backendError.isEmpty())
-            refuseAction("sendMessage", c.backendError);
+            refuseAction("sendMessage", c.backendError, 1000, false, c.status);
         if (c.offline)
             goOffline();
         else
             goOnline();
         QString failure = QStringLiteral("<no failure>");
         std::optional<ChatMessage> sent;
+        bool kept = false;
         try {
             sent = test::waitFor(service.sendMessage(QStringLiteral("Selam"), conversation));
+        } catch (const ChatMessageQueued& e) {
+            kept = true;
+            failure = Logger::errorText(e);
         } catch (const std::exception& e) {
             failure = Logger::errorText(e);
         }
@@ -115,8 +126,9 @@ TEST_F(ChatServiceTest, SendingFallsBackToTheQueueOnlyWhenOfflineOrOnNetworkErro
             EXPECT_EQ(sent->senderId, technician.id);
             EXPECT_EQ(sent->content, "Selam");
         } else {
-            EXPECT_EQ(failure, "Exception: " + c.raised);
+            EXPECT_EQ(failure, c.raised);
         }
+        EXPECT_EQ(kept, c.queued == 1);
         EXPECT_EQ(service.offlineQueue().storedItems().size(), c.queued);
     }
     server.restoreFunction("chat-operations");

@@ -64,10 +64,10 @@ TEST_F(OfflineQueueTest, AMessageWhoseAnswerWasLostIsStoredOnce)
 {
     signIn(technician);
     ChatService& service = makeChat(false);
-    // the backend stores the message, the answer never arrives
-    refuseAction("sendMessage", "connection reset by peer", 1, true);
+    // the backend stores the message, the gateway answers with a failure
+    refuseAction("sendMessage", "Gateway Timeout", 1, true, 504);
     EXPECT_EQ(errorOf([&] { test::waitFor(service.sendMessage("Bir kez", conversation)); }),
-              "Exception: connection reset by peer");
+              "Exception: " + NoAnswerText::serverFailure(504));
     // queueing while online flushed at once, with the same message id
     EXPECT_TRUE(spinUntil([&] { return service.offlineQueue().storedItems().isEmpty(); }));
     EXPECT_EQ(contentsInDatabase(), "Bir kez");
@@ -166,7 +166,7 @@ TEST_F(OfflineQueueTest, SendsThatGotNoAnswerAreKeptAndGoOutOnceInOrderWhenTheBa
     };
 
     refuseAction("sendMessage", "Konuşma bulunamadı", 1);
-    EXPECT_EQ(send("reddedilen"), "lost: Exception: Konuşma bulunamadı");
+    EXPECT_EQ(send("reddedilen"), "lost: Konuşma bulunamadı");
     server.faults().failAction("chat-operations", "sendMessage", "Service Unavailable", 503);
     EXPECT_EQ(send("bir"), "kept: Exception: " + NoAnswerText::serverFailure(503));
     server.stop();

@@ -43,7 +43,6 @@ struct ImportScreensWorld : HomeWorld {
         signIn("manager");
         test::waitFor(connectivity.initialize());
         IdGenerator::setClock([tick = tick] { return QDateTime::fromMSecsSinceEpoch(tick->fetch_add(1)); });
-        IdGenerator::setLocalCustomerCodeCounter(900);
     }
     ~ImportScreensWorld() { IdGenerator::setClock({}); }
 

@@ -38,7 +38,6 @@ struct ImportWorld : HomeWorld {
         signIn("manager");
         // local ids as the program makes them when the backend gives none: one a millisecond apart
         IdGenerator::setClock([tick = tick] { return QDateTime::fromMSecsSinceEpoch(tick->fetch_add(1)); });
-        IdGenerator::setLocalCustomerCodeCounter(800);
         form.setImportMode();
     }
     ~ImportWorld() { IdGenerator::setClock({}); }

@@ -1,5 +1,6 @@
 #include "services/core/backend_client.h"
 #include "services/core/backend_errors.h"
+#include "services/edge_function_service.h"
 #include "services/id_generator.h"
 #include "support/wait_for.h"
 #include "utils/logger.h"
@@ -39,23 +40,22 @@ TEST_F(IdGeneratorOfflineTest, ElevatorIdFallsBackToTheClock)
     }
 }
 
-TEST_F(IdGeneratorOfflineTest, CustomerCodesCountUpLocally)
+// Without the backend no code is made up: one counted here could be another
+// device's.
+TEST_F(IdGeneratorOfflineTest, NoCustomerCodeWithoutTheBackend)
 {
-    // a client whose backend cannot be reached
-    BackendClient::initialize(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
-    IdGenerator::setLocalCustomerCodeCounter(0);
+    BackendClient unreachable(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
+    EdgeFunctionService functions(unreachable);
     LogCapture log;
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), QStringLiteral("CUST001"));
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), QStringLiteral("CUST002"));
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), QStringLiteral("CUST003"));
-    IdGenerator::setLocalCustomerCodeCounter(999);
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), QStringLiteral("CUST1000"));
-    // one warning a code (beside the client's own note that the backend is away)
-    QStringList warnings = log.lines();
-    warnings.removeIf([](const QString& line) { return line.contains(QLatin1String("BackendReachability")); });
-    ASSERT_EQ(warnings.size(), 4);
-    EXPECT_EQ(warnings.first(),
-              QStringLiteral("[WARNING] Failed to generate customer code from Edge Function: ") + NoAnswerText::unreachable);
+    QString failure;
+    try {
+        test::waitFor(IdGenerator::generateCustomerCodeAsync(functions));
+    } catch (const std::exception& e) {
+        failure = Logger::errorText(e);
+    }
+    EXPECT_EQ(failure, NoAnswerText::unreachable);
+    EXPECT_TRUE(log.contains(QStringLiteral("[WARNING] Failed to generate customer code from Edge Function: ") +
+                             NoAnswerText::unreachable));
 }
 
 } // namespace

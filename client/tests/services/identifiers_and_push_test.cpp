@@ -73,23 +73,55 @@ TEST_F(BackendServicesTest, ElevatorIdsComeFromTheBackendForStaffOnly)
         << log.lines().first().toStdString();
 }
 
-TEST_F(BackendServicesTest, CustomerCodesComeFromTheBackendAndSkipCodesInUse)
+// Customer codes are counted on the server only: by the function, or, when it
+// gave no answer, by the procedure on the same sequence, so codes of both
+// paths never meet; a refusal is final and its words reach the caller.
+TEST_F(BackendServicesTest, CustomerCodesComeFromTheServerOnly)
 {
     server.sql("UPDATE public.profiles SET customer_code = 'CUST002' WHERE id = $1::uuid", {customer.id.toUtf8()});
-    signIn(technician);
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), "CUST001");
-    signIn(manager);
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), "CUST003");
-
-    // refused for a building manager: counted locally
+    EdgeFunctionService functions(client);
+    const auto codeOrError = [&functions] {
+        try {
+            return test::waitFor(IdGenerator::generateCustomerCodeAsync(functions));
+        } catch (const std::exception& e) {
+            return QStringLiteral("error: ") + Logger::errorText(e);
+        }
+    };
+    struct Case {
+        const char* name;
+        const TestUser* user;
+        int status; // of the function's failure; 0: it answers
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the function, for a technician", &technician, 0, "CUST001"},
+        {"a 503: the procedure, past the code in use", &manager, 503, "CUST003"},
+        {"a 500: the procedure", &technician, 500, "CUST004"},
+        {"the function again, after the procedure's codes", &manager, 0, "CUST005"},
+        {"a refusal with 200", &manager, 200, "error: Müşteri kodu alınamadı: Kod verilemez"},
+        {"a refusal with 400", &technician, 400, "error: Müşteri kodu alınamadı: Kod verilemez"},
+        {"a building manager: the function refuses his role",
+         &customer, 0, "error: Müşteri kodu alınamadı: Permission denied: generateCustomerCode is not allowed for this role"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(*c.user);
+        if (c.status != 0)
+            server.faults().failAction("customer-operations", "generateCustomerCode", "Kod verilemez", c.status);
+        EXPECT_EQ(codeOrError(), c.expected);
+        server.faults().clearAll();
+    }
+    // the procedure asked directly refuses a building manager too
     signIn(customer);
-    IdGenerator::setLocalCustomerCodeCounter(0);
-    LogCapture log;
-    EXPECT_EQ(test::waitFor(IdGenerator::generateCustomerCodeAsync()), "CUST001");
-    ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().first().startsWith(
-        "[WARNING] Failed to generate customer code from Edge Function: FunctionException(status: 400"))
-        << log.lines().first().toStdString();
+    QString refused;
+    try {
+        test::waitFor(client.rpc(QStringLiteral("generate_customer_code")));
+    } catch (const std::exception& e) {
+        refused = Logger::errorText(e);
+    }
+    EXPECT_TRUE(refused.contains("Müşteri kodunu yalnızca firma personeli oluşturabilir")) << refused.toStdString();
+    signIn(manager);
+    EXPECT_EQ(codeOrError(), "CUST006");
 }
 
 TEST_F(BackendServicesTest, DeviceTokensAreDeactivatedForTheirOwnerOnly)

@@ -480,7 +480,9 @@ QCoro::Task<void> AddCustomerScreen::saveCustomer()
         CustomerFormRules::Entry entry = m_fields->entry();
         entry.smsNotification = m_sms->isChecked();
         entry.emailNotification = true;
-        const QString code = co_await IdGenerator::generateCustomerCodeAsync();
+        if (!m_deps.functions)
+            throw MessageError(QStringLiteral("Müşteri kodu alınamadı"));
+        const QString code = co_await IdGenerator::generateCustomerCodeAsync(*m_deps.functions);
         if (!self)
             co_return;
         record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : FirmTime::now());

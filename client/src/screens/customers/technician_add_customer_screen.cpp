@@ -12,6 +12,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
+#include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
@@ -216,7 +217,9 @@ QCoro::Task<void> TechnicianAddCustomerScreen::saveCustomer()
         CustomerFormRules::Entry entry = m_fields->entry();
         entry.smsNotification = m_sms->isChecked();
         entry.emailNotification = m_emailNotification;
-        const QString code = co_await IdGenerator::generateCustomerCodeAsync();
+        if (!m_deps.functions)
+            throw MessageError(QStringLiteral("Müşteri kodu alınamadı"));
+        const QString code = co_await IdGenerator::generateCustomerCodeAsync(*m_deps.functions);
         if (!self)
             co_return;
         record = CustomerFormRules::newCustomerRecord(entry, code, m_deps.clock ? m_deps.clock() : FirmTime::now());

@@ -490,17 +490,14 @@ QCoro::Task<ChatMessage> ChatService::send(Outgoing outgoing)
         if (reply.contains(QString::fromUtf8("error"))) {
             const QString error = chatErrorOf(reply);
             logError(failure + QString::fromUtf8(": ") + error);
-            // no answer came (however its text reads), or the text names the network
-            const bool noAnswer = EdgeFunctionService::isNoAnswerResult(reply);
-            if (!outgoing.fromQueue &&
-                (noAnswer || error.contains(QLatin1String("network")) || error.contains(QLatin1String("connection")))) {
-                co_await queue(outgoing);
-                throw ChatMessageQueued(error);
-            }
+            // kept only when no answer came, whatever either kind's text says;
+            // a refusal is final and goes back to the sender in its own words
+            if (!EdgeFunctionService::isNoAnswerResult(reply))
+                EdgeFunctionService::throwRefusal(reply, error);
             // a queued message that still finds no answer stays where it is
-            if (outgoing.fromQueue && noAnswer)
-                throw ChatMessageQueued(error);
-            throw AppException(error);
+            if (!outgoing.fromQueue)
+                co_await queue(outgoing);
+            throw ChatMessageQueued(error);
         }
         const QJsonValue message = reply.value(QString::fromUtf8("message"));
         if (chatSucceeded(reply) && message.isObject())

@@ -88,7 +88,7 @@ QCoro::Task<QString> CustomerCreationService::existingCustomerCode(QString id)
                 Logger::info(QStringLiteral("Using existing customer code: ") + code.toString());
                 co_return code.toString();
             }
-            const QString made = co_await IdGeneratorWrapper::generateCustomerCode();
+            const QString made = co_await IdGeneratorWrapper::generateCustomerCode(m_edge);
             Logger::info(QStringLiteral("Generated new customer code for existing user: ") + made);
             co_return made;
         }
@@ -98,7 +98,7 @@ QCoro::Task<QString> CustomerCreationService::existingCustomerCode(QString id)
     }
     if (failure)
         Logger::error(QStringLiteral("Error fetching existing customer via Edge Function"), failure);
-    co_return co_await IdGeneratorWrapper::generateCustomerCode();
+    co_return co_await IdGeneratorWrapper::generateCustomerCode(m_edge);
 }
 
 // The new account, then its profile; throws when neither the account's id
@@ -194,7 +194,7 @@ QCoro::Task<CustomerCreationResult> CustomerCreationService::createOrGetCustomer
             Logger::info(QStringLiteral("Updated existing customer profile: ") + id);
         } else {
             Logger::info(QStringLiteral("User does not exist, creating a new user"));
-            code = co_await IdGeneratorWrapper::generateCustomerCode();
+            code = co_await IdGeneratorWrapper::generateCustomerCode(m_edge);
             id = co_await createAccountOrFallback(email, phone, code);
         }
         id = co_await verifiedId(phone, id);

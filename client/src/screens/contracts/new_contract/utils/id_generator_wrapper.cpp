@@ -2,9 +2,9 @@
 
 #include "services/id_generator.h"
 
-QCoro::Task<QString> IdGeneratorWrapper::generateCustomerCode()
+QCoro::Task<QString> IdGeneratorWrapper::generateCustomerCode(EdgeFunctionService& functions)
 {
-    return IdGenerator::generateCustomerCodeAsync();
+    return IdGenerator::generateCustomerCodeAsync(functions);
 }
 
 QCoro::Task<QString> IdGeneratorWrapper::generateElevatorId()

@@ -3,10 +3,13 @@
 #include <QCoroTask>
 #include <QString>
 
-// Customer codes and elevator ids of the paper-contract import: the backend's
-// value, else one made locally. Never fails.
+class EdgeFunctionService;
+
+// Customer codes and elevator ids of the contract forms: the backend's values;
+// an elevator id is made locally when the backend gives none, a customer code
+// never (IdGenerator).
 class IdGeneratorWrapper {
 public:
-    static QCoro::Task<QString> generateCustomerCode();
+    static QCoro::Task<QString> generateCustomerCode(EdgeFunctionService& functions);
     static QCoro::Task<QString> generateElevatorId();
 };

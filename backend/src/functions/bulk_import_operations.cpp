@@ -18,8 +18,9 @@
 // The Excel imports: each workbook row (one elevator) or building entry
 // (with its elevators) becomes a customer account when its telephone number
 // has none, and a building with its blocks, elevators, contract and
-// periodic-maintenance configurations. Managers only. Each entry is created
-// whole or not at all; a refused entry is one error line and the others go on.
+// periodic-maintenance configurations. Managers only, and as the caller: the
+// row rules of those tables decide. Each entry is created whole or not at
+// all; a refused entry is one error line and the others go on.
 namespace backend::functions {
 
 namespace {
@@ -46,8 +47,8 @@ struct ImportTechnicians {
 ImportTechnicians importTechnicians(FunctionCall& call)
 {
     ImportTechnicians t;
-    const PgResult rows =
-        call.db.exec("SELECT id::text, coalesce(name, '') FROM public.profiles WHERE role = 'technician' AND is_active");
+    const PgResult rows = callerExec(
+        call, "SELECT id::text, coalesce(name, '') FROM public.profiles WHERE role = 'technician' AND is_active");
     for (int i = 0; i < rows.rows(); ++i) {
         const QStringList words = importUpper(rows.text(i, 1)).split(importSpaces(), Qt::SkipEmptyParts);
         if (words.isEmpty())
@@ -144,6 +145,8 @@ struct ImportCounts {
 
 // The customer of the entry: the building manager whose number it is, else a
 // new account (the customer sets a password later through the reset by SMS).
+// The account itself (auth.users) and the look-up of a sign-in address taken
+// by it are the service's: no caller writes sign-in data.
 std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& entry, QStringList* warnings)
 {
     const QString phone = importText(entry, "phone").trimmed();
@@ -153,7 +156,8 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
     if (!digits.isEmpty()) {
         // the rule of the program's preview ("Kayıtlı"): the earliest building
         // manager whose stored number is the row's number without blanks
-        const PgResult found = call.db.exec(
+        const PgResult found = callerExec(
+            call,
             "SELECT id::text FROM public.profiles WHERE role = 'buildingManager' AND phone = $1 "
             "ORDER BY created_at, id LIMIT 1",
             {digits.toUtf8()});
@@ -172,10 +176,9 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
             *email = QStringLiteral("-");
         }
         static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-        const bool taken = call.db.exec("SELECT 1 FROM public.profiles WHERE lower(email) = $1 UNION ALL "
-                                        "SELECT 1 FROM auth.users WHERE email = $1",
-                                        {email->toUtf8()})
-                               .rows() > 0;
+        const bool taken =
+            callerExec(call, "SELECT 1 FROM public.profiles WHERE lower(email) = $1", {email->toUtf8()}).rows() > 0 ||
+            call.db.exec("SELECT 1 FROM auth.users WHERE email = $1", {email->toUtf8()}).rows() > 0;
         if (!shape.match(*email).hasMatch() || taken) {
             warnings->append(QStringLiteral("%1: e-posta kullanılamadı (%2), otomatik oluşturuldu").arg(building, given));
             email.reset();
@@ -287,7 +290,6 @@ void importEntry(FunctionCall& call, const QJsonObject& entry, const QJsonArray&
     const auto [customer, created] = importCustomer(call, entry, warnings);
     QJsonObject p{{"customer_id", customer},
                   {"technician_id", technician},
-                  {"actor_id", call.identity.userId.isEmpty() ? QJsonValue() : QJsonValue(call.identity.userId)},
                   {"name", name},
                   {"address", importText(entry, "address")},
                   {"district", importText(entry, "district").trimmed()},
@@ -304,10 +306,8 @@ void importEntry(FunctionCall& call, const QJsonObject& entry, const QJsonArray&
                   {"warranty_end", warrantyEnd ? QJsonValue(*warrantyEnd) : QJsonValue()},
                   {"elevators", elevators}};
     try {
-        PgTransaction tx(call.db);
-        const PgResult r = call.db.exec("SELECT internal.import_building($1::jsonb)::text",
-                                        {QJsonDocument(p).toJson(QJsonDocument::Compact)});
-        tx.commit();
+        const PgResult r = callerExec(call, "SELECT logic.import_building($1::jsonb)::text",
+                                      {QJsonDocument(p).toJson(QJsonDocument::Compact)});
         const QJsonObject made = QJsonDocument::fromJson(r.value(0, 0)).object();
         counts->profiles += created ? 1 : 0;
         counts->buildings += 1;
@@ -316,8 +316,7 @@ void importEntry(FunctionCall& call, const QJsonObject& entry, const QJsonArray&
         counts->contracts += made.value("contracts").toInt();
         counts->configs += made.value("configs").toInt();
     } catch (const DbError& e) {
-        call.db.resetTransaction();
-        // a customer made for this entry alone goes with it
+        // a customer made for this entry alone goes with it (his account is the service's, as its creation)
         if (created)
             call.db.exec("DELETE FROM auth.users WHERE id = $1::uuid", {customer.toUtf8()});
         if (e.error().sqlState == "PT409")

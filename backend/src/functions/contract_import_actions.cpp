@@ -15,10 +15,10 @@
 
 namespace backend::functions {
 
-// The records the import creates go in through the caller's own rights where
-// a table holds them (buildings, blocks, elevators, contracts, contract
-// photos), so the row rules that keep those tables to managers refuse the
-// same callers the actions refuse.
+// Every statement of the import runs as the caller (the records it reads and
+// creates: profiles, buildings, blocks, elevators, contracts, contract
+// photos and their files), so the row rules that keep those tables to
+// managers refuse the same callers the actions refuse.
 namespace contract_import {
 
 QString importText(const QJsonObject& data, const char* key)
@@ -91,9 +91,9 @@ bool isPlainStorageKey(const QString& key)
     return key.size() <= 300 && !key.contains(QLatin1String("..")) && plain.match(key).hasMatch();
 }
 
-QJsonObject serviceRow(FunctionCall& call, const QByteArray& sql, const PgParams& params, const QString& notFound)
+QJsonObject callerRecord(FunctionCall& call, const QByteArray& sql, const PgParams& params, const QString& notFound)
 {
-    const QJsonValue row = jsonAsService(call, sql, params);
+    const QJsonValue row = valueAsCaller(call, sql, params);
     if (!row.isObject())
         refuse(notFound);
     return row.toObject();
@@ -101,20 +101,20 @@ QJsonObject serviceRow(FunctionCall& call, const QByteArray& sql, const PgParams
 
 QJsonObject customerProfile(FunctionCall& call, const QString& id)
 {
-    return serviceRow(call,
+    return callerRecord(call,
                       "SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = $1::uuid AND p.role = 'buildingManager'",
                       {textParam(id)}, QStringLiteral("Customer not found"));
 }
 
 QJsonObject buildingRow(FunctionCall& call, const QString& id)
 {
-    return serviceRow(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)},
+    return callerRecord(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)},
                       QStringLiteral("Building not found"));
 }
 
 QJsonObject contractRow(FunctionCall& call, const QString& id)
 {
-    return serviceRow(call, "SELECT to_jsonb(c) FROM public.contracts c WHERE c.id = $1::uuid", {textParam(id)},
+    return callerRecord(call, "SELECT to_jsonb(c) FROM public.contracts c WHERE c.id = $1::uuid", {textParam(id)},
                       QStringLiteral("Contract not found"));
 }
 
@@ -148,8 +148,8 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
         refuse(QStringLiteral("status must be active or inactive"));
     const QString code = plainLimited(d, "customerCode", 40);
     if (!code.isEmpty() &&
-        call.db.exec("SELECT 1 FROM public.profiles WHERE customer_code = $1 AND id <> $2::uuid",
-                     {textParam(code), textParam(id)})
+        callerExec(call, "SELECT 1 FROM public.profiles WHERE customer_code = $1 AND id <> $2::uuid",
+                   {textParam(code), textParam(id)})
                 .rows() > 0)
         refuse(QStringLiteral("Customer code already exists: %1").arg(code));
     QString email = importText(d, "email").trimmed();
@@ -159,8 +159,8 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
         } catch (const ApiError&) {
             refuse(QStringLiteral("The email address is not valid"));
         }
-        if (call.db.exec("SELECT 1 FROM public.profiles WHERE lower(email) = $1 AND id <> $2::uuid",
-                         {textParam(email), textParam(id)})
+        if (callerExec(call, "SELECT 1 FROM public.profiles WHERE lower(email) = $1 AND id <> $2::uuid",
+                       {textParam(email), textParam(id)})
                 .rows() > 0)
             refuse(QStringLiteral("duplicate key value violates unique constraint \"profiles_email_key\": "
                                   "an account with this e-mail address already exists"));
@@ -168,7 +168,8 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
         email.clear();
     }
     const QString identity = importText(d, "identityNumber").trimmed();
-    call.db.exec(
+    const PgResult updated = callerExecOrRefuse(
+        call,
         "UPDATE public.profiles SET name = coalesce(nullif($2, ''), name), "
         "phone = CASE WHEN $3 IN ('', '9123') THEN coalesce(phone, nullif($3, '')) ELSE $3 END, "
         "identity_number = CASE WHEN $4 IN ('', '9123') THEN coalesce(identity_number, nullif($4, '')) ELSE $4 END, "
@@ -184,6 +185,8 @@ QJsonObject updateProfileByEmail(FunctionCall& call)
          textParam(plainLimited(d, "taxNumber", 40)), textParam(plainLimited(d, "taxOffice", 100)),
          importFlag(d, "smsNotification", true), importFlag(d, "emailNotification", false), textParam(status),
          textParam(plainLimited(d, "title", 100)), textParam(email)});
+    if (updated.affectedRows() != 1)
+        refuse(QStringLiteral("The customer's profile is not yours to change"));
     return success({{"id", id}});
 }
 
@@ -201,7 +204,7 @@ QJsonObject createBuilding(FunctionCall& call)
     customerProfile(call, managerId);
     const QString id = optionalUuid(d, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces)).toLower();
     const QJsonValue existing =
-        jsonAsService(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)});
+        valueAsCaller(call, "SELECT to_jsonb(b) FROM public.buildings b WHERE b.id = $1::uuid", {textParam(id)});
     if (existing.isObject()) {
         if (existing.toObject().value("manager_id").toString() != managerId.toLower())
             refuse(QStringLiteral("A building with this id already exists"));
@@ -235,7 +238,7 @@ QJsonObject createOrGetBlock(FunctionCall& call)
     if (name.isEmpty())
         refuse(QStringLiteral("blockName is required"));
     buildingRow(call, buildingId);
-    const QJsonValue found = jsonAsService(call,
+    const QJsonValue found = valueAsCaller(call,
                                            "SELECT to_jsonb(k.id) FROM public.blocks k WHERE k.building_id = $1::uuid "
                                            "AND k.is_active AND lower(k.name) = lower($2) ORDER BY k.created_at, k.id LIMIT 1",
                                            {textParam(buildingId), textParam(name)});
@@ -255,13 +258,16 @@ QJsonObject assignTechnicianToBuilding(FunctionCall& call)
     const QString technicianId = requiredUuid(call.data, "technicianId");
     buildingRow(call, buildingId);
     const QJsonObject technician =
-        serviceRow(call, "SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = $1::uuid AND p.role = 'technician'",
+        callerRecord(call, "SELECT to_jsonb(p) FROM public.profiles p WHERE p.id = $1::uuid AND p.role = 'technician'",
                    {textParam(technicianId)}, QStringLiteral("Technician not found"));
     if (!technician.value("is_active").toBool())
         refuse(QStringLiteral("The technician is not active"));
-    PgTransaction tx(call.db);
-    call.db.exec("UPDATE public.buildings SET primary_technician_id = $2::uuid, updated_at = now() WHERE id = $1::uuid",
-                 {textParam(buildingId), textParam(technicianId)});
+    CallerTransaction tx(call);
+    if (call.db.exec("UPDATE public.buildings SET primary_technician_id = $2::uuid, updated_at = now() "
+                     "WHERE id = $1::uuid",
+                     {textParam(buildingId), textParam(technicianId)})
+            .affectedRows() != 1)
+        refuse(QStringLiteral("The building is not yours to change"));
     call.db.exec("UPDATE public.elevators SET technician_id = $2::uuid, updated_at = now() "
                  "WHERE building_id = $1::uuid AND technician_id IS DISTINCT FROM $2::uuid",
                  {textParam(buildingId), textParam(technicianId)});
@@ -312,7 +318,7 @@ QJsonObject createElevator(FunctionCall& call)
     const std::optional<QString> blockId = optionalUuid(d, "block_id");
     QString blockName;
     if (blockId) {
-        const QJsonObject block = serviceRow(
+        const QJsonObject block = callerRecord(
             call, "SELECT to_jsonb(k) FROM public.blocks k WHERE k.id = $1::uuid AND k.building_id = $2::uuid",
             {textParam(blockId), textParam(buildingId)}, QStringLiteral("Block not found in this building"));
         blockName = block.value("name").toString();
@@ -320,7 +326,7 @@ QJsonObject createElevator(FunctionCall& call)
     const QString serial = plainLimited(d, "serial_number", 100);
     if (serial.isEmpty())
         refuse(QStringLiteral("serial_number is required"));
-    if (jsonAsService(call, "SELECT to_jsonb(true) FROM public.elevators WHERE id = $1", {textParam(id)}).isBool())
+    if (valueAsCaller(call, "SELECT to_jsonb(true) FROM public.elevators WHERE id = $1", {textParam(id)}).isBool())
         refuse(QStringLiteral("An elevator with this id already exists"));
     const char* floorsKey = d.contains(QLatin1String("floors_served")) ? "floors_served" : "floors_serviced";
     QJsonValue specs = d.value(QLatin1String("technical_specs"));
@@ -388,17 +394,17 @@ QJsonObject saveImportContract(FunctionCall& call)
     if (elevatorIds.isEmpty())
         refuse(QStringLiteral("elevatorIds must not be empty"));
     const qint64 owned =
-        call.db
-            .exec("SELECT count(*) FROM public.elevators WHERE building_id = $1::uuid "
-                  "AND id IN (SELECT jsonb_array_elements_text($2::jsonb))",
-                  {textParam(buildingId), jsonParam(elevatorIds)})
+        callerExec(call,
+                   "SELECT count(*) FROM public.elevators WHERE building_id = $1::uuid "
+                   "AND id IN (SELECT jsonb_array_elements_text($2::jsonb))",
+                   {textParam(buildingId), jsonParam(elevatorIds)})
             .scalar()
             .toLongLong();
     if (owned != elevatorIds.size())
         refuse(QStringLiteral("Every elevator must belong to the contract's building"));
 
     const QJsonValue existing =
-        jsonAsService(call, "SELECT to_jsonb(c) FROM public.contracts c WHERE c.id = $1::uuid", {textParam(id)});
+        valueAsCaller(call, "SELECT to_jsonb(c) FROM public.contracts c WHERE c.id = $1::uuid", {textParam(id)});
     if (existing.isObject()) {
         if (existing.toObject().value("building_id").toString() != buildingId)
             refuse(QStringLiteral("A contract with this id already exists"));
@@ -468,10 +474,10 @@ QJsonObject updateContractWithPhotos(FunctionCall& call)
             refuse(QStringLiteral("photos must hold photos with their ids"));
         ids.append(photoId.toLower());
     }
-    const qint64 known = call.db
-                             .exec("SELECT count(*) FROM public.contract_photos WHERE contract_id = $1::uuid "
-                                   "AND id IN (SELECT jsonb_array_elements_text($2::jsonb)::uuid)",
-                                   {textParam(contractId), jsonParam(ids)})
+    const qint64 known = callerExec(call,
+                                    "SELECT count(*) FROM public.contract_photos WHERE contract_id = $1::uuid "
+                                    "AND id IN (SELECT jsonb_array_elements_text($2::jsonb)::uuid)",
+                                    {textParam(contractId), jsonParam(ids)})
                              .scalar()
                              .toLongLong();
     if (known != ids.size())
@@ -528,7 +534,7 @@ QJsonObject uploadContractPhoto(FunctionCall& call)
     options.upsert = true;
     call.storage->upload(call.db, call.identity, kContractsBucket, key, decoded.decoded, options);
     const QString url = storageBase(call) + QStringLiteral("/object/") + storage::ObjectStore::encodedPath(kContractsBucket, key);
-    const QJsonValue previous = jsonAsService(
+    const QJsonValue previous = valueAsCaller(
         call, "SELECT to_jsonb(storage_key) FROM public.contract_photos WHERE contract_id = $1::uuid AND photo_order = $2::integer",
         {textParam(contractId), QByteArray::number(order)});
     const PgResult row = callerExec(
@@ -543,10 +549,8 @@ QJsonObject uploadContractPhoto(FunctionCall& call)
          QByteArray::number(decoded.decoded.size()), actorParam(call), textParam(optionalText(d, "description"))});
     // the page's earlier file, when a retry stored it under another name
     if (previous.isString() && previous.toString() != key) {
-        Identity service;
-        service.role = Identity::Role::Service;
         try {
-            call.storage->remove(call.db, service, kContractsBucket, previous.toString());
+            call.storage->remove(call.db, call.identity, kContractsBucket, previous.toString());
         } catch (const ApiError&) {
             // already gone
         }

@@ -161,18 +161,14 @@ QByteArray jsonBytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// Keeps the sign-in e-mail of an account with its profile's.
-// An account that signs in by phone keeps its sign-in address: the e-mail
-// changes in the profile only.
+// Keeps the sign-in e-mail of an account with its profile's, inside the
+// caller's transaction: logic.move_sign_in_email writes auth.users for the
+// caller (a manager, or the user himself); an account that signs in by phone
+// keeps its sign-in address and the e-mail changes in the profile only.
 void updateSignInEmail(FunctionCall& call, const QString& userId, const QString& email)
 {
-    const PgResult current = call.db.exec("SELECT email FROM auth.users WHERE id = $1::uuid", {userId.toUtf8()});
-    if (current.rows() == 1 && call.users.isPhoneSignInAddress(current.text(0, 0)))
-        return;
     try {
-        call.db.exec(
-            "UPDATE auth.users SET email = $2, updated_at = now() WHERE id = $1::uuid AND email IS DISTINCT FROM $2",
-            {userId.toUtf8(), email.toUtf8()});
+        call.db.exec("SELECT logic.move_sign_in_email($1::uuid, $2)", {userId.toUtf8(), email.toUtf8()});
     } catch (const DbError& e) {
         if (e.error().sqlState == "23505")
             throw FunctionError(kEmailTaken, 409);
@@ -365,7 +361,8 @@ QJsonObject updateUser(FunctionCall& call)
     if (columns.isEmpty())
         return success();
 
-    PgTransaction tx(call.db);
+    // as the caller: the profiles' row rules and guards decide as on the table
+    CallerTransaction tx(call);
     if (columns.value("email").isString())
         updateSignInEmail(call, id, columns.value("email").toString());
     QJsonValue row;
@@ -376,6 +373,8 @@ QJsonObject updateUser(FunctionCall& call)
             throw FunctionError(kEmailTaken, 409);
         throw;
     }
+    if (!row.isObject())
+        throw FunctionError(QStringLiteral("Profile not found or not yours to change"), 404);
     tx.commit();
     return success({{"user", row}});
 }
@@ -401,7 +400,7 @@ QJsonObject upsertProfile(FunctionCall& call)
     updates.append("updated_at = now()");
     QJsonObject record = columns;
     record.insert("id", id);
-    PgTransaction tx(call.db);
+    CallerTransaction tx(call);
     if (columns.value("email").isString() && !columns.value("email").toString().isEmpty())
         updateSignInEmail(call, id, columns.value("email").toString());
     QJsonValue row;
@@ -820,18 +819,19 @@ QJsonObject recordEntityStatusChange(FunctionCall& call)
         const QString text = textOf(d, key);
         return text.isEmpty() ? PgParam() : textParam(text);
     };
+    // as the caller: the history's row rule decides who records whose change
     const QString id =
-        call.db
-            .exec("INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, "
-                  "previous_status, new_status, previous_is_active, new_is_active, notes, "
-                  "changed_fields, changed_by, metadata) "
-                  "VALUES ($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, $9::jsonb, "
-                  "(SELECT id FROM public.profiles WHERE id = $10::uuid), "
-                  "'{\"source\": \"program\"}'::jsonb) RETURNING id",
-                  {entityId.toUtf8(), entityType.toUtf8(), nullable("entityName"), nullable("previousStatus"),
-                   nullable("newStatus"), previousIsActive.toBool() ? "true" : "false",
-                   newIsActive.toBool() ? "true" : "false", nullable("notes"),
-                   changed.isObject() ? jsonParam(changed) : PgParam(), actorParam(call)})
+        callerExecOrRefuse(call,
+                           "INSERT INTO public.entity_status_history (entity_id, entity_type, entity_name, "
+                           "previous_status, new_status, previous_is_active, new_is_active, notes, "
+                           "changed_fields, changed_by, metadata) "
+                           "VALUES ($1, $2, $3, $4, $5, $6::boolean, $7::boolean, $8, $9::jsonb, "
+                           "(SELECT id FROM public.profiles WHERE id = $10::uuid), "
+                           "'{\"source\": \"program\"}'::jsonb) RETURNING id",
+                           {entityId.toUtf8(), entityType.toUtf8(), nullable("entityName"), nullable("previousStatus"),
+                            nullable("newStatus"), previousIsActive.toBool() ? "true" : "false",
+                            newIsActive.toBool() ? "true" : "false", nullable("notes"),
+                            changed.isObject() ? jsonParam(changed) : PgParam(), actorParam(call)})
             .text(0, 0);
     return success({{"id", id}});
 }
@@ -868,7 +868,7 @@ QJsonObject logContractTransferChanges(FunctionCall& call)
     if (oldId == newId)
         refuse(QStringLiteral("The old and the new customer are the same"));
     requireManagerOrPrimaryTechnician(call, buildingId);
-    const QJsonValue found = jsonAsService(
+    const QJsonValue found = valueAsCaller(
         call,
         "SELECT jsonb_build_object('name', b.name, 'manager', b.manager_id, "
         "  'old', (SELECT jsonb_build_object('name', coalesce(p.name, ''), 'code', coalesce(p.customer_code, '')) "
@@ -899,7 +899,10 @@ QJsonObject logContractTransferChanges(FunctionCall& call)
         {"performed_by_name", f.value("performer").toString()},
         {"transfer_reason", reason},
     };
-    const PgResult written = call.db.exec(
+    // as the caller: the log's guard lets only managers and the building's
+    // primary technician write it, on the building's own contracts
+    const PgResult written = callerExecOrRefuse(
+        call,
         "INSERT INTO public.contract_changes (contract_id, change_type, change_details, created_by) "
         "SELECT c.id, 'customer_transfer', $2::jsonb, $3::uuid FROM public.contracts c WHERE c.building_id = $1::uuid",
         {textParam(buildingId), jsonParam(details), actorParam(call)});

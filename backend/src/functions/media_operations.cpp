@@ -53,7 +53,7 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
     const std::optional<QString> description = optionalText(call.data, "description");
     const std::optional<QString> componentType = optionalText(call.data, "componentType");
     const std::optional<QString> checklistItemId = optionalText(call.data, "checklistItemId");
-    if (jsonAsService(call, "SELECT to_jsonb(id) FROM " + owner.ownerTable + " WHERE id = $1::uuid", {textParam(ownerId)})
+    if (valueAsCaller(call, "SELECT to_jsonb(id) FROM " + owner.ownerTable + " WHERE id = $1::uuid", {textParam(ownerId)})
             .isNull())
         refuse(QString::fromLatin1(owner.notFound));
     if (!call.storage)
@@ -66,13 +66,28 @@ QJsonObject uploadMedia(FunctionCall& call, const Owner& owner)
     call.storage->upload(call.db, call.identity, kBucket, key, decoded.decoded, options);
     const QString url = storageBase(call) + storage::ObjectStore::publicPath(kBucket, key);
     const QString kind = video ? QStringLiteral("video") : QStringLiteral("image");
-    const QJsonValue row = jsonAsService(
-        call,
-        "INSERT INTO " + owner.table + " AS m (" + owner.column +
-            ", checklist_item_id, photo_url, media_type, file_size, uploaded_by, description, component_type) "
-            "VALUES ($1::uuid, $2, $3, $4, $5::bigint, $6::uuid, $7, $8) RETURNING to_jsonb(m)",
-        {textParam(ownerId), textParam(checklistItemId), textParam(url), textParam(kind), QByteArray::number(size),
-         actorParam(call), textParam(description), textParam(componentType)});
+    // as the caller: the media rules take a technician's media only for his own field work
+    QJsonValue row;
+    try {
+        row = valueAsCaller(
+            call,
+            "INSERT INTO " + owner.table + " AS m (" + owner.column +
+                ", checklist_item_id, photo_url, media_type, file_size, uploaded_by, description, component_type) "
+                "VALUES ($1::uuid, $2, $3, $4, $5::bigint, $6::uuid, $7, $8) RETURNING to_jsonb(m)",
+            {textParam(ownerId), textParam(checklistItemId), textParam(url), textParam(kind), QByteArray::number(size),
+             actorParam(call), textParam(description), textParam(componentType)});
+    } catch (const DbError& e) {
+        // refused: the file just stored goes again
+        Identity service;
+        service.role = Identity::Role::Service;
+        try {
+            call.storage->remove(call.db, service, kBucket, key);
+        } catch (const ApiError&) {
+        }
+        if (e.error().sqlState == "42501")
+            refuse(QStringLiteral("Yalnızca kendi işinize medya ekleyebilirsiniz"));
+        throw;
+    }
     return success({{"media", row},
                     {"mediaUrl", url},
                     {"mediaType", kind},
@@ -89,18 +104,20 @@ QJsonObject listMedia(FunctionCall& call, const Owner& owner)
                                            {textParam(ownerId)})}});
 }
 
-// Managers remove any medium, the others those they uploaded themselves.
+// Managers remove any medium, the others those they uploaded themselves
+// (the media rules decide; the row goes as the caller, then its file).
 QJsonObject removeMedia(FunctionCall& call, const Owner& owner)
 {
     const QString mediaId = requiredUuid(call.data, "mediaId");
     const QJsonValue found =
-        jsonAsService(call, "SELECT to_jsonb(m) FROM " + owner.table + " m WHERE m.id = $1::uuid", {textParam(mediaId)});
+        valueAsCaller(call, "SELECT to_jsonb(m) FROM " + owner.table + " m WHERE m.id = $1::uuid", {textParam(mediaId)});
     if (!found.isObject())
         refuse(QStringLiteral("Media not found"));
     const QJsonObject medium = found.toObject();
-    if (!callerHasRole(call, kManagers) && medium.value("uploaded_by").toString() != call.identity.userId)
+    if (valueAsCaller(call, "WITH gone AS (DELETE FROM " + owner.table + " WHERE id = $1::uuid RETURNING 1) "
+                            "SELECT to_jsonb(count(*) > 0) FROM gone",
+                      {textParam(mediaId)}) != QJsonValue(true))
         refuse(QStringLiteral("Only managers and the uploader may remove this medium"));
-    jsonAsService(call, "DELETE FROM " + owner.table + " WHERE id = $1::uuid", {textParam(mediaId)});
 
     // the stored file, when the address is one of ours
     const QString marker = QStringLiteral("/object/public/") + kBucket + QLatin1Char('/');

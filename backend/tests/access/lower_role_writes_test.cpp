@@ -60,6 +60,10 @@ TEST(LowerRoleWrites, EachTableAllowsWhatItsActionsAllow)
          {{"description", "başkası"}}, "SELECT coalesce(description, '-') FROM elevator_photos", "-"},
         {"the uploader describes his photo", f.techSession, "PATCH", "elevator_photos?id=eq." + photo,
          {{"description", "kapı"}}, "SELECT coalesce(description, '-') FROM elevator_photos", "kapı"},
+        {"a technician plants a geocoding result", f.techSession, "POST", "geocoding_cache",
+         {{"query_key", "moda"}, {"latitude", 1}, {"longitude", 2}}, "SELECT count(*) FROM geocoding_cache", "0"},
+        {"a manager plants a geocoding result", f.managerSession, "POST", "geocoding_cache",
+         {{"query_key", "moda"}, {"latitude", 1}, {"longitude", 2}}, "SELECT count(*) FROM geocoding_cache", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,8 +25,10 @@ struct RenewalFirm {
     Session technician = backend.signIn(technicianUser);
     Session otherTechnician = backend.signIn(otherTechnicianUser);
     Session customer = backend.signIn(ayse);
-    QString building = text("INSERT INTO public.buildings (name, manager_id) VALUES ('Çınar', $1::uuid) RETURNING id::text",
-                            {ayse.id.toUtf8()});
+    // the technician renews the contracts of the building in his care
+    QString building = text("INSERT INTO public.buildings (name, manager_id, primary_technician_id) "
+                            "VALUES ('Çınar', $1::uuid, $2::uuid) RETURNING id::text",
+                            {ayse.id.toUtf8(), technicianUser.id.toUtf8()});
     QString elevatorA = text("INSERT INTO public.elevators (building_id, serial_number) VALUES ($1::uuid, 'A-1') "
                              "RETURNING id",
                              {building.toUtf8()});

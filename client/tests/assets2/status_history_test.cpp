@@ -43,6 +43,8 @@ protected:
 
 TEST_F(StatusHistoryTest, RecordedChangesAreNormalisedAndKeepTheirAuthor)
 {
+    // the primary technician records the changes of his building's customer
+    building("Çınar Apartmanı", &customer, &technician);
     signIn(technician);
     struct Case {
         const char* previousStatus;

@@ -458,9 +458,11 @@ void registerFacades(RegistryRows& rows)
         return std::shared_ptr<UserSettingsService>(held, &held->settings);
     });
     rows.lazy<MaintenanceService>(QStringLiteral("MaintenanceService"), {}, [&r = r] {
+        // No first load of every maintenance: the facade's stream carries the
+        // creations made through it, which is all its listener reads.
         return std::make_shared<MaintenanceService>(r.get<IMaintenanceService>(), r.get<IElevatorService>(),
                                                     r.get<EdgeFunctionService>(), r.get<BackendClient>(),
-                                                    r.tryGet<ISystemIntegrationHooks>());
+                                                    r.tryGet<ISystemIntegrationHooks>(), false);
     });
     rows.lazy<ManagerService>(QStringLiteral("ManagerService"), {}, [&r = r] {
         return std::make_shared<ManagerService>(ManagerServiceSources{

@@ -177,7 +177,13 @@ TEST_F(NotificationTest, MarkingAndDeletingTouchOnlyTheUsersOwn)
 TEST_F(NotificationTest, TheStreamIsRegisteredAndRecreatedByTheSupervisor)
 {
     ASSERT_TRUE(supervisor.registered.contains("notifications_stream"));
+    EXPECT_EQ(streams.opened, 0) << "the whole table is not streamed before anyone listens";
+    supervisor.registered["notifications_stream"]();
+    EXPECT_EQ(streams.opened, 0) << "nor re-created";
+    listen(backendService->getUserNotifications(technician.id));
     EXPECT_EQ(streams.opened, 1);
+    listen(backendService->getUserNotifications(technician.id));
+    EXPECT_EQ(streams.opened, 1) << "one stream for every listener";
     streams.fail("notifications", "socket closed");
     EXPECT_EQ(supervisor.errors, QStringList{"notifications_stream: socket closed"});
     LogCapture log;

@@ -20,7 +20,9 @@
 // (the rows the signed-in user may read) becomes the current list and goes to
 // the channel; an unreadable row is read with its defaults (see RowReading). The stream is
 // registered with the realtime supervisor under its name, which re-creates it
-// after errors, network loss and resumption.
+// after errors, network loss and resumption. The stream opens when the
+// channel gets its first listener: each delivery is a read of the whole
+// table, which a large firm should not pay for a list nobody shows.
 template <typename T>
 class LiveRecordList {
 public:
@@ -43,19 +45,26 @@ public:
     {
     }
 
-    // Opens the stream and registers its re-creation.
+    // Registers the stream's re-creation; the stream itself opens with the
+    // channel's first listener and stays open from then on.
     void start(IRealtimeTableStreams* streams, IRealtimeChannelSupervisor* supervisor)
     {
         m_streams = streams;
         m_supervisor = supervisor;
-        open();
+        QPointer<QObject> owner(m_owner);
+        channel->setOnListen([this, owner] {
+            if (owner && !m_wanted) {
+                m_wanted = true;
+                open();
+            }
+        });
         if (m_supervisor) {
-            QPointer<QObject> owner(m_owner);
             m_supervisor->registerChannel(m_name, [this, owner] {
                 if (!owner)
                     return;
                 m_log.logInfo(m_texts.reinitializing);
-                open();
+                if (m_wanted)
+                    open();
             });
         }
     }
@@ -115,5 +124,6 @@ private:
     LogTexts m_texts;
     IRealtimeTableStreams* m_streams = nullptr;
     IRealtimeChannelSupervisor* m_supervisor = nullptr;
+    bool m_wanted = false; // a listener came: the stream is kept open
     std::unique_ptr<TableStreamSubscription> m_subscription;
 };

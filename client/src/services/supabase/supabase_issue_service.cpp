@@ -29,7 +29,15 @@ SupabaseIssueService::SupabaseIssueService(BackendClient& client, EdgeFunctionSe
                                            IElevatorService* elevators, IRealtimeTableStreams* streams, QObject* parent)
     : QObject(parent), m_client(client), m_functions(functions), m_elevators(elevators), m_streams(streams)
 {
-    initStreams();
+    // The live list (a read of every issue, then the table's stream) opens
+    // with its first listener: a firm's year of issues is not read for a list
+    // nobody shows.
+    m_channel->setOnListen([this] {
+        if (m_liveOpened)
+            return;
+        m_liveOpened = true;
+        initStreams();
+    });
 }
 
 SupabaseIssueService::~SupabaseIssueService() = default;
@@ -200,6 +208,8 @@ QCoro::Task<void> SupabaseIssueService::handleStreamRows(QJsonArray rows)
 
 void SupabaseIssueService::scheduleRefresh(const QString& failureLog, const QString& successLog)
 {
+    if (!m_liveOpened)
+        return; // nobody has listened: no list to bring up to date
     try {
         QTimer::singleShot(0, this, [this, failureLog, successLog] { refreshList(failureLog, successLog); });
     } catch (const std::exception& e) {

@@ -19,7 +19,8 @@ class TableStreamSubscription;
 // Issues through the edge function issue-operations, with direct reads and
 // writes of the issues table (and a few procedures) where the function fails.
 // The live issue list is fed by the issues table stream, an initial read and a
-// fresh read after every creation and update made here.
+// fresh read after every creation and update made here, from its first
+// listener on.
 class SupabaseIssueService : public QObject, public IIssueService {
 public:
     static inline const QString kDetailSelect = QStringLiteral("*, checklist_items, profiles:technician_id(name)");
@@ -104,4 +105,5 @@ private:
     IRealtimeTableStreams* m_streams;
     std::shared_ptr<IssueListChannel> m_channel = std::make_shared<IssueListChannel>();
     std::unique_ptr<TableStreamSubscription> m_subscription;
+    bool m_liveOpened = false; // the live list opened with its first listener
 };

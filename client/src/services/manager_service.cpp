@@ -39,6 +39,51 @@ constexpr const char* kDashboardBaseKeys[] = {
     "periodicChecks",  "totalBuildings",    "totalElevators",
 };
 
+// What the server counts of the active assets and the contracts.
+struct AssetFigures {
+    qint64 elevators = 0, redOrYellow = 0, customers = 0, buildings = 0, opened = 0, upcoming = 0;
+    double fees = 0;  // the month's fees of the active elevators
+};
+
+// The figures of the server's answer; throws when one is missing or no number.
+AssetFigures assetFiguresOf(const QJsonValue& reply)
+{
+    const QJsonObject f = reply.toObject();
+    const auto count = [&f](const char* key) {
+        const QJsonValue v = f.value(QLatin1String(key));
+        if (!Json::isInteger(v))
+            throw std::runtime_error(std::string("the dashboard figure ") + key + " is no whole number");
+        return v.toInteger();
+    };
+    AssetFigures figures;
+    figures.elevators = count("activeElevators");
+    figures.redOrYellow = count("redOrYellowElevators");
+    figures.customers = count("activeCustomers");
+    figures.buildings = count("activeBuildings");
+    figures.opened = count("contractsOpened");
+    figures.upcoming = count("contractsEndingSoon");
+    const QJsonValue fees = f.value(QLatin1String("monthFees"));
+    if (!fees.isDouble())
+        throw std::runtime_error("the dashboard's month fees are no number");
+    figures.fees = fees.toDouble();
+    return figures;
+}
+
+// None when the server could not count them (the lists are counted then).
+QCoro::Task<std::optional<AssetFigures>> serverAssetFigures(BackendClient& client, QDateTime now)
+{
+    std::optional<AssetFigures> figures;
+    try {
+        const QJsonObject arguments{{QStringLiteral("p_now"), DateTimeUtils::toUtcIso(now)}};
+        const QJsonValue reply = co_await client.rpc(QStringLiteral("get_manager_dashboard_figures"), arguments);
+        figures = assetFiguresOf(reply);
+    } catch (const std::exception& e) {
+        Logger::warning(QStringLiteral("ManagerService - Dashboard figures from the server failed, counting the lists: ") +
+                        Logger::errorText(e));
+    }
+    co_return figures;
+}
+
 } // namespace
 
 ManagerService::ManagerService(ManagerServiceSources sources, std::function<QDateTime()> clock)
@@ -126,20 +171,30 @@ QCoro::Task<QJsonObject> ManagerService::getDashboardStatsLightweight()
 
 QCoro::Task<QJsonObject> ManagerService::computeStats()
 {
-    // the six base reads run at once (tasks start when made)
-    QCoro::Task<QList<Elevator>> elevatorsRead = m_sources.elevators.getActiveElevators();
-    QCoro::Task<QList<Customer>> customersRead = m_customers->getActiveCustomers();
-    QCoro::Task<QList<Building>> buildingsRead = m_sources.buildings.getActiveBuildings();
+    // the base reads run at once (tasks start when made); the asset figures
+    // are counted by the server, and only when that fails from the lists
     QCoro::Task<QList<User>> techniciansRead = getTechnicians();
     QCoro::Task<int> issuesRead = m_issues->getActiveIssueCount();
     QCoro::Task<int> pendingRead = m_sources.maintenances.getPendingMaintenanceCount();
-    QList<Elevator> elevators;
-    qsizetype customers = 0, buildings = 0, technicians = 0;
+    const QDateTime now = m_clock().toTimeZone(FirmTime::zone());
+    std::optional<AssetFigures> assets = co_await serverAssetFigures(m_sources.client, now);
+    std::optional<QList<Elevator>> elevators;
+    qint64 activeElevators = 0, customers = 0, buildings = 0, technicians = 0;
     int activeIssues = 0, pending = 0;
     try {
-        elevators = co_await std::move(elevatorsRead);
-        customers = (co_await std::move(customersRead)).size();
-        buildings = (co_await std::move(buildingsRead)).size();
+        if (assets) {
+            activeElevators = assets->elevators;
+            customers = assets->customers;
+            buildings = assets->buildings;
+        } else {
+            QCoro::Task<QList<Elevator>> elevatorsRead = m_sources.elevators.getActiveElevators();
+            QCoro::Task<QList<Customer>> customersRead = m_customers->getActiveCustomers();
+            QCoro::Task<QList<Building>> buildingsRead = m_sources.buildings.getActiveBuildings();
+            elevators = co_await std::move(elevatorsRead);
+            activeElevators = elevators->size();
+            customers = (co_await std::move(customersRead)).size();
+            buildings = (co_await std::move(buildingsRead)).size();
+        }
         const QList<User> staff = co_await std::move(techniciansRead);
         for (const User& user : staff)
             technicians += user.isActive ? 1 : 0;
@@ -150,19 +205,21 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         co_return failureStats();
     }
 
-    const QDateTime now = m_clock().toTimeZone(FirmTime::zone());
     const QDateTime monthStart = FirmTime::wallTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     const QString nowText = DateTimeUtils::toIso(now);
     const QString startText = DateTimeUtils::toIso(monthStart);
     qint64 opened = 0, upcoming = 0, periodicChecks = 0, closed = 0;
     qint64 completedThisMonth = 0, reportedThisMonth = 0, resolvedThisMonth = 0, warranty = 0, newBuildings = 0;
     double averageHours = 0.0;
-    qint64 redOrYellow = 0;
-    for (const Elevator& e : elevators)
-        redOrYellow += (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow) ? 1 : 0;
+    qint64 redOrYellow = assets ? assets->redOrYellow : 0;
+    if (elevators)
+        for (const Elevator& e : *elevators)
+            redOrYellow += (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow) ? 1 : 0;
     // the further reads run at once too; each is awaited where the figures need it
     BackendClient& db = m_sources.client;
-    QCoro::Task<QList<Contract>> contractsRead = m_sources.contracts.getContracts();
+    std::optional<QCoro::Task<QList<Contract>>> contractsRead;
+    if (!assets)
+        contractsRead.emplace(m_sources.contracts.getContracts());
     QCoro::Task<QJsonObject> periodicRead = m_sources.periodic.getCurrentMonthPeriodicMaintenanceStats();
     QCoro::Task<EntityStatusCounts> deactivatedRead =
         m_sources.entityStatus.getMonthlyDeactivationStats(now.date().year(), now.date().month());
@@ -204,13 +261,18 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
                                               .lt(QStringLiteral("updated_at"), nowText)
                                               .rows();
     try {
-        const QList<Contract> contracts = co_await std::move(contractsRead);
-        for (const Contract& contract : contracts) {
-            if (contract.createdAt > monthStart && contract.createdAt < now)
-                ++opened;
-            const qint64 days = now.msecsTo(contract.contractEndDate) / 86'400'000; // toward zero
-            if (days >= 1 && days <= 30)
-                ++upcoming;
+        if (assets) {
+            opened = assets->opened;
+            upcoming = assets->upcoming;
+        } else {
+            const QList<Contract> contracts = co_await std::move(*contractsRead);
+            for (const Contract& contract : contracts) {
+                if (contract.createdAt > monthStart && contract.createdAt < now)
+                    ++opened;
+                const qint64 days = now.msecsTo(contract.contractEndDate) / 86'400'000; // toward zero
+                if (days >= 1 && days <= 30)
+                    ++upcoming;
+            }
         }
 
         const QJsonObject periodic = co_await std::move(periodicRead);
@@ -247,8 +309,8 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
                         Logger::errorText(e));
     }
 
-    double fees = 0;
-    for (const Elevator& elevator : elevators) {
+    double fees = assets ? assets->fees : 0;
+    for (const Elevator& elevator : elevators.value_or(QList<Elevator>())) {
         try {
             fees += elevator.calculateFeeForMonth(now.date().month());
         } catch (const std::exception& e) {
@@ -258,7 +320,7 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
     }
 
     const QJsonObject stats{
-        {QStringLiteral("activeElevators"), qint64(elevators.size())},
+        {QStringLiteral("activeElevators"), activeElevators},
         {QStringLiteral("activeCustomers"), qint64(customers)},
         {QStringLiteral("activeBuildings"), qint64(buildings)},
         {QStringLiteral("activeTechnicians"), qint64(technicians)},
@@ -270,7 +332,7 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
         {QStringLiteral("scheduledMaintenance"), pending},
         {QStringLiteral("periodicChecks"), periodicChecks},
         {QStringLiteral("totalBuildings"), qint64(buildings)},
-        {QStringLiteral("totalElevators"), qint64(elevators.size())},
+        {QStringLiteral("totalElevators"), activeElevators},
         {QStringLiteral("totalCollection"), formatCurrency(fees)},
         {QStringLiteral("completedMaintenancesThisMonth"), completedThisMonth},
         {QStringLiteral("reportedIssuesThisMonth"), reportedThisMonth},

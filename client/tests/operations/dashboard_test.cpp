@@ -58,6 +58,13 @@ protected:
                    {utc(start), utc(start.addSecs(seconds))});
     }
 
+    // The server's counting gone: the figures come from the lists.
+    void dropServerFigures()
+    {
+        server.sql("DROP FUNCTION public.get_manager_dashboard_figures(timestamptz)");
+        server.reloadSchema();
+    }
+
     // Two red or yellow elevators among ten with a configuration, three of them done this month.
     void addPeriodicElevators()
     {
@@ -168,6 +175,7 @@ TEST_F(DashboardTest, FailedContractsLeaveTheMonthlyFiguresAtZeroButKeepTheRest)
     addCompletedMaintenance(60 * 60);
     addIssue("E-A", "Açık");
     server.faults().failAction("contract-operations", "getContractsByRole");
+    dropServerFigures(); // the contracts are read only when the server cannot count them
     LogCapture log;
     const QJsonObject stats = test::waitFor(dashboard.getDashboardStatsLightweight());
     EXPECT_TRUE(log.contains("[WARNING] Some lightweight calculations failed, using defaults: "));
@@ -199,6 +207,77 @@ TEST_F(DashboardTest, LengthsCountWholeMinutesAndPeriodicFiguresComeFromTheCount
     server.sql("REVOKE SELECT ON public.periodic_maintenance_configs FROM authenticated");
     stats = test::waitFor(dashboard.getDashboardStatsLightweight());
     EXPECT_EQ(stats["periodicChecks"], -2);
+}
+
+// The server counts the assets and the contracts with the rules the program
+// applies to the lists: both ways give the same figures, case by case.
+TEST_F(DashboardTest, TheServersCountsAreTheListsFigures)
+{
+    const int month = now.date().month();
+    const QByteArray other = QByteArray::number(month % 12 + 1);
+    const QByteArray thisMonth = QByteArray::number(month);
+    server.sql("UPDATE public.elevators SET monthly_maintenance_fee = 0");
+    const struct {
+        const char* name;
+        QByteArray months;  // an integer[] literal, or empty for none
+        const char* policy;  // nullptr for none
+        const char* discounted;
+        const char* specs;  // technical_specifications, or nullptr
+        const char* label;
+        const char* state;  // "", "inactive", "outOfService", "excluded"
+        double fee;  // what the month's fee is
+    } cases[] = {
+        {"no months", "", nullptr, nullptr, nullptr, "blue", "", 100},
+        {"every month, full", "{0}", "full", "40", nullptr, "red", "", 100},
+        {"every month, discount", "{0}", "discount", "40", nullptr, "blue", "", 40},
+        {"every month, no policy", "{0}", nullptr, "40", nullptr, "yellow", "", 0},
+        {"this month", "{" + thisMonth + "}", "none", nullptr, nullptr, "green", "", 100},
+        {"another month, discount", "{" + other + "}", "discount", "25", nullptr, "blue", "", 25},
+        {"another month, none", "{" + other + "}", "none", "25", nullptr, "blue", "", 0},
+        {"another month, no policy", "{" + other + "}", nullptr, "25", nullptr, "blue", "", 100},
+        {"empty months, discount", "{}", "discount", "30", nullptr, "blue", "", 30},
+        {"a fee in the specification too", "", nullptr, nullptr, R"({"monthly_maintenance_fee": 70})", "blue", "", 100},
+        {"a specification without a fee", "", nullptr, nullptr, R"({"speed": 1})", "blue", "", 100},
+        {"inactive", "", nullptr, nullptr, nullptr, "red", "inactive", 0},
+        {"out of service", "", nullptr, nullptr, nullptr, "red", "outOfService", 0},
+        {"left out of maintenance", "", nullptr, nullptr, nullptr, "yellow", "excluded", 0},
+    };
+    int n = 0;
+    double expectedFees = 0;
+    for (const auto& c : cases) {
+        const QByteArray id = "F-" + QByteArray::number(++n);
+        const auto orNull = [](const char* v) { return v ? backend::PgParam(QByteArray(v)) : backend::PgParam(); };
+        server.sql("INSERT INTO public.elevators (id, building_id, monthly_maintenance_fee, maintenance_months, "
+                   "off_season_fee_policy, off_season_discounted_fee, technical_specifications, label_color, is_active, "
+                   "status, include_in_maintenance) VALUES ($1, $2::uuid, 100, $3::integer[], $4, $5::numeric, "
+                   "$6::jsonb, $7, $8 <> 'inactive', CASE WHEN $8 = 'outOfService' THEN 'outOfService' ELSE 'active' "
+                   "END, $8 <> 'excluded')",
+                   {id, buildingA.toUtf8(), c.months.isEmpty() ? backend::PgParam() : backend::PgParam(c.months),
+                    orNull(c.policy), orNull(c.discounted), orNull(c.specs), QByteArray(c.label), QByteArray(c.state)});
+        expectedFees += c.fee;
+    }
+    addContract("after the month start", monthStart.addSecs(1), now.addDays(1).addSecs(60));
+    addContract("at the month start", monthStart, now.addDays(30).addSecs(3600));
+    addContract("31 days", monthStart.addMonths(-1), now.addDays(31).addSecs(60));
+    addContract("under a day", monthStart.addMonths(-1), now.addSecs(3600));
+    createUser("buildingManager", {{"is_active", false}}, {}, {}, "Pasif Müşteri");
+    server.sql("INSERT INTO public.buildings (name, is_active) VALUES ('Kapanmış Yapı', false)");
+
+    const QJsonObject counted = test::waitFor(dashboard.getDashboardStatsLightweight());
+    EXPECT_EQ(counted["totalCollection"], ManagerService::formatCurrency(expectedFees));
+    EXPECT_EQ(counted["activeElevators"], 2 + 11);
+    EXPECT_EQ(counted["openedMaintenance"], 1);
+    EXPECT_EQ(counted["upcomingContracts"], 2);
+    EXPECT_EQ(counted["activeBuildings"], 2);
+
+    cache.clearAll();
+    dropServerFigures();
+    LogCapture log;
+    const QJsonObject listed = test::waitFor(dashboard.getDashboardStatsLightweight());
+    EXPECT_TRUE(log.contains("Dashboard figures from the server failed")) << log.lines().join('\n').toStdString();
+    for (auto it = counted.begin(); it != counted.end(); ++it)
+        EXPECT_EQ(listed.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(listed.keys(), counted.keys());
 }
 
 TEST_F(DashboardTest, TechniciansAreKeptForHalfAnHour)

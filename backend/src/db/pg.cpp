@@ -119,6 +119,11 @@ void PgConnection::ensureConnected()
         if (!zoneSet)
             throwConnectionError("set time zone");
     }
+    // The requests are short reads and writes that build their JSON in the
+    // database: compiling one of them (the planner asks for it on a large
+    // firm's tables) takes longer than running it.
+    if (PGresult* jit = PQexec(m_conn, "SET jit = off"))
+        PQclear(jit);
     m_generation = preparedGeneration.load();
 }
 

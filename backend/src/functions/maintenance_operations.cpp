@@ -182,6 +182,11 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
     if (d.contains("status") && !d.value("status").isNull())
         where.append("m.status = ANY(ARRAY(SELECT jsonb_array_elements_text(" +
                      param(textListParam(statusList(d.value("status")))) + "::jsonb)))");
+    // waiting for a technician, as the program reads a status: the texts it
+    // knows for other states, in any case, are the only ones that do not wait
+    if (d.value("waiting").toBool())
+        where.append("lower(m.status) NOT IN ('in_progress', 'inprogress', 'paused', 'completed', 'cancelled', "
+                     "'canceled', 'postponed')");
     if (d.value("isPeriodic").isBool())
         where.append("m.is_periodic = " + param(QByteArray(d.value("isPeriodic").toBool() ? "true" : "false")) +
                      "::boolean");

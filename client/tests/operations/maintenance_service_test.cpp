@@ -172,6 +172,29 @@ TEST_F(MaintenanceServiceTest, EachReadGivesTheSameRowsByFunctionAndByTable)
     EXPECT_TRUE(test::waitFor(maintenances.getMaintenancesByBuilding(insertBuilding("Boş Bina"))).isEmpty());
 }
 
+// The server keeps the waiting maintenances as the program reads their
+// statuses: the same rows as the whole list kept to PENDING and ASSIGNED.
+TEST_F(MaintenanceServiceTest, TheWaitingOnesAreTheWholeListsWaitingOnes)
+{
+    QStringList expected;
+    for (const char* status : {"scheduled", "assigned", "pending", "Assigned", "SCHEDULED", "bilinmeyen", "inProgress",
+                               "in_progress", "paused", "completed", "Completed", "canceled", "cancelled", "postponed"}) {
+        const QString id = insertMaintenance(elevator, {{"status", status}});
+        const MaintenanceStatus read = maintenanceStatusFromString(status);
+        if (read == MaintenanceStatus::PENDING || read == MaintenanceStatus::ASSIGNED)
+            expected.append(id);
+    }
+    expected = sorted(expected);
+    ASSERT_EQ(expected.size(), 6);
+    calls.clear();
+    EXPECT_EQ(sorted(idsOf(test::waitFor(maintenances.getWaitingMaintenances()))), expected) << "by the function";
+    EXPECT_EQ(calls.paths().size(), 1) << "one read of the waiting ones";
+    EXPECT_EQ(server.functionCalls(kMaintenanceFunction, "getMaintenancesFiltered").size(), 1);
+    server.faults().failAction(kMaintenanceFunction, "getMaintenancesFiltered", "Fonksiyon hatası", 500);
+    EXPECT_EQ(sorted(idsOf(test::waitFor(maintenances.getWaitingMaintenances()))), expected) << "from the whole list";
+    server.faults().clearAll();
+}
+
 TEST_F(MaintenanceServiceTest, OneMaintenanceAndItsFailures)
 {
     const QString id = insertMaintenance(elevator, {{"current_notes", "yarım kaldı"}});

@@ -250,11 +250,15 @@ QCoro::Task<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
 {
     if (cachedMaintenances)
         co_return QList<Maintenance>(*cachedMaintenances);
+    const std::optional<QString> userId = signedInUserId();
+    if (!userId)
+        co_return QList<Maintenance>();
     QPointer<TechnicianHomeData> self(this);
-    const QList<Maintenance> all = co_await m_sources.maintenances->getMaintenances();
+    // the figures read the technician's own maintenances only
+    const QList<Maintenance> own = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
     if (self)
-        cachedMaintenances = all;
-    co_return all;
+        cachedMaintenances = own;
+    co_return own;
 }
 
 int TechnicianHomeData::extraMaintenances(const QList<Maintenance>& all, const QString& userId) const
@@ -284,10 +288,10 @@ QCoro::Task<void> TechnicianHomeData::loadMaintenances()
     Logger::info(kTechHome + QStringLiteral("Loading maintenances for technician: ") + *userId);
     QPointer<TechnicianHomeData> self(this);
     try {
-        const QList<Maintenance> all = co_await m_sources.maintenances->getMaintenances();
+        const QList<Maintenance> own = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
         if (!self)
             co_return;
-        const int extra = extraMaintenances(all, *userId);
+        const int extra = extraMaintenances(own, *userId);
         maintenanceCount = duePeriodic - completedPeriodic + extra;
         logMaintenanceCount(extra);
     } catch (const std::exception& e) {
@@ -382,7 +386,7 @@ QCoro::Task<void> TechnicianHomeData::loadLastCompletedOperation()
         if (cachedMaintenances)
             maintenances = *cachedMaintenances;
         else
-            maintenances = co_await m_sources.maintenances->getMaintenances();
+            maintenances = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
         if (!self)
             co_return;
         QList<Maintenance> done;

@@ -335,7 +335,7 @@ QCoro::Task<void> PendingMaintenanceScreen::loadMaintenances()
     const LoadGate::Ticket ticket = gate.begin();
     QList<Maintenance> result;
     try {
-        const QList<Maintenance> all = co_await m_deps.maintenances->getMaintenances();
+        const QList<Maintenance> all = co_await m_deps.maintenances->getWaitingMaintenances();
         if (!self)
             co_return;
         QList<Maintenance> waiting;

@@ -37,6 +37,17 @@ public:
     // Reads
     virtual QCoro::Task<Maintenance> getMaintenance(QString id) = 0;
     virtual QCoro::Task<QList<Maintenance>> getMaintenances() = 0;
+    // The maintenances that wait for a technician (PENDING or ASSIGNED as
+    // their status reads); a backend that cannot ask for them alone keeps
+    // them out of the whole list.
+    virtual QCoro::Task<QList<Maintenance>> getWaitingMaintenances()
+    {
+        QList<Maintenance> waiting;
+        for (const Maintenance& m : co_await getMaintenances())
+            if (m.status == MaintenanceStatus::PENDING || m.status == MaintenanceStatus::ASSIGNED)
+                waiting.append(m);
+        co_return waiting;
+    }
     virtual QCoro::Task<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) = 0;
     virtual QCoro::Task<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) = 0;
     virtual QCoro::Task<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) = 0;

@@ -168,6 +168,16 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenances()
     throw AppException(QStringLiteral("Bakım kayıtları getirilirken bir hata oluştu"));
 }
 
+QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getWaitingMaintenances()
+{
+    // the server keeps the waiting ones: a firm's year of finished work stays there
+    const QJsonObject waiting{{QStringLiteral("waiting"), true}};
+    if (std::optional<QList<Maintenance>> list =
+            co_await edgeList(QStringLiteral("getWaitingMaintenances"), QStringLiteral("getMaintenancesFiltered"), waiting))
+        co_return *list;
+    co_return co_await IMaintenanceService::getWaitingMaintenances();
+}
+
 QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByBuilding(QString buildingId)
 {
     std::exception_ptr failure;

@@ -37,6 +37,7 @@ public:
 
     QCoro::Task<Maintenance> getMaintenance(QString id) override;
     QCoro::Task<QList<Maintenance>> getMaintenances() override;
+    QCoro::Task<QList<Maintenance>> getWaitingMaintenances() override;
     QCoro::Task<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) override;
     QCoro::Task<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) override;
     QCoro::Task<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) override;

@@ -1,38 +1,16 @@
 #include "app/elevator_app.h"
 #include "app/qt_translations.h"
-#include "screens/import/import_pages.h"
-#include "screens/buildings/building_view_pages.h"
-#include "screens/maintenance/maintenance_pages.h"
-#include "screens/maintenance_run/maintenance_run_pages.h"
 
 #include "providers/qr_session_provider.h"
-#include "screens/chat/chat_pages.h"
-#include "screens/contracts/contract_details_pages.h"
-#include "screens/contracts/contract_renewal_pages.h"
-#include "screens/contracts/new_contract/contract_elevator_review_pages.h"
-#include "screens/contracts/contract_import_pages.h"
-#include "screens/contracts/new_contract/contract_form_steps_pages.h"
-#include "screens/contracts/new_contract/contract_stepper_pages.h"
-#include "screens/maps/map_pages.h"
-#include "screens/reports/report_pages.h"
-#include "screens/status_changes/status_change_pages.h"
 
 #include "app/pending_page.h"
+#include "screens/onsite/onsite_pages.h"
 
 #include "app/connectivity_binding.h"
 #include "app/deep_link_source.h"
 #include "components/realtime_error_presenter.h"
 #include "navigation/page_routes.h"
-#include "screens/home/home_pages.h"
-#include "screens/issues/issue_detail_pages.h"
-#include "screens/issues/issue_pages.h"
-#include "screens/notifications/notification_pages.h"
-#include "screens/issues/issue_create_pages.h"
-#include "screens/notes/notes_pages.h"
-#include "screens/notifications/notification_detail_pages.h"
-#include "screens/onsite/onsite_pages.h"
 #include "platform/core/preferences.h"
-#include "screens/auth/auth_pages.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/update/app_update_helper.h"
 #include "screens/update/update_dialog.h"
@@ -47,11 +25,6 @@
 #include "providers/elevator_provider.h"
 #include "providers/route_provider.h"
 #include "providers/technician_provider.h"
-#include "screens/manager/building_pages.h"
-#include "screens/qr/qr_pages.h"
-#include "screens/issue_resolution/resolution_pages.h"
-#include "screens/issues/approval/approval_pages.h"
-#include "screens/manager/manager_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
@@ -283,34 +256,6 @@ void ElevatorApp::registerStartPages()
     setPageFactory(QString::fromLatin1(SplashScreen::onboardingScreen), [this](const QVariantMap&) -> QWidget* {
         return new OnboardingScreen(m_options.preferences ? *m_options.preferences : Preferences::instance());
     });
-    registerAuthPages(*this, m_registry, m_options.preferences ? *m_options.preferences : Preferences::instance());
-    registerHomePages(*this, m_registry);
-    registerManagerPages(*this, m_registry);
-    registerBuildingPages(*this, m_registry);
-    registerBuildingViewPages(*this, m_registry);
-    registerChatPages(*this, m_registry);
-    registerReportPages(*this, m_registry);
-    registerStatusChangePages(*this, m_registry);
-    registerMapPages(*this, m_registry);
-    registerMaintenancePages(*this, m_registry);
-    registerMaintenanceRunPages(*this, m_registry);
-    registerIssuePages(*this, m_registry);
-    registerIssueResolutionPages(*this, m_registry);
-    registerIssueApprovalPages(*this, m_registry);
-    registerIssueCreatePages(*this, m_registry);
-    registerIssueDetailPages(*this, m_registry);
-    registerContractDetailPages(*this, m_registry);
-    registerContractRenewalPages(*this, m_registry);
-    registerContractElevatorReviewPages(*this, m_registry);
-    registerContractImportPages(*this, m_registry);
-    registerContractFormStepPages(*this, m_registry);
-    registerContractStepperPages(*this, m_registry);
-    registerQrPages(*this, m_registry);
-    registerOnSitePages(*this, m_registry);
-    registerNotePages(*this, m_registry);
-    registerNotificationDetailPages(*this, m_registry);
-    registerImportPages(*this, m_registry);
-    registerNotificationPages(*this, m_registry);
 
     // Pages that hand over by name find the root view's pages.
     m_pageRoutes = m_options.pageRoutes ? m_options.pageRoutes : &PageRoutes::shared();
@@ -318,6 +263,21 @@ void ElevatorApp::registerStartPages()
         m_pageRoutes->add(route, [this, route] { return createRoutePage(route); });
     for (const auto& [route, screen] : homePages())
         m_pageRoutes->add(route, [this, screen] { return createPage(screen); });
+}
+
+Preferences& ElevatorApp::preferences()
+{
+    return m_options.preferences ? *m_options.preferences : Preferences::instance();
+}
+
+QStringList ElevatorApp::pageNames() const
+{
+    QStringList names = m_pages.keys();
+    const ScreenPages& table = ScreenPages::program();
+    for (const QString& name : table.names())
+        if (table.hasPage(name) && !m_pages.contains(name))
+            names.append(name);
+    return names;
 }
 
 void ElevatorApp::setPageFactory(const QString& screen, PageFactory factory)

@@ -98,7 +98,8 @@ public:
     // The registry's issue service, made at the first request.
     IIssueService& issueService() override;
     PageNavigator* navigator() const override { return m_navigator; }
-    AppForm form() const { return m_options.form; }
+    AppForm form() const override { return m_options.form; }
+    Preferences& preferences() override;
 
     // A new page for a screen by class name (its factory, else the page
     // table's entry); a screen that is not part of this build shows as an
@@ -107,8 +108,8 @@ public:
     QWidget* createRoutePage(const QString& route, const QVariantMap& args = {});
     // The screen's page builder; later screens add theirs here.
     void setPageFactory(const QString& screen, PageFactory factory);
-    // The screens that have a page builder.
-    QStringList pageNames() const { return m_pages.keys(); }
+    // The screens that have a page: their own builder or the page table's entry.
+    QStringList pageNames() const;
     // Replaces the top page by a start page.
     void openStartTarget(const StartTarget& target);
 

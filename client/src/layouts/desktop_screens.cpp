@@ -24,24 +24,52 @@
 #include "screens/reports/report_pages.h"
 #include "screens/status_changes/status_change_pages.h"
 #include "screens/technicians/technicians_pages.h"
+#include "screens/contracts/contract_renewal_pages.h"
+#include "screens/contracts/new_contract/contract_elevator_review_pages.h"
+#include "screens/contracts/new_contract/contract_form_steps_pages.h"
+#include "screens/contracts/new_contract/contract_stepper_pages.h"
+#include "screens/issue_resolution/resolution_pages.h"
+#include "screens/maintenance_run/maintenance_run_pages.h"
+#include "screens/onsite/onsite_pages.h"
 
-// One line per desktop screen, added by the change that builds the screen.
-// The name is the one the body table (layouts/desktop_body.cpp) gives the
-// screen, and b.args holds the arguments it names there, for example:
-//
-//   builders.add("ElevatorDetailScreen", [](const ScreenBuild& b) -> QWidget* {
-//       return new ElevatorDetailScreen(b.args.requireRecord<Elevator>("elevator"),
-//                                       b.context.service<ElevatorService>(), b.context);
-//   });
-//
-// A route whose screen is not listed shows its title over an empty body.
-// An area on the page table (layouts/screen_pages.h) registers each screen
-// once there, for the desktop body and the small-screen page alike.
+// Every screen area registers each of its screens once in the page table
+// (layouts/screen_pages.h), for the desktop body and the small-screen page
+// alike. The name is the one the body table (layouts/desktop_body.cpp) gives
+// the screen, and b.args holds the arguments it names there. A route whose
+// screen has no desktop body shows its title over an empty body.
 void registerScreenPages(ScreenPages& pages)
 {
     registerTechnicianScreens(pages);
     registerContractListScreens(pages);
     registerCustomerScreens(pages);
+    registerAuthScreens(pages);
+    registerHomeScreens(pages);
+    registerManagerScreens(pages);
+    registerBuildingScreens(pages);
+    registerBuildingViewScreens(pages);
+    registerChatScreens(pages);
+    registerReportScreens(pages);
+    registerStatusChangeScreens(pages);
+    registerMapScreens(pages);
+    registerMaintenanceScreens(pages);
+    registerMaintenanceRunScreens(pages);
+    registerIssueScreens(pages);
+    registerIssueResolutionScreens(pages);
+    registerIssueApprovalScreens(pages);
+    registerIssueCreateScreens(pages);
+    registerIssueDetailScreens(pages);
+    registerContractDetailScreens(pages);
+    registerContractRenewalScreens(pages);
+    registerContractElevatorReviewScreens(pages);
+    registerContractImportScreens(pages);
+    registerContractFormStepScreens(pages);
+    registerContractStepperScreens(pages);
+    registerQrScreens(pages);
+    registerOnSiteScreens(pages);
+    registerNoteScreens(pages);
+    registerNotificationDetailScreens(pages);
+    registerImportScreens(pages);
+    registerNotificationScreens(pages);
 }
 
 ScreenPages& ScreenPages::program()
@@ -54,28 +82,8 @@ ScreenPages& ScreenPages::program()
     return *table;
 }
 
+// The desktop frame's builders are the page table's desktop bodies.
 void registerDesktopScreens(ScreenBuilders& builders)
 {
     ScreenPages::program().addDesktopBuilders(builders);
-    registerAuthDesktopScreens(builders);
-    registerHomeDesktopScreens(builders);
-    registerManagerDesktopScreens(builders);
-    registerBuildingDesktopScreens(builders);
-    registerBuildingViewDesktopScreens(builders);
-    registerChatDesktopScreens(builders);
-    registerReportDesktopScreens(builders);
-    registerStatusChangeDesktopScreens(builders);
-    registerMapDesktopScreens(builders);
-    registerMaintenanceDesktopScreens(builders);
-    registerIssueDesktopScreens(builders);
-    registerIssueApprovalDesktopScreens(builders);
-    registerIssueCreateDesktopScreens(builders);
-    registerIssueDetailDesktopScreens(builders);
-    registerContractDetailDesktopScreens(builders);
-    registerContractImportDesktopScreens(builders);
-    registerQrDesktopScreens(builders);
-    registerNoteDesktopScreens(builders);
-    registerNotificationDetailDesktopScreens(builders);
-    registerImportDesktopScreens(builders);
-    registerNotificationDesktopScreens(builders);
 }

@@ -16,6 +16,30 @@ ScreenHost* ScreenHost::current() { return g_host; }
 
 void ScreenHost::setCurrent(ScreenHost* host) { g_host = host; }
 
+ScreenHost::PageMaker ScreenHost::pageMakerOf(ScreenHost* host)
+{
+    if (!host)
+        return {};
+    return [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
+}
+
+ScreenHost* ScreenPages::hostOf(const ScreenBuild& build) { return build.host ? build.host : ScreenHost::current(); }
+
+void ScreenPages::addBoth(const QString& name, const Build& build)
+{
+    add(Plain{.name = name, .desktop = build, .page = build});
+}
+
+void ScreenPages::addPage(const QString& name, Build build)
+{
+    add(Plain{.name = name, .page = std::move(build)});
+}
+
+void ScreenPages::addDesktop(const QString& name, Build build)
+{
+    add(Plain{.name = name, .desktop = std::move(build)});
+}
+
 void ScreenPages::add(Plain entry)
 {
     Erased e;

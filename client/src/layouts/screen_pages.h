@@ -65,6 +65,16 @@ public:
         insert(entry.name, std::move(e));
     }
     void add(Plain entry);
+    using Build = std::function<QWidget*(const ScreenBuild& build)>;
+    // The same build for the desktop body and the page (b.context tells which).
+    void addBoth(const QString& name, const Build& build);
+    // Only a small-screen page, or only a desktop body.
+    void addPage(const QString& name, Build build);
+    void addDesktop(const QString& name, Build build);
+
+    // The build's host: the one that asked for a page, else the running one
+    // (the desktop frame's builds); none without the program's root view.
+    static ScreenHost* hostOf(const ScreenBuild& build);
 
     bool has(const QString& name) const { return m_entries.contains(name); }
     bool hasDesktop(const QString& name) const;

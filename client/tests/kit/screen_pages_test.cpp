@@ -114,3 +114,34 @@ TEST(ScreenPages, TheFramesBuilderTableComesFromTheEntries)
     EXPECT_TRUE(body->property("desktop").toBool());
     EXPECT_EQ(textOf(body), "desktop:b7");
 }
+
+TEST(ScreenPages, TheShortAddersGiveTheBodyThePageOrBoth)
+{
+    ScreenPages pages;
+    const ScreenPages::Build build = [](const ScreenBuild& b) -> QWidget* { return made("built", "x", b); };
+    pages.addBoth("Both", build);
+    pages.addPage("PageOnly", build);
+    pages.addDesktop("DesktopOnly", build);
+    const ScreenBuild desktop{.context = ScreenContext::desktopScreen(nullptr, ManagerRoute::dashboard)};
+    const ScreenBuild page{.context = ScreenContext::page()};
+    const struct {
+        const char* name;
+        bool desktop;
+        bool page;
+    } cases[] = {{"Both", true, true}, {"PageOnly", false, true}, {"DesktopOnly", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pages.hasDesktop(c.name), c.desktop);
+        EXPECT_EQ(pages.hasPage(c.name), c.page);
+        std::unique_ptr<QWidget> body(pages.desktop(c.name, desktop));
+        std::unique_ptr<QWidget> shown(pages.page(c.name, page));
+        EXPECT_EQ(body != nullptr, c.desktop);
+        EXPECT_EQ(shown != nullptr, c.page);
+        // one build serves both: the context it is handed tells which form it makes
+        if (body)
+            EXPECT_TRUE(body->property("desktop").toBool());
+        if (shown)
+            EXPECT_FALSE(shown->property("desktop").toBool());
+    }
+    EXPECT_EQ(pages.names(), (QStringList{"Both", "PageOnly", "DesktopOnly"}));
+}

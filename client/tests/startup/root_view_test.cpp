@@ -3,6 +3,7 @@
 #include "components/connectivity_banner.h"
 #include "providers/route_provider.h"
 #include "navigation/page_routes.h"
+#include "layouts/screen_pages.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
@@ -264,4 +265,23 @@ TEST(RootView, AMapSearchThatCantOpenFallsBackToTheMapsFunctionsRouteLink)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Could not generate navigation URLs")) << e.what();
     }
     UrlOpener::setShared(nullptr);
+}
+
+TEST(RootView, ItsPageNamesAreTheStartPagesAndEveryPageOfThePageTable)
+{
+    RootWorld w;
+    w.b.startedBefore();
+    ElevatorApp& app = w.start(w.options(AppForm::smallScreen));
+    const QStringList names = app.pageNames();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << "each name once";
+    EXPECT_TRUE(names.contains("SplashScreen"));
+    EXPECT_TRUE(names.contains("OnboardingScreen"));
+    const ScreenPages& table = ScreenPages::program();
+    int pages = 0;
+    for (const QString& name : table.names()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(names.contains(name), table.hasPage(name)) << "a page-table entry is a page exactly when it has one";
+        pages += table.hasPage(name) ? 1 : 0;
+    }
+    EXPECT_GT(pages, 0);
 }

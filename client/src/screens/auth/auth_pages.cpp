@@ -1,8 +1,8 @@
 #include "screens/auth/auth_pages.h"
 
-#include "app/elevator_app.h"
 #include "firebase/firebase_messaging_service.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "screens/admin/session_debug_screen.h"
 #include "screens/auth/forgot_password_screen.h"
 #include "screens/auth/login_screen.h"
@@ -42,49 +42,43 @@ CustomerProfileScreen::Services customerProfileServices(ServiceLocator& r)
 
 } // namespace
 
-void registerAuthPages(ElevatorApp& app, ServiceLocator& registry, Preferences& preferences)
+void registerAuthScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
-    Preferences* device = &preferences;
-    app.setPageFactory(QStringLiteral("LoginScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("LoginScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
         auto* login = new LoginScreen(root->authProvider(),
                                       LoginScreenServices{&r->get<ContactService>(), r->tryGet<FirebaseMessagingService>(),
                                                           r->tryGet<SimplifiedDeviceTokenService>(), root->form()});
-        if (args.value(QString::fromLatin1(SplashScreen::accessDeniedArgument)).toBool())
+        if (b.args.values().value(QString::fromLatin1(SplashScreen::accessDeniedArgument)).toBool())
             login->openWithAccessDenied();
         return login;
     });
-    app.setPageFactory(QStringLiteral("ForgotPasswordScreen"), [root](const QVariantMap&) -> QWidget* {
-        return new ForgotPasswordScreen(root->authProvider());
+    pages.addPage(QStringLiteral("ForgotPasswordScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ForgotPasswordScreen(ScreenPages::hostOf(b)->authProvider());
     });
-    app.setPageFactory(QStringLiteral("SessionDebugScreen"), [r, root, device](const QVariantMap&) -> QWidget* {
-        return new SessionDebugScreen(root->authProvider(), r->get<SessionManagerService>(), *device);
+    pages.addPage(QStringLiteral("SessionDebugScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ScreenHost* root = ScreenPages::hostOf(b);
+        return new SessionDebugScreen(root->authProvider(), b.context.service<SessionManagerService>(), root->preferences());
     });
-    app.setPageFactory(QStringLiteral("ProfileScreen"), [r, root](const QVariantMap&) -> QWidget* {
-        return new ProfileScreen(root->authProvider(), customerProfileServices(*r));
+    pages.addPage(QStringLiteral("ProfileScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ProfileScreen(ScreenPages::hostOf(b)->authProvider(), customerProfileServices(*b.context.services));
     });
-    app.setPageFactory(QStringLiteral("ContactScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ContactScreen(r->get<ContactService>());
+    pages.addPage(QStringLiteral("ContactScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ContactScreen(b.context.service<ContactService>());
     });
-    // the system tools push the editor as a page of its own
-    app.setPageFactory(QStringLiteral("ContactInfoScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ContactInfoScreen(r->get<ContactService>(), ScreenContext::page());
-    });
-}
-
-void registerAuthDesktopScreens(ScreenBuilders& builders)
-{
-    builders.add(QStringLiteral("ManagerProfileScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ElevatorApp* root = ElevatorApp::instance();
+    // The managers' profile reaches the running root view's holder when it is built.
+    pages.addDesktop(QStringLiteral("ManagerProfileScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ScreenHost* root = ScreenPages::hostOf(b);
         if (!root)
             return nullptr;
         ServiceLocator& r = root->registry();
         return new ManagerProfileScreen(root->authProvider(), r.get<UserSettingsService>(), r.get<IAuthService>(),
                                         b.context);
     });
-    builders.add(QStringLiteral("ContactInfoScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ElevatorApp* root = ElevatorApp::instance();
+    // the system tools push the editor as a page of its own
+    pages.addBoth(QStringLiteral("ContactInfoScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ScreenHost* root = ScreenPages::hostOf(b);
         return root ? new ContactInfoScreen(root->registry().get<ContactService>(), b.context) : nullptr;
     });
 }

@@ -1,7 +1,7 @@
 #include "screens/buildings/building_view_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "screens/buildings/add_outside_elevator_screen.h"
 #include "services/core/backend_client.h"
 #include "services/interfaces/i_block_service.h"
@@ -27,7 +27,7 @@ namespace {
 
 QWidget* buildingViewPage(const QString& screen, const QVariantMap& args)
 {
-    ElevatorApp* app = ElevatorApp::instance();
+    ScreenHost* app = ScreenHost::current();
     return app ? app->createPage(screen, args) : nullptr;
 }
 
@@ -43,22 +43,14 @@ AddOutsideElevatorDeps addElevatorDeps(ServiceLocator& r)
 
 } // namespace
 
-void registerBuildingViewDesktopScreens(ScreenBuilders& builders)
+void registerBuildingViewScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("AddOutsideElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new AddOutsideElevatorScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
-                                            addElevatorDeps(*b.context.services), b.context);
-    });
-}
-
-void registerBuildingViewPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("TechnicianBuildingsScreen"), [r, &app](const QVariantMap&) -> QWidget* {
+    pages.addPage(QStringLiteral("TechnicianBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
         TechnicianBuildingsDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.functions = &r->get<EdgeFunctionService>();
-        deps.auth = &app.authProvider();
+        deps.auth = &ScreenPages::hostOf(b)->authProvider();
         deps.card.mapPage = [](const QString& buildingId) {
             return buildingViewPage(QStringLiteral("ElevatorMapScreenMobile"), {{QStringLiteral("buildingId"), buildingId}});
         };
@@ -68,7 +60,8 @@ void registerBuildingViewPages(ElevatorApp& app, ServiceLocator& registry)
         };
         return new TechnicianBuildingsScreen(std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("TechnicianBuildingDetailScreen"), [r, &app](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("TechnicianBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
         TechnicianBuildingDetailDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.blocks = &r->get<BlockService>();
@@ -76,45 +69,46 @@ void registerBuildingViewPages(ElevatorApp& app, ServiceLocator& registry)
         deps.cache = &r->get<DataCacheService>();
         deps.maintenances = &r->get<MaintenanceService>();
         deps.issues = &r->get<IIssueService>();
-        deps.auth = &app.authProvider();
+        deps.auth = &ScreenPages::hostOf(b)->authProvider();
         deps.page = buildingViewPage;
-        return new TechnicianBuildingDetailScreen(StateReader(args).text(QStringLiteral("buildingId")).value_or(QString()), std::move(deps));
+        return new TechnicianBuildingDetailScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()), std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("CustomerBuildingsScreen"), [r, &app](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("CustomerBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
         CustomerBuildingsDeps deps;
         deps.customers = &r->get<ICustomerService>();
         deps.functions = &r->get<EdgeFunctionService>();
         deps.cache = &r->get<DataCacheService>();
-        deps.technicians = &app.technicianProvider();
+        deps.technicians = &ScreenPages::hostOf(b)->technicianProvider();
         deps.detailPage = [](const Building& building) {
             return buildingViewPage(QStringLiteral("CustomerBuildingDetailScreen"),
                                     {{QStringLiteral("building"), NavigationRecords::wrap(building)}});
         };
-        return new CustomerBuildingsScreen(StateReader(args).text(QStringLiteral("customerId")).value_or(QString()), std::move(deps));
+        return new CustomerBuildingsScreen(b.args.text(QStringLiteral("customerId")).value_or(QString()), std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("CustomerBuildingDetailScreen"), [r, &app](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("CustomerBuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
         CustomerBuildingDetailDeps deps;
         deps.buildings = &r->get<BuildingService>();
         deps.blocks = &r->get<BlockService>();
         deps.elevators = &r->get<IElevatorService>();
         deps.cache = &r->get<DataCacheService>();
-        deps.technicians = &app.technicianProvider();
+        deps.technicians = &ScreenPages::hostOf(b)->technicianProvider();
         deps.page = buildingViewPage;
-        return new CustomerBuildingDetailScreen(StateReader(args).requireRecord<Building>(QStringLiteral("building")),
-                                                std::move(deps));
+        return new CustomerBuildingDetailScreen(b.args.requireRecord<Building>(QStringLiteral("building")), std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("TechnicianReassignBuildingManagerScreen"),
-                       [r, &app](const QVariantMap& args) -> QWidget* {
-                           TechnicianReassignDeps deps;
-                           deps.customers = &r->get<ICustomerService>();
-                           deps.functions = &r->get<EdgeFunctionService>();
-                           deps.cache = &r->get<DataCacheService>();
-                           deps.auth = &app.authProvider();
-                           return new TechnicianReassignBuildingManagerScreen(
-                               StateReader(args).requireRecord<Building>(QStringLiteral("building")), std::move(deps));
-                       });
-    app.setPageFactory(QStringLiteral("AddOutsideElevatorScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new AddOutsideElevatorScreen(StateReader(args).requireRecord<Building>(QStringLiteral("building")),
-                                            addElevatorDeps(*r), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("TechnicianReassignBuildingManagerScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        TechnicianReassignDeps deps;
+        deps.customers = &r->get<ICustomerService>();
+        deps.functions = &r->get<EdgeFunctionService>();
+        deps.cache = &r->get<DataCacheService>();
+        deps.auth = &ScreenPages::hostOf(b)->authProvider();
+        return new TechnicianReassignBuildingManagerScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                                           std::move(deps));
+    });
+    pages.addBoth(QStringLiteral("AddOutsideElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new AddOutsideElevatorScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                            addElevatorDeps(*b.context.services), b.context);
     });
 }

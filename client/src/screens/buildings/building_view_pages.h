@@ -1,12 +1,8 @@
 #pragma once
 
-class ElevatorApp;
-class ServiceLocator;
+class ScreenPages;
 
-// The field building views' pages: the technician's buildings and building
-// detail, the building manager's buildings and building detail.
-void registerBuildingViewPages(ElevatorApp& app, ServiceLocator& registry);
-
-class ScreenBuilders;
-// The add-elevator screen inside the desktop frame.
-void registerBuildingViewDesktopScreens(ScreenBuilders& builders);
+// The field building views' pages (the technician's buildings and building
+// detail, the building manager's buildings and building detail) and the
+// add-elevator screen, once each in the page table.
+void registerBuildingViewScreens(ScreenPages& pages);

@@ -1,7 +1,7 @@
 #include "screens/chat/chat_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "screens/chat/chat_list_screen.h"
 #include "screens/chat/group_management_screen.h"
 #include "screens/chat/modern_chat_screen.h"
@@ -18,23 +18,12 @@ ChatScreenArgs chatScreenArgs(const QVariantMap& map)
     return args;
 }
 
-void registerChatDesktopScreens(ScreenBuilders& builders)
+void registerChatScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("ChatListScreen"),
-                 [](const ScreenBuild& b) -> QWidget* { return new ChatListScreen(b.context); });
-    builders.add(QStringLiteral("ModernChatScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("ChatListScreen"), [](const ScreenBuild& b) -> QWidget* { return new ChatListScreen(b.context); });
+    pages.addBoth(QStringLiteral("ModernChatScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ModernChatScreen(chatScreenArgs(b.args.values()), b.context);
     });
-}
-
-void registerChatPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("ChatListScreen"),
-                       [r](const QVariantMap&) -> QWidget* { return new ChatListScreen(ScreenContext::page(r)); });
-    app.setPageFactory(QStringLiteral("ModernChatScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new ModernChatScreen(chatScreenArgs(args), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("GroupManagementScreen"),
-                       [r](const QVariantMap&) -> QWidget* { return new GroupManagementScreen(ScreenContext::page(r)); });
+    pages.addPage(QStringLiteral("GroupManagementScreen"),
+                  [](const ScreenBuild& b) -> QWidget* { return new GroupManagementScreen(b.context); });
 }

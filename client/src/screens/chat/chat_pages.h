@@ -1,16 +1,13 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
 #include <QVariantMap>
+
+class ScreenPages;
 struct ChatScreenArgs;
 
-// The chat's screens in the desktop builder table.
-void registerChatDesktopScreens(ScreenBuilders& builders);
-
-// The chat's pages (the small-screen list and conversation).
-void registerChatPages(ElevatorApp& app, ServiceLocator& registry);
+// The chat's screens and pages (the small-screen list and conversation), once
+// each in the page table.
+void registerChatScreens(ScreenPages& pages);
 
 // A conversation's arguments as the body table and the page table name them.
 ChatScreenArgs chatScreenArgs(const QVariantMap& args);

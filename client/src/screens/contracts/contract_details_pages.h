@@ -1,15 +1,11 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 struct ContractDetailsDeps;
 
-// The contract details in the desktop builder table.
-void registerContractDetailDesktopScreens(ScreenBuilders& builders);
+// The contract details, the desktop body and the page that the contract lists
+// and notifications push, in the page table.
+void registerContractDetailScreens(ScreenPages& pages);
 
-// The contract details page that the contract lists and notifications push.
-void registerContractDetailPages(ElevatorApp& app, ServiceLocator& registry);
-
-// What the screen takes from the root view.
+// What the screen takes from the root view (ScreenHost).
 ContractDetailsDeps contractDetailsDeps();

@@ -1,7 +1,7 @@
 #include "screens/contracts/contract_import_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/state_reader.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/contract_import_stepper_screen.h"
@@ -12,7 +12,7 @@ namespace {
 
 QWidget* contractImportPage(const QString& screen, const QVariantMap& args)
 {
-    ElevatorApp* app = ElevatorApp::instance();
+    ScreenHost* app = ScreenHost::current();
     return app ? app->createPage(screen, args) : nullptr;
 }
 
@@ -36,27 +36,21 @@ ContractImportStepperScreen::Options importStepperOptions(const QVariantMap& arg
 
 } // namespace
 
-void registerContractImportDesktopScreens(ScreenBuilders& builders)
+void registerContractImportScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("CustomerSelectionImportScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new CustomerSelectionImportScreen(StateReader(b.args.values()).text(QStringLiteral("managerId")).value_or(QString()),
-                                                 b.context, contractImportPage);
+    pages.addBoth(QStringLiteral("CustomerSelectionImportScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new CustomerSelectionImportScreen(b.args.text(QStringLiteral("managerId")).value_or(QString()), b.context,
+                                                 contractImportPage);
     });
-    builders.add(QStringLiteral("ContractImportStepperScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new ContractImportStepperScreen(importStepperOptions(b.args.values(), b.contractForm.get(), b.contractForm), b.context);
-    });
-}
-
-void registerContractImportPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("CustomerSelectionImportScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new CustomerSelectionImportScreen(StateReader(args).text(QStringLiteral("managerId")).value_or(QString()),
-                                                 ScreenContext::page(r), contractImportPage);
-    });
-    app.setPageFactory(QStringLiteral("ContractImportStepperScreen"), [r](const QVariantMap& args) -> QWidget* {
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("ContractImportStepperScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new ContractImportStepperScreen(importStepperOptions(b.args.values(), b.contractForm.get(), b.contractForm),
+                                                   b.context);
+        },
         // the opener's form, or one of the page's own
-        return new ContractImportStepperScreen(importStepperOptions(args, ContractWizardStep::formOf(args)),
-                                               ScreenContext::page(r));
-    });
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new ContractImportStepperScreen(
+                importStepperOptions(b.args.values(), ContractWizardStep::formOf(b.args.values())), b.context);
+        }});
 }

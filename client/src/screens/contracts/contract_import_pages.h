@@ -1,10 +1,8 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
 // The paper-contract import: the customer choice and the import stepper, as
-// pushed pages (small screen) and as desktop screens of the import route.
-void registerContractImportPages(ElevatorApp& app, ServiceLocator& registry);
-void registerContractImportDesktopScreens(ScreenBuilders& builders);
+// pushed pages (small screen) and as desktop screens of the import route,
+// once each in the page table.
+void registerContractImportScreens(ScreenPages& pages);

@@ -1,15 +1,14 @@
 #include "screens/contracts/contract_renewal_pages.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
+
 #include "navigation/state_reader.h"
 #include "screens/contracts/contract_renewal_screen.h"
 
-void registerContractRenewalPages(ElevatorApp& app, ServiceLocator& registry)
+void registerContractRenewalScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("ContractRenewalScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new ContractRenewalScreen(a.requireRecord<Contract>(QStringLiteral("contract")), {},
-                                         ScreenContext::page(r));
+    pages.addPage(QStringLiteral("ContractRenewalScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ContractRenewalScreen(b.args.requireRecord<Contract>(QStringLiteral("contract")), {}, b.context);
     });
 }

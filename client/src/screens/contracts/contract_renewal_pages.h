@@ -1,7 +1,6 @@
 #pragma once
 
-class ElevatorApp;
-class ServiceLocator;
+class ScreenPages;
 
-// The renewal page that the contract details page pushes.
-void registerContractRenewalPages(ElevatorApp& app, ServiceLocator& registry);
+// The renewal page that the contract details page pushes, in the page table.
+void registerContractRenewalScreens(ScreenPages& pages);

@@ -16,7 +16,7 @@ ContractsListDeps contractsListDeps(ServiceLocator& registry)
     deps.contracts = &registry.get<ContractService>();
     deps.client = &registry.get<BackendClient>();
     if (ScreenHost* host = ScreenHost::current())
-        deps.page = [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
+        deps.page = ScreenHost::pageMakerOf(host);
     return deps;
 }
 

@@ -23,7 +23,7 @@ CustomerScreenDeps customerScreenDeps(ServiceLocator& registry)
     deps.client = &registry.get<BackendClient>();
     if (ScreenHost* host = ScreenHost::current()) {
         deps.auth = &host->authProvider();
-        deps.page = [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
+        deps.page = ScreenHost::pageMakerOf(host);
     }
     return deps;
 }

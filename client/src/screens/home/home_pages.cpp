@@ -2,9 +2,9 @@
 
 #include "services/chat/chat_service.h"
 
-#include "app/elevator_app.h"
 #include "providers/elevator_provider.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "screens/home/building_admin_home_screen.h"
 #include "screens/home/manager_home_screen.h"
 #include "services/notification_service.h"
@@ -34,7 +34,7 @@
 namespace {
 
 // The scan of an elevator's label, up to its on-site page.
-QCoro::Task<void> homeOpenScanner(ElevatorApp* root, ServiceLocator* r, QWidget* context)
+QCoro::Task<void> homeOpenScanner(ScreenHost* root, ServiceLocator* r, QWidget* context)
 {
     const std::optional<User> user = root->authProvider().currentUser();
     if (!user)
@@ -66,28 +66,24 @@ QCoro::Task<void> startDashboardFigures(ManagerService* manager)
 
 } // namespace
 
-void registerHomeDesktopScreens(ScreenBuilders& builders)
-{
-    builders.add(QStringLiteral("RecentActivitiesScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new RecentActivitiesScreen(b.context.service<ManagerNotificationService>(), b.context);
-    });
-    builders.add(QStringLiteral("AllModulesScreen"),
-                 [](const ScreenBuild& b) -> QWidget* { return new AllModulesScreen(b.context); });
-}
-
 std::shared_ptr<ScreenBuilders> homeDesktopScreens(ServiceLocator& registry)
 {
     return ScreenBuilders::withServices(registry);
 }
 
-void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
+void registerHomeScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
-    std::shared_ptr<ScreenBuilders> desktop = homeDesktopScreens(registry);
-    const auto loginPage = [root] { return root->createPage(QStringLiteral("LoginScreen")); };
+    pages.addBoth(QStringLiteral("RecentActivitiesScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new RecentActivitiesScreen(b.context.service<ManagerNotificationService>(), b.context);
+    });
+    pages.addDesktop(QStringLiteral("AllModulesScreen"),
+                     [](const ScreenBuild& b) -> QWidget* { return new AllModulesScreen(b.context); });
 
-    app.setPageFactory(QStringLiteral("ManagerHomeScreen"), [r, root, desktop, loginPage](const QVariantMap&) -> QWidget* {
+    pages.addPage(QStringLiteral("ManagerHomeScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
+        // The desktop bodies the home shows, bound to its registry, live as long as the home.
+        std::shared_ptr<ScreenBuilders> desktop = homeDesktopScreens(*r);
         ManagerHomeDeps deps;
         ManagerService* manager = &r->get<ManagerService>();
         // The figures' requests go out before the home is built, so their
@@ -99,16 +95,17 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
         deps.reports = &r->get<TechnicianReportService>();
         deps.auth = &root->authProvider();
         deps.routes = &root->routeProvider();
-        deps.loginPage = loginPage;
+        deps.loginPage = [root] { return root->createPage(QStringLiteral("LoginScreen")); };
         deps.builders = desktop.get();
         // The manual refresh reloads the firm's elevator list as well.
         deps.loadElevators = [root] { return root->elevatorProvider().loadElevators(false); };
-        return new ManagerHomeScreen(std::move(deps));
+        auto* home = new ManagerHomeScreen(std::move(deps));
+        QObject::connect(home, &QObject::destroyed, [desktop] {});
+        return home;
     });
-    app.setPageFactory(QStringLiteral("RecentActivitiesScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new RecentActivitiesScreen(r->get<ManagerNotificationService>(), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("TechnicianHomeScreen"), [r, root, loginPage](const QVariantMap&) -> QWidget* {
+    pages.addPage(QStringLiteral("TechnicianHomeScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
         TechnicianHomeDeps deps;
         TechnicianHomeSources& s = deps.sources;
         s.maintenances = &r->get<IMaintenanceService>();
@@ -128,25 +125,28 @@ void registerHomePages(ElevatorApp& app, ServiceLocator& registry)
             QObject::connect(qr, &QrSessionProvider::changed, receiver, std::move(changed));
         };
         deps.scanQr = [root, r](QWidget* context) { return homeOpenScanner(root, r, context); };
-        deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
-        deps.loginPage = loginPage;
+        deps.page = ScreenHost::pageMakerOf(root);
+        deps.loginPage = [root] { return root->createPage(QStringLiteral("LoginScreen")); };
         return new TechnicianHomeScreen(std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("BuildingAdminHomeScreen"), [r, root, loginPage](const QVariantMap&) -> QWidget* {
+    pages.addPage(QStringLiteral("BuildingAdminHomeScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
         BuildingAdminHomeDeps deps;
         deps.notifications = &r->get<NotificationService>();
         deps.feed = &r->get<ManagerNotificationService>();
         deps.auth = &root->authProvider();
-        deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
-        deps.loginPage = loginPage;
+        deps.page = ScreenHost::pageMakerOf(root);
+        deps.loginPage = [root] { return root->createPage(QStringLiteral("LoginScreen")); };
         return new BuildingAdminHomeScreen(std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("TechnicianModulesScreen"), [root](const QVariantMap&) -> QWidget* {
+    pages.addPage(QStringLiteral("TechnicianModulesScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ScreenHost* root = ScreenPages::hostOf(b);
         TechnicianModulesScreen::Deps deps;
         deps.auth = &root->authProvider();
         if (auto* locations = root->registry().tryGet<TechnicianLocationService>())
             deps.triggerLocationUpdate = [locations](const QString& id) { locations->triggerLocationUpdate(id); };
-        deps.page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
+        deps.page = ScreenHost::pageMakerOf(root);
         return new TechnicianModulesScreen(std::move(deps));
     });
 }

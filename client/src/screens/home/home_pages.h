@@ -2,15 +2,13 @@
 
 #include <memory>
 
-class ElevatorApp;
 class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 
-// The homes' desktop screens: the full feed and the module overview.
-void registerHomeDesktopScreens(ScreenBuilders& builders);
+// The role homes and the pages they push (the small screen's), the full feed
+// and the module overview (the desktop's), once each in the page table.
+void registerHomeScreens(ScreenPages& pages);
 
 // The program's desktop screens, taking their services from `registry`.
 std::shared_ptr<ScreenBuilders> homeDesktopScreens(ServiceLocator& registry);
-
-// The role homes and the pages they push, in the root view's page table.
-void registerHomePages(ElevatorApp& app, ServiceLocator& registry);

@@ -1,9 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The Excel imports and the system-tools menu: desktop screens and pages.
-void registerImportDesktopScreens(ScreenBuilders& builders);
-void registerImportPages(ElevatorApp& app, ServiceLocator& registry);
+// The Excel imports and the system-tools menu, desktop bodies and pages, once
+// each in the page table.
+void registerImportScreens(ScreenPages& pages);

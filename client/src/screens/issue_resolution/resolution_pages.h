@@ -1,8 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ServiceLocator;
+class ScreenPages;
 
 // The issue resolution as a page: "ResolveIssueScreen" with {"issue": the
-// wrapped Issue record}.
-void registerIssueResolutionPages(ElevatorApp& app, ServiceLocator& registry);
+// wrapped Issue record}, in the page table.
+void registerIssueResolutionScreens(ScreenPages& pages);

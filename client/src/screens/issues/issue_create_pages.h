@@ -1,12 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The issue creation wizard, the report at the elevator and the issue hub in
-// the desktop builder table.
-void registerIssueCreateDesktopScreens(ScreenBuilders& builders);
-
-// The same screens as pages.
-void registerIssueCreatePages(ElevatorApp& app, ServiceLocator& registry);
+// The issue creation wizard, the report at the elevator and the issue hub,
+// desktop bodies and pages, once each in the page table.
+void registerIssueCreateScreens(ScreenPages& pages);

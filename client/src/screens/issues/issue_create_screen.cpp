@@ -1,6 +1,6 @@
 #include "screens/issues/issue_create_screen.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/filter_widgets.h"
@@ -90,7 +90,7 @@ CreateIssueDeps CreateIssueDeps::fromRegistry(ServiceLocator& registry)
     deps.issues = &registry.get<IIssueService>();
     deps.hooks = registry.tryGet<ISystemIntegrationHooks>();
     deps.client = &registry.get<BackendClient>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.signedInUser = [app] { return app->authProvider().currentUser(); };
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     }

@@ -1,7 +1,7 @@
 #include "screens/issues/issue_detail_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "providers/auth_provider.h"
 #include "providers/qr_session_provider.h"
 #include "services/cache/data_cache_service.h"
@@ -28,7 +28,7 @@ IssueDetailDeps issueDetailDeps(ServiceLocator& registry)
     deps.media = &registry.get<MediaUploadService>();
     deps.client = &registry.get<BackendClient>();
     deps.qrSession = registry.tryGet<QrSessionProvider>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
         // the maintenance of the source opens in its small-screen form over the detail
         deps.maintenancePage = [app](const QString& id) {
@@ -39,23 +39,19 @@ IssueDetailDeps issueDetailDeps(ServiceLocator& registry)
     return deps;
 }
 
-void registerIssueDetailDesktopScreens(ScreenBuilders& builders)
+void registerIssueDetailScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("IssueDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new IssueDetailScreen(b.args.text(QStringLiteral("issueId")).value_or(QString()), false,
-                                     issueDetailDeps(*b.context.services), b.context);
-    });
-}
-
-void registerIssueDetailPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
     // A pushed page is always the small-screen form; only the on-site issue
     // actions set onSite, which allows the start of the repair.
-    app.setPageFactory(QStringLiteral("IssueDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader reader(args);
-        return new IssueDetailScreen(reader.text(QStringLiteral("issueId")).value_or(QString()),
-                                     args.value(QStringLiteral("onSite")).toBool(), issueDetailDeps(*r),
-                                     ScreenContext::page(r));
-    });
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("IssueDetailScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new IssueDetailScreen(b.args.text(QStringLiteral("issueId")).value_or(QString()), false,
+                                         issueDetailDeps(*b.context.services), b.context);
+        },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new IssueDetailScreen(b.args.text(QStringLiteral("issueId")).value_or(QString()),
+                                         b.args.values().value(QStringLiteral("onSite")).toBool(),
+                                         issueDetailDeps(*b.context.services), b.context);
+        }});
 }

@@ -2,15 +2,12 @@
 
 #include "screens/issues/issue_detail_screen.h"
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 
 // The services, state holders and pages the issue detail takes from the registry.
 IssueDetailDeps issueDetailDeps(ServiceLocator& registry);
 
-// The issue detail in the desktop builder table ("IssueDetailScreen": issueId).
-void registerIssueDetailDesktopScreens(ScreenBuilders& builders);
-
-// The issue detail page ("IssueDetailScreen": issueId, onSite, isDesktop).
-void registerIssueDetailPages(ElevatorApp& app, ServiceLocator& registry);
+// The issue detail, desktop body ("IssueDetailScreen": issueId) and page
+// (issueId, onSite, isDesktop), in the page table.
+void registerIssueDetailScreens(ScreenPages& pages);

@@ -2,8 +2,8 @@
 
 #include "providers/qr_session_provider.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/navigation_record.h"
 #include "providers/qr_session_control.h"
 #include "screens/issues/active_issues_screen.h"
@@ -27,7 +27,7 @@ ActiveIssuesDeps activeIssuesDeps(ServiceLocator& registry)
     ActiveIssuesDeps deps;
     deps.backend = &registry.get<IIssueService>();
     deps.elevators = &registry.get<IElevatorService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
         deps.detailPage = [app](const QString& issueId) {
             return app->createPage(QStringLiteral("IssueDetailScreen"),
@@ -54,7 +54,7 @@ AssignedIssuesDeps assignedIssuesDeps(ServiceLocator& registry)
         deps.card.qrSession = [qr] {
             return IssueCardQrSession{qr->isSessionActive(), qr->elevatorId(), qr->hasIssuePermission()};
         };
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
         deps.card.detailPage = [app](const QString& issueId) {
             return app->createPage(QStringLiteral("IssueDetailScreen"),
@@ -71,7 +71,7 @@ AssignedIssuesDeps assignedIssuesDeps(ServiceLocator& registry)
 // The issue detail pushed over a small-screen history, without the repair actions.
 std::function<QWidget*(const QString&)> historyDetailPage()
 {
-    ElevatorApp* app = ElevatorApp::instance();
+    ScreenHost* app = ScreenHost::current();
     if (!app)
         return {};
     return [app](const QString& issueId) {
@@ -83,47 +83,54 @@ std::function<QWidget*(const QString&)> historyDetailPage()
 
 } // namespace
 
-void registerIssueDesktopScreens(ScreenBuilders& builders)
+void registerIssueScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("ActiveIssuesScreen"), [](const ScreenBuild& b) -> QWidget* {
-        ActiveIssuesDeps deps = activeIssuesDeps(*b.context.services);
-        deps.issues = b.issues;
-        return new ActiveIssuesScreen(std::move(deps), b.context);
-    });
-    builders.add(QStringLiteral("IssueHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new IssueHistoryScreen(b.context.service<IIssueService>(), b.context);
-    });
-    builders.add(QStringLiteral("BuildingIssueHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new BuildingIssueHistoryScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()),
-                                              b.context.service<IIssueService>(),
-                                              b.context.services->tryGet<IElevatorService>(), b.context);
-    });
-}
-
-void registerIssuePages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("ActiveIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ActiveIssuesScreen(activeIssuesDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("IssueHistoryScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new IssueHistoryScreen(r->get<IIssueService>(), ScreenContext::page(r), historyDetailPage());
-    });
-    // args: buildingId (text)
-    app.setPageFactory(QStringLiteral("BuildingIssueHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new BuildingIssueHistoryScreen(args.value(QStringLiteral("buildingId")).toString(), r->get<IIssueService>(),
-                                              r->tryGet<IElevatorService>(), ScreenContext::page(r), historyDetailPage());
-    });
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("ActiveIssuesScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            ActiveIssuesDeps deps = activeIssuesDeps(*b.context.services);
+            deps.issues = b.issues;
+            return new ActiveIssuesScreen(std::move(deps), b.context);
+        },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new ActiveIssuesScreen(activeIssuesDeps(*b.context.services), b.context);
+        }});
+    // The small-screen histories push the issue detail without the repair actions.
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("IssueHistoryScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new IssueHistoryScreen(b.context.service<IIssueService>(), b.context);
+        },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new IssueHistoryScreen(b.context.service<IIssueService>(), b.context, historyDetailPage());
+        }});
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("BuildingIssueHistoryScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new BuildingIssueHistoryScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()),
+                                                  b.context.service<IIssueService>(),
+                                                  b.context.services->tryGet<IElevatorService>(), b.context);
+        },
+        // args: buildingId (text)
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new BuildingIssueHistoryScreen(b.args.values().value(QStringLiteral("buildingId")).toString(),
+                                                  b.context.service<IIssueService>(),
+                                                  b.context.services->tryGet<IElevatorService>(), b.context,
+                                                  historyDetailPage());
+        }});
     // args: customerId (text): the signed-in building manager's id
-    app.setPageFactory(QStringLiteral("CustomerIssueHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("CustomerIssueHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
         CustomerIssueHistoryDeps deps;
         deps.customers = std::make_shared<CustomerService>(r->get<ICustomerService>(), r->get<EdgeFunctionService>(),
                                                            r->get<DataCacheService>());
         deps.elevators = r->tryGet<IElevatorService>();
         deps.detailPage = historyDetailPage();
-        return new CustomerIssueHistoryScreen(args.value(QStringLiteral("customerId")).toString(), std::move(deps));
+        return new CustomerIssueHistoryScreen(b.args.values().value(QStringLiteral("customerId")).toString(),
+                                              std::move(deps));
     });
-    app.setPageFactory(QStringLiteral("AssignedIssuesScreen"), [r](const QVariantMap&) -> QWidget* {
+    pages.addPage(QStringLiteral("AssignedIssuesScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
         auto* screen = new AssignedIssuesScreen(assignedIssuesDeps(*r));
         if (QrSessionProvider* qr = r->tryGet<QrSessionProvider>())
             QObject::connect(qr, &QrSessionProvider::changed, screen, &AssignedIssuesScreen::qrSessionChanged);

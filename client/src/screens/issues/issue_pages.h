@@ -1,11 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The issue list screens in the desktop builder table.
-void registerIssueDesktopScreens(ScreenBuilders& builders);
-
-// The issue list pages other screens push.
-void registerIssuePages(ElevatorApp& app, ServiceLocator& registry);
+// The issue list screens and the issue list pages other screens push, once
+// each in the page table.
+void registerIssueScreens(ScreenPages& pages);

@@ -1,6 +1,6 @@
 #include "screens/issues/issue_report_screen.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_fields.h"
@@ -56,7 +56,7 @@ ReportIssueDeps ReportIssueDeps::fromRegistry(ServiceLocator& registry)
     ReportIssueDeps deps;
     deps.issues = &registry.get<IIssueService>();
     deps.elevators = registry.tryGet<IElevatorService>();
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ScreenHost* app = ScreenHost::current())
         deps.signedInUser = [app] { return app->authProvider().currentUser(); };
     return deps;
 }

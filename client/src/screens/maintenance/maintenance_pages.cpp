@@ -1,7 +1,7 @@
 #include "screens/maintenance/maintenance_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "providers/auth_provider.h"
 #include "screens/maintenance/building_maintenance_history_screen.h"
 #include "screens/maintenance/maintenance_detail_screen.h"
@@ -31,7 +31,7 @@ MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry)
     deps.maintenances = &registry.get<MaintenanceService>();
     deps.users = &registry.get<IUserService>();
     deps.elevators = &registry.get<IElevatorService>();
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ScreenHost* app = ScreenHost::current())
         deps.detailPage = [app](const QString& id) {
             return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
                                    {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
@@ -48,7 +48,7 @@ MaintenanceDetailDeps maintenanceDetailDeps(ServiceLocator& registry)
     deps.users = &registry.get<IUserService>();
     deps.media = &registry.get<MediaUploadService>();
     deps.issues = &registry.get<IIssueService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.currentUser = app->authProvider().currentUser();
         // the issue detail opens as a page of its own, with its repair actions off
         deps.issuePage = [app](const QString& id) {
@@ -73,7 +73,7 @@ PendingMaintenanceDeps pendingMaintenanceDeps(ServiceLocator& registry)
     deps.maintenances = &registry.get<IMaintenanceService>();
     deps.elevators = &registry.get<IElevatorService>();
     deps.buildings = &registry.get<IBuildingService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.detailPage = [app](const QString& id) {
             return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
                                    {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
@@ -92,7 +92,7 @@ CustomerMaintenanceHistoryDeps customerMaintenanceHistoryDeps(ServiceLocator& re
     deps.customers = std::make_shared<CustomerService>(registry.get<ICustomerService>(), registry.get<EdgeFunctionService>(),
                                                        registry.get<DataCacheService>());
     deps.elevators = &registry.get<IElevatorService>();
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ScreenHost* app = ScreenHost::current())
         deps.detailPage = [app](const QString& id) {
             return app->createPage(QStringLiteral("MaintenanceDetailScreen"),
                                    {{QStringLiteral("maintenanceId"), id}, {QStringLiteral("isDesktop"), false}});
@@ -100,65 +100,43 @@ CustomerMaintenanceHistoryDeps customerMaintenanceHistoryDeps(ServiceLocator& re
     return deps;
 }
 
-void registerMaintenanceDesktopScreens(ScreenBuilders& builders)
+void registerMaintenanceScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("PendingMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
+    // As pages the lists and the detail run in their own frame with an app bar, whatever the opener's flag says.
+    pages.addBoth(QStringLiteral("PendingMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new PendingMaintenanceScreen(pendingMaintenanceDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("MaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("MaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("BuildingMaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("BuildingMaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new BuildingMaintenanceHistoryScreen(b.args.text(QStringLiteral("buildingId")).value_or(QString()),
                                                     maintenanceHistoryDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("MaintenanceDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("MaintenanceDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new MaintenanceDetailScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
                                            maintenanceDetailDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("MaintenanceModulesScreen"),
-                 [](const ScreenBuild& b) -> QWidget* { return new MaintenanceModulesScreen(b.context); });
-    builders.add(QStringLiteral("SingleMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("MaintenanceModulesScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* { return new MaintenanceModulesScreen(b.context); },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            ScreenHost* root = ScreenPages::hostOf(b);
+            return new MaintenanceModulesScreen(b.context, [root](const QString& screen, const QVariantMap& args) {
+                return root->createPage(screen, args);
+            });
+        }});
+    pages.addBoth(QStringLiteral("SingleMaintenanceScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new SingleMaintenanceScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(Uuid::v4()),
                                            SingleMaintenanceDeps::fromRegistry(*b.context.services), b.context);
     });
-}
-
-void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    // As pages both run in their own frame with an app bar, whatever the opener's flag says.
-    app.setPageFactory(QStringLiteral("MaintenanceHistoryScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new MaintenanceHistoryScreen(maintenanceHistoryDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("PendingMaintenanceScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new PendingMaintenanceScreen(pendingMaintenanceDeps(*r), ScreenContext::page(r));
-    });
     // one layout everywhere; the pending list pushes it over either form
-    app.setPageFactory(QStringLiteral("MaintenanceAssignmentScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new MaintenanceAssignmentScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),
-                                               maintenanceAssignmentDeps(*r), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("MaintenanceAssignmentScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new MaintenanceAssignmentScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
+                                               maintenanceAssignmentDeps(*b.context.services), b.context);
     });
-    app.setPageFactory(QStringLiteral("CustomerMaintenanceHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new CustomerMaintenanceHistoryScreen(StateReader(args).text(QStringLiteral("customerId")).value_or(QString()),
-                                                    customerMaintenanceHistoryDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("BuildingMaintenanceHistoryScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new BuildingMaintenanceHistoryScreen(StateReader(args).text(QStringLiteral("buildingId")).value_or(QString()),
-                                                    maintenanceHistoryDeps(*r), ScreenContext::page(r));
-    });
-    ElevatorApp* root = &app;
-    app.setPageFactory(QStringLiteral("MaintenanceModulesScreen"), [r, root](const QVariantMap&) -> QWidget* {
-        return new MaintenanceModulesScreen(ScreenContext::page(r), [root](const QString& screen, const QVariantMap& args) {
-            return root->createPage(screen, args);
-        });
-    });
-    app.setPageFactory(QStringLiteral("SingleMaintenanceScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new SingleMaintenanceScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(Uuid::v4()),
-                                           SingleMaintenanceDeps::fromRegistry(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("MaintenanceDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new MaintenanceDetailScreen(StateReader(args).text(QStringLiteral("maintenanceId")).value_or(QString()),
-                                           maintenanceDetailDeps(*r), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("CustomerMaintenanceHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new CustomerMaintenanceHistoryScreen(b.args.text(QStringLiteral("customerId")).value_or(QString()),
+                                                    customerMaintenanceHistoryDeps(*b.context.services), b.context);
     });
 }

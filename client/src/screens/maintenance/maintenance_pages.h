@@ -1,7 +1,6 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 struct MaintenanceDetailDeps;
 struct MaintenanceHistoryDeps;
@@ -9,11 +8,9 @@ struct MaintenanceAssignmentDeps;
 struct PendingMaintenanceDeps;
 struct CustomerMaintenanceHistoryDeps;
 
-// The maintenance history, detail and pending list in the desktop builder table.
-void registerMaintenanceDesktopScreens(ScreenBuilders& builders);
-
-// The same as pages the lists and homes push.
-void registerMaintenancePages(ElevatorApp& app, ServiceLocator& registry);
+// The maintenance history, detail and pending list, desktop bodies and the
+// pages the lists and homes push, once each in the page table.
+void registerMaintenanceScreens(ScreenPages& pages);
 
 // Their services from the registry and the root view.
 MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry);

@@ -1,6 +1,6 @@
 #include "screens/maintenance/single_maintenance_screen.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
@@ -107,7 +107,7 @@ SingleMaintenanceDeps SingleMaintenanceDeps::fromRegistry(ServiceLocator& regist
     deps.users = &registry.get<IUserService>();
     deps.buildings = &registry.get<IBuildingService>();
     deps.client = &registry.get<BackendClient>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.signedInUser = [app] { return app->authProvider().currentUser(); };
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     }

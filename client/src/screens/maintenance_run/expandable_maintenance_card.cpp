@@ -1,6 +1,6 @@
 #include "screens/maintenance_run/expandable_maintenance_card.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -55,7 +55,7 @@ ExpandableMaintenanceCardDeps ExpandableMaintenanceCardDeps::fromRegistry(Servic
     ExpandableMaintenanceCardDeps deps;
     deps.elevators = &registry.get<IElevatorService>();
     deps.buildings = &registry.get<IBuildingService>();
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ScreenHost* app = ScreenHost::current())
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     return deps;
 }

@@ -1,6 +1,6 @@
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
@@ -85,7 +85,7 @@ MaintenanceIssueReportDeps MaintenanceIssueReportDeps::fromRegistry(ServiceLocat
     MaintenanceIssueReportDeps deps;
     deps.issues = &registry.get<IIssueService>();
     deps.functions = &registry.get<EdgeFunctionService>();
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ScreenHost* app = ScreenHost::current())
         deps.signedInUser = [app] { return app->authProvider().currentUser(); };
     return deps;
 }

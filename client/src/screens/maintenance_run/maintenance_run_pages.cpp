@@ -1,6 +1,8 @@
 #include "screens/maintenance_run/maintenance_run_pages.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
+
 #include "navigation/state_reader.h"
 #include "providers/auth_provider.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
@@ -37,29 +39,26 @@ MaintenanceRunDeps MaintenanceRunDeps::fromRegistry(ServiceLocator& registry)
     deps.connectivity = registry.tryGet<ConnectivityHelperService>();
     deps.autoSaveMs = maintenanceAutoSaveIntervalMs();
     deps.signedInUser = [] {
-        ElevatorApp* app = ElevatorApp::instance();
+        ScreenHost* app = ScreenHost::current();
         return app ? app->authProvider().currentUser() : std::optional<User>();
     };
     return deps;
 }
 
-void registerMaintenanceRunPages(ElevatorApp& app, ServiceLocator& registry)
+void registerMaintenanceRunScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("MaintenanceStartScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader reader(args);
-        return new MaintenanceStartScreen(reader.text(QStringLiteral("maintenanceId")).value_or(QString()),
-                                          reader.flag(QStringLiteral("isEditMode")).value_or(false),
-                                          MaintenanceRunDeps::fromRegistry(*r), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("MaintenanceStartScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new MaintenanceStartScreen(b.args.text(QStringLiteral("maintenanceId")).value_or(QString()),
+                                          b.args.flag(QStringLiteral("isEditMode")).value_or(false),
+                                          MaintenanceRunDeps::fromRegistry(*b.context.services), b.context);
     });
-    app.setPageFactory(QStringLiteral("MaintenanceSelectionScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new MaintenanceSelectionScreen(MaintenanceSelectionDeps::fromRegistry(*r), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("MaintenanceSelectionScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new MaintenanceSelectionScreen(MaintenanceSelectionDeps::fromRegistry(*b.context.services), b.context);
     });
-    app.setPageFactory(QStringLiteral("MaintenanceIssueReportScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader reader(args);
-        const auto text = [&reader](const char* key) { return reader.text(QString::fromLatin1(key)).value_or(QString()); };
+    pages.addPage(QStringLiteral("MaintenanceIssueReportScreen"), [](const ScreenBuild& b) -> QWidget* {
+        const auto text = [&b](const char* key) { return b.args.text(QString::fromLatin1(key)).value_or(QString()); };
         return new MaintenanceIssueReportScreen(text("maintenanceId"), text("elevatorId"), text("elevatorName"),
-                                                text("buildingName"), MaintenanceIssueReportDeps::fromRegistry(*r),
-                                                ScreenContext::page(r));
+                                                text("buildingName"),
+                                                MaintenanceIssueReportDeps::fromRegistry(*b.context.services), b.context);
     });
 }

@@ -1,6 +1,6 @@
 #include "screens/maintenance_run/maintenance_selection_screen.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -103,7 +103,7 @@ MaintenanceSelectionDeps MaintenanceSelectionDeps::fromRegistry(ServiceLocator& 
     deps.cards = ExpandableMaintenanceCardDeps::fromRegistry(registry);
     if (auto* locations = registry.tryGet<TechnicianLocationService>())
         deps.triggerLocationUpdate = [locations](const QString& id) { locations->triggerLocationUpdate(id); };
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.signedInUser = [app] { return app->authProvider().currentUser(); };
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     }

@@ -1,7 +1,7 @@
 #include "screens/manager/building_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/navigation_record.h"
 #include "screens/manager/active_buildings_screen.h"
 #include "screens/manager/building_detail_screen.h"
@@ -22,7 +22,7 @@ BuildingListDeps buildingListDeps(ServiceLocator& registry)
     deps.buildings = &registry.get<BuildingService>();
     deps.functions = &registry.get<EdgeFunctionService>();
     deps.contracts = registry.tryGet<ContractService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.technicians = &app->technicianProvider();
         deps.detailPage = [app](const Building& building) {
             return app->createPage(QStringLiteral("BuildingDetailScreen"),
@@ -40,7 +40,7 @@ BuildingDetailDeps buildingDetailDeps(ServiceLocator& registry)
     deps.buildings = &registry.get<BuildingService>();
     deps.maintenances = &registry.get<MaintenanceService>();
     deps.issues = &registry.get<IIssueService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.technicians = &app->technicianProvider();
         deps.auth = &app->authProvider();
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
@@ -54,53 +54,42 @@ ReassignDeps reassignDeps(ServiceLocator& registry)
     deps.customers = &registry.get<ICustomerService>();
     deps.functions = &registry.get<EdgeFunctionService>();
     deps.cache = &registry.get<DataCacheService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
     }
     return deps;
 }
 
-void registerBuildingDesktopScreens(ScreenBuilders& builders)
+void registerBuildingScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("BuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("BuildingDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new BuildingDetailScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
                                         buildingDetailDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("EditBuildingScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new EditBuildingScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
-                                      &b.context.service<BuildingService>(), b.context);
-    });
-    builders.add(QStringLiteral("ReassignBuildingManagerScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("EditBuildingScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new EditBuildingScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                          &b.context.service<BuildingService>(), b.context);
+        },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new EditBuildingScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
+                                          &b.context.service<BuildingService>(), b.context,
+                                          b.args.flag(QStringLiteral("withStatus")).value_or(true));
+        }});
+    pages.addBoth(QStringLiteral("ReassignBuildingManagerScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ReassignBuildingManagerScreen(b.args.requireRecord<Building>(QStringLiteral("building")),
                                                  reassignDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("ActiveBuildingsScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new ActiveBuildingsScreen(buildingListDeps(*b.context.services), true, b.context);
-    });
-}
-
-void registerBuildingPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("ActiveBuildingsScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new ActiveBuildingsScreen(buildingListDeps(*r), a.flag(QStringLiteral("isDesktop")).value_or(true),
-                                         ScreenContext::page(r), a.text(QStringLiteral("technicianId")));
-    });
-    app.setPageFactory(QStringLiteral("BuildingDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new BuildingDetailScreen(a.requireRecord<Building>(QStringLiteral("building")), buildingDetailDeps(*r),
-                                        ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("EditBuildingScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new EditBuildingScreen(a.requireRecord<Building>(QStringLiteral("building")), &r->get<BuildingService>(),
-                                      ScreenContext::page(r), a.flag(QStringLiteral("withStatus")).value_or(true));
-    });
-    app.setPageFactory(QStringLiteral("ReassignBuildingManagerScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new ReassignBuildingManagerScreen(a.requireRecord<Building>(QStringLiteral("building")), reassignDeps(*r),
-                                                 ScreenContext::page(r));
-    });
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("ActiveBuildingsScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new ActiveBuildingsScreen(buildingListDeps(*b.context.services), true, b.context);
+        },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new ActiveBuildingsScreen(buildingListDeps(*b.context.services),
+                                             b.args.flag(QStringLiteral("isDesktop")).value_or(true), b.context,
+                                             b.args.text(QStringLiteral("technicianId")));
+        }});
 }

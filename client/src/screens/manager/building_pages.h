@@ -1,19 +1,16 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 struct BuildingDetailDeps;
 struct BuildingListDeps;
 struct ReassignDeps;
 
-// The building screens in the desktop builder table.
-void registerBuildingDesktopScreens(ScreenBuilders& builders);
+// The building screens and the building pages other screens push, once each
+// in the page table.
+void registerBuildingScreens(ScreenPages& pages);
 
-// The building pages other screens push.
-void registerBuildingPages(ElevatorApp& app, ServiceLocator& registry);
-
-// The building list's services from the registry and the root view.
+// The building list's services from the registry and the root view (ScreenHost).
 BuildingListDeps buildingListDeps(ServiceLocator& registry);
 
 // The detail's and the reassignment's services from the registry and the root view.

@@ -1,6 +1,6 @@
 #include "screens/manager/elevator_detail_screen.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/detail_card.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -630,7 +630,7 @@ QWidget* ElevatorDetailScreen::buildHistoryCard()
                                ds_minuteText(m.date), m.technicianName, false, [this, id] {
                                    if (isDesktop() && routes())
                                        routes()->navigateToMaintenanceDetail(id);
-                                   else if (ElevatorApp* app = ElevatorApp::instance(); app && pages())
+                                   else if (ScreenHost* app = ScreenHost::current(); app && pages())
                                        pages()->push(app->createPage(QStringLiteral("MaintenanceDetailScreen"), {{QStringLiteral("maintenanceId"), id}}));
                                }));
         }
@@ -959,7 +959,7 @@ void ElevatorDetailScreen::editElevator()
         routes()->navigateToEditElevator(m_elevator);
         return;
     }
-    if (ElevatorApp* app = ElevatorApp::instance(); app && pages())
+    if (ScreenHost* app = ScreenHost::current(); app && pages())
         pages()->push(app->createPage(QStringLiteral("EditElevatorScreen"),
                                       {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)},
                                        {QStringLiteral("isDesktop"), false}}),
@@ -977,7 +977,7 @@ void ElevatorDetailScreen::showQrCode()
             routes()->navigateToQRPrint(m_elevator);
             return;
         }
-        if (ElevatorApp* app = ElevatorApp::instance(); app && pages())
+        if (ScreenHost* app = ScreenHost::current(); app && pages())
             pages()->push(app->createPage(QStringLiteral("QRPrintScreen"),
                                           {{QStringLiteral("elevator"), NavigationRecords::wrap(m_elevator)}}));
     } catch (const std::exception& e) {

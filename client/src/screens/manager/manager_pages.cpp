@@ -1,7 +1,7 @@
 #include "screens/manager/manager_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/navigation_record.h"
 #include "screens/manager/edit_elevator_screen.h"
 #include "screens/manager/elevator_detail_screen.h"
@@ -21,7 +21,7 @@ ElevatorListDeps elevatorListDeps(ServiceLocator& registry)
     deps.buildings = &registry.get<BuildingService>();
     deps.periodic = &registry.get<PeriodicMaintenanceService>();
     deps.qr = &registry.get<QRService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.technicians = &app->technicianProvider();
         deps.detailPage = [app](const Elevator& elevator) {
             // The manager's detail, in its desktop form, as the frame builds it.
@@ -33,35 +33,23 @@ ElevatorListDeps elevatorListDeps(ServiceLocator& registry)
     return deps;
 }
 
-void registerManagerDesktopScreens(ScreenBuilders& builders)
+void registerManagerScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("ElevatorListScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new ElevatorListScreen(elevatorListDeps(*b.context.services), b.args.text(QStringLiteral("customerId")),
-                                      true, b.context);
-    });
-    builders.add(QStringLiteral("ElevatorDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("ElevatorListScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* {
+            return new ElevatorListScreen(elevatorListDeps(*b.context.services), b.args.text(QStringLiteral("customerId")),
+                                          true, b.context);
+        },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            return new ElevatorListScreen(elevatorListDeps(*b.context.services), b.args.text(QStringLiteral("customerId")),
+                                          b.args.flag(QStringLiteral("isDesktop")).value_or(false), b.context);
+        }});
+    // As pages the two run in their own frame with an app bar, whatever the opener's flag says.
+    pages.addBoth(QStringLiteral("ElevatorDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ElevatorDetailScreen(b.args.requireRecord<Elevator>(QStringLiteral("elevator")), b.context);
     });
-    builders.add(QStringLiteral("EditElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("EditElevatorScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new EditElevatorScreen(b.args.requireRecord<Elevator>(QStringLiteral("elevator")), b.context);
-    });
-}
-
-void registerManagerPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("ElevatorListScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        return new ElevatorListScreen(elevatorListDeps(*r), a.text(QStringLiteral("customerId")),
-                                      a.flag(QStringLiteral("isDesktop")).value_or(false), ScreenContext::page(r));
-    });
-    // As pages the two run in their own frame with an app bar, whatever the opener's flag says.
-    app.setPageFactory(QStringLiteral("ElevatorDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new ElevatorDetailScreen(StateReader(args).requireRecord<Elevator>(QStringLiteral("elevator")),
-                                        ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("EditElevatorScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new EditElevatorScreen(StateReader(args).requireRecord<Elevator>(QStringLiteral("elevator")),
-                                      ScreenContext::page(r));
     });
 }

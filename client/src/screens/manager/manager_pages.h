@@ -1,15 +1,12 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 struct ElevatorListDeps;
 
-// The managers' registry screens in the desktop builder table.
-void registerManagerDesktopScreens(ScreenBuilders& builders);
+// The managers' registry screens and the pages the homes push (the elevator
+// list of the launchers), once each in the page table.
+void registerManagerScreens(ScreenPages& pages);
 
-// The pages the homes push (the elevator list of the launchers).
-void registerManagerPages(ElevatorApp& app, ServiceLocator& registry);
-
-// The elevator list's services from the registry and the root view.
+// The elevator list's services from the registry and the root view (ScreenHost).
 ElevatorListDeps elevatorListDeps(ServiceLocator& registry);

@@ -2,8 +2,8 @@
 
 #include "screens/maps/geocoding_dashboard_screen.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/state_reader.h"
 #include "services/core/backend_client.h"
 #include "services/core/realtime_change_channels.h"
@@ -20,7 +20,7 @@ ElevatorMapScreen::Deps elevatorMapDeps(ServiceLocator& registry)
     deps.realtime = registry.tryGet<IRealtimeChangeChannels>();
     deps.supervisor = &RealtimeConnectionManager::instance();
     deps.locations = registry.tryGet<TechnicianLocationService>();
-    if (ElevatorApp* app = ElevatorApp::instance()) {
+    if (ScreenHost* app = ScreenHost::current()) {
         deps.auth = &app->authProvider();
         deps.technicians = &app->technicianProvider();
         deps.page = [app](const QString& screen, const QVariantMap& args) { return app->createPage(screen, args); };
@@ -33,27 +33,18 @@ GeocodingDashboardScreen::Deps geocodingDashboardDeps(ServiceLocator& registry)
     return {&registry.get<BackendClient>(), &registry.get<EdgeFunctionService>(), {}};
 }
 
-void registerMapDesktopScreens(ScreenBuilders& builders)
+void registerMapScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("GeocodingDashboardScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("GeocodingDashboardScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new GeocodingDashboardScreen(geocodingDashboardDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("ElevatorMapScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addDesktop(QStringLiteral("ElevatorMapScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ElevatorMapScreen(elevatorMapDeps(*b.context.services), b.context);
     });
-}
-
-void registerMapPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("GeocodingDashboardScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new GeocodingDashboardScreen(geocodingDashboardDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("ElevatorMapScreenMobile"), [r](const QVariantMap& args) -> QWidget* {
-        const StateReader a(args);
-        std::optional<QString> id = a.text(QStringLiteral("buildingId"));
+    pages.addPage(QStringLiteral("ElevatorMapScreenMobile"), [](const ScreenBuild& b) -> QWidget* {
+        std::optional<QString> id = b.args.text(QStringLiteral("buildingId"));
         if (id && id->isEmpty())
             id.reset();
-        return new ElevatorMapScreen(elevatorMapDeps(*r), ScreenContext::page(r), id);
+        return new ElevatorMapScreen(elevatorMapDeps(*b.context.services), b.context, id);
     });
 }

@@ -3,8 +3,7 @@
 #include "screens/maps/elevator_map_screen.h"
 #include "screens/maps/geocoding_dashboard_screen.h"
 
-class ElevatorApp;
-class ScreenBuilders;
+class ScreenPages;
 class ServiceLocator;
 
 // What the building maps read through, from the registry and the program.
@@ -12,9 +11,7 @@ ElevatorMapScreen::Deps elevatorMapDeps(ServiceLocator& registry);
 
 GeocodingDashboardScreen::Deps geocodingDashboardDeps(ServiceLocator& registry);
 
-// The desktop building map and the geocoding dashboard in the builder table.
-void registerMapDesktopScreens(ScreenBuilders& builders);
-
-// The small-screen building map ("ElevatorMapScreenMobile", with an optional
-// buildingId) and the geocoding dashboard ("GeocodingDashboardScreen").
-void registerMapPages(ElevatorApp& app, ServiceLocator& registry);
+// The desktop building map, the small-screen one ("ElevatorMapScreenMobile",
+// with an optional buildingId) and the geocoding dashboard, once each in the
+// page table.
+void registerMapScreens(ScreenPages& pages);

@@ -1,7 +1,7 @@
 #include "screens/notes/notes_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/navigation_record.h"
 #include "navigation/state_reader.h"
 #include "providers/auth_provider.h"
@@ -36,7 +36,7 @@ ManagerNoteAssignmentScreen::Deps noteAssignmentDeps(ServiceLocator& r)
     deps.elevators = &r.get<IElevatorService>();
     deps.functions = &r.get<EdgeFunctionService>();
     deps.signedIn = [] {
-        ElevatorApp* app = ElevatorApp::instance();
+        ScreenHost* app = ScreenHost::current();
         return app && app->authProvider().currentUser().has_value();
     };
     return deps;
@@ -44,53 +44,43 @@ ManagerNoteAssignmentScreen::Deps noteAssignmentDeps(ServiceLocator& r)
 
 } // namespace
 
-void registerNotePages(ElevatorApp& app, ServiceLocator& registry)
+void registerNoteScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
-    const auto page = [root](const QString& screen, const QVariantMap& args) { return root->createPage(screen, args); };
-    app.setPageFactory(QStringLiteral("TechnicianNotesScreen"), [r, page](const QVariantMap& args) -> QWidget* {
-        return new TechnicianNotesScreen(notesArg(args, "technicianId"), r->get<ITechnicianNoteService>(), page,
-                                         ScreenContext::page(r));
+    pages.addPage(QStringLiteral("TechnicianNotesScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new TechnicianNotesScreen(notesArg(b.args.values(), "technicianId"),
+                                         b.context.service<ITechnicianNoteService>(), ScreenHost::pageMakerOf(ScreenPages::hostOf(b)), b.context);
     });
-    app.setPageFactory(QStringLiteral("NoteDetailScreen"), [r, page](const QVariantMap& args) -> QWidget* {
-        const std::optional<TechnicianNote> note = NavigationRecords::unwrap<TechnicianNote>(args.value(QStringLiteral("note")));
+    pages.addPage(QStringLiteral("NoteDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        const std::optional<TechnicianNote> note =
+            NavigationRecords::unwrap<TechnicianNote>(b.args.values().value(QStringLiteral("note")));
         if (!note) {
             auto* missing = new QLabel(QStringLiteral("Not bulunamadı"));
             missing->setAlignment(Qt::AlignCenter);
             return missing;
         }
-        return new NoteDetailScreen(*note, notesArg(args, "technicianId"), r->get<EdgeFunctionService>(), page,
-                                    ScreenContext::page(r));
+        return new NoteDetailScreen(*note, notesArg(b.args.values(), "technicianId"),
+                                    b.context.service<EdgeFunctionService>(), ScreenHost::pageMakerOf(ScreenPages::hostOf(b)), b.context);
     });
-    app.setPageFactory(QStringLiteral("CreateNoteScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new CreateNoteScreen(notesArg(args, "technicianId"),
-                                    NavigationRecords::unwrap<TechnicianNote>(args.value(QStringLiteral("note"))),
-                                    r->get<EdgeFunctionService>(), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("CreateNoteScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new CreateNoteScreen(notesArg(b.args.values(), "technicianId"),
+                                    NavigationRecords::unwrap<TechnicianNote>(b.args.values().value(QStringLiteral("note"))),
+                                    b.context.service<EdgeFunctionService>(), b.context);
     });
-    app.setPageFactory(QStringLiteral("TechnicianAgendaScreen"), [r, page](const QVariantMap& args) -> QWidget* {
-        return new TechnicianAgendaScreen(notesArg(args, "technicianId"), r->get<EdgeFunctionService>(), page,
-                                          ScreenContext::page(r));
+    pages.addPage(QStringLiteral("TechnicianAgendaScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new TechnicianAgendaScreen(notesArg(b.args.values(), "technicianId"),
+                                          b.context.service<EdgeFunctionService>(), ScreenHost::pageMakerOf(ScreenPages::hostOf(b)), b.context);
     });
-    app.setPageFactory(QStringLiteral("NoteModulesScreen"), [r, root](const QVariantMap&) -> QWidget* {
-        return new NoteModulesScreen(ScreenContext::page(r), [root](const QString& screen) { return root->createPage(screen); });
-    });
-    app.setPageFactory(QStringLiteral("ManagerTechnicianNotesViewScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ManagerTechnicianNotesViewScreen(r->get<EdgeFunctionService>(), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("ManagerNoteAssignmentScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ManagerNoteAssignmentScreen(noteAssignmentDeps(*r), ScreenContext::page(r));
-    });
-}
-
-void registerNoteDesktopScreens(ScreenBuilders& builders)
-{
-    builders.add(QStringLiteral("NoteModulesScreen"),
-                 [](const ScreenBuild& b) -> QWidget* { return new NoteModulesScreen(b.context); });
-    builders.add(QStringLiteral("ManagerTechnicianNotesViewScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("NoteModulesScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* { return new NoteModulesScreen(b.context); },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            ScreenHost* root = ScreenPages::hostOf(b);
+            return new NoteModulesScreen(b.context, [root](const QString& screen) { return root->createPage(screen); });
+        }});
+    pages.addBoth(QStringLiteral("ManagerTechnicianNotesViewScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ManagerTechnicianNotesViewScreen(b.context.service<EdgeFunctionService>(), b.context);
     });
-    builders.add(QStringLiteral("ManagerNoteAssignmentScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("ManagerNoteAssignmentScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new ManagerNoteAssignmentScreen(noteAssignmentDeps(*b.context.services), b.context);
     });
 }

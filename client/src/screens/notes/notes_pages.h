@@ -1,11 +1,8 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The pages of the notes and agenda: the technician's list, detail, editor
-// and agenda, and the managers' launcher, view and assignment.
-void registerNotePages(ElevatorApp& app, ServiceLocator& registry);
-// The managers' note screens in the desktop frame.
-void registerNoteDesktopScreens(ScreenBuilders& builders);
+// The notes and agenda: the technician's list, detail, editor and agenda
+// (pages), and the managers' launcher, view and assignment (desktop bodies
+// and pages), once each in the page table.
+void registerNoteScreens(ScreenPages& pages);

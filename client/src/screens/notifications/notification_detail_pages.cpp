@@ -1,7 +1,7 @@
 #include "screens/notifications/notification_detail_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/navigation_record.h"
 #include "providers/auth_provider.h"
 #include "screens/notifications/notification_detail_screen.h"
@@ -12,11 +12,11 @@ NotificationDetailsDeps notificationDetailDeps()
 {
     NotificationDetailsDeps deps;
     deps.currentUser = []() -> std::optional<User> {
-        ElevatorApp* app = ElevatorApp::instance();
+        ScreenHost* app = ScreenHost::current();
         return app ? app->authProvider().currentUser() : std::nullopt;
     };
     deps.page = [](const QString& screen, const QVariantMap& args) -> QWidget* {
-        ElevatorApp* app = ElevatorApp::instance();
+        ScreenHost* app = ScreenHost::current();
         return app ? app->createPage(screen, args) : nullptr;
     };
     return deps;
@@ -31,20 +31,12 @@ QString notificationDetailId(const QVariantMap& args)
 
 } // namespace
 
-void registerNotificationDetailPages(ElevatorApp& app, ServiceLocator& registry)
+void registerNotificationDetailScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("NotificationDetailsScreen"), [r](const QVariantMap& args) -> QWidget* {
-        return new NotificationDetailsScreen(notificationDetailId(args), notificationDetailDeps(), ScreenContext::page(r));
-    });
-}
-
-void registerNotificationDetailDesktopScreens(ScreenBuilders& builders)
-{
-    builders.add(QStringLiteral("NotificationDetailsScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("NotificationDetailsScreen"), [](const ScreenBuild& b) -> QWidget* {
         ScreenContext context = b.context;
         if (!context.services)
-            if (ElevatorApp* app = ElevatorApp::instance())
+            if (ScreenHost* app = ScreenPages::hostOf(b))
                 context.services = &app->registry();
         return new NotificationDetailsScreen(notificationDetailId(b.args.values()), notificationDetailDeps(), context);
     });

@@ -1,10 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
 // The notification detail: a pushed page of the small-screen form and the
-// body of the desktop frame (and of the feed's detail dialog).
-void registerNotificationDetailPages(ElevatorApp& app, ServiceLocator& registry);
-void registerNotificationDetailDesktopScreens(ScreenBuilders& builders);
+// body of the desktop frame (and of the feed's detail dialog), in the page table.
+void registerNotificationDetailScreens(ScreenPages& pages);

@@ -1,8 +1,8 @@
 #include "screens/notifications/notification_pages.h"
 
-#include "app/elevator_app.h"
 #include "layouts/page_navigator.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "providers/auth_provider.h"
 #include "screens/notifications/messaging_operations_screen.h"
 #include "screens/notifications/notifications_screen.h"
@@ -19,7 +19,7 @@ namespace {
 
 void openNotificationHistory()
 {
-    ElevatorApp* app = ElevatorApp::instance();
+    ScreenHost* app = ScreenHost::current();
     if (app && app->navigator())
         app->navigator()->push(app->createPage(QStringLiteral("ManagerNotificationHistoryScreen")));
 }
@@ -37,39 +37,24 @@ MessagingOperationsScreen::Deps messagingDeps(ServiceLocator& r)
 
 } // namespace
 
-void registerNotificationPages(ElevatorApp& app, ServiceLocator& registry)
+void registerNotificationScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
-    app.setPageFactory(QStringLiteral("NotificationsScreen"), [r, root](const QVariantMap&) -> QWidget* {
-        const std::optional<User>& user = root->authProvider().currentUser();
-        return new NotificationsScreen(user ? std::optional<QString>(user->id) : std::nullopt, r->get<NotificationService>(),
-                                       ScreenContext::page(r));
+    pages.addPage(QStringLiteral("NotificationsScreen"), [](const ScreenBuild& b) -> QWidget* {
+        const std::optional<User>& user = ScreenPages::hostOf(b)->authProvider().currentUser();
+        return new NotificationsScreen(user ? std::optional<QString>(user->id) : std::nullopt,
+                                       b.context.service<NotificationService>(), b.context);
     });
-    app.setPageFactory(QStringLiteral("SendTechnicianNotificationScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new SendTechnicianNotificationScreen(sendNotificationDeps(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("ManagerNotificationHistoryScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new ManagerNotificationHistoryScreen(r->get<BackendClient>(), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("SmsOperationsScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new SmsOperationsScreen(messagingDeps(*r), r->get<ISystemConfigurationService>(), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("EmailOperationsScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new EmailOperationsScreen(messagingDeps(*r), ScreenContext::page(r));
-    });
-}
-
-void registerNotificationDesktopScreens(ScreenBuilders& builders)
-{
-    builders.add(QStringLiteral("SendTechnicianNotificationScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("SendTechnicianNotificationScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new SendTechnicianNotificationScreen(sendNotificationDeps(*b.context.services), b.context);
     });
-    builders.add(QStringLiteral("SmsOperationsScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addPage(QStringLiteral("ManagerNotificationHistoryScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ManagerNotificationHistoryScreen(b.context.service<BackendClient>(), b.context);
+    });
+    pages.addBoth(QStringLiteral("SmsOperationsScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new SmsOperationsScreen(messagingDeps(*b.context.services),
                                        b.context.service<ISystemConfigurationService>(), b.context);
     });
-    builders.add(QStringLiteral("EmailOperationsScreen"), [](const ScreenBuild& b) -> QWidget* {
+    pages.addBoth(QStringLiteral("EmailOperationsScreen"), [](const ScreenBuild& b) -> QWidget* {
         return new EmailOperationsScreen(messagingDeps(*b.context.services), b.context);
     });
 }

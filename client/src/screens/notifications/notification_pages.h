@@ -1,11 +1,8 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The notification pages: the user's list, sending to technicians with its
-// log, and the SMS and e-mail settings.
-void registerNotificationPages(ElevatorApp& app, ServiceLocator& registry);
-// The managers' notification and messaging screens in the desktop frame.
-void registerNotificationDesktopScreens(ScreenBuilders& builders);
+// The notification screens: the user's list, sending to technicians with its
+// log, and the SMS and e-mail settings, desktop bodies and pages, once each in
+// the page table.
+void registerNotificationScreens(ScreenPages& pages);

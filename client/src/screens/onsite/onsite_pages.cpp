@@ -1,6 +1,8 @@
 #include "screens/onsite/onsite_pages.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
+
 #include "navigation/navigation_record.h"
 #include "navigation/page_routes.h"
 #include "providers/auth_provider.h"
@@ -65,11 +67,12 @@ void setOnSiteCoordinateHooks(ElevatorActionsDeps& deps, ServiceLocator* registr
     };
 }
 
-void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
+void registerOnSiteScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
-    app.setPageFactory(QStringLiteral("ElevatorActionsScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("ElevatorActionsScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
+        const QVariantMap& args = b.args.values();
         ElevatorActionsDeps deps;
         deps.elevators = &r->get<IElevatorService>();
         deps.cache = &r->get<DataCacheService>();
@@ -82,9 +85,12 @@ void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
         deps.toStart = [](QWidget* from) { PageRoutes::shared().resetTo(from, QString::fromLatin1(PageRoutes::splash)); };
         setOnSiteCoordinateHooks(deps, r);
         return new ElevatorActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"),
-                                         onSitePermission(args), std::move(deps), ScreenContext::page(r));
+                                         onSitePermission(args), std::move(deps), b.context);
     });
-    app.setPageFactory(QStringLiteral("MaintenanceActionsScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("MaintenanceActionsScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
+        const QVariantMap& args = b.args.values();
         MaintenanceActionsDeps deps;
         deps.maintenances = &r->get<IMaintenanceService>();
         deps.elevators = &r->get<IElevatorService>();
@@ -95,9 +101,12 @@ void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
             return root->createPage(QStringLiteral("MaintenanceStartScreen"), pageArgs);
         };
         return new MaintenanceActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"),
-                                            onSitePermission(args), std::move(deps), ScreenContext::page(r));
+                                            onSitePermission(args), std::move(deps), b.context);
     });
-    app.setPageFactory(QStringLiteral("IssueActionsScreen"), [r, root](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("IssueActionsScreen"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        ScreenHost* root = ScreenPages::hostOf(b);
+        const QVariantMap& args = b.args.values();
         IssueActionsDeps deps;
         deps.issues = &r->get<IIssueService>();
         deps.elevators = &r->get<IElevatorService>();
@@ -111,18 +120,19 @@ void registerOnSitePages(ElevatorApp& app, ServiceLocator& registry)
             return root->createPage(QStringLiteral("ReportIssueScreen"), pageArgs);
         };
         return new IssueActionsScreen(onSiteText(args, "elevatorId"), onSiteText(args, "buildingName"), std::move(deps),
-                                      ScreenContext::page(r));
+                                      b.context);
     });
-    app.setPageFactory(QStringLiteral("elevator/ElevatorDetailScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const std::optional<Elevator> elevator = NavigationRecords::unwrap<Elevator>(args.value(QStringLiteral("elevator")));
-        return new elevator::ElevatorDetailScreen(elevator.value_or(Elevator()), r->get<BlockService>(), ScreenContext::page(r));
+    pages.addPage(QStringLiteral("elevator/ElevatorDetailScreen"), [](const ScreenBuild& b) -> QWidget* {
+        const std::optional<Elevator> elevator =
+            NavigationRecords::unwrap<Elevator>(b.args.values().value(QStringLiteral("elevator")));
+        return new elevator::ElevatorDetailScreen(elevator.value_or(Elevator()), b.context.service<BlockService>(), b.context);
     });
 }
 
-QRScanDeps onSiteScanDeps(ElevatorApp& app, ServiceLocator& registry)
+QRScanDeps onSiteScanDeps(ScreenHost& host, ServiceLocator& registry)
 {
     ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
+    ScreenHost* root = &host;
     QRScanDeps deps;
     deps.session = &root->qrSessionProvider();
     deps.functions = &r->get<EdgeFunctionService>();
@@ -135,7 +145,7 @@ QRScanDeps onSiteScanDeps(ElevatorApp& app, ServiceLocator& registry)
     return deps;
 }
 
-QCoro::Task<void> openOnSiteFromLink(ElevatorApp* app, QString link)
+QCoro::Task<void> openOnSiteFromLink(ScreenHost* app, QString link)
 {
     const std::optional<User> user = app->authProvider().currentUser();
     PageNavigator* navigator = app->navigator();

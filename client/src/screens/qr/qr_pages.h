@@ -1,11 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The QR label screen and the QR location log in the desktop builder table.
-void registerQrDesktopScreens(ScreenBuilders& builders);
-
-// The same two as pages of their own (small screen, or pushed from a page).
-void registerQrPages(ElevatorApp& app, ServiceLocator& registry);
+// The QR label screen and the QR location log, desktop bodies and pages of
+// their own (small screen, or pushed from a page), in the page table.
+void registerQrScreens(ScreenPages& pages);

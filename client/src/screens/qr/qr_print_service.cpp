@@ -1,6 +1,6 @@
 #include "screens/qr/qr_print_service.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "navigation/navigation_record.h"
@@ -20,7 +20,7 @@ void QRPrintService::printQRCode(QWidget* context, const Elevator& elevator, boo
     QPointer<QWidget> caller(context);
     try {
         Logger::info(QStringLiteral("QR kod ekranı açılıyor..."));
-        ElevatorApp* app = ElevatorApp::instance();
+        ScreenHost* app = ScreenHost::current();
         if (!app)
             throw std::runtime_error("no root view");
         if (isDesktop) {

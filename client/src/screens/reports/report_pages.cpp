@@ -1,27 +1,19 @@
 #include "screens/reports/report_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "screens/reports/reports_modules_screen.h"
 #include "screens/reports/technician_report_screen.h"
 
-void registerReportDesktopScreens(ScreenBuilders& builders)
+void registerReportScreens(ScreenPages& pages)
 {
-    builders.add(QStringLiteral("ReportsModulesScreen"),
-                 [](const ScreenBuild& b) -> QWidget* { return new ReportsModulesScreen(b.context); });
-    builders.add(QStringLiteral("TechnicianReportScreen"),
-                 [](const ScreenBuild& b) -> QWidget* { return new TechnicianReportScreen(b.context); });
-}
-
-void registerReportPages(ElevatorApp& app, ServiceLocator& registry)
-{
-    ServiceLocator* r = &registry;
-    ElevatorApp* root = &app;
-    app.setPageFactory(QStringLiteral("ReportsModulesScreen"), [r, root](const QVariantMap&) -> QWidget* {
-        return new ReportsModulesScreen(ScreenContext::page(r),
-                                        [root](const QString& screen) { return root->createPage(screen); });
-    });
-    app.setPageFactory(QStringLiteral("TechnicianReportScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new TechnicianReportScreen(ScreenContext::page(r));
-    });
+    pages.add(ScreenPages::Plain{
+        .name = QStringLiteral("ReportsModulesScreen"),
+        .desktop = [](const ScreenBuild& b) -> QWidget* { return new ReportsModulesScreen(b.context); },
+        .page = [](const ScreenBuild& b) -> QWidget* {
+            ScreenHost* root = ScreenPages::hostOf(b);
+            return new ReportsModulesScreen(b.context, [root](const QString& screen) { return root->createPage(screen); });
+        }});
+    pages.addBoth(QStringLiteral("TechnicianReportScreen"),
+                  [](const ScreenBuild& b) -> QWidget* { return new TechnicianReportScreen(b.context); });
 }

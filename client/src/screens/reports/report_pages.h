@@ -1,11 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The reports hub and the technician report in the desktop builder table.
-void registerReportDesktopScreens(ScreenBuilders& builders);
-
-// The same two as small-screen pages.
-void registerReportPages(ElevatorApp& app, ServiceLocator& registry);
+// The reports hub and the technician report, desktop bodies and small-screen
+// pages, once each in the page table.
+void registerReportScreens(ScreenPages& pages);

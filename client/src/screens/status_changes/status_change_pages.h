@@ -1,12 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The status-change dashboard and the entity status detail in the desktop
-// builder table.
-void registerStatusChangeDesktopScreens(ScreenBuilders& builders);
-
-// The dashboard as the small-screen page the reports hub pushes.
-void registerStatusChangePages(ElevatorApp& app, ServiceLocator& registry);
+// The status-change dashboard (desktop body and the page the reports hub
+// pushes) and the entity status detail, once each in the page table.
+void registerStatusChangeScreens(ScreenPages& pages);

@@ -74,7 +74,7 @@ TechnicianScreenDeps technicianScreenDeps(ServiceLocator& registry)
         deps.technicians = &host->technicianProvider();
         deps.buildingList = &host->buildingProvider();
         deps.auth = &host->authProvider();
-        deps.page = [host](const QString& screen, const QVariantMap& args) { return host->createPage(screen, args); };
+        deps.page = ScreenHost::pageMakerOf(host);
     }
     return deps;
 }

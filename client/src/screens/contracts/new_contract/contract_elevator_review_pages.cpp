@@ -1,6 +1,8 @@
 #include "screens/contracts/new_contract/contract_elevator_review_pages.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
+
 #include "navigation/state_reader.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/customer_selection_for_contract_screen.h"
@@ -19,26 +21,23 @@ ContractFormProvider* elevatorReviewFormOf(const QVariantMap& args)
 
 } // namespace
 
-void registerContractElevatorReviewPages(ElevatorApp& app, ServiceLocator& registry)
+void registerContractElevatorReviewScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* a = &app;
-    const auto page = [a](const QString& screen, const QVariantMap& args) { return a->createPage(screen, args); };
-    app.setPageFactory(QStringLiteral("ElevatorInfoStep"), [](const QVariantMap& args) -> QWidget* {
-        return new ElevatorInfoStep(elevatorReviewFormOf(args));
+    pages.addPage(QStringLiteral("ElevatorInfoStep"), [](const ScreenBuild& b) -> QWidget* {
+        return new ElevatorInfoStep(elevatorReviewFormOf(b.args.values()));
     });
-    app.setPageFactory(QStringLiteral("ContractReviewStep"), [r](const QVariantMap& args) -> QWidget* {
-        return new ContractReviewStep(elevatorReviewFormOf(args),
+    pages.addPage(QStringLiteral("ContractReviewStep"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        return new ContractReviewStep(elevatorReviewFormOf(b.args.values()),
                                       {.functions = &r->get<EdgeFunctionService>(), .backend = &r->get<BackendClient>()});
     });
-    app.setPageFactory(QStringLiteral("CustomerSelectionForContractScreen"), [r, page](const QVariantMap& args) -> QWidget* {
-        const StateReader s(args);
-        return new CustomerSelectionForContractScreen(s.text(QStringLiteral("technicianId")).value_or(QString()), {.page = page},
-                                                      ScreenContext::page(r));
+    pages.addPage(QStringLiteral("CustomerSelectionForContractScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new CustomerSelectionForContractScreen(b.args.text(QStringLiteral("technicianId")).value_or(QString()),
+                                                      {.page = ScreenHost::pageMakerOf(ScreenPages::hostOf(b))}, b.context);
     });
-    app.setPageFactory(QStringLiteral("ExistingCustomerContractScreen"), [r, page](const QVariantMap& args) -> QWidget* {
-        const StateReader s(args);
-        return new ExistingCustomerContractScreen(s.text(QStringLiteral("customerId")).value_or(QString()), s.text(QStringLiteral("technicianId")).value_or(QString()),
-                                                  elevatorReviewFormOf(args), {.page = page}, ScreenContext::page(r));
+    pages.addPage(QStringLiteral("ExistingCustomerContractScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new ExistingCustomerContractScreen(b.args.text(QStringLiteral("customerId")).value_or(QString()),
+                                                  b.args.text(QStringLiteral("technicianId")).value_or(QString()),
+                                                  elevatorReviewFormOf(b.args.values()), {.page = ScreenHost::pageMakerOf(ScreenPages::hostOf(b))}, b.context);
     });
 }

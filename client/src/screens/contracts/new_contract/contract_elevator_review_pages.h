@@ -1,8 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ServiceLocator;
+class ScreenPages;
 
 // The wizard's elevator and review steps, and the pages that open the wizard
-// for an existing customer.
-void registerContractElevatorReviewPages(ElevatorApp& app, ServiceLocator& registry);
+// for an existing customer, in the page table.
+void registerContractElevatorReviewScreens(ScreenPages& pages);

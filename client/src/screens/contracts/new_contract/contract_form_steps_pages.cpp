@@ -1,6 +1,8 @@
 #include "screens/contracts/new_contract/contract_form_steps_pages.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
+
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/building_info_step.h"
 #include "screens/contracts/new_contract/steps/customer_info_step.h"
@@ -40,11 +42,12 @@ QWidget* contractStepPage(const QVariantMap& args, ServiceLocator* registry)
 
 } // namespace
 
-void registerContractFormStepPages(ElevatorApp& app, ServiceLocator& registry)
+void registerContractFormStepScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    app.setPageFactory(QStringLiteral("CustomerInfoStep"),
-                       [r](const QVariantMap& args) -> QWidget* { return contractStepPage<CustomerInfoStep>(args, r); });
-    app.setPageFactory(QStringLiteral("BuildingInfoStep"),
-                       [r](const QVariantMap& args) -> QWidget* { return contractStepPage<BuildingInfoStep>(args, r); });
+    pages.addPage(QStringLiteral("CustomerInfoStep"), [](const ScreenBuild& b) -> QWidget* {
+        return contractStepPage<CustomerInfoStep>(b.args.values(), b.context.services);
+    });
+    pages.addPage(QStringLiteral("BuildingInfoStep"), [](const ScreenBuild& b) -> QWidget* {
+        return contractStepPage<BuildingInfoStep>(b.args.values(), b.context.services);
+    });
 }

@@ -1,6 +1,8 @@
 #include "screens/contracts/new_contract/contract_stepper_pages.h"
 
-#include "app/elevator_app.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
+
 #include "navigation/state_reader.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/contract_stepper_screen.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-ContractStepperDeps contractStepperDeps(ElevatorApp* app)
+ContractStepperDeps contractStepperDeps(ScreenHost* app)
 {
     ContractStepperDeps deps;
     // a step the page table does not know is an empty view, not a page of its name
@@ -28,27 +30,29 @@ ContractStepperDeps contractStepperDeps(ElevatorApp* app)
 
 } // namespace
 
-void registerContractStepperPages(ElevatorApp& app, ServiceLocator& registry)
+void registerContractStepperScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
-    ElevatorApp* a = &app;
-    app.setPageFactory(QStringLiteral("ContractStepperScreen"), [r, a](const QVariantMap& args) -> QWidget* {
-        const StateReader state(args);
+    pages.addPage(QStringLiteral("ContractStepperScreen"), [](const ScreenBuild& b) -> QWidget* {
+        const QVariantMap& args = b.args.values();
         ContractStepperScreen::Inputs inputs;
-        inputs.existingCustomerId = state.text(QStringLiteral("existingCustomerId"));
+        inputs.existingCustomerId = b.args.text(QStringLiteral("existingCustomerId"));
         if (inputs.existingCustomerId && inputs.existingCustomerId->isEmpty())
             inputs.existingCustomerId.reset();
         inputs.isExistingCustomer = args.value(QStringLiteral("isExistingCustomer")).toBool();
-        inputs.technicianId = state.text(QStringLiteral("technicianId")).value_or(QString());
+        inputs.technicianId = b.args.text(QStringLiteral("technicianId")).value_or(QString());
         auto* form = qobject_cast<ContractFormProvider*>(ContractWizardStep::formOf(args));
-        ContractFormProvider* own = form ? nullptr : new ContractFormProvider(nullptr, &r->get<EdgeFunctionService>());
-        auto* screen = new ContractStepperScreen(inputs, form ? form : own, contractStepperDeps(a), ScreenContext::page(r));
+        ContractFormProvider* own =
+            form ? nullptr : new ContractFormProvider(nullptr, &b.context.service<EdgeFunctionService>());
+        auto* screen = new ContractStepperScreen(inputs, form ? form : own, contractStepperDeps(ScreenPages::hostOf(b)),
+                                                 b.context);
         // a form the page made lives and goes with the page
         if (own)
             own->setParent(screen);
         return screen;
     });
-    app.setPageFactory(QStringLiteral("ContractPdfStep"), [r](const QVariantMap& args) -> QWidget* {
+    pages.addPage(QStringLiteral("ContractPdfStep"), [](const ScreenBuild& b) -> QWidget* {
+        ServiceLocator* r = b.context.services;
+        const QVariantMap& args = b.args.values();
         ContractPdfStepDeps deps;
         deps.functions = &r->get<EdgeFunctionService>();
         deps.client = r->tryGet<BackendClient>();

@@ -1,8 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ServiceLocator;
+class ScreenPages;
 
 // The new-contract wizard's pages: "ContractStepperScreen" and its own step
-// "ContractPdfStep".
-void registerContractStepperPages(ElevatorApp& app, ServiceLocator& registry);
+// "ContractPdfStep", in the page table.
+void registerContractStepperScreens(ScreenPages& pages);

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // One step view of the contract wizard and of the paper-contract import. The
-// steps are built through the page table (ElevatorApp::createPage) by their
+// steps are built through the page table (ScreenHost::createPage) by their
 // class name, with the page's contract form in the arguments, so a stepper
 // hosts steps without knowing their classes:
 //

@@ -1,7 +1,7 @@
 #include "screens/issues/approval/approval_pages.h"
 
-#include "app/elevator_app.h"
-#include "layouts/screen_builders.h"
+#include "layouts/screen_host.h"
+#include "layouts/screen_pages.h"
 #include "navigation/navigation_record.h"
 #include "screens/issues/approval/approval_rules.h"
 #include "screens/issues/approval/approve_issue_screen.h"
@@ -22,7 +22,7 @@ PendingApprovalDeps pendingApprovalDeps(ServiceLocator& r)
     PendingApprovalDeps deps;
     deps.issues = &r.get<IIssueService>();
     deps.card = {r.tryGet<IElevatorService>(), r.tryGet<ICustomerService>(), r.tryGet<IBuildingService>()};
-    if (ElevatorApp* app = ElevatorApp::instance())
+    if (ScreenHost* app = ScreenHost::current())
         deps.approvalPage = [app](const Issue& issue) {
             return app->createPage(ApprovalRules::isMaintenanceIssue(issue) ? QStringLiteral("ApproveMaintenanceIssueScreen")
                                                                             : QStringLiteral("ApproveIssueScreen"),
@@ -38,41 +38,33 @@ QWidget* approvalMissingPage()
     return missing;
 }
 
-} // namespace
-
-void registerIssueApprovalDesktopScreens(ScreenBuilders& builders)
+// args: issue (record); the desktop frame shows a missing one as its
+// argument error, a page as a short text.
+template <typename ApprovalScreen>
+ScreenPages::Plain approvalEntry(const QString& name)
 {
-    builders.add(QStringLiteral("PendingApprovalScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new PendingApprovalScreen(pendingApprovalDeps(*b.context.services), b.context);
-    });
-    builders.add(QStringLiteral("ApproveIssueScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new ApproveIssueScreen(b.args.requireRecord<Issue>(QStringLiteral("issue")),
-                                      ApprovalDeps::fromRegistry(*b.context.services), b.context);
-    });
-    builders.add(QStringLiteral("ApproveMaintenanceIssueScreen"), [](const ScreenBuild& b) -> QWidget* {
-        return new ApproveMaintenanceIssueScreen(b.args.requireRecord<Issue>(QStringLiteral("issue")),
-                                                 ApprovalDeps::fromRegistry(*b.context.services), b.context);
-    });
+    return {.name = name,
+            .desktop = [](const ScreenBuild& b) -> QWidget* {
+                return new ApprovalScreen(b.args.requireRecord<Issue>(QStringLiteral("issue")),
+                                  ApprovalDeps::fromRegistry(*b.context.services), b.context);
+            },
+            .page = [](const ScreenBuild& b) -> QWidget* {
+                const std::optional<Issue> issue =
+                    NavigationRecords::unwrap<Issue>(b.args.values().value(QStringLiteral("issue")));
+                if (!issue)
+                    return approvalMissingPage();
+                return new ApprovalScreen(*issue, ApprovalDeps::fromRegistry(*b.context.services), b.context);
+            }};
 }
 
-void registerIssueApprovalPages(ElevatorApp& app, ServiceLocator& registry)
+} // namespace
+
+void registerIssueApprovalScreens(ScreenPages& pages)
 {
-    ServiceLocator* r = &registry;
     // args: hideAppBar (false on the small screen)
-    app.setPageFactory(QStringLiteral("PendingApprovalScreen"), [r](const QVariantMap&) -> QWidget* {
-        return new PendingApprovalScreen(pendingApprovalDeps(*r), ScreenContext::page(r));
+    pages.addBoth(QStringLiteral("PendingApprovalScreen"), [](const ScreenBuild& b) -> QWidget* {
+        return new PendingApprovalScreen(pendingApprovalDeps(*b.context.services), b.context);
     });
-    // args: issue (record)
-    app.setPageFactory(QStringLiteral("ApproveIssueScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const std::optional<Issue> issue = NavigationRecords::unwrap<Issue>(args.value(QStringLiteral("issue")));
-        if (!issue)
-            return approvalMissingPage();
-        return new ApproveIssueScreen(*issue, ApprovalDeps::fromRegistry(*r), ScreenContext::page(r));
-    });
-    app.setPageFactory(QStringLiteral("ApproveMaintenanceIssueScreen"), [r](const QVariantMap& args) -> QWidget* {
-        const std::optional<Issue> issue = NavigationRecords::unwrap<Issue>(args.value(QStringLiteral("issue")));
-        if (!issue)
-            return approvalMissingPage();
-        return new ApproveMaintenanceIssueScreen(*issue, ApprovalDeps::fromRegistry(*r), ScreenContext::page(r));
-    });
+    pages.add(approvalEntry<ApproveIssueScreen>(QStringLiteral("ApproveIssueScreen")));
+    pages.add(approvalEntry<ApproveMaintenanceIssueScreen>(QStringLiteral("ApproveMaintenanceIssueScreen")));
 }

@@ -1,12 +1,7 @@
 #pragma once
 
-class ElevatorApp;
-class ScreenBuilders;
-class ServiceLocator;
+class ScreenPages;
 
-// The pending-approval list and the two approval screens in the desktop
-// builder table.
-void registerIssueApprovalDesktopScreens(ScreenBuilders& builders);
-
-// The same screens as pages of the small-screen form.
-void registerIssueApprovalPages(ElevatorApp& app, ServiceLocator& registry);
+// The pending-approval list and the two approval screens, desktop bodies and
+// small-screen pages, once each in the page table.
+void registerIssueApprovalScreens(ScreenPages& pages);

@@ -1,5 +1,7 @@
 #include "screens/maintenance/single_maintenance_screen.h"
 
+#include "components/manager_search_field.h"
+
 #include "layouts/screen_host.h"
 #include "components/date_picker_dialog.h"
 #include "components/detail_card.h"
@@ -119,17 +121,6 @@ SingleMaintenanceScreen::SingleMaintenanceScreen(QString maintenanceId, SingleMa
     : Screen(context, parent), m_maintenanceId(std::move(maintenanceId)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("singleMaintenanceScreen"));
-    m_debounce = new QTimer(this);
-    m_debounce->setSingleShot(true);
-    m_debounce->setInterval(300);
-    connect(m_debounce, &QTimer::timeout, this, [this] { QCoro::connect(runManagerSearch(), this, [] {}); });
-    m_hideList = new QTimer(this);
-    m_hideList->setSingleShot(true);
-    m_hideList->setInterval(200);
-    connect(m_hideList, &QTimer::timeout, this, [this] {
-        if (!m_search->lineEdit()->hasFocus())
-            setManagerListShown(false);
-    });
 
     m_stepper = new StepperView;
     m_stepper->addStep({.title = QStringLiteral("Bina ve Asansör Seçimi"),
@@ -221,41 +212,16 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    m_search = new TextInput(QStringLiteral("managerSearch"), QStringLiteral("Bina Yöneticisi veya Yapı Ara"),
-                             {.hint = QStringLiteral("Yönetici adı, email veya yapı adı yazın...")});
-    m_search->lineEdit()->addAction(AppIcons::icon(QStringLiteral("search"), AppColors::textSecondary, 18),
-                                    QLineEdit::LeadingPosition);
-    QAction* clear = m_search->lineEdit()->addAction(AppIcons::icon(QStringLiteral("clear"), AppColors::textSecondary, 18),
-                                                     QLineEdit::TrailingPosition);
-    clear->setObjectName(QStringLiteral("clearManager"));
-    clear->setVisible(false);
-    connect(clear, &QAction::triggered, this, [this] { clearManager(); });
-    connect(m_search->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        m_debounce->start();
-        if (text.isEmpty() && m_selectedBuildingManagerId) {
-            m_selectedBuildingManagerId.reset();
-            dropBelowManager();
-        }
+    m_search = new ManagerSearchField(m_deps.client);
+    connect(m_search, &ManagerSearchField::managerChosen, this, [this](const User& m) { selectManager(m); });
+    connect(m_search, &ManagerSearchField::clearRequested, this, [this] { clearManager(); });
+    connect(m_search, &ManagerSearchField::emptied, this, [this] {
+        if (!m_selectedBuildingManagerId)
+            return;
+        m_selectedBuildingManagerId.reset();
+        dropBelowManager();
     });
-    m_search->lineEdit()->installEventFilter(this);
     column->addWidget(m_search);
-
-    m_managerList = new QFrame;
-    m_managerList->setObjectName(QStringLiteral("managerList"));
-    m_managerList->setAttribute(Qt::WA_StyledBackground);
-    m_managerList->setStyleSheet(QStringLiteral("#managerList { background: white; border: 1px solid #E0E0E0; "
-                                                "border-radius: 8px; }"));
-    auto* listContent = new QWidget;
-    m_managerColumn = new QVBoxLayout(listContent);
-    m_managerColumn->setContentsMargins(4, 4, 4, 4);
-    m_managerColumn->setSpacing(2);
-    QScrollArea* listScroll = verticalScrollArea(listContent, m_managerList);
-    auto* listLayout = new QVBoxLayout(m_managerList);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->addWidget(listScroll);
-    m_managerList->setMaximumHeight(300);
-    m_managerList->hide();
-    column->addWidget(m_managerList);
 
     m_buildingArea = new QWidget;
     auto* buildingColumn = new QVBoxLayout(m_buildingArea);
@@ -320,20 +286,6 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     return step;
 }
 
-bool SingleMaintenanceScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_search->lineEdit()) {
-        if (event->type() == QEvent::FocusIn) {
-            m_hideList->stop();
-            redrawManagerList();
-            setManagerListShown(true);
-        } else if (event->type() == QEvent::FocusOut) {
-            m_hideList->start();
-        }
-    }
-    return Screen::eventFilter(watched, event);
-}
-
 QCoro::Task<void> SingleMaintenanceScreen::loadFormData()
 {
     QPointer<SingleMaintenanceScreen> self(this);
@@ -346,10 +298,9 @@ QCoro::Task<void> SingleMaintenanceScreen::loadFormData()
             co_return;
         m_technicians = technicians;
         m_buildingManagers = managers;
-        m_filteredManagers = managers;
+        m_search->setManagers(managers);
         m_isLoading = false;
         redrawLoading();
-        redrawManagerList();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("SingleMaintenanceScreen - Error loading form data"), e);
         if (self) {
@@ -360,139 +311,22 @@ QCoro::Task<void> SingleMaintenanceScreen::loadFormData()
     }
 }
 
-void SingleMaintenanceScreen::applyLocalFilter(const QString& text)
+QCoro::Task<void> SingleMaintenanceScreen::runManagerSearch() { return m_search->runSearch(); }
+
+const QList<User>& SingleMaintenanceScreen::filteredManagers() const { return m_search->filteredManagers(); }
+
+const QHash<QString, QList<Building>>& SingleMaintenanceScreen::managerBuildings() const
 {
-    const QString q = text.toLower();
-    m_filteredManagers.clear();
-    for (const User& m : m_buildingManagers)
-        if (m.name.toLower().contains(q) || m.email.toLower().contains(q))
-            m_filteredManagers.append(m);
+    return m_search->managerBuildings();
 }
 
-QCoro::Task<void> SingleMaintenanceScreen::runManagerSearch()
-{
-    QPointer<SingleMaintenanceScreen> self(this);
-    const QString text = m_search->text();
-    if (text.isEmpty()) {
-        m_filteredManagers = m_buildingManagers;
-        m_managerBuildings.clear();
-    } else if (text.size() == 1) {
-        applyLocalFilter(text);
-    } else {
-        try {
-            ++m_remoteSearches;
-            const QString procedure = QStringLiteral("search_managers_with_buildings");
-            QJsonObject params;
-            params.insert(QStringLiteral("search_query"), text);
-            const QJsonValue answer = co_await m_deps.client->rpc(procedure, params);
-            if (!self)
-                co_return;
-            m_managerBuildings.clear();
-            m_filteredManagers.clear();
-            for (const QJsonValue& v : answer.toArray()) {
-                const QJsonObject row = v.toObject();
-                const QString id = row.value(QStringLiteral("manager_id")).toString();
-                std::optional<User> known;
-                for (const User& m : m_buildingManagers)
-                    if (m.id == id)
-                        known = m;
-                if (!known) {
-                    User u;
-                    u.id = id;
-                    u.email = row.value(QStringLiteral("manager_email")).toString();
-                    u.name = row.value(QStringLiteral("manager_name")).toString();
-                    u.role = UserRole::buildingManager;
-                    u.isActive = true;
-                    known = u;
-                }
-                QList<Building> named;
-                for (const QJsonValue& b : row.value(QStringLiteral("buildings")).toArray()) {
-                    Building building;
-                    building.id = b.toObject().value(QStringLiteral("id")).toString();
-                    building.name = b.toObject().value(QStringLiteral("name")).toString();
-                    named.append(building);
-                }
-                m_managerBuildings.insert(id, named);
-                m_filteredManagers.append(*known);
-            }
-            Logger::info(QStringLiteral("Search complete: %1 managers found").arg(m_filteredManagers.size()));
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("Error searching managers with buildings"), e);
-            if (!self)
-                co_return;
-            applyLocalFilter(text);
-        }
-    }
-    if (m_search->lineEdit()->hasFocus() || m_listShown) {
-        redrawManagerList();
-        setManagerListShown(true);
-    }
-}
+QStringList SingleMaintenanceScreen::managerListLines() const { return m_search->listLines(); }
 
-void SingleMaintenanceScreen::redrawManagerList()
-{
-    wizardClear(m_managerColumn);
-    m_managerLines.clear();
-    if (m_filteredManagers.isEmpty()) {
-        QLabel* none = AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(QStringLiteral("Sonuç bulunamadı"));
-        none->setAlignment(Qt::AlignCenter);
-        none->setMinimumHeight(48);
-        m_managerColumn->addWidget(none);
-        m_managerLines.append(none);
-        return;
-    }
-    for (const User& manager : m_filteredManagers) {
-        auto* entry = new ClickableFrame;
-        entry->setObjectName(QStringLiteral("managerEntry"));
-        entry->setCursor(Qt::PointingHandCursor);
-        auto* lines = new QVBoxLayout(entry);
-        lines->setContentsMargins(10, 6, 10, 6);
-        lines->setSpacing(1);
-        QLabel* name = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(manager.name);
-        QFont font = name->font();
-        font.setWeight(QFont::DemiBold);
-        name->setFont(font);
-        lines->addWidget(name);
-        lines->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(manager.email));
-        QString text = manager.name + QStringLiteral(" | ") + manager.email;
-        const QList<Building> named = m_managerBuildings.value(manager.id);
-        if (!named.isEmpty()) {
-            QStringList names;
-            for (int i = 0; i < std::min<qsizetype>(3, named.size()); ++i)
-                names.append(named.at(i).name);
-            QString line = QStringLiteral("📍 ") + names.join(QStringLiteral(", "));
-            if (named.size() > 3)
-                line += QStringLiteral(" (+%1)").arg(named.size() - 3);
-            QLabel* where = AppTypography::bodySmall().withColor(AppColors::primary).label(line);
-            where->setWordWrap(true);
-            where->setMaximumHeight(where->fontMetrics().lineSpacing() * 2 + 2);
-            lines->addWidget(where);
-            text += QStringLiteral(" | ") + line;
-        }
-        name->setProperty("line", text);
-        m_managerLines.append(name);
-        const User chosen = manager;
-        connect(entry, &ClickableFrame::clicked, this, [this, chosen] { selectManager(chosen); });
-        m_managerColumn->addWidget(entry);
-    }
-    m_managerColumn->addStretch(1);
-}
+bool SingleMaintenanceScreen::isManagerListShown() const { return m_search->isListShown(); }
 
-QStringList SingleMaintenanceScreen::managerListLines() const
-{
-    QStringList lines;
-    for (QLabel* label : m_managerLines)
-        lines.append(label->property("line").isValid() ? label->property("line").toString() : label->text());
-    return lines;
-}
+int SingleMaintenanceScreen::remoteSearches() const { return m_search->remoteSearches(); }
 
-bool SingleMaintenanceScreen::isManagerListShown() const { return m_listShown; }
-
-void SingleMaintenanceScreen::setManagerListShown(bool shown)
-{
-    m_listShown = shown;
-    m_managerList->setVisible(shown);
-}
+TextInput* SingleMaintenanceScreen::searchField() const { return m_search->field(); }
 
 void SingleMaintenanceScreen::dropBelowManager()
 {
@@ -506,9 +340,7 @@ void SingleMaintenanceScreen::dropBelowManager()
     m_buildingBox->setChoices({});
     m_buildingArea->setVisible(m_selectedBuildingManagerId.has_value());
     m_elevatorCards->hide();
-    for (QAction* a : m_search->lineEdit()->actions())
-        if (a->objectName() == QLatin1String("clearManager"))
-            a->setVisible(m_selectedBuildingManagerId.has_value());
+    m_search->setChosen(m_selectedBuildingManagerId.has_value());
     redrawElevators();
 }
 
@@ -516,11 +348,10 @@ void SingleMaintenanceScreen::selectManager(const User& manager)
 {
     m_selectedBuildingManagerId = manager.id;
     m_search->setText(manager.name);
-    m_filteredManagers.clear();
+    m_search->clearFiltered();
     dropBelowManager();
     QCoro::connect(loadBuildings(manager.id), this, [] {});
-    redrawManagerList();
-    setManagerListShown(false);
+    m_search->hideList();
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
 }
@@ -529,10 +360,10 @@ void SingleMaintenanceScreen::clearManager()
 {
     m_selectedBuildingManagerId.reset();
     m_search->setText(QString());
-    m_filteredManagers = m_buildingManagers;
+    m_search->setManagers(m_buildingManagers);
     dropBelowManager();
-    m_search->lineEdit()->clearFocus();
-    setManagerListShown(false);
+    m_search->field()->lineEdit()->clearFocus();
+    m_search->hideList();
 }
 
 QCoro::Task<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
@@ -1028,7 +859,7 @@ bool SingleMaintenanceScreen::validateFields()
     if (!m_selectedBuildingManagerId)
         search = m_search->text().isEmpty() ? QStringLiteral("Lütfen bir bina yöneticisi arayın veya seçin")
                                             : QStringLiteral("Lütfen listeden bir yönetici seçin.");
-    m_search->setErrorText(search);
+    m_search->field()->setErrorText(search);
     const QString building =
         m_selectedBuildingManagerId && !m_selectedBuilding ? QStringLiteral("Lütfen bir yapı seçin") : QString();
     m_buildingBox->setErrorText(building);

@@ -18,6 +18,7 @@ class EnumDropdown;
 class IBuildingService;
 class IElevatorService;
 class IUserService;
+class ManagerSearchField;
 class MaintenanceService;
 class QCheckBox;
 class QFrame;
@@ -77,8 +78,8 @@ public:
     const QString& maintenanceId() const { return m_maintenanceId; }
     bool isLoading() const { return m_isLoading; }
     int currentStep() const;
-    const QList<User>& filteredManagers() const { return m_filteredManagers; }
-    const QHash<QString, QList<Building>>& managerBuildings() const { return m_managerBuildings; }
+    const QList<User>& filteredManagers() const;
+    const QHash<QString, QList<Building>>& managerBuildings() const;
     const QList<Building>& buildings() const { return m_buildings; }
     const QList<Elevator>& shownElevators() const { return m_filteredElevators; }
     const QList<Elevator>& selectedElevators() const { return m_selectedElevators; }
@@ -88,11 +89,11 @@ public:
     // The managers' lines of the list under the search field, as shown.
     QStringList managerListLines() const;
     bool isManagerListShown() const;
-    int remoteSearches() const { return m_remoteSearches; }
+    int remoteSearches() const;
 
     // Views (tests).
     StepperView* stepper() const { return m_stepper; }
-    TextInput* searchField() const { return m_search; }
+    TextInput* searchField() const;
     TextInput* descriptionField() const { return m_description; }
     QLabel* badge() const { return m_badge; }
     QLabel* stepErrors() const { return m_stepErrors; }
@@ -107,15 +108,11 @@ public:
 protected:
     void onFirstFrame() override;
     QVariantMap viewState() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildStep1();
     QWidget* buildStep2();
     QWidget* buildStep3();
-    void applyLocalFilter(const QString& text);
-    void redrawManagerList();
-    void setManagerListShown(bool shown);
     void redrawElevators();
     void redrawStep2();
     void redrawStep3();
@@ -130,8 +127,6 @@ private:
     SingleMaintenanceDeps m_deps;
     QList<User> m_technicians;
     QList<User> m_buildingManagers;
-    QList<User> m_filteredManagers;
-    QHash<QString, QList<Building>> m_managerBuildings;
     std::optional<QString> m_selectedBuildingManagerId;
     QList<Building> m_buildings;
     std::optional<Building> m_selectedBuilding;
@@ -145,7 +140,6 @@ private:
     bool m_isLoading = true;
     bool m_showBuildingError = false;
     bool m_showElevatorError = false;
-    int m_remoteSearches = 0;
     // Creations of this wizard: the id each chosen elevator gets (kept across
     // retries) and the elevators whose maintenance is stored.
     QHash<QString, QString> m_plannedIds;
@@ -154,13 +148,7 @@ private:
 
     StepperView* m_stepper = nullptr;
     QScrollArea* m_desktopScroll = nullptr;
-    TextInput* m_search = nullptr;
-    QTimer* m_debounce = nullptr;
-    QTimer* m_hideList = nullptr;
-    QFrame* m_managerList = nullptr;
-    QVBoxLayout* m_managerColumn = nullptr;
-    QList<QLabel*> m_managerLines;
-    bool m_listShown = false;
+    ManagerSearchField* m_search = nullptr;
     QWidget* m_buildingArea = nullptr;
     QWidget* m_buildingSpinner = nullptr;
     EnumDropdown* m_buildingBox = nullptr;

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
@@ -62,23 +63,6 @@ QToolButton* contractsToolButton(const QString& name, const QString& icon, const
     return b;
 }
 
-void drawContractsLine(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int size, bool bold = false)
-{
-    QFont f = p->font();
-    f.setPixelSize(size);
-    f.setBold(bold);
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
-void drawContractsIconLine(QPainter* p, const QRect& rect, const QString& icon, const QString& text, const QColor& color,
-                           bool bold = false, const QColor& iconColor = kContractsGrey)
-{
-    p->drawPixmap(QRect(rect.left(), rect.center().y() - 8, 16, 16), AppIcons::pixmap(icon, iconColor, 16));
-    drawContractsLine(p, rect.adjusted(22, 0, 0, 0), text, color, 12, bold);
-}
-
 // The desktop grid cell of one contract.
 void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
 {
@@ -102,28 +86,23 @@ void paintContractCard(QPainter* p, const QRect& card, const Contract& c)
     p->setPen(status);
     p->drawText(chip, Qt::AlignCenter, label);
     int y = inner.top() + 54;
-    drawContractsLine(p, QRect(inner.left(), y, inner.width(), 24), c.title, AppColors::textPrimary, 16, true);
-    y += 32;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("business"), c.buildingName,
-                          AppColors::textSecondary);
-    y += 24;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("person"), c.customerName,
-                          AppColors::textSecondary);
-    y += 24;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("numbers"),
-                          QStringLiteral("Belge No: ") + c.documentNumber, AppColors::textSecondary);
-    y += 24;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("date_range"),
-                          ContractsLR::tableDate(c.contractStartDate) + QStringLiteral(" - ") + ContractsLR::tableDate(c.contractEndDate),
-                          AppColors::textSecondary);
-    y += 24;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("payments"),
-                          QStringLiteral("Aylık: ") + ContractsLR::fee(c.monthlyMaintenanceFee), AppColors::textPrimary, true);
-    y += 28;
+    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 24), c.title, AppColors::textPrimary, 16, true);
+    const auto line = [&](int step, const QString& icon, const QString& text, const QColor& color, bool bold = false,
+                          const QColor& iconColor = kContractsGrey) {
+        y += step;
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), icon, iconColor, text, color, 12, bold);
+    };
+    line(32, QStringLiteral("business"), c.buildingName, AppColors::textSecondary);
+    line(24, QStringLiteral("person"), c.customerName, AppColors::textSecondary);
+    line(24, QStringLiteral("numbers"), QStringLiteral("Belge No: ") + c.documentNumber, AppColors::textSecondary);
+    line(24, QStringLiteral("date_range"),
+         ContractsLR::tableDate(c.contractStartDate) + QStringLiteral(" - ") + ContractsLR::tableDate(c.contractEndDate),
+         AppColors::textSecondary);
+    line(24, QStringLiteral("payments"), QStringLiteral("Aylık: ") + ContractsLR::fee(c.monthlyMaintenanceFee),
+         AppColors::textPrimary, true);
     const QColor warranty = c.hasWarranty ? kContractsGreen : kContractsRed;
-    drawContractsIconLine(p, QRect(inner.left(), y, inner.width(), 20),
-                          c.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"),
-                          c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"), warranty, true, warranty);
+    line(28, c.hasWarranty ? QStringLiteral("verified") : QStringLiteral("cancel"),
+         c.hasWarranty ? QStringLiteral("Garantili") : QStringLiteral("Garantisiz"), warranty, true, warranty);
 }
 
 QList<ListColumn<Contract>> contractTableColumns()

@@ -7,6 +7,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
+#include "screens/home/manager_home_screen.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maps/map_utils.h"
 #include "platform/core/file_facilities.h"
@@ -28,6 +29,14 @@ QCoro::Task<bool> untilSignedIn(ElevatorApp** app)
     for (int i = 0; i < 3000 && !(*app && (*app)->authProvider().isSignedIn()); ++i)
         co_await Async::sleep(std::chrono::milliseconds(10));
     co_return false;
+}
+
+// A silent update check that answers once the test lets it.
+QCoro::Task<bool> heldUntil(const bool* released, bool dialogShown)
+{
+    for (int i = 0; i < 6000 && !*released; ++i)
+        co_await Async::sleep(std::chrono::milliseconds(10));
+    co_return dialogShown;
 }
 
 } // namespace
@@ -144,6 +153,66 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
         QTest::qWait(100);
         EXPECT_EQ(checks, 1);
         EXPECT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash stays";
+    }
+}
+
+// The home of a remembered session is built while the splash still waits (its
+// figures asked for then), hidden; the splash shows until its way on is chosen,
+// and then that very page is shown.
+TEST(Splash, ARememberedHomeIsBuiltDuringTheWaitAndShownOnlyAfterIt)
+{
+    const struct {
+        const char* name;
+        QString role;
+        bool updateDialog;
+        bool homePrepared;
+        QString startPage;  // empty: the splash stays
+    } cases[] = {
+        {"a manager: the home built early is the one shown", "manager", false, true, "ManagerHomeScreen"},
+        {"an update dialog keeps the splash over the built home", "manager", true, true, {}},
+        {"a technician on the desktop: nothing built early, the login page", "technician", false, false, "LoginScreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootWorld w;
+        w.b.startedBefore();
+        w.account(c.role, "05324445566");
+        w.remember("05324445566");
+        ElevatorAppOptions options = w.options();
+        bool released = false;
+        options.silentUpdateCheck = [&released, dialog = c.updateDialog](QWidget*) { return heldUntil(&released, dialog); };
+        LogCapture log;
+        ElevatorApp& app = w.start(options);
+        // the remembered session's check is over (a home is prepared as it ends)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("AuthProvider - Automatic login successful"); },
+                                    test::kPatienceMs));
+        auto* splash = qobject_cast<SplashScreen*>(app.navigator()->top());
+        ASSERT_TRUE(splash) << "the splash holds while its check is open";
+        EXPECT_EQ(app.navigator()->currentWidget(), splash);
+        QPointer<ManagerHomeScreen> home = app.findChild<ManagerHomeScreen*>();
+        EXPECT_EQ(bool(home), c.homePrepared);
+        EXPECT_FALSE(app.findChild<LoginScreen*>()) << "the login page's access-denied path is built when it opens";
+        if (home) {
+            EXPECT_TRUE(home->isHidden()) << "built, not shown";
+        }
+        released = true;
+        if (c.startPage.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("SplashScreen - Update dialog shown, stopping navigation"); },
+                                        test::kPatienceMs));
+            EXPECT_EQ(app.navigator()->top(), splash) << "the splash stays";
+            EXPECT_EQ(app.navigator()->currentWidget(), splash);
+            if (home) {
+                EXPECT_TRUE(home->isHidden());
+            }
+            continue;
+        }
+        ASSERT_TRUE(w.waitForStartPage());
+        EXPECT_EQ(w.startPageName(), c.startPage);
+        EXPECT_EQ(app.navigator()->depth(), 1);
+        if (c.homePrepared) {
+            EXPECT_EQ(app.navigator()->top(), home.data()) << "the page built during the wait";
+            EXPECT_EQ(app.findChildren<ManagerHomeScreen*>().size(), 1);
+        }
     }
 }
 

@@ -75,7 +75,7 @@ QCoro::Task<void> SplashScreen::checkFirstLaunch()
         const bool seenOnboarding =
             preferences.getBool(QString::fromLatin1(RememberedSessionStore::onboardingSeenKey)).value_or(false);
         if (seenOnboarding && m_options.auth && !m_options.auth->currentUser())
-            m_sessionCheck = m_options.auth->checkSavedSession();
+            m_sessionCheck = prepareHomeAfter(m_options.auth->checkSavedSession());
     }
     co_await Async::sleep(m_options.firstWait);
     if (!self)
@@ -150,6 +150,21 @@ QCoro::Task<void> SplashScreen::checkAuthenticationAndNavigate()
     Logger::error(QStringLiteral("SplashScreen - Error checking authentication"), failure);
     if (self)
         navigateToLoginScreen();
+}
+
+QCoro::Task<bool> SplashScreen::prepareHomeAfter(QCoro::Task<bool> sessionCheck)
+{
+    QPointer<SplashScreen> self(this);
+    const bool restored = co_await std::move(sessionCheck);
+    // The home is built while the wait runs; the way on is still chosen after
+    // it (an update dialog may keep the splash). The login page's paths are
+    // left to open, as its access-denied dialog shows when it is built.
+    if (self && restored && !m_chosen && m_options.prepare && m_options.auth && m_options.auth->currentUser()) {
+        const StartTarget home = homeFor(m_options.auth->currentUser()->role, m_options.form);
+        if (home.slideIn)
+            m_options.prepare(home);
+    }
+    co_return restored;
 }
 
 void SplashScreen::navigateToHomeScreen(const User& user)

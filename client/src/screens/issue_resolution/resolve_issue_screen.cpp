@@ -69,28 +69,6 @@ QString resolveStamp()
     return DateTimeUtils::toIso(QDateTime::currentDateTimeUtc());
 }
 
-QString resolveMarkName(ResolveMark mark)
-{
-    switch (mark) {
-    case ResolveMark::suitable:
-        return QStringLiteral("suitable");
-    case ResolveMark::unsuitable:
-        return QStringLiteral("unsuitable");
-    case ResolveMark::notApplicable:
-        return QStringLiteral("notApplicable");
-    }
-    return {};
-}
-
-QPlainTextEdit* resolveTextField(const QString& hint, const QString& text, int lines)
-{
-    auto* field = new QPlainTextEdit;
-    field->setPlaceholderText(hint);
-    field->setPlainText(text);
-    field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 16);
-    return field;
-}
-
 QFrame* resolveDivider(const char* color = "#EEEEEE")
 {
     auto* divider = new QFrame;
@@ -118,11 +96,6 @@ QWidget* resolveInfoRow(const QString& label, const QString& value)
     v->setWordWrap(true);
     line->addWidget(v, 1, Qt::AlignTop);
     return row;
-}
-
-QString resolveMediaKind(const MaintenanceMedia& media)
-{
-    return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
 }
 
 QLabel* resolveItalic(const QString& text, const QColor& color)
@@ -568,15 +541,10 @@ QCoro::Task<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark 
 
 void ResolveIssueScreen::addNewPart()
 {
-    if (!m_partName || !m_partQuantity)
-        return;
-    if (!m_state.addPart(m_partName->text(), m_partQuantity->text(), m_selectedUnit)) {
-        SnackBar::show(this, QStringLiteral("Lütfen malzeme adı girin"), SnackKind::info, 4000);
-        return;
-    }
-    m_partName->clear();
-    m_partQuantity->clear();
-    rebuild();
+    if (m_parts.take(this, [this](const QString& name, const QString& quantity, const QString& unit) {
+            return m_state.addPart(name, quantity, unit);
+        }))
+        rebuild();
 }
 
 void ResolveIssueScreen::removePart(int position)
@@ -606,7 +574,7 @@ QCoro::Task<void> ResolveIssueScreen::pickMedia()
             co_return;
         if (added) {
             m_media.append(*added);
-            SnackBar::success(this, resolveMediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
+            SnackBar::success(this, OnSiteKit::mediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error adding media"), e);
@@ -633,7 +601,7 @@ QCoro::Task<void> ResolveIssueScreen::removeMedia(int position)
                 co_return;
             m_media.removeIf([&media](const MaintenanceMedia& m) { return m.id == media.id; });
             Logger::info(QStringLiteral("Successfully removed media: ") + QUrl(media.photoUrl).fileName());
-            SnackBar::show(this, resolveMediaKind(media) + QStringLiteral(" silindi"), SnackKind::warning);
+            SnackBar::show(this, OnSiteKit::mediaKind(media) + QStringLiteral(" silindi"), SnackKind::warning);
         } else {
             failure = QStringLiteral("Silme işlemi başarısız oldu");
         }
@@ -813,65 +781,29 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
                                    .arg(kResolveRed.name()));
             head->addWidget(tag, 0, Qt::AlignTop);
         } else {
-            const auto addBox = [&](ResolveMark mark, const QString& caption, const QColor& color) {
-                auto* holder = new QVBoxLayout;
-                holder->setSpacing(0);
-                auto* box = new QCheckBox;
-                box->setObjectName(QStringLiteral("resolveMark_") + resolveMarkName(mark));
-                box->setProperty("title", title);
-                box->setChecked(m_state.has(title, mark));
-                box->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; "
-                                                  "border-radius: 3px; }")
-                                       .arg(color.name()));
-                connect(box, &QCheckBox::clicked, this, [this, title, mark, box](bool on) {
-                    box->setChecked(!on); // the state decides after the question
-                    QCoro::connect(markBoxClicked(title, mark, on), this, [] {});
-                });
-                holder->addWidget(box, 0, Qt::AlignHCenter);
-                const bool ticked = m_state.has(title, mark);
-                holder->addWidget(ticked ? AppTypography::labelSmall().withColor(color).withWeight(700).label(caption)
-                                         : AppTypography::labelSmall().withColor(kResolveGrey).label(caption),
-                                  0, Qt::AlignHCenter);
-                head->addLayout(holder);
-            };
-            addBox(ResolveMark::suitable, QStringLiteral("Uygun"), kResolveGreen);
-            addBox(ResolveMark::unsuitable, QStringLiteral("Uygun Değil"), kResolveRed);
-            addBox(ResolveMark::notApplicable, QStringLiteral("Yok"), kResolveBlue);
+            OnSiteKit::addMarkBoxes(
+                head, this, QStringLiteral("resolve"), title, [this, title](ResolveMark mark) { return m_state.has(title, mark); },
+                [this, title](ResolveMark mark, bool on) { QCoro::connect(markBoxClicked(title, mark, on), this, [] {}); });
         }
         column->addLayout(head);
         if (m_state.has(title, ResolveMark::unsuitable) || problem) {
-            QPlainTextEdit* description =
-                resolveTextField(problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
-                                         : QStringLiteral("Uygun olmama sebebini açıklayın"),
-                                 m_state.description(title), 3);
-            description->setObjectName(QStringLiteral("resolveDescriptionField"));
-            description->setProperty("title", title);
-            if (problem) {
-                description->setReadOnly(true);
-                description->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F5F5F5; color: #616161; }"));
-            } else {
-                connect(description, &QPlainTextEdit::textChanged, this,
-                        [this, title, description] { m_state.setDescription(title, description->toPlainText()); });
-            }
-            column->addWidget(description);
-            auto* solved = new QCheckBox(QStringLiteral("Sorun Çözüldü"));
-            solved->setObjectName(QStringLiteral("resolveSolved"));
-            solved->setProperty("title", title);
-            solved->setChecked(m_state.isSolved(title));
-            connect(solved, &QCheckBox::clicked, this, [this, title](bool on) {
-                m_state.setSolved(title, on);
-                QTimer::singleShot(0, this, [this] { rebuild(); });
-            });
-            column->addWidget(solved);
-            if (m_state.isSolved(title)) {
-                QPlainTextEdit* solution =
-                    resolveTextField(QStringLiteral("Çözüm açıklaması ekleyin"), m_state.solution(title), 3);
-                solution->setObjectName(QStringLiteral("resolveSolutionField"));
-                solution->setProperty("title", title);
-                connect(solution, &QPlainTextEdit::textChanged, this,
-                        [this, title, solution] { m_state.setSolution(title, solution->toPlainText()); });
-                column->addWidget(solution);
-            }
+            OnSiteKit::addProblemFields(
+                column, this,
+                {.names = QStringLiteral("resolve"),
+                 .title = title,
+                 .hint = problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
+                                 : QStringLiteral("Uygun olmama sebebini açıklayın"),
+                 .description = m_state.description(title),
+                 .readOnly = problem,
+                 .solved = m_state.isSolved(title),
+                 .solution = m_state.solution(title),
+                 .describe = [this, title](const QString& text) { m_state.setDescription(title, text); },
+                 .solve =
+                     [this, title](bool on) {
+                         m_state.setSolved(title, on);
+                         QTimer::singleShot(0, this, [this] { rebuild(); });
+                     },
+                 .resolve = [this, title](const QString& text) { m_state.setSolution(title, text); }});
         }
         card->rows()->addWidget(row);
     }
@@ -880,79 +812,14 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
 
 QWidget* ResolveIssueScreen::replacedPartsCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), QStringLiteral("inventory_2"));
-    card->setProperty("section", QStringLiteral("resolveParts"));
-    const QList<ReplacedPart>& parts = m_state.parts();
-    if (parts.isEmpty()) {
-        QLabel* box = resolveItalic(QStringLiteral("Henüz malzeme eklenmedi"), kResolveGrey);
-        box->setObjectName(QStringLiteral("resolveNoParts"));
-        box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(QStringLiteral("#resolveNoParts { background: #FAFAFA; border: 1px solid #E0E0E0; "
-                                          "border-radius: 8px; padding: 14px; }"));
-        card->rows()->addWidget(box);
-    } else {
-        for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                card->rows()->addWidget(resolveDivider());
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("resolvePartRow"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 2, 0, 2);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(0);
-            texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));
-            texts->addWidget(AppTypography::bodySmall()
-                                 .withColor(kResolveGrey)
-                                 .label(QStringLiteral("Miktar: %1 %2").arg(parts.at(i).quantity).arg(parts.at(i).unit)));
-            line->addLayout(texts, 1);
-            auto* remove = new IconButton(QStringLiteral("delete"), kResolveRed, QStringLiteral("Sil"));
-            remove->setObjectName(QStringLiteral("resolveRemovePart"));
-            connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removePart(i); }); });
-            line->addWidget(remove);
-            card->rows()->addWidget(row);
-        }
-    }
-    card->rows()->addWidget(resolveDivider("#BDBDBD"));
-    const QString name = m_partName ? m_partName->text() : QString();
-    const QString quantity = m_partQuantity ? m_partQuantity->text() : QString();
-    card->rows()->addWidget(AppTypography::bodySmall().withColor(kResolveGrey).label(QStringLiteral("Malzeme Adı")));
-    m_partName = new QLineEdit(name);
-    m_partName->setObjectName(QStringLiteral("resolvePartName"));
-    m_partName->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
-    card->rows()->addWidget(m_partName);
-    auto* line = new QHBoxLayout;
-    auto* quantityColumn = new QVBoxLayout;
-    quantityColumn->addWidget(AppTypography::bodySmall().withColor(kResolveGrey).label(QStringLiteral("Miktar")));
-    m_partQuantity = new QLineEdit(quantity);
-    m_partQuantity->setObjectName(QStringLiteral("resolvePartQuantity"));
-    m_partQuantity->setPlaceholderText(QStringLiteral("1"));
-    m_partQuantity->setInputMethodHints(Qt::ImhDigitsOnly);
-    quantityColumn->addWidget(m_partQuantity);
-    line->addLayout(quantityColumn, 2);
-    auto* unitColumn = new QVBoxLayout;
-    unitColumn->addWidget(AppTypography::bodySmall().withColor(kResolveGrey).label(QStringLiteral("Birim")));
-    m_unit = new QComboBox;
-    m_unit->setObjectName(QStringLiteral("resolvePartUnit"));
-    m_unit->addItems(IssueResolutionState::units());
-    m_unit->setCurrentText(m_selectedUnit);
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) { m_selectedUnit = unit; });
-    unitColumn->addWidget(m_unit);
-    line->addLayout(unitColumn, 1);
-    card->rows()->addLayout(line);
-    auto* add = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Malzeme Ekle"));
-    add->setObjectName(QStringLiteral("resolveAddPart"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }")
-                           .arg(kResolveGreen.name()));
-    connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addNewPart(); }); });
-    card->rows()->addWidget(add);
-    return card;
+    return m_parts.card(m_state.parts(), this, [this](int i) { removePart(i); }, [this] { addNewPart(); });
 }
 
 QWidget* ResolveIssueScreen::notesCard()
 {
     auto* card = new DetailCard(QStringLiteral("Çözüm Açıklaması"), QStringLiteral("edit_note"));
     card->setProperty("section", QStringLiteral("resolveNotes"));
-    m_notes = resolveTextField(QStringLiteral("Arızanın nasıl çözüldüğünü açıklayın"), m_notesText, 5);
+    m_notes = OnSiteKit::textField(QStringLiteral("Arızanın nasıl çözüldüğünü açıklayın"), m_notesText, 5, 5);
     m_notes->setObjectName(QStringLiteral("resolveNotesField"));
     card->rows()->addWidget(m_notes);
     QLabel* error = AppTypography::bodySmall().withColor(AppColors::error).label(QStringLiteral("Lütfen çözüm açıklaması girin"));
@@ -1000,37 +867,22 @@ QWidget* ResolveIssueScreen::mediaCard()
 
 // Lookups for the tests ---------------------------------------------------------------------------
 
-namespace {
-
-template <typename T>
-T* resolveFieldOf(QWidget* root, const QString& name, const QString& title)
-{
-    if (!root)
-        return nullptr;
-    for (T* w : root->findChildren<T*>(name))
-        if (w->property("title").toString() == title)
-            return w;
-    return nullptr;
-}
-
-} // namespace
-
 QCheckBox* ResolveIssueScreen::markBox(const QString& title, ResolveMark mark) const
 {
-    return resolveFieldOf<QCheckBox>(content(), QStringLiteral("resolveMark_") + resolveMarkName(mark), title);
+    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("resolveMark_") + OnSiteKit::markName(mark), title);
 }
 
 QCheckBox* ResolveIssueScreen::solvedBox(const QString& title) const
 {
-    return resolveFieldOf<QCheckBox>(content(), QStringLiteral("resolveSolved"), title);
+    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("resolveSolved"), title);
 }
 
 QPlainTextEdit* ResolveIssueScreen::descriptionField(const QString& title) const
 {
-    return resolveFieldOf<QPlainTextEdit>(content(), QStringLiteral("resolveDescriptionField"), title);
+    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("resolveDescription"), title);
 }
 
 QPlainTextEdit* ResolveIssueScreen::solutionField(const QString& title) const
 {
-    return resolveFieldOf<QPlainTextEdit>(content(), QStringLiteral("resolveSolutionField"), title);
+    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("resolveSolution"), title);
 }

@@ -5,6 +5,7 @@
 #include "models/maintenance.h"
 #include "models/maintenance_media.h"
 #include "screens/issue_resolution/issue_resolution_state.h"
+#include "screens/onsite/onsite_kit.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -81,9 +82,9 @@ public:
     QPlainTextEdit* descriptionField(const QString& title) const;
     QPlainTextEdit* solutionField(const QString& title) const;
     QPlainTextEdit* notesField() const { return m_notes; }
-    QLineEdit* partNameField() const { return m_partName; }
-    QLineEdit* partQuantityField() const { return m_partQuantity; }
-    QComboBox* unitBox() const { return m_unit; }
+    QLineEdit* partNameField() const { return m_parts.nameField(); }
+    QLineEdit* partQuantityField() const { return m_parts.quantityField(); }
+    QComboBox* unitBox() const { return m_parts.unitBox(); }
     BusyButton* submitButton() const { return m_submit; }
     QString notesText() const;
 
@@ -137,7 +138,6 @@ private:
     std::optional<Maintenance> m_maintenance;
     QList<MaintenanceMedia> m_media;
     QString m_notesText;
-    QString m_selectedUnit = ReplacedPart::defaultUnit();
     bool m_isLoading = false;
     bool m_isSaving = false;
     bool m_isExiting = false;
@@ -148,8 +148,8 @@ private:
     QWidget* m_page = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPlainTextEdit* m_notes = nullptr;
-    QLineEdit* m_partName = nullptr;
-    QLineEdit* m_partQuantity = nullptr;
-    QComboBox* m_unit = nullptr;
+    OnSiteKit::PartsEditor m_parts{
+        {.names = QStringLiteral("resolve"), .icon = QStringLiteral("inventory_2"),
+         .units = IssueResolutionState::units(), .keepsUnit = true}};
     BusyButton* m_submit = nullptr;
 };

@@ -54,46 +54,9 @@ namespace {
 using Mark = MaintenanceRunState::Mark;
 
 const QColor kRunGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kRunRed = QColor::fromRgba(0xFFF44336);
 const QColor kRunBlue = QColor::fromRgba(0xFF2196F3);
 const QColor kRunOrange = QColor::fromRgba(0xFFFF9800);
 const QColor kRunGrey = QColor::fromRgba(0xFF757575);
-
-QString runMarkName(Mark mark)
-{
-    switch (mark) {
-    case Mark::suitable:
-        return QStringLiteral("suitable");
-    case Mark::unsuitable:
-        return QStringLiteral("unsuitable");
-    case Mark::notApplicable:
-        return QStringLiteral("notApplicable");
-    }
-    return {};
-}
-
-QPlainTextEdit* runTextField(const QString& hint, const QString& text, int minLines, int maxLines)
-{
-    auto* field = new QPlainTextEdit;
-    field->setPlaceholderText(hint);
-    field->setPlainText(text);
-    const int line = field->fontMetrics().lineSpacing();
-    field->setMinimumHeight(line * minLines + 16);
-    field->setMaximumHeight(line * maxLines + 16);
-    return field;
-}
-
-QLabel* runMutedBox(const QString& text)
-{
-    QLabel* box = AppTypography::bodyMedium().withColor(kRunGrey).label(text);
-    QFont f = box->font();
-    f.setItalic(true);
-    box->setFont(f);
-    box->setObjectName(QStringLiteral("runEmptyBox"));
-    box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("#runEmptyBox { border: 1px solid #E0E0E0; border-radius: 8px; padding: 14px; }"));
-    return box;
-}
 
 QWidget* runLabelValue(const QString& label, const QString& value)
 {
@@ -124,11 +87,6 @@ QWidget* runChip(const QString& icon, const QString& text, QLabel** label = null
     if (label)
         *label = l;
     return chip;
-}
-
-QString runMediaKind(const MaintenanceMedia& media)
-{
-    return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
 }
 
 } // namespace
@@ -655,16 +613,10 @@ QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 
 void MaintenanceStartScreen::addNewPart()
 {
-    if (!m_partName || !m_partQuantity)
-        return;
-    if (!m_state.addPart(m_partName->text(), m_partQuantity->text(), m_selectedUnit)) {
-        SnackBar::show(this, QStringLiteral("Lütfen malzeme adı girin"), SnackKind::info, 4000);
-        return;
-    }
-    m_partName->clear();
-    m_partQuantity->clear();
-    m_selectedUnit = ReplacedPart::defaultUnit();
-    rebuild();
+    if (m_parts.take(this, [this](const QString& name, const QString& quantity, const QString& unit) {
+            return m_state.addPart(name, quantity, unit);
+        }))
+        rebuild();
 }
 
 void MaintenanceStartScreen::removePart(int position)
@@ -695,7 +647,7 @@ QCoro::Task<void> MaintenanceStartScreen::pickMedia()
         if (added) {
             m_media.append(*added);
             rebuild();
-            SnackBar::success(this, runMediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
+            SnackBar::success(this, OnSiteKit::mediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error adding media"), e);
@@ -709,7 +661,7 @@ QCoro::Task<void> MaintenanceStartScreen::pickMedia()
 QCoro::Task<void> MaintenanceStartScreen::removeMedia(MaintenanceMedia media)
 {
     QPointer<MaintenanceStartScreen> self(this);
-    const QString kind = runMediaKind(media);
+    const QString kind = OnSiteKit::mediaKind(media);
     try {
         const bool deleted = co_await m_deps.media->deleteMedia(media.id, media.isForIssue);
         if (!self)
@@ -952,53 +904,26 @@ QWidget* MaintenanceStartScreen::checklistCard()
         label->setWordWrap(true);
         column->addWidget(label);
         auto* boxes = new QHBoxLayout;
-        const auto addBox = [&](Mark mark, const QString& caption, const QColor& color) {
-            auto* holder = new QVBoxLayout;
-            auto* box = new QCheckBox;
-            box->setObjectName(QStringLiteral("runMark_") + runMarkName(mark));
-            box->setProperty("title", title);
-            box->setChecked(m_state.has(title, mark));
-            box->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; "
-                                              "border-radius: 3px; }")
-                                   .arg(color.name()));
-            connect(box, &QCheckBox::clicked, this, [this, title, mark, box](bool on) {
-                box->setChecked(!on); // the state decides after the question
-                QCoro::connect(markBoxClicked(title, mark, on), this, [] {});
-            });
-            holder->addWidget(box, 0, Qt::AlignHCenter);
-            holder->addWidget(AppTypography::bodySmall().label(caption), 0, Qt::AlignHCenter);
-            boxes->addLayout(holder);
-        };
-        addBox(Mark::suitable, QStringLiteral("Uygun"), kRunGreen);
-        addBox(Mark::unsuitable, QStringLiteral("Uygun Değil"), kRunRed);
-        addBox(Mark::notApplicable, QStringLiteral("Yok"), kRunBlue);
+        OnSiteKit::addMarkBoxes(
+            boxes, this, QStringLiteral("run"), title, [this, title](Mark mark) { return m_state.has(title, mark); },
+            [this, title](Mark mark, bool on) { QCoro::connect(markBoxClicked(title, mark, on), this, [] {}); });
         column->addLayout(boxes);
         if (m_state.has(title, Mark::unsuitable)) {
-            QPlainTextEdit* description =
-                runTextField(QStringLiteral("Sorun açıklaması ekleyin"), m_state.description(title), 2, 4);
-            description->setObjectName(QStringLiteral("runDescription"));
-            description->setProperty("title", title);
-            connect(description, &QPlainTextEdit::textChanged, this,
-                    [this, title, description] { m_state.setDescription(title, description->toPlainText()); });
-            column->addWidget(description);
-            auto* solved = new QCheckBox(QStringLiteral("Sorun Çözüldü"));
-            solved->setObjectName(QStringLiteral("runSolved"));
-            solved->setProperty("title", title);
-            solved->setChecked(m_state.isSolved(title));
-            connect(solved, &QCheckBox::clicked, this, [this, title](bool on) {
-                m_state.setSolved(title, on);
-                QTimer::singleShot(0, this, [this] { rebuild(); });
-            });
-            column->addWidget(solved);
-            if (m_state.isSolved(title)) {
-                QPlainTextEdit* solution =
-                    runTextField(QStringLiteral("Çözüm açıklaması ekleyin"), m_state.solution(title), 2, 4);
-                solution->setObjectName(QStringLiteral("runSolution"));
-                solution->setProperty("title", title);
-                connect(solution, &QPlainTextEdit::textChanged, this,
-                        [this, title, solution] { m_state.setSolution(title, solution->toPlainText()); });
-                column->addWidget(solution);
-            }
+            OnSiteKit::addProblemFields(
+                column, this,
+                {.names = QStringLiteral("run"),
+                 .title = title,
+                 .hint = QStringLiteral("Sorun açıklaması ekleyin"),
+                 .description = m_state.description(title),
+                 .solved = m_state.isSolved(title),
+                 .solution = m_state.solution(title),
+                 .describe = [this, title](const QString& text) { m_state.setDescription(title, text); },
+                 .solve =
+                     [this, title](bool on) {
+                         m_state.setSolved(title, on);
+                         QTimer::singleShot(0, this, [this] { rebuild(); });
+                     },
+                 .resolve = [this, title](const QString& text) { m_state.setSolution(title, text); }});
         }
         card->rows()->addWidget(row);
     }
@@ -1007,63 +932,7 @@ QWidget* MaintenanceStartScreen::checklistCard()
 
 QWidget* MaintenanceStartScreen::partsCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), QStringLiteral("build"));
-    card->setProperty("section", QStringLiteral("runParts"));
-    const QList<ReplacedPart>& parts = m_state.parts();
-    if (parts.isEmpty()) {
-        card->rows()->addWidget(runMutedBox(QStringLiteral("Henüz malzeme eklenmedi")));
-    } else {
-        for (int i = 0; i < parts.size(); ++i) {
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("runPartRow"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 2, 0, 2);
-            auto* texts = new QVBoxLayout;
-            texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));
-            texts->addWidget(AppTypography::bodySmall()
-                                 .withColor(kRunGrey)
-                                 .label(QStringLiteral("Miktar: %1 %2").arg(parts.at(i).quantity).arg(parts.at(i).unit)));
-            line->addLayout(texts, 1);
-            auto* remove = new IconButton(QStringLiteral("delete"), kRunRed, QStringLiteral("Sil"));
-            remove->setObjectName(QStringLiteral("runRemovePart"));
-            connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removePart(i); }); });
-            line->addWidget(remove);
-            card->rows()->addWidget(row);
-        }
-    }
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    card->rows()->addWidget(divider);
-    const QString name = m_partName ? m_partName->text() : QString();
-    const QString quantity = m_partQuantity ? m_partQuantity->text() : QString();
-    card->rows()->addWidget(AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Malzeme Adı")));
-    m_partName = new QLineEdit(name);
-    m_partName->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
-    card->rows()->addWidget(m_partName);
-    auto* line = new QHBoxLayout;
-    auto* quantityColumn = new QVBoxLayout;
-    quantityColumn->addWidget(AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Miktar")));
-    m_partQuantity = new QLineEdit(quantity);
-    m_partQuantity->setPlaceholderText(QStringLiteral("1"));
-    m_partQuantity->setInputMethodHints(Qt::ImhDigitsOnly);
-    quantityColumn->addWidget(m_partQuantity);
-    line->addLayout(quantityColumn, 2);
-    auto* unitColumn = new QVBoxLayout;
-    unitColumn->addWidget(AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Birim")));
-    m_unit = new QComboBox;
-    m_unit->addItems(ReplacedPart::units());
-    m_unit->setCurrentText(m_selectedUnit);
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) { m_selectedUnit = unit; });
-    unitColumn->addWidget(m_unit);
-    line->addLayout(unitColumn, 1);
-    card->rows()->addLayout(line);
-    auto* add = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Malzeme Ekle"));
-    add->setObjectName(QStringLiteral("runAddPart"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }")
-                           .arg(kRunGreen.name()));
-    connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addNewPart(); }); });
-    card->rows()->addWidget(add);
-    return card;
+    return m_parts.card(m_state.parts(), this, [this](int i) { removePart(i); }, [this] { addNewPart(); });
 }
 
 QWidget* MaintenanceStartScreen::notesCard()
@@ -1072,11 +941,11 @@ QWidget* MaintenanceStartScreen::notesCard()
     card->setProperty("section", QStringLiteral("runNotes"));
     const QString notes = m_notes ? m_notes->toPlainText() : m_notesText;
     const QString next = m_nextNotes ? m_nextNotes->toPlainText() : m_nextNotesText;
-    m_notes = runTextField(QStringLiteral("Yapılan işlemleri, gözlemleri ve diğer notları buraya yazın"), notes, 3, 5);
+    m_notes = OnSiteKit::textField(QStringLiteral("Yapılan işlemleri, gözlemleri ve diğer notları buraya yazın"), notes, 3, 5);
     m_notes->setObjectName(QStringLiteral("runNotesField"));
     card->rows()->addWidget(m_notes);
     card->rows()->addWidget(AppTypography::bodyMedium().withWeight(700).label(QStringLiteral("Sonraki Servis İçin Notlar")));
-    m_nextNotes = runTextField(QStringLiteral("Gelecek bakımda dikkat edilmesi gerekenler vb."), next, 2, 4);
+    m_nextNotes = OnSiteKit::textField(QStringLiteral("Gelecek bakımda dikkat edilmesi gerekenler vb."), next, 2, 4);
     m_nextNotes->setObjectName(QStringLiteral("runNextNotesField"));
     card->rows()->addWidget(m_nextNotes);
     return card;
@@ -1150,40 +1019,20 @@ QWidget* MaintenanceStartScreen::actionCard()
 
 QCheckBox* MaintenanceStartScreen::markBox(const QString& title, Mark mark) const
 {
-    if (!content())
-        return nullptr;
-    for (QCheckBox* box : content()->findChildren<QCheckBox*>(QStringLiteral("runMark_") + runMarkName(mark)))
-        if (box->property("title").toString() == title)
-            return box;
-    return nullptr;
+    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("runMark_") + OnSiteKit::markName(mark), title);
 }
 
 QCheckBox* MaintenanceStartScreen::solvedBox(const QString& title) const
 {
-    if (!content())
-        return nullptr;
-    for (QCheckBox* box : content()->findChildren<QCheckBox*>(QStringLiteral("runSolved")))
-        if (box->property("title").toString() == title)
-            return box;
-    return nullptr;
+    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("runSolved"), title);
 }
 
 QPlainTextEdit* MaintenanceStartScreen::descriptionField(const QString& title) const
 {
-    if (!content())
-        return nullptr;
-    for (QPlainTextEdit* f : content()->findChildren<QPlainTextEdit*>(QStringLiteral("runDescription")))
-        if (f->property("title").toString() == title)
-            return f;
-    return nullptr;
+    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("runDescription"), title);
 }
 
 QPlainTextEdit* MaintenanceStartScreen::solutionField(const QString& title) const
 {
-    if (!content())
-        return nullptr;
-    for (QPlainTextEdit* f : content()->findChildren<QPlainTextEdit*>(QStringLiteral("runSolution")))
-        if (f->property("title").toString() == title)
-            return f;
-    return nullptr;
+    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("runSolution"), title);
 }

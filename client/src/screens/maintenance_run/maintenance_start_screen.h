@@ -8,6 +8,7 @@
 #include "models/user.h"
 #include "screens/maintenance_run/maintenance_run_deps.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
+#include "screens/onsite/onsite_kit.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -55,9 +56,9 @@ public:
     QPlainTextEdit* solutionField(const QString& title) const;
     QPlainTextEdit* notesField() const { return m_notes; }
     QPlainTextEdit* nextNotesField() const { return m_nextNotes; }
-    QLineEdit* partNameField() const { return m_partName; }
-    QLineEdit* partQuantityField() const { return m_partQuantity; }
-    QComboBox* unitBox() const { return m_unit; }
+    QLineEdit* partNameField() const { return m_parts.nameField(); }
+    QLineEdit* partQuantityField() const { return m_parts.quantityField(); }
+    QComboBox* unitBox() const { return m_parts.unitBox(); }
     QWidget* content() const;
 
     // The operations the controls and events run.
@@ -126,7 +127,6 @@ private:
     QString m_nextNotesText;
     std::optional<QString> m_previousNotes;
     std::optional<QString> m_previousNextNotes;
-    QString m_selectedUnit = ReplacedPart::defaultUnit();
     QString m_elapsedText = QStringLiteral("00:00:00");
     QString m_lastSaveFailure;
 
@@ -139,8 +139,7 @@ private:
     QWidget* m_titleBar = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QPlainTextEdit* m_nextNotes = nullptr;
-    QLineEdit* m_partName = nullptr;
-    QLineEdit* m_partQuantity = nullptr;
-    QComboBox* m_unit = nullptr;
+    OnSiteKit::PartsEditor m_parts{
+        {.names = QStringLiteral("run"), .icon = QStringLiteral("build"), .units = ReplacedPart::units()}};
     BusyButton* m_action = nullptr;
 };

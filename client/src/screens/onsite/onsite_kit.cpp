@@ -1,19 +1,28 @@
 #include "screens/onsite/onsite_kit.h"
 
 #include "components/busy_button.h"
+#include "components/detail_card.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
+#include "components/snack_bar.h"
 #include "layouts/page_scaffold.h"
+#include "models/maintenance_media.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "widgets/app_bars.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace OnSiteKit {
@@ -143,6 +152,206 @@ QWidget* loadingView()
     column->setContentsMargins(0, 40, 0, 40);
     column->addWidget(new ElevatorLoadingIndicator(32), 0, Qt::AlignCenter);
     return holder;
+}
+
+// The work pages' pieces ------------------------------------------------------------------
+
+namespace {
+
+const QColor kWorkGreen = QColor::fromRgba(0xFF4CAF50);
+const QColor kWorkRed = QColor::fromRgba(0xFFF44336);
+const QColor kWorkBlue = QColor::fromRgba(0xFF2196F3);
+const QColor kWorkGrey = QColor::fromRgba(0xFF757575);
+
+QFrame* workDivider(const char* color = "#EEEEEE")
+{
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
+    return divider;
+}
+
+} // namespace
+
+QString markName(Mark mark)
+{
+    switch (mark) {
+    case Mark::suitable:
+        return QStringLiteral("suitable");
+    case Mark::unsuitable:
+        return QStringLiteral("unsuitable");
+    case Mark::notApplicable:
+        return QStringLiteral("notApplicable");
+    }
+    return {};
+}
+
+QString mediaKind(const MaintenanceMedia& media)
+{
+    return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
+}
+
+QPlainTextEdit* textField(const QString& hint, const QString& text, int minLines, int maxLines)
+{
+    auto* field = new QPlainTextEdit;
+    field->setPlaceholderText(hint);
+    field->setPlainText(text);
+    const int line = field->fontMetrics().lineSpacing();
+    field->setMinimumHeight(line * minLines + 16);
+    field->setMaximumHeight(line * maxLines + 16);
+    return field;
+}
+
+void addMarkBoxes(QBoxLayout* into, QObject* owner, const QString& names, const QString& title,
+                  const std::function<bool(Mark)>& has, std::function<void(Mark, bool)> clicked)
+{
+    const auto addBox = [&](Mark mark, const QString& caption, const QColor& color) {
+        auto* holder = new QVBoxLayout;
+        holder->setSpacing(0);
+        auto* box = new QCheckBox;
+        box->setObjectName(names + QStringLiteral("Mark_") + markName(mark));
+        box->setProperty("title", title);
+        const bool ticked = has(mark);
+        box->setChecked(ticked);
+        box->setStyleSheet(QStringLiteral("QCheckBox::indicator:checked { background: %1; border: 1px solid %1; "
+                                          "border-radius: 3px; }")
+                               .arg(color.name()));
+        QObject::connect(box, &QCheckBox::clicked, owner, [clicked, mark, box](bool on) {
+            box->setChecked(!on); // the state decides after the question
+            clicked(mark, on);
+        });
+        holder->addWidget(box, 0, Qt::AlignHCenter);
+        holder->addWidget(ticked ? AppTypography::labelSmall().withColor(color).withWeight(700).label(caption)
+                                 : AppTypography::labelSmall().withColor(kWorkGrey).label(caption),
+                          0, Qt::AlignHCenter);
+        into->addLayout(holder);
+    };
+    addBox(Mark::suitable, QStringLiteral("Uygun"), kWorkGreen);
+    addBox(Mark::unsuitable, QStringLiteral("Uygun Değil"), kWorkRed);
+    addBox(Mark::notApplicable, QStringLiteral("Yok"), kWorkBlue);
+}
+
+void addProblemFields(QVBoxLayout* into, QObject* owner, const ProblemFields& fields)
+{
+    QPlainTextEdit* description = textField(fields.hint, fields.description, 2, 4);
+    description->setObjectName(fields.names + QStringLiteral("Description"));
+    description->setProperty("title", fields.title);
+    if (fields.readOnly) {
+        description->setReadOnly(true);
+        description->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F5F5F5; color: #616161; }"));
+    } else {
+        QObject::connect(description, &QPlainTextEdit::textChanged, owner,
+                         [describe = fields.describe, description] { describe(description->toPlainText()); });
+    }
+    into->addWidget(description);
+    auto* solved = new QCheckBox(QStringLiteral("Sorun Çözüldü"));
+    solved->setObjectName(fields.names + QStringLiteral("Solved"));
+    solved->setProperty("title", fields.title);
+    solved->setChecked(fields.solved);
+    QObject::connect(solved, &QCheckBox::clicked, owner, [solve = fields.solve](bool on) { solve(on); });
+    into->addWidget(solved);
+    if (!fields.solved)
+        return;
+    QPlainTextEdit* solution = textField(QStringLiteral("Çözüm açıklaması ekleyin"), fields.solution, 2, 4);
+    solution->setObjectName(fields.names + QStringLiteral("Solution"));
+    solution->setProperty("title", fields.title);
+    QObject::connect(solution, &QPlainTextEdit::textChanged, owner,
+                     [resolve = fields.resolve, solution] { resolve(solution->toPlainText()); });
+    into->addWidget(solution);
+}
+
+PartsEditor::PartsEditor(Options options) : m_options(std::move(options)) {}
+
+DetailCard* PartsEditor::card(const QList<ReplacedPart>& parts, QObject* owner, std::function<void(int)> remove,
+                              std::function<void()> add)
+{
+    const QString names = m_options.names;
+    auto* card = new DetailCard(QStringLiteral("Değiştirilen Malzemeler"), m_options.icon);
+    card->setProperty("section", names + QStringLiteral("Parts"));
+    if (parts.isEmpty()) {
+        QLabel* box = AppTypography::bodyMedium().withColor(kWorkGrey).label(QStringLiteral("Henüz malzeme eklenmedi"));
+        QFont f = box->font();
+        f.setItalic(true);
+        box->setFont(f);
+        box->setWordWrap(true);
+        box->setObjectName(names + QStringLiteral("NoParts"));
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("#%1NoParts { background: #FAFAFA; border: 1px solid #E0E0E0; "
+                                          "border-radius: 8px; padding: 14px; }")
+                               .arg(names));
+        card->rows()->addWidget(box);
+    }
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            card->rows()->addWidget(workDivider());
+        auto* row = new QWidget;
+        row->setObjectName(names + QStringLiteral("PartRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 2, 0, 2);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(AppTypography::bodyMedium().withWeight(600).label(parts.at(i).name));
+        texts->addWidget(AppTypography::bodySmall()
+                             .withColor(kWorkGrey)
+                             .label(QStringLiteral("Miktar: %1 %2").arg(parts.at(i).quantity).arg(parts.at(i).unit)));
+        line->addLayout(texts, 1);
+        auto* button = new IconButton(QStringLiteral("delete"), kWorkRed, QStringLiteral("Sil"));
+        button->setObjectName(names + QStringLiteral("RemovePart"));
+        QObject::connect(button, &QToolButton::clicked, owner,
+                         [owner, remove, i] { QTimer::singleShot(0, owner, [remove, i] { remove(i); }); });
+        line->addWidget(button);
+        card->rows()->addWidget(row);
+    }
+    card->rows()->addWidget(workDivider("#BDBDBD"));
+    const QString name = m_name ? m_name->text() : QString();
+    const QString quantity = m_quantity ? m_quantity->text() : QString();
+    card->rows()->addWidget(AppTypography::bodySmall().withColor(kWorkGrey).label(QStringLiteral("Malzeme Adı")));
+    m_name = new QLineEdit(name);
+    m_name->setObjectName(names + QStringLiteral("PartName"));
+    m_name->setPlaceholderText(QStringLiteral("Değiştirilen malzemenin adını girin"));
+    card->rows()->addWidget(m_name);
+    auto* line = new QHBoxLayout;
+    auto* quantityColumn = new QVBoxLayout;
+    quantityColumn->addWidget(AppTypography::bodySmall().withColor(kWorkGrey).label(QStringLiteral("Miktar")));
+    m_quantity = new QLineEdit(quantity);
+    m_quantity->setObjectName(names + QStringLiteral("PartQuantity"));
+    m_quantity->setPlaceholderText(QStringLiteral("1"));
+    m_quantity->setInputMethodHints(Qt::ImhDigitsOnly);
+    quantityColumn->addWidget(m_quantity);
+    line->addLayout(quantityColumn, 2);
+    auto* unitColumn = new QVBoxLayout;
+    unitColumn->addWidget(AppTypography::bodySmall().withColor(kWorkGrey).label(QStringLiteral("Birim")));
+    m_unitBox = new QComboBox;
+    m_unitBox->setObjectName(names + QStringLiteral("PartUnit"));
+    m_unitBox->addItems(m_options.units);
+    m_unitBox->setCurrentText(m_unit);
+    QObject::connect(m_unitBox, &QComboBox::currentTextChanged, owner, [this](const QString& unit) { m_unit = unit; });
+    unitColumn->addWidget(m_unitBox);
+    line->addLayout(unitColumn, 1);
+    card->rows()->addLayout(line);
+    auto* button = new QPushButton(AppIcons::icon(QStringLiteral("add"), Qt::white, 18), QStringLiteral("Malzeme Ekle"));
+    button->setObjectName(names + QStringLiteral("AddPart"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 10px; }")
+                              .arg(kWorkGreen.name()));
+    QObject::connect(button, &QPushButton::clicked, owner, [owner, add] { QTimer::singleShot(0, owner, add); });
+    card->rows()->addWidget(button);
+    return card;
+}
+
+bool PartsEditor::take(QWidget* page,
+                       const std::function<bool(const QString&, const QString&, const QString&)>& addPart)
+{
+    if (!m_name || !m_quantity)
+        return false;
+    if (!addPart(m_name->text(), m_quantity->text(), m_unit)) {
+        SnackBar::show(page, QStringLiteral("Lütfen malzeme adı girin"), SnackKind::info, 4000);
+        return false;
+    }
+    m_name->clear();
+    m_quantity->clear();
+    if (!m_options.keepsUnit)
+        m_unit = ReplacedPart::defaultUnit();
+    return true;
 }
 
 } // namespace OnSiteKit

@@ -145,20 +145,7 @@ QCoro::Task<void> UniquenessCheck::check(QString text)
     std::optional<QString> message;
     bool failed = false;
     try {
-        const QJsonObject body{{QStringLiteral("action"), m_texts.action},
-                               {QStringLiteral("data"), QJsonObject{{m_texts.dataKey, text}}}};
-        if (!m_client)
-            throw std::runtime_error("no backend client");
-        const FunctionResponse response = co_await m_client->invokeFunction(QStringLiteral("customer-operations"), body);
-        const QJsonObject reply = response.data.isJsonObject() ? response.data.json.toObject() : QJsonObject();
-        if (!response.data.isJsonObject() || reply.value(QStringLiteral("success")) != QJsonValue(true)) {
-            const QString error = reply.value(QStringLiteral("error")).toString();
-            throw std::runtime_error((error.isEmpty() ? m_texts.fallbackFailure : error).toStdString());
-        }
-        if (reply.value(QStringLiteral("exists")).toBool()) {
-            const QString given = reply.value(QStringLiteral("message")).toString();
-            message = given.isEmpty() ? m_texts.existsMessage : given;
-        }
+        message = co_await ask(m_client, m_texts, text);
     } catch (...) {
         Logger::error(m_texts.logLine, std::current_exception());
         failed = true;
@@ -174,6 +161,31 @@ QCoro::Task<void> UniquenessCheck::check(QString text)
         co_return;
     }
     setState(false, true, failed ? std::optional<QString>(m_texts.failureMessage) : message);
+}
+
+QCoro::Task<std::optional<QString>> UniquenessCheck::ask(BackendClient* client, Texts texts, QString text)
+{
+    if (!client)
+        throw std::runtime_error("no backend client");
+    const QJsonObject body{{QStringLiteral("action"), texts.action},
+                           {QStringLiteral("data"), QJsonObject{{texts.dataKey, text}}}};
+    const QString function = QStringLiteral("customer-operations");
+    const FunctionResponse response = co_await client->invokeFunction(function, body);
+    const QJsonObject reply = response.data.isJsonObject() ? response.data.json.toObject() : QJsonObject();
+    if (!response.data.isJsonObject() || reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+        const QString error = reply.value(QStringLiteral("error")).toString();
+        throw std::runtime_error((error.isEmpty() ? texts.fallbackFailure : error).toStdString());
+    }
+    // "source" and "message" are each a text or absent
+    for (const char* key : {"source", "message"}) {
+        const QJsonValue value = reply.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isString())
+            throw std::runtime_error(std::string("unexpected ") + key + " in the reply");
+    }
+    if (reply.value(QStringLiteral("exists")) != QJsonValue(true))
+        co_return std::nullopt;
+    const QString given = reply.value(QStringLiteral("message")).toString();
+    co_return given.isEmpty() ? texts.existsMessage : given;
 }
 
 CheckStatusIcon::CheckStatusIcon(FormTextField* field, QObject* parent)

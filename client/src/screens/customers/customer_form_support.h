@@ -83,6 +83,10 @@ public:
     void reset();
     // Asks about `text` now.
     QCoro::Task<void> check(QString text);
+    // Asks the backend whether `text` is taken: the message to show when it
+    // is, none when it is free. No client, a refusal or a reply of another
+    // shape throws.
+    static QCoro::Task<std::optional<QString>> ask(BackendClient* client, Texts texts, QString text);
 
     static constexpr int kDelayMs = 500;
 

@@ -6,10 +6,10 @@
 #include "components/toggle_switch.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
+#include "screens/customers/customer_form_support.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
-#include "utils/app_exception.h"
 #include "utils/logger.h"
 #include "utils/phone_auth_helper.h"
 #include "utils/validators.h"
@@ -31,25 +31,19 @@ const char* const kIdentityCheckFailed = "TC kimlik kontrol edilemedi, lütfen t
 
 QString customerStepDigits(const QString& text) { return Validators::digitsOnly(text); }
 
-// A reply's "source" and "message" must each be a text or absent.
-void customerStepRequireText(const QJsonObject& reply, const char* key)
+// The step's checks: the customer form's, with the step's own failure texts.
+UniquenessCheck::Texts customerStepPhoneCheck()
 {
-    const QJsonValue value = reply.value(QLatin1String(key));
-    if (!value.isUndefined() && !value.isString())
-        throw AppException(QStringLiteral("Unexpected %1 in the reply").arg(QLatin1String(key)));
+    UniquenessCheck::Texts texts = UniquenessCheck::phoneTexts();
+    texts.failureMessage = QString::fromUtf8(kPhoneCheckFailed);
+    return texts;
 }
 
-// The message of a taken number, or none when it is free; a refused or
-// malformed reply throws.
-std::optional<QString> customerStepTakenMessage(const QJsonObject& reply, const QString& failure, const QString& taken)
+UniquenessCheck::Texts customerStepIdentityCheck()
 {
-    if (reply.value(QStringLiteral("success")) != QJsonValue(true))
-        throw AppException(reply.value(QStringLiteral("error")).toString(failure));
-    customerStepRequireText(reply, "source");
-    customerStepRequireText(reply, "message");
-    if (reply.value(QStringLiteral("exists")) != QJsonValue(true))
-        return std::nullopt;
-    return reply.value(QStringLiteral("message")).toString(taken);
+    UniquenessCheck::Texts texts = UniquenessCheck::identityTexts();
+    texts.failureMessage = QString::fromUtf8(kIdentityCheckFailed);
+    return texts;
 }
 
 } // namespace
@@ -270,21 +264,14 @@ QCoro::Task<void> CustomerInfoStep::validatePhoneUnique(QPointer<CustomerInfoSte
 
     bool taken = true;
     std::optional<QString> message;
+    const UniquenessCheck::Texts texts = customerStepPhoneCheck();
     try {
-        if (!client)
-            throw AppException(QStringLiteral("No backend client"));
-        const QJsonObject data{{QStringLiteral("phone"), text}};
-        const QString function = QStringLiteral("customer-operations");
-        const QString action = QStringLiteral("validatePhoneUniqueness");
-        const QJsonObject reply = co_await ContractStepParts::callCheck(*client, function, action, data);
-        message = customerStepTakenMessage(
-            reply, QStringLiteral("Phone validation failed"),
-            QStringLiteral("Bu telefon numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
+        message = co_await UniquenessCheck::ask(client, texts, text);
         taken = message.has_value();
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Phone validation error"), e);
+        Logger::error(texts.logLine, e);
         taken = true;
-        message = QString::fromUtf8(kPhoneCheckFailed);
+        message = texts.failureMessage;
     }
     // A reply about a number that is no longer the form's says nothing about
     // the current one; that number's own check (or none, when incomplete) decides.
@@ -368,21 +355,14 @@ QCoro::Task<void> CustomerInfoStep::validateIdentityUnique(QPointer<CustomerInfo
 
     bool taken = true;
     std::optional<QString> message;
+    const UniquenessCheck::Texts texts = customerStepIdentityCheck();
     try {
-        if (!client)
-            throw AppException(QStringLiteral("No backend client"));
-        const QJsonObject data{{QStringLiteral("identityNumber"), text}};
-        const QString function = QStringLiteral("customer-operations");
-        const QString action = QStringLiteral("validateIdentityNumberUniqueness");
-        const QJsonObject reply = co_await ContractStepParts::callCheck(*client, function, action, data);
-        message = customerStepTakenMessage(
-            reply, QStringLiteral("Identity validation failed"),
-            QStringLiteral("Bu TC kimlik numarası sisteme kayıtlı, yeni müşteri için kullanılamaz"));
+        message = co_await UniquenessCheck::ask(client, texts, text);
         taken = message.has_value();
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Identity validation error"), e);
+        Logger::error(texts.logLine, e);
         taken = true;
-        message = QString::fromUtf8(kIdentityCheckFailed);
+        message = texts.failureMessage;
     }
     if (!form || form->identityNumber() != text)
         co_return;

@@ -17,6 +17,7 @@
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/manager_notification_service.h"
+#include "utils/date_time_utils.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
 #include "widgets/app_navigation_drawer.h"
@@ -131,6 +132,58 @@ TEST(TechnicianHome, TheMonthsCompletedFiguresComeFromTheReportOrFromCountingThe
         EXPECT_GT(data.activeBuildingCount, 0);
         EXPECT_TRUE(log.contains(QStringLiteral("Final statistics: Buildings: %1,").arg(data.activeBuildingCount)));
     }
+}
+
+// Without a report the month's completed periodic maintenances of the
+// technician's due elevators are counted, each status as the program reads it.
+TEST(TechnicianHome, WithoutAReportTheMonthsPeriodicVisitsOfTheDueElevatorsAreCounted)
+{
+    TechnicianWorld w;
+    w.setReport(nullptr);
+    const QDateTime now = w.b.clock.fn()();
+    const int month = now.toTimeZone(FirmTime::zone()).date().month();
+    const QDateTime monthStart = FirmTime::monthStart(now.date().year(), now.date().month());
+    // two of the technician's elevators due this month, neither red nor yellow, their periodic visits of this month and the last removed
+    const auto due =
+        w.b.server.sql("SELECT e.id FROM public.elevators e JOIN public.buildings tb ON tb.id = e.building_id "
+                       "WHERE (tb.id::text IN (SELECT unnest(building_ids) FROM public.profiles WHERE id = $1::uuid) "
+                       "OR tb.primary_technician_id = $1::uuid) AND e.is_active AND e.include_in_maintenance "
+                       "AND (e.maintenance_months IS NULL OR (NOT 0 = ANY (e.maintenance_months) "
+                       "AND (cardinality(e.maintenance_months) = 0 OR $2::integer = ANY (e.maintenance_months)))) "
+                       "AND coalesce(e.label_color, 'green') NOT IN ('red', 'yellow') ORDER BY e.id LIMIT 2",
+                       {w.technicianId.toUtf8(), QByteArray::number(month)});
+    ASSERT_EQ(due.rows(), 2) << "the demo technician has elevators due this month";
+    for (int i = 0; i < due.rows(); ++i)
+        w.b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1 AND is_periodic AND date >= $2::timestamptz",
+                       {due.text(i, 0).toUtf8(), DateTimeUtils::toUtcIso(monthStart.addMonths(-1)).toUtf8()});
+    TechnicianHomeData before(w.deps().sources);
+    test::waitFor(before.loadStatistics());
+    // one periodic visit of an elevator a month
+    const struct {
+        int elevator;
+        const char* status;
+        bool periodic;
+        QDateTime at;
+        bool counts;
+    } visits[] = {
+        {0, "completed", true, now.addSecs(-60), true},
+        {1, "Completed", true, now.addSecs(-120), true},
+        {0, "completed", true, monthStart.addSecs(-60), false},
+        {1, "completed", false, now.addSecs(-60), false},
+    };
+    int counted = 0;
+    for (const auto& v : visits) {
+        const QDate day = v.at.toTimeZone(FirmTime::zone()).date();
+        w.b.server.sql("INSERT INTO public.maintenances (elevator_id, status, is_periodic, date, maintenance_month, "
+                       "maintenance_year) VALUES ($1, $2, $3, $4, $5, $6)",
+                       {due.text(v.elevator, 0).toUtf8(), QByteArray(v.status), QByteArray(v.periodic ? "true" : "false"),
+                        DateTimeUtils::toUtcIso(v.at).toUtf8(), QByteArray::number(day.month()),
+                        QByteArray::number(day.year())});
+        counted += v.counts ? 1 : 0;
+    }
+    TechnicianHomeData data(w.deps().sources);
+    test::waitFor(data.loadStatistics());
+    EXPECT_EQ(data.completedPeriodic, before.completedPeriodic + counted);
 }
 
 TEST(TechnicianHome, TheFiguresAreReusedForFiveMinutesUnlessAllAreZero)

@@ -16,7 +16,9 @@
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/manager_notification_service.h"
 #include "utils/app_exception.h"
+#include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
+#include "utils/json_utils.h"
 #include "utils/logger.h"
 
 #include <QLocale>
@@ -192,15 +194,29 @@ QCoro::Task<void> TechnicianHomeData::computeStatistics(QString userId)
         co_return;
     if (!completed) {
         Logger::warning(kTechHome + QStringLiteral("Could not get monthly report, falling back to edge function data"));
-        const QList<Maintenance> all = co_await m_sources.maintenances->getMaintenances();
+        // The month's periodic maintenances only, with what the count reads
+        // of them; the rest of a firm's year stays on the server.
+        const QDate first(year, month, 1);
+        const QDate next = first.addMonths(1);
+        const QJsonArray rows = co_await m_sources.client->from(QStringLiteral("maintenances"))
+                                    .select(QStringLiteral("elevator_id, date, status, is_periodic"))
+                                    .eq(QStringLiteral("is_periodic"), true)
+                                    .gte(QStringLiteral("date"), DateTimeUtils::toUtcIso(FirmTime::monthStart(year, month)))
+                                    .lt(QStringLiteral("date"),
+                                        DateTimeUtils::toUtcIso(FirmTime::monthStart(next.year(), next.month())))
+                                    .rows();
         if (!self)
             co_return;
-        cachedMaintenances = all;
         int done = 0;
-        for (const Maintenance& m : all) {
-            const QDate day = m.date.toTimeZone(FirmTime::zone()).date();
-            if (m.isPeriodic && m.status == MaintenanceStatus::COMPLETED && day.year() == year && day.month() == month &&
-                counted.contains(m.elevatorId) && dueThisMonth.value(m.elevatorId))
+        for (const QJsonValue& value : rows) {
+            const QJsonObject row = value.toObject();
+            const QString elevatorId = row.value(QLatin1String("elevator_id")).toString();
+            const std::optional<QDateTime> date = Json::dateTime(row.value(QLatin1String("date")));
+            if (!date || !row.value(QLatin1String("is_periodic")).toBool() ||
+                maintenanceStatusFromString(row.value(QLatin1String("status")).toString()) != MaintenanceStatus::COMPLETED)
+                continue;
+            const QDate day = date->toTimeZone(FirmTime::zone()).date();
+            if (day.year() == year && day.month() == month && counted.contains(elevatorId) && dueThisMonth.value(elevatorId))
                 ++done;
         }
         completed = done;

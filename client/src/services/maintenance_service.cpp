@@ -1,6 +1,7 @@
 #include "services/maintenance_service.h"
 
 #include "services/core/backend_client.h"
+#include "services/core/backend_errors.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
 #include "services/facade_failure.h"
@@ -258,13 +259,24 @@ QCoro::Task<QHash<QString, bool>> MaintenanceService::checkBatchMaintenanceStatu
                                 QJsonObject{{QStringLiteral("elevatorIds"), QJsonArray::fromStringList(elevatorIds)}}}};
         const QJsonValue bodyValue = body;
         const QMap<QString, QString> noHeaders;
-        const FunctionResponse response =
-            co_await m_client.invokeFunction(kFacadeMaintenanceOperations, bodyValue, noHeaders);
-        if (response.status != 200 || !response.data.isJsonObject())
-            throw AppException(QStringLiteral("Edge Function request failed with status: %1").arg(response.status));
+        FunctionResponse response;
+        try {
+            response = co_await m_client.invokeFunction(kFacadeMaintenanceOperations, bodyValue, noHeaders);
+        } catch (const FunctionException& e) {
+            // only a call that got no answer goes to the procedures
+            if (!isNoAnswer(e)) {
+                const QJsonObject said = e.details().isJsonObject() ? e.details().json.toObject() : QJsonObject();
+                throw RefusalError(EdgeFunctionService::refusalText(said, e.reasonPhrase()));
+            }
+            throw;
+        }
+        if (!response.data.isJsonObject())
+            throw RefusalError(QStringLiteral("Edge Function request failed with status: %1").arg(response.status));
         const QJsonObject reply = response.data.json.toObject();
-        if (!EdgeReply::succeeded(reply) || !reply.value(QStringLiteral("results")).isArray())
-            throw AppException(QStringLiteral("Edge Function returned error: ") + EdgeReply::errorText(reply));
+        if (!EdgeReply::succeeded(reply))
+            EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
+        if (!reply.value(QStringLiteral("results")).isArray())
+            throw RefusalError(QStringLiteral("Edge Function returned error: no results"));
         QHash<QString, bool> map;
         for (const QJsonValue& result : reply.value(QStringLiteral("results")).toArray()) {
             const QJsonObject entry = result.toObject();
@@ -275,11 +287,14 @@ QCoro::Task<QHash<QString, bool>> MaintenanceService::checkBatchMaintenanceStatu
             QStringLiteral("MaintenanceService - Batch maintenance check successful via Edge Function: %1 elevators")
                 .arg(map.size()));
         co_return map;
+    } catch (const RefusalError& e) {
+        Logger::error(QStringLiteral("MaintenanceService - Edge Function batch check refused"), e);
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
     Logger::warning(
-        QStringLiteral("MaintenanceService - Edge Function batch check failed, falling back to parallel RPC: ") +
+        QStringLiteral("MaintenanceService - Edge Function batch check got no answer, falling back to parallel RPC: ") +
         Logger::errorText(failure));
     co_return co_await checkMaintenanceStatusViaRpcParallel(elevatorIds);
 }

@@ -122,8 +122,6 @@ TEST_F(BlockServicesTest, RepliesThatDecideThePath)
         int tableReads;
     } const cases[] = {
         {"success without blocks", {{"success", true}}, {}, 0},
-        {"a refusal without error", {{"success", false}}, {"B Blok", "A Blok"}, 1},
-        {"an error", {{"success", true}, {"error", "Bakımda"}}, {"B Blok", "A Blok"}, 1},
         // read with its default time, without a fallback to the table
         {"a row without its creation time",
          {{"success", true}, {"blocks", QJsonArray{goodRow, undated}}},
@@ -139,8 +137,16 @@ TEST_F(BlockServicesTest, RepliesThatDecideThePath)
         EXPECT_EQ(b.tableReads("blocks"), c.tableReads);
     }
 
-    // a failing fallback reaches the caller as the table's own failure
+    // a refusal is final, also without its own words: no table read
     b.answerAction("building-operations", "getBlocksByBuilding", {{"success", false}});
+    b.server.clearRequests();
+    EXPECT_EQ(failureText(backend.getBuildingBlocks(building)), "Invalid response from Edge Function");
+    b.answerAction("building-operations", "getBlocksByBuilding", {{"success", false}, {"error", "Bakımda"}});
+    EXPECT_EQ(failureText(backend.getBuildingBlocks(building)), "Bakımda");
+    EXPECT_EQ(b.tableReads("blocks"), 0);
+
+    // a failing fallback reaches the caller as the table's own failure
+    b.failAction("building-operations", "getBlocksByBuilding");
     b.server.sql("ALTER TABLE public.blocks RENAME TO blocks_away");
     try {
         test::waitFor(backend.getBuildingBlocks(building));
@@ -154,6 +160,9 @@ TEST_F(BlockServicesTest, RepliesThatDecideThePath)
 TEST_F(BlockServicesTest, OneBlockFromTheFunctionOrTheTable)
 {
     EXPECT_EQ(test::waitFor(backend.getBlock(blockA)).name, "A Blok");
+    b.failAction("building-operations", "getBlock", "Blok okunamaz", 400);
+    EXPECT_EQ(failureText(backend.getBlock(blockA)), "Blok okunamaz");
+    EXPECT_EQ(b.tableReads("blocks"), 0);
     b.failAction("building-operations", "getBlock");
     EXPECT_EQ(test::waitFor(backend.getBlock(blockA)).buildingId, building);
     EXPECT_EQ(b.tableReads("blocks"), 1);

@@ -122,8 +122,16 @@ TEST_F(BuildingFacadeTest, FullLoadUsesWhatIsCachedAndReadsTheRest)
 
 TEST_F(BuildingFacadeTest, FailuresBecomeTheScreensMessages)
 {
+    // a refusal's own words follow the sentence
     b.failAction("building-operations", "*", "Bakımda", 200);
-    b.failAction("elevator-operations", "*", "Bakımda", 200);
+    EXPECT_EQ(failureText(facade.getActiveBuildingsByCustomer(building)),
+              "Aktif müşteri binaları getirilirken bir hata oluştu: Failed to get active buildings: Bakımda");
+    EXPECT_EQ(failureText(facade.getActiveBuildings()), "Aktif binalar getirilirken bir hata oluştu: Bakımda");
+    EXPECT_EQ(failureText(facade.getBuilding(building)), "Bina getirilirken bir hata oluştu: Bakımda");
+
+    // no answer: the sentence alone
+    b.failAction("building-operations", "*", "Bakımda", 503);
+    b.failAction("elevator-operations", "*", "Bakımda", 503);
     EXPECT_EQ(failureText(facade.getActiveBuildingsByCustomer(building)),
               "Aktif müşteri binaları getirilirken bir hata oluştu");
     EXPECT_EQ(failureText(facade.getBuildingsByIds({building})), "Binalar toplu olarak getirilirken bir hata oluştu");
@@ -149,8 +157,10 @@ TEST_F(BuildingFacadeTest, FailuresBecomeTheScreensMessages)
     }
     b.server.sql("ALTER TABLE public.buildings_away RENAME TO buildings");
 
-    // the technician's buildings never fail: a failing fallback gives an empty list
-    EXPECT_TRUE(test::waitFor(facade.getActiveBuildingsByTechnician(building)).isEmpty());
+    // the technician's buildings without an answer: his profile's, and a
+    // profile the backend does not know is its refusal, not an empty list
+    EXPECT_EQ(failureText(facade.getActiveBuildingsByTechnician(building)),
+              "Teknisyen aktif binaları getirilirken bir hata oluştu: User not found");
 }
 
 TEST_F(BuildingFacadeTest, BatchAndManagerReads)

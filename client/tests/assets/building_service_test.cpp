@@ -1,6 +1,7 @@
 #include "asset_backend.h"
 #include "realtime_fakes.h"
 
+#include "services/core/backend_errors.h"
 #include "services/supabase/supabase_building_service.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "support/wait_for.h"
@@ -72,8 +73,20 @@ TEST_F(BuildingServiceTest, ReadsThroughTheFunctionAndTheTable)
     EXPECT_TRUE(b.server.requests().isEmpty());
 }
 
-TEST_F(BuildingServiceTest, FallsBackToTheTableWhenTheFunctionFails)
+// Only a read that got no answer goes to the table; a refusal, with 200 or
+// 400, is final and its words reach the caller.
+TEST_F(BuildingServiceTest, FallsBackToTheTableOnlyWhenTheFunctionGivesNoAnswer)
 {
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        b.failAction("building-operations", "getActiveBuildings", "Binalar okunamaz", status);
+        b.failAction("building-operations", "getBuildingDetails", "Bina okunamaz", status);
+        b.server.clearRequests();
+        EXPECT_EQ(failureText(buildings.getActiveBuildings()), "Binalar okunamaz");
+        EXPECT_EQ(failureText(buildings.getBuilding(second)), "Bina okunamaz");
+        EXPECT_EQ(failureText(buildings.getBuildingDetails(first)), "Bina okunamaz");
+        EXPECT_EQ(b.tableReads("buildings"), 0);
+    }
     b.failAction("building-operations", "getActiveBuildings");
     b.failAction("building-operations", "getBuildingDetails");
     b.server.clearRequests();
@@ -87,29 +100,32 @@ TEST_F(BuildingServiceTest, FallsBackToTheTableWhenTheFunctionFails)
     EXPECT_TRUE(missing.contains("PGRST116")) << missing.toStdString();
 }
 
-TEST_F(BuildingServiceTest, SingleBuildingRepliesThatSelectTheTable)
+// An answer is never routed around, also one the program cannot use: it
+// fails with what it said, and the table is not read.
+TEST_F(BuildingServiceTest, SingleBuildingAnswersThatAreNoBuildingFail)
 {
     const QJsonObject stored =
         b.sqlJson("SELECT to_jsonb(b) FROM public.buildings b WHERE id = $1::uuid", {first.toUtf8()}).toObject();
     struct {
         const char* name;
         QJsonObject reply;
-        bool detailsRead;  // getBuildingDetails reads the table
-        bool buildingRead; // getBuilding reads the table
+        const char* details;  // getBuildingDetails' failure
+        const char* building; // getBuilding's failure
     } const cases[] = {
-        {"building without success", {{"success", QJsonValue()}, {"building", stored}}, false, true},
-        {"success without building", {{"success", true}}, true, true},
-        {"refusal without error", {{"success", false}}, true, true},
+        {"building without success", {{"success", QJsonValue()}, {"building", stored}},
+         "Edge function returned unsuccessful result", "Edge function returned unsuccessful result"},
+        {"success without building", {{"success", true}}, "Exception: Invalid response format from Edge Function",
+         "Exception: Invalid building in Edge Function response"},
+        {"refusal without error", {{"success", false}}, "Edge function returned unsuccessful result",
+         "Edge function returned unsuccessful result"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         b.answerAction("building-operations", "getBuildingDetails", c.reply);
         b.server.clearRequests();
-        EXPECT_EQ(test::waitFor(buildings.getBuildingDetails(first)).id, first);
-        EXPECT_EQ(b.tableReads("buildings"), c.detailsRead ? 1 : 0);
-        b.server.clearRequests();
-        EXPECT_EQ(test::waitFor(buildings.getBuilding(first)).id, first);
-        EXPECT_EQ(b.tableReads("buildings"), c.buildingRead ? 1 : 0);
+        EXPECT_EQ(failureText(buildings.getBuildingDetails(first)), c.details);
+        EXPECT_EQ(failureText(buildings.getBuilding(first)), c.building);
+        EXPECT_EQ(b.tableReads("buildings"), 0);
     }
 }
 
@@ -117,11 +133,11 @@ TEST_F(BuildingServiceTest, CustomerBuildingsFailWithoutFallback)
 {
     b.failAction("building-operations", "getActiveBuildingsByCustomer", "Müşteri bulunamadı", 200);
     EXPECT_EQ(failureText(buildings.getActiveBuildingsByCustomer(customer.id)),
-              "Exception: Failed to get active buildings: Müşteri bulunamadı");
+              "Failed to get active buildings: Müşteri bulunamadı");
     b.server.faults().clearAll();
     b.answerAction("building-operations", "getActiveBuildingsByCustomer", {{"success", true}});
     EXPECT_EQ(failureText(buildings.getActiveBuildingsByCustomer(customer.id)),
-              "Exception: Failed to get active buildings: Unknown error");
+              "Exception: Invalid response format from Edge Function");
     // an element that is no building is left out, the others are listed
     b.answerAction("building-operations", "getActiveBuildingsByCustomer",
                    {{"success", true}, {"buildings", QJsonArray{"not a building", QJsonObject{{"id", "b9"}, {"name", "Lale"}}}}});
@@ -147,14 +163,28 @@ TEST_F(BuildingServiceTest, TechnicianBuildingsFromTheFunctionOrTheProfile)
     ASSERT_FALSE(reads.isEmpty());
     EXPECT_EQ(reads.last().queryValue("order"), "name.desc.nullslast");
 
-    // no buildings on the profile: no table read at all; a failing profile read: empty
+    // no buildings on the profile: no table read at all
     const backend::testing::TestUser newcomer = b.server.createUser("technician");
     b.server.clearRequests();
     EXPECT_TRUE(test::waitFor(buildings.getActiveBuildingsByTechnician(newcomer.id)).isEmpty());
     EXPECT_EQ(b.calls("customer-operations", "getUser"), 1);
     EXPECT_EQ(b.tableReads("buildings"), 0);
+    // a failing profile read is a failure, not an empty list
     b.failAction("customer-operations", "getUser");
-    EXPECT_TRUE(test::waitFor(buildings.getBuildingsByTechnician(technician.id)).isEmpty());
+    EXPECT_EQ(failureText(buildings.getBuildingsByTechnician(technician.id)),
+              "Exception: " + NoAnswerText::serverFailure(500));
+    b.failAction("customer-operations", "getUser", "Profil okunamaz", 400);
+    EXPECT_EQ(failureText(buildings.getBuildingsByTechnician(technician.id)), "Profil okunamaz");
+
+    // the function's refusal is final: neither the profile nor the table is read
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        b.failAction("building-operations", "getActiveBuildingsByTechnician", "Teknisyen yok", status);
+        b.server.clearRequests();
+        EXPECT_EQ(failureText(buildings.getActiveBuildingsByTechnician(technician.id)), "Teknisyen yok");
+        EXPECT_EQ(b.calls("customer-operations", "getUser"), 0);
+        EXPECT_EQ(b.tableReads("buildings"), 0);
+    }
 }
 
 TEST_F(BuildingServiceTest, BuildingManagerFromTheFunction)

@@ -48,8 +48,15 @@ TEST_F(ConfigurationTest, ValueFromTheFunctionElseTheTable)
     EXPECT_EQ(test::waitFor(settings.getConfigurationValue("qr_location_max_distance_meters")), QString("750"));
     EXPECT_EQ(b.tableReads("system_configurations"), 0);
 
-    // the function failing: the table answers
-    b.failAction("system-configuration-operations", "getSystemConfiguration", "Bakımda", 200);
+    // a refusal, with 200 or 400, is final: its words, and no table read
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        b.failAction("system-configuration-operations", "getSystemConfiguration", "Bakımda", status);
+        EXPECT_EQ(failureMessage(settings.getConfigurationValue("qr_location_max_distance_meters")), "Bakımda");
+        EXPECT_EQ(b.tableReads("system_configurations"), 0);
+    }
+    // no answer: the table answers
+    b.failAction("system-configuration-operations", "getSystemConfiguration", "Bakımda", 503);
     EXPECT_EQ(test::waitFor(settings.getConfigurationValue("qr_location_max_distance_meters")), QString("750"));
     EXPECT_FALSE(test::waitFor(settings.getConfigurationValue("no_such_setting")));
     EXPECT_EQ(b.tableReads("system_configurations"), 2);

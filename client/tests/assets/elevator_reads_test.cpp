@@ -88,6 +88,21 @@ TEST_F(ElevatorReadsTest, ListsAndTheirFallbacks)
               sortedList({labelled, unlabelled, stopped, excluded}));
     EXPECT_EQ(b.server.tableRequests("elevators").size(), 0);
 
+    // a refusal, with 200 or 400, is final: its words, no other read
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        b.failAction("elevator-operations", "getActiveElevators", "Asansörler okunamaz", status);
+        b.failAction("elevator-operations", "getElevatorsByBuilding", "Asansörler okunamaz", status);
+        b.server.clearRequests();
+        EXPECT_EQ(failureText(elevators.getActiveElevators()), "Failed to get active elevators: Asansörler okunamaz");
+        EXPECT_EQ(failureText(elevators.getElevatorsByBuilding(building)), "Asansörler okunamaz");
+        EXPECT_EQ(failureText(elevators.getBuildingElevators(building)), "Asansörler okunamaz");
+        EXPECT_EQ(b.calls("elevator-operations", "getElevators"), 0);
+        EXPECT_EQ(b.server.tableRequests("elevators").size(), 0);
+    }
+    b.server.faults().clearAll();
+    b.server.clearRequests();
+
     b.failAction("elevator-operations", "getActiveElevators");
     EXPECT_EQ(sortedIds(test::waitFor(elevators.getActiveElevators())), sortedList({labelled, unlabelled, elsewhere}));
     b.failAction("elevator-operations", "getElevatorsByBuilding");
@@ -109,7 +124,7 @@ TEST_F(ElevatorReadsTest, ListsAndTheirFallbacks)
 
 TEST_F(ElevatorReadsTest, BuildingElevatorsFromTheTableInLabelOrder)
 {
-    b.answerAction("elevator-operations", "getElevatorsByBuilding", {{"success", false}});
+    b.failAction("elevator-operations", "getElevatorsByBuilding");
     const QList<Elevator> rows = test::waitFor(elevators.getBuildingElevators(building));
     // labels descending, the unlabelled elevator last; the block names the labelled one
     EXPECT_EQ(elevatorIds(rows), (QStringList{excluded, stopped, labelled, unlabelled}));
@@ -123,9 +138,17 @@ TEST_F(ElevatorReadsTest, BuildingElevatorsFromTheTableInLabelOrder)
     b.failAction("elevator-operations", "getActiveElevatorsByBuilding");
     EXPECT_EQ(sortedIds(test::waitFor(elevators.getActiveElevatorsByBuilding(building))),
               sortedList({labelled, unlabelled}));
+    // a fallback that fails is a failure, not an empty list
     b.server.sql("ALTER TABLE public.elevators RENAME TO elevators_away");
-    EXPECT_TRUE(test::waitFor(elevators.getActiveElevatorsByBuilding(building)).isEmpty());
+    const QString failed = failureText(elevators.getActiveElevatorsByBuilding(building));
+    EXPECT_TRUE(failed.contains("42P01")) << failed.toStdString();
     b.server.sql("ALTER TABLE public.elevators_away RENAME TO elevators");
+    // a refusal is final
+    b.server.faults().clearAll();
+    b.answerAction("elevator-operations", "getActiveElevatorsByBuilding", {{"success", false}, {"error", "Bakımda"}});
+    b.server.clearRequests();
+    EXPECT_EQ(failureText(elevators.getActiveElevatorsByBuilding(building)), "Bakımda");
+    EXPECT_TRUE(b.server.tableRequests("elevators").isEmpty());
 }
 
 TEST_F(ElevatorReadsTest, IdsInChunksOf500)
@@ -146,28 +169,41 @@ TEST_F(ElevatorReadsTest, IdsInChunksOf500)
     EXPECT_EQ(calls[2].value("data").toObject().value("elevatorIds").toArray(), QJsonArray{elsewhere});
 }
 
-TEST_F(ElevatorReadsTest, AFailingChunkMeansOneReadPerId)
+// A chunk that gets no answer is read from the table under its row rules,
+// the other chunks as the function gave them; a refused chunk fails the read
+// with its words.
+TEST_F(ElevatorReadsTest, AChunkWithoutAnAnswerIsReadFromTheTableAndARefusedOneIsFinal)
 {
-    // the second chunk fails: the first chunk's elevators are dropped and every id is read alone
     auto answered = std::make_shared<std::atomic<int>>(0);
+    auto refuse = std::make_shared<std::atomic<bool>>(false);
     const auto standard = backend::FunctionRegistry::standard();
     const backend::Action* real = standard->find("elevator-operations")->find("getElevatorsByIds");
-    b.handleAction("elevator-operations", "getElevatorsByIds", [answered, real, standard](backend::FunctionCall& call) {
-        if (++*answered == 2)
-            return QJsonObject{{"success", false}, {"error", "Zaman aşımı"}};
-        return real->handler(call);
-    });
+    b.handleAction("elevator-operations", "getElevatorsByIds",
+                   [answered, refuse, real, standard](backend::FunctionCall& call) -> QJsonObject {
+                       if (++*answered == 2) {
+                           if (*refuse)
+                               return QJsonObject{{"success", false}, {"error", "Zaman aşımı"}};
+                           throw backend::FunctionError("Gateway Timeout", 504);
+                       }
+                       return real->handler(call);
+                   });
     QStringList ids;
     for (int i = 0; i < 500; ++i)
         ids.append(i == 7 ? labelled : QStringLiteral("absent-%1").arg(i));
     ids.append(elsewhere);
-    const QList<Elevator> found = test::waitFor(elevators.getElevatorsByIds(ids), 120000);
-    ASSERT_EQ(found.size(), 501);
-    EXPECT_EQ(elevatorIds(found), ids);
-    EXPECT_EQ(found[7].name, "A Blok Asansör 4521");
-    EXPECT_EQ(found[0].name, "Error: Elevator Not Found");
-    EXPECT_EQ(found[500].name, "Lale 1");
-    EXPECT_EQ(b.calls("elevator-operations", "getElevator"), 501);
+    b.server.clearRequests();
+    const QList<Elevator> found = test::waitFor(elevators.getElevatorsByIds(ids));
+    EXPECT_EQ(elevatorIds(found), (QStringList{labelled, elsewhere}));
+    EXPECT_EQ(found[0].name, "A Blok Asansör 4521");
+    EXPECT_EQ(found[1].buildingName, "Lale Sitesi");
+    EXPECT_EQ(b.server.tableRequests("elevators").size(), 1);
+    EXPECT_EQ(b.calls("elevator-operations", "getElevator"), 0);
+
+    *answered = 0;
+    *refuse = true;
+    b.server.clearRequests();
+    EXPECT_EQ(failureText(elevators.getElevatorsByIds(ids)), "Failed to get elevators by IDs: Zaman aşımı");
+    EXPECT_TRUE(b.server.tableRequests("elevators").isEmpty());
 }
 
 TEST_F(ElevatorReadsTest, TechnicianElevatorsThroughTheFunctionOrTheBuildings)
@@ -177,8 +213,17 @@ TEST_F(ElevatorReadsTest, TechnicianElevatorsThroughTheFunctionOrTheBuildings)
     EXPECT_EQ(sortedIds(test::waitFor(elevators.getElevatorsByTechnician(technician.id))), active);
     EXPECT_EQ(sortedIds(test::waitFor(elevators.getElevatorsByTechnicianBatch(technician.id))), active);
 
-    // the building-based way: the profile, one id read per building, then the batch read
-    b.failAction("elevator-operations", "getActiveElevatorsByTechnician", "Bakımda", 200);
+    // a refusal is final
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        b.failAction("elevator-operations", "getActiveElevatorsByTechnician", "Bakımda", status);
+        b.server.clearRequests();
+        EXPECT_EQ(failureText(elevators.getElevatorsByTechnician(technician.id)), "Bakımda");
+        EXPECT_EQ(b.calls("customer-operations", "getUser"), 0);
+    }
+
+    // no answer: the building-based way: the profile, one id read per building, then the batch read
+    b.failAction("elevator-operations", "getActiveElevatorsByTechnician", "Bakımda", 503);
     b.server.clearRequests();
     EXPECT_EQ(sortedIds(test::waitFor(elevators.getElevatorsByTechnician(technician.id))), active);
     EXPECT_EQ(b.calls("customer-operations", "getUser"), 1);

@@ -1,6 +1,7 @@
 #include "assets2_fixture.h"
 
 #include "services/cache/data_cache_service.h"
+#include "services/core/backend_errors.h"
 #include "services/contract_service.h"
 #include "services/supabase/supabase_contract_service.h"
 #include "services/supabase/supabase_elevator_service.h"
@@ -136,16 +137,26 @@ TEST_F(ContractsTest, ElevatorIdsAreTheContractsOwnList)
     }
 }
 
-TEST_F(ContractsTest, AuthorReadFallsBackToTheProcedure)
+// The author's contracts: a refusal, with 200 or 400, is final and its words
+// reach the caller; only without an answer does the procedure read them.
+TEST_F(ContractsTest, AuthorReadFallsBackToTheProcedureOnlyWithoutAnAnswer)
 {
     signIn(manager);
-    server.faults().failAction("contract-operations", "getContractsCreatedBy", "Function down", 200);
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction("contract-operations", "getContractsCreatedBy", "Sözleşmeler okunamaz", status);
+        sent.clear();
+        EXPECT_EQ(failureOf(contracts.getContractsCreatedBy(technician.id)), "Sözleşmeler okunamaz");
+        EXPECT_EQ(sentCount("/rpc/get_contracts_created_by_user"), 0);
+    }
+    server.faults().failAction("contract-operations", "getContractsCreatedBy", "Function down", 503);
     LogCapture log;
     const QList<Contract> fromProcedure = test::waitFor(contracts.getContractsCreatedBy(technician.id));
     EXPECT_EQ(idsOf(fromProcedure), QStringList{older});
     EXPECT_TRUE(fromProcedure.first().elevatorIds.isEmpty());
-    EXPECT_TRUE(log.contains("[WARNING] SupabaseContractService - Edge Function failed, falling back to direct "
-                             "implementation: Exception: Function down"));
+    EXPECT_TRUE(log.contains("[WARNING] SupabaseContractService - Edge Function gave no answer, falling back to direct "
+                             "implementation: " + NoAnswerText::serverFailure(503)))
+        << log.lines().join('\n').toStdString();
 
     struct Case {
         const char* name;
@@ -170,10 +181,17 @@ TEST_F(ContractsTest, AuthorReadFallsBackToTheProcedure)
     }
 }
 
-TEST_F(ContractsTest, ElevatorReadFallsBackToTheTables)
+TEST_F(ContractsTest, ElevatorReadFallsBackToTheTablesOnlyWithoutAnAnswer)
 {
     signIn(technician);
-    server.faults().failAction("contract-operations", "getContractsByElevator", "Function down", 200);
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction("contract-operations", "getContractsByElevator", "Sözleşmeler okunamaz", status);
+        server.clearRequests();
+        EXPECT_EQ(failureOf(contracts.getContractsByElevator("E-2")), "Sözleşmeler okunamaz");
+        EXPECT_TRUE(server.tableRequests("contract_elevator_links").isEmpty());
+    }
+    server.faults().failAction("contract-operations", "getContractsByElevator", "Function down", 503);
     server.clearRequests();
     const QList<Contract> linked = test::waitFor(contracts.getContractsByElevator("E-2"));
     EXPECT_EQ(idsOf(linked), (QStringList{newer, older}));

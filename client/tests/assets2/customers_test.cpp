@@ -102,8 +102,7 @@ TEST_F(CustomersTest, ListRepliesAndTheirFailures)
     cache.clearAll();
 
     server.answerAction("customer-operations", "getCustomers", {{"success", false}, {"error", "Sunucu hatası"}});
-    EXPECT_EQ(failureOf(service.getCustomers()),
-              "Exception: Failed to get customers: Exception: Failed to get customers: Sunucu hatası");
+    EXPECT_EQ(failureOf(service.getCustomers()), "Failed to get customers: Sunucu hatası");
     EXPECT_FALSE(cache.contains("all_customers"));
 
     // the active list falls back to the whole one
@@ -115,7 +114,15 @@ TEST_F(CustomersTest, ListRepliesAndTheirFailures)
                                                   QJsonObject{{"id", "c"}, {"fullName", "Kapalı"}, {"isActive", false},
                                                               {"status", "active"}},
                                                   QJsonObject{{"id", "d"}, {"createdAt", "dün"}}, 7}}});
-    server.faults().failAction("customer-operations", "getActiveCustomers", "Function down", 200);
+    // a refusal of the active list is final, with 200 or 400
+    const int listReads = calls("getCustomers");
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction("customer-operations", "getActiveCustomers", "Liste verilemez", status);
+        EXPECT_EQ(failureOf(service.getActiveCustomers()), "Failed to get active customers: Liste verilemez");
+        EXPECT_EQ(calls("getCustomers"), listReads);
+    }
+    server.faults().failAction("customer-operations", "getActiveCustomers", "Function down", 503);
     EXPECT_EQ(namesOf(test::waitFor(service.getActiveCustomers())), QStringList{"Etkin"});
     // the customer with an unreadable date is listed with the default date; the 7 is no customer
     EXPECT_EQ(namesOf(*cache.get<QList<Customer>>("all_customers")), (QStringList{"Etkin", "Pasif", "Kapalı", ""}));
@@ -123,8 +130,7 @@ TEST_F(CustomersTest, ListRepliesAndTheirFailures)
     cache.clearAll();
     server.faults().failAction("customer-operations", "getCustomers", "Liste yok", 200);
     EXPECT_EQ(failureOf(service.getActiveCustomers()),
-              "Exception: Failed to get active customers: Exception: Failed to get customers: Exception: Failed to get "
-              "customers: Liste yok");
+              "Failed to get active customers: Failed to get customers: Liste yok");
 }
 
 TEST_F(CustomersTest, AnExpiredSessionSignsOutAndIsNotFallenBackFrom)
@@ -155,30 +161,34 @@ TEST_F(CustomersTest, OneCustomerWithTheBuildingsTheReplyNames)
     struct Case {
         const char* name;
         QString id;
-        QJsonObject reply; // empty: an error reply
+        QJsonObject reply; // empty: the function fails with fault
+        int fault;
         const char* fullName;
         int buildings;
         bool sms, email;
         const char* failure; // nullptr: none
     } cases[] = {
-        {"function fails, the profile row is read", customer.id, {}, "Ayşe Yılmaz", 0, true, true, nullptr},
-        {"function fails, no row", nobody, {}, "", 0, false, false, "Exception: Customer profile not found"},
+        {"no answer, the profile row is read", customer.id, {}, 503, "Ayşe Yılmaz", 0, true, true, nullptr},
+        {"no answer, no row", nobody, {}, 500, "", 0, false, false, "Exception: Customer profile not found"},
+        {"a refusal with 200 is final", customer.id, {}, 200, "", 0, false, false, "Müşteri okunamaz"},
+        {"a refusal with 400 is final", customer.id, {}, 400, "", 0, false, false, "Müşteri okunamaz"},
         {"manager of the first building is the customer", customer.id,
          {{"success", true}, {"buildings", QJsonArray{QJsonObject{{"id", gul}, {"name", "Gül"}, {"manager", ofSelf}}}}},
-         "Ayşe Y.", 1, false, true, nullptr},
+         0, "Ayşe Y.", 1, false, true, nullptr},
         {"no profile, another manager, no row", nobody,
          {{"success", true}, {"buildings", QJsonArray{QJsonObject{{"id", lale}, {"manager", ofOther}}}}},
-         "Unknown Customer", 1, false, false, nullptr},
+         0, "Unknown Customer", 1, false, false, nullptr},
         {"no profile, another manager, the row is read", former.id,
          {{"success", true}, {"profile", QJsonValue::Null}, {"buildings", QJsonArray{QJsonObject{{"manager", ofOther}}}}},
-         "Mehmet Demir", 1, true, true, nullptr},
-        {"not successful", customer.id, {{"success", false}}, "", 0, false, false,
-         "Exception: Invalid response from Edge Function"},
+         0, "Mehmet Demir", 1, true, true, nullptr},
+        {"not successful", customer.id, {{"success", false}}, 0, "", 0, false, false,
+         "Edge function returned unsuccessful result"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.reply.isEmpty())
-            server.faults().failAction("customer-operations", "getCustomerBuildings", "Function down", 200);
+            server.faults().failAction("customer-operations", "getCustomerBuildings",
+                                       c.fault < 500 ? "Müşteri okunamaz" : "Function down", c.fault);
         else
             server.answerAction("customer-operations", "getCustomerBuildings", c.reply);
         if (c.failure) {
@@ -285,7 +295,7 @@ TEST_F(CustomersTest, ProfileChangesReachTheStream)
     server.faults().failAction("customer-operations", "getCustomers", "Liste yok", 200);
     realtime.reportChange();
     QTRY_COMPARE_WITH_TIMEOUT(supervisor.errors.size(), 1, test::kPatienceMs);
-    EXPECT_TRUE(supervisor.errors.first().startsWith("customers_profiles: Exception: Failed to get customers: "));
+    EXPECT_EQ(supervisor.errors.first(), "customers_profiles: Failed to get customers: Liste yok");
     EXPECT_EQ(heard.size(), 2);
 
     // the supervisor's re-creation opens the channel afresh
@@ -659,13 +669,15 @@ TEST_F(CustomersTest, ClearingTheCustomerCacheLeavesOtherServicesKeys)
 TEST_F(CustomersTest, FacadeFailuresAreTurkishMessagesAfterALogLine)
 {
     signIn(manager);
-    server.faults().failAction("customer-operations", "getCustomers", "Function down", 200);
-    server.faults().failAction("customer-operations", "getActiveCustomers", "Function down", 200);
+    server.faults().failAction("customer-operations", "getCustomers", "Function down", 503);
+    server.faults().failAction("customer-operations", "getActiveCustomers", "Function down", 503);
     LogCapture log;
     EXPECT_EQ(failureOf(facade.getCustomers()), "Müşteriler getirilirken bir hata oluştu");
-    EXPECT_EQ(log.lines().value(0), "[ERROR] Müşteriler getirilirken hata");
+    EXPECT_TRUE(log.contains("[ERROR] Müşteriler getirilirken hata"));
     EXPECT_EQ(failureOf(facade.getActiveCustomers()), "Aktif müşteriler getirilirken bir hata oluştu");
-    EXPECT_EQ(failureOf(facade.getCustomer("not-an-id")), "Müşteri getirilirken bir hata oluştu");
+    // a refusal's own words follow the sentence
+    EXPECT_EQ(failureOf(facade.getCustomer("not-an-id")),
+              "Müşteri getirilirken bir hata oluştu: customerId is not a valid id");
     EXPECT_EQ(failureOf(facade.transferBuilding(gul, former.id, customer.id)), "Bina aktarılırken bir hata oluştu");
 }
 

@@ -246,7 +246,9 @@ TEST(IssueDetail, RefusedExportsAndAFailedLoad)
     EXPECT_EQ(missing->appBar()->title(), QStringLiteral("Yükleniyor..."));
     auto* error = missing->findChild<QLabel*>("issueDetailErrorText");
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->text(), QStringLiteral("Arıza yüklenirken hata oluştu: Arıza bilgileri getirilirken bir hata oluştu"));
+    // the function's refusal, in its own words
+    EXPECT_EQ(error->text(),
+              QStringLiteral("Arıza yüklenirken hata oluştu: Arıza bilgileri getirilirken bir hata oluştu: Arıza bulunamadı"));
     EXPECT_EQ(snackText(missing), error->text());
     ASSERT_TRUE(missing->findChild<QPushButton*>("issueDetailRetry"));
     idShot(&w.navigator, "issue_detail_small_error.png");

@@ -404,7 +404,9 @@ TEST(ActiveIssuesScreen, AFailedReadShowsTheErrorAndRetryBringsTheList)
     auto screen = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && screen->errorMessage(); }));
     EXPECT_EQ(screen->shownBody(), screen->errorView());
-    EXPECT_EQ(screen->errorText()->text(), "Hata: Veri yüklenirken hata: Arızalar getirilirken bir hata oluştu");
+    // the function's refusal, in its own words
+    EXPECT_EQ(screen->errorText()->text(),
+              "Hata: Veri yüklenirken hata: Arızalar getirilirken bir hata oluştu: permission denied for table issues");
     shot(screen.get(), "active_issues_desktop_error.png");
     w.b.server.sql("GRANT SELECT ON public.issues TO authenticated");
     screen->findChild<QPushButton*>("issueRetry")->click();

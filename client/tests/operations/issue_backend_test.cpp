@@ -1,5 +1,6 @@
 #include "field_fixture.h"
 
+#include "services/core/backend_errors.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "services/supabase/supabase_issue_service.h"
 #include "utils/app_exception.h"
@@ -56,7 +57,8 @@ TEST_F(IssueBackendTest, ReadsFallBackToTheTableWithTheJoinedNames)
     server.faults().failAction(kBackendIssueOps, "*", "Fonksiyon çöktü");
     LogCapture log;
     issues = test::waitFor(service->getAllIssues());
-    EXPECT_TRUE(log.contains("SupabaseIssueService - Edge Function failed for getAllIssues, falling back to direct query"));
+    EXPECT_TRUE(log.contains("SupabaseIssueService - Edge Function gave no answer for getAllIssues, falling back to "
+                             "direct query: " + NoAnswerText::serverFailure(500)));
     ASSERT_EQ(issues.size(), 2);
     for (const Issue& i : issues) {
         SCOPED_TRACE(i.title.toStdString());
@@ -81,6 +83,33 @@ TEST_F(IssueBackendTest, ReadsFallBackToTheTableWithTheJoinedNames)
     };
     for (const auto& f : fallbacks)
         EXPECT_EQ(f.read(), f.titles) << f.name;
+}
+
+// A refusal of a read, with 200 or 400, is final: its words reach the
+// caller and no table is read in its place.
+TEST_F(IssueBackendTest, ARefusedReadIsNotFallenBackFrom)
+{
+    const QString id = addIssue("E-A", "Kapı", {{"technician_id", technician.id}});
+    const struct {
+        const char* name;
+        std::function<void()> read;
+    } reads[] = {
+        {"all", [&] { test::waitFor(service->getAllIssues()); }},
+        {"one", [&] { test::waitFor(service->getIssueById(id)); }},
+        {"building", [&] { test::waitFor(service->getIssuesByBuilding(buildingA)); }},
+        {"history", [&] { test::waitFor(service->getIssueHistory("E-A")); }},
+        {"technician", [&] { test::waitFor(service->getTechnicianIssues(technician.id)); }},
+        {"count", [&] { test::waitFor(service->getActiveIssueCount()); }},
+    };
+    for (int status : {200, 400}) {
+        server.faults().failAction(kBackendIssueOps, "*", "Arızalar okunamaz", status);
+        for (const auto& r : reads) {
+            SCOPED_TRACE(std::string(r.name) + " " + std::to_string(status));
+            calls.clear();
+            EXPECT_EQ(errorOf(r.read), "Arızalar okunamaz");
+            EXPECT_EQ(calls.count("/rest/v1/"), 0);
+        }
+    }
 }
 
 TEST_F(IssueBackendTest, OneIssueRecoversItsChecklistFromTheMaintenance)
@@ -278,10 +307,9 @@ TEST_F(IssueBackendTest, StandardUpdatesRenameAndKeepWhatTheChangeDoesNotName)
     EXPECT_EQ(rowOf("issues", id)["status"], "reported");
     EXPECT_EQ(rowOf("issues", id)["current_notes"], QJsonValue(QJsonValue::Null));
 
-    const QString error =
-        errorOf([&] { test::waitFor(service->updateIssue("6f1c2d4e-8a9b-4c3d-9e2f-1a2b3c4d5e6f", {{"title", "x"}})); });
-    EXPECT_TRUE(error.startsWith("Arıza getirilirken veya güncellenirken bir veritabanı hatası oluştu: "))
-        << error.toStdString();
+    // an issue the function does not know: its refusal, in its own words
+    EXPECT_EQ(errorOf([&] { test::waitFor(service->updateIssue("6f1c2d4e-8a9b-4c3d-9e2f-1a2b3c4d5e6f", {{"title", "x"}})); }),
+              "Arıza bulunamadı");
 }
 
 TEST_F(IssueBackendTest, WorkStepsGoThroughTheFunctionThenTheTable)

@@ -94,16 +94,26 @@ TEST_F(MaintenanceFacadeTest, BatchStatusAsksTheServerOnceAndFallsBackPerElevato
     EXPECT_EQ(test::waitFor(facade->checkBatchMaintenanceStatus(ids)), expected);
     EXPECT_EQ(calls.count("/functions/v1/maintenance-operations"), 1);
 
+    // a refusal, with 200 or 400, is final: its words, and no reads in its place
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction(kFacadeFunction, "checkBatchMaintenanceStatus", "Toplu kontrol yapılamaz", status);
+        calls.clear();
+        EXPECT_EQ(errorOf([&] { test::waitFor(facade->checkBatchMaintenanceStatus(ids)); }), "Toplu kontrol yapılamaz");
+        EXPECT_EQ(calls.count("/rest/v1/"), 0);
+    }
+
     server.faults().failAction(kFacadeFunction, "checkBatchMaintenanceStatus", "Sunucu hatası", 500);
     LogCapture log;
     EXPECT_EQ(test::waitFor(facade->checkBatchMaintenanceStatus(ids)), expected) << "one read per elevator";
-    EXPECT_TRUE(log.contains("Edge Function batch check failed, falling back to parallel RPC: "));
+    EXPECT_TRUE(log.contains("Edge Function batch check got no answer, falling back to parallel RPC: "));
     EXPECT_TRUE(log.contains("Parallel RPC maintenance check complete: 4 elevators"));
 
-    server.faults().failAction(kFacadeFunction, "getMaintenancesByStatusesAndElevator", "Sunucu hatası", 500);
+    // signed out, the function's refusal of the caller is final too
     test::waitFor(client->auth().signOut());
-    const QHash<QString, bool> none{{withRepair, false}, {periodicOnly, false}, {pausedOnly, false}, {green, false}};
-    EXPECT_EQ(test::waitFor(facade->checkBatchMaintenanceStatus(ids)), none) << "every read failed";
+    calls.clear();
+    EXPECT_NE(errorOf([&] { test::waitFor(facade->checkBatchMaintenanceStatus(ids)); }), "<no failure>");
+    EXPECT_EQ(calls.count("/rest/v1/"), 0);
 }
 
 TEST_F(MaintenanceFacadeTest, AverageTimeCountsWholeMinutesOfCompletedVisits)
@@ -190,8 +200,9 @@ TEST_F(MaintenanceFacadeTest, CountsAndPassThroughReads)
     EXPECT_EQ(test::waitFor(facade->getPendingMaintenanceCount()), 4);
     EXPECT_EQ(test::waitFor(facade->getMaintenancesByElevator(green)).size(), 6);
     EXPECT_EQ(test::waitFor(facade->getPendingMaintenancesForTechnician(technician.id)).size(), 1);
+    // the function's refusal, in its own words, after the sentence
     EXPECT_EQ(errorOf([&] { test::waitFor(facade->getMaintenance(Uuid::v4())); }),
-              "Bakım getirilirken bir hata oluştu");
+              "Bakım getirilirken bir hata oluştu: Bakım bulunamadı");
 }
 
 TEST_F(MaintenanceFacadeTest, CreationIsRefusedOnRedAndYellowLabels)

@@ -144,27 +144,37 @@ TEST_F(MaintenanceServiceTest, EachReadGivesTheSameRowsByFunctionAndByTable)
         const char* action;
         std::function<QCoro::Task<QList<Maintenance>>()> read;
         QStringList expected;
+        bool refusalReachesTheCaller; // else the read ends in an empty list
     } cases[] = {
         {"getMaintenancesByTechnician", [&] { return maintenances.getMaintenancesByTechnician(technician.id); },
-         sorted({running, paused, waiting})},
+         sorted({running, paused, waiting}), true},
         {"getMaintenancesByStatusesAndElevator",
          [&] {
              return maintenances.getMaintenancesByStatusesAndElevator(
                  {MaintenanceStatus::IN_PROGRESS, MaintenanceStatus::COMPLETED}, elevator);
          },
-         {running}},
+         {running}, true},
         {"getActiveTechnicianMaintenances", [&] { return maintenances.getActiveTechnicianMaintenances(technician.id); },
-         sorted({running, paused})},
+         sorted({running, paused}), true},
         {"getPendingMaintenancesForTechnician",
          [&] { return maintenances.getPendingMaintenancesForTechnician(technician.id); },
-         {waiting}},
+         {waiting}, true},
         {"getRecentMaintenancesForElevator", [&] { return maintenances.getRecentMaintenancesForElevator(other, 20); },
-         sorted({waiting, done})},
+         sorted({waiting, done}), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sorted(idsOf(test::waitFor(c.read()))), c.expected) << c.action << " by the function";
         server.faults().failAction(kMaintenanceFunction, c.action, "Fonksiyon hatası", 500);
         EXPECT_EQ(sorted(idsOf(test::waitFor(c.read()))), c.expected) << c.action << " by the table";
+        // a refusal, with 200 or 400, is final: no table read in its place
+        for (int status : {200, 400}) {
+            server.faults().failAction(kMaintenanceFunction, c.action, "Bakımlar okunamaz", status);
+            calls.clear();
+            const QString refused = errorOf([&] { test::waitFor(c.read()); });
+            EXPECT_EQ(refused.contains("Bakımlar okunamaz"), c.refusalReachesTheCaller)
+                << c.action << " " << status << ": " << refused.toStdString();
+            EXPECT_EQ(calls.count("/rest/v1/maintenances"), 0) << c.action << " " << status;
+        }
         server.faults().clearAll();
     }
     EXPECT_EQ(sorted(idsOf(test::waitFor(maintenances.getMaintenancesByBuilding(building)))),
@@ -203,6 +213,11 @@ TEST_F(MaintenanceServiceTest, OneMaintenanceAndItsFailures)
     EXPECT_EQ(test::waitFor(maintenances.getMaintenance(id)).currentNotes, "yarım kaldı");
     const QString missing = errorOf([&] { test::waitFor(maintenances.getMaintenance(Uuid::v4())); });
     EXPECT_TRUE(missing.startsWith("Exception: Bakım kaydı getirilirken bir hata oluştu: ")) << missing.toStdString();
+    // the function's refusal is final, in its own words
+    server.faults().failAction(kMaintenanceFunction, "getMaintenance", "Bakım okunamaz", 400);
+    calls.clear();
+    EXPECT_EQ(errorOf([&] { test::waitFor(maintenances.getMaintenance(id)); }), "Bakım okunamaz");
+    EXPECT_EQ(calls.count("/rest/v1/maintenances"), 0);
 
     // a recent-list read whose function and table both fail is an empty list
     server.faults().failAction(kMaintenanceFunction, "getRecentMaintenancesForElevator", "Fonksiyon hatası", 500);

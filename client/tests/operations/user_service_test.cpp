@@ -62,6 +62,15 @@ TEST_F(UserServiceTest, UsersByRoleFallBackToTheTable)
     createUser("buildingManager", {}, {}, {}, "Müşteri");
     EXPECT_EQ(namesOf(test::waitFor(users.getUsersByRole(UserRole::technician))), (QStringList{"Ali", "Veli"}));
 
+    // a refusal, with 200 or 400, is final: its words, no table read
+    for (int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        server.faults().failAction("customer-operations", "getUsersByRole", "Liste verilemez", status);
+        calls.clear();
+        EXPECT_EQ(errorOf([&] { test::waitFor(users.getUsersByRole(UserRole::technician)); }), "Liste verilemez");
+        EXPECT_EQ(calls.count("/rest/v1/profiles"), 0);
+    }
+
     server.faults().failAction("customer-operations", "getUsersByRole", "Fonksiyon hatası", 500);
     calls.clear();
     QStringList fallback = namesOf(test::waitFor(users.getUsersByRole(UserRole::technician)));
@@ -159,13 +168,18 @@ TEST_F(UserServiceTest, UnreadableProfilesAreLoggedWithoutTheirSecrets)
     }
 }
 
-TEST_F(UserServiceTest, LegacyTechnicianReadNeedsASession)
+// Signed out, the function refuses the caller: an answer, so the legacy read
+// of every profile does not follow.
+TEST_F(UserServiceTest, WithoutASessionTheFunctionsRefusalEndsTheTechnicianRead)
 {
     test::waitFor(client->auth().signOut());
     server.faults().failAction("customer-operations", "getTechnicianProfiles", "yok", 500);
     LogCapture log;
+    calls.clear();
     EXPECT_TRUE(test::waitFor(users.getTechnicians()).isEmpty());
-    EXPECT_TRUE(log.contains("No active session or user found"));
+    EXPECT_TRUE(log.contains("Error in optimized getTechnicians"));
+    EXPECT_FALSE(log.contains("No active session or user found"));
+    EXPECT_EQ(calls.count("/rest/v1/profiles"), 1) << "the direct read only, no legacy read";
 }
 
 TEST_F(UserServiceTest, ActiveBuildingManagersAndTheirFailures)

@@ -34,6 +34,23 @@ bool answered(const QJsonObject& reply)
     return !EdgeFunctionService::isNoAnswerResult(reply);
 }
 
+bool succeededElseNoAnswer(const QJsonObject& reply, const QString& fallback, const QString& prefix)
+{
+    if (succeeded(reply))
+        return true;
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        return false;
+    EdgeFunctionService::throwRefusal(reply, fallback, prefix);
+}
+
+
+void throwFailure(const QJsonObject& reply, const QString& fallback, const QString& prefix)
+{
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        throw AppException(prefix + errorText(reply, fallback));
+    EdgeFunctionService::throwRefusal(reply, fallback, prefix);
+}
+
 bool has(const QJsonObject& reply, const char* key)
 {
     const QJsonValue v = reply.value(QLatin1String(key));

@@ -26,6 +26,15 @@ bool refused(const QJsonObject& reply);
 // The function itself answered (success either way, a 4xx refusal, a refused
 // authorisation): the negation of EdgeFunctionService::isNoAnswerResult.
 bool answered(const QJsonObject& reply);
+// The one test a read with a way round its function makes
+// (EdgeFunctionService::isNoAnswerResult decides): true when the call
+// succeeded (`success` true; the payload is the caller's to read), false when
+// no answer came (the caller may ask the tables instead); an answer that says
+// no throws in the function's words, after prefix (throwRefusal).
+bool succeededElseNoAnswer(const QJsonObject& reply, const QString& fallback, const QString& prefix = {});
+// Throws for a reply that is no success: for want of an answer the plain
+// failure (prefix and its text), else the refusal in its own words (throwRefusal).
+[[noreturn]] void throwFailure(const QJsonObject& reply, const QString& fallback, const QString& prefix = {});
 // The key is present with a value other than null.
 bool has(const QJsonObject& reply, const char* key);
 // `error` present and not null.

@@ -88,20 +88,18 @@ QCoro::Task<QJsonObject> SupabaseBlockService::call(QString action, QJsonObject 
 QCoro::Task<QList<Block>> SupabaseBlockService::getBuildingBlocks(QString buildingId)
 {
     logInfo(QStringLiteral("Binanın blokları getiriliyor: ") + buildingId);
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getBlocksByBuilding"), arguments);
-        if (EdgeReply::hasError(reply)) {
-            logError(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
-            throw AppException(EdgeReply::errorText(reply));
-        }
-        if (!EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Invalid response from Edge Function"));
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getBlocksByBuilding"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, QStringLiteral("Invalid response from Edge Function"))) {
         const QJsonValue list = reply.value(QLatin1String("blocks"));
-        co_return list.isUndefined() || list.isNull() ? QList<Block>() : blocksOfRows(list.toArray());
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Edge Function failed, falling back to direct query: ") + Logger::errorText(e));
+        if (list.isUndefined() || list.isNull())
+            co_return QList<Block>();
+        if (!list.isArray())
+            throw AppException(QStringLiteral("Invalid response from Edge Function"));
+        co_return blocksOfRows(list.toArray());
     }
+    logWarning(QStringLiteral("Edge Function gave no answer, falling back to direct query: ") +
+               EdgeReply::errorText(reply));
     co_return co_await blocksFromTable(buildingId);
 }
 
@@ -129,16 +127,16 @@ QCoro::Task<QList<Block>> SupabaseBlockService::getBlocksByBuilding(QString buil
 QCoro::Task<Block> SupabaseBlockService::getBlock(QString blockId)
 {
     logInfo(QStringLiteral("Blok getiriliyor: ") + blockId);
-    try {
-        const QJsonObject arguments{{QStringLiteral("blockId"), blockId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getBlock"), arguments);
+    const QJsonObject arguments{{QStringLiteral("blockId"), blockId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getBlock"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
         const QJsonValue block = reply.value(QLatin1String("block"));
-        if (!EdgeReply::succeeded(reply) || !block.isObject())
-            throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
+        if (!block.isObject())
+            throw AppException(QStringLiteral("Invalid response format from Edge Function"));
         co_return mapFromDatabase(block.toObject());
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Edge Function failed for getBlock, falling back to direct query"), e);
     }
+    logWarning(QStringLiteral("Edge Function gave no answer for getBlock, falling back to direct query: ") +
+               EdgeReply::errorText(reply));
     try {
         const QJsonObject row =
             co_await m_client.from(QStringLiteral("blocks")).select().eq(QStringLiteral("id"), blockId).single();

@@ -108,15 +108,11 @@ QCoro::Task<QList<Building>> SupabaseBuildingService::getBuildings()
 
 QCoro::Task<QList<Building>> SupabaseBuildingService::getActiveBuildings()
 {
-    try {
-        const QJsonObject reply = co_await call(QStringLiteral("getActiveBuildings"), {});
-        if (!EdgeReply::succeededWith(reply, QStringLiteral("buildings")))
-            throw AppException(EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
+    const QJsonObject reply = co_await call(QStringLiteral("getActiveBuildings"), {});
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
         co_return buildingsOfReply(reply.value(QLatin1String("buildings")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Edge Function failed for active buildings, falling back to direct query: ") +
-                   Logger::errorText(e));
-    }
+    logWarning(QStringLiteral("Edge Function gave no answer for active buildings, falling back to direct query: ") +
+               EdgeReply::errorText(reply));
     const QJsonArray rows = co_await m_client.from(QStringLiteral("buildings"))
                                 .select(kBuildingWithManager)
                                 .eq(QStringLiteral("is_active"), true)
@@ -128,9 +124,8 @@ QCoro::Task<QList<Building>> SupabaseBuildingService::getActiveBuildingsByCustom
 {
     const QJsonObject arguments{{QStringLiteral("customerId"), customerId}};
     const QJsonObject reply = co_await call(QStringLiteral("getActiveBuildingsByCustomer"), arguments);
-    if (!EdgeReply::succeededWith(reply, QStringLiteral("buildings")))
-        throw AppException(QStringLiteral("Failed to get active buildings: ") +
-                           EdgeReply::errorText(reply, QStringLiteral("Unknown error")));
+    if (!EdgeReply::succeeded(reply))
+        EdgeReply::throwFailure(reply, QStringLiteral("Unknown error"), QStringLiteral("Failed to get active buildings: "));
     co_return buildingsOfReply(reply.value(QLatin1String("buildings")));
 }
 
@@ -146,17 +141,14 @@ QCoro::Task<QList<Building>> SupabaseBuildingService::getBuildingsByTechnician(Q
 
 QCoro::Task<QList<Building>> SupabaseBuildingService::technicianBuildings(QString technicianId, bool activeOnly)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getActiveBuildingsByTechnician"), arguments);
-        if (EdgeReply::hasError(reply) || !EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Failed to get active buildings from Edge Function"));
+    const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getActiveBuildingsByTechnician"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, QStringLiteral("Failed to get active buildings from Edge Function"))) {
         const QJsonValue list = reply.value(QLatin1String("buildings"));
         co_return list.isUndefined() || list.isNull() ? QList<Building>() : buildingsOfReply(list);
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Edge Function failed for technician buildings, falling back to profile: ") +
-                   Logger::errorText(e));
     }
+    logWarning(QStringLiteral("Edge Function gave no answer for technician buildings, falling back to profile: ") +
+               EdgeReply::errorText(reply));
     co_return co_await technicianFallback(technicianId, activeOnly);
 }
 
@@ -173,9 +165,10 @@ QCoro::Task<QList<Building>> SupabaseBuildingService::technicianFallback(QString
         const QJsonArray rows = co_await query.order(QStringLiteral("name")).rows();
         co_return buildingsOfRows(rows);
     } catch (const std::exception& e) {
+        // a read that failed is no empty list
         logError(QStringLiteral("Error getting technician buildings"), e);
+        throw;
     }
-    co_return QList<Building>();
 }
 
 QCoro::Task<Building> SupabaseBuildingService::readBuildingRow(QString buildingId)
@@ -189,34 +182,26 @@ QCoro::Task<Building> SupabaseBuildingService::readBuildingRow(QString buildingI
 
 QCoro::Task<Building> SupabaseBuildingService::getBuilding(QString buildingId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getBuildingDetails"), arguments);
-        if (!EdgeReply::succeededWith(reply, QStringLiteral("building")))
-            throw AppException(QStringLiteral("Edge function failed: ") +
-                               EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getBuildingDetails"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
         co_return buildingOfReply(reply.value(QLatin1String("building")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Building from the Edge Function failed, reading the table: ") +
-                   Logger::errorText(e));
-    }
+    logWarning(QStringLiteral("Building from the Edge Function got no answer, reading the table: ") +
+               EdgeReply::errorText(reply));
     co_return co_await readBuildingRow(buildingId);
 }
 
 QCoro::Task<Building> SupabaseBuildingService::getBuildingDetails(QString buildingId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getBuildingDetails"), arguments);
-        if (EdgeReply::hasError(reply))
-            throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getBuildingDetails"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
         if (!EdgeReply::has(reply, "building"))
             throw AppException(QStringLiteral("Invalid response format from Edge Function"));
         co_return buildingOfReply(reply.value(QLatin1String("building")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Building details from the Edge Function failed, reading the table: ") +
-                   Logger::errorText(e));
     }
+    logWarning(QStringLiteral("Building details from the Edge Function got no answer, reading the table: ") +
+               EdgeReply::errorText(reply));
     co_return co_await readBuildingRow(buildingId);
 }
 

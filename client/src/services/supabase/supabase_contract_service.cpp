@@ -47,6 +47,21 @@ QList<Contract> SupabaseContractService::contractsOf(const QJsonArray& list)
     return RowReading::readAll(list, &SupabaseContractService::contractOf, QStringLiteral("Contract"));
 }
 
+QCoro::Task<std::optional<QList<Contract>>> SupabaseContractService::edgeReadOrNoAnswer(QJsonObject body,
+                                                                                        QString invalidLog)
+{
+    const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction), body);
+    if (!EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
+        logWarning(QStringLiteral("Edge Function gave no answer, falling back to direct implementation: ") +
+                   EdgeReply::errorText(reply));
+        co_return std::nullopt;
+    }
+    if (reply.contains("contracts"))
+        co_return contract_reads::contractsOf(reply.value("contracts"));
+    logError(invalidLog);
+    throw AppException(QStringLiteral("Invalid response format from Edge Function"));
+}
+
 QCoro::Task<QList<Contract>> SupabaseContractService::edgeRead(QJsonObject body, bool errorIsMessage, QString invalidLog)
 {
     const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction), body);
@@ -85,12 +100,9 @@ QCoro::Task<QList<Contract>> SupabaseContractService::getContractsByBuilding(QSt
 
 QCoro::Task<QList<Contract>> SupabaseContractService::getContractsCreatedBy(QString userId)
 {
-    try {
-        const QJsonObject body = EdgeReply::body(QStringLiteral("getContractsCreatedBy"), {{"userId", userId}});
-        co_return co_await edgeRead(body, true, QStringLiteral("Edge Function response does not contain contracts data"));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + Logger::errorText(e));
-    }
+    const QJsonObject body = EdgeReply::body(QStringLiteral("getContractsCreatedBy"), {{"userId", userId}});
+    if (auto read = co_await edgeReadOrNoAnswer(body, QStringLiteral("Edge Function response does not contain contracts data")))
+        co_return *read;
     try {
         const QJsonObject params{{"user_id_param", userId}};
         const QJsonValue rows = co_await m_client.rpc(QStringLiteral("get_contracts_created_by_user"), params);
@@ -109,12 +121,9 @@ QCoro::Task<QList<Contract>> SupabaseContractService::getContractsCreatedBy(QStr
 
 QCoro::Task<QList<Contract>> SupabaseContractService::getContractsByElevator(QString elevatorId)
 {
-    try {
-        const QJsonObject body = EdgeReply::body(QStringLiteral("getContractsByElevator"), {{"elevatorId", elevatorId}});
-        co_return co_await edgeRead(body, true, QStringLiteral("Edge Function response does not contain contracts data"));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + Logger::errorText(e));
-    }
+    const QJsonObject body = EdgeReply::body(QStringLiteral("getContractsByElevator"), {{"elevatorId", elevatorId}});
+    if (auto read = co_await edgeReadOrNoAnswer(body, QStringLiteral("Edge Function response does not contain contracts data")))
+        co_return *read;
     try {
         const QJsonArray links =
             co_await m_client.from("contract_elevator_links").select("contract_id").eq("elevator_id", elevatorId).rows();

@@ -31,6 +31,9 @@ public:
 private:
     // One of the four edge reads; errorIsMessage: an `error` reply fails with
     // the error itself instead of "Failed to fetch contracts: " and the error.
+    // A read with a way round the function: its contracts, none when no
+    // answer came (the caller reads the tables); a refusal throws in its words.
+    QCoro::Task<std::optional<QList<Contract>>> edgeReadOrNoAnswer(QJsonObject body, QString invalidLog);
     QCoro::Task<QList<Contract>> edgeRead(QJsonObject body, bool errorIsMessage, QString invalidLog);
 
     BackendClient& m_client;

@@ -180,8 +180,12 @@ QCoro::Task<QList<Customer>> SupabaseCustomerService::readList(QString cacheKey,
                 co_await m_sessions->handleAuthError(reply);
             throw AppException(kSessionExpired);
         }
-        if (reply.contains("error"))
-            throw AppException(failurePrefix + EdgeReply::errorText(reply, QStringLiteral("null")));
+        if (reply.contains("error")) {
+            // only a read that got no answer may go another way
+            if (EdgeFunctionService::isNoAnswerResult(reply))
+                throw AppException(failurePrefix + EdgeReply::errorText(reply, QStringLiteral("null")));
+            EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful, failurePrefix);
+        }
         const QJsonValue list = reply.value("customers");
         if (!list.isUndefined() && !list.isNull() && !list.isArray())
             throw AppException(QStringLiteral("customers is not a list"));
@@ -189,6 +193,8 @@ QCoro::Task<QList<Customer>> SupabaseCustomerService::readList(QString cacheKey,
         const QList<Customer> customers = RowReading::readAll(list.toArray(), &Customer::fromJson, QStringLiteral("Customer"));
         m_cache.set(cacheKey, customers, kListLifetime);
         co_return customers;
+    } catch (const RefusalError&) {
+        throw;
     } catch (const std::exception& e) {
         const QString text = Logger::errorText(e);
         if (text.contains(QStringLiteral("Oturum süresi doldu")))
@@ -208,6 +214,8 @@ QCoro::Task<QList<Customer>> SupabaseCustomerService::getActiveCustomers()
     const QString prefix = QStringLiteral("Failed to get active customers: ");
     try {
         co_return co_await readList(customer_rows::kActiveCustomers, QStringLiteral("getActiveCustomers"), prefix);
+    } catch (const RefusalError&) {
+        throw;
     } catch (const std::exception& e) {
         if (Logger::errorText(e).contains(QStringLiteral("Oturum süresi doldu")))
             throw;
@@ -220,6 +228,8 @@ QCoro::Task<QList<Customer>> SupabaseCustomerService::getActiveCustomers()
                 active.append(c);
         m_cache.set(customer_rows::kActiveCustomers, active, kListLifetime);
         co_return active;
+    } catch (const RefusalError& e) {
+        throw RefusalError(prefix + e.message());
     } catch (const std::exception& e) {
         throw AppException(prefix + Logger::errorText(e));
     }
@@ -236,14 +246,15 @@ QCoro::Task<Customer> SupabaseCustomerService::getCustomer(QString customerId)
     const QJsonObject reply = co_await m_functions.callFunction(QString::fromLatin1(kFunction), body);
     QJsonObject profile;
     QJsonArray buildings;
-    if (reply.contains("error")) {
+    if (!EdgeReply::succeeded(reply) && !EdgeFunctionService::isNoAnswerResult(reply))
+        EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
+    if (!EdgeReply::succeeded(reply)) {
+        // no answer: the profile row alone, under the row rules
         const std::optional<QJsonObject> row = co_await profileRow(customerId);
         if (!row)
             throw AppException(QStringLiteral("Customer profile not found"));
         profile = *row;
     } else {
-        if (!EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Invalid response from Edge Function"));
         buildings = reply.value("buildings").toArray();
         const QJsonValue given = reply.value("profile");
         std::optional<QJsonObject> chosen;

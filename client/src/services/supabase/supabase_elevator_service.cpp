@@ -114,17 +114,14 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevators()
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevators()
 {
-    try {
-        const QJsonObject reply = co_await call(QStringLiteral("getActiveElevators"), {});
-        if (EdgeReply::hasError(reply))
-            throw AppException(QStringLiteral("Failed to get active elevators: ") + EdgeReply::errorText(reply));
+    const QJsonObject reply = co_await call(QStringLiteral("getActiveElevators"), {});
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful, QStringLiteral("Failed to get active elevators: "))) {
         if (!EdgeReply::has(reply, "elevators"))
             throw AppException(kElevatorInvalidReply);
         co_return mapList(reply.value(QLatin1String("elevators")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Active elevators from the Edge Function failed, filtering all elevators: ") +
-                   Logger::errorText(e));
     }
+    logWarning(QStringLiteral("Active elevators from the Edge Function got no answer, filtering all elevators: ") +
+               EdgeReply::errorText(reply));
     co_return keepActiveForMaintenance(co_await getElevators());
 }
 
@@ -146,52 +143,38 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::buildingElevatorsFromTable
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByBuilding(QString buildingId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
-        if (EdgeReply::hasError(reply))
-            throw AppException(EdgeReply::errorText(reply));
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
         if (!EdgeReply::has(reply, "elevators"))
             throw AppException(kElevatorInvalidReply);
         co_return mapList(reply.value(QLatin1String("elevators")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Building elevators from the Edge Function failed, reading the table: ") +
-                   Logger::errorText(e));
     }
+    logWarning(QStringLiteral("Building elevators from the Edge Function got no answer, reading the table: ") +
+               EdgeReply::errorText(reply));
     co_return co_await buildingElevatorsFromTable(buildingId, false);
 }
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getBuildingElevators(QString buildingId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
-        if (!EdgeReply::succeededWith(reply, QStringLiteral("elevators")))
-            throw AppException(EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
         co_return mapList(reply.value(QLatin1String("elevators")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Building elevators from the Edge Function failed, reading the table: ") +
-                   Logger::errorText(e));
-    }
+    logWarning(QStringLiteral("Building elevators from the Edge Function got no answer, reading the table: ") +
+               EdgeReply::errorText(reply));
     co_return co_await buildingElevatorsFromTable(buildingId, true);
 }
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevatorsByBuilding(QString buildingId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByBuilding"), arguments);
-        if (EdgeReply::succeededWith(reply, QStringLiteral("elevators")))
-            co_return mapList(reply.value(QLatin1String("elevators")));
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Active building elevators from the Edge Function failed: ") + Logger::errorText(e));
-    }
-    try {
-        co_return keepActiveForMaintenance(co_await getBuildingElevators(buildingId));
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Error getting active elevators of building ") + buildingId, e);
-    }
-    co_return QList<Elevator>();
+    const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByBuilding"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
+        co_return mapList(reply.value(QLatin1String("elevators")));
+    logWarning(QStringLiteral("Active building elevators from the Edge Function got no answer: ") +
+               EdgeReply::errorText(reply));
+    co_return keepActiveForMaintenance(co_await buildingElevatorsFromTable(buildingId, true));
 }
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getCustomerElevators(QString customerId)
@@ -213,31 +196,28 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByIds(QStringL
 {
     if (elevatorIds.isEmpty())
         co_return QList<Elevator>();
-    try {
-        QList<Elevator> collected;
-        for (qsizetype start = 0; start < elevatorIds.size(); start += kIdChunkSize) {
-            const QStringList chunk = elevatorIds.mid(start, kIdChunkSize);
-            const QJsonObject arguments{{QStringLiteral("elevatorIds"), Json::array(chunk)}};
-            const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByIds"), arguments);
-            if (EdgeReply::hasError(reply))
-                throw AppException(QStringLiteral("Failed to get elevators by IDs: ") + EdgeReply::errorText(reply));
-            if (!EdgeReply::has(reply, "elevators"))
-                throw AppException(kElevatorInvalidReply);
-            collected.append(mapList(reply.value(QLatin1String("elevators"))));
+    QList<Elevator> collected;
+    for (qsizetype start = 0; start < elevatorIds.size(); start += kIdChunkSize) {
+        const QStringList chunk = elevatorIds.mid(start, kIdChunkSize);
+        const QJsonObject arguments{{QStringLiteral("elevatorIds"), Json::array(chunk)}};
+        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByIds"), arguments);
+        if (!EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful, QStringLiteral("Failed to get elevators by IDs: "))) {
+            // no answer: the table, under its row rules
+            logWarning(QStringLiteral("Batch read of elevators got no answer, reading the table: ") +
+                       EdgeReply::errorText(reply));
+            const QJsonArray rows = co_await m_client.from(QStringLiteral("elevators"))
+                                        .select(QStringLiteral("*, buildings(name, province, district, address)"))
+                                        .inList(QStringLiteral("id"), Json::array(chunk))
+                                        .rows();
+            for (const QJsonValue& row : rows)
+                collected.append(mapFromDatabase(flattenElevatorRow(row.toObject(), false)));
+            continue;
         }
-        co_return collected;
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("Batch read of elevators failed, reading them one by one: ") + Logger::errorText(e));
+        if (!EdgeReply::has(reply, "elevators"))
+            throw AppException(kElevatorInvalidReply);
+        collected.append(mapList(reply.value(QLatin1String("elevators"))));
     }
-    QList<Elevator> singly;
-    for (const QString& id : elevatorIds) {
-        try {
-            singly.append(co_await getElevator(id));
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Failed to fetch elevator ") + id, e);
-        }
-    }
-    co_return singly;
+    co_return collected;
 }
 
 QCoro::Task<QStringList> SupabaseElevatorService::technicianElevatorIds(QString technicianId)
@@ -261,37 +241,32 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByTechnician(Q
     try {
         const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
         const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByTechnician"), arguments);
-        if (EdgeReply::hasError(reply)) {
-            logWarning(QStringLiteral("Edge Function failed, falling back to building-based approach: ") +
-                       EdgeReply::errorText(reply));
-        } else if (EdgeReply::succeeded(reply)) {
+        if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
             const QJsonValue list = reply.value(QLatin1String("elevators"));
             co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
         }
+        logWarning(QStringLiteral("Edge Function gave no answer, falling back to building-based approach: ") +
+                   EdgeReply::errorText(reply));
         const QStringList ids = co_await technicianElevatorIds(technicianId);
         if (ids.isEmpty())
             co_return QList<Elevator>();
         co_return co_await getElevatorsByIds(ids);
     } catch (const std::exception& e) {
+        // a read that failed is no empty list
         logError(QStringLiteral("Error getting elevators of technician ") + technicianId, e);
+        throw;
     }
-    co_return QList<Elevator>();
 }
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByTechnicianBatch(QString technicianId)
 {
-    try {
-        const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
-        const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByTechnicianBatch"), arguments);
-        if (EdgeReply::hasError(reply))
-            throw AppException(EdgeReply::errorText(reply));
-        if (!EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Batch fetch returned unexpected response"));
+    const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
+    const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByTechnicianBatch"), arguments);
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
         const QJsonValue list = reply.value(QLatin1String("elevators"));
         co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
-    } catch (const std::exception& e) {
-        logWarning(QStringLiteral("[BATCH] Falling back to non-batch method"));
-        logDebug(Logger::errorText(e));
     }
+    logWarning(QStringLiteral("[BATCH] No answer, falling back to non-batch method"));
+    logDebug(EdgeReply::errorText(reply));
     co_return co_await getElevatorsByTechnician(technicianId);
 }

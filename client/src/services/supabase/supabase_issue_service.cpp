@@ -49,6 +49,15 @@ void SupabaseIssueService::throwEdgeFailure(const QJsonObject& reply)
     EdgeFunctionService::throwRefusal(reply, EdgeReply::kUnsuccessful);
 }
 
+bool SupabaseIssueService::answered(const QJsonObject& reply, const QString& operation)
+{
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
+        return true;
+    logWarning(QStringLiteral("Edge Function gave no answer for %1, falling back to direct query: ").arg(operation) +
+               EdgeReply::errorText(reply));
+    return false;
+}
+
 QCoro::Task<QJsonObject> SupabaseIssueService::call(QString action, QJsonObject data)
 {
     return m_functions.callFunction(kIssueFunction, EdgeReply::body(action, data));
@@ -246,14 +255,9 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssuesFromTable()
 QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssues()
 {
     try {
-        try {
-            const QJsonObject reply = co_await call(QStringLiteral("getAllIssues"), {});
-            if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
-                throwEdgeFailure(reply);
+        const QJsonObject reply = co_await call(QStringLiteral("getAllIssues"), {});
+        if (answered(reply, QStringLiteral("getAllIssues")))
             co_return issuesOf(reply.value(QLatin1String("issues")));
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Edge Function failed for getAllIssues, falling back to direct query"), e);
-        }
         co_return co_await getAllIssuesFromTable();
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting all issues: "), e);
@@ -304,17 +308,13 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueByIdFromTable(QString issueId)
 QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
 {
     try {
-        try {
-            const QJsonObject data{{QStringLiteral("issueId"), issueId}};
-            const QJsonObject reply = co_await call(QStringLiteral("getIssue"), data);
-            if (!EdgeReply::succeededWith(reply, QStringLiteral("issue")))
-                throwEdgeFailure(reply);
+        const QJsonObject data{{QStringLiteral("issueId"), issueId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getIssue"), data);
+        if (answered(reply, QStringLiteral("getIssueById"))) {
             const QJsonValue issue = reply.value(QLatin1String("issue"));
             if (!issue.isObject())
                 throw AppException(QStringLiteral("Invalid response format from Edge Function"));
             co_return RowReading::readOne(issue.toObject(), &Issue::fromJson, QStringLiteral("Issue"));
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Edge Function failed for getIssueById, falling back to direct query"), e);
         }
         co_return co_await getIssueByIdFromTable(issueId);
     } catch (const std::exception& e) {
@@ -326,14 +326,10 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
 QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesByBuilding(QString buildingId)
 {
     try {
-        try {
-            const QJsonObject data{{QStringLiteral("buildingId"), buildingId}};
-            const QJsonObject reply = co_await call(QStringLiteral("getIssuesByBuilding"), data);
-            if (EdgeReply::succeededWith(reply, QStringLiteral("issues")))
-                co_return issuesOf(reply.value(QLatin1String("issues")));
-        } catch (const std::exception& e) {
-            logWarning(QStringLiteral("Edge Function failed for building issues: ") + Logger::errorText(e));
-        }
+        const QJsonObject data{{QStringLiteral("buildingId"), buildingId}};
+        const QJsonObject reply = co_await call(QStringLiteral("getIssuesByBuilding"), data);
+        if (answered(reply, QStringLiteral("getIssuesByBuilding")))
+            co_return issuesOf(reply.value(QLatin1String("issues")));
         if (!m_elevators)
             throw AppException(QStringLiteral("No elevator service to read the building's elevators"));
         const QList<Elevator> elevators = co_await m_elevators->getElevatorsByBuilding(buildingId);
@@ -357,14 +353,9 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesByBuilding(QString buil
 QCoro::Task<QList<Issue>> SupabaseIssueService::issuesWithFallback(QString action, QJsonObject data, QString operation,
                                                                    TableRequest fallback)
 {
-    try {
-        const QJsonObject reply = co_await call(action, data);
-        if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
-            throwEdgeFailure(reply);
+    const QJsonObject reply = co_await call(action, data);
+    if (answered(reply, operation))
         co_return issuesOf(reply.value(QLatin1String("issues")));
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("Edge Function failed for %1, falling back to direct query").arg(operation), e);
-    }
     const QueryResult result = co_await runQuery(&m_client, fallback);
     co_return issuesFromRows(result.data.toArray());
 }
@@ -420,8 +411,8 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(Resolv
         if (filter.category && !filter.category->isEmpty())
             data.insert(QStringLiteral("category"), *filter.category);
         const QJsonObject reply = co_await call(QStringLiteral("getResolvedIssues"), data);
-        if (!EdgeReply::succeededWith(reply, QStringLiteral("issues")))
-            throw AppException(EdgeReply::errorText(reply, QStringLiteral("Failed to fetch resolved issues")));
+        if (!EdgeReply::succeeded(reply))
+            EdgeReply::throwFailure(reply, QStringLiteral("Failed to fetch resolved issues"));
         co_return issuesOf(reply.value(QLatin1String("issues")));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting resolved issues filtered"), e);
@@ -432,14 +423,12 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(Resolv
 QCoro::Task<int> SupabaseIssueService::getActiveIssueCount()
 {
     try {
-        try {
-            const QJsonObject reply = co_await call(QStringLiteral("getActiveIssueCount"), {});
+        const QJsonObject reply = co_await call(QStringLiteral("getActiveIssueCount"), {});
+        if (answered(reply, QStringLiteral("getActiveIssueCount"))) {
             const QJsonValue count = reply.value(QLatin1String("count"));
-            if (!EdgeReply::succeeded(reply) || !Json::isInteger(count))
-                throwEdgeFailure(reply);
+            if (!Json::isInteger(count))
+                throw AppException(QStringLiteral("Invalid response format from Edge Function"));
             co_return count.toInt();
-        } catch (const std::exception& e) {
-            logError(QStringLiteral("Edge Function failed for getActiveIssueCount, falling back to direct query"), e);
         }
         const QJsonArray closedStates{"resolved", "closed"};
         const QJsonArray rows = co_await m_client.from(QStringLiteral("issues"))

@@ -74,6 +74,9 @@ private:
     // Throws for a reply that is no success: the refusal with its own words,
     // or, for want of an answer, the failure a caller may fall back from.
     [[noreturn]] static void throwEdgeFailure(const QJsonObject& reply);
+    // A read's reply: true when it succeeded, false when no answer came (the
+    // read goes to the tables, logged); a refusal throws in its own words.
+    bool answered(const QJsonObject& reply, const QString& operation);
     // The issues of a reply list; each element must be a map.
     static QList<Issue> issuesOf(const QJsonValue& list);
     static QList<Issue> issuesFromRows(const QJsonArray& rows);

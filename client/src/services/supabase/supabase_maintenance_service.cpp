@@ -3,6 +3,7 @@
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/edge_function_service.h"
+#include "services/facade_failure.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/row_reading.h"
 
@@ -58,6 +59,22 @@ QList<Maintenance> SupabaseMaintenanceService::mapRows(const QJsonArray& rows)
     return RowReading::readAll(rows, &SupabaseMaintenanceService::convertFromJson, QStringLiteral("Maintenance"));
 }
 
+namespace {
+
+// The failure again under the read's sentence; a refusal keeps its own words after it.
+[[noreturn]] void rethrowWithMessage(const std::exception_ptr& failure, const QString& message)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RefusalError& e) {
+        throw RefusalError(facadeMessage(message, e));
+    } catch (...) {
+    }
+    throw AppException(message);
+}
+
+} // namespace
+
 QList<Maintenance> SupabaseMaintenanceService::storeAndMap(const QJsonArray& rows)
 {
     for (const QJsonValue& row : rows) {
@@ -69,33 +86,19 @@ QList<Maintenance> SupabaseMaintenanceService::storeAndMap(const QJsonArray& row
     return mapRows(rows);
 }
 
-QCoro::Task<QJsonValue> SupabaseMaintenanceService::edgePayload(QString action, QJsonObject data, QString key)
-{
-    const QJsonObject request = EdgeReply::body(action, data);
-    const QJsonObject reply = co_await m_edge.callFunction(kMaintenanceOperations, request);
-    if (!EdgeReply::succeeded(reply))
-        throw AppException(QStringLiteral("Edge function failed: ") + EdgeReply::errorText(reply));
-    const QJsonValue payload = reply.value(key);
-    if (payload.isUndefined() || payload.isNull())
-        throw AppException(QStringLiteral("Edge function reply has no ") + key);
-    co_return payload;
-}
-
 QCoro::Task<std::optional<QList<Maintenance>>> SupabaseMaintenanceService::edgeList(QString operation, QString action,
                                                                                     QJsonObject data)
 {
-    std::exception_ptr edgeFailure;
-    try {
-        const QJsonValue rows = co_await edgePayload(action, data, QStringLiteral("maintenances"));
+    const QJsonObject reply = co_await m_edge.callFunction(kMaintenanceOperations, EdgeReply::body(action, data));
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
+        const QJsonValue rows = reply.value(QStringLiteral("maintenances"));
         if (!rows.isArray())
             throw AppException(QStringLiteral("Edge function answered no list"));
         co_return storeAndMap(rows.toArray());
-    } catch (...) {
-        edgeFailure = std::current_exception();
     }
-    logWarning(QStringLiteral("Edge Function failed for ") + operation +
+    logWarning(QStringLiteral("Edge Function gave no answer for ") + operation +
                QStringLiteral(", falling back to direct query"));
-    logDebug(Logger::errorText(edgeFailure));
+    logDebug(EdgeReply::errorText(reply));
     co_return std::nullopt;
 }
 
@@ -127,16 +130,16 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::tableMaintenancesByD
 
 QCoro::Task<Maintenance> SupabaseMaintenanceService::getMaintenance(QString id)
 {
-    try {
-        const QJsonObject data{{QStringLiteral("maintenanceId"), id}};
-        const QJsonValue row =
-            co_await edgePayload(QStringLiteral("getMaintenance"), data, QStringLiteral("maintenance"));
+    const QJsonObject data{{QStringLiteral("maintenanceId"), id}};
+    const QJsonObject reply =
+        co_await m_edge.callFunction(kMaintenanceOperations, EdgeReply::body(QStringLiteral("getMaintenance"), data));
+    if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
+        const QJsonValue row = reply.value(QStringLiteral("maintenance"));
         if (!row.isObject())
             throw AppException(QStringLiteral("Edge function answered no maintenance"));
         co_return storeAndMap(QJsonArray{row}).first();
-    } catch (const std::exception&) {
     }
-    logWarning(QStringLiteral("Edge Function failed for getMaintenance, falling back to direct query"));
+    logWarning(QStringLiteral("Edge Function gave no answer for getMaintenance, falling back to direct query"));
     std::exception_ptr failure;
     try {
         QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
@@ -165,7 +168,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenances()
         failure = std::current_exception();
     }
     logError(QStringLiteral("Error getting maintenances"), failure);
-    throw AppException(QStringLiteral("Bakım kayıtları getirilirken bir hata oluştu"));
+    rethrowWithMessage(failure, QStringLiteral("Bakım kayıtları getirilirken bir hata oluştu"));
 }
 
 QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getWaitingMaintenances()

@@ -65,13 +65,11 @@ public:
     const QHash<QString, QJsonObject>& rawMaintenanceRows() const override { return m_rawRows; }
 
 private:
-    // One maintenance-operations call; the reply's payload under key when
-    // success is true, else the failure "Edge function failed: " + error.
-    QCoro::Task<QJsonValue> edgePayload(QString action, QJsonObject data, QString key);
     // Rows of an edge reply: each stored raw under its id, then mapped.
     QList<Maintenance> storeAndMap(const QJsonArray& rows);
     static QList<Maintenance> mapRows(const QJsonArray& rows);
-    // The rows of an edge list read; none when the function fails (logged with operation).
+    // The rows of an edge list read; none when the function gave no answer
+    // (logged with operation); a refusal throws in its own words.
     QCoro::Task<std::optional<QList<Maintenance>>> edgeList(QString operation, QString action, QJsonObject data);
     QCoro::Task<QList<Maintenance>> tableRows(QueryBuilder query);
     // The edge list read of action, else the table query (whose failure passes on).

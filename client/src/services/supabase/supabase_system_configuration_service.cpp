@@ -42,34 +42,29 @@ QCoro::Task<std::optional<QJsonObject>> SupabaseSystemConfigurationService::getS
 
 QCoro::Task<std::optional<QString>> SupabaseSystemConfigurationService::getConfigurationValue(QString key)
 {
-    QString failure;
-    try {
-        const QJsonObject arguments{{QStringLiteral("key"), key}};
-        const QJsonObject reply = co_await call(QStringLiteral("getSystemConfiguration"), arguments);
-        if (EdgeReply::hasError(reply)) {
-            Logger::error(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
-            throw AppException(EdgeReply::errorText(reply));
-        }
-        if (!EdgeReply::succeededWith(reply, QStringLiteral("configuration")))
-            co_return std::nullopt;
-        const QJsonValue configuration = reply.value(QLatin1String("configuration"));
-        if (!configuration.isObject())
-            throw AppException(QStringLiteral("configuration is not a map"));
-        const QJsonValue value = configuration.toObject().value(QLatin1String("value"));
-        if (value.isUndefined() || value.isNull())
-            co_return std::nullopt;
-        if (!value.isString())
-            throw AppException(QStringLiteral("configuration value is not a text"));
-        co_return value.toString();
-    } catch (const std::exception& e) {
-        failure = Logger::errorText(e);
+    const QJsonObject arguments{{QStringLiteral("key"), key}};
+    const QJsonObject reply = co_await call(QStringLiteral("getSystemConfiguration"), arguments);
+    if (!EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
+        co_return co_await valueFromTable(key, EdgeReply::errorText(reply));
+    if (!EdgeReply::succeededWith(reply, QStringLiteral("configuration")))
+        co_return std::nullopt;
+    const QJsonValue configuration = reply.value(QLatin1String("configuration"));
+    if (!configuration.isObject())
+        throw AppException(QStringLiteral("configuration is not a map"));
+    const QJsonValue value = configuration.toObject().value(QLatin1String("value"));
+    if (value.isUndefined() || value.isNull())
+        co_return std::nullopt;
+    // a stored value of another kind is no text setting
+    if (!value.isString()) {
+        Logger::error(QStringLiteral("Configuration value is not a text for key: ") + key);
+        co_return std::nullopt;
     }
-    co_return co_await valueFromTable(key, failure);
+    co_return value.toString();
 }
 
 QCoro::Task<std::optional<QString>> SupabaseSystemConfigurationService::valueFromTable(QString key, QString failure)
 {
-    Logger::warning(QStringLiteral("Edge Function failed, falling back to direct client: ") + failure);
+    Logger::warning(QStringLiteral("Edge Function gave no answer, falling back to direct client: ") + failure);
     try {
         const std::optional<QJsonObject> row = co_await m_client.from(QStringLiteral("system_configurations"))
                                                    .select(QStringLiteral("value"))

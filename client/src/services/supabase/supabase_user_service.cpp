@@ -125,11 +125,12 @@ QCoro::Task<QList<User>> SupabaseUserService::getUsersByRole(UserRole role)
     try {
         const QJsonObject data{{QStringLiteral("role"), toWire(role)}};
         const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getUsersByRole"), data);
-        if (EdgeReply::succeededWith(reply, QStringLiteral("users")))
+        if (EdgeReply::succeededElseNoAnswer(reply, QStringLiteral("Unknown error")))
             co_return allUsers(reply.value(QStringLiteral("users")).toArray());
-        logError(QStringLiteral("Edge Function failed for getUsersByRole: ") +
-                 EdgeReply::errorText(reply, QStringLiteral("Unknown error")));
+        logError(QStringLiteral("Edge Function gave no answer for getUsersByRole: ") + EdgeReply::errorText(reply));
         co_return co_await profilesWithRole(role);
+    } catch (const RefusalError&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -193,11 +194,13 @@ QCoro::Task<QList<User>> SupabaseUserService::getTechnicians()
     try {
         const QJsonObject noData;
         const QJsonObject reply = co_await callCustomerOperations(QStringLiteral("getTechnicianProfiles"), noData);
-        if (EdgeReply::succeededWith(reply, QStringLiteral("technicians")))
+        if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
             co_return convertibleUsers(reply.value(QStringLiteral("technicians")).toArray(),
                                        QStringLiteral("Error parsing technician profile "),
                                        QStringLiteral(" from Edge Function: "), true);
-        logWarning(QStringLiteral("Edge Function failed, using full profile fetch as last resort"));
+        logWarning(QStringLiteral("Edge Function gave no answer, using full profile fetch as last resort"));
+    } catch (const RefusalError&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

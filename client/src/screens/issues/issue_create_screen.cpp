@@ -456,7 +456,7 @@ void CreateIssueScreen::redrawLoading()
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> CreateIssueScreen::loadLists(bool useCache)
+OwnedTask<void> CreateIssueScreen::loadLists(bool useCache)
 {
     auto technicians = m_deps.users->getUsersByRole(UserRole::technician, useCache);
     auto managers = m_deps.users->getActiveBuildingManagers(useCache);
@@ -481,21 +481,16 @@ QCoro::Task<void> CreateIssueScreen::loadLists(bool useCache)
     m_buildingManagers = m;
 }
 
-QCoro::Task<void> CreateIssueScreen::loadInitialData()
+OwnedTask<void> CreateIssueScreen::loadInitialData()
 {
-    QPointer<CreateIssueScreen> self(this);
     try {
         co_await loadLists(true);
-        if (!self)
-            co_return;
         m_search->setManagers(m_buildingManagers);
         Logger::info(QStringLiteral("CreateIssueScreen - Loaded %1 technicians and %2 building managers from cache")
                          .arg(m_technicians.size())
                          .arg(m_buildingManagers.size()));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Veriler yüklenirken hata"), e);
-        if (!self)
-            co_return;
         m_technicians.clear();
         m_buildingManagers.clear();
         m_search->setManagers({});
@@ -539,23 +534,18 @@ void CreateIssueScreen::clearManager()
     m_search->field()->lineEdit()->clearFocus();
 }
 
-QCoro::Task<void> CreateIssueScreen::loadBuildings(QString managerId)
+OwnedTask<void> CreateIssueScreen::loadBuildings(QString managerId)
 {
-    QPointer<CreateIssueScreen> self(this);
     m_isLoading = true;
     redrawLoading();
     try {
         const QList<Building> list = co_await m_deps.buildings->getActiveBuildingsByCustomer(managerId);
-        if (!self)
-            co_return;
         m_buildings = list;
         m_selectedBuildingId.reset();
         m_elevators.clear();
         m_selectedElevatorId.reset();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Yapılar yüklenirken hata"), e);
-        if (!self)
-            co_return;
         showInfo(QStringLiteral("Yapılar yüklenemedi"));
     }
     m_isLoading = false;
@@ -574,15 +564,12 @@ void CreateIssueScreen::chooseBuilding(const QString& buildingId)
     QCoro::connect(loadElevators(buildingId), this, [] {});
 }
 
-QCoro::Task<void> CreateIssueScreen::loadElevators(QString buildingId)
+OwnedTask<void> CreateIssueScreen::loadElevators(QString buildingId)
 {
-    QPointer<CreateIssueScreen> self(this);
     m_isLoading = true;
     redrawLoading();
     try {
         QList<Elevator> list = co_await m_deps.buildings->getActiveElevatorsByBuilding(buildingId);
-        if (!self)
-            co_return;
         const Building* building = findBuilding(buildingId);
         if (!building)
             throw AppException(QStringLiteral("Yapı bulunamadı: ") + buildingId);
@@ -613,8 +600,6 @@ QCoro::Task<void> CreateIssueScreen::loadElevators(QString buildingId)
         m_selectedElevatorId.reset();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Asansörler yüklenirken hata"), e);
-        if (!self)
-            co_return;
         showInfo(QStringLiteral("Asansörler yüklenemedi"));
     }
     m_isLoading = false;
@@ -761,9 +746,8 @@ QCoro::Task<void> CreateIssueScreen::submitIssue()
     }
 }
 
-QCoro::Task<void> CreateIssueScreen::refreshAllData()
+OwnedTask<void> CreateIssueScreen::refreshAllData()
 {
-    QPointer<CreateIssueScreen> self(this);
     Logger::info(QStringLiteral("CreateIssueScreen - Manual refresh triggered"));
     m_isLoading = true;
     redrawLoading();
@@ -771,28 +755,20 @@ QCoro::Task<void> CreateIssueScreen::refreshAllData()
         co_await loadLists(false);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Manual refresh failed"), e);
-        if (!self)
-            co_return;
         SnackBar::show(this, QStringLiteral("❌ Veriler yenilenemedi: ") + Logger::errorText(e), SnackKind::error);
         m_isLoading = false;
         redrawLoading();
         co_return;
     }
-    if (!self)
-        co_return;
     m_search->setManagers(m_buildingManagers);
     m_isLoading = false;
     redrawChoices();
     redrawLoading();
     if (m_selectedBuildingManagerId) {
         co_await loadBuildings(*m_selectedBuildingManagerId);
-        if (!self)
-            co_return;
     }
     if (m_selectedBuildingId) {
         co_await loadElevators(*m_selectedBuildingId);
-        if (!self)
-            co_return;
     }
     Logger::info(QStringLiteral("CreateIssueScreen - Manual refresh completed"));
     SnackBar::success(this, QStringLiteral("✅ Veriler başarıyla yenilendi"), 2000);

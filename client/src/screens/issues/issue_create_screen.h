@@ -5,6 +5,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -55,12 +56,12 @@ public:
     CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~CreateIssueScreen() override;
 
-    QCoro::Task<void> loadInitialData();
+    OwnedTask<void> loadInitialData();
     void selectManager(const User& manager);
     void clearManager();
-    QCoro::Task<void> loadBuildings(QString managerId);
+    OwnedTask<void> loadBuildings(QString managerId);
     void chooseBuilding(const QString& buildingId);
-    QCoro::Task<void> loadElevators(QString buildingId);
+    OwnedTask<void> loadElevators(QString buildingId);
     void chooseElevator(const QString& elevatorId);
     void chooseTechnician(const QString& technicianId);
     void setUrgent(bool urgent);
@@ -69,7 +70,7 @@ public:
     // The main button: checks the step, then moves on or submits.
     QCoro::Task<bool> handleNextOrSubmit();
     QCoro::Task<void> submitIssue();
-    QCoro::Task<void> refreshAllData();
+    OwnedTask<void> refreshAllData();
 
     bool isLoadingData() const { return m_isLoadingData; }
     bool isLoading() const { return m_isLoading; }
@@ -118,7 +119,7 @@ private:
     const Elevator* findElevator(const QString& id) const;
     const User* primaryTechnician() const;
     void restoreStateFromNavigation();
-    QCoro::Task<void> loadLists(bool useCache);
+    OwnedTask<void> loadLists(bool useCache);
 
     CreateIssueDeps m_deps;
     std::shared_ptr<IssueService> m_issueService;

@@ -294,9 +294,8 @@ void GeocodingDashboardData::open()
     loadQrLocationDistance();
 }
 
-QCoro::Task<void> GeocodingDashboardData::loadBuildings()
+OwnedTask<void> GeocodingDashboardData::loadBuildings()
 {
-    QPointer<GeocodingDashboardData> self(this);
     m_isLoading = true;
     emit changed();
     Logger::info(QStringLiteral("GeocodingDashboard: Loading buildings list..."));
@@ -313,8 +312,6 @@ QCoro::Task<void> GeocodingDashboardData::loadBuildings()
         if (!m_searchQuery.isEmpty())
             query.or_(GeocodingRules::searchFilter(m_searchQuery));
         const QJsonArray rows = co_await query.order(QStringLiteral("name"), true).rows();
-        if (!self)
-            co_return;
         Logger::info(geoMetresText("GeocodingDashboard: Found ", int(rows.size()), " buildings"));
         QList<Building> buildings;
         for (const QJsonValue& row : rows) {
@@ -331,8 +328,6 @@ QCoro::Task<void> GeocodingDashboardData::loadBuildings()
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Failed to load buildings: ") + text);
-        if (!self)
-            co_return;
         m_buildings.clear();
         m_isLoading = false;
         emit changed();
@@ -340,9 +335,8 @@ QCoro::Task<void> GeocodingDashboardData::loadBuildings()
     }
 }
 
-QCoro::Task<void> GeocodingDashboardData::loadStatistics()
+OwnedTask<void> GeocodingDashboardData::loadStatistics()
 {
-    QPointer<GeocodingDashboardData> self(this);
     m_isLoadingStatistics = true;
     emit changed();
     Logger::info(QStringLiteral("GeocodingDashboard: Loading statistics..."));
@@ -356,8 +350,6 @@ QCoro::Task<void> GeocodingDashboardData::loadStatistics()
                                        .select(QStringLiteral("geocoding_confidence, is_confirmed"))
                                        .isNotNull(QStringLiteral("latitude"))
                                        .rows();
-        if (!self)
-            co_return;
         int verified = 0;
         for (const QJsonValue& row : located)
             verified += row.toObject().value("is_confirmed").toBool() ? 1 : 0;
@@ -368,8 +360,6 @@ QCoro::Task<void> GeocodingDashboardData::loadStatistics()
         emit changed();
         Logger::info(QStringLiteral("GeocodingDashboard: Statistics loaded successfully"));
         const std::optional<QMap<QString, int>> more = co_await m_coordinates.getCoordinateStatistics();
-        if (!self)
-            co_return;
         if (more) {
             QHash<QString, int> merged = m_statistics;
             for (auto it = more->begin(); it != more->end(); ++it)
@@ -380,24 +370,19 @@ QCoro::Task<void> GeocodingDashboardData::loadStatistics()
         }
     } catch (...) {
         Logger::error(QStringLiteral("GeocodingDashboard: Failed to load statistics: "), std::current_exception());
-        if (!self)
-            co_return;
     }
     m_isLoadingStatistics = false;
     emit changed();
 }
 
-QCoro::Task<void> GeocodingDashboardData::loadQrLocationDistance()
+OwnedTask<void> GeocodingDashboardData::loadQrLocationDistance()
 {
-    QPointer<GeocodingDashboardData> self(this);
     m_isLoadingQrDistance = true;
     emit changed();
     Logger::info(QStringLiteral("GeocodingDashboard: Loading QR location distance setting..."));
     try {
         const QJsonObject reply =
             co_await m_functions.callFunction(QStringLiteral("system-configuration-operations"), geoQrRequest(false, 0));
-        if (!self)
-            co_return;
         const QJsonValue value = reply.value("value");
         if (reply.value("success").toBool() && !value.isUndefined() && !value.isNull()) {
             m_qrLocationMaxDistance = GeocodingRules::qrDistanceOf(value);
@@ -406,24 +391,19 @@ QCoro::Task<void> GeocodingDashboardData::loadQrLocationDistance()
     } catch (...) {
         Logger::warning(QStringLiteral("GeocodingDashboard: Could not load QR location distance, using default: ") +
                         Logger::errorText(std::current_exception()));
-        if (!self)
-            co_return;
     }
     m_isLoadingQrDistance = false;
     emit changed();
 }
 
-QCoro::Task<void> GeocodingDashboardData::updateQrLocationMaxDistance(int metres)
+OwnedTask<void> GeocodingDashboardData::updateQrLocationMaxDistance(int metres)
 {
-    QPointer<GeocodingDashboardData> self(this);
     m_isLoadingQrDistance = true;
     emit changed();
     Logger::info(geoMetresText("GeocodingDashboard: Updating QR location distance to ", metres, "m"));
     try {
         const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("system-configuration-operations"),
                                                                     geoQrRequest(true, metres));
-        if (!self)
-            co_return;
         if (reply.value("success").toBool()) {
             m_qrLocationMaxDistance = metres;
             emit notice(NoticeKind::success, geoMetresText("QR konum mesafe ayarı güncellendi (", metres, "m)"));
@@ -436,17 +416,14 @@ QCoro::Task<void> GeocodingDashboardData::updateQrLocationMaxDistance(int metres
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Error updating QR location distance: ") + text);
-        if (!self)
-            co_return;
         emit notice(NoticeKind::error, QStringLiteral("QR konum mesafe ayarı güncellenirken hata oluştu: ") + text);
     }
     m_isLoadingQrDistance = false;
     emit changed();
 }
 
-QCoro::Task<void> GeocodingDashboardData::updateAddressVerification(Building building, bool confirmed)
+OwnedTask<void> GeocodingDashboardData::updateAddressVerification(Building building, bool confirmed)
 {
-    QPointer<GeocodingDashboardData> self(this);
     const QString flag = confirmed ? QStringLiteral("true") : QStringLiteral("false");
     Logger::info(QStringLiteral("GeocodingDashboard: Updating address verification for ") + building.name +
                  QStringLiteral(": ") + flag);
@@ -458,8 +435,6 @@ QCoro::Task<void> GeocodingDashboardData::updateAddressVerification(Building bui
                 .eq(QStringLiteral("id"), building.id)
                 .select()
                 .rows();
-        if (!self)
-            co_return;
         // a row the caller may not change comes back as none: not a success
         if (updated.isEmpty())
             throw std::runtime_error("Bina güncellenemedi");
@@ -481,8 +456,6 @@ QCoro::Task<void> GeocodingDashboardData::updateAddressVerification(Building bui
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Failed to update address verification: ") + text);
-        if (!self)
-            co_return;
         emit notice(NoticeKind::error, QStringLiteral("Adres doğrulama güncellenirken hata: ") + text);
     }
 }
@@ -529,14 +502,11 @@ void GeocodingDashboardData::resetFilters()
     loadBuildings();
 }
 
-QCoro::Task<void> GeocodingDashboardData::resetCoordinateUpdatePeriod(Building building)
+OwnedTask<void> GeocodingDashboardData::resetCoordinateUpdatePeriod(Building building)
 {
-    QPointer<GeocodingDashboardData> self(this);
     Logger::info(QStringLiteral("GeocodingDashboard: Resetting coordinate update period for ") + building.name);
     try {
         const CoordinateUpdateResponse reply = co_await m_coordinates.resetCoordinateUpdatePeriod(building.id);
-        if (!self)
-            co_return;
         if (reply.success) {
             Logger::info(QStringLiteral("GeocodingDashboard: Coordinate update period reset for ") + building.name);
             emit notice(NoticeKind::success, building.name + QStringLiteral(" için koordinat güncelleme kısıtı kaldırıldı"));
@@ -549,20 +519,16 @@ QCoro::Task<void> GeocodingDashboardData::resetCoordinateUpdatePeriod(Building b
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Error resetting coordinate update period: ") + text);
-        if (self)
-            emit notice(NoticeKind::error, QStringLiteral("Kısıt kaldırılırken hata: ") + text);
+        emit notice(NoticeKind::error, QStringLiteral("Kısıt kaldırılırken hata: ") + text);
     }
 }
 
-QCoro::Task<void> GeocodingDashboardData::retryGeocodingForBuilding(Building building)
+OwnedTask<void> GeocodingDashboardData::retryGeocodingForBuilding(Building building)
 {
-    QPointer<GeocodingDashboardData> self(this);
     Logger::info(QStringLiteral("GeocodingDashboard: Geocoding building ") + building.name);
     try {
         const FunctionResponse response =
             co_await m_client.invokeFunction(QStringLiteral("google-maps-operations"), geoSingleRequest(building));
-        if (!self)
-            co_return;
         const QJsonObject reply = response.data.json.toObject();
         if (!response.data.isJsonObject() || reply.value("success") != QJsonValue(true)) {
             const QString error = geoReplyError(reply);
@@ -582,27 +548,22 @@ QCoro::Task<void> GeocodingDashboardData::retryGeocodingForBuilding(Building bui
                 .eq(QStringLiteral("id"), building.id)
                 .select(QStringLiteral("id"))
                 .rows();
-        if (!self)
-            co_return;
         if (written.isEmpty())
             throw std::runtime_error("Bina güncellenemedi");
         Logger::info(QStringLiteral("GeocodingDashboard: Geocoding succeeded for ") + building.name);
         emit notice(NoticeKind::success, building.name + QStringLiteral(" için geocoding başarılı!"));
         co_await loadBuildings();
-        if (self)
-            co_await loadStatistics();
+        co_await loadStatistics();
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Error geocoding ") + building.name + QStringLiteral(": ") + text);
-        if (self)
-            emit notice(NoticeKind::error, QStringLiteral("Geocoding sırasında hata: ") + text);
+        emit notice(NoticeKind::error, QStringLiteral("Geocoding sırasında hata: ") + text);
     }
 }
 
-QCoro::Task<std::optional<QString>> GeocodingDashboardData::saveCoordinates(Building building, double latitude,
-                                                                             double longitude)
+OwnedTask<std::optional<QString>> GeocodingDashboardData::saveCoordinates(Building building, double latitude,
+                                                                           double longitude)
 {
-    QPointer<GeocodingDashboardData> self(this);
     Logger::info(QStringLiteral("GeocodingDashboard: Updating coordinates of ") + building.name);
     try {
         const QJsonArray written = co_await m_client.from(QStringLiteral("buildings"))
@@ -623,9 +584,8 @@ QCoro::Task<std::optional<QString>> GeocodingDashboardData::saveCoordinates(Buil
     }
 }
 
-QCoro::Task<void> GeocodingDashboardData::performBulkGeocoding()
+OwnedTask<void> GeocodingDashboardData::performBulkGeocoding()
 {
-    QPointer<GeocodingDashboardData> self(this);
     m_isLoading = true;
     emit changed();
     Logger::info(QStringLiteral("GeocodingDashboard: Starting bulk geocoding..."));
@@ -635,8 +595,6 @@ QCoro::Task<void> GeocodingDashboardData::performBulkGeocoding()
                                                            "geocoding_confidence, is_confirmed"))
                                     .or_(QStringLiteral("latitude.is.null,geocoding_confidence.lt.0.8"))
                                     .rows();
-        if (!self)
-            co_return;
         if (rows.isEmpty()) {
             emit notice(NoticeKind::success, QStringLiteral("Geocoding gerektiren bina bulunamadı!"));
             m_isLoading = false;
@@ -651,8 +609,6 @@ QCoro::Task<void> GeocodingDashboardData::performBulkGeocoding()
             try {
                 const FunctionResponse response =
                     co_await m_client.invokeFunction(QStringLiteral("google-maps-operations"), geoBulkRequest(row));
-                if (!self)
-                    co_return;
                 const QJsonObject reply = response.data.json.toObject();
                 if (response.data.isJsonObject() && reply.value("success") == QJsonValue(true)) {
                     const double lat = geoNumber(reply, "latitude");
@@ -676,11 +632,7 @@ QCoro::Task<void> GeocodingDashboardData::performBulkGeocoding()
                 Logger::error(QStringLiteral("GeocodingDashboard: Error geocoding ") + name + QStringLiteral(": ") +
                               Logger::errorText(std::current_exception()));
             }
-            if (!self)
-                co_return;
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_bulkPauseMs));
-            if (!self)
-                co_return;
         }
         Logger::info(QStringLiteral("GeocodingDashboard: Bulk geocoding completed. Success: %1, Failures: %2")
                          .arg(successes)
@@ -688,25 +640,18 @@ QCoro::Task<void> GeocodingDashboardData::performBulkGeocoding()
         emit notice(successes == 0 ? NoticeKind::warning : NoticeKind::success,
                     QStringLiteral("Toplu geocoding tamamlandı!\nBaşarılı: %1, Başarısız: %2").arg(successes).arg(failures));
         co_await loadStatistics();
-        if (!self)
-            co_return;
         co_await loadBuildings();
-        if (!self)
-            co_return;
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Bulk geocoding failed: ") + text);
-        if (!self)
-            co_return;
         emit notice(NoticeKind::error, QStringLiteral("Toplu geocoding sırasında hata oluştu: ") + text);
     }
     m_isLoading = false;
     emit changed();
 }
 
-QCoro::Task<void> GeocodingDashboardData::resetAllGeocodingData()
+OwnedTask<void> GeocodingDashboardData::resetAllGeocodingData()
 {
-    QPointer<GeocodingDashboardData> self(this);
     m_isLoading = true;
     emit changed();
     Logger::info(QStringLiteral("GeocodingDashboard: Resetting all geocoding data..."));
@@ -715,40 +660,28 @@ QCoro::Task<void> GeocodingDashboardData::resetAllGeocodingData()
             .update(geoResetChange())
             .neq(QStringLiteral("id"), QStringLiteral("00000000-0000-0000-0000-000000000000"))
             .execute();
-        if (!self)
-            co_return;
         Logger::info(QStringLiteral("GeocodingDashboard: All geocoding data reset"));
         emit notice(NoticeKind::success, QStringLiteral("Tüm geocoding verileri sıfırlandı!"));
         co_await loadBuildings();
-        if (!self)
-            co_return;
         co_await loadStatistics();
-        if (!self)
-            co_return;
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Failed to reset geocoding data: ") + text);
-        if (!self)
-            co_return;
         emit notice(NoticeKind::error, QStringLiteral("Geocoding verileri sıfırlanırken hata: ") + text);
     }
     m_isLoading = false;
     emit changed();
 }
 
-QCoro::Task<void> GeocodingDashboardData::clearGeocodingCache()
+OwnedTask<void> GeocodingDashboardData::clearGeocodingCache()
 {
-    QPointer<GeocodingDashboardData> self(this);
     Logger::info(QStringLiteral("GeocodingDashboard: Clearing geocoding cache..."));
     try {
         co_await m_client.from(QStringLiteral("geocoding_cache")).remove().gt(QStringLiteral("id"), 0).execute();
-        if (!self)
-            co_return;
         emit notice(NoticeKind::success, QStringLiteral("Geocoding cache temizlendi!"));
     } catch (...) {
         const QString text = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("GeocodingDashboard: Failed to clear geocoding cache: ") + text);
-        if (self)
-            emit notice(NoticeKind::error, QStringLiteral("Cache temizleme hatası: ") + text);
+        emit notice(NoticeKind::error, QStringLiteral("Cache temizleme hatası: ") + text);
     }
 }

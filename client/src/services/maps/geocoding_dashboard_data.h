@@ -3,6 +3,7 @@
 #include "models/building.h"
 #include "services/coordinate_service.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -65,21 +66,21 @@ public:
     // The three opening loads, side by side.
     void open();
 
-    QCoro::Task<void> loadBuildings();
-    QCoro::Task<void> loadStatistics();
-    QCoro::Task<void> loadQrLocationDistance();
-    QCoro::Task<void> updateQrLocationMaxDistance(int metres);
-    QCoro::Task<void> updateAddressVerification(Building building, bool confirmed);
+    OwnedTask<void> loadBuildings();
+    OwnedTask<void> loadStatistics();
+    OwnedTask<void> loadQrLocationDistance();
+    OwnedTask<void> updateQrLocationMaxDistance(int metres);
+    OwnedTask<void> updateAddressVerification(Building building, bool confirmed);
 
     // One building's tools (the detail dialog's actions).
-    QCoro::Task<void> resetCoordinateUpdatePeriod(Building building);
-    QCoro::Task<void> retryGeocodingForBuilding(Building building);
+    OwnedTask<void> resetCoordinateUpdatePeriod(Building building);
+    OwnedTask<void> retryGeocodingForBuilding(Building building);
     // The coordinate edit: the error text, none on success (the dialog shows it).
-    QCoro::Task<std::optional<QString>> saveCoordinates(Building building, double latitude, double longitude);
+    OwnedTask<std::optional<QString>> saveCoordinates(Building building, double latitude, double longitude);
     // The whole-table tools (asked for by the screen first).
-    QCoro::Task<void> performBulkGeocoding();
-    QCoro::Task<void> resetAllGeocodingData();
-    QCoro::Task<void> clearGeocodingCache();
+    OwnedTask<void> performBulkGeocoding();
+    OwnedTask<void> resetAllGeocodingData();
+    OwnedTask<void> clearGeocodingCache();
     // Sort, search and filter back to their defaults, then a reload.
     void resetFilters();
     // The pause between the buildings of bulk geocoding (tests shorten it).

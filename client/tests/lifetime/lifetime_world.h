@@ -11,6 +11,7 @@
 #include "support/held_replies.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace lifetime_test {
@@ -41,6 +42,20 @@ struct LeaveWorld : HomeWorld {
     bool heldAny(int timeoutMs = 3000)
     {
         return waitUntil([&] { return held().heldCount() > 0; }, timeoutMs);
+    }
+    // The next answer the program waits for, held; false once it asks
+    // nothing more (every request answered, and none within a second).
+    bool nextHeld()
+    {
+        QElapsedTimer patience;
+        patience.start();
+        while (patience.elapsed() < test::kPatienceMs) {
+            if (waitUntil([&] { return held().heldCount() > 0; }, 1000))
+                return true;
+            if (held().inFlight() == 0)
+                return false;
+        }
+        return false;
     }
     // Every answer goes out, and the program has had them all.
     void settleAll()

@@ -287,7 +287,8 @@ void HeldReplies::fromBackend(Exchange* e)
                 break;
             }
         }
-        Exchange::Answer answer{e->answerBuffer.left(end), QString::fromUtf8(asked), m_holding};
+        const QString request = QString::fromUtf8(asked);
+        Exchange::Answer answer{e->answerBuffer.left(end), request, m_holding && !m_neverHeld.contains(request)};
         e->answerBuffer.remove(0, end);
         if (status >= 200 && !e->asked.isEmpty())
             e->asked.removeFirst();

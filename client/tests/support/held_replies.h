@@ -47,6 +47,10 @@ public:
     // The oldest held answer goes out; false when none is held.
     bool releaseOne();
     bool holding() const { return m_holding; }
+    // Answers to this request ("GET /rest/v1/issues") always pass: reads the
+    // program makes on its own (a live list following the table) and not
+    // for the work a test holds.
+    void neverHold(const QString& request) { m_neverHeld.append(request); }
 
     int heldCount() const;
     // Requests passed on so far (WebSocket upgrades not counted).
@@ -84,6 +88,7 @@ private:
     int m_requests = 0;
     int m_answers = 0;
     QStringList m_seen;
+    QStringList m_neverHeld;
 };
 
 } // namespace test

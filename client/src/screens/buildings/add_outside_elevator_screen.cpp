@@ -131,9 +131,8 @@ QLineEdit* AddOutsideElevatorScreen::field(const QString& objectName) const
     return m_fields.value(objectName);
 }
 
-QCoro::Task<void> AddOutsideElevatorScreen::loadData()
+OwnedTask<void> AddOutsideElevatorScreen::loadData()
 {
-    QPointer<AddOutsideElevatorScreen> self(this);
     m_loading = true;
     redraw();
     const QString id = m_building.id;
@@ -144,8 +143,6 @@ QCoro::Task<void> AddOutsideElevatorScreen::loadData()
         const QList<Block> blocks = co_await std::move(blockRead);
         auto contractRead = m_deps.contracts->getContractsByBuilding(id);
         const QList<Contract> contracts = co_await std::move(contractRead);
-        if (!self)
-            co_return;
         // Only an active contract takes the elevator: the latest by start date.
         std::optional<Contract> chosen;
         for (const Contract& c : contracts)
@@ -165,8 +162,6 @@ QCoro::Task<void> AddOutsideElevatorScreen::loadData()
     } catch (...) {
         const QString error = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("AddOutsideElevatorScreen - Error loading data: ") + error);
-        if (!self)
-            co_return;
         m_blocks.clear();
         m_contracts.clear();
         m_loading = false;
@@ -179,8 +174,6 @@ QCoro::Task<void> AddOutsideElevatorScreen::loadData()
         if (!m_deps.elevators)
             co_return;
         const QList<Elevator> elevators = co_await m_deps.elevators->getBuildingElevators(id);
-        if (!self)
-            co_return;
         for (const Elevator& e : elevators)
             if (e.monthlyMaintenanceFee > 0) {
                 // a fee the user typed meanwhile stays
@@ -270,7 +263,31 @@ QJsonObject AddOutsideElevatorScreen::elevatorData(const QString& blockName) con
             {"is_new_block", m_newBlock}};
 }
 
-QCoro::Task<void> AddOutsideElevatorScreen::saveElevator()
+QCoro::Task<void> AddOutsideElevatorScreen::addElevator(Addition work, std::shared_ptr<Added> added)
+{
+    if (work.newBlock && !added->block) {
+        try {
+            auto creation = work.deps.blocks->createBlockWithEdgeFunction(work.buildingId, work.newBlock->floors,
+                                                                          work.newBlock->name);
+            added->block = co_await std::move(creation);
+        } catch (...) {
+            const QString error = Logger::errorText(std::current_exception());
+            Logger::error(QStringLiteral("Error creating block: ") + error);
+            throw AppException(QStringLiteral("Exception: Blok oluşturulurken hata oluştu: ") + error);
+        }
+    }
+    std::optional<QString> intoBlock = work.blockId && !work.blockId->isEmpty() ? work.blockId : std::nullopt;
+    if (work.newBlock) {
+        // the elevator goes straight into the new block: no later move can fail
+        intoBlock = added->block->id;
+        work.data.insert(QStringLiteral("custom_block_name"), added->block->name);
+    }
+    auto adding = work.deps.elevators->addElevatorOutsideContract(work.userId, intoBlock, work.buildingId, work.data,
+                                                                   work.contractId);
+    added->elevator = co_await std::move(adding);
+}
+
+OwnedTask<void> AddOutsideElevatorScreen::saveElevator()
 {
     if (m_saving || !m_contractId)
         co_return;
@@ -281,63 +298,44 @@ QCoro::Task<void> AddOutsideElevatorScreen::saveElevator()
     }
     if (!messages.isEmpty())
         co_return;
-    QPointer<AddOutsideElevatorScreen> self(this);
     m_saving = true;
     m_error.reset();
     redraw();
+    // the block a failed try created is used again
+    auto added = std::make_shared<Added>();
+    if (m_newBlock)
+        added->block = m_createdBlock;
     try {
         const std::optional<BackendSession> session =
             m_deps.backend ? m_deps.backend->auth().currentSession() : std::nullopt;
         if (!session || session->user.id.isEmpty())
             throw AppException(QStringLiteral("Exception: Kullanıcı bilgisi bulunamadı"));
-        std::optional<QString> blockId;
+        Addition work{.deps = m_deps, .buildingId = m_building.id, .userId = session->user.id, .contractId = m_contractId};
         QString blockName;
         if (m_newBlock) {
-            // a retry after a failure uses the block the first try created
-            if (!m_createdBlock) {
-                try {
-                    // the call made before the wait: its arguments are not temporaries of a suspended expression
-                    const int floors = m_fields.value("floors")->text().toInt();
-                    const QString name = m_fields.value("blockName")->text();
-                    auto creation = m_deps.blocks->createBlockWithEdgeFunction(m_building.id, floors, name);
-                    const Block created = co_await std::move(creation);
-                    if (!self)
-                        co_return;
-                    m_createdBlock = created;
-                } catch (...) {
-                    const QString error = Logger::errorText(std::current_exception());
-                    Logger::error(QStringLiteral("Error creating block: ") + error);
-                    throw AppException(QStringLiteral("Exception: Blok oluşturulurken hata oluştu: ") + error);
-                }
-            }
-            // the elevator goes straight into the new block: no later move can fail
-            blockId = m_createdBlock->id;
-            blockName = m_createdBlock->name;
+            work.newBlock = NewBlock{m_fields.value("floors")->text().toInt(), m_fields.value("blockName")->text()};
         } else {
-            blockId = m_blockId ? m_blockId : std::optional<QString>(QString());
+            work.blockId = m_blockId ? m_blockId : std::optional<QString>(QString());
             for (const Block& b : std::as_const(m_blocks))
                 if (m_blockId && b.id == *m_blockId)
                     blockName = b.name;
         }
-        const QString userId = session->user.id;
-        const std::optional<QString> intoBlock = blockId && !blockId->isEmpty() ? blockId : std::nullopt;
-        const QJsonObject data = elevatorData(blockName);
-        auto adding = m_deps.elevators->addElevatorOutsideContract(userId, intoBlock, m_building.id, data, m_contractId);
-        const Elevator added = co_await std::move(adding);
-        if (!self)
-            co_return;
+        work.data = elevatorData(blockName);
+        // the block and the elevator are written to the end if the screen goes meanwhile
+        auto adding = addElevator(std::move(work), added);
+        co_await std::move(adding);
         SnackBar::success(this, QStringLiteral("Asansör başarıyla eklendi"), 4000);
         if (isDesktop()) {
             if (routes())
                 routes()->navigateBack();
         } else if (PageNavigator* navigator = pages()) {
-            navigator->pop(QVariant::fromValue(added.id));
+            navigator->pop(QVariant::fromValue(added->elevator->id));
         }
     } catch (...) {
         const QString error = Logger::errorText(std::current_exception());
         Logger::error(QStringLiteral("Error adding elevator outside contract: ") + error);
-        if (!self)
-            co_return;
+        if (added->block)
+            m_createdBlock = added->block;
         m_saving = false;
         m_error = QStringLiteral("Hata: ") + error;
         redraw();

@@ -5,6 +5,8 @@
 #include "models/block.h"
 #include "models/building.h"
 #include "models/contract.h"
+#include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -12,6 +14,7 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 class BackendClient;
@@ -43,8 +46,8 @@ public:
                              QWidget* parent = nullptr);
     ~AddOutsideElevatorScreen() override;
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> saveElevator();
+    OwnedTask<void> loadData();
+    OwnedTask<void> saveElevator();
     // The field messages of a save started now; empty: the form is valid.
     QHash<QString, QString> validate() const;
     QJsonObject elevatorData(const QString& blockName) const;
@@ -70,6 +73,27 @@ protected:
     void onFirstFrame() override;
 
 private:
+    struct NewBlock {
+        int floors = 0;
+        QString name;
+    };
+    // What a save writes, taken from the form when it starts.
+    struct Addition {
+        AddOutsideElevatorDeps deps;
+        QString buildingId;
+        QString userId;
+        std::optional<QString> contractId;
+        std::optional<NewBlock> newBlock;
+        std::optional<QString> blockId;
+        QJsonObject data;
+    };
+    struct Added {
+        std::optional<Block> block;
+        std::optional<Elevator> elevator;
+    };
+    // The new block (unless `added` holds it from an earlier try), then the
+    // elevator: both are written whether or not the screen is still open.
+    static QCoro::Task<void> addElevator(Addition work, std::shared_ptr<Added> added);
     void build();
     void redraw();
     QWidget* buildForm();

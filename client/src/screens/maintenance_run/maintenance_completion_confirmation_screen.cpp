@@ -320,23 +320,6 @@ QWidget* MaintenanceCompletionConfirmationScreen::severityCard()
 
 // The completion -----------------------------------------------------------------------------
 
-QCoro::Task<bool> MaintenanceCompletionConfirmationScreen::checkLocation(User user, MaintenanceRunDeps deps,
-                                                                         QString elevatorId)
-{
-    QPointer<MaintenanceCompletionConfirmationScreen> self(this);
-    WorkLocationCheck check{.maps = deps.maps,
-                            .configuration = deps.configuration,
-                            .elevators = deps.elevators,
-                            .buildings = deps.buildings,
-                            .purpose = QStringLiteral("Bakımı tamamlamak"),
-                            .subject = QStringLiteral("maintenance completion"),
-                            .beforeDialog = [self] {
-                                if (self)
-                                    self->setProcessing(false);
-                            }};
-    co_return co_await checkWorkLocation(QPointer<QWidget>(this), check, elevatorId, user.id);
-}
-
 QJsonObject MaintenanceCompletionConfirmationScreen::noteMap(const MaintenanceHandOver& handOver, const QString& key,
                                                              const QList<ChecklistItem>& items, const User& user,
                                                              const Elevator& elevator, const Building& building)
@@ -411,102 +394,124 @@ QCoro::Task<void> MaintenanceCompletionConfirmationScreen::updatePersistentIssue
     }
 }
 
-QCoro::Task<void> MaintenanceCompletionConfirmationScreen::confirmCompletion()
+QCoro::Task<MaintenanceCompletionConfirmationScreen::Outcome>
+MaintenanceCompletionConfirmationScreen::writeCompletion(Completion work, QPointer<QWidget> page,
+                                                         std::function<void()> beforeDialog)
+{
+    const MaintenanceHandOver& handOver = work.handOver;
+    const MaintenanceRunDeps& deps = work.deps;
+    if (work.user && (work.user->role == UserRole::technician || work.user->role == UserRole::manager)) {
+        // the refusals are shown over the page while it is open
+        WorkLocationCheck check{.maps = deps.maps,
+                                .configuration = deps.configuration,
+                                .elevators = deps.elevators,
+                                .buildings = deps.buildings,
+                                .purpose = QStringLiteral("Bakımı tamamlamak"),
+                                .subject = QStringLiteral("maintenance completion"),
+                                .beforeDialog = std::move(beforeDialog)};
+        // the call made before the wait: no temporaries of a suspended expression
+        auto checking = checkWorkLocation(page, check, handOver.elevatorId, work.user->id);
+        if (!co_await std::move(checking))
+            co_return Outcome::notAtTheBuilding;
+    }
+    if (!work.issueItems.isEmpty()) {
+        Logger::info(QStringLiteral("%1 madde için arıza kaydı oluşturuluyor...").arg(work.issueItems.size()));
+        QStringList lines;
+        for (const ChecklistItem& item : std::as_const(work.issueItems))
+            lines.append(QStringLiteral("- ") + item.title);
+        Issue issue;
+        issue.id = work.issueId;
+        issue.elevatorId = handOver.elevatorId;
+        issue.buildingName = handOver.buildingName;
+        issue.title = QStringLiteral("Bakım sırasında tespit edilen sorunlar (%1)").arg(handOver.elevatorName);
+        issue.description = QStringLiteral("Bakım sırasında tespit edilen sorunlar:\n") + lines.join(QLatin1Char('\n'));
+        issue.isUrgent = false;
+        issue.reportTime = FirmTime::now();
+        issue.detectedDuringMaintenanceId = handOver.maintenanceId;
+        issue.severity = work.severity;
+        issue.status = IssueStatus::faulty;
+        issue.isArchived = false;
+        co_await work.issues->createIssueFromMaintenance(issue, handOver.maintenanceId);
+        Logger::info(QStringLiteral("Arıza kaydı oluşturuldu"));
+    }
+    if (!work.noteItems.isEmpty()) {
+        Logger::info(QStringLiteral("%1 madde teknisyen notlarına ekleniyor...").arg(work.noteItems.size()));
+        if (!work.user) {
+            Logger::error(QStringLiteral("Current user is null, cannot create technician notes"));
+            co_return Outcome::noUser;
+        }
+        try {
+            const Elevator elevator = co_await deps.elevators->getElevator(handOver.elevatorId);
+            const Building building = co_await deps.buildings->getBuilding(elevator.buildingId);
+            QJsonObject body;
+            body.insert(QStringLiteral("action"), QStringLiteral("createNote"));
+            body.insert(QStringLiteral("data"), noteMap(handOver, work.noteKey, work.noteItems, *work.user, elevator, building));
+            const QJsonObject reply =
+                co_await deps.functions->callFunction(QStringLiteral("technician-notes-operations"), body);
+            if (reply.value(QStringLiteral("success")).toBool())
+                Logger::info(QStringLiteral("Teknisyen notları oluşturuldu"));
+            else
+                Logger::error(QStringLiteral("Teknisyen notu oluşturulamadı: ") +
+                              reply.value(QStringLiteral("error")).toString());
+            Logger::info(QStringLiteral("Persistent issues güncelleniyor..."));
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Teknisyen notları oluşturulurken hata"), e);
+            Logger::info(QStringLiteral("Hata rağmen persistent issues güncelleniyor..."));
+        }
+        co_await updatePersistentIssues(deps, handOver, work.noteItems, work.user->id);
+    }
+    QJsonArray parts;
+    for (const ReplacedPart& part : handOver.replacedParts)
+        parts.append(part.toJson());
+    co_await deps.maintenances->completeMaintenance(handOver.maintenanceId, work.checklist, handOver.notes,
+                                                    handOver.nextMaintenanceNotes, handOver.mediaUrls, parts);
+    // told whether or not the page is still open: the running page stops
+    MaintenanceCompletions::instance().markCompleted(handOver.maintenanceId);
+    co_return Outcome::completed;
+}
+
+OwnedTask<void> MaintenanceCompletionConfirmationScreen::confirmCompletion()
 {
     if (m_processing)
         co_return;
-    QPointer<MaintenanceCompletionConfirmationScreen> self(this);
-    // the page may be closed meanwhile: the completion goes on with its own copies
-    const MaintenanceHandOver handOver = m_handOver;
-    const MaintenanceRunDeps deps = m_deps;
-    const QString issueId = m_issueId;
-    const QString noteKey = m_noteKey;
-    const IssueSeverity severity = m_severity;
-    const std::shared_ptr<IssueService> issues = m_issueService;
-    QList<ChecklistItem> issueItems;
-    QList<ChecklistItem> noteItems;
-    const bool unresolved = hasUnresolvedItems();
-    for (const ChecklistItem& item : m_unsuitable) {
+    Completion work{.handOver = m_handOver,
+                    .deps = m_deps,
+                    .issues = m_issueService,
+                    .issueId = m_issueId,
+                    .noteKey = m_noteKey,
+                    .severity = m_severity};
+    for (const ChecklistItem& item : std::as_const(m_unsuitable)) {
         if (item.isSolved.value_or(false))
             continue;
-        (m_options.value(item.title) == QLatin1String(createIssue) ? issueItems : noteItems).append(item);
+        (m_options.value(item.title) == QLatin1String(createIssue) ? work.issueItems : work.noteItems).append(item);
     }
-    QJsonArray checklist;
-    for (const ChecklistItem& item : handOver.checklist) {
+    for (const ChecklistItem& item : std::as_const(m_handOver.checklist)) {
         ChecklistItem sent = item;
         if (item.isUnsuitable.value_or(false))
             sent.issueHandlingOption = m_options.value(item.title, QString::fromLatin1(noteOnly));
-        checklist.append(sent.toJson());
+        work.checklist.append(sent.toJson());
     }
+    if (hasUnresolvedItems())
+        Logger::info(QStringLiteral("Çözülmemiş maddeler mevcut, işlemler başlatılıyor..."));
     setProcessing(true);
-    Logger::info(QStringLiteral("Bakım tamamlanıyor: ") + handOver.maintenanceId);
+    Logger::info(QStringLiteral("Bakım tamamlanıyor: ") + m_handOver.maintenanceId);
     QString failure;
     try {
-        const std::optional<User> user = deps.signedInUser ? deps.signedInUser() : std::nullopt;
-        if (user && (user->role == UserRole::technician || user->role == UserRole::manager)) {
-            const bool near = co_await checkLocation(*user, deps, handOver.elevatorId);
-            if (!near)
-                co_return;
-        }
-        if (unresolved)
-            Logger::info(QStringLiteral("Çözülmemiş maddeler mevcut, işlemler başlatılıyor..."));
-        if (!issueItems.isEmpty()) {
-            Logger::info(QStringLiteral("%1 madde için arıza kaydı oluşturuluyor...").arg(issueItems.size()));
-            QStringList lines;
-            for (const ChecklistItem& item : issueItems)
-                lines.append(QStringLiteral("- ") + item.title);
-            Issue issue;
-            issue.id = issueId;
-            issue.elevatorId = handOver.elevatorId;
-            issue.buildingName = handOver.buildingName;
-            issue.title = QStringLiteral("Bakım sırasında tespit edilen sorunlar (%1)").arg(handOver.elevatorName);
-            issue.description = QStringLiteral("Bakım sırasında tespit edilen sorunlar:\n") + lines.join(QLatin1Char('\n'));
-            issue.isUrgent = false;
-            issue.reportTime = FirmTime::now();
-            issue.detectedDuringMaintenanceId = handOver.maintenanceId;
-            issue.severity = severity;
-            issue.status = IssueStatus::faulty;
-            issue.isArchived = false;
-            co_await issues->createIssueFromMaintenance(issue, handOver.maintenanceId);
-            Logger::info(QStringLiteral("Arıza kaydı oluşturuldu"));
-        }
-        if (!noteItems.isEmpty()) {
-            Logger::info(QStringLiteral("%1 madde teknisyen notlarına ekleniyor...").arg(noteItems.size()));
-            if (!user) {
-                Logger::error(QStringLiteral("Current user is null, cannot create technician notes"));
-                if (self)
-                    setProcessing(false);
-                co_return;
-            }
-            try {
-                const Elevator elevator = co_await deps.elevators->getElevator(handOver.elevatorId);
-                const Building building = co_await deps.buildings->getBuilding(elevator.buildingId);
-                QJsonObject body;
-                body.insert(QStringLiteral("action"), QStringLiteral("createNote"));
-                body.insert(QStringLiteral("data"), noteMap(handOver, noteKey, noteItems, *user, elevator, building));
-                const QJsonObject reply =
-                    co_await deps.functions->callFunction(QStringLiteral("technician-notes-operations"), body);
-                if (reply.value(QStringLiteral("success")).toBool())
-                    Logger::info(QStringLiteral("Teknisyen notları oluşturuldu"));
-                else
-                    Logger::error(QStringLiteral("Teknisyen notu oluşturulamadı: ") +
-                                  reply.value(QStringLiteral("error")).toString());
-                Logger::info(QStringLiteral("Persistent issues güncelleniyor..."));
-            } catch (const std::exception& e) {
-                Logger::error(QStringLiteral("Teknisyen notları oluşturulurken hata"), e);
-                Logger::info(QStringLiteral("Hata rağmen persistent issues güncelleniyor..."));
-            }
-            co_await updatePersistentIssues(deps, handOver, noteItems, user->id);
-        }
-        QJsonArray parts;
-        for (const ReplacedPart& part : handOver.replacedParts)
-            parts.append(part.toJson());
-        co_await deps.maintenances->completeMaintenance(handOver.maintenanceId, checklist, handOver.notes,
-                                                        handOver.nextMaintenanceNotes, handOver.mediaUrls, parts);
-        // told whether or not this page is still open: the running page stops
-        MaintenanceCompletions::instance().markCompleted(handOver.maintenanceId);
-        if (!self)
+        work.user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
+        QPointer<MaintenanceCompletionConfirmationScreen> self(this);
+        // the place check and the writes go to their end, with or without the page
+        const std::function<void()> beforeDialog = [self] {
+            if (self)
+                self->setProcessing(false);
+        };
+        auto writing = writeCompletion(std::move(work), QPointer<QWidget>(this), beforeDialog);
+        const Outcome outcome = co_await std::move(writing);
+        if (outcome == Outcome::notAtTheBuilding)
             co_return;
+        if (outcome == Outcome::noUser) {
+            setProcessing(false);
+            co_return;
+        }
         emit completionFinished(true);
         SnackBar::show(this, QStringLiteral("Bakım başarıyla tamamlandı"), SnackKind::success, 4000);
         if (PageNavigator* navigator = pages())
@@ -516,8 +521,6 @@ QCoro::Task<void> MaintenanceCompletionConfirmationScreen::confirmCompletion()
         failure = SnackBar::messageOf(e, QStringLiteral("Bilinmeyen hata"));
         Logger::error(QStringLiteral("Error completing maintenance"), e);
     }
-    if (!self)
-        co_return;
     SnackBar::show(this, QStringLiteral("Hata: ") + failure, SnackKind::info, 4000);
     setProcessing(false);
 }

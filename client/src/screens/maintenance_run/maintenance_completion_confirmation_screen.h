@@ -5,10 +5,14 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "screens/maintenance_run/maintenance_run_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonArray>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class BusyButton;
@@ -41,7 +45,7 @@ public:
     bool isProcessing() const { return m_processing; }
     bool hasUnresolvedItems() const;
     bool hasItemsForIssueCreation() const;
-    QCoro::Task<void> confirmCompletion();
+    OwnedTask<void> confirmCompletion();
     // The note map sent to the notes function (for the tests).
     static QJsonObject noteMap(const MaintenanceHandOver& handOver, const QString& key,
                                const QList<ChecklistItem>& items, const User& user, const Elevator& elevator,
@@ -52,7 +56,24 @@ signals:
     void completionFinished(bool completed);
 
 private:
-    QCoro::Task<bool> checkLocation(User user, MaintenanceRunDeps deps, QString elevatorId);
+    // What a completion writes, taken from the page when it starts.
+    struct Completion {
+        MaintenanceHandOver handOver;
+        MaintenanceRunDeps deps;
+        std::shared_ptr<IssueService> issues;
+        QString issueId;
+        QString noteKey;
+        IssueSeverity severity = IssueSeverity::MEDIUM;
+        QList<ChecklistItem> issueItems;
+        QList<ChecklistItem> noteItems;
+        QJsonArray checklist;
+        std::optional<User> user;
+    };
+    enum class Outcome { completed, notAtTheBuilding, noUser };
+    // The place check (its refusals shown over the page while it is open),
+    // the issue, the note with the recurring problems, then the maintenance
+    // itself: runs to its end whether or not the page is still open.
+    static QCoro::Task<Outcome> writeCompletion(Completion work, QPointer<QWidget> page, std::function<void()> beforeDialog);
     static QCoro::Task<void> updatePersistentIssues(MaintenanceRunDeps deps, MaintenanceHandOver handOver,
                                                     QList<ChecklistItem> items, QString userId);
     void setProcessing(bool processing);

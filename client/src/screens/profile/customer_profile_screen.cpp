@@ -235,7 +235,7 @@ void CustomerProfileScreen::setBusy(bool busy)
     m_emailNotifications->setEnabled(!busy);
 }
 
-QCoro::Task<void> CustomerProfileScreen::updateEmail()
+OwnedTask<void> CustomerProfileScreen::updateEmail()
 {
     if (!m_userId || m_busy)
         co_return;
@@ -244,7 +244,6 @@ QCoro::Task<void> CustomerProfileScreen::updateEmail()
         showWarning(QStringLiteral("Lütfen e-posta adresi giriniz"));
         co_return;
     }
-    QPointer<CustomerProfileScreen> self(this);
     setBusy(true);
     // the service outlives the page; the change goes on if it closes meanwhile
     UserSettingsService& settings = m_settingsService;
@@ -258,14 +257,10 @@ QCoro::Task<void> CustomerProfileScreen::updateEmail()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("CustomerProfileScreen - Error updating email"), e);
     }
-    if (!self)
-        co_return;
     if (updated) {
         showSuccess(QStringLiteral("E-posta adresi güncellendi"));
         m_newEmail->clear();
         co_await loadCustomerProfile();
-        if (!self)
-            co_return;
     } else {
         showError(kEmailUpdateFailed);
     }

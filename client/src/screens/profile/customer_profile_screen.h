@@ -2,6 +2,7 @@
 
 #include "models/customer.h"
 #include "screens/profile/profile_screen_base.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -58,7 +59,7 @@ public:
     ToggleSwitch* emailSwitch() const { return m_emailNotifications; }
 
     QCoro::Task<void> loadCustomerProfile();
-    QCoro::Task<void> updateEmail();
+    OwnedTask<void> updateEmail();
     QCoro::Task<void> setSmsNotifications(bool enabled);
     QCoro::Task<void> setEmailNotifications(bool enabled);
     void logout();

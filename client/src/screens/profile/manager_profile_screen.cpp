@@ -209,11 +209,11 @@ void ManagerProfileScreen::setBusy(bool busy)
         button->setBusy(busy);
 }
 
-QCoro::Task<void> ManagerProfileScreen::updateEmail() { co_await updateProfileField(true); }
+OwnedTask<void> ManagerProfileScreen::updateEmail() { co_await updateProfileField(true); }
 
-QCoro::Task<void> ManagerProfileScreen::updatePhoneNumber() { co_await updateProfileField(false); }
+OwnedTask<void> ManagerProfileScreen::updatePhoneNumber() { co_await updateProfileField(false); }
 
-QCoro::Task<void> ManagerProfileScreen::updateProfileField(bool email)
+OwnedTask<void> ManagerProfileScreen::updateProfileField(bool email)
 {
     if (!m_userId || m_busy)
         co_return;
@@ -224,20 +224,16 @@ QCoro::Task<void> ManagerProfileScreen::updateProfileField(bool email)
                           : QStringLiteral("Lütfen telefon numarası giriniz"));
         co_return;
     }
-    QPointer<ManagerProfileScreen> self(this);
     setBusy(true);
+    // the change is the registry's service's: it is written if the page goes meanwhile
     try {
         if (email)
             co_await m_settingsService.updateEmail(*m_userId, text);
         else
             co_await m_settingsService.updatePhoneNumber(*m_userId, text);
-        if (!self)
-            co_return;
         showSuccess(email ? QStringLiteral("E-posta adresi güncellendi") : QStringLiteral("Telefon numarası güncellendi"));
         field->clear();
         co_await m_auth.refreshUser();
-        if (!self)
-            co_return;
         if (const std::optional<User> user = m_auth.currentUser())
             m_user = user;
         showUser();
@@ -245,12 +241,9 @@ QCoro::Task<void> ManagerProfileScreen::updateProfileField(bool email)
         Logger::error(email ? QStringLiteral("ManagerProfileScreen - Error updating email")
                             : QStringLiteral("ManagerProfileScreen - Error updating phone number"),
                       e);
-        if (self)
-            showError(email ? QStringLiteral("E-posta adresi güncellenirken bir hata oluştu")
-                            : QStringLiteral("Telefon numarası güncellenirken bir hata oluştu"));
+        showError(email ? QStringLiteral("E-posta adresi güncellenirken bir hata oluştu")
+                        : QStringLiteral("Telefon numarası güncellenirken bir hata oluştu"));
     }
-    if (!self)
-        co_return;
     setBusy(false);
     co_await loadSettings();
 }

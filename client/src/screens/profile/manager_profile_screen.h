@@ -2,6 +2,7 @@
 
 #include "models/user.h"
 #include "screens/profile/profile_screen_base.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -36,8 +37,8 @@ public:
     QString infoValue(const QString& label) const;
     QColor infoColor(const QString& label) const;
 
-    QCoro::Task<void> updateEmail();
-    QCoro::Task<void> updatePhoneNumber();
+    OwnedTask<void> updateEmail();
+    OwnedTask<void> updatePhoneNumber();
 
 protected:
     void onFirstFrame() override;
@@ -48,7 +49,7 @@ private:
     QWidget* buildPasswordPanel();
     QWidget* buildDesktopInfoItem(const QString& icon, const QString& label);
     void showUser();
-    QCoro::Task<void> updateProfileField(bool email);
+    OwnedTask<void> updateProfileField(bool email);
     void applySettings(const UserSettings& settings) override;
     void setBusy(bool busy) override;
 

@@ -134,7 +134,7 @@ double entryNumber(const QJsonObject& entry, const char* key, double fallback)
 
 namespace {
 
-std::optional<QDateTime> entryDate(const QJsonObject& entry, const char* key)
+std::optional<QDateTime> entryInstant(const QJsonObject& entry, const char* key)
 {
     if (!Json::given(entry, key))
         return std::nullopt;
@@ -143,20 +143,11 @@ std::optional<QDateTime> entryDate(const QJsonObject& entry, const char* key)
 
 } // namespace
 
-QString entryDateAsWritten(const QJsonObject& entry, const char* key, const QString& fallback)
+QString entryDate(const QJsonObject& entry, const char* key, const QString& fallback)
 {
-    const std::optional<QDateTime> at = entryDate(entry, key);
-    if (!at)
-        return fallback;
-    // the calendar date as written, whatever offset follows it
-    const QString text = entry.value(QLatin1String(key)).toString().trimmed();
-    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QString entryDateUtc(const QJsonObject& entry, const char* key, const QString& fallback)
-{
-    // the parser turns a stamp with an offset into UTC and keeps one without as written
-    const std::optional<QDateTime> at = entryDate(entry, key);
+    // the parser holds a stamp in the firm's zone, so its date is the firm's day,
+    // whatever offset the database session wrote it with
+    const std::optional<QDateTime> at = entryInstant(entry, key);
     return at ? at->date().toString(QStringLiteral("dd.MM.yyyy")) : fallback;
 }
 

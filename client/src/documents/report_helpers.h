@@ -47,11 +47,10 @@ qint64 earliestMonthOfYear(const QList<TechnicianMonthlyReport>& reports, qint64
 // a value of another kind raises Json::JsonTypeError.
 QString entryText(const QJsonObject& entry, const char* key, const QString& fallback);
 double entryNumber(const QJsonObject& entry, const char* key, double fallback);
-// A stored ISO-8601 time stamp as "dd.MM.yyyy" in the offset it was written
-// with; the fallback when absent; an unreadable text raises Json::JsonFormatError.
-QString entryDateAsWritten(const QJsonObject& entry, const char* key, const QString& fallback);
-// The same, normalised to UTC first.
-QString entryDateUtc(const QJsonObject& entry, const char* key, const QString& fallback);
+// A stored ISO-8601 time stamp as "dd.MM.yyyy", the firm's day of it (a text
+// without an offset is the firm's wall time); the fallback when absent; an
+// unreadable text raises Json::JsonFormatError.
+QString entryDate(const QJsonObject& entry, const char* key, const QString& fallback);
 
 // Shortest decimal text that reads back as the same value; a whole value keeps ".0".
 QString shortestNumber(double value);

@@ -64,7 +64,7 @@ QString entryCount(const QJsonObject& e, const char* key, const QString& fallbac
 
 QString dateOrDash(const QJsonObject& e, const char* key)
 {
-    return entryDateUtc(e, key, QStringLiteral("-"));
+    return entryDate(e, key, QStringLiteral("-"));
 }
 
 } // namespace

@@ -459,17 +459,17 @@ void writeMonthly(Book& book, const QList<TechnicianMonthlyReport>& reports)
                     entryText(e, "type", missing),
                     entryText(e, "address", "") + ", " + entryText(e, "district", "") + "/"
                         + entryText(e, "province", ""),
-                    entryDateAsWritten(e, "activation_date", missing)};
+                    entryDate(e, "activation_date", missing)};
         });
         collect(inactive.rows, r.inactiveBuildings(), [&](const QJsonObject& e) -> Row {
             return {qint64(inactive.rows.size() + 1), tech, entryText(e, "building_name", "Bilinmeyen Yapı"),
-                    entryText(e, "deactivation_reason", missing), entryDateAsWritten(e, "deactivation_date", missing)};
+                    entryText(e, "deactivation_reason", missing), entryDate(e, "deactivation_date", missing)};
         });
         collect(contracts.rows, r.contractBuildings(), [&](const QJsonObject& e) -> Row {
             return {qint64(contracts.rows.size() + 1), tech, entryText(e, "building_name", "Bilinmeyen Yapı"),
-                    contractKind(e), entryDateAsWritten(e, "contract_created_at", missing),
-                    entryDateAsWritten(e, "contract_start_date", missing),
-                    entryDateAsWritten(e, "contract_end_date", missing), money(contractFee(e))};
+                    contractKind(e), entryDate(e, "contract_created_at", missing),
+                    entryDate(e, "contract_start_date", missing),
+                    entryDate(e, "contract_end_date", missing), money(contractFee(e))};
         });
         collect(off.rows, r.offSeasonElevators(), [&](const QJsonObject& e) -> Row {
             return {qint64(off.rows.size() + 1), tech, entryText(e, "building_name", "-"),

@@ -53,12 +53,12 @@ TechnicianMonthlyReport busyMonth()
         "current_status": {"total_buildings": 7, "total_elevators": 20, "total_monthly_fee": 9999.995},
         "monthly_parts_summary": {"total_parts_used": 6, "total_parts_cost": 420.5},
         "active_buildings": [{"building_name": "Moda Sitesi", "type": "apartment", "address": "Moda Cad. 112",
-                              "district": "Kadıköy", "province": "İstanbul", "activation_date": "2026-11-03T09:00:00+03:00"},
+                              "district": "Kadıköy", "province": "İstanbul", "activation_date": "2026-11-02T22:30:00+00:00"},
                              {"address": "Bağdat Cad."}],
         "inactive_buildings": [{"building_name": "Eski Han", "deactivation_reason": "Sözleşme bitti",
                                 "deactivation_date": "2026-11-20"}, {}],
         "contract_buildings": [{"building_name": "Moda Sitesi", "contract_source": "renewal", "total_maintenance_fee": 1500,
-                                "contract_created_at": "2026-11-02T10:00:00Z", "contract_start_date": "2026-12-01",
+                                "contract_created_at": "2026-11-01T21:30:00Z", "contract_start_date": "2026-12-01",
                                 "contract_end_date": "2027-11-30"},
                                {"building_name": "Levent Plaza", "contract_source": "import", "maintenance_fee": 800.5},
                                {"building_name": "Yeni Yapı"}],
@@ -156,7 +156,7 @@ TEST(TechnicianReportWorkbook, MonthlyWorkbookHoldsSummaryAndEveryFilledDetailSh
     const xlsx::Sheet& a = book.sheet("Aktif Yapılar");
     EXPECT_EQ(a.text("C2"), "Moda Sitesi");
     EXPECT_EQ(a.text("E2"), "Moda Cad. 112, Kadıköy/İstanbul");
-    EXPECT_EQ(a.text("F2"), "03.11.2026") << "the date as written";
+    EXPECT_EQ(a.text("F2"), "03.11.2026") << "the firm's day of a stamp the session wrote in UTC";
     EXPECT_EQ(a.text("C3"), "Bilinmeyen Yapı");
     EXPECT_EQ(a.text("D3"), "Belirtilmemiş");
     EXPECT_EQ(a.text("E3"), "Bağdat Cad., /");
@@ -172,7 +172,7 @@ TEST(TechnicianReportWorkbook, MonthlyWorkbookHoldsSummaryAndEveryFilledDetailSh
 
     const xlsx::Sheet& c = book.sheet("Sözleşmeler");
     EXPECT_EQ(c.text("D2"), "Yenileme");
-    EXPECT_EQ(c.text("E2"), "02.11.2026");
+    EXPECT_EQ(c.text("E2"), "02.11.2026") << "the firm's day of a UTC stamp";
     EXPECT_EQ(c.text("G2"), "30.11.2027");
     EXPECT_EQ(c.text("H2"), "₺1500.00");
     EXPECT_EQ(c.text("D3"), "İmport (Yönetici)");

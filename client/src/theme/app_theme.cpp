@@ -30,6 +30,7 @@ QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus {
 }
 *[error="true"] { border: 1px solid @error; padding: 11px; }
 *[error="true"]:focus { border: 2px solid @error; padding: 10px; }
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background: white; border: 1px solid @border; selection-background-color: @tint; selection-color: @text; outline: 0; }
 

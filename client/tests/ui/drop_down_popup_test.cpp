@@ -1,5 +1,7 @@
 // A drop-down's list opens tall enough for every entry it shows whole: the
-// theme's paddings must not make the list shorter than its rows.
+// theme's paddings must not make the list shorter than its rows, and a long
+// list (the 81 provinces) shows its first rows whole, as many as the
+// drop-down's limit, not a screen's height of them with the last one cut.
 #include "components/filter_widgets.h"
 #include "theme/app_theme.h"
 #include "ui/ui_test_helpers.h"
@@ -28,7 +30,7 @@ TEST(DropDownPopup, TheLastEntryShowsWholeAtEveryListLength)
 {
     AppTheme::install(*qApp, QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets/fonts");
     for (const bool header : {false, true})
-    for (const int count : {2, 5, 12, 20}) {
+    for (const int count : {2, 5, 12, 20, 81}) {
         SCOPED_TRACE(count);
         SCOPED_TRACE(header ? "filter header" : "form");
         QWidget host;
@@ -55,6 +57,11 @@ TEST(DropDownPopup, TheLastEntryShowsWholeAtEveryListLength)
         QAbstractItemView* view = combo->view();
         ASSERT_TRUE(waitUntil([&] { return view->isVisible(); }));
         const int shown = std::min(count, combo->maxVisibleItems());
+        // the rows in sight at the top, each whole, as many as the limit lets
+        const int rowHeight = view->visualRect(combo->model()->index(0, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_EQ(view->viewport()->height(), shown * rowHeight)
+            << "a list " << view->viewport()->height() << " high for " << shown << " rows of " << rowHeight;
         if (count > shown)
             view->scrollToBottom();
         const QRect last = view->visualRect(combo->model()->index(count - 1, 0));

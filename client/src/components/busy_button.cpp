@@ -4,7 +4,14 @@
 #include "theme/app_icons.h"
 
 #include "components/loading_indicators.h"
-#include "theme/app_colors.h"
+#include "utils/logger.h"
+#include "utils/owned_task.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPointer>
 
 BusyButton::BusyButton(const QString& text, Spinner spinner, QWidget* parent)
     : QPushButton(text, parent)
@@ -25,14 +32,19 @@ void BusyButton::setButtonIcon(const QIcon& icon)
 
 void BusyButton::setBusy(bool busy)
 {
-    m_busy = busy;
-    if (m_mode == Spinner::replacesText)
-        setText(busy ? QString() : m_label);
-    setIcon(busy ? QIcon() : m_icon);
-    if (m_mode == Spinner::replacesIcon && busy && iconSize().width() < 16)
-        setIconSize({16, 16});
+    setSpinning(busy);
     setEnabled(!busy);
-    m_spinner->setVisible(busy);
+}
+
+void BusyButton::setSpinning(bool spinning)
+{
+    m_busy = spinning;
+    if (m_mode == Spinner::replacesText)
+        setText(spinning ? QString() : m_label);
+    setIcon(spinning ? QIcon() : m_icon);
+    if (m_mode == Spinner::replacesIcon && spinning && iconSize().width() < 16)
+        setIconSize({16, 16});
+    m_spinner->setVisible(spinning);
     placeSpinner();
 }
 
@@ -76,4 +88,139 @@ BusyButton* filledBusyButton(const QString& text, const QColor& color, const QSt
                                          "padding: 6px 14px; font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
                               .arg(AppColors::css(color)));
     return button;
+}
+
+namespace {
+
+// The busy state of a button whose request runs: its spinner turns, the
+// button looks faded, and taps and keys go nowhere until the request ends.
+// Whether the button is enabled stays the screen's own to say.
+class RequestBusy : public QObject {
+public:
+    explicit RequestBusy(QAbstractButton* button) : QObject(button), m_button(button)
+    {
+        setObjectName(QStringLiteral("requestBusy"));
+        button->installEventFilter(this);
+    }
+
+    bool running() const { return m_running; }
+
+    void begin()
+    {
+        m_running = true;
+        show(true);
+    }
+
+    void end()
+    {
+        m_running = false;
+        show(false);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_button)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Shortcut:
+            return m_running;  // no second tap while the request runs
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return m_running && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select);
+        }
+        case QEvent::Resize:
+            if (m_spinner)
+                placeSpinner();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void show(bool busy)
+    {
+        if (auto* busyButton = qobject_cast<BusyButton*>(m_button)) {
+            busyButton->setSpinning(busy);
+        } else {
+            if (busy && !m_spinner) {
+                m_spinner = new CircularProgress(16, m_button->palette().color(QPalette::ButtonText), m_button);
+                m_spinner->setObjectName(QStringLiteral("requestSpinner"));
+                m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+            }
+            if (m_spinner) {
+                placeSpinner();
+                m_spinner->setVisible(busy);
+            }
+        }
+        // faded as a disabled button, unless the button has an effect of its own
+        if (busy && !m_button->graphicsEffect()) {
+            auto* fade = new QGraphicsOpacityEffect(m_button);
+            fade->setObjectName(QStringLiteral("requestFade"));
+            fade->setOpacity(0.55);
+            m_button->setGraphicsEffect(fade);
+        } else if (!busy && m_button->graphicsEffect() &&
+                   m_button->graphicsEffect()->objectName() == QLatin1String("requestFade")) {
+            m_button->setGraphicsEffect(nullptr);
+        }
+    }
+
+    void placeSpinner()
+    {
+        const QSize size = m_spinner->sizeHint();
+        // at the end of a button with a text, over the icon of one without
+        const bool iconOnly = m_button->text().isEmpty();
+        const int x = iconOnly ? (m_button->width() - size.width()) / 2 : m_button->width() - size.width() - 8;
+        m_spinner->setGeometry(qMax(0, x), (m_button->height() - size.height()) / 2, size.width(), size.height());
+    }
+
+    QAbstractButton* m_button;
+    CircularProgress* m_spinner = nullptr;
+    bool m_running = false;
+};
+
+RequestBusy* requestBusyOf(const QAbstractButton* button)
+{
+    // only this file names a child so
+    return static_cast<RequestBusy*>(button->findChild<QObject*>(QStringLiteral("requestBusy"), Qt::FindDirectChildrenOnly));
+}
+
+QCoro::Task<void> runRequest(QPointer<RequestBusy> busy, std::function<QCoro::Task<void>()> request)
+{
+    try {
+        co_await request();
+    } catch (const TaskAbandoned&) {
+        // the screen went while its request ran; the button went with it
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("A button's request failed"), e);
+    }
+    if (busy)
+        busy->end();
+}
+
+} // namespace
+
+void busy_detail::connectRequest(QAbstractButton* button, std::function<QCoro::Task<void>()> request)
+{
+    auto* busy = requestBusyOf(button);
+    if (!busy)
+        busy = new RequestBusy(button);
+    QObject::connect(button, &QAbstractButton::clicked, busy, [busy, request = std::move(request)] {
+        if (busy->running())
+            return;
+        busy->begin();
+        runRequest(QPointer<RequestBusy>(busy), request);
+    });
+}
+
+bool requestRunning(const QAbstractButton* button)
+{
+    const RequestBusy* busy = requestBusyOf(button);
+    return busy && busy->running();
 }

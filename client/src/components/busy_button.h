@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QIcon>
 #include <QPushButton>
 
+#include <functional>
+
 class CircularProgress;
+class QAbstractButton;
 
 // A push button that, while busy, is disabled and shows a small spinner: in
 // place of its text (the sign-in and reset buttons) or, for buttons with an
@@ -15,7 +19,10 @@ public:
 
     explicit BusyButton(const QString& text, Spinner spinner = Spinner::replacesText, QWidget* parent = nullptr);
 
+    // Disabled with the spinner, or enabled without it.
     void setBusy(bool busy);
+    // The spinner alone; whether the button is enabled stays as it is.
+    void setSpinning(bool spinning);
     bool isBusy() const { return m_busy; }
     // The text the button shows when it is not busy.
     const QString& label() const { return m_label; }
@@ -44,3 +51,28 @@ private:
 // takes the icon's place.
 BusyButton* filledBusyButton(const QString& text, const QColor& color, const QString& icon = {},
                              QWidget* parent = nullptr);
+
+namespace busy_detail {
+void connectRequest(QAbstractButton* button, std::function<QCoro::Task<void>()> request);
+// A request's task whose result the button does not need.
+template <typename Task>
+QCoro::Task<void> awaited(Task task)
+{
+    co_await std::move(task);
+}
+} // namespace busy_detail
+
+// A button that starts a request (a save, a sending, an approval, a reload):
+// from the tap until the request's task ends the button shows it is busy (a
+// BusyButton its own spinner, any other button one over it; faded) and takes
+// no tap or key, so a second tap starts nothing. Whether it is enabled stays
+// the screen's to say. The request is a task of the button's screen:
+//
+//   startsRequest(m_save, [this] { return saveChanges(); });
+template <typename Request>
+void startsRequest(QAbstractButton* button, Request request)
+{
+    busy_detail::connectRequest(button, [request = std::move(request)] { return busy_detail::awaited(request()); });
+}
+// Whether a request started by the button is running.
+bool requestRunning(const QAbstractButton* button);

@@ -56,7 +56,7 @@ StepperView::StepperView(QWidget* parent) : QWidget(parent)
     nav->addWidget(m_back, 1);
     m_next = new BusyButton(QStringLiteral("Devam et"));
     m_next->setObjectName(QStringLiteral("stepperNext"));
-    connect(m_next, &QPushButton::clicked, this, [this] { QCoro::connect(next(), this, [](bool) {}); });
+    startsRequest(m_next, [this] { return next(); });
     nav->addWidget(m_next, 2);
     bodyColumn->addWidget(m_nav);
     bodyColumn->addStretch(1);

@@ -1,5 +1,7 @@
 #include "widgets/contract_photo_upload_widget.h"
 
+#include "components/busy_button.h"
+
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
@@ -327,7 +329,7 @@ ContractPhotoUploadWidget::ContractPhotoUploadWidget(QStringList photos, PhotosC
     m_clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: 600; "
                                           "padding: 4px 8px; }")
                                .arg(AppColors::error.name()));
-    connect(m_clear, &QPushButton::clicked, this, [this] { QCoro::connect(clearAllPhotos(), this, [] {}); });
+    startsRequest(m_clear, [this] { return clearAllPhotos(); });
     areaColumn->addWidget(m_clear, 0, Qt::AlignRight);
     areaColumn->addStretch();
     m_area->setWidget(m_areaContent);

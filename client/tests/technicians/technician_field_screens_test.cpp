@@ -5,6 +5,7 @@
 // leaves in the database.
 #include "home/home_world.h"
 
+#include "components/busy_button.h"
 #include "components/filter_widgets.h"
 #include "components/form_field.h"
 #include "components/snack_bar.h"
@@ -313,7 +314,10 @@ TEST(TechnicianBuildingTransfer, SelectsUnderAFilterAndMovesBuildingsWithTheirEl
     dialog->chooseTarget(w.idOf("Burak Şahin"));
     dialog->transferButton()->click();
     answer(openDialog(), QStringLiteral("Transfer Et"));
-    ASSERT_TRUE(waitUntil([&] { return !dialog->isBusy() && !w.snack(dialog.get()).isEmpty(); }));
+    // the refused transfer has ended (the button takes taps again)
+    ASSERT_TRUE(waitUntil([&] {
+        return !dialog->isBusy() && !requestRunning(dialog->transferButton()) && !w.snack(dialog.get()).isEmpty();
+    }));
     EXPECT_TRUE(dialog->isVisible());
     w.b.server.faults().clearAll();
 

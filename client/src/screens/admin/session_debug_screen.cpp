@@ -1,5 +1,7 @@
 #include "screens/admin/session_debug_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/icon_widgets.h"
 #include "components/snack_bar.h"
 #include "enums/enum_names.h"
@@ -75,11 +77,11 @@ SessionDebugScreen::SessionDebugScreen(AuthProvider& auth, SessionManagerService
     column->addWidget(buildCard(QStringLiteral("Saved Session Info"), nullptr, &m_savedLabel));
 
     QPushButton* restore = debugActionButton(QStringLiteral("Test Session Restore"), AppColors::info);
-    connect(restore, &QPushButton::clicked, this, [this] { QCoro::connect(testSessionRestore(), this, [] {}); });
+    startsRequest(restore, [this] { return testSessionRestore(); });
     QPushButton* clear = debugActionButton(QStringLiteral("Clear All Sessions"), AppColors::error);
-    connect(clear, &QPushButton::clicked, this, [this] { QCoro::connect(clearAllSessions(), this, [] {}); });
+    startsRequest(clear, [this] { return clearAllSessions(); });
     QPushButton* keep = debugActionButton(QStringLiteral("Logout (Keep Saved Session)"), AppColors::warning);
-    connect(keep, &QPushButton::clicked, this, [this] { QCoro::connect(logoutKeepingSession(), this, [] {}); });
+    startsRequest(keep, [this] { return logoutKeepingSession(); });
     for (QPushButton* button : {restore, clear, keep}) {
         column->addWidget(button);
         m_actions.append(button);

@@ -89,7 +89,7 @@ QWidget* ForgotPasswordScreen::buildFormContainer()
     m_reset = new BusyButton(QStringLiteral("Şifremi Sıfırla"));
     m_reset->setFixedHeight(44);
     Entrance::scaleIn(m_reset, 400, 600);
-    connect(m_reset, &QPushButton::clicked, this, [this] { QCoro::connect(handleResetPassword(), this, [] {}); });
+    startsRequest(m_reset, [this] { return handleResetPassword(); });
     column->addWidget(m_reset);
 
     m_back = new QPushButton(QStringLiteral("Giriş Ekranına Dön"));

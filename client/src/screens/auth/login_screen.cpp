@@ -170,7 +170,7 @@ QWidget* LoginScreen::buildSignInForm()
     m_signIn = new BusyButton(QStringLiteral("Giriş Yap"));
     m_signIn->setFixedHeight(44);
     Entrance::scaleIn(m_signIn, 400, 600);
-    connect(m_signIn, &QPushButton::clicked, this, [this] { QCoro::connect(handleLogin(), this, [] {}); });
+    startsRequest(m_signIn, [this] { return handleLogin(); });
     column->addWidget(m_signIn);
     return form;
 }
@@ -191,13 +191,11 @@ QWidget* LoginScreen::buildSavedSessionContent()
     column->addWidget(m_savedText);
     m_savedSignIn = new BusyButton(QStringLiteral("Giriş Yap"));
     m_savedSignIn->setFixedHeight(44);
-    connect(m_savedSignIn, &QPushButton::clicked, this,
-            [this] { QCoro::connect(attemptSavedSessionLogin(), this, [] {}); });
+    startsRequest(m_savedSignIn, [this] { return attemptSavedSessionLogin(); });
     column->addWidget(m_savedSignIn);
     m_clearSaved = new QPushButton(QStringLiteral("Oturum açan siz değil misiniz?"));
     m_clearSaved->setProperty("variant", QStringLiteral("text"));
-    connect(m_clearSaved, &QPushButton::clicked, this,
-            [this] { QCoro::connect(handleClearSavedSession(), this, [] {}); });
+    startsRequest(m_clearSaved, [this] { return handleClearSavedSession(); });
     column->addWidget(m_clearSaved, 0, Qt::AlignHCenter);
     return panel;
 }

@@ -1,5 +1,7 @@
 #include "screens/buildings/add_outside_elevator_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/date_picker_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -599,7 +601,7 @@ QWidget* AddOutsideElevatorScreen::buildForm()
                                          "padding: 0 18px; font-weight: 600; } QPushButton:disabled { background: "
                                          "rgba(151,0,31,0.45); }")
                               .arg(AppColors::primary.name()));
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveElevator(), this, [] {}); });
+    startsRequest(m_save, [this] { return saveElevator(); });
     actions->addWidget(m_save);
     column->addLayout(actions);
     column->addStretch(1);

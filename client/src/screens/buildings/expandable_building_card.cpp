@@ -1,5 +1,7 @@
 #include "screens/buildings/expandable_building_card.h"
 
+#include "components/busy_button.h"
+
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/file_facilities.h"
@@ -203,7 +205,7 @@ void ExpandableBuildingCard::build(const Texts& texts, const std::optional<Build
             m_onDetail();
     });
     connect(m_mapButton, &QPushButton::clicked, this, &ExpandableBuildingCard::showOnMap);
-    connect(m_routeButton, &QPushButton::clicked, this, [this] { QCoro::connect(openRoute(), this, [] {}); });
+    startsRequest(m_routeButton, [this] { return openRoute(); });
     details->addLayout(buttons);
     column->addWidget(m_details);
     m_details->setMaximumHeight(0);

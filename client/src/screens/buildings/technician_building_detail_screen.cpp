@@ -1,5 +1,7 @@
 #include "screens/buildings/technician_building_detail_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
 #include "components/pull_to_refresh.h"
@@ -284,7 +286,7 @@ void TechnicianBuildingDetailScreen::build()
     auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Tekrar Dene"));
     retry->setObjectName(QStringLiteral("detailRetry"));
     retry->setProperty("filled", true);
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadBuilding(), this, [] {}); });
+    startsRequest(retry, [this] { return loadBuilding(); });
     error->addWidget(retry, 0, Qt::AlignHCenter);
     error->addStretch(1);
 

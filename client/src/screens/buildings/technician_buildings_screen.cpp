@@ -1,5 +1,7 @@
 #include "screens/buildings/technician_buildings_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/filter_widgets.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -288,7 +290,7 @@ QWidget* TechnicianBuildingsScreen::buildSummaryErrorLine()
                                      QStringLiteral("Yeniden Dene"));
     m_summaryRetry->setObjectName(QStringLiteral("technicianBuildingsSummaryRetry"));
     m_summaryRetry->setCursor(Qt::PointingHandCursor);
-    connect(m_summaryRetry, &QPushButton::clicked, this, [this] { QCoro::connect(retrySummary(), this, [] {}); });
+    startsRequest(m_summaryRetry, [this] { return retrySummary(); });
     row->addWidget(m_summaryRetry);
     m_summaryError->hide();
     return m_summaryError;

@@ -110,7 +110,7 @@ QWidget* ContactInfoScreen::buildForm()
     errorRow->addWidget(errorText, 1);
     m_retry = new QPushButton(QStringLiteral("Yeniden Dene"));
     m_retry->setProperty("variant", QStringLiteral("outlined"));
-    connect(m_retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadContactInfo(), this, [] {}); });
+    startsRequest(m_retry, [this] { return loadContactInfo(); });
     errorRow->addWidget(m_retry);
     static_cast<TintedBox*>(m_loadError)->rows()->addLayout(errorRow);
     m_loadError->hide();
@@ -162,7 +162,7 @@ QWidget* ContactInfoScreen::buildForm()
 
     m_save = new BusyButton(QStringLiteral("İletişim Bilgilerini Güncelle"), BusyButton::Spinner::replacesIcon);
     m_save->setButtonIcon(AppIcons::icon(QStringLiteral("save"), AppColors::white, 20));
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(updateContactInfo(), this, [] {}); });
+    startsRequest(m_save, [this] { return updateContactInfo(); });
     if (isDesktop()) {
         auto* saveRow = new QHBoxLayout;
         saveRow->addStretch(1);

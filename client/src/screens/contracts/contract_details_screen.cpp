@@ -1,5 +1,7 @@
 #include "screens/contracts/contract_details_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/loading_indicators.h"
@@ -598,11 +600,11 @@ QWidget* ContractDetailsScreen::buildContractInfoCard(bool desktop)
         }
         QPushButton* pdf = detailHeaderButton(QStringLiteral("PDF"), QStringLiteral("picture_as_pdf"), AppColors::primary);
         pdf->setObjectName(QStringLiteral("pdfButton"));
-        connect(pdf, &QPushButton::clicked, this, [this] { QCoro::connect(downloadContract(), this, [] {}); });
+        startsRequest(pdf, [this] { return downloadContract(); });
         card->addHeaderWidget(pdf);
         QPushButton* share = detailHeaderButton(QStringLiteral("Paylaş"), QStringLiteral("share"), AppColors::success);
         share->setObjectName(QStringLiteral("shareButton"));
-        connect(share, &QPushButton::clicked, this, [this] { QCoro::connect(shareContract(), this, [] {}); });
+        startsRequest(share, [this] { return shareContract(); });
         card->addHeaderWidget(share);
     }
     // while the total has no value the contract's own fee stands in

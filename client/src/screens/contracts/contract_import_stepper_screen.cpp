@@ -322,7 +322,7 @@ QWidget* ContractImportStepperScreen::buildButtonRow()
     m_main->setMinimumHeight(48);
     m_main->setCursor(Qt::PointingHandCursor);
     m_main->setSpinnerColor(AppColors::white);
-    connect(m_main, &QPushButton::clicked, this, [this] { QCoro::connect(next(), this, [] {}); });
+    startsRequest(m_main, [this] { return next(); });
     row->addWidget(m_main, 7);
     return m_buttons;
 }

@@ -1,5 +1,7 @@
 #include "screens/contracts/customer_selection_for_contract_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -159,7 +161,7 @@ CustomerSelectionForContractScreen::CustomerSelectionForContractScreen(QString t
     m_content = new QStackedWidget;
     m_content->addWidget(new LoadingMessage(QStringLiteral("Müşteriler yükleniyor...")));
     QPushButton* retry = selectionButton(QStringLiteral("Tekrar Dene"), "customerRetry");
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadCustomers(), this, [] {}); });
+    startsRequest(retry, [this] { return loadCustomers(); });
     m_content->addWidget(selectionMessage(QStringLiteral("error_outline"), AppColors::error, QString(), {}, retry, &m_errorText));
     m_content->addWidget(selectionMessage(QStringLiteral("people_outline"), AppColors::textSecondary,
                                           QStringLiteral("Henüz aktif müşteri bulunmuyor"),

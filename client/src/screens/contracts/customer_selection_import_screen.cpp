@@ -1,5 +1,7 @@
 #include "screens/contracts/customer_selection_import_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/icon_widgets.h"
@@ -286,7 +288,7 @@ QWidget* CustomerSelectionImportScreen::stateViews()
                                  .arg(AppColors::withOpacity(AppColors::error, 8).name(QColor::HexArgb)));
     } else {
         auto* retry = brandButton(QStringLiteral("refresh"), QStringLiteral("Tekrar Dene"), error);
-        connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadCustomers(), this, [] {}); });
+        startsRequest(retry, [this] { return loadCustomers(); });
         errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     }
     m_states->addWidget(error);

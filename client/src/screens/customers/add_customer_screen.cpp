@@ -106,7 +106,7 @@ AddCustomerScreen::AddCustomerScreen(CustomerScreenDeps deps, bool returnAfterAd
     m_save->setProperty("variant", QStringLiteral("primary"));
     m_save->setSpinnerColor(Qt::white);
     m_save->setMinimumHeight(44);
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveCustomer(), this, [] {}); });
+    startsRequest(m_save, [this] { return saveCustomer(); });
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("addCustomerPage"));

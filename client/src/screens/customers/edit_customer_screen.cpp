@@ -175,7 +175,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerScreenDeps deps, Customer custome
     m_save->setSpinnerColor(Qt::white);
     m_save->setFixedWidth(260);
     m_save->setMinimumHeight(46);
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveChanges(), this, [] {}); });
+    startsRequest(m_save, [this] { return saveChanges(); });
     column->addWidget(m_save, 0, Qt::AlignHCenter);
     column->addStretch(1);
 

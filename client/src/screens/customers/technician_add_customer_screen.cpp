@@ -120,7 +120,7 @@ TechnicianAddCustomerScreen::TechnicianAddCustomerScreen(CustomerScreenDeps deps
     m_submit->setButtonIcon(AppIcons::icon(QStringLiteral("person_add"), Qt::white, 18));
     m_submit->setSpinnerColor(Qt::white);
     m_submit->setMinimumHeight(46);
-    connect(m_submit, &QPushButton::clicked, this, [this] { QCoro::connect(saveCustomer(), this, [] {}); });
+    startsRequest(m_submit, [this] { return saveCustomer(); });
     buttons->addWidget(m_reset, 1);
     buttons->addWidget(m_submit, 2);
     column->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "screens/home/technician_home_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/common_header.h"
 #include "components/pull_to_refresh.h"
 #include "navigation/navigation_record.h"
@@ -259,8 +261,7 @@ QWidget* TechnicianHomeScreen::buildHeader()
             auto* report = new QPushButton(AppIcons::icon(QStringLiteral("report_problem"), AppColors::white, 18),
                                            QStringLiteral("Arıza Bildir"));
             report->setObjectName(QStringLiteral("reportIssueButton"));
-            connect(report, &QPushButton::clicked, this,
-                    [this] { QCoro::connect(reportIssueFromActiveMaintenance(), this, [] {}); });
+            startsRequest(report, [this] { return reportIssueFromActiveMaintenance(); });
             row->addWidget(report);
         }
         row->addStretch(1);

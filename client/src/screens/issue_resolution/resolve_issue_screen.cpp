@@ -841,7 +841,7 @@ QWidget* ResolveIssueScreen::mediaCard()
     if (m_media.size() < 10) {
         QPushButton* add = detailHeaderButton(QStringLiteral("Medya Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
         add->setObjectName(QStringLiteral("resolveAddMedia"));
-        connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(pickMedia(), this, [] {}); });
+        startsRequest(add, [this] { return pickMedia(); });
         card->addHeaderWidget(add);
     }
     card->rows()->addWidget(new MediaViewerWidget(mediaItemsOf(m_media), 3,
@@ -860,7 +860,7 @@ QWidget* ResolveIssueScreen::mediaCard()
                                            "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
                                 .arg(kResolveGreen.name()));
     m_submit->setBusy(m_isLoading);
-    connect(m_submit, &QPushButton::clicked, this, [this] { QCoro::connect(submitForApproval(), this, [] {}); });
+    startsRequest(m_submit, [this] { return submitForApproval(); });
     card->rows()->addWidget(m_submit);
     return card;
 }

@@ -1,5 +1,7 @@
 #include "screens/issues/customer_issue_history_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/card_grid.h"
 #include "components/card_painting.h"
 #include "components/list_screen.h"
@@ -135,7 +137,7 @@ CustomerIssueHistoryScreen::CustomerIssueHistoryScreen(QString customerId, Custo
     auto* refreshButton = ListScreenView::panelToolButton(QStringLiteral("customerHistoryRefresh"), QStringLiteral("Yenile"));
     refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 22));
     refreshButton->setProperty("variant", QStringLiteral("onPrimary"));
-    connect(refreshButton, &QToolButton::clicked, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
+    startsRequest(refreshButton, [this] { return refreshData(); });
     headerRow->addWidget(refreshButton);
     column->addWidget(header);
 

@@ -1,5 +1,7 @@
 #include "screens/issues/expandable_issue_card.h"
 
+#include "components/busy_button.h"
+
 #include "components/expandable_card_parts.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
@@ -235,8 +237,8 @@ void ExpandableIssueCard::build()
     details->addWidget(m_startButton);
     connect(m_detailButton, &QPushButton::clicked, this, &ExpandableIssueCard::openDetail);
     connect(m_mapButton, &QPushButton::clicked, this, &ExpandableIssueCard::showOnMap);
-    connect(m_routeButton, &QPushButton::clicked, this, [this] { QCoro::connect(openRoute(), this, [] {}); });
-    connect(m_startButton, &QPushButton::clicked, this, [this] { QCoro::connect(startWork(), this, [] {}); });
+    startsRequest(m_routeButton, [this] { return openRoute(); });
+    startsRequest(m_startButton, [this] { return startWork(); });
     column->addWidget(m_details);
     m_animation = ExpandableCardParts::makeExpander(m_details, 250, QEasingCurve::InOutCubic);
 }

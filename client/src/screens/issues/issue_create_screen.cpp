@@ -183,7 +183,7 @@ CreateIssueScreen::CreateIssueScreen(CreateIssueDeps deps, const ScreenContext& 
         m_refresh = new IconButton(QStringLiteral("refresh"), AppColors::white, QStringLiteral("Verileri Yenile"));
         m_refresh->setObjectName(QStringLiteral("createIssueRefresh"));
         m_refresh->setOnPrimary(true);
-        connect(m_refresh, &QToolButton::clicked, this, [this] { QCoro::connect(refreshAllData(), this, [] {}); });
+        startsRequest(m_refresh, [this] { return refreshAllData(); });
         auto* bar = new CustomAppBar({.title = QStringLiteral("Yeni Arıza Kaydı"), .actions = {m_refresh}});
         layout->addWidget(new PageScaffold(bar, m_stack));
     }

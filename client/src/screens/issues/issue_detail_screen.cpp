@@ -1,5 +1,7 @@
 #include "screens/issues/issue_detail_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
@@ -824,7 +826,7 @@ QWidget* IssueDetailScreen::buildErrorView()
     retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 0 18px; "
                                         "font-weight: 600; }")
                              .arg(AppColors::css(AppColors::primary)));
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadData(true), this, [] {}); });
+    startsRequest(retry, [this] { return loadData(true); });
     column->addSpacing(12);
     column->addWidget(retry, 0, Qt::AlignCenter);
     column->addStretch(1);
@@ -847,7 +849,7 @@ QWidget* IssueDetailScreen::buildRepairBar()
     start->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; font-weight: 600; "
                                         "font-size: 15px; }")
                              .arg(AppColors::css(AppColors::primary)));
-    connect(start, &QPushButton::clicked, this, [this] { QCoro::connect(startIssueResolution(), this, [] {}); });
+    startsRequest(start, [this] { return startIssueResolution(); });
     line->addWidget(start);
     return bar;
 }
@@ -1103,7 +1105,7 @@ DetailCard* IssueDetailScreen::costCard()
             busyLine->addWidget(edit);
             c->addHeaderWidget(busy);
         } else {
-            connect(edit, &QPushButton::clicked, this, [this] { QCoro::connect(openCostUpdateDialog(), this, [] {}); });
+            startsRequest(edit, [this] { return openCostUpdateDialog(); });
             c->addHeaderWidget(edit);
         }
     }

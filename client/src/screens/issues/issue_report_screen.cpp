@@ -92,7 +92,7 @@ ReportIssueScreen::ReportIssueScreen(QString elevatorId, QString elevatorName, Q
     m_submit = filledBusyButton(QStringLiteral("Arıza Bildir"), AppColors::primary, QStringLiteral("send"));
     m_submit->setObjectName(QStringLiteral("reportIssueSubmit"));
     m_submit->setMinimumHeight(48);
-    connect(m_submit, &QPushButton::clicked, this, [this] { QCoro::connect(submitIssue(), this, [] {}); });
+    startsRequest(m_submit, [this] { return submitIssue(); });
     column->addWidget(m_submit);
     column->addStretch(1);
 

@@ -1,5 +1,7 @@
 #include "screens/maintenance/maintenance_assignment_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "layouts/page_navigator.h"
@@ -251,7 +253,7 @@ void MaintenanceAssignmentScreen::rebuild()
         "QPushButton { background: #97001F; color: white; border: none; border-radius: 12px; font-weight: 600; }"
         "QPushButton:disabled { background: rgba(151,0,31,110); color: rgba(255,255,255,180); }"));
     m_assign->setEnabled(m_selected && !isAlreadyAssigned(*m_selected));
-    connect(m_assign, &QPushButton::clicked, this, [this] { QCoro::connect(assignMaintenance(), this, [] {}); });
+    startsRequest(m_assign, [this] { return assignMaintenance(); });
     m_contentColumn->addWidget(m_assign);
     m_stack->setCurrentWidget(m_content);
 }

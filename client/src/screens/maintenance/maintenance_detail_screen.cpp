@@ -1,5 +1,7 @@
 #include "screens/maintenance/maintenance_detail_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
@@ -496,7 +498,7 @@ DetailCard* MaintenanceDetailScreen::summaryCard()
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
                                              "font-weight: 600; }")
                                   .arg(AppColors::css(AppColors::primary)));
-        connect(button, &QPushButton::clicked, this, [this] { QCoro::connect(completeMaintenanceManually(), this, [] {}); });
+        startsRequest(button, [this] { return completeMaintenanceManually(); });
         rows->addWidget(button);
         QLabel* note = AppTypography::bodySmall().withColor(kMdGrey).label(QStringLiteral("Konum doğrulaması yapılmayacak"));
         QFont f = note->font();

@@ -1,5 +1,7 @@
 #include "screens/maintenance/pending_maintenance_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
 #include "components/filter_widgets.h"
@@ -578,7 +580,7 @@ void PendingMaintenanceScreen::buildDesktop()
     excel->setCursor(Qt::PointingHandCursor);
     excel->setStyleSheet(QStringLiteral("QPushButton { color: #97001F; border: 1px solid #97001F; border-radius: 8px; "
                                         "padding: 6px 12px; background: white; }"));
-    connect(excel, &QPushButton::clicked, this, [this] { QCoro::connect(exportToExcel(), this, [] {}); });
+    startsRequest(excel, [this] { return exportToExcel(); });
     m_list->addPanelTool(excel);
 }
 

@@ -123,7 +123,7 @@ MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen
     m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
                                             "font-weight: 700; } QPushButton:disabled { background: #A5D6A7; }")
                                  .arg(kDoneGreen.name()));
-    connect(m_confirm, &QPushButton::clicked, this, [this] { QCoro::connect(confirmCompletion(), this, [] {}); });
+    startsRequest(m_confirm, [this] { return confirmCompletion(); });
     row->addWidget(m_cancel, 1);
     row->addWidget(m_confirm, 2);
     pageLayout->addWidget(new SafeBottomBar(buttons));

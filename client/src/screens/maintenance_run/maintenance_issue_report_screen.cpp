@@ -2,6 +2,7 @@
 
 #include "layouts/screen_host.h"
 #include "components/app_dialog.h"
+#include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/form_fields.h"
 #include "components/icon_widgets.h"
@@ -134,7 +135,7 @@ MaintenanceIssueReportScreen::MaintenanceIssueReportScreen(QString maintenanceId
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
                                            "font-weight: bold; } QPushButton:disabled { background: #BDBDBD; }")
                                 .arg(AppColors::primary.name()));
-    connect(m_submit, &QPushButton::clicked, this, [this] { QCoro::connect(submitIssue(), this, [] {}); });
+    startsRequest(m_submit, [this] { return submitIssue(); });
     column->addWidget(m_submit);
     column->addStretch(1);
 
@@ -259,7 +260,7 @@ QWidget* MaintenanceIssueReportScreen::buildPhotosCard()
     m_addPhoto->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                              "font-weight: bold; padding: 4px 8px; }")
                                   .arg(AppColors::primary.name()));
-    connect(m_addPhoto, &QPushButton::clicked, this, [this] { QCoro::connect(pickImage(), this, [] {}); });
+    startsRequest(m_addPhoto, [this] { return pickImage(); });
     head->addWidget(m_addPhoto);
     column->addLayout(head);
 

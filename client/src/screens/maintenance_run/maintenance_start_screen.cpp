@@ -958,7 +958,7 @@ QWidget* MaintenanceStartScreen::mediaCard()
     if (m_media.size() < 10) {
         QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
         add->setObjectName(QStringLiteral("runAddMedia"));
-        connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(pickMedia(), this, [] {}); });
+        startsRequest(add, [this] { return pickMedia(); });
         card->addHeaderWidget(add);
     }
     if (m_media.isEmpty()) {
@@ -1005,12 +1005,7 @@ QWidget* MaintenanceStartScreen::actionCard()
                                            "font-weight: 700; } QPushButton:disabled { background: #BDBDBD; }")
                                 .arg(m_isEditMode ? AppColors::primary.name() : kRunGreen.name()));
     m_action->setBusy(m_isLoading);
-    connect(m_action, &QPushButton::clicked, this, [this] {
-        if (m_isEditMode)
-            QCoro::connect(saveCompletedMaintenanceEdits(), this, [] {});
-        else
-            QCoro::connect(completeMaintenance(), this, [] {});
-    });
+    startsRequest(m_action, [this] { return m_isEditMode ? saveCompletedMaintenanceEdits() : completeMaintenance(); });
     card->rows()->addWidget(m_action);
     return card;
 }

@@ -1,5 +1,7 @@
 #include "screens/manager/building_detail_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/app_dialog.h"
 #include "components/detail_card.h"
 #include "components/flow_layout.h"
@@ -950,7 +952,7 @@ QWidget* BuildingDetailScreen::buildingInfoCard()
         if (active) {
             QPushButton* off = detailHeaderButton(QStringLiteral("Bakımdan Çıkar"), QStringLiteral("block"), kDetailRed);
             off->setObjectName(QStringLiteral("deactivateButton"));
-            connect(off, &QPushButton::clicked, this, [this] { QCoro::connect(showDeactivateDialog(), this, [] {}); });
+            startsRequest(off, [this] { return showDeactivateDialog(); });
             actions.append(off);
         }
         QPushButton* edit = detailHeaderButton(QStringLiteral("Düzenle"), QStringLiteral("edit"), AppColors::primary);
@@ -1106,7 +1108,7 @@ QWidget* BuildingDetailScreen::technicianSection()
     line->addLayout(text, 1);
     auto* remove = new IconButton(QStringLiteral("person_remove"), kDetailRed, QStringLiteral("Kaldır"), 22);
     remove->setObjectName(QStringLiteral("removeTechnicianButton"));
-    connect(remove, &QToolButton::clicked, this, [this] { QCoro::connect(removeTechnician(), this, [] {}); });
+    startsRequest(remove, [this] { return removeTechnician(); });
     line->addWidget(remove);
     r->addWidget(tile);
     r->addStretch(1);

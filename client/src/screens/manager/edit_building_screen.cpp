@@ -264,7 +264,7 @@ QWidget* EditBuildingScreen::buildLocationCard()
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; padding: 8px 16px; }"
                                          "QPushButton:disabled { background: #BDBDBD; }")
                               .arg(AppColors::css(AppColors::primary)));
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveChanges(), this, [](bool) {}); });
+    startsRequest(m_save, [this] { return saveChanges(); });
     buttons->addWidget(m_clear);
     buttons->addWidget(m_save);
     column->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "screens/manager/reassign_building_manager_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/custom_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -141,7 +143,7 @@ ReassignBuildingManagerScreen::ReassignBuildingManagerScreen(Building building, 
         if (row >= 0 && row < m_shown.size())
             chooseCustomer(m_shown[row]);
     });
-    connect(m_button, &QPushButton::clicked, this, [this] { QCoro::connect(reassignManager(), this, [] {}); });
+    startsRequest(m_button, [this] { return reassignManager(); });
     connect(m_newButton, &QPushButton::clicked, this, &ReassignBuildingManagerScreen::createNewManager);
     redraw();
     QCoro::connect(loadCustomers(), this, [] {});

@@ -78,7 +78,7 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
     errorColumn->addWidget(m_loadErrorLabel);
     auto* retry = new QPushButton(QStringLiteral("Tekrar Dene"));
     retry->setObjectName(QStringLiteral("noteRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadData(), this, [] {}); });
+    startsRequest(retry, [this] { return loadData(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_stack->addWidget(error);
@@ -181,11 +181,11 @@ CreateNoteScreen::CreateNoteScreen(QString technicianId, std::optional<Technicia
         const QString id = m_elevator->itemData(index).toString();
         chooseElevator(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
-    connect(m_camera, &QPushButton::clicked, this, [this] { QCoro::connect(addPhoto(true), this, [] {}); });
-    connect(m_gallery, &QPushButton::clicked, this, [this] { QCoro::connect(addPhoto(false), this, [] {}); });
+    startsRequest(m_camera, [this] { return addPhoto(true); });
+    startsRequest(m_gallery, [this] { return addPhoto(false); });
     connect(m_photoGrid, &NoteKit::PhotoGrid::removeRequested, this, [this](int i) { removePhoto(i); });
     connect(m_title, &QLineEdit::textEdited, this, [this] { m_titleError->hide(); });
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
+    startsRequest(m_save, [this] { return save(); });
 
     if (isEditing())
         fillFromNote();

@@ -214,10 +214,10 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
         const QString id = m_elevator->itemData(i).toString();
         chooseElevator(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
     });
-    connect(m_addPhoto, &QPushButton::clicked, this, [this] { QCoro::connect(addPhoto(), this, [] {}); });
+    startsRequest(m_addPhoto, [this] { return addPhoto(); });
     connect(m_photoGrid, &NoteKit::PhotoGrid::removeRequested, this, [this](int i) { removePhoto(i); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeScreen(); });
-    connect(m_assign, &QPushButton::clicked, this, [this] { QCoro::connect(submit(), this, [] {}); });
+    startsRequest(m_assign, [this] { return submit(); });
     connect(m_title, &QLineEdit::textEdited, this, [this] { m_titleError->hide(); });
     refreshTechnicians();
     refreshLocation();

@@ -1,5 +1,7 @@
 #include "screens/notes/technician_agenda_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/agenda_calendar.h"
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
@@ -90,7 +92,7 @@ TechnicianAgendaScreen::TechnicianAgendaScreen(QString technicianId, EdgeFunctio
     errorColumn->addWidget(m_errorLabel);
     auto* retry = new QPushButton(QStringLiteral("Tekrar Dene"));
     retry->setObjectName(QStringLiteral("agendaRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadData(), this, [] {}); });
+    startsRequest(retry, [this] { return loadData(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_stack->addWidget(error);

@@ -1,5 +1,7 @@
 #include "screens/notes/technician_notes_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/app_dialog.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -174,7 +176,7 @@ TechnicianNotesScreen::TechnicianNotesScreen(QString technicianId, ITechnicianNo
     errorColumn->addWidget(m_errorLabel);
     auto* retry = new QPushButton(QStringLiteral("Yeniden Dene"));
     retry->setObjectName(QStringLiteral("notesRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadNotes(), this, [] {}); });
+    startsRequest(retry, [this] { return loadNotes(); });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     m_area->addWidget(m_errorView);

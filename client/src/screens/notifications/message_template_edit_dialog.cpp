@@ -190,7 +190,7 @@ MessageTemplateEditDialog::MessageTemplateEditDialog(MessageTemplate messageTemp
     setFooter(footer);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveTemplate(), this, [] {}); });
+    startsRequest(m_save, [this] { return saveTemplate(); });
     connect(m_content, &QPlainTextEdit::textChanged, this, [this] { recomputeMetrics(); });
     recomputeMetrics();
 }

@@ -1,5 +1,7 @@
 #include "screens/notifications/messaging_operations_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -282,8 +284,8 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
     edit->setMaximumHeight(34);
     test->setMaximumHeight(34);
     const QString templateKey = kind.templateKey;
-    connect(edit, &QPushButton::clicked, this, [this, templateKey] { QCoro::connect(editTemplate(templateKey), this, [] {}); });
-    connect(test, &QPushButton::clicked, this, [this, templateKey] { QCoro::connect(sendTest(templateKey), this, [] {}); });
+    startsRequest(edit, [this, templateKey] { return editTemplate(templateKey); });
+    startsRequest(test, [this, templateKey] { return sendTest(templateKey); });
     if (desktop) {
         head->addWidget(edit, 0, Qt::AlignTop);
         head->addWidget(test, 0, Qt::AlignTop);
@@ -351,7 +353,7 @@ QWidget* MessagingOperationsScreen::testPanel()
     auto* save = new QPushButton(desktop ? QStringLiteral("Test Verilerini Kaydet") : QStringLiteral("Kaydet"));
     save->setObjectName(QStringLiteral("messagingSaveTestData"));
     save->setProperty("variant", QStringLiteral("primary"));
-    connect(save, &QPushButton::clicked, this, [this] { QCoro::connect(saveTestData(), this, [] {}); });
+    startsRequest(save, [this] { return saveTestData(); });
     if (desktop) {
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(12);

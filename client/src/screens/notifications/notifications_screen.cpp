@@ -1,5 +1,7 @@
 #include "screens/notifications/notifications_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/card_painting.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -263,7 +265,7 @@ NotificationsScreen::NotificationsScreen(std::optional<QString> userId, Notifica
     auto* markAll = new IconButton(QStringLiteral("done_all"), AppColors::white, QStringLiteral("Tümünü Okundu İşaretle"), 24);
     markAll->setObjectName(QStringLiteral("notificationsMarkAll"));
     markAll->setOnPrimary(true);
-    connect(markAll, &IconButton::clicked, this, [this] { QCoro::connect(markAllAsRead(), this, [] {}); });
+    startsRequest(markAll, [this] { return markAllAsRead(); });
     layout->addWidget(new CustomAppBar({.title = QStringLiteral("Bildirimler"), .actions = {markAll}}));
     layout->addWidget(m_stack, 1);
 

@@ -91,7 +91,7 @@ SendTechnicianNotificationScreen::SendTechnicianNotificationScreen(Deps deps, co
         auto* refresh = new IconButton(QStringLiteral("refresh"), AppColors::white, QStringLiteral("Technician Listesini Yenile"), 24);
         refresh->setObjectName(QStringLiteral("sendRefresh"));
         refresh->setOnPrimary(true);
-        connect(refresh, &IconButton::clicked, this, [this] { QCoro::connect(loadTechnicians(), this, [] {}); });
+        startsRequest(refresh, [this] { return loadTechnicians(); });
         layout->addWidget(new CustomAppBar({.title = QStringLiteral("Teknisyenlere Bildirim"), .actions = {refresh, history}}));
     }
     layout->addWidget(m_stack, 1);
@@ -111,7 +111,7 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
         buttons->setContentsMargins(0, 0, 0, 0);
         auto* refresh = new IconButton(QStringLiteral("refresh"), AppColors::primary, QStringLiteral("Technician Listesini Yenile"), 24);
         refresh->setObjectName(QStringLiteral("sendRefresh"));
-        connect(refresh, &IconButton::clicked, this, [this] { QCoro::connect(loadTechnicians(), this, [] {}); });
+        startsRequest(refresh, [this] { return loadTechnicians(); });
         auto* history = new IconButton(QStringLiteral("history"), AppColors::primary, QStringLiteral("Bildirim Geçmişi"), 24);
         history->setObjectName(QStringLiteral("sendHistory"));
         connect(history, &IconButton::clicked, this, [this] {
@@ -192,7 +192,7 @@ QWidget* SendTechnicianNotificationScreen::buildForm()
     m_send->setButtonIcon(AppIcons::icon(QStringLiteral("send"), AppColors::white, 18));
     m_send->setSpinnerColor(AppColors::white);
     m_send->setMinimumHeight(42);
-    connect(m_send, &QPushButton::clicked, this, [this] { QCoro::connect(sendNotification(), this, [] {}); });
+    startsRequest(m_send, [this] { return sendNotification(); });
     if (desktop) {
         auto* end = new QHBoxLayout;
         end->addStretch(1);
@@ -411,7 +411,7 @@ ManagerNotificationHistoryScreen::ManagerNotificationHistoryScreen(BackendClient
     auto* refresh = new IconButton(QStringLiteral("refresh"), AppColors::white, QStringLiteral("Yenile"), 24);
     refresh->setObjectName(QStringLiteral("historyRefresh"));
     refresh->setOnPrimary(true);
-    connect(refresh, &IconButton::clicked, this, [this] { QCoro::connect(loadNotificationLogs(), this, [] {}); });
+    startsRequest(refresh, [this] { return loadNotificationLogs(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

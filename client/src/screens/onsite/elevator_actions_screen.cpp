@@ -587,7 +587,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceActionsView()
             column->addWidget(fix);
         }
         fix->setObjectName(QStringLiteral("locationButton"));
-        connect(fix, &QPushButton::clicked, this, [this] { QCoro::connect(showCoordinateCorrectionDialog(), this, [] {}); });
+        startsRequest(fix, [this] { return showCoordinateCorrectionDialog(); });
         card->column()->addWidget(section);
         m_locationSection = section;
     }
@@ -617,7 +617,7 @@ QWidget* ElevatorActionsScreen::buildElevatorNoteCard()
     head->addWidget(title, 1);
     auto* pencil = new IconButton(QStringLiteral("edit"), AppColors::primary, QStringLiteral("Notu düzenle"), 20);
     pencil->setObjectName(QStringLiteral("notePencil"));
-    connect(pencil, &QToolButton::clicked, this, [this] { QCoro::connect(showNoteEditDialog(), this, [] {}); });
+    startsRequest(pencil, [this] { return showNoteEditDialog(); });
     head->addWidget(pencil);
     card->column()->addLayout(head);
     const QString note = m_elevator->notes.value_or(QString());
@@ -756,7 +756,7 @@ QWidget* ElevatorActionsScreen::buildSessionInfo()
     end->setMinimumHeight(40);
     end->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 8px; background: white; }")
                            .arg(AppColors::css(AppColors::primary)));
-    connect(end, &QPushButton::clicked, this, [this] { QCoro::connect(endSession(), this, [] {}); });
+    startsRequest(end, [this] { return endSession(); });
     card->column()->addWidget(end, 0, Qt::AlignHCenter);
     return card;
 }

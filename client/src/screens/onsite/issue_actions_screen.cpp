@@ -187,7 +187,7 @@ void IssueActionsScreen::rebuild()
     button->setObjectName(QStringLiteral("reportButton"));
     button->setBusy(m_reportBusy);
     button->setEnabled(!m_reportBusy);
-    connect(button, &QPushButton::clicked, this, [this] { QCoro::connect(reportNewIssue(), this, [] {}); });
+    startsRequest(button, [this] { return reportNewIssue(); });
     report->column()->addWidget(button);
     m_content->addWidget(report);
     m_content->addStretch(1);
@@ -210,13 +210,13 @@ QWidget* IssueActionsScreen::buildIssueItem(const Issue& issue)
     if (issue.status == IssueStatus::faulty || issue.status == IssueStatus::inProgress) {
         BusyButton* fix = OnSiteKit::actionButton(QStringLiteral("Arızayı Gider"), QStringLiteral("build"), kIaBlue);
         fix->setObjectName(QStringLiteral("fixButton"));
-        connect(fix, &QPushButton::clicked, this, [this, issue] { QCoro::connect(fixIssue(issue), this, [] {}); });
+        startsRequest(fix, [this, issue] { return fixIssue(issue); });
         entry->column()->addWidget(fix);
     } else if (issue.status == IssueStatus::paused) {
         BusyButton* resume =
             OnSiteKit::actionButton(QStringLiteral("Arıza Çözümüne Devam Et"), QStringLiteral("play_arrow"), kIaGreen);
         resume->setObjectName(QStringLiteral("resumeButton"));
-        connect(resume, &QPushButton::clicked, this, [this, issue] { QCoro::connect(resumeIssue(issue), this, [] {}); });
+        startsRequest(resume, [this, issue] { return resumeIssue(issue); });
         entry->column()->addWidget(resume);
     } else if (issue.status == IssueStatus::pendingApproval) {
         auto* box = new OnSiteKit::Card(AppColors::withOpacity(AppColors::textSecondary, 12), AppColors::border);

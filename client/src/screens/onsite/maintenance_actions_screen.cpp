@@ -173,7 +173,7 @@ void MaintenanceActionsScreen::rebuild()
         card->addText(QStringLiteral("Bağlantınızı kontrol edip tekrar deneyin."));
         BusyButton* retry = OnSiteKit::actionButton(QStringLiteral("Tekrar Dene"), QStringLiteral("refresh"), AppColors::primary);
         retry->setObjectName(QStringLiteral("retryButton"));
-        connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadData(), this, [] {}); });
+        startsRequest(retry, [this] { return loadData(); });
         card->column()->addWidget(retry);
         m_content->addWidget(card);
     } else {
@@ -223,7 +223,7 @@ QWidget* MaintenanceActionsScreen::buildActiveMaintenanceCard()
         action->setObjectName(QStringLiteral("continueButton"));
         action->setBusy(m_startBusy);
         action->setEnabled(!m_startBusy && !labelBlocked());
-        connect(action, &QPushButton::clicked, this, [this] { QCoro::connect(continueMaintenance(), this, [] {}); });
+        startsRequest(action, [this] { return continueMaintenance(); });
         card->column()->addWidget(action);
     }
     return card;
@@ -259,7 +259,7 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
         edit->setObjectName(QStringLiteral("editButton"));
         edit->setBusy(m_editBusy);
         edit->setEnabled(!m_editBusy);
-        connect(edit, &QPushButton::clicked, this, [this] { QCoro::connect(editLastPeriodicMaintenance(), this, [] {}); });
+        startsRequest(edit, [this] { return editLastPeriodicMaintenance(); });
         card->column()->addWidget(edit);
     }
     if (m_monthOpen && m_permission && !m_active) {
@@ -267,7 +267,7 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
         start->setObjectName(QStringLiteral("startButton"));
         start->setBusy(m_startBusy);
         start->setEnabled(!m_startBusy && !labelBlocked());
-        connect(start, &QPushButton::clicked, this, [this] { QCoro::connect(startPeriodicMaintenance(), this, [] {}); });
+        startsRequest(start, [this] { return startPeriodicMaintenance(); });
         card->column()->addWidget(start);
     }
     return card;

@@ -103,7 +103,7 @@ QWidget* CustomerProfileScreen::buildSettingsCards()
     body->addWidget(m_newEmail);
     m_emailButton = new BusyButton(QStringLiteral("E-posta Adresini Güncelle"));
     m_emailButton->setFixedHeight(44);
-    connect(m_emailButton, &QPushButton::clicked, this, [this] { QCoro::connect(updateEmail(), this, [] {}); });
+    startsRequest(m_emailButton, [this] { return updateEmail(); });
     body->addWidget(m_emailButton);
 
     column->addWidget(

@@ -124,12 +124,12 @@ QWidget* ManagerProfileScreen::buildContactPanel()
     m_newPhone = new FormTextField({.label = QStringLiteral("Telefon Numarası"), .icon = QStringLiteral("phone"),
                                     .inputHints = Qt::ImhDialableCharactersOnly});
     m_phoneButton = new BusyButton(QStringLiteral("Güncelle"), BusyButton::Spinner::replacesIcon);
-    connect(m_phoneButton, &QPushButton::clicked, this, [this] { QCoro::connect(updatePhoneNumber(), this, [] {}); });
+    startsRequest(m_phoneButton, [this] { return updatePhoneNumber(); });
     addRow(m_newPhone, m_phoneButton);
     m_newEmail = new FormTextField({.label = QStringLiteral("E-posta Adresi"), .icon = QStringLiteral("email"),
                                     .inputHints = Qt::ImhEmailCharactersOnly});
     m_emailButton = new BusyButton(QStringLiteral("Güncelle"), BusyButton::Spinner::replacesIcon);
-    connect(m_emailButton, &QPushButton::clicked, this, [this] { QCoro::connect(updateEmail(), this, [] {}); });
+    startsRequest(m_emailButton, [this] { return updateEmail(); });
     addRow(m_newEmail, m_emailButton);
     return panel;
 }

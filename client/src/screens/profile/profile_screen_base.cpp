@@ -50,7 +50,7 @@ void ProfileScreenBase::buildPasswordFields(bool withHints)
                                           .obscured = true});
     m_passwordButton = new BusyButton(QStringLiteral("Şifreyi Değiştir"), withHints ? BusyButton::Spinner::replacesIcon
                                                                                    : BusyButton::Spinner::replacesText);
-    connect(m_passwordButton, &QPushButton::clicked, this, [this] { QCoro::connect(changePassword(), this, [] {}); });
+    startsRequest(m_passwordButton, [this] { return changePassword(); });
 }
 
 QCoro::Task<void> ProfileScreenBase::loadSettings()

@@ -955,7 +955,7 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
     generate->setToolTip(can ? (m_isYearlyView ? QStringLiteral("Yıllık rapor oluştur") : QStringLiteral("Aylık rapor oluştur"))
                              : QStringLiteral("Sadece güncel ay için rapor oluşturulabilir. Geçmiş aylar için mevcut "
                                               "raporları \"Getir\" butonu ile görüntüleyebilirsiniz."));
-    connect(generate, &QPushButton::clicked, this, [this] { QCoro::connect(generateReport(), this, [] {}); });
+    startsRequest(generate, [this] { return generateReport(); });
     m_generateButton = generate;
 
     auto* fetch = new BusyButton(QStringLiteral("Getir"), BusyButton::Spinner::replacesIcon);
@@ -966,7 +966,7 @@ QWidget* TechnicianReportScreen::buildActionButtons(bool desktop)
     fetch->setStyleSheet(reportOutlinedStyle(AppColors::primary));
     fetch->setBusy(m_isLoadingReports);
     fetch->setEnabled(!m_isLoadingReports);
-    connect(fetch, &QPushButton::clicked, this, [this] { QCoro::connect(loadReports(), this, [] {}); });
+    startsRequest(fetch, [this] { return loadReports(); });
     m_fetchButton = fetch;
 
     if (desktop) {
@@ -1005,8 +1005,8 @@ QWidget* TechnicianReportScreen::buildExportButtons(bool desktop)
     m_excelButton->setObjectName(QStringLiteral("reportExcelButton"));
     m_pdfButton->setEnabled(!m_isLoading);
     m_excelButton->setEnabled(!m_isLoading);
-    connect(m_pdfButton, &QPushButton::clicked, this, [this] { QCoro::connect(exportToPdf(), this, [] {}); });
-    connect(m_excelButton, &QPushButton::clicked, this, [this] { QCoro::connect(exportToExcel(), this, [] {}); });
+    startsRequest(m_pdfButton, [this] { return exportToPdf(); });
+    startsRequest(m_excelButton, [this] { return exportToExcel(); });
     auto* buttons = desktop ? static_cast<QBoxLayout*>(new QVBoxLayout) : static_cast<QBoxLayout*>(new QHBoxLayout);
     buttons->setSpacing(desktop ? 12 : 8);
     buttons->addWidget(m_pdfButton, 1);

@@ -2,6 +2,8 @@
 // screen's state; only the controls change anything.
 #include "screens/status_changes/status_changes_dashboard.h"
 
+#include "components/busy_button.h"
+
 #include "components/data_table.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -25,6 +27,11 @@
 #include <cmath>
 
 namespace {
+
+QCoro::Task<void> nothingToExport()
+{
+    co_return;
+}
 
 namespace Rules = StatusChangeRules;
 namespace W = StatusChangeWidgets;
@@ -431,11 +438,11 @@ QWidget* StatusChangesDashboard::buildListTab(bool deactivations)
                              .arg(AppColors::css(c)));
         buttons->addWidget(b, 1);
     }
-    connect(excel, &QPushButton::clicked, this, [this, deactivations] {
-        QCoro::connect(deactivations ? exportDeactivationsToExcel() : exportActivationsToExcel(), this, [] {});
+    startsRequest(excel, [this, deactivations] {
+        return deactivations ? exportDeactivationsToExcel() : exportActivationsToExcel();
     });
-    connect(pdf, &QPushButton::clicked, this, [this, deactivations] {
-        QCoro::connect(deactivations ? exportDeactivationsToPdf() : exportActivationsToPdf(), this, [] {});
+    startsRequest(pdf, [this, deactivations] {
+        return deactivations ? exportDeactivationsToPdf() : exportActivationsToPdf();
     });
     summary->addLayout(buttons);
     column->addWidget(card);
@@ -596,14 +603,9 @@ QWidget* StatusChangesDashboard::buildDesktopHeaderSection()
                                               QStringLiteral("table_chart"), W::kActivation);
     QPushButton* thisMonth = statusOutlinedButton(QStringLiteral("statusThisMonthButton"), QStringLiteral("Bu Ay"),
                                                   QStringLiteral("today"), W::kDark, 12);
-    connect(pdf, &QPushButton::clicked, this, [this] {
-        if (!m_isLoading)
-            QCoro::connect(exportToPdf(), this, [] {});
-    });
-    connect(excel, &QPushButton::clicked, this, [this] {
-        if (!m_isLoading)
-            QCoro::connect(exportToExcel(), this, [] {});
-    });
+    // an export while the figures load has nothing to write: it ends at once
+    startsRequest(pdf, [this] { return m_isLoading ? QCoro::Task<void>(nothingToExport()) : exportToPdf(); });
+    startsRequest(excel, [this] { return m_isLoading ? QCoro::Task<void>(nothingToExport()) : exportToExcel(); });
     connect(thisMonth, &QPushButton::clicked, this, [this] { showThisMonth(); });
     title->addWidget(pdf);
     title->addWidget(excel);

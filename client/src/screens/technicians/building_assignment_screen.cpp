@@ -1,5 +1,7 @@
 #include "screens/technicians/building_assignment_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/question_dialog.h"
 #include "components/simple_views.h"
 #include "components/snack_bar.h"
@@ -82,7 +84,7 @@ BuildingAssignmentScreen::BuildingAssignmentScreen(TechnicianScreenDeps deps, QS
         m_refresh->setToolTip(QStringLiteral("Yenile"));
         m_refresh->setAutoRaise(true);
         m_refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 22));
-        connect(m_refresh, &QToolButton::clicked, this, [this] { QCoro::connect(loadData(), this, [] {}); });
+        startsRequest(m_refresh, [this] { return loadData(); });
         auto* bar = new CustomAppBar({.title = QStringLiteral("Teknisyen Atama"), .actions = {m_refresh}});
         layout->addWidget(new PageScaffold(bar, m_scroll));
     }
@@ -365,7 +367,7 @@ QWidget* BuildingAssignmentScreen::buildContent()
     m_complete = TPP::filledButton(QStringLiteral("completeAssignmentButton"), QStringLiteral("Atamayı Tamamla"),
                                    QStringLiteral("check"));
     m_complete->setEnabled(m_selected.has_value());
-    connect(m_complete, &QPushButton::clicked, this, [this] { QCoro::connect(completeAssignments(), this, [] {}); });
+    startsRequest(m_complete, [this] { return completeAssignments(); });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

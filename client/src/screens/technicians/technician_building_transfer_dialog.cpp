@@ -1,5 +1,7 @@
 #include "screens/technicians/technician_building_transfer_dialog.h"
 
+#include "components/busy_button.h"
+
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -122,7 +124,7 @@ TechnicianBuildingTransferDialog::TechnicianBuildingTransferDialog(TechnicianScr
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(m_cancel);
     m_transfer = TPP::filledButton(QStringLiteral("transferButton"), QStringLiteral("Transfer Et"), QString());
-    connect(m_transfer, &QPushButton::clicked, this, [this] { QCoro::connect(performTransfer(), this, [] {}); });
+    startsRequest(m_transfer, [this] { return performTransfer(); });
     footer->addWidget(m_transfer);
     column->addLayout(footer);
 

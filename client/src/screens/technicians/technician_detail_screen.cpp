@@ -1,5 +1,7 @@
 #include "screens/technicians/technician_detail_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/data_table.h"
 #include "components/detail_card.h"
 #include "components/simple_views.h"
@@ -699,7 +701,7 @@ QWidget* TechnicianDetailScreen::assignedBuildingsColumn()
     });
     QPushButton* swap = detailFilledButton(QStringLiteral("Teknisyen Değiştir"), QStringLiteral("swap_horiz"),
                                            QStringLiteral("transferButton"));
-    connect(swap, &QPushButton::clicked, this, [this] { QCoro::connect(transferBuildings(), this, [] {}); });
+    startsRequest(swap, [this] { return transferBuildings(); });
     card->addHeaderWidget(all);
     card->addHeaderWidget(swap);
     QList<Building> active;
@@ -746,7 +748,7 @@ QWidget* TechnicianDetailScreen::recentActionsColumn()
     card->setSubtitle(QStringLiteral("Son 5 işlem"), AppColors::textSecondary);
     QToolButton* reload = detailIconButton(QStringLiteral("refresh"), QStringLiteral("Listeyi yenile"), QStringLiteral("reloadActivities"));
     reload->setEnabled(!m_isLoadingActivities);
-    connect(reload, &QToolButton::clicked, this, [this] { QCoro::connect(loadTechnicianRecentActivities(), this, [] {}); });
+    startsRequest(reload, [this] { return loadTechnicianRecentActivities(); });
     card->addHeaderWidget(reload);
     if (m_isLoadingActivities) {
         card->rows()->addWidget(detailCentred(QStringLiteral("Yükleniyor..."), AppColors::textSecondary));
@@ -757,7 +759,7 @@ QWidget* TechnicianDetailScreen::recentActionsColumn()
         auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), AppColors::primary, 18), QStringLiteral("Tekrar dene"));
         retry->setObjectName(QStringLiteral("retryActivities"));
         retry->setFlat(true);
-        connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(loadTechnicianRecentActivities(), this, [] {}); });
+        startsRequest(retry, [this] { return loadTechnicianRecentActivities(); });
         card->rows()->addWidget(retry, 0, Qt::AlignCenter);
         return card;
     }
@@ -891,7 +893,7 @@ QWidget* TechnicianDetailScreen::mobileBuildingList(const Technician& t)
             active.append(b);
     if (known.isEmpty()) {
         QToolButton* reload = detailIconButton(QStringLiteral("refresh"), QStringLiteral("Yenile"), QStringLiteral("reloadBuildings"));
-        connect(reload, &QToolButton::clicked, this, [this] { QCoro::connect(loadData(), this, [] {}); });
+        startsRequest(reload, [this] { return loadData(); });
         card->addHeaderWidget(reload);
         QLabel* warning = AppTypography::bodySmall().withColor(kDetailOrange).label(
             QStringLiteral("Teknisyene %1 bina atanmış fakat binalar bulunamadı. Veri yenileme gerekiyor olabilir.").arg(ids.size()));

@@ -183,7 +183,7 @@ void TechnicianFormScreen::build()
 
     m_save = new BusyButton(QStringLiteral("Kaydet"));
     m_save->setObjectName(QStringLiteral("saveButton"));
-    connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(saveTechnician(), this, [] {}); });
+    startsRequest(m_save, [this] { return saveTechnician(); });
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("technicianFormContent"));

@@ -1,5 +1,7 @@
 #include "screens/contracts/steps/contract_import_pdf_step.h"
 
+#include "components/busy_button.h"
+
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
@@ -114,9 +116,9 @@ ContractImportPdfStep::ContractImportPdfStep(std::shared_ptr<ContractFormProvide
     retry->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
                                         "padding: 10px 20px; font-weight: 600; }")
                              .arg(AppColors::primary.name()));
-    connect(retry, &QPushButton::clicked, this, [this] {
+    startsRequest(retry, [this] {
         m_error.reset();
-        QCoro::connect(processImportAndSave(), this, [] {});
+        return processImportAndSave();
     });
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     m_content->addWidget(pdfCentred(error, 300));

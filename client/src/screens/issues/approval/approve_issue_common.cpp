@@ -92,7 +92,7 @@ ApprovalScreenBase::ApprovalScreenBase(Issue issue, IIssueService* issues, QStri
     m_approve->setStyleSheet(QStringLiteral("QPushButton { background: #388E3C; color: white; font-weight: bold; "
                                             "border: none; border-radius: 10px; padding: 0 16px; }"
                                             "QPushButton:disabled { background: #81C784; }"));
-    connect(m_approve, &QPushButton::clicked, this, [this] { QCoro::connect(approveIssue(), this, [] {}); });
+    startsRequest(m_approve, [this] { return approveIssue(); });
 }
 
 ApprovalScreenBase::~ApprovalScreenBase() = default;

@@ -1,5 +1,7 @@
 #include "screens/contracts/new_contract/steps/contract_pdf_step.h"
 
+#include "components/busy_button.h"
+
 #include "components/loading_indicators.h"
 #include "components/snack_bar.h"
 #include "enums/elevator_type.h"
@@ -145,7 +147,7 @@ ContractPdfStep::ContractPdfStep(ContractFormProvider* form, QString originalTec
                                   failed);
     retry->setObjectName(QStringLiteral("contractPdfRetry"));
     retry->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; }"));
-    connect(retry, &QPushButton::clicked, this, [this] { QCoro::connect(generatePdf(), this, [] {}); });
+    startsRequest(retry, [this] { return generatePdf(); });
     buttons->addWidget(back);
     buttons->addWidget(retry);
     errorColumn->addLayout(buttons);

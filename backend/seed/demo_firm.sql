@@ -208,13 +208,10 @@ UPDATE public.profiles p SET building_ids = coalesce((SELECT array_agg(b.id::tex
     WHERE b.primary_technician_id = p.id OR b.manager_id = p.id), '{}')
 WHERE p.role IN ('technician', 'buildingManager');
 
-INSERT INTO public.periodic_maintenance_configs (elevator_id, is_active, last_completed_month, last_completed_year,
-    next_generation_date)
+-- the month last done is not set here: the maintenances below record it as
+-- each completed periodic one is stored, as real work does
+INSERT INTO public.periodic_maintenance_configs (elevator_id, is_active, next_generation_date)
 SELECT id, include_in_maintenance AND label_color NOT IN ('red', 'yellow'),
-    CASE WHEN last_maintenance_date >= firm.month_start(firm.year_of(now()), firm.month_of(now()))
-         THEN firm.month_of(now()) END,
-    CASE WHEN last_maintenance_date >= firm.month_start(firm.year_of(now()), firm.month_of(now()))
-         THEN firm.year_of(now()) END,
     firm.month_end(firm.year_of(now()), firm.month_of(now()))
 FROM public.elevators WHERE is_active;
 
@@ -348,7 +345,8 @@ SELECT ('e0000000-0000-4000-8000-0000000000' || lpad(row_number() OVER (ORDER BY
     CASE v.status WHEN 'inProgress' THEN 1260 WHEN 'paused' THEN 840 END,
     CASE WHEN v.status = 'paused' THEN now() - interval '2 hours' END,
     CASE WHEN v.status = 'paused' THEN '{"completedItems": ["Makine dairesi kontrolü"]}'::jsonb END,
-    e.building_name, e.custom_label, v.day - interval '3 days', greatest(v.day, now() - interval '1 hour')
+    e.building_name, e.custom_label, least(v.day - interval '3 days', now() - interval '1 day'),
+    least(greatest(v.day, now() - interval '1 hour'), now())
 FROM (VALUES
         ('E-000000101', 'completed', now() - interval '12 days'),
         ('E-000000105', 'completed', now() - interval '6 days'),
@@ -367,8 +365,8 @@ CROSS JOIN (SELECT '[{"title": "Makine dairesi kontrolü", "is_suitable": true},
     {"title": "Fren sistemi", "is_suitable": true}]'::jsonb AS items) c;
 
 UPDATE public.elevators e SET
-    last_maintenance_date = coalesce((SELECT max(m.end_time) FROM public.maintenances m
-        WHERE m.elevator_id = e.id AND m.status = 'completed'), e.last_maintenance_date),
+    last_maintenance_date = (SELECT max(m.end_time) FROM public.maintenances m
+        WHERE m.elevator_id = e.id AND m.status = 'completed'),
     maintenance_ids = coalesce((SELECT array_agg(m.id::text ORDER BY m.date) FROM public.maintenances m
         WHERE m.elevator_id = e.id), '{}');
 
@@ -582,3 +580,18 @@ UPDATE public.chat_conversations c SET last_message_id = m.id, last_message_at =
 FROM (SELECT DISTINCT ON (conversation_id) conversation_id, id, created_at FROM public.chat_messages
       ORDER BY conversation_id, created_at DESC) m
 WHERE m.conversation_id = c.id;
+
+-- the feed's entries of what was stored above carry the moment of seeding;
+-- they are dated by the rows they describe, as if the work had been logged
+-- when it happened (entries made outside this script are left as they are)
+UPDATE internal.activity_log a SET created_at = d.at
+FROM (SELECT 'maintenance' AS kind, m.id::text AS id,
+             CASE WHEN lower(m.status) = 'completed' THEN m.end_time
+                  WHEN lower(m.status) IN ('inprogress', 'in_progress') THEN m.start_time
+                  ELSE m.created_at END AS at
+      FROM public.maintenances m
+      UNION ALL SELECT 'issue', i.id::text, coalesce(i.reported_at, i.created_at) FROM public.issues i
+      UNION ALL SELECT 'building', b.id::text, b.created_at FROM public.buildings b
+      UNION ALL SELECT 'elevator', e.id, e.created_at FROM public.elevators e
+      UNION ALL SELECT 'contract', c.id::text, c.created_at FROM public.contracts c) d
+WHERE a.entity_type = d.kind AND a.entity_id = d.id AND a.created_at = now() AND d.at IS NOT NULL AND d.at <= now();

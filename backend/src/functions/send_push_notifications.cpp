@@ -1,4 +1,5 @@
 #include "functions/all_functions.h"
+#include "functions/function_support.h"
 #include "outbox/outbox.h"
 
 #include <QJsonArray>
@@ -36,6 +37,9 @@ QJsonObject sendPush(FunctionCall& call)
     const PgResult user = call.db.exec("SELECT 1 FROM public.profiles WHERE id = $1::uuid", {recipient.toUtf8()});
     if (user.rows() == 0)
         throw FunctionError(QStringLiteral("Recipient not found"), 404);
+    // the same recipients as the notification rows the push follows
+    if (callerExec(call, "SELECT auth.may_notify($1::uuid)", {recipient.toUtf8()}).scalar() != "t")
+        throw FunctionError(QStringLiteral("Not allowed to notify this user"), 403);
     const qint64 devices =
         call.db
             .exec("SELECT count(*) FROM public.device_tokens WHERE user_id = $1::uuid AND is_active", {recipient.toUtf8()})

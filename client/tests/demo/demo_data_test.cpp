@@ -18,6 +18,7 @@
 #include "services/core/backend_client.h"
 #include "support/wait_for.h"
 #include "support/backend_testing.h"
+#include "utils/firm_time.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QFile>
@@ -229,4 +230,68 @@ TEST(DemoData, TheRunningBuildIsThePublishedRelease)
     const UpdateCheckResult result = test::waitFor(service.checkForUpdatesReportingFailure());
     EXPECT_FALSE(result.failed);
     EXPECT_FALSE(result.update.has_value());
+}
+
+TEST(DemoData, WhatTheElevatorsRecordAgreesWithTheMaintenancesStored)
+{
+    // the elevator list's "done this month", the start check's "month already
+    // done" and the last maintenance date are read from columns the seed
+    // fills; they must say what the maintenances themselves say
+    SeededFirm firm;
+    const Session manager = firm.signIn(firm.account("manager"));
+    const QDate today = FirmTime::today();
+
+    QHash<QString, QSet<QPair<int, int>>> periodicMonthsDone;
+    QHash<QString, QDateTime> latestCompletion;
+    for (const QJsonValue& row : firm.rows(manager, "maintenances?select=*")) {
+        const Maintenance m = Maintenance::fromJson(row.toObject());
+        if (m.status != MaintenanceStatus::COMPLETED)
+            continue;
+        if (m.isPeriodic && m.maintenanceMonth && m.maintenanceYear)
+            periodicMonthsDone[m.elevatorId].insert({*m.maintenanceYear, *m.maintenanceMonth});
+        ASSERT_TRUE(m.endTime.has_value()) << m.id.toStdString();
+        QDateTime& latest = latestCompletion[m.elevatorId];
+        if (!latest.isValid() || *m.endTime > latest)
+            latest = *m.endTime;
+    }
+
+    QHash<QString, QString> names;
+    for (const QJsonValue& row : firm.rows(manager, "elevators?select=*")) {
+        const Elevator e = Elevator::fromJson(row.toObject());
+        names.insert(e.id, e.name);
+        SCOPED_TRACE(names[e.id].toStdString());
+        if (latestCompletion.contains(e.id)) {
+            ASSERT_TRUE(e.lastMaintenance.has_value());
+            EXPECT_EQ(*e.lastMaintenance, latestCompletion[e.id]);
+        } else {
+            EXPECT_FALSE(e.lastMaintenance.has_value()) << e.lastMaintenance->toString(Qt::ISODate).toStdString();
+        }
+    }
+
+    int doneThisMonth = 0;
+    for (const QJsonValue& row : firm.rows(manager, "periodic_maintenance_configs?select=*")) {
+        const PeriodicMaintenanceConfig c = PeriodicMaintenanceConfig::fromJson(row.toObject());
+        SCOPED_TRACE(names.value(c.elevatorId, c.elevatorId).toStdString());
+        const bool recordSaysDone = c.lastCompletedYear == today.year() && c.lastCompletedMonth == today.month();
+        EXPECT_EQ(recordSaysDone, periodicMonthsDone[c.elevatorId].contains({today.year(), today.month()}));
+        if (c.lastCompletedYear && c.lastCompletedMonth)
+            EXPECT_TRUE(periodicMonthsDone[c.elevatorId].contains({*c.lastCompletedYear, *c.lastCompletedMonth}));
+        doneThisMonth += recordSaysDone;
+    }
+    EXPECT_GT(doneThisMonth, 0);  // the demo shows both kinds of elevator
+
+    // the feed dates what the seed stored by the rows it describes, not by
+    // the moment of seeding
+    backend::PgConnection db(firm.backend.server().config().database);
+    const backend::PgResult undated = db.exec(
+        "SELECT a.title || ' ' || coalesce(a.entity_name, '') FROM internal.activity_log a "
+        "JOIN public.maintenances m ON m.id::text = a.entity_id "
+        "WHERE a.entity_type = 'maintenance' AND a.notification_type = 'maintenanceCompleted' "
+        "AND a.created_at IS DISTINCT FROM m.end_time");
+    for (int i = 0; i < undated.rows(); ++i)
+        ADD_FAILURE() << undated.text(i, 0).toStdString();
+    EXPECT_GT(db.exec("SELECT count(*) FROM internal.activity_log a WHERE a.created_at < now() - interval '20 days'")
+                  .scalar()
+                  .toInt(),
+              0);
 }

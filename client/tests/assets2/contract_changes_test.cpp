@@ -46,12 +46,14 @@ TEST_F(ContractChangesTest, AnAdditionIsRecordedForItsAuthorAndReadBackNewestFir
     test::waitFor(changes.recordElevatorAdditionOutsideContract(
         technician.id, contractId, QJsonObject{{"brand", "Otis"}, {"model", "Gen2"}, {"serial_number", "S-1"}}, "E-9"));
     server.sql("UPDATE public.contract_changes SET created_at = now() - interval '1 hour'");
-    test::waitFor(changes.recordChange(technician.id, QJsonObject{{"original_fee", 100}, {"new_fee", 120}}, "fee_updated",
-                                       contractId));
+    // a technician's entries are of the kinds his actions write (a fee change is a manager's)
+    test::waitFor(changes.recordElevatorAdditionOutsideContract(
+        technician.id, contractId, QJsonObject{{"brand", "Kone"}, {"model", "MonoSpace"}, {"serial_number", "S-2"}},
+        "E-10"));
 
     const QList<ContractChange> history = test::waitFor(changes.getContractChanges(contractId));
     ASSERT_EQ(history.size(), 2);
-    EXPECT_EQ(history.at(0).changeType(), "fee_updated");
+    EXPECT_EQ(history.at(0).getFormattedMessage(), "Sözleşme dışı asansör eklendi: Kone MonoSpace");
     EXPECT_EQ(history.at(1).changeType(), "elevator_added_outside_contract");
     EXPECT_EQ(history.at(1).getFormattedMessage(), "Sözleşme dışı asansör eklendi: Otis Gen2");
     EXPECT_EQ(sqlText("SELECT string_agg(DISTINCT created_by::text, ',') FROM public.contract_changes"), technician.id);

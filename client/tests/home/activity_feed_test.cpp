@@ -141,7 +141,11 @@ TEST(ActivityFeed, NarrowsByTypeEntityAndDateRange)
     EXPECT_EQ(desktop.selectedCategory(), QStringLiteral("maintenance"));
     EXPECT_FALSE(desktop.currentFilter().notificationType);
 
-    // The small screen's dialog: the last 30 days leave the older month out.
+    // The small screen's dialog: the last 30 days leave the older month out
+    // (the demo firm's buildings are older; three are added this month).
+    w.b.server.sql("INSERT INTO internal.activity_log (notification_type, entity_type, entity_name, title, message, "
+                   "created_at) SELECT 'buildingAdded', 'building', 'Yeni Bina ' || g, 'Bina Eklendi', "
+                   "'Yeni Bina ' || g || ' binası eklendi.', now() - g * interval '1 day' FROM generate_series(1, 3) g");
     RecentActivitiesScreen page(w.feed(), ScreenContext::page());
     page.resize(412, 880);
     page.show();

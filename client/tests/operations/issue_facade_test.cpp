@@ -138,9 +138,13 @@ TEST_F(IssueFacadeTest, ACreationWithoutACopyEmitsAnEmptyList)
 {
     test::waitFor(client->auth().signOut());
     auto heard = listen(*facade);
-    ASSERT_TRUE(spinUntil([&] { return facade->issueListCopy() || calls.count("/rest/v1/issues") > 0; }));
+    // signed out, the function refuses the read and no table read follows it
+    ASSERT_TRUE(spinUntil([&] {
+        return facade->issueListCopy() || calls.count(kFacadeIssueOps) > 0 || calls.count("/rest/v1/issues") > 0;
+    }));
     spinFor(200);
     EXPECT_FALSE(facade->issueListCopy()) << "the first read failed";
+    EXPECT_EQ(calls.count("/rest/v1/issues"), 0) << "a refusal is not fallen back from";
     EXPECT_TRUE(heard->lists.isEmpty()) << "its error never reaches the listeners";
     signIn(manager);
     test::waitFor(facade->createIssue(Issue{.elevatorId = "E-A", .title = "Kapı"}));

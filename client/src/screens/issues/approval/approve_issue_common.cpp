@@ -283,7 +283,7 @@ bool ApprovalScreenBase::validate()
 QCoro::Task<void> ApprovalScreenBase::approveIssue()
 {
     // also while a screen still loads what it approves
-    if (m_busy || m_approve->isBusy())
+    if (m_busy)
         co_return;
     if (!validate())
         co_return;

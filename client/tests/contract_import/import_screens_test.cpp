@@ -81,17 +81,17 @@ struct ImportScreensWorld : HomeWorld {
         form.enableNewElevatorSpecsSystem();
         form.clearElevatorSpecs();
         for (const QString& serial : {QStringLiteral("EKR-1"), QStringLiteral("EKR-2")}) {
-            ElevatorTechnicalSpecs spec = ElevatorTechnicalSpecs::create("A Blok");
-            spec.serialNumber = serial;
-            spec.brand = "DORMIKAN";
-            spec.model = "Lift 2";
-            spec.capacity = 630;
-            spec.speed = 1.0;
-            spec.numberOfStops = 8;
-            spec.monthlyFee = 1500;
-            spec.hasWarranty = serial.endsWith('1');
-            spec.warrantyEndDate = FirmTime::wallTime(QDate(2027, 6, 1), QTime(0, 0));
-            form.addElevatorSpec(spec);
+            ElevatorTechnicalSpecs elevator = ElevatorTechnicalSpecs::create("A Blok");
+            elevator.serialNumber = serial;
+            elevator.brand = "DORMIKAN";
+            elevator.model = "Lift 2";
+            elevator.capacity = 630;
+            elevator.speed = 1.0;
+            elevator.numberOfStops = 8;
+            elevator.monthlyFee = 1500;
+            elevator.hasWarranty = serial.endsWith('1');
+            elevator.warrantyEndDate = FirmTime::wallTime(QDate(2027, 6, 1), QTime(0, 0));
+            form.addElevatorSpec(elevator);
         }
     }
 };

@@ -279,13 +279,13 @@ TEST(LeavingMidWork, AnImportPhaseLeftMidwayMakesTheBuildingWithItsElevators)
     form->enableNewElevatorSpecsSystem();
     form->clearElevatorSpecs();
     for (const QString& serial : {QStringLiteral("AYR-1"), QStringLiteral("AYR-2")}) {
-        ElevatorTechnicalSpecs spec = ElevatorTechnicalSpecs::create("A Blok");
-        spec.serialNumber = serial;
-        spec.brand = "DORMIKAN";
-        spec.capacity = 630;
-        spec.numberOfStops = 8;
-        spec.monthlyFee = 1500;
-        form->addElevatorSpec(spec);
+        ElevatorTechnicalSpecs elevator = ElevatorTechnicalSpecs::create("A Blok");
+        elevator.serialNumber = serial;
+        elevator.brand = "DORMIKAN";
+        elevator.capacity = 630;
+        elevator.numberOfStops = 8;
+        elevator.monthlyFee = 1500;
+        form->addElevatorSpec(elevator);
     }
     w.hold();
     screen->importContract();

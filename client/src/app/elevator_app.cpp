@@ -374,7 +374,7 @@ void ElevatorApp::onAuthChanged()
     m_wasSignedIn = signedIn;
 }
 
-QCoro::Task<void> ElevatorApp::initializeServices()
+OwnedTask<void> ElevatorApp::initializeServices()
 {
     QPointer<ElevatorApp> self(this);
     std::exception_ptr failure;

@@ -5,6 +5,7 @@
 #include "layouts/app_form.h"
 #include "providers/auth_provider.h"
 #include "screens/auth/splash_screen.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -124,7 +125,7 @@ public:
     QWidget* overlayContext() const { return m_overlayContext; }
 
 private:
-    QCoro::Task<void> initializeServices();
+    OwnedTask<void> initializeServices();
     void initializeDeepLinks();
     void navigateToElevatorFromDeepLink(const QString& elevatorId, const QString& verificationCode);
     void connectRealtimeSupervisor();

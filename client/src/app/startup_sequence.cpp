@@ -85,7 +85,7 @@ StartupSequence::StartupSequence(ProgramWindow& window, StartupOptions options, 
 {
 }
 
-QCoro::Task<StartupSequence::Outcome> StartupSequence::run()
+OwnedTask<StartupSequence::Outcome> StartupSequence::run()
 {
     std::exception_ptr failure;
     try {
@@ -107,7 +107,7 @@ QCoro::Task<StartupSequence::Outcome> StartupSequence::run()
     co_return Outcome::Failed;
 }
 
-QCoro::Task<StartupState> StartupSequence::initializeApp()
+OwnedTask<StartupState> StartupSequence::initializeApp()
 {
     StartupState state = co_await prepareBackend();
 
@@ -124,7 +124,7 @@ QCoro::Task<StartupState> StartupSequence::initializeApp()
     co_return state;
 }
 
-QCoro::Task<StartupState> StartupSequence::prepareBackend()
+OwnedTask<StartupState> StartupSequence::prepareBackend()
 {
     // 1. The view toolkit is bound once the application object exists.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -62,13 +64,13 @@ public:
 
     // The program entry's work: runs the sequence and, on a fatal failure,
     // logs it and runs the error view in the window.
-    QCoro::Task<Outcome> run();
+    OwnedTask<Outcome> run();
 
     // The whole sequence up to the root view; fails with the exception that
     // stops start-up.
-    QCoro::Task<StartupState> initializeApp();
+    OwnedTask<StartupState> initializeApp();
     // Its steps up to the backend client.
-    QCoro::Task<StartupState> prepareBackend();
+    OwnedTask<StartupState> prepareBackend();
 
     // Environment file names tried, in order.
     static constexpr const char* assetsEnvironmentFile = "assets/.env";

@@ -79,7 +79,7 @@ void FormController::updateDirty()
     emit dirtyChanged(dirty);
 }
 
-QCoro::Task<bool> FormController::confirmLeave(QWidget* parent)
+OwnedTask<bool> FormController::confirmLeave(QWidget* parent)
 {
     if (!isDirty())
         co_return true;
@@ -103,7 +103,7 @@ void FormController::setBusy(bool busy)
     emit busyChanged(busy);
 }
 
-QCoro::Task<bool> FormController::submit(Save save, QString failureText)
+OwnedTask<bool> FormController::submit(Save save, QString failureText)
 {
     if (m_busy || !validateAll())
         co_return false;

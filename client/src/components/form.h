@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -60,7 +62,7 @@ public:
 
     // True when the screen may go: nothing changed, or the user agreed to
     // drop the changes ("Kaydedilmemiş Değişiklikler").
-    QCoro::Task<bool> confirmLeave(QWidget* parent);
+    OwnedTask<bool> confirmLeave(QWidget* parent);
 
     void setSaveButton(BusyButton* button);
     bool isBusy() const { return m_busy; }
@@ -69,7 +71,7 @@ public:
     // any other failure in the snack bar (with `failureText` when it carries
     // no message of its own). True when saved (the form is then clean).
     // A second submit while one runs does nothing and gives false.
-    QCoro::Task<bool> submit(Save save, QString failureText = QStringLiteral("Kaydetme sırasında bir hata oluştu"));
+    OwnedTask<bool> submit(Save save, QString failureText = QStringLiteral("Kaydetme sırasında bir hata oluştu"));
 
     // Shows a failure on its fields; false when it names no field of this form.
     bool showFieldErrors(const std::exception_ptr& failure);

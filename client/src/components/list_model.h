@@ -46,6 +46,7 @@
 #include "components/list_screen.h"
 #include "layouts/view_state_binding.h"
 #include "navigation/state_reader.h"
+#include "utils/owned_task.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -757,7 +758,7 @@ public:
     // Runs the loader: loading (when nothing is shown and it is not silent)
     // and refreshing while it runs; the rows of the newest load only; a
     // failure keeps the rows and sets error(). True when its rows were taken.
-    QCoro::Task<bool> load(Load how = {})
+    OwnedTask<bool> load(Load how = {})
     {
         QPointer<ListModelCore> self(this);
         if (!m_loader)

@@ -140,7 +140,7 @@ void ManagerSearchField::applyLocalFilter(const QString& text)
             m_filtered.append(m);
 }
 
-QCoro::Task<void> ManagerSearchField::runSearch()
+OwnedTask<void> ManagerSearchField::runSearch()
 {
     QPointer<ManagerSearchField> self(this);
     const QString text = m_field->text();

@@ -2,6 +2,7 @@
 
 #include "models/building.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -38,7 +39,7 @@ public:
     // Restarts the pause (a typed change calls it).
     void restartPause();
     // What the pause ends in.
-    QCoro::Task<void> runSearch();
+    OwnedTask<void> runSearch();
     // Takes the manager as if his line was tapped.
     void choose(const User& manager);
     void hideList();

@@ -195,7 +195,7 @@ void PullToRefresh::refresh()
         QCoro::connect(runTask(m_options.run), this, [] {});
 }
 
-QCoro::Task<void> PullToRefresh::runTask(std::function<QCoro::Task<void>()> run)
+OwnedTask<void> PullToRefresh::runTask(std::function<QCoro::Task<void>()> run)
 {
     QPointer<PullToRefresh> self(this);
     m_taskRunning = true;

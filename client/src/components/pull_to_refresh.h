@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
@@ -66,7 +68,7 @@ private:
     bool atTop(QWidget* receiver) const;
     void showPull(int distance);
     void tick();
-    QCoro::Task<void> runTask(std::function<QCoro::Task<void>()> run);
+    OwnedTask<void> runTask(std::function<QCoro::Task<void>()> run);
     void finish();
     void place();
 

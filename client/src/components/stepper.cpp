@@ -162,7 +162,7 @@ void StepperView::redraw()
     m_next->setEnabled(ready && !m_busy);
 }
 
-QCoro::Task<bool> StepperView::next()
+OwnedTask<bool> StepperView::next()
 {
     if (m_busy || m_steps.isEmpty())
         co_return false;
@@ -206,7 +206,7 @@ void StepperView::back()
     show(m_current - 1);
 }
 
-QCoro::Task<bool> StepperView::requestExit()
+OwnedTask<bool> StepperView::requestExit()
 {
     if (!m_hasExitQuestion)
         co_return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/question_dialog.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -68,11 +69,11 @@ public:
 
     // Runs the current step's onNext; goes on when it agrees, or emits
     // finished() after the last step. False when it stayed.
-    QCoro::Task<bool> next();
+    OwnedTask<bool> next();
     // One step back (not before the first).
     void back();
     // Asks the exit question (none set: yes at once).
-    QCoro::Task<bool> requestExit();
+    OwnedTask<bool> requestExit();
     void setExitQuestion(Question question) { m_exitQuestion = std::move(question); m_hasExitQuestion = true; }
 
     // Re-reads canContinue (after the step's data changed).

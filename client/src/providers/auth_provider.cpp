@@ -91,19 +91,19 @@ AuthProvider::~AuthProvider()
 
 // Sign-in ------------------------------------------------------------------
 
-QCoro::Task<bool> AuthProvider::loginWithPhone(QString phone, QString password, bool rememberMe)
+OwnedTask<bool> AuthProvider::loginWithPhone(QString phone, QString password, bool rememberMe)
 {
     const SignIn way{true, false};
     co_return co_await signIn(way, phone, password, rememberMe);
 }
 
-QCoro::Task<bool> AuthProvider::login(QString email, QString password)
+OwnedTask<bool> AuthProvider::login(QString email, QString password)
 {
     const SignIn way{false, false};
     co_return co_await signIn(way, email, password, true);
 }
 
-QCoro::Task<bool> AuthProvider::signIn(SignIn way, QString identifier, QString secret, bool rememberMe)
+OwnedTask<bool> AuthProvider::signIn(SignIn way, QString identifier, QString secret, bool rememberMe)
 {
     QPointer<AuthProvider> self(this);
     const bool phone = way.phone;
@@ -167,7 +167,7 @@ void AuthProvider::completeSignIn(const User& user)
     notify();
 }
 
-QCoro::Task<void> AuthProvider::runPreload(User user)
+OwnedTask<void> AuthProvider::runPreload(User user)
 {
     std::exception_ptr failure;
     try {
@@ -181,7 +181,7 @@ QCoro::Task<void> AuthProvider::runPreload(User user)
         AuthLog::info(QStringLiteral("Background data preloading completed successfully"));
 }
 
-QCoro::Task<void> AuthProvider::clearOtherUsersQrSession(QString userId)
+OwnedTask<void> AuthProvider::clearOtherUsersQrSession(QString userId)
 {
     std::exception_ptr failure;
     try {
@@ -238,7 +238,7 @@ bool AuthProvider::isTokenExpired(const BackendSession& session) const
     return session.expiresAt && *session.expiresAt < m_options.clock().toSecsSinceEpoch();
 }
 
-QCoro::Task<void> AuthProvider::checkAndRefreshSession()
+OwnedTask<void> AuthProvider::checkAndRefreshSession()
 {
     if (!m_currentUser || m_isRestoringSession)
         co_return;
@@ -248,7 +248,7 @@ QCoro::Task<void> AuthProvider::checkAndRefreshSession()
     co_await validateSession(check);
 }
 
-QCoro::Task<void> AuthProvider::validateSession(SessionCheck check)
+OwnedTask<void> AuthProvider::validateSession(SessionCheck check)
 {
     std::exception_ptr failure;
     try {
@@ -267,7 +267,7 @@ QCoro::Task<void> AuthProvider::validateSession(SessionCheck check)
         AuthLog::error(check.failure, failure);
 }
 
-QCoro::Task<void> AuthProvider::refreshToken()
+OwnedTask<void> AuthProvider::refreshToken()
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
@@ -292,7 +292,7 @@ QCoro::Task<void> AuthProvider::refreshToken()
     }
 }
 
-QCoro::Task<bool> AuthProvider::refreshUser()
+OwnedTask<bool> AuthProvider::refreshUser()
 {
     if (!m_currentUser)
         co_return false;
@@ -322,7 +322,7 @@ QCoro::Task<bool> AuthProvider::refreshUser()
     co_return failed(QStringLiteral("User refresh failed"), failure);
 }
 
-QCoro::Task<void> AuthProvider::handleSessionLost()
+OwnedTask<void> AuthProvider::handleSessionLost()
 {
     QPointer<AuthProvider> self(this);
     AuthLog::warning(QStringLiteral("Session lost, attempting restore"));
@@ -363,12 +363,12 @@ QCoro::Task<void> AuthProvider::handleSessionExpiry()
 
 // Sign-out -------------------------------------------------------------------
 
-QCoro::Task<void> AuthProvider::logout()
+OwnedTask<void> AuthProvider::logout()
 {
     co_await performLogout(false);
 }
 
-QCoro::Task<void> AuthProvider::performLogout(bool keepRemembered)
+OwnedTask<void> AuthProvider::performLogout(bool keepRemembered)
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr qrFailure;
@@ -438,7 +438,7 @@ QCoro::Task<void> AuthProvider::performLogout(bool keepRemembered)
 
 // Account operations -------------------------------------------------------
 
-QCoro::Task<bool> AuthProvider::changePassword(QString newPassword)
+OwnedTask<bool> AuthProvider::changePassword(QString newPassword)
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
@@ -466,7 +466,7 @@ bool AuthProvider::mustChangePassword()
            session->user.appMetadata.value(QStringLiteral("must_change_password")).toBool(false);
 }
 
-QCoro::Task<bool> AuthProvider::updateUserEmail(QString newEmail)
+OwnedTask<bool> AuthProvider::updateUserEmail(QString newEmail)
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
@@ -489,7 +489,7 @@ QCoro::Task<bool> AuthProvider::updateUserEmail(QString newEmail)
     co_return failed(QStringLiteral("Email update failed"), failure);
 }
 
-QCoro::Task<bool> AuthProvider::resetPasswordWithPhone(QString phone)
+OwnedTask<bool> AuthProvider::resetPasswordWithPhone(QString phone)
 {
     QPointer<AuthProvider> self(this);
     m_errorMessage.reset();
@@ -535,7 +535,7 @@ void AuthProvider::didChangeAppLifecycleState(AppLifecycleState state)
     }
 }
 
-QCoro::Task<void> AuthProvider::onAppResumed()
+OwnedTask<void> AuthProvider::onAppResumed()
 {
     if (!m_currentUser) {
         co_await attemptSessionRestore();
@@ -549,7 +549,7 @@ QCoro::Task<void> AuthProvider::onAppResumed()
 
 // Remembered session ---------------------------------------------------------
 
-QCoro::Task<bool> AuthProvider::checkSavedSession()
+OwnedTask<bool> AuthProvider::checkSavedSession()
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
@@ -593,7 +593,7 @@ QCoro::Task<bool> AuthProvider::checkSavedSession()
     co_return false;
 }
 
-QCoro::Task<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot)
+OwnedTask<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot)
 {
     // The backend client keeps its session between runs and renews it on its
     // own; when that session is the remembered user's, its token is the newer.
@@ -605,7 +605,7 @@ QCoro::Task<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot)
     co_return co_await signIn(way, snapshot.info.identifier, token, true);
 }
 
-QCoro::Task<void> AuthProvider::attemptSessionRestore()
+OwnedTask<void> AuthProvider::attemptSessionRestore()
 {
     if (m_isRestoringSession)
         co_return;
@@ -625,7 +625,7 @@ QCoro::Task<void> AuthProvider::attemptSessionRestore()
     m_isRestoringSession = false;
 }
 
-QCoro::Task<std::optional<SavedSessionInfo>> AuthProvider::loadSavedSessionInfo()
+OwnedTask<std::optional<SavedSessionInfo>> AuthProvider::loadSavedSessionInfo()
 {
     QPointer<AuthProvider> self(this);
     std::optional<StoredSessionSnapshot> snapshot;

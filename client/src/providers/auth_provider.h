@@ -7,6 +7,7 @@
 #include "services/core/backend_session.h"
 #include "services/session_expiry_handler.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -62,35 +63,35 @@ public:
     bool isRestoringSession() const { return m_isRestoringSession; }
 
     // Sign-in by e-mail; the session is remembered.
-    QCoro::Task<bool> login(QString email, QString password);
+    OwnedTask<bool> login(QString email, QString password);
     // Sign-in by phone; the session is remembered with rememberMe, otherwise
     // any remembered one is forgotten.
-    QCoro::Task<bool> loginWithPhone(QString phone, QString password, bool rememberMe);
+    OwnedTask<bool> loginWithPhone(QString phone, QString password, bool rememberMe);
     // Signs out and forgets the remembered session. The user, the remembered
     // session and the caches go even when the backend cannot be told.
-    QCoro::Task<void> logout();
+    OwnedTask<void> logout();
     QCoro::Task<void> handleSessionExpiry() override;
     // keepRemembered: the session ends on this device only and stays
     // remembered for a later start.
-    QCoro::Task<void> performLogout(bool keepRemembered);
-    QCoro::Task<bool> refreshUser();
-    QCoro::Task<bool> changePassword(QString newPassword);
+    OwnedTask<void> performLogout(bool keepRemembered);
+    OwnedTask<bool> refreshUser();
+    OwnedTask<bool> changePassword(QString newPassword);
     // The signed-in account still has the random password it was created
     // with: the sign-in asks for one of his own before the home opens.
     bool mustChangePassword();
-    QCoro::Task<bool> updateUserEmail(QString newEmail);
-    QCoro::Task<bool> resetPasswordWithPhone(QString phone);
+    OwnedTask<bool> updateUserEmail(QString newEmail);
+    OwnedTask<bool> resetPasswordWithPhone(QString phone);
 
     // Remembered session (device side).
     // Signs in with the remembered session; true when that succeeded.
-    QCoro::Task<bool> checkSavedSession();
-    QCoro::Task<std::optional<SavedSessionInfo>> loadSavedSessionInfo();
+    OwnedTask<bool> checkSavedSession();
+    OwnedTask<std::optional<SavedSessionInfo>> loadSavedSessionInfo();
     void clearRememberedSession();
 
     void didChangeAppLifecycleState(AppLifecycleState state);
 
     // The holder's check, as the timer runs it.
-    QCoro::Task<void> checkAndRefreshSession();
+    OwnedTask<void> checkAndRefreshSession();
 
 signals:
     void changed();
@@ -101,16 +102,16 @@ private:
         // With the refresh token of the remembered session instead of a password.
         bool restoring = false;
     };
-    QCoro::Task<bool> signIn(SignIn way, QString identifier, QString secret, bool rememberMe);
-    QCoro::Task<bool> restoreSignIn(StoredSessionSnapshot snapshot);
+    OwnedTask<bool> signIn(SignIn way, QString identifier, QString secret, bool rememberMe);
+    OwnedTask<bool> restoreSignIn(StoredSessionSnapshot snapshot);
     void completeSignIn(const User& user);
     // The failure's text becomes the error message; logged and notified. False.
     bool failed(const QString& logLine, const std::exception_ptr& failure);
-    QCoro::Task<void> clearOtherUsersQrSession(QString userId);
-    QCoro::Task<void> attemptSessionRestore();
-    QCoro::Task<void> handleSessionLost();
-    QCoro::Task<void> refreshToken();
-    QCoro::Task<void> onAppResumed();
+    OwnedTask<void> clearOtherUsersQrSession(QString userId);
+    OwnedTask<void> attemptSessionRestore();
+    OwnedTask<void> handleSessionLost();
+    OwnedTask<void> refreshToken();
+    OwnedTask<void> onAppResumed();
     // A look at the backend session: none is a lost session; one that
     // needsRefresh is renewed.
     struct SessionCheck {
@@ -119,8 +120,8 @@ private:
         QString refreshing;
         QString failure;
     };
-    QCoro::Task<void> validateSession(SessionCheck check);
-    QCoro::Task<void> runPreload(User user);
+    OwnedTask<void> validateSession(SessionCheck check);
+    OwnedTask<void> runPreload(User user);
     void startSessionMonitoring();
     void stopSessionMonitoring();
     bool isTokenNearExpiry(const BackendSession& session) const;

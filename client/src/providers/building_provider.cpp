@@ -23,7 +23,7 @@ void BuildingProvider::logError(const QString& message, const QString& error)
     Logger::error(QStringLiteral("BuildingProvider - ") + message, error);
 }
 
-QCoro::Task<void> BuildingProvider::loadBuildings()
+OwnedTask<void> BuildingProvider::loadBuildings()
 {
     QPointer<BuildingProvider> self(this);
     setLoading(true);
@@ -42,7 +42,7 @@ QCoro::Task<void> BuildingProvider::loadBuildings()
     setLoading(false);
 }
 
-QCoro::Task<void> BuildingProvider::updateBuildingTechnician(QString buildingId, std::optional<QString> technicianId)
+OwnedTask<void> BuildingProvider::updateBuildingTechnician(QString buildingId, std::optional<QString> technicianId)
 {
     QPointer<BuildingProvider> self(this);
     setLoading(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/building.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,10 +23,10 @@ public:
     bool isLoading() const { return m_loading; }
 
     // Ends when the load has; a failure is logged and keeps the list.
-    QCoro::Task<void> loadBuildings();
+    OwnedTask<void> loadBuildings();
     // Sets the building's technician and loads the list again; a failure
     // throws "Failed to update building technician: <error>".
-    QCoro::Task<void> updateBuildingTechnician(QString buildingId, std::optional<QString> technicianId);
+    OwnedTask<void> updateBuildingTechnician(QString buildingId, std::optional<QString> technicianId);
 
 signals:
     void changed();

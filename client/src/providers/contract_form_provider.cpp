@@ -620,7 +620,7 @@ EdgeFunctionService* ContractFormProvider::edgeFunctions(EdgeFunctionService* gi
     return nullptr;
 }
 
-QCoro::Task<QString> ContractFormProvider::technicianName(EdgeFunctionService* given)
+OwnedTask<QString> ContractFormProvider::technicianName(EdgeFunctionService* given)
 {
     if (m_cachedTechnicianName && !m_cachedTechnicianName->isEmpty())
         co_return *m_cachedTechnicianName;

@@ -5,6 +5,7 @@
 #include "models/customer.h"
 #include "models/elevator.h"
 #include "models/elevator_technical_specs.h"
+#include "utils/owned_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -194,7 +195,7 @@ public:
     // Never fails: the cached name, the effective technician's, the first
     // technician's, else "Teknisyen". Caches what it finds without notifying.
     // edgeFunctions: the service to ask; null: the form's own or the program's.
-    QCoro::Task<QString> technicianName(EdgeFunctionService* edgeFunctions = nullptr);
+    OwnedTask<QString> technicianName(EdgeFunctionService* edgeFunctions = nullptr);
     std::optional<Customer> customerProfile() const;
     std::optional<Building> building() const;
     QList<Elevator> elevators() const;

@@ -26,7 +26,7 @@ ElevatorProvider::ElevatorProvider(IElevatorService& elevators, bool loadAtOnce,
         QCoro::connect(loadElevators(true), this, [] {});
 }
 
-QCoro::Task<void> ElevatorProvider::loadElevators(bool silentLoad)
+OwnedTask<void> ElevatorProvider::loadElevators(bool silentLoad)
 {
     QPointer<ElevatorProvider> self(this);
     if (!silentLoad)

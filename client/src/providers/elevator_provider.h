@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,7 +19,7 @@ public:
     explicit ElevatorProvider(IElevatorService& elevators, bool loadAtOnce = true, QObject* parent = nullptr);
 
     const QList<Elevator>& elevators() const { return m_elevators; }
-    QCoro::Task<void> loadElevators(bool silentLoad = false);
+    OwnedTask<void> loadElevators(bool silentLoad = false);
 
 signals:
     void changed();

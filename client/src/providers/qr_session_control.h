@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -15,6 +17,6 @@ public:
     // The elevator of the session (validated or at work); none while inactive.
     virtual std::optional<QString> sessionElevatorId() const = 0;
     // Never fails.
-    virtual QCoro::Task<void> endSession() = 0;
-    virtual QCoro::Task<void> clearIfDifferentUser(QString userId) = 0;
+    virtual OwnedTask<void> endSession() = 0;
+    virtual OwnedTask<void> clearIfDifferentUser(QString userId) = 0;
 };

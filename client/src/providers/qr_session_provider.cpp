@@ -92,7 +92,7 @@ QJsonObject QrSessionProvider::toJson() const
                        {QStringLiteral("serverSessionId"), qrSessionText(m_serverSessionId)}};
 }
 
-QCoro::Task<void> QrSessionProvider::loadSessionFromStorage()
+OwnedTask<void> QrSessionProvider::loadSessionFromStorage()
 {
     bool discard = false;
     try {
@@ -248,7 +248,7 @@ bool QrSessionProvider::isSessionValidForUser(const QString& userId) const
     return false;
 }
 
-QCoro::Task<void> QrSessionProvider::clearIfDifferentUser(QString userId)
+OwnedTask<void> QrSessionProvider::clearIfDifferentUser(QString userId)
 {
     if (m_state == QRSessionState::inactive || isSessionValidForUser(userId))
         co_return;
@@ -258,7 +258,7 @@ QCoro::Task<void> QrSessionProvider::clearIfDifferentUser(QString userId)
     Logger::info(QStringLiteral("Session from different user cleared successfully"));
 }
 
-QCoro::Task<void> QrSessionProvider::endServerSession(QString id)
+OwnedTask<void> QrSessionProvider::endServerSession(QString id)
 {
     if (!m_deps.functions)
         co_return;
@@ -274,7 +274,7 @@ QCoro::Task<void> QrSessionProvider::endServerSession(QString id)
     }
 }
 
-QCoro::Task<void> QrSessionProvider::endSession()
+OwnedTask<void> QrSessionProvider::endSession()
 {
     QPointer<QrSessionProvider> self(this);
     if (m_state == QRSessionState::maintenanceActive && m_activeMaintenanceId && m_deps.maintenances) {

@@ -2,6 +2,7 @@
 
 #include "providers/qr_session_control.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -64,8 +65,8 @@ public:
     // IQrSessionControl
     bool isSessionActive() const override { return m_state != QRSessionState::inactive; }
     std::optional<QString> sessionElevatorId() const override { return isSessionActive() ? m_elevatorId : std::nullopt; }
-    QCoro::Task<void> endSession() override;
-    QCoro::Task<void> clearIfDifferentUser(QString userId) override;
+    OwnedTask<void> endSession() override;
+    OwnedTask<void> clearIfDifferentUser(QString userId) override;
 
     // The stored form of the record.
     QJsonObject toJson() const;
@@ -75,8 +76,8 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<void> loadSessionFromStorage();
-    QCoro::Task<void> endServerSession(QString id);
+    OwnedTask<void> loadSessionFromStorage();
+    OwnedTask<void> endServerSession(QString id);
     void saveSessionToStorage();
     void touch();
     void startSessionMonitoring();

@@ -95,7 +95,7 @@ Technician TechnicianProvider::findTechnicianById(const QString& id) const
     throw AppException(QStringLiteral("Teknisyen bulunamadı veya işlem sırasında hata oluştu."));
 }
 
-QCoro::Task<bool> TechnicianProvider::loadTechnicians(bool silent)
+OwnedTask<bool> TechnicianProvider::loadTechnicians(bool silent)
 {
     if (!silent && isCacheValid())
         co_return true;
@@ -154,7 +154,7 @@ std::optional<Technician> TechnicianProvider::getTechnicianById(const QString& i
     return std::nullopt;
 }
 
-QCoro::Task<void> TechnicianProvider::addTechnician(Technician technician)
+OwnedTask<void> TechnicianProvider::addTechnician(Technician technician)
 {
     QPointer<TechnicianProvider> self(this);
     m_loading = true;
@@ -198,7 +198,7 @@ QCoro::Task<void> TechnicianProvider::addTechnician(Technician technician)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> TechnicianProvider::updateTechnician(Technician technician)
+OwnedTask<void> TechnicianProvider::updateTechnician(Technician technician)
 {
     QPointer<TechnicianProvider> self(this);
     setLoading(true);
@@ -232,7 +232,7 @@ QCoro::Task<void> TechnicianProvider::updateTechnician(Technician technician)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> TechnicianProvider::removeFromBuilding(QString technicianId, QString buildingId)
+OwnedTask<void> TechnicianProvider::removeFromBuilding(QString technicianId, QString buildingId)
 {
     QPointer<TechnicianProvider> self(this);
     setLoading(true);
@@ -264,7 +264,7 @@ QCoro::Task<void> TechnicianProvider::removeFromBuilding(QString technicianId, Q
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> TechnicianProvider::assignToBuildingAsPrimary(QString technicianId, QString buildingId)
+OwnedTask<void> TechnicianProvider::assignToBuildingAsPrimary(QString technicianId, QString buildingId)
 {
     QPointer<TechnicianProvider> self(this);
     setLoading(true);
@@ -294,7 +294,7 @@ QCoro::Task<void> TechnicianProvider::assignToBuildingAsPrimary(QString technici
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<QJsonObject> TechnicianProvider::transferBuildingsBulk(QStringList buildingIds, QString fromTechnicianId,
+OwnedTask<QJsonObject> TechnicianProvider::transferBuildingsBulk(QStringList buildingIds, QString fromTechnicianId,
                                                                     QString toTechnicianId)
 {
     QPointer<TechnicianProvider> self(this);

@@ -2,6 +2,7 @@
 
 #include "models/technician.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -30,21 +31,21 @@ public:
     bool isLoading() const { return m_loading; }
     bool isCacheValid() const;
     // True when the list is there; false (logged) when the load failed.
-    QCoro::Task<bool> loadTechnicians(bool silent = false);
+    OwnedTask<bool> loadTechnicians(bool silent = false);
     // The technician of the list, at once; on an empty list a silent load starts.
     std::optional<Technician> getTechnicianById(const QString& id);
 
     // A new account with a random initial password nobody sees; the list
     // entry takes the id the backend gave the account.
-    QCoro::Task<void> addTechnician(Technician technician);
-    QCoro::Task<void> updateTechnician(Technician technician);
+    OwnedTask<void> addTechnician(Technician technician);
+    OwnedTask<void> updateTechnician(Technician technician);
     // The technician is no longer the building's: his building list and the
     // building's primary technician in the backend, then the cached list. A
     // backend failure is logged and passed on.
-    QCoro::Task<void> removeFromBuilding(QString technicianId, QString buildingId);
-    QCoro::Task<void> assignToBuildingAsPrimary(QString technicianId, QString buildingId);
+    OwnedTask<void> removeFromBuilding(QString technicianId, QString buildingId);
+    OwnedTask<void> assignToBuildingAsPrimary(QString technicianId, QString buildingId);
     // The service's result map; never fails.
-    QCoro::Task<QJsonObject> transferBuildingsBulk(QStringList buildingIds, QString fromTechnicianId,
+    OwnedTask<QJsonObject> transferBuildingsBulk(QStringList buildingIds, QString fromTechnicianId,
                                                    QString toTechnicianId);
     void clearCache();
 

@@ -111,7 +111,7 @@ void BuildingDeactivationFromElevatorDialog::confirm()
     QCoro::connect(deactivateBuilding(), this, [] {});
 }
 
-QCoro::Task<void> BuildingDeactivationFromElevatorDialog::deactivateBuilding()
+OwnedTask<void> BuildingDeactivationFromElevatorDialog::deactivateBuilding()
 {
     const QString reason = m_reason->text().trimmed();
     if (reason.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -31,7 +32,7 @@ public:
 
 private:
     QWidget* buildImpactItem(const QString& effect, const QString& name, const QString& kind);
-    QCoro::Task<void> deactivateBuilding();
+    OwnedTask<void> deactivateBuilding();
     void setBusy(bool busy);
     void setError(const QString& error);
 

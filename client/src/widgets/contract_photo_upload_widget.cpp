@@ -432,7 +432,7 @@ void ContractPhotoUploadWidget::startPicking()
     QCoro::connect(pickMultiplePhotos(), this, [] {});
 }
 
-QCoro::Task<void> ContractPhotoUploadWidget::pickMultiplePhotos()
+OwnedTask<void> ContractPhotoUploadWidget::pickMultiplePhotos()
 {
     QPointer<ContractPhotoUploadWidget> self(this);
     std::exception_ptr failure;
@@ -488,7 +488,7 @@ void ContractPhotoUploadWidget::removePhoto(int index)
         m_onPhotosChanged(next);
 }
 
-QCoro::Task<void> ContractPhotoUploadWidget::clearAllPhotos()
+OwnedTask<void> ContractPhotoUploadWidget::clearAllPhotos()
 {
     QPointer<ContractPhotoUploadWidget> self(this);
     Question question{.title = QStringLiteral("Tüm Fotoğrafları Temizle"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QPoint>
 #include <QPointer>
@@ -70,10 +72,10 @@ public:
     void setPhotos(const QStringList& photos);
     const QStringList& photos() const { return m_photos; }
 
-    QCoro::Task<void> pickMultiplePhotos();
+    OwnedTask<void> pickMultiplePhotos();
     void reorderPhotos(int from, int to);
     void removePhoto(int index);
-    QCoro::Task<void> clearAllPhotos();
+    OwnedTask<void> clearAllPhotos();
     void previewPhoto(const QString& photo, int index);
 
     // Views the tests and the owner look at.

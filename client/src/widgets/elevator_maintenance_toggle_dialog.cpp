@@ -113,7 +113,7 @@ void ElevatorMaintenanceToggleDialog::confirm()
     QCoro::connect(toggleMaintenanceStatus(), this, [] {});
 }
 
-QCoro::Task<void> ElevatorMaintenanceToggleDialog::toggleMaintenanceStatus()
+OwnedTask<void> ElevatorMaintenanceToggleDialog::toggleMaintenanceStatus()
 {
     const QString reason = m_reason->text().trimmed();
     if (reason.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -46,7 +47,7 @@ public:
     void confirm();
 
 private:
-    QCoro::Task<void> toggleMaintenanceStatus();
+    OwnedTask<void> toggleMaintenanceStatus();
     void setBusy(bool busy);
 
     Elevator m_elevator;

@@ -136,7 +136,7 @@ QString ElevatorPhotosSection::countText() const { return m_count->isHidden() ? 
 
 void ElevatorPhotosSection::loadPhotos() { QCoro::connect(runLoad(), this, [] {}); }
 
-QCoro::Task<void> ElevatorPhotosSection::runLoad()
+OwnedTask<void> ElevatorPhotosSection::runLoad()
 {
     QPointer<ElevatorPhotosSection> self(this);
     const int ticket = ++m_loadTicket;
@@ -260,7 +260,7 @@ void ElevatorPhotosSection::deletePhoto(const ElevatorPhoto& photo)
     QCoro::connect(runDelete(photo), this, [] {});
 }
 
-QCoro::Task<void> ElevatorPhotosSection::runDelete(ElevatorPhoto photo)
+OwnedTask<void> ElevatorPhotosSection::runDelete(ElevatorPhoto photo)
 {
     QPointer<ElevatorPhotosSection> self(this);
     if (!co_await ph_confirmDelete(this) || !self)
@@ -288,7 +288,7 @@ void ElevatorPhotosSection::showUploadDialog()
     QCoro::connect(runUpload(), this, [] {});
 }
 
-QCoro::Task<void> ElevatorPhotosSection::runUpload()
+OwnedTask<void> ElevatorPhotosSection::runUpload()
 {
     QPointer<ElevatorPhotosSection> self(this);
     auto* dialog = new ElevatorPhotoUploadDialog(m_elevatorId, m_service, m_context.service<EdgeFunctionService>(), {},
@@ -303,7 +303,7 @@ QCoro::Task<void> ElevatorPhotosSection::runUpload()
 
 void ElevatorPhotosSection::showPhotoViewer(const ElevatorPhoto& photo) { QCoro::connect(runViewer(photo), this, [] {}); }
 
-QCoro::Task<void> ElevatorPhotosSection::runViewer(ElevatorPhoto photo)
+OwnedTask<void> ElevatorPhotosSection::runViewer(ElevatorPhoto photo)
 {
     QPointer<ElevatorPhotosSection> self(this);
     auto* dialog = new ElevatorPhotoViewerDialog(
@@ -438,7 +438,7 @@ void ElevatorPhotoViewerDialog::saveDescription()
         QCoro::connect(updateDescription(), this, [] {});
 }
 
-QCoro::Task<void> ElevatorPhotoViewerDialog::updateDescription()
+OwnedTask<void> ElevatorPhotoViewerDialog::updateDescription()
 {
     QPointer<ElevatorPhotoViewerDialog> self(this);
     const QString description = m_description->toPlainText().trimmed();
@@ -475,7 +475,7 @@ void ElevatorPhotoViewerDialog::deletePhoto()
     QCoro::connect(runDelete(), this, [] {});
 }
 
-QCoro::Task<void> ElevatorPhotoViewerDialog::runDelete()
+OwnedTask<void> ElevatorPhotoViewerDialog::runDelete()
 {
     QPointer<ElevatorPhotoViewerDialog> self(this);
     if (!co_await ph_confirmDelete(this) || !self)
@@ -626,7 +626,7 @@ void ElevatorPhotoUploadDialog::choose(const QString& path, bool temporaryCopy)
 void ElevatorPhotoUploadDialog::pickFromGallery() { QCoro::connect(pick(false), this, [] {}); }
 void ElevatorPhotoUploadDialog::pickFromCamera() { QCoro::connect(pick(true), this, [] {}); }
 
-QCoro::Task<void> ElevatorPhotoUploadDialog::pick(bool fromCamera)
+OwnedTask<void> ElevatorPhotoUploadDialog::pick(bool fromCamera)
 {
     QPointer<ElevatorPhotoUploadDialog> self(this);
     try {
@@ -651,7 +651,7 @@ void ElevatorPhotoUploadDialog::upload()
     QCoro::connect(uploadPhoto(), this, [] {});
 }
 
-QCoro::Task<void> ElevatorPhotoUploadDialog::uploadPhoto()
+OwnedTask<void> ElevatorPhotoUploadDialog::uploadPhoto()
 {
     QPointer<ElevatorPhotoUploadDialog> self(this);
     const QString path = *m_file;

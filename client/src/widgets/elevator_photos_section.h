@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "layouts/screen.h"
 #include "models/elevator_photo.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -48,10 +49,10 @@ signals:
     void loaded();
 
 private:
-    QCoro::Task<void> runLoad();
-    QCoro::Task<void> runDelete(ElevatorPhoto photo);
-    QCoro::Task<void> runUpload();
-    QCoro::Task<void> runViewer(ElevatorPhoto photo);
+    OwnedTask<void> runLoad();
+    OwnedTask<void> runDelete(ElevatorPhoto photo);
+    OwnedTask<void> runUpload();
+    OwnedTask<void> runViewer(ElevatorPhoto photo);
     void rebuild();
     QWidget* buildPhotoCard(const ElevatorPhoto& photo);
 
@@ -89,8 +90,8 @@ public:
     void deletePhoto();
 
 private:
-    QCoro::Task<void> updateDescription();
-    QCoro::Task<void> runDelete();
+    OwnedTask<void> updateDescription();
+    OwnedTask<void> runDelete();
     void refresh();
 
     ElevatorPhoto m_photo;
@@ -142,8 +143,8 @@ signals:
     void uploadSucceeded();
 
 private:
-    QCoro::Task<void> pick(bool fromCamera);
-    QCoro::Task<void> uploadPhoto();
+    OwnedTask<void> pick(bool fromCamera);
+    OwnedTask<void> uploadPhoto();
     void refresh();
     QWidget* buildPickerButton(const QString& icon, const QString& label, std::function<void()> action);
 

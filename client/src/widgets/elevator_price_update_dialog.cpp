@@ -206,7 +206,7 @@ void ElevatorPriceUpdateDialog::submit()
     QCoro::connect(handleSubmit(), this, [] {});
 }
 
-QCoro::Task<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString changeType, double current, double next)
+OwnedTask<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString changeType, double current, double next)
 {
     QPointer<ElevatorPriceUpdateDialog> self(this);
     auto* dialog = new AppDialog({.title = QStringLiteral("Fiyat Değişikliğini Onayla"),
@@ -244,7 +244,7 @@ QCoro::Task<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString chan
     co_return result == QDialog::Accepted;
 }
 
-QCoro::Task<void> ElevatorPriceUpdateDialog::handleSubmit()
+OwnedTask<void> ElevatorPriceUpdateDialog::handleSubmit()
 {
     if (!validate())
         co_return;

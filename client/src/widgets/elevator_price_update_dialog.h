@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -45,8 +46,8 @@ public:
 private:
     void onPriceChanged(const QString& text);
     bool validate();
-    QCoro::Task<void> handleSubmit();
-    QCoro::Task<bool> showConfirmationDialog(QString changeType, double current, double next);
+    OwnedTask<void> handleSubmit();
+    OwnedTask<bool> showConfirmationDialog(QString changeType, double current, double next);
     void setBusy(bool busy);
 
     Elevator m_elevator;

@@ -291,7 +291,7 @@ void MaintenanceMonthsDialog::save()
     QCoro::connect(saveChanges(), this, [] {});
 }
 
-QCoro::Task<void> MaintenanceMonthsDialog::saveChanges()
+OwnedTask<void> MaintenanceMonthsDialog::saveChanges()
 {
     std::optional<double> discounted;
     if (m_policy == QLatin1String("discount")) {

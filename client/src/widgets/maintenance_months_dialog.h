@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -51,7 +52,7 @@ private:
     void rebuild();
     QWidget* buildFeePolicySection(const QString& description, const QString& title);
     void refreshSave();
-    QCoro::Task<void> saveChanges();
+    OwnedTask<void> saveChanges();
 
     Elevator m_elevator;
     DataCacheService& m_cache;

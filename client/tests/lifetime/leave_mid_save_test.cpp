@@ -184,6 +184,45 @@ TEST(LeavingMidWork, AProfileContactChangeLeftAtAnyMomentIsWrittenWhole)
     }
 }
 
+// The managers' phone change, the page left after each of its answers in
+// turn: the signed-in user is read again after the change each time, so the
+// program holds the new phone (and the next profile page shows it) whether
+// the page was there to see the change end or not.
+TEST(LeavingMidWork, AManagerPhoneChangeLeftAtAnyMomentReachesTheSignedInUser)
+{
+    LeaveWorld w;
+    w.signIn("manager");
+    ServiceLocator& r = w.b.registry;
+    QStringList leftWhile;
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(k);
+        const QString phone = QStringLiteral("0532888%1").arg(4000 + k, 4, 10, QLatin1Char('0'));
+        auto* page = new ManagerProfileScreen(*w.auth, r.get<UserSettingsService>(), r.get<IAuthService>(),
+                                              ScreenContext::page(&r));
+        page->show();
+        ASSERT_TRUE(waitUntil([&] { return page->hasSettings(); }));
+        page->phoneField()->setText(phone);
+        w.hold();
+        page->phoneButton()->click();
+        bool waiting = true;
+        for (int i = 0; i < k && (waiting = w.nextHeld()); ++i)
+            w.held().releaseOne();
+        if (waiting)
+            waiting = w.nextHeld();
+        const QString waitedFor = w.held().heldRequests().value(0);
+        LeaveWorld::leave(page);
+        w.settleAll();
+        EXPECT_TRUE(waitUntil([&] { return w.auth->currentUser() && w.auth->currentUser()->phone == phone; }))
+            << "left while " << waitedFor.toStdString() << " waited; the user holds "
+            << (w.auth->currentUser() ? w.auth->currentUser()->phone.toStdString() : std::string("nothing"));
+        if (!waiting)
+            break;
+        leftWhile.append(waitedFor);
+    }
+    // the change's answer and the user's read after it were each waited for when the page went
+    EXPECT_GE(leftWhile.size(), 2) << leftWhile.join(", ").toStdString();
+}
+
 // An elevator added in a new block, the screen left after each of the save's
 // answers in turn: the block and the elevator in it are both written each
 // time, never the block alone.

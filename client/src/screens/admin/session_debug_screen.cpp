@@ -247,7 +247,7 @@ void SessionDebugScreen::loadSessionInfo()
     m_savedLabel->setText(m_savedSessionText);
 }
 
-QCoro::Task<void> SessionDebugScreen::clearAllSessions()
+OwnedTask<void> SessionDebugScreen::clearAllSessions()
 {
     QPointer<SessionDebugScreen> self(this);
     try {
@@ -264,7 +264,7 @@ QCoro::Task<void> SessionDebugScreen::clearAllSessions()
     }
 }
 
-QCoro::Task<void> SessionDebugScreen::testSessionRestore()
+OwnedTask<void> SessionDebugScreen::testSessionRestore()
 {
     QPointer<SessionDebugScreen> self(this);
     try {
@@ -281,7 +281,7 @@ QCoro::Task<void> SessionDebugScreen::testSessionRestore()
     }
 }
 
-QCoro::Task<void> SessionDebugScreen::logoutKeepingSession()
+OwnedTask<void> SessionDebugScreen::logoutKeepingSession()
 {
     QPointer<SessionDebugScreen> self(this);
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layouts/screen.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -31,9 +32,9 @@ public:
     QTimer* refreshTimer() const { return m_refreshTimer; }
 
     void loadSessionInfo();
-    QCoro::Task<void> clearAllSessions();
-    QCoro::Task<void> testSessionRestore();
-    QCoro::Task<void> logoutKeepingSession();
+    OwnedTask<void> clearAllSessions();
+    OwnedTask<void> testSessionRestore();
+    OwnedTask<void> logoutKeepingSession();
 
 protected:
     void onFirstFrame() override;

@@ -101,7 +101,7 @@ QWidget* ForgotPasswordScreen::buildFormContainer()
 
 QPushButton* ForgotPasswordScreen::resetButton() const { return m_reset; }
 
-QCoro::Task<void> ForgotPasswordScreen::handleResetPassword()
+OwnedTask<void> ForgotPasswordScreen::handleResetPassword()
 {
     if (m_loading || !m_phone->validate())
         co_return;

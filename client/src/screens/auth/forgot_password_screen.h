@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layouts/screen.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -26,7 +27,7 @@ public:
     QPushButton* backToLoginButton() const { return m_back; }
     AppDialog* successDialog() const { return m_success; }
 
-    QCoro::Task<void> handleResetPassword();
+    OwnedTask<void> handleResetPassword();
 
 private:
     QWidget* buildFormContainer();

@@ -255,7 +255,7 @@ void LoginScreen::loadAppVersion()
     m_version->setText(QStringLiteral("v") + version->version + QLatin1Char('+') + version->buildNumber);
 }
 
-QCoro::Task<void> LoginScreen::loadSavedSessionInfo()
+OwnedTask<void> LoginScreen::loadSavedSessionInfo()
 {
     try {
         co_await m_auth.loadSavedSessionInfo();
@@ -264,7 +264,7 @@ QCoro::Task<void> LoginScreen::loadSavedSessionInfo()
     }
 }
 
-QCoro::Task<void> LoginScreen::handleLogin()
+OwnedTask<void> LoginScreen::handleLogin()
 {
     if (m_loading)
         co_return;
@@ -337,7 +337,7 @@ void LoginScreen::askForOwnPassword(User user)
     dialog->open();
 }
 
-QCoro::Task<void> LoginScreen::saveOwnPassword(User user)
+OwnedTask<void> LoginScreen::saveOwnPassword(User user)
 {
     if (!m_newPassword || !m_newPasswordField->validate())
         co_return;
@@ -361,7 +361,7 @@ QCoro::Task<void> LoginScreen::saveOwnPassword(User user)
     co_await navigateToHome(user);
 }
 
-QCoro::Task<void> LoginScreen::navigateToHome(User user)
+OwnedTask<void> LoginScreen::navigateToHome(User user)
 {
     QPointer<LoginScreen> self(this);
     const std::optional<QString> home = homeRouteFor(user.role, m_services.form);
@@ -450,7 +450,7 @@ void LoginScreen::showDesktopAccessDeniedDialog(UserRole role)
     dialog->openAndForget();
 }
 
-QCoro::Task<void> LoginScreen::closeAccessDenied()
+OwnedTask<void> LoginScreen::closeAccessDenied()
 {
     QPointer<LoginScreen> self(this);
     try {
@@ -462,7 +462,7 @@ QCoro::Task<void> LoginScreen::closeAccessDenied()
         setLoading(false);
 }
 
-QCoro::Task<void> LoginScreen::attemptSavedSessionLogin()
+OwnedTask<void> LoginScreen::attemptSavedSessionLogin()
 {
     if (m_loading)
         co_return;
@@ -470,7 +470,8 @@ QCoro::Task<void> LoginScreen::attemptSavedSessionLogin()
     setLoading(true);
     try {
         // the sign-in goes on after the limit; its late outcome signs the user in
-        const bool restored = co_await Async::withTimeout(m_auth.checkSavedSession(), m_services.savedSignInLimit,
+        QCoro::Task<bool> check = m_auth.checkSavedSession();
+        const bool restored = co_await Async::withTimeout(std::move(check), m_services.savedSignInLimit,
                                                           QStringLiteral("Saved session sign-in timed out"));
         if (!self)
             co_return;
@@ -494,7 +495,7 @@ QCoro::Task<void> LoginScreen::attemptSavedSessionLogin()
         setLoading(false);
 }
 
-QCoro::Task<void> LoginScreen::handleClearSavedSession()
+OwnedTask<void> LoginScreen::handleClearSavedSession()
 {
     QPointer<LoginScreen> self(this);
     try {

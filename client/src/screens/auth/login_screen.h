@@ -5,6 +5,7 @@
 #include "layouts/screen.h"
 #include "models/user.h"
 #include "providers/saved_session_info.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -80,9 +81,9 @@ public:
     FormTextField* newPasswordField() const { return m_newPasswordField; }
     FormTextField* newPasswordRepeatField() const { return m_newPasswordRepeat; }
 
-    QCoro::Task<void> handleLogin();
-    QCoro::Task<void> attemptSavedSessionLogin();
-    QCoro::Task<void> handleClearSavedSession();
+    OwnedTask<void> handleLogin();
+    OwnedTask<void> attemptSavedSessionLogin();
+    OwnedTask<void> handleClearSavedSession();
 
 protected:
     void onFirstFrame() override;
@@ -93,12 +94,12 @@ private:
     QWidget* buildSavedSessionContent();
     void showSavedSession(const std::optional<SavedSessionInfo>& info);
     void loadAppVersion();
-    QCoro::Task<void> loadSavedSessionInfo();
-    QCoro::Task<void> navigateToHome(User user);
+    OwnedTask<void> loadSavedSessionInfo();
+    OwnedTask<void> navigateToHome(User user);
     void showDesktopAccessDeniedDialog(UserRole role);
     void askForOwnPassword(User user);
-    QCoro::Task<void> saveOwnPassword(User user);
-    QCoro::Task<void> closeAccessDenied();
+    OwnedTask<void> saveOwnPassword(User user);
+    OwnedTask<void> closeAccessDenied();
     void showError(const QString& message);
     void showContact();
     void showForgotPassword();

@@ -64,7 +64,7 @@ StartTarget SplashScreen::homeFor(UserRole role, AppForm form)
     return {QString::fromLatin1(managerHomeScreen), {}, true};
 }
 
-QCoro::Task<void> SplashScreen::checkFirstLaunch()
+OwnedTask<void> SplashScreen::checkFirstLaunch()
 {
     QPointer<SplashScreen> self(this);
     {
@@ -108,7 +108,7 @@ QCoro::Task<void> SplashScreen::checkFirstLaunch()
         navigateToLoginScreen();
 }
 
-QCoro::Task<void> SplashScreen::checkAuthenticationAndNavigate()
+OwnedTask<void> SplashScreen::checkAuthenticationAndNavigate()
 {
     QPointer<SplashScreen> self(this);
     std::exception_ptr failure;
@@ -152,7 +152,7 @@ QCoro::Task<void> SplashScreen::checkAuthenticationAndNavigate()
         navigateToLoginScreen();
 }
 
-QCoro::Task<bool> SplashScreen::prepareHomeAfter(QCoro::Task<bool> sessionCheck)
+OwnedTask<bool> SplashScreen::prepareHomeAfter(QCoro::Task<bool> sessionCheck)
 {
     QPointer<SplashScreen> self(this);
     const bool restored = co_await std::move(sessionCheck);

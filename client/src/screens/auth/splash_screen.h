@@ -4,6 +4,7 @@
 #include "layouts/app_form.h"
 #include "layouts/screen.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -75,12 +76,12 @@ public:
     const std::optional<StartTarget>& chosenTarget() const { return m_chosen; }
 
 private:
-    QCoro::Task<void> checkFirstLaunch();
-    QCoro::Task<void> checkAuthenticationAndNavigate();
+    OwnedTask<void> checkFirstLaunch();
+    OwnedTask<void> checkAuthenticationAndNavigate();
     void navigateToHomeScreen(const User& user);
     void navigateToLoginScreen();
     void open(const StartTarget& target);
-    QCoro::Task<bool> prepareHomeAfter(QCoro::Task<bool> sessionCheck);
+    OwnedTask<bool> prepareHomeAfter(QCoro::Task<bool> sessionCheck);
 
     Options m_options;
     std::optional<StartTarget> m_chosen;

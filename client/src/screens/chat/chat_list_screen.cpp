@@ -669,7 +669,7 @@ void ChatListScreen::saveConversationsCache(const QList<ChatConversation>& list)
         Logger::error(QStringLiteral("Error saving conversations cache"));
 }
 
-QCoro::Task<void> ChatListScreen::loadConversationsFromCache()
+OwnedTask<void> ChatListScreen::loadConversationsFromCache()
 {
     QPointer<ChatListScreen> self(this);
     try {
@@ -716,7 +716,7 @@ void ChatListScreen::refresh()
     QCoro::connect(loadConversations(), this, [] {});
 }
 
-QCoro::Task<void> ChatListScreen::loadConversations()
+OwnedTask<void> ChatListScreen::loadConversations()
 {
     QPointer<ChatListScreen> self(this);
     if (m_conversations.isEmpty()) {

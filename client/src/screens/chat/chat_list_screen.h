@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/chat_conversation.h"
+#include "utils/owned_task.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -86,8 +87,8 @@ public:
     void startNewConversation();
     void startNewGroup();
     void refresh();
-    QCoro::Task<void> loadConversations();
-    QCoro::Task<void> loadConversationsFromCache();
+    OwnedTask<void> loadConversations();
+    OwnedTask<void> loadConversationsFromCache();
 
 protected:
     void onFirstFrame() override;

@@ -118,7 +118,7 @@ void GroupManagementScreen::finish(const QVariant& result)
         p->pop(result);
 }
 
-QCoro::Task<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
+OwnedTask<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
 {
     QPointer<GroupManagementScreen> self(this);
     auto* dialog = new QDialog(over ? over->window() : nullptr);

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -25,7 +26,7 @@ public:
     explicit GroupManagementScreen(const ScreenContext& context, QWidget* parent = nullptr);
 
     // Without a page stack: as a window of its own, the same result.
-    QCoro::Task<QVariant> runAsWindow(QWidget* over);
+    OwnedTask<QVariant> runAsWindow(QWidget* over);
 
     bool isLoading() const;
     bool isCreating() const { return m_creating; }

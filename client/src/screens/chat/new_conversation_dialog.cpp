@@ -76,7 +76,7 @@ NewConversationDialog::NewConversationDialog(const ScreenContext& context, QWidg
 bool NewConversationDialog::isLoading() const { return m_people->isLoading(); }
 const QList<User>& NewConversationDialog::shownUsers() const { return m_people->shown(); }
 
-QCoro::Task<std::optional<QString>> NewConversationDialog::run()
+OwnedTask<std::optional<QString>> NewConversationDialog::run()
 {
     QPointer<NewConversationDialog> self(this);
     open();

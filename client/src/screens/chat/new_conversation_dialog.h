@@ -3,6 +3,7 @@
 #include "components/app_dialog.h"
 #include "layouts/screen.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -27,7 +28,7 @@ public:
     NewConversationDialog(const ScreenContext& context, QWidget* parent);
 
     // Shows the dialog; the conversation's id, or none when it was closed.
-    QCoro::Task<std::optional<QString>> run();
+    OwnedTask<std::optional<QString>> run();
 
     bool isLoading() const;
     const QList<User>& shownUsers() const;

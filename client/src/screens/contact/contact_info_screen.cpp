@@ -288,7 +288,7 @@ void ContactInfoScreen::setLoadFailed(bool failed)
 
 void ContactInfoScreen::onFirstFrame() { QCoro::connect(loadContactInfo(), this, [] {}); }
 
-QCoro::Task<void> ContactInfoScreen::loadContactInfo()
+OwnedTask<void> ContactInfoScreen::loadContactInfo()
 {
     QPointer<ContactInfoScreen> self(this);
     setBusy(true);
@@ -334,7 +334,7 @@ ContactInfo ContactInfoScreen::recordFromForm() const
     return info;
 }
 
-QCoro::Task<void> ContactInfoScreen::updateContactInfo()
+OwnedTask<void> ContactInfoScreen::updateContactInfo()
 {
     if (m_busy || !m_loaded)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/contact_info.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -48,8 +49,8 @@ public:
     // The dialog now open (account editor or deletion question), if any.
     AppDialog* openDialog() const { return m_dialog; }
 
-    QCoro::Task<void> loadContactInfo();
-    QCoro::Task<void> updateContactInfo();
+    OwnedTask<void> loadContactInfo();
+    OwnedTask<void> updateContactInfo();
     void addBankAccount();
     void editBankAccount(int index);
     void deleteBankAccount(int index);

@@ -62,7 +62,7 @@ ContactScreen::ContactScreen(ContactService& contacts, QWidget* parent)
 
 void ContactScreen::onFirstFrame() { QCoro::connect(loadContactInfo(), this, [] {}); }
 
-QCoro::Task<void> ContactScreen::loadContactInfo()
+OwnedTask<void> ContactScreen::loadContactInfo()
 {
     QPointer<ContactScreen> self(this);
     m_loading = true;

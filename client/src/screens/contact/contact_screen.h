@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/contact_info.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -27,7 +28,7 @@ public:
     const std::optional<ContactInfo>& shownInfo() const { return m_info; }
 
     // Also the app bar's refresh.
-    QCoro::Task<void> loadContactInfo();
+    OwnedTask<void> loadContactInfo();
 
 protected:
     void onFirstFrame() override;

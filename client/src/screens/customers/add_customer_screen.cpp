@@ -365,7 +365,7 @@ void AddCustomerScreen::redraw()
 
 // ------------------------------------------------------------ old customer
 
-QCoro::Task<void> AddCustomerScreen::toggleCustomerSelector()
+OwnedTask<void> AddCustomerScreen::toggleCustomerSelector()
 {
     m_showSelector = !m_showSelector;
     redraw();
@@ -375,7 +375,7 @@ QCoro::Task<void> AddCustomerScreen::toggleCustomerSelector()
     }
 }
 
-QCoro::Task<void> AddCustomerScreen::loadCustomers()
+OwnedTask<void> AddCustomerScreen::loadCustomers()
 {
     if (!m_allCustomers.isEmpty() || !m_service)
         co_return;
@@ -437,7 +437,7 @@ void AddCustomerScreen::resetForm()
     m_individual->setChecked(true);
     m_sms->setChecked(true);
     m_selectedOld.reset();
-    m_createdFor.reset();
+    m_createdFor->reset();
     redraw();
 }
 
@@ -458,7 +458,7 @@ void AddCustomerScreen::finishSave(const QString& message)
     resetForm();
 }
 
-QCoro::Task<void> AddCustomerScreen::saveCustomer()
+OwnedTask<void> AddCustomerScreen::saveCustomer()
 {
     if (m_isSaving)
         co_return;
@@ -514,63 +514,55 @@ QCoro::Task<void> AddCustomerScreen::saveCustomer()
     }
 }
 
-QCoro::Task<void> AddCustomerScreen::replaceCustomer(Customer record)
+OwnedTask<void> AddCustomerScreen::replaceCustomer(Customer record)
 {
-    QPointer<AddCustomerScreen> self(this);
-    const Customer chosen = *m_selectedOld;
     try {
-        const Customer old = co_await m_service->getCustomer(chosen.id);
-        if (!self)
-            co_return;
-        // A save repeated after a failed transfer goes on with the customer made the first time.
-        QString newId;
-        if (m_createdFor && m_createdFor->first == chosen.id) {
-            newId = m_createdFor->second;
-        } else {
-            newId = co_await m_service->createCustomer(record);
-            Logger::info(QStringLiteral("Yeni müşteri başarıyla oluşturuldu: ") + newId);
-            if (!self)
-                co_return;
-            m_createdFor = std::make_pair(chosen.id, newId);
-        }
-        if (!old.buildings.isEmpty()) {
-            Logger::info(QStringLiteral("Müşteri verilerini toplu olarak aktarma başlatılıyor"));
-            QJsonObject data;
-            data.insert(QStringLiteral("oldCustomerId"), old.id);
-            data.insert(QStringLiteral("newCustomerId"), newId);
-            QJsonObject body;
-            body.insert(QStringLiteral("action"), QStringLiteral("transferCustomerData"));
-            body.insert(QStringLiteral("data"), data);
-            QJsonObject reply =
-                co_await m_deps.functions->callFunction(QStringLiteral("customer-operations"), body);
-            if (!self)
-                co_return;
-            if (EdgeFunctionService::isNoAnswerResult(reply)) {
-                // the same move in one transaction: all buildings or none
-                Logger::error(QStringLiteral("Müşteri verileri transfer edilirken hata: ") +
-                              reply.value(QStringLiteral("error")).toString());
-                reply = co_await m_service->transferCustomerData(old.id, newId);
-                if (!self)
-                    co_return;
-            } else if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
-                throw MessageError(EdgeFunctionService::refusalText(reply, QStringLiteral("Transfer işlemi başarısız oldu")));
-            }
-            Logger::info(QStringLiteral("Transfer başarılı: %1 bina aktarıldı %2 -> %3")
-                             .arg(reply.value(QStringLiteral("transferredBuildings")).toInt())
-                             .arg(reply.value(QStringLiteral("oldCustomerName")).toString(),
-                                  reply.value(QStringLiteral("newCustomerName")).toString()));
-        }
-        if (!self)
-            co_return;
-        m_createdFor.reset();
-        m_service->clearAllCustomerCache();
-        finishSave(QStringLiteral("%1 yerine %2 geçti ve tüm varlıklar aktarıldı").arg(old.fullName, record.fullName));
+        const QString oldName = co_await replaceWith(m_service, m_deps.functions, m_selectedOld->id, record, m_createdFor);
+        finishSave(QStringLiteral("%1 yerine %2 geçti ve tüm varlıklar aktarıldı").arg(oldName, record.fullName));
     } catch (...) {
-        if (!self)
-            co_return;
         m_isSaving = false;
         redraw();
         SnackBar::show(this, CustomerFormRules::creationErrorMessage(Logger::errorText(std::current_exception()), false, false),
                        SnackKind::error, 5000);
     }
+}
+
+QCoro::Task<QString> AddCustomerScreen::replaceWith(std::shared_ptr<CustomerService> service, EdgeFunctionService* functions,
+                                                    QString oldId, Customer record, std::shared_ptr<CreatedFor> createdFor)
+{
+    const Customer old = co_await service->getCustomer(oldId);
+    // A save repeated after a failed transfer goes on with the customer made the first time.
+    QString newId;
+    if (*createdFor && (*createdFor)->first == oldId) {
+        newId = (*createdFor)->second;
+    } else {
+        newId = co_await service->createCustomer(record);
+        Logger::info(QStringLiteral("Yeni müşteri başarıyla oluşturuldu: ") + newId);
+        *createdFor = std::make_pair(oldId, newId);
+    }
+    if (!old.buildings.isEmpty()) {
+        Logger::info(QStringLiteral("Müşteri verilerini toplu olarak aktarma başlatılıyor"));
+        QJsonObject data;
+        data.insert(QStringLiteral("oldCustomerId"), old.id);
+        data.insert(QStringLiteral("newCustomerId"), newId);
+        QJsonObject body;
+        body.insert(QStringLiteral("action"), QStringLiteral("transferCustomerData"));
+        body.insert(QStringLiteral("data"), data);
+        QJsonObject reply = co_await functions->callFunction(QStringLiteral("customer-operations"), body);
+        if (EdgeFunctionService::isNoAnswerResult(reply)) {
+            // the same move in one transaction: all buildings or none
+            Logger::error(QStringLiteral("Müşteri verileri transfer edilirken hata: ") +
+                          reply.value(QStringLiteral("error")).toString());
+            reply = co_await service->transferCustomerData(old.id, newId);
+        } else if (reply.value(QStringLiteral("success")) != QJsonValue(true)) {
+            throw MessageError(EdgeFunctionService::refusalText(reply, QStringLiteral("Transfer işlemi başarısız oldu")));
+        }
+        Logger::info(QStringLiteral("Transfer başarılı: %1 bina aktarıldı %2 -> %3")
+                         .arg(reply.value(QStringLiteral("transferredBuildings")).toInt())
+                         .arg(reply.value(QStringLiteral("oldCustomerName")).toString(),
+                              reply.value(QStringLiteral("newCustomerName")).toString()));
+    }
+    createdFor->reset();
+    service->clearAllCustomerCache();
+    co_return old.fullName;
 }

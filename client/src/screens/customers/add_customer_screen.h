@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/customer.h"
 #include "screens/customers/customer_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -46,8 +47,8 @@ public:
     bool isSaving() const { return m_isSaving; }
     bool isLoadingCustomers() const { return m_isLoadingCustomers; }
 
-    QCoro::Task<void> saveCustomer();
-    QCoro::Task<void> toggleCustomerSelector();
+    OwnedTask<void> saveCustomer();
+    OwnedTask<void> toggleCustomerSelector();
     void selectCustomer(const Customer& customer);
     void clearSelection();
     void filterCustomers(const QString& query);
@@ -57,8 +58,14 @@ private:
     QWidget* buildWarningCard();
     QWidget* buildTypeBox();
     QWidget* buildSelectionCard();
-    QCoro::Task<void> loadCustomers();
-    QCoro::Task<void> replaceCustomer(Customer record);
+    OwnedTask<void> loadCustomers();
+    OwnedTask<void> replaceCustomer(Customer record);
+    using CreatedFor = std::optional<std::pair<QString, QString>>;
+    // The new customer (or the one a failed try made, kept in createdFor) and
+    // the old one's buildings moved to him: run to their end when the screen
+    // goes meanwhile. The old customer's name.
+    static QCoro::Task<QString> replaceWith(std::shared_ptr<CustomerService> service, EdgeFunctionService* functions,
+                                            QString oldId, Customer record, std::shared_ptr<CreatedFor> createdFor);
     void finishSave(const QString& message);
     void redraw();
 
@@ -89,7 +96,7 @@ private:
     bool m_isLoadingCustomers = false;
     std::optional<Customer> m_selectedOld;
     // The old customer's id and the new customer made for him by a save whose transfer failed.
-    std::optional<std::pair<QString, QString>> m_createdFor;
+    std::shared_ptr<CreatedFor> m_createdFor = std::make_shared<CreatedFor>();
     QList<Customer> m_allCustomers;
     QList<Customer> m_filtered;
 };

@@ -165,7 +165,7 @@ QVariantMap CustomerDetailScreen::viewState() const
             {QStringLiteral("lastRefreshTime"), DateTimeUtils::toIso(FirmTime::now())}};
 }
 
-QCoro::Task<void> CustomerDetailScreen::loadCustomer(bool forceReload)
+OwnedTask<void> CustomerDetailScreen::loadCustomer(bool forceReload)
 {
     if (!m_service)
         co_return;
@@ -298,7 +298,7 @@ void CustomerDetailScreen::openBuildingDetail(const Building& building)
                     });
 }
 
-QCoro::Task<void> CustomerDetailScreen::addNewBuildingContract()
+OwnedTask<void> CustomerDetailScreen::addNewBuildingContract()
 {
     if (isDesktop()) {
         openMobileRequiredDialog(
@@ -323,7 +323,7 @@ QCoro::Task<void> CustomerDetailScreen::addNewBuildingContract()
                     });
 }
 
-QCoro::Task<void> CustomerDetailScreen::navigateToEditCustomer()
+OwnedTask<void> CustomerDetailScreen::navigateToEditCustomer()
 {
     if (isDesktop()) {
         if (routes())

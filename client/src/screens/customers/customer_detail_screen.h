@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/customer.h"
 #include "screens/customers/customer_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -27,10 +28,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
-    QCoro::Task<void> loadCustomer(bool forceReload = false);
+    OwnedTask<void> loadCustomer(bool forceReload = false);
     void openBuildingDetail(const Building& building);
-    QCoro::Task<void> addNewBuildingContract();
-    QCoro::Task<void> navigateToEditCustomer();
+    OwnedTask<void> addNewBuildingContract();
+    OwnedTask<void> navigateToEditCustomer();
     // The entries of the small-screen menu ("refresh", "edit").
     void handleMenuAction(const QString& value);
 

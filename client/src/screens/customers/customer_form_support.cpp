@@ -137,7 +137,7 @@ void UniquenessCheck::reset()
     setState(false, false, std::nullopt);
 }
 
-QCoro::Task<void> UniquenessCheck::check(QString text)
+OwnedTask<void> UniquenessCheck::check(QString text)
 {
     QPointer<UniquenessCheck> self(this);
     const quint64 ticket = ++m_ticket;

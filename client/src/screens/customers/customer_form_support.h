@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/customer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -82,7 +83,7 @@ public:
     void setState(bool checking, bool checked, std::optional<QString> error);
     void reset();
     // Asks about `text` now.
-    QCoro::Task<void> check(QString text);
+    OwnedTask<void> check(QString text);
     // Asks the backend whether `text` is taken: the message to show when it
     // is, none when it is free. No client, a refusal or a reply of another
     // shape throws.

@@ -329,13 +329,13 @@ void CustomerListScreen::scheduleSilentRefresh()
     });
 }
 
-QCoro::Task<void> CustomerListScreen::refreshData()
+OwnedTask<void> CustomerListScreen::refreshData()
 {
     cache().time.reset();
     co_await loadCustomers(true, true, false);
 }
 
-QCoro::Task<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceRefresh, bool silent)
+OwnedTask<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceRefresh, bool silent)
 {
     QPointer<CustomerListScreen> self(this);
     Cache& c = cache();
@@ -416,7 +416,7 @@ QCoro::Task<void> CustomerListScreen::loadCustomers(bool allowRetry, bool forceR
         m_model->setRefreshing(false);
 }
 
-QCoro::Task<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> customers)
+OwnedTask<void> CustomerListScreen::hydrateCustomerJoins(QList<Customer> customers)
 {
     if (m_isHydrating || !m_service)
         co_return;
@@ -698,7 +698,7 @@ AppDialog* CustomerListScreen::showFilterDialog()
 
 // ------------------------------------------------------------------ exports
 
-QCoro::Task<void> CustomerListScreen::exportList(bool excel)
+OwnedTask<void> CustomerListScreen::exportList(bool excel)
 {
     const QList<Customer> customers = filteredCustomers();
     const QString info = CLR::filterInfo(m_filters);
@@ -735,5 +735,5 @@ QCoro::Task<void> CustomerListScreen::exportList(bool excel)
     co_await runListExport(this, std::move(job));
 }
 
-QCoro::Task<void> CustomerListScreen::exportToExcel() { co_await exportList(true); }
-QCoro::Task<void> CustomerListScreen::exportToPdf() { co_await exportList(false); }
+OwnedTask<void> CustomerListScreen::exportToExcel() { co_await exportList(true); }
+OwnedTask<void> CustomerListScreen::exportToPdf() { co_await exportList(false); }

@@ -8,6 +8,7 @@
 #include "models/customer.h"
 #include "screens/customers/customer_list_rules.h"
 #include "screens/customers/customer_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -66,9 +67,9 @@ public:
     const QVariantMap& columnVisibility() const;
 
     // Loading.
-    QCoro::Task<void> loadCustomers(bool allowRetry = true, bool forceRefresh = false, bool silent = false);
-    QCoro::Task<void> refreshData();
-    QCoro::Task<void> hydrateCustomerJoins(QList<Customer> customers);
+    OwnedTask<void> loadCustomers(bool allowRetry = true, bool forceRefresh = false, bool silent = false);
+    OwnedTask<void> refreshData();
+    OwnedTask<void> hydrateCustomerJoins(QList<Customer> customers);
 
     // The controls' handlers.
     void setSearch(const QString& text);
@@ -86,8 +87,8 @@ public:
     AppDialog* showFilterDialog();
 
     // Exports.
-    QCoro::Task<void> exportToExcel();
-    QCoro::Task<void> exportToPdf();
+    OwnedTask<void> exportToExcel();
+    OwnedTask<void> exportToPdf();
     ProgressDialog* exportProgress() const { return m_exportDialog.data(); }
 
     // Views (tests).
@@ -125,7 +126,7 @@ private:
     void setCustomers(QList<Customer> customers);
     void startLoad(bool allowRetry, bool forceRefresh, bool silent);
     void scheduleSilentRefresh();
-    QCoro::Task<void> exportList(bool excel);
+    OwnedTask<void> exportList(bool excel);
     void saveState();
     void buildDesktop();
     void buildSmallScreen();

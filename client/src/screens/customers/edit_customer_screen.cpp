@@ -298,7 +298,7 @@ bool EditCustomerScreen::validate()
     return ok;
 }
 
-QCoro::Task<void> EditCustomerScreen::saveChanges()
+OwnedTask<void> EditCustomerScreen::saveChanges()
 {
     if (m_isSaving || !validate() || !m_service)
         co_return;

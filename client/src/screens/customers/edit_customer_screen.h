@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/customer.h"
 #include "screens/customers/customer_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -33,7 +34,7 @@ public:
     bool changesMade() const { return m_changesMade; }
     bool isSaving() const { return m_isSaving; }
 
-    QCoro::Task<void> saveChanges();
+    OwnedTask<void> saveChanges();
     // The validation of the fields (all messages at once).
     bool validate();
 

@@ -195,7 +195,7 @@ void TechnicianAddCustomerScreen::resetForm()
     redraw();
 }
 
-QCoro::Task<void> TechnicianAddCustomerScreen::saveCustomer()
+OwnedTask<void> TechnicianAddCustomerScreen::saveCustomer()
 {
     if (m_isSaving)
         co_return;

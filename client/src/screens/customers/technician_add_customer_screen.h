@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "screens/customers/customer_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -32,7 +33,7 @@ public:
     bool canSubmit() const;
     bool isSaving() const { return m_isSaving; }
 
-    QCoro::Task<void> saveCustomer();
+    OwnedTask<void> saveCustomer();
     void resetForm();
     void setEmailNotification(bool on);
 

@@ -335,7 +335,7 @@ QWidget* ExcelBulkImportScreen::buildTabularPreview()
     return holder;
 }
 
-QCoro::Task<void> ExcelBulkImportScreen::selectExcelFile()
+OwnedTask<void> ExcelBulkImportScreen::selectExcelFile()
 {
     QPointer<ExcelBulkImportScreen> self(this);
     m_isLoading = true;
@@ -365,7 +365,7 @@ QCoro::Task<void> ExcelBulkImportScreen::selectExcelFile()
     rebuild();
 }
 
-QCoro::Task<void> ExcelBulkImportScreen::generatePreview()
+OwnedTask<void> ExcelBulkImportScreen::generatePreview()
 {
     if (!m_selectedFile || !m_service)
         co_return;
@@ -391,7 +391,7 @@ QCoro::Task<void> ExcelBulkImportScreen::generatePreview()
     rebuild();
 }
 
-QCoro::Task<void> ExcelBulkImportScreen::executeImport()
+OwnedTask<void> ExcelBulkImportScreen::executeImport()
 {
     if (!m_selectedFile || !m_preview || m_isImporting || !m_service)
         co_return;

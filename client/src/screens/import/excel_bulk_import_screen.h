@@ -2,6 +2,7 @@
 
 #include "models/import_models.h"
 #include "screens/import/import_screen_base.h"
+#include "utils/owned_task.h"
 
 // The single-elevator Excel import: choose a workbook, read its preview in
 // the summary or the table view, import it, follow the progress and read the
@@ -18,9 +19,9 @@ public:
     const std::optional<ImportResult>& importResult() const { return m_importResult; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
 
-    QCoro::Task<void> selectExcelFile();
-    QCoro::Task<void> generatePreview();
-    QCoro::Task<void> executeImport();
+    OwnedTask<void> selectExcelFile();
+    OwnedTask<void> generatePreview();
+    OwnedTask<void> executeImport();
     void setShowTabularView(bool on);
     void resetState();
 

@@ -289,7 +289,7 @@ QWidget* ExcelMultiImportScreen::buildBuildingCard(int index)
     return frame;
 }
 
-QCoro::Task<void> ExcelMultiImportScreen::selectExcelFile()
+OwnedTask<void> ExcelMultiImportScreen::selectExcelFile()
 {
     QPointer<ExcelMultiImportScreen> self(this);
     m_isLoading = true;
@@ -317,7 +317,7 @@ QCoro::Task<void> ExcelMultiImportScreen::selectExcelFile()
     rebuild();
 }
 
-QCoro::Task<void> ExcelMultiImportScreen::generatePreview()
+OwnedTask<void> ExcelMultiImportScreen::generatePreview()
 {
     if (!m_selectedFile || !m_service)
         co_return;
@@ -345,7 +345,7 @@ QCoro::Task<void> ExcelMultiImportScreen::generatePreview()
     rebuild();
 }
 
-QCoro::Task<void> ExcelMultiImportScreen::executeImport()
+OwnedTask<void> ExcelMultiImportScreen::executeImport()
 {
     if (!m_selectedFile || !m_preview || m_isImporting || !m_service)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "models/import_models.h"
 #include "screens/import/import_screen_base.h"
+#include "utils/owned_task.h"
 
 // The multi-elevator Excel import: one building a row, its elevators in list
 // cells. Choose a workbook, read the buildings with their elevators, import
@@ -18,9 +19,9 @@ public:
     const std::optional<ImportResult>& importResult() const { return m_importResult; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
 
-    QCoro::Task<void> selectExcelFile();
-    QCoro::Task<void> generatePreview();
-    QCoro::Task<void> executeImport();
+    OwnedTask<void> selectExcelFile();
+    OwnedTask<void> generatePreview();
+    OwnedTask<void> executeImport();
     void toggleBuilding(int index);
     void resetState();
 

@@ -226,7 +226,7 @@ void ActiveIssuesScreen::retry()
     setupStream();
 }
 
-QCoro::Task<void> ActiveIssuesScreen::immediateDataFetch()
+OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
 {
     QPointer<ActiveIssuesScreen> self(this);
     std::shared_ptr<IssueService> service = m_service;
@@ -261,7 +261,7 @@ void ActiveIssuesScreen::scheduleNames(const QList<Issue>& issues)
     });
 }
 
-QCoro::Task<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
+OwnedTask<void> ActiveIssuesScreen::fetchBuildingNames(QList<Issue> issues)
 {
     if (m_fetchingNames || !m_deps.elevators)
         co_return;
@@ -555,7 +555,7 @@ AppDialog* ActiveIssuesScreen::showDeleteConfirmationDialog(const Issue& issue)
     return dialog;
 }
 
-QCoro::Task<void> ActiveIssuesScreen::deleteIssue(Issue issue)
+OwnedTask<void> ActiveIssuesScreen::deleteIssue(Issue issue)
 {
     QPointer<ActiveIssuesScreen> self(this);
     std::shared_ptr<IssueService> service = m_service;

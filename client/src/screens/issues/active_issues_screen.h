@@ -5,6 +5,7 @@
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -105,7 +106,7 @@ public:
     AppDialog* showFilterDialog();
     QDialog* showColumnVisibilityDialog();
     AppDialog* showDeleteConfirmationDialog(const Issue& issue);
-    QCoro::Task<void> deleteIssue(Issue issue);
+    OwnedTask<void> deleteIssue(Issue issue);
     void handleMenuAction(const QString& value);
     // The small-screen card menu's entries for an issue ("view", "resolve", "delete").
     QStringList cardMenuEntries(const Issue& issue) const;
@@ -145,8 +146,8 @@ protected:
     void onLeave() override;
 
 private:
-    QCoro::Task<void> immediateDataFetch();
-    QCoro::Task<void> fetchBuildingNames(QList<Issue> issues);
+    OwnedTask<void> immediateDataFetch();
+    OwnedTask<void> fetchBuildingNames(QList<Issue> issues);
     void scheduleNames(const QList<Issue>& issues);
     void declareList();
     QList<ListColumn<Issue>> listColumns();

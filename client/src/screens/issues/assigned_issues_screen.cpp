@@ -121,7 +121,7 @@ void AssignedIssuesScreen::takeList(const QList<Issue>& issues)
     redraw();
 }
 
-QCoro::Task<void> AssignedIssuesScreen::loadWithLegacyMethod()
+OwnedTask<void> AssignedIssuesScreen::loadWithLegacyMethod()
 {
     QPointer<AssignedIssuesScreen> self(this);
     if (m_lastLoad && !m_assigned.isEmpty() && m_lastLoad->secsTo(FirmTime::now()) < kReloadSeconds) {

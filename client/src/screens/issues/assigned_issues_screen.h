@@ -4,6 +4,7 @@
 #include "models/issue.h"
 #include "screens/issues/expandable_issue_card.h"
 #include "screens/issues/issue_list_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -55,7 +56,7 @@ public:
     IssueService* issueService() const { return m_service.get(); }
 
     void setupStream();
-    QCoro::Task<void> loadWithLegacyMethod();
+    OwnedTask<void> loadWithLegacyMethod();
     void setSearch(const QString& text);
     void chooseDistrict(const std::optional<QString>& district);
     void chooseStatus(const std::optional<QString>& status);

@@ -280,7 +280,7 @@ void BuildingIssueHistoryScreen::loadResolvedIssues()
     QCoro::connect(load(), this, [] {});
 }
 
-QCoro::Task<void> BuildingIssueHistoryScreen::load()
+OwnedTask<void> BuildingIssueHistoryScreen::load()
 {
     QPointer<BuildingIssueHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
@@ -315,7 +315,7 @@ void BuildingIssueHistoryScreen::askNames(const QList<Issue>& issues)
             QCoro::connect(lookUpElevator(issue.elevatorId), this, [] {});
 }
 
-QCoro::Task<void> BuildingIssueHistoryScreen::lookUpElevator(QString elevatorId)
+OwnedTask<void> BuildingIssueHistoryScreen::lookUpElevator(QString elevatorId)
 {
     if (!m_elevators)
         co_return;

@@ -5,6 +5,7 @@
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_history_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -89,8 +90,8 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> lookUpElevator(QString elevatorId);
+    OwnedTask<void> load();
+    OwnedTask<void> lookUpElevator(QString elevatorId);
     void declareList();
     QList<ListColumn<Issue>> listColumns();
     void restoreState();

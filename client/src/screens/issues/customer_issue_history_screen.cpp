@@ -231,7 +231,7 @@ void CustomerIssueHistoryScreen::setSearch(const QString& text)
 
 // Asked at opening, after a refresh and on a retry only: a failure is not
 // asked again at every redraw.
-QCoro::Task<void> CustomerIssueHistoryScreen::request()
+OwnedTask<void> CustomerIssueHistoryScreen::request()
 {
     if (!m_deps.customers || m_requesting)
         co_return;
@@ -260,7 +260,7 @@ QCoro::Task<void> CustomerIssueHistoryScreen::request()
     redraw();
 }
 
-QCoro::Task<void> CustomerIssueHistoryScreen::refreshData()
+OwnedTask<void> CustomerIssueHistoryScreen::refreshData()
 {
     QPointer<CustomerIssueHistoryScreen> self(this);
     m_isLoading = true;
@@ -278,7 +278,7 @@ void CustomerIssueHistoryScreen::retry()
     QCoro::connect(request(), this, [] {});
 }
 
-QCoro::Task<void> CustomerIssueHistoryScreen::fetchBuildingNames(QList<Issue> issues)
+OwnedTask<void> CustomerIssueHistoryScreen::fetchBuildingNames(QList<Issue> issues)
 {
     if (m_fetchingNames || !m_deps.elevators)
         co_return;

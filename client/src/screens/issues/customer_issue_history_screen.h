@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/issue.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -49,7 +50,7 @@ public:
 
     void setSearch(const QString& text);
     // Drops the held list, waits 300 ms and asks again.
-    QCoro::Task<void> refreshData();
+    OwnedTask<void> refreshData();
     void retry();
     void openIssue(const Issue& issue);
 
@@ -63,8 +64,8 @@ public:
     RowCardModel<Issue>* model() const { return m_model; }
 
 private:
-    QCoro::Task<void> request();
-    QCoro::Task<void> fetchBuildingNames(QList<Issue> issues);
+    OwnedTask<void> request();
+    OwnedTask<void> fetchBuildingNames(QList<Issue> issues);
     void redraw();
 
     QString m_customerId;

@@ -295,7 +295,7 @@ void ExpandableIssueCard::toggleExpansion()
 
 // ---------------------------------------------------------------- actions
 
-QCoro::Task<void> ExpandableIssueCard::loadBuilding()
+OwnedTask<void> ExpandableIssueCard::loadBuilding()
 {
     if (m_building || m_loadingBuilding || !m_deps.elevators || !m_deps.buildings)
         co_return;
@@ -357,29 +357,32 @@ QList<QUrl> ExpandableIssueCard::routeLinks() const
     return m_building ? ExpandableCardParts::routeLinks(*m_building, m_deps.mapsHost, m_deps.shortMapsHost) : QList<QUrl>{};
 }
 
-QCoro::Task<void> ExpandableIssueCard::openRoute()
+OwnedTask<void> ExpandableIssueCard::openRoute()
 {
     ExpandableCardParts::openRoute(this, urls(), routeLinks(), m_building ? m_building->name : QString());
     co_return;
 }
 
-QCoro::Task<void> ExpandableIssueCard::startWork()
+OwnedTask<void> ExpandableIssueCard::startWork()
 {
     if (!m_issue.id || !m_deps.issues)
         co_return;
-    QPointer<ExpandableIssueCard> self(this);
-    std::shared_ptr<IssueService> issues = m_deps.issues;
     QWidget* context = parentWidget() ? parentWidget()->window() : nullptr;
-    QPointer<QWidget> where(context);
+    co_await startWorkOn(m_deps.issues, *m_issue.id, QPointer<ExpandableIssueCard>(this), QPointer<QWidget>(context));
+}
+
+QCoro::Task<void> ExpandableIssueCard::startWorkOn(std::shared_ptr<IssueService> issues, QString issueId,
+                                                   QPointer<ExpandableIssueCard> self, QPointer<QWidget> where)
+{
     try {
-        co_await issues->updateStatus(*m_issue.id);
+        co_await issues->updateStatus(issueId);
         if (self)
-            SnackBar::info(this, QStringLiteral("Arıza giderme başlatıldı"));
+            SnackBar::info(self.data(), QStringLiteral("Arıza giderme başlatıldı"));
         else if (where)
             SnackBar::info(where, QStringLiteral("Arıza giderme başlatıldı"));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error starting work on issue"), e);
         if (self)
-            SnackBar::info(this, QStringLiteral("Arıza başlatılırken hata oluştu: ") + Logger::errorText(e));
+            SnackBar::info(self.data(), QStringLiteral("Arıza başlatılırken hata oluştu: ") + Logger::errorText(e));
     }
 }

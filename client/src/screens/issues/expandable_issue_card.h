@@ -2,9 +2,11 @@
 
 #include "models/building.h"
 #include "models/issue.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QFrame>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -72,10 +74,14 @@ public:
     void toggleExpansion();
     // The QR session changed: the start button follows it.
     void refresh();
-    QCoro::Task<void> loadBuilding();
+    OwnedTask<void> loadBuilding();
     void showOnMap();
-    QCoro::Task<void> openRoute();
-    QCoro::Task<void> startWork();
+    OwnedTask<void> openRoute();
+    OwnedTask<void> startWork();
+    // The status change, then its message on the card or, once the list has
+    // rebuilt it, on the window.
+    static QCoro::Task<void> startWorkOn(std::shared_ptr<IssueService> issues, QString issueId,
+                                         QPointer<ExpandableIssueCard> self, QPointer<QWidget> where);
     // The route links, in the order they are tried.
     QList<QUrl> routeLinks() const;
 

@@ -675,7 +675,7 @@ bool CreateIssueScreen::validateStep(int step)
     return ok && m_selectedTechnicianId;
 }
 
-QCoro::Task<bool> CreateIssueScreen::handleNextOrSubmit()
+OwnedTask<bool> CreateIssueScreen::handleNextOrSubmit()
 {
     const int step = m_stepper->currentStep();
     if (m_isLoading)
@@ -691,7 +691,7 @@ QCoro::Task<bool> CreateIssueScreen::handleNextOrSubmit()
     co_return false;
 }
 
-QCoro::Task<void> CreateIssueScreen::submitIssue()
+OwnedTask<void> CreateIssueScreen::submitIssue()
 {
     QPointer<CreateIssueScreen> self(this);
     m_isLoading = true;

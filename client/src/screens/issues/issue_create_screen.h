@@ -68,8 +68,8 @@ public:
     void setCategory(const QString& category);
     void setSeverity(IssueSeverity severity);
     // The main button: checks the step, then moves on or submits.
-    QCoro::Task<bool> handleNextOrSubmit();
-    QCoro::Task<void> submitIssue();
+    OwnedTask<bool> handleNextOrSubmit();
+    OwnedTask<void> submitIssue();
     OwnedTask<void> refreshAllData();
 
     bool isLoadingData() const { return m_isLoadingData; }

@@ -364,7 +364,7 @@ void IssueDetailScreen::observedHolderChanged()
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> IssueDetailScreen::loadData(bool lookups)
+OwnedTask<void> IssueDetailScreen::loadData(bool lookups)
 {
     QPointer<IssueDetailScreen> self(this);
     ++m_loads;
@@ -437,7 +437,7 @@ QCoro::Task<void> IssueDetailScreen::loadData(bool lookups)
     }
 }
 
-QCoro::Task<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
+OwnedTask<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
 {
     QPointer<IssueDetailScreen> self(this);
     if (!issue.id || issue.id->isEmpty() || !m_deps.maintenances || !m_issueService)
@@ -500,7 +500,7 @@ QCoro::Task<void> IssueDetailScreen::loadMaintenanceLinks(Issue issue)
 }
 
 // One request of the issue's media; only the newest answer is shown.
-QCoro::Task<void> IssueDetailScreen::loadMedia()
+OwnedTask<void> IssueDetailScreen::loadMedia()
 {
     QPointer<IssueDetailScreen> self(this);
     const quint64 ticket = ++m_mediaTicket;
@@ -528,7 +528,7 @@ void IssueDetailScreen::startLookups()
     QCoro::connect(lookUpTechnicianName(id), this, [] {});
 }
 
-QCoro::Task<void> IssueDetailScreen::lookUpTechnicianName(QString technicianId)
+OwnedTask<void> IssueDetailScreen::lookUpTechnicianName(QString technicianId)
 {
     QPointer<IssueDetailScreen> self(this);
     ++m_nameLookups;
@@ -569,7 +569,7 @@ QString IssueDetailScreen::technicianText() const
     return QStringLiteral("Yükleniyor...");
 }
 
-QCoro::Task<std::optional<User>> IssueDetailScreen::getTechnician()
+OwnedTask<std::optional<User>> IssueDetailScreen::getTechnician()
 {
     const QString id = m_currentIssue.technicianId.value_or(QString());
     if (id.isEmpty() || !m_deps.client)
@@ -623,7 +623,7 @@ void IssueDetailScreen::handleMenuSelection(const QString& value)
         QCoro::connect(exportToPdf(), this, [] {});
 }
 
-QCoro::Task<void> IssueDetailScreen::exportToPdf()
+OwnedTask<void> IssueDetailScreen::exportToPdf()
 {
     QPointer<IssueDetailScreen> self(this);
     if (!m_currentIssue.id || m_currentIssue.id->isEmpty() || !m_elevator) {
@@ -683,7 +683,7 @@ bool IssueDetailScreen::showsRepairBar() const
     return m_currentIssue.status == IssueStatus::faulty;
 }
 
-QCoro::Task<void> IssueDetailScreen::startIssueResolution()
+OwnedTask<void> IssueDetailScreen::startIssueResolution()
 {
     QPointer<IssueDetailScreen> self(this);
     const QString id = m_issueId;
@@ -704,7 +704,7 @@ QCoro::Task<void> IssueDetailScreen::startIssueResolution()
     SnackBar::show(this, QStringLiteral("Arıza giderme işlemi başlatıldı"), SnackKind::brand, 4000);
 }
 
-QCoro::Task<void> IssueDetailScreen::openCostUpdateDialog()
+OwnedTask<void> IssueDetailScreen::openCostUpdateDialog()
 {
     QPointer<IssueDetailScreen> self(this);
     if (!m_currentIssue.id || m_currentIssue.id->isEmpty()) {

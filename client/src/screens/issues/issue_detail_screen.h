@@ -10,6 +10,7 @@
 #include "models/maintenance_media.h"
 #include "models/user.h"
 #include "screens/issues/issue_cost_dialog.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -89,10 +90,10 @@ public:
 
     // A load; `lookups` also asks for the media and the technician again
     // (the opening and the user's refresh).
-    QCoro::Task<void> loadData(bool lookups = false);
-    QCoro::Task<void> exportToPdf();
-    QCoro::Task<void> startIssueResolution();
-    QCoro::Task<void> openCostUpdateDialog();
+    OwnedTask<void> loadData(bool lookups = false);
+    OwnedTask<void> exportToPdf();
+    OwnedTask<void> startIssueResolution();
+    OwnedTask<void> openCostUpdateDialog();
     QList<std::pair<QString, QString>> menuItems() const; // value, label
     void handleMenuSelection(const QString& value);
     bool showsRepairBar() const;
@@ -116,10 +117,10 @@ private:
     void observedHolderChanged();
     void applyPendingScroll();
     void saveOwnState();
-    QCoro::Task<void> loadMaintenanceLinks(Issue issue);
-    QCoro::Task<void> loadMedia();
-    QCoro::Task<void> lookUpTechnicianName(QString technicianId);
-    QCoro::Task<std::optional<User>> getTechnician();
+    OwnedTask<void> loadMaintenanceLinks(Issue issue);
+    OwnedTask<void> loadMedia();
+    OwnedTask<void> lookUpTechnicianName(QString technicianId);
+    OwnedTask<std::optional<User>> getTechnician();
     void startLookups();
     std::optional<User> signedInUser() const;
     bool isBuildingManager() const;

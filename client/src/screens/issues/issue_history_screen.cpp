@@ -366,7 +366,7 @@ void IssueHistoryScreen::loadResolvedIssues(bool forceRefresh, bool silent)
     QCoro::connect(load(forceRefresh, silent), this, [] {});
 }
 
-QCoro::Task<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
+OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
 {
     const IssueHistoryCache& cache = issueHistoryCache();
     const bool fresh = cache.time && cache.time->secsTo(FirmTime::now()) < kCacheSeconds;
@@ -425,7 +425,7 @@ QCoro::Task<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
     m_model->changed();
 }
 
-QCoro::Task<void> IssueHistoryScreen::refreshData()
+OwnedTask<void> IssueHistoryScreen::refreshData()
 {
     loadResolvedIssues();
     // The refresh mark stays for 500 ms even when the cache answers at once.

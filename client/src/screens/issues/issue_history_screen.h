@@ -6,6 +6,7 @@
 #include "models/issue.h"
 #include "screens/issues/issue_history_rules.h"
 #include "services/interfaces/i_issue_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -73,7 +74,7 @@ public:
     // Loading.
     void loadResolvedIssues(bool forceRefresh = false, bool silent = false);
     // The small-screen refresh: a load without flags and a pause of 500 ms.
-    QCoro::Task<void> refreshData();
+    OwnedTask<void> refreshData();
 
     // The controls.
     void setSearch(const QString& text);
@@ -124,7 +125,7 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> load(bool forceRefresh, bool silent);
+    OwnedTask<void> load(bool forceRefresh, bool silent);
     void reloadWhenNeeded();
     void declareList();
     void saveState();

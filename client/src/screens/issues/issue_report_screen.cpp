@@ -178,7 +178,7 @@ void ReportIssueScreen::redraw()
     m_submit->setEnabled(!m_busy && !m_standInName);
 }
 
-QCoro::Task<bool> ReportIssueScreen::checkElevator()
+OwnedTask<bool> ReportIssueScreen::checkElevator()
 {
     if (m_standInName)
         co_return false;
@@ -219,7 +219,7 @@ bool ReportIssueScreen::validate()
     return hasCategory && description.isEmpty();
 }
 
-QCoro::Task<void> ReportIssueScreen::submitIssue()
+OwnedTask<void> ReportIssueScreen::submitIssue()
 {
     if (m_busy || !validate())
         co_return;

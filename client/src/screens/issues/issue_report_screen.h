@@ -3,6 +3,7 @@
 #include "enums/issue_severity.h"
 #include "layouts/screen.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -38,9 +39,9 @@ public:
     ReportIssueScreen(QString elevatorId, QString elevatorName, QString buildingName, ReportIssueDeps deps,
                       const ScreenContext& context = ScreenContext::page(), QWidget* parent = nullptr);
 
-    QCoro::Task<void> submitIssue();
+    OwnedTask<void> submitIssue();
     // Reads the elevator once; false when it could not be read.
-    QCoro::Task<bool> checkElevator();
+    OwnedTask<bool> checkElevator();
 
     bool isBusy() const { return m_busy; }
     // The id every attempt of this report sends.

@@ -412,7 +412,7 @@ QString BuildingDetailScreen::elevatorDisplayName(const Elevator& e)
 
 // --------------------------------------------------------------- loading
 
-QCoro::Task<void> BuildingDetailScreen::loadCachedDataIfAvailable()
+OwnedTask<void> BuildingDetailScreen::loadCachedDataIfAvailable()
 {
     if (!m_deps.buildings)
         co_return;
@@ -431,7 +431,7 @@ QCoro::Task<void> BuildingDetailScreen::loadCachedDataIfAvailable()
     }
 }
 
-QCoro::Task<void> BuildingDetailScreen::startLoads()
+OwnedTask<void> BuildingDetailScreen::startLoads()
 {
     QPointer<BuildingDetailScreen> self(this);
     const bool fromCache = co_await refreshBuildingData(true);
@@ -439,7 +439,7 @@ QCoro::Task<void> BuildingDetailScreen::startLoads()
         co_await refreshBuildingData(false);
 }
 
-QCoro::Task<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
+OwnedTask<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
 {
     if (!m_deps.buildings)
         co_return false;
@@ -478,7 +478,7 @@ QCoro::Task<bool> BuildingDetailScreen::refreshBuildingData(bool useCache)
     co_return false;
 }
 
-QCoro::Task<void> BuildingDetailScreen::loadRecentHistory()
+OwnedTask<void> BuildingDetailScreen::loadRecentHistory()
 {
     if (m_historyLoading || !m_deps.maintenances || !m_deps.issues)
         co_return;
@@ -514,7 +514,7 @@ QCoro::Task<void> BuildingDetailScreen::loadRecentHistory()
     }
 }
 
-QCoro::Task<void> BuildingDetailScreen::loadBuilding()
+OwnedTask<void> BuildingDetailScreen::loadBuilding()
 {
     co_await refreshBuildingData(false);
 }
@@ -637,7 +637,7 @@ void BuildingDetailScreen::openIssueHistory()
                                     {{QStringLiteral("buildingId"), m_building.id}, {QStringLiteral("isDesktop"), false}}));
 }
 
-QCoro::Task<void> BuildingDetailScreen::showDeactivateDialog()
+OwnedTask<void> BuildingDetailScreen::showDeactivateDialog()
 {
     QPointer<BuildingDetailScreen> self(this);
     auto* dialog = new AppDialog({.title = QStringLiteral("Binayı Deaktif Et"), .titleColor = AppColors::primary,
@@ -682,7 +682,7 @@ QCoro::Task<void> BuildingDetailScreen::showDeactivateDialog()
     co_await deactivate(*reason);
 }
 
-QCoro::Task<void> BuildingDetailScreen::deactivate(QString reason)
+OwnedTask<void> BuildingDetailScreen::deactivate(QString reason)
 {
     if (!m_deps.buildings)
         co_return;
@@ -706,7 +706,7 @@ QCoro::Task<void> BuildingDetailScreen::deactivate(QString reason)
     redraw();
 }
 
-QCoro::Task<void> BuildingDetailScreen::removeTechnician()
+OwnedTask<void> BuildingDetailScreen::removeTechnician()
 {
     if (!m_deps.technicians || m_building.primaryTechnicianId.isEmpty())
         co_return;
@@ -726,7 +726,7 @@ QCoro::Task<void> BuildingDetailScreen::removeTechnician()
     }
 }
 
-QCoro::Task<void> BuildingDetailScreen::openAddressNavigation()
+OwnedTask<void> BuildingDetailScreen::openAddressNavigation()
 {
     QPointer<BuildingDetailScreen> self(this);
     const Building b = m_building;
@@ -752,7 +752,7 @@ QCoro::Task<void> BuildingDetailScreen::openAddressNavigation()
     }
 }
 
-QCoro::Task<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
+OwnedTask<void> BuildingDetailScreen::showPeriodicMaintenanceCalendar()
 {
     if (!m_deps.maintenances)
         co_return;

@@ -8,6 +8,7 @@
 #include "models/issue.h"
 #include "models/maintenance.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -107,9 +108,9 @@ public:
     const std::optional<QList<Issue>>& recentIssues() const { return m_recentIssues; }
 
     // True when the data came from the cache.
-    QCoro::Task<bool> refreshBuildingData(bool useCache);
-    QCoro::Task<void> loadBuilding();
-    QCoro::Task<void> loadRecentHistory();
+    OwnedTask<bool> refreshBuildingData(bool useCache);
+    OwnedTask<void> loadBuilding();
+    OwnedTask<void> loadRecentHistory();
 
     // Actions.
     void editBuilding();
@@ -120,11 +121,11 @@ public:
     void openElevator(const Elevator& elevator);
     void openMaintenanceHistory();
     void openIssueHistory();
-    QCoro::Task<void> showDeactivateDialog();
-    QCoro::Task<void> deactivate(QString reason);
-    QCoro::Task<void> removeTechnician();
-    QCoro::Task<void> openAddressNavigation();
-    QCoro::Task<void> showPeriodicMaintenanceCalendar();
+    OwnedTask<void> showDeactivateDialog();
+    OwnedTask<void> deactivate(QString reason);
+    OwnedTask<void> removeTechnician();
+    OwnedTask<void> openAddressNavigation();
+    OwnedTask<void> showPeriodicMaintenanceCalendar();
 
     QVariantMap viewState() const override;
 
@@ -132,8 +133,8 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> loadCachedDataIfAvailable();
-    QCoro::Task<void> startLoads();
+    OwnedTask<void> loadCachedDataIfAvailable();
+    OwnedTask<void> startLoads();
     void restoreStateFromNavigation();
     void redraw();
     void placeBusyBadge();

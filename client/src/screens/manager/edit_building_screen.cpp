@@ -334,7 +334,7 @@ void EditBuildingScreen::markChanged(bool changed)
     refreshSave();
 }
 
-QCoro::Task<void> EditBuildingScreen::loadCityData()
+OwnedTask<void> EditBuildingScreen::loadCityData()
 {
     QPointer<EditBuildingScreen> self(this);
     try {
@@ -468,7 +468,7 @@ void EditBuildingScreen::showSaving(bool saving)
     refreshSave();
 }
 
-QCoro::Task<bool> EditBuildingScreen::saveChanges()
+OwnedTask<bool> EditBuildingScreen::saveChanges()
 {
     if (m_saving || !validate().isEmpty())
         co_return false;

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/building.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -44,7 +45,7 @@ public:
 
     // The record a save sends, from the fields as they stand.
     Building updatedRecord() const;
-    QCoro::Task<bool> saveChanges();
+    OwnedTask<bool> saveChanges();
     void resetForm();
     void chooseProvince(const std::optional<QString>& province);
     void chooseDistrict(const std::optional<QString>& district);
@@ -71,7 +72,7 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> loadCityData();
+    OwnedTask<void> loadCityData();
     void restoreStateFromNavigation();
     void fillFields();
     void refreshProvinceBox();

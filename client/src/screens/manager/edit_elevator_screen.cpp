@@ -437,7 +437,7 @@ void EditElevatorScreen::leave(const QString& message)
         pages()->pop();
 }
 
-QCoro::Task<void> EditElevatorScreen::checkUserRoleAndQrSession()
+OwnedTask<void> EditElevatorScreen::checkUserRoleAndQrSession()
 {
     QPointer<EditElevatorScreen> self(this);
     std::optional<User> user;
@@ -532,7 +532,7 @@ bool EditElevatorScreen::validateFields()
     return ok;
 }
 
-QCoro::Task<void> EditElevatorScreen::saveChanges()
+OwnedTask<void> EditElevatorScreen::saveChanges()
 {
     if (!validateFields())
         co_return;

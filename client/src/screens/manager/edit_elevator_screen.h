@@ -3,6 +3,7 @@
 #include "components/form.h"
 #include "layouts/screen.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -58,8 +59,8 @@ protected:
     void onLeave() override;
 
 private:
-    QCoro::Task<void> checkUserRoleAndQrSession();
-    QCoro::Task<void> saveChanges();
+    OwnedTask<void> checkUserRoleAndQrSession();
+    OwnedTask<void> saveChanges();
     void restoreStateFromNavigation();
     void saveStateToNavigation();
     void selectDate();

@@ -172,7 +172,7 @@ bool ElevatorDetailScreen::isSettled() const
 
 // Loading -----------------------------------------------------------------------
 
-QCoro::Task<void> ElevatorDetailScreen::loadBuildingData()
+OwnedTask<void> ElevatorDetailScreen::loadBuildingData()
 {
     QPointer<ElevatorDetailScreen> self(this);
     m_isLoading = true;
@@ -199,7 +199,7 @@ QCoro::Task<void> ElevatorDetailScreen::loadBuildingData()
     }
 }
 
-QCoro::Task<void> ElevatorDetailScreen::loadActiveContract()
+OwnedTask<void> ElevatorDetailScreen::loadActiveContract()
 {
     QPointer<ElevatorDetailScreen> self(this);
     try {
@@ -223,7 +223,7 @@ QCoro::Task<void> ElevatorDetailScreen::loadActiveContract()
     }
 }
 
-QCoro::Task<void> ElevatorDetailScreen::loadFaultCounters()
+OwnedTask<void> ElevatorDetailScreen::loadFaultCounters()
 {
     QPointer<ElevatorDetailScreen> self(this);
     try {
@@ -241,7 +241,7 @@ QCoro::Task<void> ElevatorDetailScreen::loadFaultCounters()
     rebuild();
 }
 
-QCoro::Task<void> ElevatorDetailScreen::loadElevatorHistory()
+OwnedTask<void> ElevatorDetailScreen::loadElevatorHistory()
 {
     if (m_isLoadingHistory)
         co_return;
@@ -279,7 +279,7 @@ QCoro::Task<void> ElevatorDetailScreen::loadElevatorHistory()
     }
 }
 
-QCoro::Task<void> ElevatorDetailScreen::loadQRData()
+OwnedTask<void> ElevatorDetailScreen::loadQRData()
 {
     QPointer<ElevatorDetailScreen> self(this);
     try {
@@ -296,7 +296,7 @@ QCoro::Task<void> ElevatorDetailScreen::loadQRData()
     rebuild();
 }
 
-QCoro::Task<void> ElevatorDetailScreen::loadBlockName()
+OwnedTask<void> ElevatorDetailScreen::loadBlockName()
 {
     QPointer<ElevatorDetailScreen> self(this);
     if (!m_elevator.blockId || m_elevator.blockId->isEmpty()) {
@@ -986,7 +986,7 @@ void ElevatorDetailScreen::showQrCode()
     }
 }
 
-QCoro::Task<void> ElevatorDetailScreen::reloadElevator()
+OwnedTask<void> ElevatorDetailScreen::reloadElevator()
 {
     QPointer<ElevatorDetailScreen> self(this);
     ElevatorService elevators(context().service<DataCacheService>(), context().service<IElevatorService>());
@@ -1014,7 +1014,7 @@ void ElevatorDetailScreen::toggleElevatorMaintenance()
         start(runToggle());
 }
 
-QCoro::Task<void> ElevatorDetailScreen::runToggle()
+OwnedTask<void> ElevatorDetailScreen::runToggle()
 {
     QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;
@@ -1031,7 +1031,7 @@ QCoro::Task<void> ElevatorDetailScreen::runToggle()
         m_actionRunning = false;
 }
 
-QCoro::Task<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
+OwnedTask<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
 {
     QPointer<ElevatorDetailScreen> self(this);
     const QList<Elevator> active =
@@ -1044,7 +1044,7 @@ QCoro::Task<void> ElevatorDetailScreen::checkAndHandleLastElevatorDeactivation()
         co_await showNormalMaintenanceToggleDialog();
 }
 
-QCoro::Task<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
+OwnedTask<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
 {
     QPointer<ElevatorDetailScreen> self(this);
     auto* dialog = new ElevatorMaintenanceToggleDialog(m_elevator, m_elevator.includeInMaintenance,
@@ -1064,7 +1064,7 @@ QCoro::Task<void> ElevatorDetailScreen::showNormalMaintenanceToggleDialog()
         SnackBar::warning(this, QStringLiteral("Asansör bakım dışı bırakıldı"));
 }
 
-QCoro::Task<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
+OwnedTask<void> ElevatorDetailScreen::showBuildingDeactivationDialog()
 {
     QPointer<ElevatorDetailScreen> self(this);
     QString customer = QStringLiteral("Belirtilmemiş");
@@ -1106,7 +1106,7 @@ void ElevatorDetailScreen::showMaintenanceMonthsDialog()
         start(runMonthsDialog());
 }
 
-QCoro::Task<void> ElevatorDetailScreen::runMonthsDialog()
+OwnedTask<void> ElevatorDetailScreen::runMonthsDialog()
 {
     QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;
@@ -1137,7 +1137,7 @@ void ElevatorDetailScreen::updateElevatorPrice()
         start(runPriceDialog());
 }
 
-QCoro::Task<void> ElevatorDetailScreen::runPriceDialog()
+OwnedTask<void> ElevatorDetailScreen::runPriceDialog()
 {
     QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;

@@ -8,6 +8,7 @@
 #include "services/elevator_persistent_issue_service.h"
 #include "components/detail_card.h"
 #include "widgets/elevator_photos_section.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -71,22 +72,22 @@ protected:
     void onLeave() override;
 
 private:
-    QCoro::Task<void> loadBuildingData();
-    QCoro::Task<void> loadActiveContract();
-    QCoro::Task<void> loadFaultCounters();
-    QCoro::Task<void> loadElevatorHistory();
-    QCoro::Task<void> loadQRData();
-    QCoro::Task<void> loadBlockName();
+    OwnedTask<void> loadBuildingData();
+    OwnedTask<void> loadActiveContract();
+    OwnedTask<void> loadFaultCounters();
+    OwnedTask<void> loadElevatorHistory();
+    OwnedTask<void> loadQRData();
+    OwnedTask<void> loadBlockName();
     void restoreStateFromNavigation();
     void saveStateToNavigation();
 
-    QCoro::Task<void> runToggle();
-    QCoro::Task<void> checkAndHandleLastElevatorDeactivation();
-    QCoro::Task<void> showNormalMaintenanceToggleDialog();
-    QCoro::Task<void> showBuildingDeactivationDialog();
-    QCoro::Task<void> runMonthsDialog();
-    QCoro::Task<void> runPriceDialog();
-    QCoro::Task<void> reloadElevator();
+    OwnedTask<void> runToggle();
+    OwnedTask<void> checkAndHandleLastElevatorDeactivation();
+    OwnedTask<void> showNormalMaintenanceToggleDialog();
+    OwnedTask<void> showBuildingDeactivationDialog();
+    OwnedTask<void> runMonthsDialog();
+    OwnedTask<void> runPriceDialog();
+    OwnedTask<void> reloadElevator();
     void start(QCoro::Task<void> task);
 
     void rebuild();

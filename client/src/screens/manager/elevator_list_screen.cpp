@@ -471,13 +471,13 @@ void ElevatorListScreen::startLoad(bool forceRefresh, bool silent)
     QCoro::connect(loadElevators(forceRefresh, silent), this, [] {});
 }
 
-QCoro::Task<void> ElevatorListScreen::refreshData()
+OwnedTask<void> ElevatorListScreen::refreshData()
 {
     cache().time.reset();
     co_await loadElevators(true, false);
 }
 
-QCoro::Task<void> ElevatorListScreen::loadElevators(bool forceRefresh, bool silent)
+OwnedTask<void> ElevatorListScreen::loadElevators(bool forceRefresh, bool silent)
 {
     QPointer<ElevatorListScreen> self(this);
     const Cache& c = cache();
@@ -539,7 +539,7 @@ void ElevatorListScreen::runSupplementalLoads(QList<Elevator> elevators)
     QCoro::connect(supplementalLoads(std::move(elevators)), this, [] {});
 }
 
-QCoro::Task<void> ElevatorListScreen::supplementalLoads(QList<Elevator> elevators)
+OwnedTask<void> ElevatorListScreen::supplementalLoads(QList<Elevator> elevators)
 {
     QPointer<ElevatorListScreen> self(this);
     try {
@@ -559,7 +559,7 @@ QCoro::Task<void> ElevatorListScreen::supplementalLoads(QList<Elevator> elevator
     m_model->setLoading(false);
 }
 
-QCoro::Task<void> ElevatorListScreen::loadElevatorCache(QList<Elevator> elevators)
+OwnedTask<void> ElevatorListScreen::loadElevatorCache(QList<Elevator> elevators)
 {
     QPointer<ElevatorListScreen> self(this);
     QList<Building> buildings;
@@ -597,7 +597,7 @@ QCoro::Task<void> ElevatorListScreen::loadElevatorCache(QList<Elevator> elevator
     m_model->changed();
 }
 
-QCoro::Task<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elevator> elevators)
+OwnedTask<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elevator> elevators)
 {
     QPointer<ElevatorListScreen> self(this);
     if (elevators.isEmpty()) {
@@ -635,7 +635,7 @@ QCoro::Task<void> ElevatorListScreen::loadPeriodicMaintenanceStatuses(QList<Elev
     m_model->changed();
 }
 
-QCoro::Task<void> ElevatorListScreen::loadTechnicians()
+OwnedTask<void> ElevatorListScreen::loadTechnicians()
 {
     TechnicianProvider* provider = m_deps.technicians;
     if (!provider || (!m_side.technicianOf.isEmpty() && provider->isLoaded()))
@@ -662,7 +662,7 @@ QCoro::Task<void> ElevatorListScreen::loadTechnicians()
     m_model->changed();
 }
 
-QCoro::Task<void> ElevatorListScreen::buildElevatorTechnicianMapping()
+OwnedTask<void> ElevatorListScreen::buildElevatorTechnicianMapping()
 {
     QPointer<ElevatorListScreen> self(this);
     QStringList ids;
@@ -952,7 +952,7 @@ ProgressDialog* ElevatorListScreen::exportProgress() const { return m_exportDial
 
 QString ElevatorListScreen::filterInfo() const { return R::filterInfo(m_filters, m_side); }
 
-QCoro::Task<void> ElevatorListScreen::exportList(bool excel)
+OwnedTask<void> ElevatorListScreen::exportList(bool excel)
 {
     const QList<Elevator> elevators = filteredElevators();
     const QString kind = excel ? QStringLiteral("Excel") : QStringLiteral("PDF");
@@ -1004,10 +1004,10 @@ QCoro::Task<void> ElevatorListScreen::exportList(bool excel)
     co_await runListExport(this, std::move(job));
 }
 
-QCoro::Task<void> ElevatorListScreen::exportToExcel() { co_await exportList(true); }
-QCoro::Task<void> ElevatorListScreen::exportToPdf() { co_await exportList(false); }
+OwnedTask<void> ElevatorListScreen::exportToExcel() { co_await exportList(true); }
+OwnedTask<void> ElevatorListScreen::exportToPdf() { co_await exportList(false); }
 
-QCoro::Task<void> ElevatorListScreen::exportQRCodes()
+OwnedTask<void> ElevatorListScreen::exportQRCodes()
 {
     QPointer<ElevatorListScreen> self(this);
     const bool wasLoading = m_model->isLoading();

@@ -8,6 +8,7 @@
 #include "models/elevator.h"
 #include "screens/manager/elevator_list_rules.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -107,8 +108,8 @@ public:
     int backendLoads() const { return m_backendLoads; }
 
     // Loading.
-    QCoro::Task<void> loadElevators(bool forceRefresh = false, bool silent = false);
-    QCoro::Task<void> refreshData();
+    OwnedTask<void> loadElevators(bool forceRefresh = false, bool silent = false);
+    OwnedTask<void> refreshData();
 
     // The controls' handlers.
     void setSearch(const QString& text);
@@ -132,9 +133,9 @@ public:
     QDialog* showMaintenanceMonthsDialog(const Elevator& elevator);
 
     // Exports.
-    QCoro::Task<void> exportToExcel();
-    QCoro::Task<void> exportToPdf();
-    QCoro::Task<void> exportQRCodes();
+    OwnedTask<void> exportToExcel();
+    OwnedTask<void> exportToPdf();
+    OwnedTask<void> exportQRCodes();
     QString filterInfo() const;
     ProgressDialog* exportProgress() const;
 
@@ -179,16 +180,16 @@ private:
     void maybeScheduleSilentRefresh();
     void updateDistricts();
     void runSupplementalLoads(QList<Elevator> elevators);
-    QCoro::Task<void> supplementalLoads(QList<Elevator> elevators);
-    QCoro::Task<void> loadElevatorCache(QList<Elevator> elevators);
-    QCoro::Task<void> loadPeriodicMaintenanceStatuses(QList<Elevator> elevators);
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> buildElevatorTechnicianMapping();
+    OwnedTask<void> supplementalLoads(QList<Elevator> elevators);
+    OwnedTask<void> loadElevatorCache(QList<Elevator> elevators);
+    OwnedTask<void> loadPeriodicMaintenanceStatuses(QList<Elevator> elevators);
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> buildElevatorTechnicianMapping();
     void startLoad(bool forceRefresh, bool silent);
     void saveState();
     void buildDesktop();
     void buildSmallScreen();
-    QCoro::Task<void> exportList(bool excel);
+    OwnedTask<void> exportList(bool excel);
     void refreshSideTechnicians();
 
     ElevatorListDeps m_deps;

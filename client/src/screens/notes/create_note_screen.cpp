@@ -230,7 +230,7 @@ void CreateNoteScreen::setBusy(bool busy)
     m_gallery->setEnabled(!busy);
 }
 
-QCoro::Task<void> CreateNoteScreen::loadData()
+OwnedTask<void> CreateNoteScreen::loadData()
 {
     QPointer<CreateNoteScreen> self(this);
     m_loading = true;
@@ -399,7 +399,7 @@ void CreateNoteScreen::refreshLocation()
     m_elevator->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-QCoro::Task<void> CreateNoteScreen::pickBuilding()
+OwnedTask<void> CreateNoteScreen::pickBuilding()
 {
     QPointer<CreateNoteScreen> self(this);
     const QString chosen = m_buildingId.value_or(QString());
@@ -412,7 +412,7 @@ QCoro::Task<void> CreateNoteScreen::pickBuilding()
         chooseBuilding(choice.buildingId);
 }
 
-QCoro::Task<void> CreateNoteScreen::addPhoto(bool fromCamera)
+OwnedTask<void> CreateNoteScreen::addPhoto(bool fromCamera)
 {
     QPointer<CreateNoteScreen> self(this);
     std::optional<PickedMedia> picked;
@@ -495,7 +495,7 @@ QJsonObject CreateNoteScreen::noteBody() const
     return body;
 }
 
-QCoro::Task<void> CreateNoteScreen::save()
+OwnedTask<void> CreateNoteScreen::save()
 {
     if (m_busy)
         co_return;

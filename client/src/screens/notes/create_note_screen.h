@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/technician_note.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -37,15 +38,15 @@ public:
     bool isBusy() const { return m_busy; }
     QString loadError() const { return m_loadError; }
 
-    QCoro::Task<void> loadData();
+    OwnedTask<void> loadData();
     void chooseBuilding(std::optional<QString> buildingId);
     void chooseElevator(std::optional<QString> elevatorId);
-    QCoro::Task<void> pickBuilding();
-    QCoro::Task<void> addPhoto(bool fromCamera);
+    OwnedTask<void> pickBuilding();
+    OwnedTask<void> addPhoto(bool fromCamera);
     void removePhoto(int index);
     // The body that save sends.
     QJsonObject noteBody() const;
-    QCoro::Task<void> save();
+    OwnedTask<void> save();
 
     QLineEdit* titleField() const { return m_title; }
     QPlainTextEdit* contentField() const { return m_content; }

@@ -224,7 +224,7 @@ ManagerNoteAssignmentScreen::ManagerNoteAssignmentScreen(Deps deps, const Screen
     QCoro::connect(loadData(), this, [] {});
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::loadData()
+OwnedTask<void> ManagerNoteAssignmentScreen::loadData()
 {
     m_loading = true;
     m_stack->setCurrentIndex(0);
@@ -246,7 +246,7 @@ void ManagerNoteAssignmentScreen::loadEnded()
     m_stack->setCurrentIndex(1);
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::loadTechnicians()
+OwnedTask<void> ManagerNoteAssignmentScreen::loadTechnicians()
 {
     QPointer<ManagerNoteAssignmentScreen> self(this);
     try {
@@ -258,7 +258,7 @@ QCoro::Task<void> ManagerNoteAssignmentScreen::loadTechnicians()
     }
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::loadBuildings()
+OwnedTask<void> ManagerNoteAssignmentScreen::loadBuildings()
 {
     QPointer<ManagerNoteAssignmentScreen> self(this);
     try {
@@ -270,7 +270,7 @@ QCoro::Task<void> ManagerNoteAssignmentScreen::loadBuildings()
     }
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::loadElevators()
+OwnedTask<void> ManagerNoteAssignmentScreen::loadElevators()
 {
     QPointer<ManagerNoteAssignmentScreen> self(this);
     try {
@@ -388,7 +388,7 @@ void ManagerNoteAssignmentScreen::refreshLocation()
     m_elevator->setCurrentIndex(m_elevatorChosen ? qMax(0, m_elevator->findData(m_elevatorChosen->id)) : 0);
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::pickBuilding()
+OwnedTask<void> ManagerNoteAssignmentScreen::pickBuilding()
 {
     QPointer<ManagerNoteAssignmentScreen> self(this);
     const QString chosen = m_building ? m_building->id : QString();
@@ -410,7 +410,7 @@ void ManagerNoteAssignmentScreen::setBusy(bool busy)
     m_addPhoto->setEnabled(!busy);
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::addPhoto()
+OwnedTask<void> ManagerNoteAssignmentScreen::addPhoto()
 {
     QPointer<ManagerNoteAssignmentScreen> self(this);
     std::optional<PickedMedia> picked;
@@ -482,7 +482,7 @@ QJsonObject ManagerNoteAssignmentScreen::noteData() const
     return data;
 }
 
-QCoro::Task<void> ManagerNoteAssignmentScreen::submit()
+OwnedTask<void> ManagerNoteAssignmentScreen::submit()
 {
     if (m_busy)
         co_return;

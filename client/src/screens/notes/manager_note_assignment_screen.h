@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -55,11 +56,11 @@ public:
     void setSelected(const QStringList& technicianIds);
     void chooseBuilding(std::optional<QString> buildingId);
     void chooseElevator(std::optional<QString> elevatorId);
-    QCoro::Task<void> pickBuilding();
-    QCoro::Task<void> addPhoto();
+    OwnedTask<void> pickBuilding();
+    OwnedTask<void> addPhoto();
     void removePhoto(int index);
     QJsonObject noteData() const;
-    QCoro::Task<void> submit();
+    OwnedTask<void> submit();
     void closeScreen();
     static QString elevatorLabel(const Elevator& elevator);
 
@@ -79,10 +80,10 @@ public:
     const QStringList& photos() const { return m_photos; }
 
 private:
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> loadBuildings();
-    QCoro::Task<void> loadElevators();
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> loadBuildings();
+    OwnedTask<void> loadElevators();
     void loadEnded();
     void refreshTechnicians();
     void refreshLocation();

@@ -153,7 +153,7 @@ void ManagerTechnicianNotesViewScreen::fail(Load load, const QString& prefix, co
     m_error = prefix + Logger::errorText(e);
 }
 
-QCoro::Task<void> ManagerTechnicianNotesViewScreen::loadTechnicians()
+OwnedTask<void> ManagerTechnicianNotesViewScreen::loadTechnicians()
 {
     QPointer<ManagerTechnicianNotesViewScreen> self(this);
     m_loadingTechnicians = true;
@@ -190,7 +190,7 @@ QCoro::Task<void> ManagerTechnicianNotesViewScreen::loadTechnicians()
     redraw();
 }
 
-QCoro::Task<void> ManagerTechnicianNotesViewScreen::loadAgendaNotes()
+OwnedTask<void> ManagerTechnicianNotesViewScreen::loadAgendaNotes()
 {
     QPointer<ManagerTechnicianNotesViewScreen> self(this);
     ++m_loadingCount;
@@ -217,7 +217,7 @@ QCoro::Task<void> ManagerTechnicianNotesViewScreen::loadAgendaNotes()
     redraw();
 }
 
-QCoro::Task<void> ManagerTechnicianNotesViewScreen::loadTechnicianNotes()
+OwnedTask<void> ManagerTechnicianNotesViewScreen::loadTechnicianNotes()
 {
     if (!m_chosen)
         co_return;

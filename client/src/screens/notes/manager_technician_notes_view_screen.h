@@ -5,6 +5,7 @@
 #include "models/technician_note.h"
 #include "models/user.h"
 #include "utils/firm_time.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -44,9 +45,9 @@ public:
     QWidget* notesList() const { return m_notesList; }
     QWidget* dayList() const { return m_dayList; }
 
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> loadAgendaNotes();
-    QCoro::Task<void> loadTechnicianNotes();
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> loadAgendaNotes();
+    OwnedTask<void> loadTechnicianNotes();
     void chooseTechnician(int index);
     void selectDay(const QDate& day);
     // Reloads every load whose last attempt failed.

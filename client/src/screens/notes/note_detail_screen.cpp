@@ -162,7 +162,7 @@ void NoteDetailScreen::setBusy(bool busy)
     m_stack->setCurrentIndex(busy ? 0 : 1);
 }
 
-QCoro::Task<void> NoteDetailScreen::toggleCompletion()
+OwnedTask<void> NoteDetailScreen::toggleCompletion()
 {
     QPointer<NoteDetailScreen> self(this);
     const bool wasCompleted = m_note.isCompleted;
@@ -188,7 +188,7 @@ QCoro::Task<void> NoteDetailScreen::toggleCompletion()
         setBusy(false);
 }
 
-QCoro::Task<void> NoteDetailScreen::confirmDelete()
+OwnedTask<void> NoteDetailScreen::confirmDelete()
 {
     QPointer<NoteDetailScreen> self(this);
     const Question question{.title = QStringLiteral("Silme Onayı"),
@@ -200,7 +200,7 @@ QCoro::Task<void> NoteDetailScreen::confirmDelete()
         co_await deleteNote();
 }
 
-QCoro::Task<void> NoteDetailScreen::deleteNote()
+OwnedTask<void> NoteDetailScreen::deleteNote()
 {
     QPointer<NoteDetailScreen> self(this);
     setBusy(true);

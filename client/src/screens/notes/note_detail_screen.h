@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/technician_note.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -31,9 +32,9 @@ public:
     bool isBusy() const { return m_busy; }
     QWidget* content() const { return m_content; }
 
-    QCoro::Task<void> toggleCompletion();
-    QCoro::Task<void> confirmDelete();
-    QCoro::Task<void> deleteNote();
+    OwnedTask<void> toggleCompletion();
+    OwnedTask<void> confirmDelete();
+    OwnedTask<void> deleteNote();
     void edit();
     void choose(const QString& key);
 

@@ -293,7 +293,7 @@ QWidget* TechnicianAgendaScreen::itemCard(const TechnicianNote& note)
     return card;
 }
 
-QCoro::Task<void> TechnicianAgendaScreen::loadAgendaNotes()
+OwnedTask<void> TechnicianAgendaScreen::loadAgendaNotes()
 {
     QPointer<TechnicianAgendaScreen> self(this);
     const NoteKit::Window window = NoteKit::agendaWindow(FirmTime::now());
@@ -314,7 +314,7 @@ QCoro::Task<void> TechnicianAgendaScreen::loadAgendaNotes()
     }
 }
 
-QCoro::Task<void> TechnicianAgendaScreen::loadData()
+OwnedTask<void> TechnicianAgendaScreen::loadData()
 {
     QPointer<TechnicianAgendaScreen> self(this);
     m_loading = true;
@@ -335,7 +335,7 @@ QCoro::Task<void> TechnicianAgendaScreen::loadData()
     redraw();
 }
 
-QCoro::Task<void> TechnicianAgendaScreen::refreshData()
+OwnedTask<void> TechnicianAgendaScreen::refreshData()
 {
     QPointer<TechnicianAgendaScreen> self(this);
     try {
@@ -347,7 +347,7 @@ QCoro::Task<void> TechnicianAgendaScreen::refreshData()
     }
 }
 
-QCoro::Task<void> TechnicianAgendaScreen::confirmDelete(TechnicianNote note)
+OwnedTask<void> TechnicianAgendaScreen::confirmDelete(TechnicianNote note)
 {
     QPointer<TechnicianAgendaScreen> self(this);
     const Question question{.title = QStringLiteral("Silme Onayı"),
@@ -359,7 +359,7 @@ QCoro::Task<void> TechnicianAgendaScreen::confirmDelete(TechnicianNote note)
         co_await deleteNote(note.id);
 }
 
-QCoro::Task<void> TechnicianAgendaScreen::deleteNote(QString id)
+OwnedTask<void> TechnicianAgendaScreen::deleteNote(QString id)
 {
     QPointer<TechnicianAgendaScreen> self(this);
     m_loading = true;

@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/technician_note.h"
 #include "utils/firm_time.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -53,10 +54,10 @@ public:
     QPushButton* chip(int group) const { return m_chips.value(group); }
     QWidget* dayList() const { return m_dayList; }
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> refreshData();
-    QCoro::Task<void> confirmDelete(TechnicianNote note);
-    QCoro::Task<void> deleteNote(QString id);
+    OwnedTask<void> loadData();
+    OwnedTask<void> refreshData();
+    OwnedTask<void> confirmDelete(TechnicianNote note);
+    OwnedTask<void> deleteNote(QString id);
     void showFilterDialog(int group);
     void openDetail(const TechnicianNote& note);
     void createNote();
@@ -65,7 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<void> loadAgendaNotes();
+    OwnedTask<void> loadAgendaNotes();
     void filterNotes();
     void redraw();
     QWidget* itemCard(const TechnicianNote& note);

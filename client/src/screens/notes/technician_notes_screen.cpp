@@ -297,7 +297,7 @@ void TechnicianNotesScreen::redraw()
         m_area->setCurrentWidget(shown.isEmpty() ? m_emptyView : static_cast<QWidget*>(m_listView));
 }
 
-QCoro::Task<void> TechnicianNotesScreen::loadNotes()
+OwnedTask<void> TechnicianNotesScreen::loadNotes()
 {
     QPointer<TechnicianNotesScreen> self(this);
     const int ticket = ++m_loadTicket;
@@ -322,7 +322,7 @@ QCoro::Task<void> TechnicianNotesScreen::loadNotes()
     redraw();
 }
 
-QCoro::Task<void> TechnicianNotesScreen::toggleCompletion(TechnicianNote note)
+OwnedTask<void> TechnicianNotesScreen::toggleCompletion(TechnicianNote note)
 {
     QPointer<TechnicianNotesScreen> self(this);
     try {

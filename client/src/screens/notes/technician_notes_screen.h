@@ -3,6 +3,7 @@
 #include "components/card_grid.h"
 #include "layouts/screen.h"
 #include "models/technician_note.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -56,8 +57,8 @@ public:
     IconButton* resetButton() const { return m_reset; }
     QString emptyText() const;
 
-    QCoro::Task<void> loadNotes();
-    QCoro::Task<void> toggleCompletion(TechnicianNote note);
+    OwnedTask<void> loadNotes();
+    OwnedTask<void> toggleCompletion(TechnicianNote note);
     void resetFilters();
     void showFilterDialog();
     void openNote(const TechnicianNote& note);

@@ -240,7 +240,7 @@ void MessageTemplateEditDialog::setErrorText(const QString& text)
     m_errorBox->setVisible(!text.isEmpty());
 }
 
-QCoro::Task<void> MessageTemplateEditDialog::saveTemplate()
+OwnedTask<void> MessageTemplateEditDialog::saveTemplate()
 {
     QPointer<MessageTemplateEditDialog> self(this);
     setBusy(true);

@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "models/message_template.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -32,7 +33,7 @@ public:
 
     bool isSms() const { return m_template.messageType == QLatin1String("sms"); }
     void insertPlaceholder(const QString& name);
-    QCoro::Task<void> saveTemplate();
+    OwnedTask<void> saveTemplate();
 
     QPlainTextEdit* contentField() const { return m_content; }
     QLineEdit* subjectField() const { return m_subject; }

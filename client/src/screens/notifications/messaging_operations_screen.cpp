@@ -317,7 +317,7 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
     return card;
 }
 
-QCoro::Task<void> MessagingOperationsScreen::fillPreview(QPointer<QLabel> label, QString templateKey)
+OwnedTask<void> MessagingOperationsScreen::fillPreview(QPointer<QLabel> label, QString templateKey)
 {
     const std::optional<MessageTemplatePreview> preview = co_await m_deps.templates->previewMessage(templateKey);
     if (!label || !preview)
@@ -389,7 +389,7 @@ QCoro::Task<QJsonObject> MessagingOperationsScreen::configuration(QString action
     return m_deps.functions->callFunction(QStringLiteral("system-configuration-operations"), EdgeReply::body(action, data));
 }
 
-QCoro::Task<void> MessagingOperationsScreen::loadSettings()
+OwnedTask<void> MessagingOperationsScreen::loadSettings()
 {
     QPointer<MessagingOperationsScreen> self(this);
     setBusy(true);
@@ -422,7 +422,7 @@ QCoro::Task<void> MessagingOperationsScreen::loadSettings()
         setBusy(false);
 }
 
-QCoro::Task<void> MessagingOperationsScreen::loadStatistics()
+OwnedTask<void> MessagingOperationsScreen::loadStatistics()
 {
     QPointer<MessagingOperationsScreen> self(this);
     const QJsonObject body = EdgeReply::body(m_channel.statisticsAction, {});
@@ -449,7 +449,7 @@ QCoro::Task<void> MessagingOperationsScreen::loadStatistics()
     }
 }
 
-QCoro::Task<void> MessagingOperationsScreen::loadTestData()
+OwnedTask<void> MessagingOperationsScreen::loadTestData()
 {
     QPointer<MessagingOperationsScreen> self(this);
     const QJsonObject request{{QStringLiteral("key"), m_channel.testDataKey}};
@@ -478,7 +478,7 @@ QCoro::Task<void> MessagingOperationsScreen::loadTestData()
     }
 }
 
-QCoro::Task<void> MessagingOperationsScreen::saveTestData()
+OwnedTask<void> MessagingOperationsScreen::saveTestData()
 {
     QPointer<MessagingOperationsScreen> self(this);
     try {
@@ -503,7 +503,7 @@ QCoro::Task<void> MessagingOperationsScreen::saveTestData()
     }
 }
 
-QCoro::Task<void> MessagingOperationsScreen::updateSendingEnabled(bool enabled)
+OwnedTask<void> MessagingOperationsScreen::updateSendingEnabled(bool enabled)
 {
     if (m_busy)
         co_return;
@@ -537,7 +537,7 @@ SystemSettingsState MessagingOperationsScreen::updateSettingsForType(const QStri
     return m_settings;
 }
 
-QCoro::Task<void> MessagingOperationsScreen::updateTypeConfiguration(QString configurationKey, bool enabled)
+OwnedTask<void> MessagingOperationsScreen::updateTypeConfiguration(QString configurationKey, bool enabled)
 {
     if (m_busy)
         co_return;
@@ -563,7 +563,7 @@ QCoro::Task<void> MessagingOperationsScreen::updateTypeConfiguration(QString con
         setBusy(false);
 }
 
-QCoro::Task<void> MessagingOperationsScreen::editTemplate(QString templateKey)
+OwnedTask<void> MessagingOperationsScreen::editTemplate(QString templateKey)
 {
     QPointer<MessagingOperationsScreen> self(this);
     try {
@@ -588,7 +588,7 @@ QCoro::Task<void> MessagingOperationsScreen::editTemplate(QString templateKey)
     }
 }
 
-QCoro::Task<void> MessagingOperationsScreen::sendTest(QString templateKey)
+OwnedTask<void> MessagingOperationsScreen::sendTest(QString templateKey)
 {
     QPointer<MessagingOperationsScreen> self(this);
     const QString recipient = m_fields[0]->text();
@@ -627,12 +627,12 @@ SmsOperationsScreen::SmsOperationsScreen(Deps deps, ISystemConfigurationService&
 {
 }
 
-QCoro::Task<bool> SmsOperationsScreen::readMaster()
+OwnedTask<bool> SmsOperationsScreen::readMaster()
 {
     co_return co_await m_configService.isSmsSendingEnabled();
 }
 
-QCoro::Task<std::optional<QString>> SmsOperationsScreen::writeMaster(bool enabled)
+OwnedTask<std::optional<QString>> SmsOperationsScreen::writeMaster(bool enabled)
 {
     const bool stored = co_await m_configService.setSmsSendingEnabled(enabled);
     co_return stored ? std::nullopt : std::optional<QString>(QStringLiteral("SMS gönderim ayarı güncellenemedi"));
@@ -643,7 +643,7 @@ EmailOperationsScreen::EmailOperationsScreen(Deps deps, const ScreenContext& con
 {
 }
 
-QCoro::Task<bool> EmailOperationsScreen::readMaster()
+OwnedTask<bool> EmailOperationsScreen::readMaster()
 {
     const QJsonObject request{{QStringLiteral("key"), channel().masterKey}};
     const QJsonObject reply = co_await configuration(QStringLiteral("getSystemConfiguration"), request);
@@ -658,7 +658,7 @@ QCoro::Task<bool> EmailOperationsScreen::readMaster()
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> EmailOperationsScreen::writeMaster(bool enabled)
+OwnedTask<std::optional<QString>> EmailOperationsScreen::writeMaster(bool enabled)
 {
     const QJsonObject request{{QStringLiteral("key"), channel().masterKey},
                               {QStringLiteral("value"), enabled},

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/system_settings_state.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -87,22 +88,22 @@ public:
     // The kind cards shown now, in order (none with the master switch off).
     QList<QWidget*> kindCards() const { return m_cards; }
 
-    QCoro::Task<void> loadSettings();
-    QCoro::Task<void> loadStatistics();
-    QCoro::Task<void> loadTestData();
-    QCoro::Task<void> saveTestData();
-    QCoro::Task<void> updateSendingEnabled(bool enabled);
-    QCoro::Task<void> updateTypeConfiguration(QString configurationKey, bool enabled);
-    QCoro::Task<void> editTemplate(QString templateKey);
-    QCoro::Task<void> sendTest(QString templateKey);
+    OwnedTask<void> loadSettings();
+    OwnedTask<void> loadStatistics();
+    OwnedTask<void> loadTestData();
+    OwnedTask<void> saveTestData();
+    OwnedTask<void> updateSendingEnabled(bool enabled);
+    OwnedTask<void> updateTypeConfiguration(QString configurationKey, bool enabled);
+    OwnedTask<void> editTemplate(QString templateKey);
+    OwnedTask<void> sendTest(QString templateKey);
     // The settings with the kind's switch changed; an unknown key changes nothing.
     SystemSettingsState updateSettingsForType(const QString& configurationKey, bool enabled) const;
 
 protected:
     // The master switch as stored: read (false on any failure) and written
     // (the failure's text, none when stored).
-    virtual QCoro::Task<bool> readMaster() = 0;
-    virtual QCoro::Task<std::optional<QString>> writeMaster(bool enabled) = 0;
+    virtual OwnedTask<bool> readMaster() = 0;
+    virtual OwnedTask<std::optional<QString>> writeMaster(bool enabled) = 0;
     QCoro::Task<QJsonObject> configuration(QString action, QJsonObject data);
     void onFirstFrame() override;
 
@@ -113,7 +114,7 @@ private:
     QWidget* settingsPanel();
     QWidget* testPanel();
     QWidget* kindCard(const MessagingKind& kind);
-    QCoro::Task<void> fillPreview(QPointer<QLabel> label, QString templateKey);
+    OwnedTask<void> fillPreview(QPointer<QLabel> label, QString templateKey);
     void setBusy(bool busy);
 
     MessagingChannel m_channel;
@@ -138,8 +139,8 @@ public:
                         QWidget* parent = nullptr);
 
 protected:
-    QCoro::Task<bool> readMaster() override;
-    QCoro::Task<std::optional<QString>> writeMaster(bool enabled) override;
+    OwnedTask<bool> readMaster() override;
+    OwnedTask<std::optional<QString>> writeMaster(bool enabled) override;
 
 private:
     ISystemConfigurationService& m_configService;
@@ -151,6 +152,6 @@ public:
     EmailOperationsScreen(Deps deps, const ScreenContext& context, QWidget* parent = nullptr);
 
 protected:
-    QCoro::Task<bool> readMaster() override;
-    QCoro::Task<std::optional<QString>> writeMaster(bool enabled) override;
+    OwnedTask<bool> readMaster() override;
+    OwnedTask<std::optional<QString>> writeMaster(bool enabled) override;
 };

@@ -89,7 +89,7 @@ bool NotificationDetailsScreen::isManagerUser() const
     return user && user->role == UserRole::manager;
 }
 
-QCoro::Task<void> NotificationDetailsScreen::loadNotificationDetails()
+OwnedTask<void> NotificationDetailsScreen::loadNotificationDetails()
 {
     QPointer<NotificationDetailsScreen> self(this);
     m_loading = true;
@@ -174,7 +174,7 @@ void NotificationDetailsScreen::pushRecordPage(const QString& screen, const QVar
             pages()->push(page);
 }
 
-QCoro::Task<void> NotificationDetailsScreen::navigateToElevator(QString id)
+OwnedTask<void> NotificationDetailsScreen::navigateToElevator(QString id)
 {
     if (!isManagerUser())
         co_return;
@@ -195,7 +195,7 @@ QCoro::Task<void> NotificationDetailsScreen::navigateToElevator(QString id)
     }
 }
 
-QCoro::Task<void> NotificationDetailsScreen::navigateToCustomer(QString id)
+OwnedTask<void> NotificationDetailsScreen::navigateToCustomer(QString id)
 {
     if (!isManagerUser())
         co_return;
@@ -221,7 +221,7 @@ QCoro::Task<void> NotificationDetailsScreen::navigateToCustomer(QString id)
     }
 }
 
-QCoro::Task<void> NotificationDetailsScreen::navigateToBuilding(QString id)
+OwnedTask<void> NotificationDetailsScreen::navigateToBuilding(QString id)
 {
     if (!isManagerUser())
         co_return;
@@ -242,7 +242,7 @@ QCoro::Task<void> NotificationDetailsScreen::navigateToBuilding(QString id)
     }
 }
 
-QCoro::Task<void> NotificationDetailsScreen::navigateToContract(QString id)
+OwnedTask<void> NotificationDetailsScreen::navigateToContract(QString id)
 {
     if (!isManagerUser())
         co_return;
@@ -262,7 +262,7 @@ QCoro::Task<void> NotificationDetailsScreen::navigateToContract(QString id)
     }
 }
 
-QCoro::Task<void> NotificationDetailsScreen::navigateToTechnician(QString id)
+OwnedTask<void> NotificationDetailsScreen::navigateToTechnician(QString id)
 {
     if (!isManagerUser())
         co_return;

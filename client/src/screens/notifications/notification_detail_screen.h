@@ -4,6 +4,7 @@
 #include "models/notification_detail.h"
 #include "models/user.h"
 #include "screens/notifications/notification_card_frame.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -40,14 +41,14 @@ public:
     bool isManagerUser() const;
 
     // Loads or reloads the detail (the pull-down refresh runs it too).
-    QCoro::Task<void> loadNotificationDetails();
+    OwnedTask<void> loadNotificationDetails();
     void refresh();
 
-    QCoro::Task<void> navigateToElevator(QString id);
-    QCoro::Task<void> navigateToCustomer(QString id);
-    QCoro::Task<void> navigateToBuilding(QString id);
-    QCoro::Task<void> navigateToContract(QString id);
-    QCoro::Task<void> navigateToTechnician(QString id);
+    OwnedTask<void> navigateToElevator(QString id);
+    OwnedTask<void> navigateToCustomer(QString id);
+    OwnedTask<void> navigateToBuilding(QString id);
+    OwnedTask<void> navigateToContract(QString id);
+    OwnedTask<void> navigateToTechnician(QString id);
 
 protected:
     void onFirstFrame() override;

@@ -336,7 +336,7 @@ QString NotificationsScreen::bodyState() const
 
 QString NotificationsScreen::messageText() const { return m_message->text(); }
 
-QCoro::Task<void> NotificationsScreen::handleNotificationTap(AppNotification notification)
+OwnedTask<void> NotificationsScreen::handleNotificationTap(AppNotification notification)
 {
     if (notification.isRead)
         co_return;
@@ -350,7 +350,7 @@ QCoro::Task<void> NotificationsScreen::handleNotificationTap(AppNotification not
     }
 }
 
-QCoro::Task<void> NotificationsScreen::deleteNotification(QString notificationId)
+OwnedTask<void> NotificationsScreen::deleteNotification(QString notificationId)
 {
     QPointer<NotificationsScreen> self(this);
     try {
@@ -364,7 +364,7 @@ QCoro::Task<void> NotificationsScreen::deleteNotification(QString notificationId
     }
 }
 
-QCoro::Task<void> NotificationsScreen::markAllAsRead()
+OwnedTask<void> NotificationsScreen::markAllAsRead()
 {
     if (!m_userId)
         co_return;

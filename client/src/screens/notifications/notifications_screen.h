@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/app_notification.h"
 #include "services/interfaces/i_notification_service.h"
+#include "utils/owned_task.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -78,9 +79,9 @@ public:
     QString bodyState() const;
     QString messageText() const;
 
-    QCoro::Task<void> handleNotificationTap(AppNotification notification);
-    QCoro::Task<void> deleteNotification(QString notificationId);
-    QCoro::Task<void> markAllAsRead();
+    OwnedTask<void> handleNotificationTap(AppNotification notification);
+    OwnedTask<void> deleteNotification(QString notificationId);
+    OwnedTask<void> markAllAsRead();
 
 private:
     void initializeStream();

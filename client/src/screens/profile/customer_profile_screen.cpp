@@ -199,7 +199,7 @@ void CustomerProfileScreen::onFirstFrame()
     QCoro::connect(loadSettings(), this, [] {});
 }
 
-QCoro::Task<void> CustomerProfileScreen::loadCustomerProfile()
+OwnedTask<void> CustomerProfileScreen::loadCustomerProfile()
 {
     if (!m_userId)
         co_return;
@@ -268,14 +268,14 @@ OwnedTask<void> CustomerProfileScreen::updateEmail()
     co_await loadSettings();
 }
 
-QCoro::Task<void> CustomerProfileScreen::setSmsNotifications(bool enabled) { co_await setNotifications(true, enabled); }
+OwnedTask<void> CustomerProfileScreen::setSmsNotifications(bool enabled) { co_await setNotifications(true, enabled); }
 
-QCoro::Task<void> CustomerProfileScreen::setEmailNotifications(bool enabled)
+OwnedTask<void> CustomerProfileScreen::setEmailNotifications(bool enabled)
 {
     co_await setNotifications(false, enabled);
 }
 
-QCoro::Task<void> CustomerProfileScreen::setNotifications(bool sms, bool enabled)
+OwnedTask<void> CustomerProfileScreen::setNotifications(bool sms, bool enabled)
 {
     if (!m_userId || m_busy)
         co_return;

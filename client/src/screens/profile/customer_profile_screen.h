@@ -58,10 +58,10 @@ public:
     ToggleSwitch* smsSwitch() const { return m_sms; }
     ToggleSwitch* emailSwitch() const { return m_emailNotifications; }
 
-    QCoro::Task<void> loadCustomerProfile();
+    OwnedTask<void> loadCustomerProfile();
     OwnedTask<void> updateEmail();
-    QCoro::Task<void> setSmsNotifications(bool enabled);
-    QCoro::Task<void> setEmailNotifications(bool enabled);
+    OwnedTask<void> setSmsNotifications(bool enabled);
+    OwnedTask<void> setEmailNotifications(bool enabled);
     void logout();
 
 protected:
@@ -71,7 +71,7 @@ private:
     QWidget* buildSettingsCards();
     void showCustomer();
     InfoItem* infoItem(const QString& label) const;
-    QCoro::Task<void> setNotifications(bool sms, bool enabled);
+    OwnedTask<void> setNotifications(bool sms, bool enabled);
     void applySettings(const UserSettings& settings) override;
     void setBusy(bool busy) override;
 

@@ -213,6 +213,21 @@ OwnedTask<void> ManagerProfileScreen::updateEmail() { co_await updateProfileFiel
 
 OwnedTask<void> ManagerProfileScreen::updatePhoneNumber() { co_await updateProfileField(false); }
 
+QCoro::Task<void> ManagerProfileScreen::changeContact(UserSettingsService* settings, AuthProvider* auth, QString userId,
+                                                      bool email, QString text)
+{
+    if (email)
+        co_await settings->updateEmail(userId, text);
+    else
+        co_await settings->updatePhoneNumber(userId, text);
+    // the shown and remembered user follows the new contact (a phone moves the sign-in address)
+    try {
+        co_await auth->refreshUser();
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerProfileScreen - Error refreshing the user"), e);
+    }
+}
+
 OwnedTask<void> ManagerProfileScreen::updateProfileField(bool email)
 {
     if (!m_userId || m_busy)
@@ -225,15 +240,10 @@ OwnedTask<void> ManagerProfileScreen::updateProfileField(bool email)
         co_return;
     }
     setBusy(true);
-    // the change is the registry's service's: it is written if the page goes meanwhile
     try {
-        if (email)
-            co_await m_settingsService.updateEmail(*m_userId, text);
-        else
-            co_await m_settingsService.updatePhoneNumber(*m_userId, text);
+        co_await changeContact(&m_settingsService, &m_auth, *m_userId, email, text);
         showSuccess(email ? QStringLiteral("E-posta adresi güncellendi") : QStringLiteral("Telefon numarası güncellendi"));
         field->clear();
-        co_await m_auth.refreshUser();
         if (const std::optional<User> user = m_auth.currentUser())
             m_user = user;
         showUser();

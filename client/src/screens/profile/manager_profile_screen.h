@@ -50,6 +50,10 @@ private:
     QWidget* buildDesktopInfoItem(const QString& icon, const QString& label);
     void showUser();
     OwnedTask<void> updateProfileField(bool email);
+    // The change, then the signed-in user read again: both run to their end
+    // when the page goes meanwhile (the services and the holder outlive it).
+    static QCoro::Task<void> changeContact(UserSettingsService* settings, AuthProvider* auth, QString userId,
+                                           bool email, QString text);
     void applySettings(const UserSettings& settings) override;
     void setBusy(bool busy) override;
 

@@ -18,7 +18,7 @@ QString ProfilePassword::checkNewPassword(const QString& password, const QString
     return QString();
 }
 
-QCoro::Task<ProfilePassword::Outcome> ProfilePassword::change(AuthProvider& auth, IAuthService& authService,
+OwnedTask<ProfilePassword::Outcome> ProfilePassword::change(AuthProvider& auth, IAuthService& authService,
                                                               QString currentPassword, QString newPassword,
                                                               QString failureLog)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -21,8 +23,9 @@ struct Outcome {
 // Checks the current password against the signed-in account (leaving the
 // session as it is), then changes it through the holder, which also updates
 // a remembered session. Failures become the outcome's message; an exception
-// on the way is logged with failureLog.
-QCoro::Task<Outcome> change(AuthProvider& auth, IAuthService& authService, QString currentPassword,
-                            QString newPassword, QString failureLog);
+// on the way is logged with failureLog. The holder outlives the page, so
+// the change finishes when the page is left.
+OwnedTask<Outcome> change(AuthProvider& auth, IAuthService& authService, QString currentPassword,
+                          QString newPassword, QString failureLog);
 
 } // namespace ProfilePassword

@@ -53,7 +53,7 @@ void ProfileScreenBase::buildPasswordFields(bool withHints)
     startsRequest(m_passwordButton, [this] { return changePassword(); });
 }
 
-QCoro::Task<void> ProfileScreenBase::loadSettings()
+OwnedTask<void> ProfileScreenBase::loadSettings()
 {
     if (!m_userId)
         co_return;
@@ -88,7 +88,7 @@ void ProfileScreenBase::setBusy(bool busy)
     m_passwordButton->setBusy(busy);
 }
 
-QCoro::Task<void> ProfileScreenBase::changePassword()
+OwnedTask<void> ProfileScreenBase::changePassword()
 {
     if (!m_userId || m_busy)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/user_settings.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -30,7 +31,7 @@ public:
     FormTextField* repeatPasswordField() const { return m_repeatPassword; }
     BusyButton* passwordButton() const { return m_passwordButton; }
 
-    QCoro::Task<void> changePassword();
+    OwnedTask<void> changePassword();
 
 protected:
     struct Base {
@@ -45,7 +46,7 @@ protected:
     QWidget* buildSettingsStates(QWidget* panels);
     // The password fields (with the manager form's hints when asked) and the button.
     void buildPasswordFields(bool withHints);
-    QCoro::Task<void> loadSettings();
+    OwnedTask<void> loadSettings();
     virtual void applySettings(const UserSettings& settings) = 0;
     virtual void setBusy(bool busy);
 

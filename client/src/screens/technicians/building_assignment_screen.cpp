@@ -126,7 +126,7 @@ QVariantMap BuildingAssignmentScreen::viewState() const
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> BuildingAssignmentScreen::loadData()
+OwnedTask<void> BuildingAssignmentScreen::loadData()
 {
     QPointer<BuildingAssignmentScreen> self(this);
     m_busy = true;
@@ -149,7 +149,7 @@ QCoro::Task<void> BuildingAssignmentScreen::loadData()
     redraw();
 }
 
-QCoro::Task<void> BuildingAssignmentScreen::validateSelectedTechnician()
+OwnedTask<void> BuildingAssignmentScreen::validateSelectedTechnician()
 {
     if (m_technicianId.isEmpty() || !m_deps.users)
         co_return;
@@ -209,7 +209,16 @@ void BuildingAssignmentScreen::chooseTechnician(const QString& id)
 
 // ------------------------------------------------------------- completing
 
-QCoro::Task<void> BuildingAssignmentScreen::completeAssignments()
+QCoro::Task<void> BuildingAssignmentScreen::assign(BuildingProvider* buildings, TechnicianProvider* technicians,
+                                                   QString building, QString technician)
+{
+    if (buildings)
+        co_await buildings->updateBuildingTechnician(building, technician);
+    if (technicians)
+        co_await technicians->assignToBuildingAsPrimary(technician, building);
+}
+
+OwnedTask<void> BuildingAssignmentScreen::completeAssignments()
 {
     if (!m_selected || m_selected->isEmpty()) {
         SnackBar::error(this, QStringLiteral("Lütfen bir teknisyen seçin"), 4000);
@@ -223,12 +232,7 @@ QCoro::Task<void> BuildingAssignmentScreen::completeAssignments()
     try {
         if (building.isEmpty())
             throw AppException(QStringLiteral("Bina bulunamadı"));
-        if (m_deps.buildingList)
-            co_await m_deps.buildingList->updateBuildingTechnician(building, technician);
-        if (!self)
-            co_return;
-        if (m_deps.technicians)
-            co_await m_deps.technicians->assignToBuildingAsPrimary(technician, building);
+        co_await assign(m_deps.buildingList, m_deps.technicians, building, technician);
         if (!self)
             co_return;
         QWidget* messageHost = window();
@@ -264,7 +268,7 @@ bool BuildingAssignmentScreen::onBackRequested()
     return true;
 }
 
-QCoro::Task<void> BuildingAssignmentScreen::askBeforeLeaving()
+OwnedTask<void> BuildingAssignmentScreen::askBeforeLeaving()
 {
     QPointer<BuildingAssignmentScreen> self(this);
     m_asking = true;

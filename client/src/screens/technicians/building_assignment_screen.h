@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/technician.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -25,10 +26,10 @@ public:
                              const ScreenContext& context, QWidget* parent = nullptr);
     ~BuildingAssignmentScreen() override;
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> validateSelectedTechnician();
+    OwnedTask<void> loadData();
+    OwnedTask<void> validateSelectedTechnician();
     QList<Technician> availableTechnicians() const;
-    QCoro::Task<void> completeAssignments();
+    OwnedTask<void> completeAssignments();
     // What the drop-down does when the user picks a technician.
     void chooseTechnician(const QString& id);
 
@@ -49,7 +50,11 @@ protected:
     QVariantMap viewState() const override;
 
 private:
-    QCoro::Task<void> askBeforeLeaving();
+    OwnedTask<void> askBeforeLeaving();
+    // Both steps of the assignment, run to their end when the screen goes
+    // meanwhile (the providers are the program's).
+    static QCoro::Task<void> assign(BuildingProvider* buildings, TechnicianProvider* technicians, QString building,
+                                    QString technician);
     void redraw();
     QWidget* buildContent();
     QWidget* technicianBox(const Technician& t);

@@ -261,7 +261,7 @@ void ExpandableElevatorCard::offerBuilding(const std::optional<Building>& buildi
     updateActions();
 }
 
-QCoro::Task<void> ExpandableElevatorCard::loadBuilding()
+OwnedTask<void> ExpandableElevatorCard::loadBuilding()
 {
     if (m_building || m_loadingBuilding || !m_deps.buildings)
         co_return;

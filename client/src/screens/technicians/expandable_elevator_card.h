@@ -2,6 +2,7 @@
 
 #include "models/building.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -55,7 +56,7 @@ public:
     // The list rebuilt with a building: taken when the card holds none.
     void offerBuilding(const std::optional<Building>& building);
     void toggleExpansion();
-    QCoro::Task<void> loadBuilding();
+    OwnedTask<void> loadBuilding();
     void showOnMap();
     void openRoute();
     QList<QUrl> routeLinks() const;

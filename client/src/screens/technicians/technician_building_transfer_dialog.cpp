@@ -134,7 +134,7 @@ TechnicianBuildingTransferDialog::TechnicianBuildingTransferDialog(TechnicianScr
 
 TechnicianBuildingTransferDialog::~TechnicianBuildingTransferDialog() = default;
 
-QCoro::Task<void> TechnicianBuildingTransferDialog::loadData()
+OwnedTask<void> TechnicianBuildingTransferDialog::loadData()
 {
     QPointer<TechnicianBuildingTransferDialog> self(this);
     m_busy = true;
@@ -237,7 +237,7 @@ void TechnicianBuildingTransferDialog::chooseTarget(const QString& technicianId)
     redraw();
 }
 
-QCoro::Task<void> TechnicianBuildingTransferDialog::performTransfer()
+OwnedTask<void> TechnicianBuildingTransferDialog::performTransfer()
 {
     if (m_selected.isEmpty()) {
         SnackBar::error(this, QStringLiteral("Lütfen transfer edilecek yapıları seçin"));

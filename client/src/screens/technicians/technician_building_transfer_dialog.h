@@ -3,6 +3,7 @@
 #include "models/building.h"
 #include "models/technician.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -25,13 +26,13 @@ public:
     TechnicianBuildingTransferDialog(TechnicianScreenDeps deps, Technician sourceTechnician, QWidget* parent = nullptr);
     ~TechnicianBuildingTransferDialog() override;
 
-    QCoro::Task<void> loadData();
+    OwnedTask<void> loadData();
     QList<Building> filteredBuildings() const;
     void toggleBuilding(const Building& building);
     void toggleSelectAll(std::optional<bool> state);
     void setSearchText(const QString& text);
     void chooseTarget(const QString& technicianId);
-    QCoro::Task<void> performTransfer();
+    OwnedTask<void> performTransfer();
 
     bool isBusy() const { return m_busy; }
     bool selectAll() const { return m_selectAll; }

@@ -107,7 +107,7 @@ TechnicianBuildingsListScreen::~TechnicianBuildingsListScreen() = default;
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> TechnicianBuildingsListScreen::loadData()
+OwnedTask<void> TechnicianBuildingsListScreen::loadData()
 {
     QPointer<TechnicianBuildingsListScreen> self(this);
     m_busy = true;
@@ -132,7 +132,7 @@ QCoro::Task<void> TechnicianBuildingsListScreen::loadData()
     redraw();
 }
 
-QCoro::Task<void> TechnicianBuildingsListScreen::loadBuildings()
+OwnedTask<void> TechnicianBuildingsListScreen::loadBuildings()
 {
     QPointer<TechnicianBuildingsListScreen> self(this);
     Logger::info(QStringLiteral("TechnicianBuildingsListScreen: Loading buildings..."));
@@ -165,7 +165,7 @@ QCoro::Task<void> TechnicianBuildingsListScreen::loadBuildings()
     }
 }
 
-QCoro::Task<void> TechnicianBuildingsListScreen::loadTechnicians()
+OwnedTask<void> TechnicianBuildingsListScreen::loadTechnicians()
 {
     QPointer<TechnicianBuildingsListScreen> self(this);
     try {
@@ -203,7 +203,7 @@ QCoro::Task<void> TechnicianBuildingsListScreen::loadTechnicians()
     }
 }
 
-QCoro::Task<void> TechnicianBuildingsListScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
+OwnedTask<void> TechnicianBuildingsListScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
 {
     if (buildings.isEmpty())
         co_return;
@@ -368,7 +368,7 @@ void TechnicianBuildingsListScreen::chooseMenuEntry(const QString& key)
     }
 }
 
-QCoro::Task<void> TechnicianBuildingsListScreen::showFilterDialog()
+OwnedTask<void> TechnicianBuildingsListScreen::showFilterDialog()
 {
     QPointer<TechnicianBuildingsListScreen> self(this);
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, this);

@@ -5,6 +5,7 @@
 #include "models/user.h"
 #include "screens/buildings/building_view_rules.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -43,17 +44,17 @@ public:
     explicit TechnicianBuildingsListScreen(TechnicianScreenDeps deps, QWidget* parent = nullptr);
     ~TechnicianBuildingsListScreen() override;
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadBuildings();
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadBuildings();
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
     QList<Building> filteredBuildings() const;
     void setSearch(const QString& text);
     // What "Uygula" of the filter dialog writes (the search stays).
     void applyFilters(const Filters& filters);
     void resetFilters();
     void chooseMenuEntry(const QString& key);
-    QCoro::Task<void> showFilterDialog();
+    OwnedTask<void> showFilterDialog();
 
     bool isBusy() const { return m_busy; }
     bool isSummaryLoading() const { return m_summaryLoading; }

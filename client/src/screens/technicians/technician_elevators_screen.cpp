@@ -103,7 +103,7 @@ TechnicianElevatorsScreen::TechnicianElevatorsScreen(TechnicianScreenDeps deps, 
 
 TechnicianElevatorsScreen::~TechnicianElevatorsScreen() = default;
 
-QCoro::Task<void> TechnicianElevatorsScreen::loadElevators()
+OwnedTask<void> TechnicianElevatorsScreen::loadElevators()
 {
     QPointer<TechnicianElevatorsScreen> self(this);
     m_busy = true;
@@ -134,7 +134,7 @@ QCoro::Task<void> TechnicianElevatorsScreen::loadElevators()
     redraw();
 }
 
-QCoro::Task<void> TechnicianElevatorsScreen::prefetchBuildings()
+OwnedTask<void> TechnicianElevatorsScreen::prefetchBuildings()
 {
     QStringList ids;
     for (const Elevator& e : m_elevators)

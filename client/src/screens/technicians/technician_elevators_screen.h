@@ -5,6 +5,7 @@
 #include "models/elevator.h"
 #include "screens/technicians/expandable_elevator_card.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -38,8 +39,8 @@ public:
     explicit TechnicianElevatorsScreen(TechnicianScreenDeps deps, QWidget* parent = nullptr);
     ~TechnicianElevatorsScreen() override;
 
-    QCoro::Task<void> loadElevators();
-    QCoro::Task<void> prefetchBuildings();
+    OwnedTask<void> loadElevators();
+    OwnedTask<void> prefetchBuildings();
     QList<Elevator> filteredElevators() const { return filterElevators(m_elevators, m_filters); }
     void setSearch(const QString& text);
     void chooseDistrict(const std::optional<QString>& district);

@@ -410,7 +410,7 @@ void TechnicianFormScreen::refresh()
 
 // ------------------------------------------------------------------ checks
 
-QCoro::Task<void> TechnicianFormScreen::validateEmailUnique(QString text)
+OwnedTask<void> TechnicianFormScreen::validateEmailUnique(QString text)
 {
     if (text.isEmpty() || !matchesEmailPattern(text)) {
         setCheck(Field::email, false, false, std::nullopt);
@@ -438,7 +438,7 @@ QCoro::Task<void> TechnicianFormScreen::validateEmailUnique(QString text)
     setCheck(Field::email, false, true, error);
 }
 
-QCoro::Task<void> TechnicianFormScreen::validatePhoneUnique(QString text)
+OwnedTask<void> TechnicianFormScreen::validatePhoneUnique(QString text)
 {
     const QString digits = technicianFormDigits(text);
     if (text.isEmpty() || digits.size() != 11 || !digits.startsWith(QLatin1String("05"))) {
@@ -493,7 +493,7 @@ QCoro::Task<void> TechnicianFormScreen::validatePhoneUnique(QString text)
     setCheck(Field::phone, false, true, error);
 }
 
-QCoro::Task<void> TechnicianFormScreen::validateIdentityUnique(QString text)
+OwnedTask<void> TechnicianFormScreen::validateIdentityUnique(QString text)
 {
     if (text.isEmpty()) {
         setCheck(Field::identity, false, false, std::nullopt);
@@ -534,7 +534,7 @@ QCoro::Task<void> TechnicianFormScreen::validateIdentityUnique(QString text)
 
 // -------------------------------------------------------------------- save
 
-QCoro::Task<void> TechnicianFormScreen::saveTechnician()
+OwnedTask<void> TechnicianFormScreen::saveTechnician()
 {
     if (m_identityCheck.running || m_phoneCheck.running || m_emailCheck.running) {
         SnackBar::show(this, QStringLiteral("Lütfen doğrulama işlemlerinin tamamlanmasını bekleyin"), SnackKind::info, 2000);

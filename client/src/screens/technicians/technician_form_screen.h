@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/technician.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -50,10 +51,10 @@ public:
     const Check& check(Field field) const;
     const std::optional<Technician>& technician() const { return m_technician; }
 
-    QCoro::Task<void> validateEmailUnique(QString text);
-    QCoro::Task<void> validatePhoneUnique(QString text);
-    QCoro::Task<void> validateIdentityUnique(QString text);
-    QCoro::Task<void> saveTechnician();
+    OwnedTask<void> validateEmailUnique(QString text);
+    OwnedTask<void> validatePhoneUnique(QString text);
+    OwnedTask<void> validateIdentityUnique(QString text);
+    OwnedTask<void> saveTechnician();
 
     // Views (tests).
     FormTextField* nameField() const { return m_name; }

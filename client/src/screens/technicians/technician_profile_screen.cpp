@@ -153,7 +153,7 @@ void TechnicianProfileScreen::initControllers()
 
 void TechnicianProfileScreen::onFirstFrame() { QCoro::connect(loadTechnicians(), this, [] {}); }
 
-QCoro::Task<void> TechnicianProfileScreen::loadTechnicians()
+OwnedTask<void> TechnicianProfileScreen::loadTechnicians()
 {
     const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
     if (!user || !m_deps.technicians)
@@ -220,7 +220,7 @@ QString TechnicianProfileScreen::validateConfirmPassword(const QString& value, c
 
 // ------------------------------------------------------------------- writes
 
-QCoro::Task<void> TechnicianProfileScreen::saveProfile()
+OwnedTask<void> TechnicianProfileScreen::saveProfile()
 {
     bool valid = true;
     for (FormTextField* f : {m_email, m_phone})
@@ -256,7 +256,7 @@ QCoro::Task<void> TechnicianProfileScreen::saveProfile()
     redraw();
 }
 
-QCoro::Task<void> TechnicianProfileScreen::changePassword()
+OwnedTask<void> TechnicianProfileScreen::changePassword()
 {
     bool valid = true;
     for (FormTextField* f : {m_current, m_new, m_repeat})

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -24,9 +25,9 @@ public:
     static QString validatePassword(const QString& value);
     static QString validateConfirmPassword(const QString& value, const QString& newPassword);
 
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> saveProfile();
-    QCoro::Task<void> changePassword();
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> saveProfile();
+    OwnedTask<void> changePassword();
     void setFace(Face face);
 
     Face face() const { return m_face; }

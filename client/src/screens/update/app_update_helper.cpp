@@ -45,7 +45,7 @@ UpdateDialog* AppUpdateHelper::open(UpdateDialogSpec spec)
     return dialog;
 }
 
-QCoro::Task<UpdateChoice> AppUpdateHelper::ask(UpdateDialogSpec spec)
+OwnedTask<UpdateChoice> AppUpdateHelper::ask(UpdateDialogSpec spec)
 {
     if (viewGone())
         co_return UpdateChoice::dismissed;
@@ -138,7 +138,7 @@ QCoro::Task<void> AppUpdateHelper::runVisibleCheck(QWidget* view, AppUpdateServi
 
 // The prompt and the download ------------------------------------------------------
 
-QCoro::Task<void> AppUpdateHelper::showUpdateDialog(UpdateInfo update)
+OwnedTask<void> AppUpdateHelper::showUpdateDialog(UpdateInfo update)
 {
     QPointer<AppUpdateHelper> self(this);
     // built first: g++ 12 destroys a temporary of a conditional inside a co_await expression twice
@@ -153,7 +153,7 @@ QCoro::Task<void> AppUpdateHelper::showUpdateDialog(UpdateInfo update)
     }
 }
 
-QCoro::Task<void> AppUpdateHelper::downloadAndInstallUpdate(UpdateInfo update)
+OwnedTask<void> AppUpdateHelper::downloadAndInstallUpdate(UpdateInfo update)
 {
     QPointer<AppUpdateHelper> self(this);
     const bool mandatory = update.isMandatory;
@@ -228,13 +228,13 @@ QCoro::Task<void> AppUpdateHelper::downloadAndInstallUpdate(UpdateInfo update)
     co_await offerRetryOrBrowser(std::move(failed), update, update.downloadUrl, false);
 }
 
-QCoro::Task<void> AppUpdateHelper::showBlockedDialog(UpdateInfo update, QString message, QString url)
+OwnedTask<void> AppUpdateHelper::showBlockedDialog(UpdateInfo update, QString message, QString url)
 {
     UpdateDialogSpec blocked = UpdateDialogs::blocked(message, update.isMandatory);
     co_await offerRetryOrBrowser(std::move(blocked), update, url, true);
 }
 
-QCoro::Task<void> AppUpdateHelper::offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url,
+OwnedTask<void> AppUpdateHelper::offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url,
                                                   bool reportOutcome)
 {
     QPointer<AppUpdateHelper> self(this);
@@ -247,7 +247,7 @@ QCoro::Task<void> AppUpdateHelper::offerRetryOrBrowser(UpdateDialogSpec dialog, 
         co_await openInBrowser(url, reportOutcome);
 }
 
-QCoro::Task<void> AppUpdateHelper::openInBrowser(QString url, bool reportOutcome)
+OwnedTask<void> AppUpdateHelper::openInBrowser(QString url, bool reportOutcome)
 {
     QPointer<AppUpdateHelper> self(this);
     const bool opened = co_await m_service.openDownloadUrlInBrowser(url);

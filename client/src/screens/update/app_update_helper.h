@@ -2,6 +2,7 @@
 
 #include "screens/update/update_dialog.h"
 #include "services/app_update_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,17 +33,17 @@ public:
     // Tests shorten the 3 s after which "up to date" closes itself.
     static void setUpToDateCloseMs(int ms);
 
-    QCoro::Task<void> showUpdateDialog(UpdateInfo update);
-    QCoro::Task<void> downloadAndInstallUpdate(UpdateInfo update);
+    OwnedTask<void> showUpdateDialog(UpdateInfo update);
+    OwnedTask<void> downloadAndInstallUpdate(UpdateInfo update);
 
 private:
     // Opens the dialog over the view and waits for its answer.
-    QCoro::Task<UpdateChoice> ask(UpdateDialogSpec spec);
+    OwnedTask<UpdateChoice> ask(UpdateDialogSpec spec);
     UpdateDialog* open(UpdateDialogSpec spec);
-    QCoro::Task<void> showBlockedDialog(UpdateInfo update, QString message, QString url);
+    OwnedTask<void> showBlockedDialog(UpdateInfo update, QString message, QString url);
     // "Tekrar Dene" downloads again; the browser button opens url.
-    QCoro::Task<void> offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url, bool reportOutcome);
-    QCoro::Task<void> openInBrowser(QString url, bool reportOutcome);
+    OwnedTask<void> offerRetryOrBrowser(UpdateDialogSpec dialog, UpdateInfo update, QString url, bool reportOutcome);
+    OwnedTask<void> openInBrowser(QString url, bool reportOutcome);
     void exitProgram(const QString& logLine);
     bool viewGone() const { return m_view.isNull(); }
 

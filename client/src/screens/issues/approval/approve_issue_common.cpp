@@ -280,7 +280,7 @@ bool ApprovalScreenBase::validate()
     return ok;
 }
 
-QCoro::Task<void> ApprovalScreenBase::approveIssue()
+OwnedTask<void> ApprovalScreenBase::approveIssue()
 {
     // also while a screen still loads what it approves
     if (m_busy)

@@ -4,6 +4,7 @@
 #include "models/issue.h"
 #include "models/issue_part.h"
 #include "screens/issues/approval/approval_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -56,13 +57,13 @@ public:
     bool isBusy() const { return m_busy; }
 
     // The approve button's work: validation, the sending, the ending.
-    QCoro::Task<void> approveIssue();
+    OwnedTask<void> approveIssue();
 
 protected:
     // The parts to price; builds their unit-price fields.
     void setParts(QList<IssuePart> parts);
     // Subclasses send the approval (and any follow-up).
-    virtual QCoro::Task<void> sendApproval(std::optional<double> labour, ApprovalRules::Costs costs) = 0;
+    virtual OwnedTask<void> sendApproval(std::optional<double> labour, ApprovalRules::Costs costs) = 0;
     // Keys beyond the five shared ones.
     virtual void addSavedState(QVariantMap&) const {}
     void setBusy(bool busy);

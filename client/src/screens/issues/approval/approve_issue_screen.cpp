@@ -210,7 +210,7 @@ ApproveIssueScreen::ApproveIssueScreen(Issue selectedApprovalIssue, ApprovalDeps
     QCoro::connect(loadDetails(), this, [] {});
 }
 
-QCoro::Task<void> ApproveIssueScreen::loadDetails()
+OwnedTask<void> ApproveIssueScreen::loadDetails()
 {
     QPointer<ApproveIssueScreen> self(this);
     const QString issueId = m_issue.id.value_or(QString());
@@ -268,7 +268,7 @@ QCoro::Task<void> ApproveIssueScreen::loadDetails()
     m_loadingDetails = false;
 }
 
-QCoro::Task<void> ApproveIssueScreen::sendApproval(std::optional<double> labour, AR::Costs costs)
+OwnedTask<void> ApproveIssueScreen::sendApproval(std::optional<double> labour, AR::Costs costs)
 {
     // every argument is made before the wait (GCC 12 miscompiles temporaries
     // of a conditional expression inside a co_await)

@@ -4,6 +4,7 @@
 #include "models/elevator.h"
 #include "models/maintenance_media.h"
 #include "screens/issues/approval/approve_issue_common.h"
+#include "utils/owned_task.h"
 
 #include <QPointer>
 
@@ -57,12 +58,12 @@ public:
     QWidget* managerCard() const { return m_managerBox; }
 
 protected:
-    QCoro::Task<void> sendApproval(std::optional<double> labour, ApprovalRules::Costs costs) override;
+    OwnedTask<void> sendApproval(std::optional<double> labour, ApprovalRules::Costs costs) override;
     void addSavedState(QVariantMap& state) const override;
     void busyChanged() override;
 
 private:
-    QCoro::Task<void> loadDetails();
+    OwnedTask<void> loadDetails();
     void buildDesktop();
     void buildSmallScreen();
     DetailCard* summaryCard();

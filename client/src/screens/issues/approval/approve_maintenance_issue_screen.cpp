@@ -99,7 +99,7 @@ ApproveMaintenanceIssueScreen::ApproveMaintenanceIssueScreen(Issue selectedMaint
         Logger::warning(QStringLiteral("Issue %1 is not linked to a maintenance record.").arg(m_issue.id.value_or(QString())));
 }
 
-QCoro::Task<void> ApproveMaintenanceIssueScreen::loadMaintenanceData()
+OwnedTask<void> ApproveMaintenanceIssueScreen::loadMaintenanceData()
 {
     QPointer<ApproveMaintenanceIssueScreen> self(this);
     m_loading = true;
@@ -130,11 +130,9 @@ QCoro::Task<void> ApproveMaintenanceIssueScreen::loadMaintenanceData()
     }
 }
 
-QCoro::Task<void> ApproveMaintenanceIssueScreen::sendApproval(std::optional<double> labour, AR::Costs costs)
+OwnedTask<void> ApproveMaintenanceIssueScreen::sendApproval(std::optional<double> labour, AR::Costs costs)
 {
     const QString id = m_issue.id.value_or(QString());
-    std::shared_ptr<IssueService> issues = service();
-    co_await issues->approveIssue(id, labour, costs.partsCost, std::nullopt, std::nullopt, std::nullopt);
     QJsonObject changes{{QStringLiteral("payment_status"), isFree() ? QStringLiteral("free") : QStringLiteral("unpaid")}};
     const QString remark = remarkField()->text();
     if (!remark.isEmpty())
@@ -142,6 +140,14 @@ QCoro::Task<void> ApproveMaintenanceIssueScreen::sendApproval(std::optional<doub
     // notes that are no parts list stay as the technician wrote them
     if (!parts().isEmpty() || !AR::notesAreKeptText(m_issue))
         changes.insert(QStringLiteral("replaced_parts_notes"), AR::partsNotesOf(parts()));
+    co_await approveWithDetails(service(), id, labour, costs.partsCost, changes);
+}
+
+QCoro::Task<void> ApproveMaintenanceIssueScreen::approveWithDetails(std::shared_ptr<IssueService> issues, QString id,
+                                                                    std::optional<double> labour,
+                                                                    std::optional<double> partsCost, QJsonObject changes)
+{
+    co_await issues->approveIssue(id, labour, partsCost, std::nullopt, std::nullopt, std::nullopt);
     co_await issues->updateIssue(id, changes);
 }
 

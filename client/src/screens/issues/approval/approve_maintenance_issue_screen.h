@@ -2,7 +2,11 @@
 
 #include "models/maintenance.h"
 #include "screens/issues/approval/approve_issue_screen.h"
+#include "utils/owned_task.h"
 
+#include <QJsonObject>
+
+#include <memory>
 #include <optional>
 
 class DetailCard;
@@ -26,11 +30,16 @@ public:
     static QString statusText(IssueStatus status);
 
 protected:
-    QCoro::Task<void> sendApproval(std::optional<double> labour, ApprovalRules::Costs costs) override;
+    OwnedTask<void> sendApproval(std::optional<double> labour, ApprovalRules::Costs costs) override;
     void busyChanged() override;
 
 private:
-    QCoro::Task<void> loadMaintenanceData();
+    OwnedTask<void> loadMaintenanceData();
+    // The approval and the second write after it, run to their end when the
+    // screen goes meanwhile (the facade is kept by its tasks).
+    static QCoro::Task<void> approveWithDetails(std::shared_ptr<IssueService> issues, QString id,
+                                                std::optional<double> labour, std::optional<double> partsCost,
+                                                QJsonObject changes);
     void build();
     void rebuildDynamic();
     QWidget* card(const QString& title, const QString& icon, const QColor& accent, const QString& name);

@@ -74,7 +74,7 @@ const PendingApprovalCard::Data& PendingApprovalCard::dataFor(const Issue& issue
     return *it;
 }
 
-QCoro::Task<void> PendingApprovalCard::fetchData(Issue issue)
+OwnedTask<void> PendingApprovalCard::fetchData(Issue issue)
 {
     QPointer<PendingApprovalCard> self(this);
     const QString id = issue.id.value_or(QString());

@@ -2,6 +2,7 @@
 
 #include "models/customer.h"
 #include "models/issue.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -63,7 +64,7 @@ public:
     static QString managerLine(const Data& data);
     static QString errorLine(const Data& data);
 
-    QCoro::Task<void> fetchData(Issue issue);
+    OwnedTask<void> fetchData(Issue issue);
 
 signals:
     void changed();

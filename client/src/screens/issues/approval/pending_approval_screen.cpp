@@ -195,7 +195,7 @@ void PendingApprovalScreen::loadPendingIssues()
     }
 }
 
-QCoro::Task<void> PendingApprovalScreen::fetchAll()
+OwnedTask<void> PendingApprovalScreen::fetchAll()
 {
     QPointer<PendingApprovalScreen> self(this);
     IIssueService* service = m_deps.issues;

@@ -6,6 +6,7 @@
 #include "models/issue.h"
 #include "screens/issues/approval/approval_rules.h"
 #include "screens/issues/approval/pending_approval_card.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -110,7 +111,7 @@ protected:
     void onLeave() override;
 
 private:
-    QCoro::Task<void> fetchAll();
+    OwnedTask<void> fetchAll();
     void applyList(const QList<Issue>& issues);
     void declareList();
     void restoreState();

@@ -1,6 +1,7 @@
 #include "functions/all_functions.h"
 #include "functions/function_support.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -28,6 +29,16 @@ to_jsonb(m) || jsonb_build_object(
     'technician', (SELECT jsonb_build_object('id', p.id, 'name', p.name)
                    FROM public.profiles p WHERE p.id = m.technician_id)))SQL";
 
+// The names a list shows of a maintenance row: its technician's (none when
+// he is no technician), its building's and its elevator's, its own first.
+const QByteArray kTechnicianName =
+    "(SELECT p.name FROM public.profiles p WHERE p.id = m.technician_id AND p.role = 'technician')";
+const QByteArray kBuildingName =
+    "coalesce(m.building_name, (SELECT b.name FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
+    "WHERE e.id = m.elevator_id))";
+const QByteArray kElevatorName = "coalesce(m.elevator_name, (SELECT coalesce(e.custom_label, e.elevator_code) "
+                                 "FROM public.elevators e WHERE e.id = m.elevator_id))";
+
 // A text of data, trimmed; empty when absent.
 QString textOf(const QJsonObject& data, const char* key)
 {
@@ -41,7 +52,7 @@ PgParam textListParam(const QStringList& values)
 
 // The maintenances the caller may see that match where, in order.
 QJsonArray rows(FunctionCall& call, const QByteArray& where, const PgParams& params,
-                const QByteArray& order = "m.date DESC", int limit = 0)
+                const QByteArray& order = "m.date DESC", int limit = 0, int offset = 0)
 {
     QByteArray inner = "SELECT " + kRowExpression + " AS row FROM public.maintenances m";
     if (!where.isEmpty())
@@ -49,6 +60,8 @@ QJsonArray rows(FunctionCall& call, const QByteArray& where, const PgParams& par
     inner += " ORDER BY " + order + ", m.id";
     if (limit > 0)
         inner += " LIMIT " + QByteArray::number(limit);
+    if (offset > 0)
+        inner += " OFFSET " + QByteArray::number(offset);
     const QByteArray sql = "SELECT coalesce(jsonb_agg(q.row ORDER BY q.ord), '[]'::jsonb)::text FROM "
                            "(SELECT row_number() OVER () AS ord, s.row FROM (" +
         inner + ") s) q";
@@ -194,7 +207,44 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
         where.append("(coalesce(jsonb_typeof(m.replaced_parts) = 'array' AND jsonb_array_length(m.replaced_parts) > 0, "
                      "false)) = " +
                      param(QByteArray(d.value("hasReplacedParts").toBool() ? "true" : "false")) + "::boolean");
-    return success({{"maintenances", rows(call, where.join(" AND "), params)}});
+    const QString search = d.value("search").toString();
+    if (!search.isEmpty()) {
+        // a list's search: the lowered text in any name the list shows of a row
+        const QByteArray q = "lower(" + param(search.toUtf8()) + ")";
+        QList<QByteArray> any;
+        const QList<QByteArray> fields{"m.description", "m.notes",
+                                       "coalesce(" + kTechnicianName + ", 'Bilinmeyen Teknisyen')", "m.elevator_id",
+                                       kBuildingName, kElevatorName};
+        for (const QByteArray& field : fields)
+            any.append("strpos(lower(" + field + "), " + q + ") > 0");
+        where.append("(" + any.join(" OR ") + ")");
+    }
+    const QByteArray condition = where.join(" AND ");
+    // A page of the list in the order it shows, with the count of all its rows.
+    if (d.contains("limit")) {
+        static const QHash<QString, QByteArray> orders{
+            {"date", "m.date"},
+            {"technician", "(CASE WHEN m.technician_id IS NULL THEN 'Bilinmeyen' ELSE coalesce(" + kTechnicianName +
+                               ", 'Bilinmeyen Teknisyen') END) COLLATE \"C\""},
+            {"building", "coalesce(" + kBuildingName + ", '') COLLATE \"C\""}};
+        const QString orderBy = d.value("orderBy").toString(QStringLiteral("date"));
+        if (!orders.contains(orderBy))
+            throw FunctionError(QStringLiteral("Cannot order by %1").arg(orderBy));
+        const QByteArray direction = d.value("ascending").toBool() ? " ASC" : " DESC";
+        // rows of one key stay newest first
+        const QByteArray order = orders.value(orderBy) + direction + (orderBy == "date" ? "" : ", m.date DESC");
+        const int limit = qBound(1, d.value("limit").toInt(50), 1000);
+        const int offset = qMax(0, d.value("offset").toInt(0));
+        QJsonObject reply = success({{"maintenances", rows(call, condition, params, order, limit, offset)}});
+        if (d.value("count").toBool()) {
+            QByteArray count = "SELECT count(*)::text FROM public.maintenances m";
+            if (!condition.isEmpty())
+                count += " WHERE " + condition;
+            reply.insert("totalCount", jsonAsCaller(call, count, params));
+        }
+        return reply;
+    }
+    return success({{"maintenances", rows(call, condition, params)}});
 }
 
 // Whether each elevator has a non-periodic maintenance waiting or running.

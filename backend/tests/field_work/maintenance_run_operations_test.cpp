@@ -167,3 +167,65 @@ TEST(MaintenanceRunOperations, CompletionNeedsTheLocationAndCompletedStaysComple
     EXPECT_LT(r.status, 300) << r.body.toStdString();
     EXPECT_EQ(firm.value("SELECT count(*) FROM maintenances WHERE status = 'completed'"), "2");
 }
+
+// A range of the filtered list: the rows of each range follow the last one's
+// in the list's order, and the count is of every row the caller may see, so a
+// customer learns nothing of other buildings' work from it.
+TEST(MaintenanceRunOperations, ARangeOfTheFilteredListIsTheCallersInItsOrderWithTheCallersCount)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const QString ops = QStringLiteral("maintenance-operations");
+    // five completed visits on E-A a day apart, three on E-B
+    QStringList onA;
+    for (int day = 1; day <= 5; ++day)
+        onA.prepend(firm.value("INSERT INTO maintenances (elevator_id, status, technician_id, date) "
+                               "VALUES ('E-A', 'completed', $1::uuid, $2::timestamptz) RETURNING id",
+                               {firm.tech.id.toUtf8(), QByteArray("2026-03-0") + QByteArray::number(day) + "T10:00:00Z"}));
+    for (int day = 1; day <= 3; ++day)
+        firm.value("INSERT INTO maintenances (elevator_id, status, date) VALUES ('E-B', 'completed', $1::timestamptz) "
+                   "RETURNING id",
+                   {QByteArray("2026-03-0") + QByteArray::number(day) + "T12:00:00Z"});
+    const auto ids = [](const Response& r) {
+        QStringList out;
+        for (const QJsonValue& m : r.json()["maintenances"].toArray())
+            out.append(m["id"].toString());
+        return out;
+    };
+    const struct {
+        const char* who;
+        const Session* session;
+        QJsonObject data;
+        int count;
+        int rows;
+    } cases[] = {
+        {"manager, first range", &firm.managerSession, {{"limit", 3}, {"offset", 0}, {"count", true}}, 8, 3},
+        {"manager, last range", &firm.managerSession, {{"limit", 3}, {"offset", 6}, {"count", true}}, 8, 2},
+        {"manager, past the end", &firm.managerSession, {{"limit", 3}, {"offset", 9}, {"count", true}}, 8, 0},
+        {"manager, E-B's searched", &firm.managerSession,
+         {{"limit", 50}, {"search", "b apt"}, {"count", true}}, 3, 3},
+        {"manager, no technician", &firm.managerSession,
+         {{"limit", 50}, {"search", "BİLİNMEYEN"}, {"count", true}}, 3, 3},
+        {"customer A", &firm.customerASession, {{"limit", 2}, {"offset", 0}, {"count", true}}, 5, 2},
+        {"customer B searching A's", &firm.customerBSession, {{"limit", 50}, {"search", "a apt"}, {"count", true}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Response r = callAction(backend, *c.session, ops, "getMaintenancesFiltered", c.data);
+        ASSERT_TRUE(r.json()["success"].toBool()) << c.who << ": " << r.body.toStdString();
+        EXPECT_EQ(r.json()["totalCount"].toInt(-1), c.count) << c.who;
+        EXPECT_EQ(ids(r).size(), c.rows) << c.who;
+    }
+    // customer A's ranges, one after the other, are his visits newest first
+    QStringList ranges;
+    for (int offset = 0; offset < 5; offset += 2)
+        ranges += ids(callAction(backend, firm.customerASession, ops, "getMaintenancesFiltered",
+                                 {{"limit", 2}, {"offset", offset}}));
+    EXPECT_EQ(ranges, onA);
+    // oldest first when asked, and an order the list does not know is refused
+    const Response oldest = callAction(backend, firm.customerASession, ops, "getMaintenancesFiltered",
+                                       {{"limit", 1}, {"ascending", true}});
+    EXPECT_EQ(ids(oldest), QStringList{onA.last()});
+    const Response unknown = callAction(backend, firm.managerSession, ops, "getMaintenancesFiltered",
+                                        {{"limit", 1}, {"orderBy", "id; DROP TABLE maintenances"}});
+    EXPECT_FALSE(unknown.json()["success"].toBool()) << unknown.body.toStdString();
+}

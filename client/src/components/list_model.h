@@ -44,6 +44,7 @@
 #include "components/data_table.h"
 #include "components/grouped_table.h"
 #include "components/list_screen.h"
+#include "models/row_page.h"
 #include "layouts/view_state_binding.h"
 #include "navigation/state_reader.h"
 #include "utils/owned_task.h"
@@ -530,6 +531,7 @@ public:
     using Order = std::function<std::vector<int>(const QList<Row>&)>;
     using Loader = std::function<QCoro::Task<QList<Row>>()>;
     using Matcher = std::function<bool(const QString& text, const QString& query)>;
+    using PageLoader = std::function<QCoro::Task<RowPage<Row>>(int offset, int limit)>;
 
     explicit ListModel(Options options, QObject* parent = nullptr) : ListModelCore(options, parent) {}
 
@@ -638,6 +640,8 @@ public:
         return m_filteredList ? m_passed : m_rows;
     }
     int filteredCount() const { return static_cast<int>(order().size()); }
+    // Every row of the list: the server's count when it pages, else the rows that pass.
+    int totalCount() const { return m_pageLoader ? std::max(m_total, int(m_rows.size())) : filteredCount(); }
     QList<Row> filteredRows() const
     {
         const QList<Row>& from = source();
@@ -649,14 +653,49 @@ public:
     }
     // The rows a paged view shows now (the card grid, a paged group).
     int shownCount() const { return std::min(displayedCount(), filteredCount()); }
-    bool hasMore() const { return shownCount() < filteredCount(); }
+    bool hasMore() const { return shownCount() < totalCount(); }
     std::vector<int> shownOrder() const
     {
         std::vector<int> shown = order();
         shown.resize(static_cast<std::size_t>(shownCount()));
         return shown;
     }
-    bool showMore() { return ListModelCore::showMore(filteredCount()); }
+    bool showMore()
+    {
+        const bool added = ListModelCore::showMore(totalCount());
+        readShownRows();
+        return added;
+    }
+    // The table paged itself: the count follows, and the rows it lacks are read.
+    void followTable(int shownLimit)
+    {
+        ListModelCore::followTable(shownLimit);
+        readShownRows();
+    }
+
+    // ---- rows read from the server a range at a time
+
+    // The server filters, searches and orders the rows and counts them: the
+    // rows are the ranges read so far, in its order (the screen's own rules
+    // are not applied to them), and paging past them reads the next range.
+    // A page set with setPage starts the list again.
+    void setPageLoader(PageLoader loader)
+    {
+        m_pageLoader = std::move(loader);
+        invalidate();
+    }
+    bool pagesFromServer() const { return bool(m_pageLoader); }
+    // The first range of a new read (its rows and the count of all).
+    void setPage(RowPage<Row> page)
+    {
+        ++m_pageGeneration;
+        m_reading = false;
+        m_total = page.total;
+        setRows(std::move(page.rows));
+    }
+    // Rows of the list the server has that are not read yet.
+    bool hasUnreadRows() const { return m_pageLoader && m_rows.size() < m_total; }
+    bool isReadingRows() const { return m_reading; }
 
     // The groups of the grouping in force (none: empty).
     QList<RowGroup<Row>> groups() const
@@ -681,10 +720,10 @@ public:
     ListScreenView::State scaffoldState() const
     {
         ListScreenView::State state;
-        state.total = filteredCount();
+        state.total = totalCount();
         state.mode = mode();
-        state.shown = state.mode == ListScreenView::Mode::grouped && !pagedGrouping() ? state.total : shownCount();
-        state.hasMore = state.mode != ListScreenView::Mode::grouped && hasMore();
+        state.shown = state.mode == ListScreenView::Mode::grouped && !pagedGrouping() ? filteredCount() : shownCount();
+        state.hasMore = (state.mode != ListScreenView::Mode::grouped && hasMore()) || hasUnreadRows();
         state.loading = isLoading();
         state.refreshing = isRefreshing();
         state.filtered = isFiltered();
@@ -805,8 +844,46 @@ private:
         return g && g->paged;
     }
 
+    // Reads the next range while fewer rows are read than are shown.
+    void readShownRows()
+    {
+        if (!hasUnreadRows() || m_reading || displayedCount() <= int(m_rows.size()))
+            return;
+        m_reading = true;
+        const int offset = int(m_rows.size());
+        readRows(this, m_pageGeneration, offset, std::max(pageSize(), displayedCount() - offset));
+    }
+    // The range from offset on; dropped when a new read started meanwhile, and
+    // on a failure (which the loader reports) the rows stay as they are.
+    static OwnedTask<void> readRows(ListModel* self, int generation, int offset, int limit)
+    {
+        std::optional<RowPage<Row>> page;
+        try {
+            page = co_await self->m_pageLoader(offset, limit);
+        } catch (...) {
+        }
+        if (generation != self->m_pageGeneration)
+            co_return;
+        self->m_reading = false;
+        if (!page) {
+            self->setDisplayedCount(int(self->m_rows.size()));
+            self->changed();
+            co_return;
+        }
+        self->m_total = page->total;
+        self->m_rows.append(page->rows);
+        self->invalidate();
+        self->changed();
+        self->readShownRows();
+    }
+
     std::vector<int> computeOrder() const
     {
+        if (m_pageLoader) {
+            std::vector<int> all(static_cast<std::size_t>(m_rows.size()));
+            std::iota(all.begin(), all.end(), 0);
+            return all;
+        }
         if (m_filteredList) {
             m_passed = m_filteredList(m_rows);
             std::vector<int> all(static_cast<std::size_t>(m_passed.size()));
@@ -860,6 +937,10 @@ private:
     std::function<QList<Row>(const QList<Row>&)> m_filteredList;
     mutable QList<Row> m_passed;
     Loader m_loader;
+    PageLoader m_pageLoader;
+    int m_total = 0;
+    int m_pageGeneration = 0;
+    bool m_reading = false;
     mutable std::vector<int> m_filtered;
     mutable bool m_orderValid = false;
 };

@@ -110,7 +110,8 @@ public:
         connect(m_list, &ListScreenView::nearEnd, this, [this] {
             m_model->flushRedraw();
             const ListScreenView::Mode mode = m_model->mode();
-            const bool paged = m_list->isDesktop()
+            // rows the server has not sent yet come at the end of any view
+            const bool paged = m_model->pagesFromServer() || m_list->isDesktop()
                                    ? (mode == ListScreenView::Mode::grid && m_options.gridPaged) ||
                                          (mode == ListScreenView::Mode::grouped && m_options.groupsGrowAtEnd)
                                    : m_options.mobilePaged;
@@ -311,8 +312,8 @@ public:
                     m_mobileModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
                 } else {
                     m_mobileModel->setRows(all, m_model->order());
-                    state.shown = state.total;
-                    state.hasMore = false;
+                    state.shown = m_model->filteredCount();
+                    state.hasMore = m_model->hasUnreadRows();
                 }
                 m_mobileList->viewport()->update();
             }
@@ -333,15 +334,15 @@ public:
                     m_tableModel->setRows(all, m_model->order());
                     m_tableModel->setShownLimit(m_model->displayedCount());
                     state.shown = m_tableModel->shownCount();
-                    state.hasMore = m_tableModel->hasMore();
+                    state.hasMore = m_tableModel->hasMore() || m_model->hasUnreadRows();
                 }
                 break;
             case ListScreenView::Mode::grid:
                 if (m_gridModel && !m_options.gridPaged) {
                     m_gridModel->setRows(all, m_model->order());
                     m_gridView->viewport()->update();
-                    state.shown = state.total;
-                    state.hasMore = false;
+                    state.shown = m_model->filteredCount();
+                    state.hasMore = m_model->hasUnreadRows();
                 } else if (m_gridModel) {
                     m_gridModel->setRows(all, m_model->shownOrder(), m_model->hasMore());
                     m_gridView->viewport()->update();
@@ -545,7 +546,7 @@ private:
         m_pagedCount = m_model->displayedCount();
         ListScreenView::State state = m_list->state();
         state.shown = m_tableModel->shownCount();
-        state.hasMore = m_tableModel->hasMore();
+        state.hasMore = m_tableModel->hasMore() || m_model->hasUnreadRows();
         m_list->setState(state);
     }
 

@@ -26,6 +26,36 @@ QList<Maintenance> maintenancesFromRecords(const QJsonArray& rows)
     return RowReading::readAll(rows, &Maintenance::fromJson, QStringLiteral("Maintenance"));
 }
 
+// The function's data of a filtered read.
+QJsonObject maintenanceFilterData(const std::optional<QDateTime>& startDate, const std::optional<QDateTime>& endDate,
+                                  const std::optional<QString>& technicianId, const MaintenanceFilters& filters)
+{
+    QJsonObject data;
+    if (filters.buildingId)
+        data.insert(QStringLiteral("buildingId"), *filters.buildingId);
+    if (filters.elevatorId)
+        data.insert(QStringLiteral("elevatorId"), *filters.elevatorId);
+    if (technicianId)
+        data.insert(QStringLiteral("technicianId"), *technicianId);
+    if (startDate)
+        data.insert(QStringLiteral("startDate"), DateTimeUtils::toIso(*startDate));
+    if (endDate)
+        data.insert(QStringLiteral("endDate"), DateTimeUtils::toIso(*endDate));
+    if (filters.status)
+        data.insert(QStringLiteral("status"), toWire(*filters.status));
+    if (filters.statuses && !filters.statuses->isEmpty()) {
+        QJsonArray wires;
+        for (MaintenanceStatus status : *filters.statuses)
+            wires.append(toWire(status));
+        data.insert(QStringLiteral("status"), wires);
+    }
+    if (filters.isPeriodic)
+        data.insert(QStringLiteral("isPeriodic"), *filters.isPeriodic);
+    if (filters.hasReplacedParts)
+        data.insert(QStringLiteral("hasReplacedParts"), *filters.hasReplacedParts);
+    return data;
+}
+
 } // namespace
 
 MaintenanceService::MaintenanceService(IMaintenanceService& maintenances, IElevatorService& elevators,
@@ -200,29 +230,7 @@ QCoro::Task<QList<Maintenance>> MaintenanceService::getMaintenancesFiltered(std:
 {
     std::exception_ptr failure;
     try {
-        QJsonObject data;
-        if (filters.buildingId)
-            data.insert(QStringLiteral("buildingId"), *filters.buildingId);
-        if (filters.elevatorId)
-            data.insert(QStringLiteral("elevatorId"), *filters.elevatorId);
-        if (technicianId)
-            data.insert(QStringLiteral("technicianId"), *technicianId);
-        if (startDate)
-            data.insert(QStringLiteral("startDate"), DateTimeUtils::toIso(*startDate));
-        if (endDate)
-            data.insert(QStringLiteral("endDate"), DateTimeUtils::toIso(*endDate));
-        if (filters.status)
-            data.insert(QStringLiteral("status"), toWire(*filters.status));
-        if (filters.statuses && !filters.statuses->isEmpty()) {
-            QJsonArray wires;
-            for (MaintenanceStatus status : *filters.statuses)
-                wires.append(toWire(status));
-            data.insert(QStringLiteral("status"), wires);
-        }
-        if (filters.isPeriodic)
-            data.insert(QStringLiteral("isPeriodic"), *filters.isPeriodic);
-        if (filters.hasReplacedParts)
-            data.insert(QStringLiteral("hasReplacedParts"), *filters.hasReplacedParts);
+        const QJsonObject data = maintenanceFilterData(startDate, endDate, technicianId, filters);
         const QJsonObject request = EdgeReply::body(QStringLiteral("getMaintenancesFiltered"), data);
         const QJsonObject reply = co_await m_edge.callFunction(kFacadeMaintenanceOperations, request);
         if (EdgeReply::succeeded(reply) && reply.value(QStringLiteral("maintenances")).isArray()) {
@@ -231,6 +239,37 @@ QCoro::Task<QList<Maintenance>> MaintenanceService::getMaintenancesFiltered(std:
             Logger::info(
                 QStringLiteral("MaintenanceService - Fetched %1 filtered maintenances from server").arg(list.size()));
             co_return list;
+        }
+        Logger::error(QStringLiteral("MaintenanceService - Filtered query failed: ") + EdgeReply::errorText(reply));
+        throw AppException(EdgeReply::errorText(reply, QStringLiteral("Bakımlar filtreli olarak getirilemedi")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Logger::error(QStringLiteral("Bakımlar filtreli olarak getirilirken hata"), failure);
+    throw MessageError(QStringLiteral("Bakımlar filtreli olarak getirilirken bir hata oluştu: ") +
+                       Logger::errorText(failure));
+}
+
+QCoro::Task<RowPage<Maintenance>> MaintenanceService::getMaintenancePage(MaintenancePageQuery query)
+{
+    std::exception_ptr failure;
+    try {
+        QJsonObject data = maintenanceFilterData(query.startDate, query.endDate, query.technicianId, query.filters);
+        if (!query.search.isEmpty())
+            data.insert(QStringLiteral("search"), query.search);
+        data.insert(QStringLiteral("orderBy"), query.orderBy);
+        data.insert(QStringLiteral("ascending"), query.ascending);
+        data.insert(QStringLiteral("offset"), query.offset);
+        data.insert(QStringLiteral("limit"), query.limit);
+        data.insert(QStringLiteral("count"), true);
+        const QJsonObject request = EdgeReply::body(QStringLiteral("getMaintenancesFiltered"), data);
+        const QJsonObject reply = co_await m_edge.callFunction(kFacadeMaintenanceOperations, request);
+        if (EdgeReply::succeeded(reply) && reply.value(QStringLiteral("maintenances")).isArray() &&
+            reply.value(QStringLiteral("totalCount")).isDouble()) {
+            RowPage<Maintenance> page;
+            page.rows = maintenancesFromRecords(reply.value(QStringLiteral("maintenances")).toArray());
+            page.total = reply.value(QStringLiteral("totalCount")).toInt();
+            co_return page;
         }
         Logger::error(QStringLiteral("MaintenanceService - Filtered query failed: ") + EdgeReply::errorText(reply));
         throw AppException(EdgeReply::errorText(reply, QStringLiteral("Bakımlar filtreli olarak getirilemedi")));

@@ -3,6 +3,7 @@
 #include "enums/maintenance_status.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
+#include "models/row_page.h"
 #include "utils/broadcast_channel.h"
 
 #include <QCoroTask>
@@ -29,6 +30,22 @@ struct MaintenanceFilters {
     std::optional<QList<MaintenanceStatus>> statuses; // replaces status when not empty
     std::optional<bool> isPeriodic;
     std::optional<bool> hasReplacedParts;
+};
+
+// A range of the filtered maintenances, in a list's order: its search (the
+// lowered text in the description, notes, technician, elevator id, building
+// or elevator name), its sort ("date", "technician", "building") and the rows
+// from offset on.
+struct MaintenancePageQuery {
+    std::optional<QDateTime> startDate;
+    std::optional<QDateTime> endDate;
+    std::optional<QString> technicianId;
+    MaintenanceFilters filters;
+    QString search;
+    QString orderBy = QStringLiteral("date");
+    bool ascending = false;
+    int offset = 0;
+    int limit = 50;
 };
 
 // Maintenances for the screens: lists the backend service does not offer,
@@ -58,6 +75,8 @@ public:
                                                             std::optional<QDateTime> endDate,
                                                             std::optional<QString> technicianId,
                                                             MaintenanceFilters filters = {});
+    // One range of them, with the count of all that match.
+    QCoro::Task<RowPage<Maintenance>> getMaintenancePage(MaintenancePageQuery query);
     // Elevator id -> whether it has a non-periodic maintenance waiting or running. Never fails.
     QCoro::Task<QHash<QString, bool>> checkBatchMaintenanceStatus(QStringList elevatorIds);
     QCoro::Task<bool> hasActiveNonPeriodicMaintenance(QString elevatorId);

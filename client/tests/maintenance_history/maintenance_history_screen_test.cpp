@@ -78,7 +78,13 @@ struct HistoryWorld : HomeWorld {
     }
 };
 
-bool settled(const MaintenanceHistoryScreen& s) { return !s.isLoading() && !s.isRefreshing() && !s.isPrefetching(); }
+bool settled(const MaintenanceHistoryScreen& s)
+{
+    return !s.isLoading() && !s.isRefreshing() && !s.isPrefetching() && !s.listModel()->isReadingRows();
+}
+
+// Every maintenance of the list, as the server counts it.
+int total(const MaintenanceHistoryScreen& s) { return s.listView()->state().total; }
 
 void historyShot(QWidget* w, const QString& name)
 {
@@ -98,9 +104,10 @@ QString cell(DataTableView* table, int row, const QString& key)
 
 } // namespace
 
-// Every completed and paused maintenance of every building, named after the
-// elevator prefetch; the list is shared by the next screen for 30 minutes and
-// reloaded silently after that.
+// Every completed and paused maintenance of every building, counted by the
+// server, which sends the first page, named by the rows themselves; the pages
+// read are shared by the next screen for 30 minutes and read again silently
+// after that.
 TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList)
 {
     HistoryWorld w;
@@ -109,7 +116,8 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
     const qint64 expected = w.historyCount();
     ASSERT_GT(expected, 50);
-    EXPECT_EQ(screen->maintenances().size(), expected);
+    EXPECT_EQ(total(*screen), expected);
+    EXPECT_EQ(screen->maintenances().size(), 50);
     EXPECT_EQ(screen->listView()->countBadge()->text(), QStringLiteral("%1 Bakım").arg(expected));
     // the flat table shows the first page, newest first
     EXPECT_EQ(screen->tableModel()->shownCount(), 50);
@@ -129,7 +137,8 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     EXPECT_TRUE(again->restoredFromCache());
     ASSERT_TRUE(waitUntil([&] { return settled(*again); }));
     EXPECT_EQ(again->backendLoads(), 0);
-    EXPECT_EQ(again->maintenances().size(), expected);
+    EXPECT_EQ(again->maintenances().size(), 50);
+    EXPECT_EQ(total(*again), expected);
     again->leave();
     again.reset();
 
@@ -144,8 +153,8 @@ TEST(MaintenanceHistory, LoadsEveryCompletedAndPausedMaintenanceAndSharesTheList
     late->leave();
 }
 
-// Type, parts, technician and search filter the loaded list; grouping,
-// columns and cards show it; the detail opens in the desktop shell.
+// Type, parts, technician and search filter the list on the server; grouping,
+// columns and cards show the rows read; the detail opens in the desktop shell.
 TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)
 {
     HistoryWorld w;
@@ -170,23 +179,26 @@ TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)
         ASSERT_GE(index, 0) << c.value;
         box->setCurrentIndex(index);
         emit box->activated(index);
-        EXPECT_EQ(screen->filteredMaintenances().size(), w.historyCount(c.where)) << c.value;
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+        EXPECT_EQ(total(*screen), w.historyCount(c.where)) << c.value;
         emit box->activated(0);
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     }
     const QString technician = w.technicianWithHistory();
     screen->chooseTechnician(technician);
-    EXPECT_EQ(screen->filteredMaintenances().size(),
-              w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(total(*screen), w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
     screen->chooseTechnician(std::nullopt);
     screen->listView()->searchField()->setText(QStringLiteral("E-000000112"));
-    uitest::settle();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     ASSERT_EQ(screen->filteredMaintenances().size(), w.historyCount(" AND elevator_id = 'E-000000112'"));
     // the paused one of this month is the newest
     EXPECT_EQ(screen->filteredMaintenances().first().status, MaintenanceStatus::PAUSED);
     EXPECT_EQ(cell(screen->tableView(), 0, "status"), QStringLiteral("Duraklatıldı"));
     EXPECT_EQ(cell(screen->tableView(), 1, "status"), QStringLiteral("Tamamlandı"));
     screen->clearFilters();
-    EXPECT_EQ(screen->filteredMaintenances().size(), screen->maintenances().size());
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(total(*screen), w.historyCount());
 
     // grouped by building: every row once, numbered across the groups
     screen->toggleGroupByBuilding();
@@ -221,6 +233,83 @@ TEST(MaintenanceHistory, FiltersViewsAndOpeningADetail)
     ASSERT_TRUE(w.routes.stack().currentEntry());
     EXPECT_EQ(w.routes.stack().currentEntry()->screenType(), ScreenTypes::detail);
     EXPECT_EQ(w.routes.stack().currentEntry()->screenData().value("selectedMaintenanceId").toString(), first.id);
+    screen->leave();
+}
+
+// Read page by page to its end, each sort, filter and search gives the whole
+// list in the order the rules give it over every completed and paused
+// maintenance, and the server's count is its length.
+TEST(MaintenanceHistory, PagesReadToTheEndAreTheWholeListInItsOrder)
+{
+    HistoryWorld w;
+    w.routes.navigateToMaintenanceHistory();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
+    ListModel<Maintenance>* model = screen->listModel();
+    // the rules' list: every row the history may show, as one unpaged read gives it
+    MaintenanceHistoryDeps deps = w.deps();
+    MaintenanceFilters statuses;
+    statuses.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
+    const QList<Maintenance> every =
+        test::waitFor(deps.maintenances->getMaintenancesFiltered(std::nullopt, std::nullopt, std::nullopt, statuses));
+    ASSERT_GT(every.size(), 100);
+    QHash<QString, Elevator> named;  // as the prefetch seeds them from the rows
+    for (const Maintenance& m : every)
+        if (!named.contains(m.elevatorId)) {
+            Elevator e = Elevator::createDefault();
+            e.buildingName = m.buildingName.value_or(QString());
+            e.name = m.elevatorName.value_or(QString());
+            named.insert(m.elevatorId, e);
+        }
+    const MaintenanceHistoryRules::Lookups lookups{&screen->technicians(), &named};
+    const auto ids = [](const QList<Maintenance>& list) {
+        QStringList out;
+        for (const Maintenance& m : list)
+            out.append(m.id);
+        return out;
+    };
+
+    const struct {
+        const char* sort;
+        bool ascending;
+        const char* type;
+        const char* parts;
+        const char* search;
+    } cases[] = {
+        {"date", false, nullptr, nullptr, ""},
+        {"date", true, nullptr, nullptr, ""},
+        {"technician", true, nullptr, nullptr, ""},
+        {"technician", false, "repair", nullptr, ""},
+        {"building", true, nullptr, "without_parts", ""},
+        {"building", false, "periodic", nullptr, ""},
+        {"date", false, nullptr, nullptr, "a"},
+        {"building", true, nullptr, nullptr, "bilinmeyen"},
+        {"date", false, "no such type", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("%1 %2 %3 %4 '%5'")
+                                 .arg(c.sort)
+                                 .arg(c.ascending)
+                                 .arg(c.type ? c.type : "-", c.parts ? c.parts : "-", c.search);
+        screen->chooseSort(QString::fromLatin1(c.sort));
+        if (screen->filters().sortAscending != c.ascending)
+            screen->toggleSortDirection();
+        screen->chooseType(c.type ? std::optional<QString>(QString::fromUtf8(c.type)) : std::nullopt);
+        screen->chooseParts(c.parts ? std::optional<QString>(QString::fromLatin1(c.parts)) : std::nullopt);
+        screen->setSearch(QString::fromUtf8(c.search));
+        ASSERT_TRUE(waitUntil([&] { return settled(*screen); })) << name.toStdString();
+        const QList<Maintenance> expected = MaintenanceHistoryRules::filtered(every, screen->filters(), lookups);
+        EXPECT_EQ(total(*screen), expected.size()) << name.toStdString();
+        // a page at a time, each after the last
+        EXPECT_EQ(screen->maintenances().size(), std::min<qsizetype>(50, expected.size())) << name.toStdString();
+        for (int pages = 1; model->hasUnreadRows(); ++pages) {
+            ASSERT_EQ(screen->maintenances().size(), 50 * pages) << name.toStdString();
+            model->showMore();
+            ASSERT_TRUE(waitUntil([&] { return settled(*screen); })) << name.toStdString();
+        }
+        EXPECT_EQ(ids(screen->maintenances()), ids(expected)) << name.toStdString();
+        EXPECT_EQ(screen->listView()->state().hasMore, false) << name.toStdString();
+    }
     screen->leave();
 }
 
@@ -262,12 +351,15 @@ TEST(MaintenanceHistory, ViewStateStaysInItsOwnEntryAndRestoredFiltersHoldForThe
     EXPECT_FALSE(restored->tableModel()->columnVisibility().value("photos").toBool());
     for (const Maintenance& m : restored->maintenances())
         EXPECT_EQ(m.technicianId, technician);
-    EXPECT_EQ(restored->maintenances().size(), w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
+    // its first page comes in the restored order: by building, descending
+    const QList<Maintenance>& first = restored->maintenances();
+    for (int i = 1; i < first.size(); ++i)
+        EXPECT_GE(first[i - 1].buildingName.value_or(QString()), first[i].buildingName.value_or(QString())) << i;
+    EXPECT_EQ(total(*restored), w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
 
-    // Widening the filter reads the rows the narrower load left out.
+    // Widening the filter reads the list again.
     restored->chooseTechnician(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return settled(*restored) && restored->maintenances().size() == w.historyCount(); }));
-    EXPECT_EQ(restored->filteredMaintenances().size(), w.historyCount());
+    ASSERT_TRUE(waitUntil([&] { return settled(*restored) && total(*restored) == w.historyCount(); }));
     restored->leave();
 }
 
@@ -298,7 +390,8 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     HistoryWorld w;
     MaintenanceHistoryScreen* screen = w.page();
     ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !screen->maintenances().isEmpty(); }));
-    EXPECT_EQ(screen->mobileModel()->itemCount(), w.historyCount());
+    EXPECT_EQ(screen->mobileModel()->itemCount(), screen->maintenances().size());
+    EXPECT_EQ(total(*screen), w.historyCount());
     EXPECT_FALSE(screen->filterBadge()->isVisibleTo(screen));
     historyShot(&w.navigator, "maintenance_history_small_rows.png");
 
@@ -310,7 +403,7 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     EXPECT_TRUE(pull->isRefreshing());
     ASSERT_TRUE(waitUntil([&] { return settled(*screen) && !pull->isRefreshing(); }));
     EXPECT_EQ(w.b.calls("maintenance-operations", "getMaintenancesFiltered"), reads + 1);
-    EXPECT_EQ(screen->mobileModel()->itemCount(), w.historyCount());
+    EXPECT_EQ(total(*screen), w.historyCount());
 
     const QString technician = w.technicianWithHistory();
     AppDialog* dialog = screen->showFilterDialog();
@@ -333,8 +426,8 @@ TEST(MaintenanceHistory, SmallScreenRowsCardsAndFilterDialog)
     EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("1"));
     EXPECT_TRUE(screen->technicianChip()->isVisibleTo(screen));
     EXPECT_FALSE(screen->dateChip()->isVisibleTo(screen));
-    EXPECT_EQ(screen->mobileModel()->itemCount(),
-              w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    EXPECT_EQ(total(*screen), w.historyCount(" AND technician_id = '" + technician.toUtf8() + "'"));
 
     screen->applyDateRange(FirmTime::today().addMonths(-2), FirmTime::today());
     EXPECT_EQ(screen->filterBadge()->text(), QStringLiteral("2"));
@@ -364,6 +457,7 @@ TEST(MaintenanceHistory, SmallScreenEmptyStateShowsItsIconAndTheFilteredHint)
     EXPECT_FALSE(list->mobileEmptyIcon()->isVisibleTo(screen));
 
     screen->setSearch(QStringLiteral("zzqx-hiç-yok"));
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_EQ(screen->mobileModel()->itemCount(), 0);
     EXPECT_TRUE(list->mobileEmptyIcon()->isVisibleTo(screen));
     EXPECT_EQ(list->mobileEmptyText()->text(), QStringLiteral("Bakım geçmişi bulunamadı"));
@@ -373,6 +467,7 @@ TEST(MaintenanceHistory, SmallScreenEmptyStateShowsItsIconAndTheFilteredHint)
 
     // a date range far in the past empties the list too; an end date alone is no filter for the hint
     screen->setSearch(QString());
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     screen->applyDateRange(std::nullopt, QDate(2020, 1, 1));
     ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
     EXPECT_EQ(screen->mobileModel()->itemCount(), 0);

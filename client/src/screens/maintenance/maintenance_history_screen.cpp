@@ -46,8 +46,10 @@
 namespace MHR = MaintenanceHistoryRules;
 
 // The list of the last successful load, for every instance, for the program's life.
+// The ranges of it read so far and the count of all its rows.
 struct MaintenanceHistoryScreen::ListCache {
     std::optional<QList<Maintenance>> list;
+    int total = 0;
     std::optional<QDateTime> time;
     LoadKey key;
 };
@@ -202,7 +204,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { QCoro::connect(refreshData(), this, [] {}); });
     connect(m_list, &ListScreenView::resetRequested, this, &MaintenanceHistoryScreen::clearFilters);
     connect(m_model, &ListModelCore::saveRequested, this, &MaintenanceHistoryScreen::saveState);
-    connect(m_model, &ListModelCore::reloadRequested, this, &MaintenanceHistoryScreen::reloadWhenUncovered);
+    connect(m_model, &ListModelCore::reloadRequested, this, [this] { reloadList(); });
 
     // Start: the saved view state, the shared list, then the load.
     if (const std::optional<QVariantMap> saved = ownState(); saved && !saved->isEmpty()) {
@@ -214,7 +216,7 @@ MaintenanceHistoryScreen::MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, 
     }
     m_views->bindSearch(m_search);
     if (listCache().list) {
-        m_model->setRows(*listCache().list);
+        m_model->setPage({*listCache().list, listCache().total});
         m_loadedKey = listCache().key;
         m_hasLoadedKey = true;
         m_restoredFromCache = true;
@@ -241,7 +243,9 @@ void MaintenanceHistoryScreen::declareList()
     m_model = new ListModel<Maintenance>({.pageSize = MHR::kPage}, this);
     m_model->setColumns(mhColumns(this));
     // Every saved key, in the order the restore reads them.
-    m_search = m_model->text({.key = QStringLiteral("searchText"), .resetsPage = true}, m_filters.search);
+    // The server filters, searches and sorts: each change reads the list again.
+    m_search = m_model->text({.key = QStringLiteral("searchText"), .resetsPage = true, .reloads = true, .skipsSame = true},
+                             m_filters.search);
     // A text that is no instant leaves the date as it is.
     m_model->instant({.key = QStringLiteral("startDate")}, m_filters.startDate, false);
     m_model->instant({.key = QStringLiteral("endDate")}, m_filters.endDate, false);
@@ -271,16 +275,16 @@ void MaintenanceHistoryScreen::declareList()
     };
     m_type = m_model->value<std::optional<QString>>(
         {.key = QStringLiteral("maintenanceTypeFilter"), .name = QStringLiteral("type"), .icon = QStringLiteral("build"),
-         .caption = QStringLiteral("Bakım Türü"), .choices = [items] { return items(MHR::typeChoices()); }},
+         .caption = QStringLiteral("Bakım Türü"), .reloads = true, .choices = [items] { return items(MHR::typeChoices()); }},
         m_filters.maintenanceType, choice);
     m_parts = m_model->value<std::optional<QString>>(
         {.key = QStringLiteral("partsReplacedFilter"), .name = QStringLiteral("parts"), .icon = QStringLiteral("settings"),
-         .caption = QStringLiteral("Parça Değişimi"), .choices = [items] { return items(MHR::partsChoices()); }},
+         .caption = QStringLiteral("Parça Değişimi"), .reloads = true, .choices = [items] { return items(MHR::partsChoices()); }},
         m_filters.partsReplaced, choice);
     m_sort = m_model->text({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
-                            .choices = [items] { return items(MHR::sortChoices()); }},
+                            .reloads = true, .choices = [items] { return items(MHR::sortChoices()); }},
                            m_filters.sortBy);
-    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resetsPage = true},
+    m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resetsPage = true, .reloads = true},
                                 m_filters.sortAscending);
     m_model->grouping({.key = QStringLiteral("groupByBuilding")},
                       {.key = [this](const Maintenance& m) {
@@ -295,7 +299,7 @@ void MaintenanceHistoryScreen::declareList()
     m_model->columnVisibility({.restore = ColumnRestore::replace});
     m_model->paging({.key = QStringLiteral("displayedMaintenanceCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
-    m_model->setFiltered([this](const QList<Maintenance>& rows) { return MHR::filtered(rows, m_filters, lookups()); });
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Maintenance>> { return readPage(offset, limit); });
 }
 
 QVariantMap MaintenanceHistoryScreen::viewState() const
@@ -369,18 +373,43 @@ void MaintenanceHistoryScreen::restoreTechnicianFromState()
 
 MaintenanceHistoryScreen::LoadKey MaintenanceHistoryScreen::currentKey() const
 {
-    return {m_filters.technicianId, m_filters.startDate, m_filters.endDate};
+    return {m_filters.technicianId, m_filters.startDate,     m_filters.endDate, m_filters.maintenanceType,
+            m_filters.partsReplaced, m_filters.search, m_filters.sortBy, m_filters.sortAscending};
 }
 
-bool MaintenanceHistoryScreen::covers(const LoadKey& loaded, const MHR::Filters& f)
+std::optional<MaintenancePageQuery> MaintenanceHistoryScreen::pageQuery(const LoadKey& key, int offset, int limit)
 {
-    if (loaded.technicianId && loaded.technicianId != f.technicianId)
+    MaintenancePageQuery q;
+    q.filters.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
+    q.technicianId = key.technicianId;
+    q.startDate = key.startDate;
+    // The whole last day is shown, so the whole last day is asked for.
+    if (key.endDate)
+        q.endDate = key.endDate->addSecs(86400);
+    // "Tümü" (none or "all") lets every maintenance through, a value outside the choices none
+    const auto choice = [](const std::optional<QString>& value, const char* yes, const char* no,
+                           std::optional<bool>& out) {
+        if (!value || *value == QLatin1String("all"))
+            return true;
+        if (*value == QLatin1String(yes) || *value == QLatin1String(no)) {
+            out = *value == QLatin1String(yes);
+            return true;
+        }
         return false;
-    if (loaded.startDate && (!f.startDate || *f.startDate < *loaded.startDate))
-        return false;
-    if (loaded.endDate && (!f.endDate || *f.endDate > *loaded.endDate))
-        return false;
-    return true;
+    };
+    if (!choice(key.maintenanceType, "periodic", "repair", q.filters.isPeriodic) ||
+        !choice(key.partsReplaced, "with_parts", "without_parts", q.filters.hasReplacedParts))
+        return std::nullopt;
+    q.search = key.search;
+    // another sort keeps the server's order, the newest first
+    if (key.sortBy == QLatin1String("date") || key.sortBy == QLatin1String("technician") ||
+        key.sortBy == QLatin1String("building")) {
+        q.orderBy = key.sortBy;
+        q.ascending = key.sortAscending;
+    }
+    q.offset = offset;
+    q.limit = limit;
+    return q;
 }
 
 QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
@@ -396,8 +425,8 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, b
         }
         if (!m_technicians.isEmpty() && !m_filters.technicianId)
             restoreTechnicianFromState();
-        // The cached list serves only filters it holds every row of.
-        if (m_hasLoadedKey && covers(m_loadedKey, m_filters)) {
+        // The cached list serves only the filters it was read with.
+        if (m_hasLoadedKey && m_loadedKey == currentKey()) {
             m_model->changed();
             co_return;
         }
@@ -435,14 +464,11 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadMaintenances()
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
     ++m_backendLoads;
-    QList<Maintenance> list;
+    RowPage<Maintenance> page;
     try {
-        MaintenanceFilters named;
-        named.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
-        // The whole last day is shown, so the whole last day is asked for.
-        const std::optional<QDateTime> end =
-            key.endDate ? std::optional<QDateTime>(key.endDate->addSecs(86400)) : std::nullopt;
-        list = co_await m_deps.maintenances->getMaintenancesFiltered(key.startDate, end, key.technicianId, named);
+        // the first page, with the count of every row
+        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, 0, MHR::kPage))
+            page = co_await m_deps.maintenances->getMaintenancePage(*query);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
         if (self) {
@@ -455,22 +481,54 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadMaintenances()
     if (!self || !gate.isCurrent(ticket))
         co_return;
     gate.end(ticket);
-    Logger::info(QStringLiteral("MaintenanceHistoryScreen - Bakımlar backend'den yüklendi: %1 adet").arg(list.size()));
+    Logger::info(QStringLiteral("MaintenanceHistoryScreen - Bakımlar backend'den yüklendi: %1 adet").arg(page.total));
     m_loadedKey = key;
     m_hasLoadedKey = true;
     m_model->firstPage();
-    m_model->setRows(list);
+    m_model->setPage(page);
     ListCache& cache = listCache();
-    cache.list = list;
+    cache.list = page.rows;
+    cache.total = page.total;
     cache.time = now();
     cache.key = key;
-    QCoro::connect(prefetchElevators(list), this, [this] { m_model->changed(); });
+    QCoro::connect(prefetchElevators(page.rows), this, [this] { m_model->changed(); });
+}
+
+OwnedTask<RowPage<Maintenance>> MaintenanceHistoryScreen::readPage(int offset, int limit)
+{
+    const LoadKey key = m_loadedKey;
+    RowPage<Maintenance> page;
+    try {
+        if (const std::optional<MaintenancePageQuery> query = pageQuery(key, offset, limit))
+            page = co_await m_deps.maintenances->getMaintenancePage(*query);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Bakım geçmişi yüklenirken hata: ") + Logger::errorText(e));
+        showError(QStringLiteral("Bakım geçmişi yüklenirken hata oluştu"));
+        throw;
+    }
+    // the shared list grows with the ranges read of it
+    ListCache& cache = listCache();
+    if (cache.list && cache.key == key && cache.list->size() == offset) {
+        cache.list->append(page.rows);
+        cache.total = page.total;
+    }
+    QCoro::connect(prefetchElevators(page.rows), this, [this] { m_model->changed(); });
+    co_return page;
+}
+
+OwnedTask<void> MaintenanceHistoryScreen::reloadList()
+{
+    m_model->setRefreshing(true);
+    m_model->changed();
+    co_await loadMaintenances();
+    m_model->setRefreshing(m_model->gate().isLoading());
+    m_model->changed();
 }
 
 QCoro::Task<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
 {
     QPointer<MaintenanceHistoryScreen> self(this);
-    m_prefetching = true;
+    ++m_prefetching;
     try {
         // rows carrying their own names stand for their elevator
         for (const Maintenance& m : list) {
@@ -508,7 +566,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance>
         Logger::error(QStringLiteral("MaintenanceHistoryScreen: Error prefetching elevators"), e);
     }
     if (self)
-        m_prefetching = false;
+        --m_prefetching;
 }
 
 QCoro::Task<void> MaintenanceHistoryScreen::refreshData()
@@ -522,15 +580,6 @@ QCoro::Task<void> MaintenanceHistoryScreen::refreshData()
         m_model->changed();
 }
 
-void MaintenanceHistoryScreen::reloadWhenUncovered()
-{
-    // A wider technician or date filter than the list was loaded with reads
-    // the rows it lacks, so the rows shown always answer the filters shown.
-    if (!m_hasLoadedKey || covers(m_loadedKey, m_filters))
-        return;
-    QCoro::connect(loadInitialData(true, true), this, [] {});
-}
-
 // ------------------------------------------------------------------ controls
 
 void MaintenanceHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
@@ -541,7 +590,7 @@ void MaintenanceHistoryScreen::applyDateRange(std::optional<QDate> start, std::o
     m_filters.endDate = end ? std::optional<QDateTime>(FirmTime::wallTime(*end, QTime(0, 0))) : std::nullopt;
     m_model->changed();
     saveState();
-    reloadWhenUncovered();
+    reloadList();
 }
 
 void MaintenanceHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
@@ -569,7 +618,7 @@ void MaintenanceHistoryScreen::clearFilters()
     m_list->setSearchText(QString());
     m_model->changed();
     saveState();
-    reloadWhenUncovered();
+    reloadList();
 }
 
 void MaintenanceHistoryScreen::resetFilters()
@@ -581,7 +630,7 @@ void MaintenanceHistoryScreen::resetFilters()
     m_list->setSearchText(QString());
     m_model->changed();
     saveState();
-    reloadWhenUncovered();
+    reloadList();
 }
 
 const QList<Maintenance>& MaintenanceHistoryScreen::maintenances() const { return m_model->rows(); }
@@ -628,7 +677,20 @@ QCoro::Task<void> MaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     try {
-        const QList<QStringList> rows = MHR::excelRows(m_model->rows(), lookups());
+        // every maintenance the load's technician and dates give, newest first:
+        // the search, the other filters and the sort do not apply
+        LoadKey every = m_hasLoadedKey ? m_loadedKey : currentKey();
+        every = {every.technicianId, every.startDate, every.endDate, {}, {}, QString(), QStringLiteral("date"), false};
+        QList<Maintenance> all;
+        for (int total = 1; all.size() < total;) {
+            const RowPage<Maintenance> page =
+                co_await m_deps.maintenances->getMaintenancePage(*pageQuery(every, int(all.size()), kExportRange));
+            if (!self)
+                co_return;
+            all.append(page.rows);
+            total = page.rows.isEmpty() ? 0 : page.total;
+        }
+        const QList<QStringList> rows = MHR::excelRows(all, lookups());
         const ExportOutcome outcome = co_await ExcelExport::exportList(rows, MHR::excelFileStem(FirmTime::dateOf(now())),
                                                                        MHR::excelHeaders(), m_deps.exports);
         if (outcome.failed())

@@ -8,7 +8,9 @@
 #include "models/maintenance.h"
 #include "models/user.h"
 #include "screens/maintenance/maintenance_history_rules.h"
+#include "services/maintenance_service.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -24,7 +26,6 @@ class DataTableView;
 class GroupedTableView;
 class IElevatorService;
 class IUserService;
-class MaintenanceService;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -57,6 +58,8 @@ class MaintenanceHistoryScreen : public Screen {
 public:
     static constexpr int kCacheSeconds = 1800;
     static constexpr int kPrefetchBatch = 8;
+    // The export reads the list in ranges of this many rows.
+    static constexpr int kExportRange = 1000;
 
     MaintenanceHistoryScreen(MaintenanceHistoryDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~MaintenanceHistoryScreen() override;
@@ -81,7 +84,7 @@ public:
     const QVariantMap& columnVisibility() const;
     // Loads that reached the backend for the list.
     int backendLoads() const { return m_backendLoads; }
-    bool isPrefetching() const { return m_prefetching; }
+    bool isPrefetching() const { return m_prefetching > 0; }
 
     QCoro::Task<void> loadInitialData(bool forceRefresh = false, bool silent = false);
     QCoro::Task<void> refreshData();
@@ -110,6 +113,7 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
+    ListModel<Maintenance>* listModel() const { return m_model; }
     DataTableView* tableView() const;
     RowTableModel<Maintenance>* tableModel() const;
     CardGridView* gridView() const;
@@ -139,14 +143,24 @@ protected:
 private:
     struct ListCache;
     static ListCache& listCache();
-    // The backend filters a list was loaded with.
+    // What a list was read from the server with: its filters, search and sort.
     struct LoadKey {
         std::optional<QString> technicianId;
         std::optional<QDateTime> startDate;
         std::optional<QDateTime> endDate;
+        std::optional<QString> maintenanceType;
+        std::optional<QString> partsReplaced;
+        QString search;
+        QString sortBy;
+        bool sortAscending = false;
+        bool operator==(const LoadKey&) const = default;
     };
-    static bool covers(const LoadKey& loaded, const MaintenanceHistoryRules::Filters& filters);
     LoadKey currentKey() const;
+    // The server's read of a range of the list the key gives; none when the
+    // key lets no maintenance through.
+    static std::optional<MaintenancePageQuery> pageQuery(const LoadKey& key, int offset, int limit);
+    OwnedTask<RowPage<Maintenance>> readPage(int offset, int limit);
+    OwnedTask<void> reloadList();
 
     QDateTime now() const;
     MaintenanceHistoryRules::Lookups lookups() const;
@@ -156,7 +170,6 @@ private:
     void restoreTechnicianFromState();
     QCoro::Task<void> loadMaintenances();
     QCoro::Task<void> prefetchElevators(QList<Maintenance> list);
-    void reloadWhenUncovered();
     void buildDesktop();
     void buildSmallScreen();
     void fillDesktopFilters();
@@ -171,7 +184,7 @@ private:
     bool m_hasLoadedKey = false;
     bool m_restoredFromCache = false;
     int m_backendLoads = 0;
-    bool m_prefetching = false;
+    int m_prefetching = 0;
     std::optional<QString> m_ownEntry;
 
     // The list: its declared values and its views (the loaded maintenances are its rows).

@@ -209,14 +209,24 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
                      param(QByteArray(d.value("hasReplacedParts").toBool() ? "true" : "false")) + "::boolean");
     const QString search = d.value("search").toString();
     if (!search.isEmpty()) {
-        // a list's search: the lowered text in any name the list shows of a row
-        const QByteArray q = "lower(" + param(search.toUtf8()) + ")";
+        // a list's search: the text, case aside, in any name the list shows of
+        // a row (ILIKE lowers both sides as lower() does, at a fraction of its cost)
+        QString pattern = search;
+        pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('%'), QLatin1String("\\%"))
+            .replace(QLatin1Char('_'), QLatin1String("\\_"));
+        const QByteArray q = param(QString(QLatin1Char('%') + pattern + QLatin1Char('%')).toUtf8());
         QList<QByteArray> any;
-        const QList<QByteArray> fields{"m.description", "m.notes",
-                                       "coalesce(" + kTechnicianName + ", 'Bilinmeyen Teknisyen')", "m.elevator_id",
-                                       kBuildingName, kElevatorName};
+        const QList<QByteArray> fields{"m.description", "m.notes", "m.elevator_id", kBuildingName, kElevatorName};
         for (const QByteArray& field : fields)
-            any.append("strpos(lower(" + field + "), " + q + ") > 0");
+            any.append(field + " ILIKE " + q);
+        // the technician's name, or the placeholder's for a row without one
+        // (the technicians are few: looked up once, not once a row)
+        any.append("m.technician_id IN (SELECT p.id FROM public.profiles p WHERE p.role = 'technician' AND p.name ILIKE " +
+                   q + ")");
+        any.append("('Bilinmeyen Teknisyen' ILIKE " + q + "::text" +
+                   " AND NOT coalesce(m.technician_id IN (SELECT p.id FROM public.profiles p WHERE p.role = 'technician'), "
+                   "false))");
         where.append("(" + any.join(" OR ") + ")");
     }
     const QByteArray condition = where.join(" AND ");
@@ -237,10 +247,10 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
         const int offset = qMax(0, d.value("offset").toInt(0));
         QJsonObject reply = success({{"maintenances", rows(call, condition, params, order, limit, offset)}});
         if (d.value("count").toBool()) {
-            QByteArray count = "SELECT count(*)::text FROM public.maintenances m";
+            QByteArray count = "SELECT count(*) FROM public.maintenances m";
             if (!condition.isEmpty())
                 count += " WHERE " + condition;
-            reply.insert("totalCount", jsonAsCaller(call, count, params));
+            reply.insert("totalCount", callerExec(call, count, params).scalar().toLongLong());
         }
         return reply;
     }

@@ -206,6 +206,7 @@ TEST(MaintenanceRunOperations, ARangeOfTheFilteredListIsTheCallersInItsOrderWith
          {{"limit", 50}, {"search", "b apt"}, {"count", true}}, 3, 3},
         {"manager, no technician", &firm.managerSession,
          {{"limit", 50}, {"search", "BİLİNMEYEN"}, {"count", true}}, 3, 3},
+        {"manager, a percent sign is a letter", &firm.managerSession, {{"limit", 50}, {"search", "%"}, {"count", true}}, 0, 0},
         {"customer A", &firm.customerASession, {{"limit", 2}, {"offset", 0}, {"count", true}}, 5, 2},
         {"customer B searching A's", &firm.customerBSession, {{"limit", 50}, {"search", "a apt"}, {"count", true}}, 0, 0},
     };

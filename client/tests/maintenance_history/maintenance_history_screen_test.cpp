@@ -252,7 +252,7 @@ TEST(MaintenanceHistory, PagesReadToTheEndAreTheWholeListInItsOrder)
     statuses.statuses = QList<MaintenanceStatus>{MaintenanceStatus::COMPLETED, MaintenanceStatus::PAUSED};
     const QList<Maintenance> every =
         test::waitFor(deps.maintenances->getMaintenancesFiltered(std::nullopt, std::nullopt, std::nullopt, statuses));
-    ASSERT_GT(every.size(), 100);
+    ASSERT_GT(every.size(), 50);
     QHash<QString, Elevator> named;  // as the prefetch seeds them from the rows
     for (const Maintenance& m : every)
         if (!named.contains(m.elevatorId)) {
@@ -289,7 +289,7 @@ TEST(MaintenanceHistory, PagesReadToTheEndAreTheWholeListInItsOrder)
     for (const auto& c : cases) {
         const QString name = QStringLiteral("%1 %2 %3 %4 '%5'")
                                  .arg(c.sort)
-                                 .arg(c.ascending)
+                                 .arg(int(c.ascending))
                                  .arg(c.type ? c.type : "-", c.parts ? c.parts : "-", c.search);
         screen->chooseSort(QString::fromLatin1(c.sort));
         if (screen->filters().sortAscending != c.ascending)

@@ -56,6 +56,21 @@ QJsonObject maintenanceFilterData(const std::optional<QDateTime>& startDate, con
     return data;
 }
 
+// A filtered read whose reply holds no list: its error, logged.
+[[noreturn]] void throwUnansweredFilter(const QJsonObject& reply)
+{
+    Logger::error(QStringLiteral("MaintenanceService - Filtered query failed: ") + EdgeReply::errorText(reply));
+    throw AppException(EdgeReply::errorText(reply, QStringLiteral("Bakımlar filtreli olarak getirilemedi")));
+}
+
+// Any failure of a filtered read, logged, in the one sentence of the reads.
+[[noreturn]] void throwFilteredFailure(const std::exception_ptr& failure)
+{
+    Logger::error(QStringLiteral("Bakımlar filtreli olarak getirilirken hata"), failure);
+    throw MessageError(QStringLiteral("Bakımlar filtreli olarak getirilirken bir hata oluştu: ") +
+                       Logger::errorText(failure));
+}
+
 } // namespace
 
 MaintenanceService::MaintenanceService(IMaintenanceService& maintenances, IElevatorService& elevators,
@@ -240,14 +255,11 @@ QCoro::Task<QList<Maintenance>> MaintenanceService::getMaintenancesFiltered(std:
                 QStringLiteral("MaintenanceService - Fetched %1 filtered maintenances from server").arg(list.size()));
             co_return list;
         }
-        Logger::error(QStringLiteral("MaintenanceService - Filtered query failed: ") + EdgeReply::errorText(reply));
-        throw AppException(EdgeReply::errorText(reply, QStringLiteral("Bakımlar filtreli olarak getirilemedi")));
+        throwUnansweredFilter(reply);
     } catch (...) {
         failure = std::current_exception();
     }
-    Logger::error(QStringLiteral("Bakımlar filtreli olarak getirilirken hata"), failure);
-    throw MessageError(QStringLiteral("Bakımlar filtreli olarak getirilirken bir hata oluştu: ") +
-                       Logger::errorText(failure));
+    throwFilteredFailure(failure);
 }
 
 QCoro::Task<RowPage<Maintenance>> MaintenanceService::getMaintenancePage(MaintenancePageQuery query)
@@ -271,14 +283,11 @@ QCoro::Task<RowPage<Maintenance>> MaintenanceService::getMaintenancePage(Mainten
             page.total = reply.value(QStringLiteral("totalCount")).toInt();
             co_return page;
         }
-        Logger::error(QStringLiteral("MaintenanceService - Filtered query failed: ") + EdgeReply::errorText(reply));
-        throw AppException(EdgeReply::errorText(reply, QStringLiteral("Bakımlar filtreli olarak getirilemedi")));
+        throwUnansweredFilter(reply);
     } catch (...) {
         failure = std::current_exception();
     }
-    Logger::error(QStringLiteral("Bakımlar filtreli olarak getirilirken hata"), failure);
-    throw MessageError(QStringLiteral("Bakımlar filtreli olarak getirilirken bir hata oluştu: ") +
-                       Logger::errorText(failure));
+    throwFilteredFailure(failure);
 }
 
 // Running maintenances of elevators ------------------------------------------------------

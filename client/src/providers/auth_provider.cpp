@@ -343,7 +343,7 @@ OwnedTask<void> AuthProvider::handleSessionLost()
     co_await performLogout(true);
 }
 
-QCoro::Task<void> AuthProvider::handleSessionExpiry()
+OwnedTask<void> AuthProvider::handleSessionExpiry()
 {
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;

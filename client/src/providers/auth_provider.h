@@ -70,7 +70,7 @@ public:
     // Signs out and forgets the remembered session. The user, the remembered
     // session and the caches go even when the backend cannot be told.
     OwnedTask<void> logout();
-    QCoro::Task<void> handleSessionExpiry() override;
+    OwnedTask<void> handleSessionExpiry() override;
     // keepRemembered: the session ends on this device only and stays
     // remembered for a later start.
     OwnedTask<void> performLogout(bool keepRemembered);

@@ -42,7 +42,7 @@ BackgroundDashboardService::BackgroundDashboardService(DashboardSources sources,
 
 BackgroundDashboardService::~BackgroundDashboardService() = default;
 
-IntervalTimer* BackgroundDashboardService::makeTimer(QCoro::Task<void> (BackgroundDashboardService::*update)())
+IntervalTimer* BackgroundDashboardService::makeTimer(OwnedTask<void> (BackgroundDashboardService::*update)())
 {
     IntervalTimer* timer = m_timers().release();
     timer->setParent(this);
@@ -76,7 +76,7 @@ void BackgroundDashboardService::stopBackgroundUpdates()
     Logger::info(kRefresherLog + QStringLiteral("Background updates stopped"));
 }
 
-QCoro::Task<void> BackgroundDashboardService::manualRefresh()
+OwnedTask<void> BackgroundDashboardService::manualRefresh()
 {
     QPointer<BackgroundDashboardService> self(this);
     m_hasManualRefresh = true;
@@ -96,7 +96,7 @@ void BackgroundDashboardService::dispose()
     disconnect(this, &BackgroundDashboardService::changed, nullptr, nullptr);
 }
 
-QCoro::Task<void> BackgroundDashboardService::updateStatsInBackground()
+OwnedTask<void> BackgroundDashboardService::updateStatsInBackground()
 {
     if (m_isUpdatingStats)
         co_return;
@@ -122,7 +122,7 @@ QCoro::Task<void> BackgroundDashboardService::updateStatsInBackground()
     notify();
 }
 
-QCoro::Task<void> BackgroundDashboardService::updateActivitiesInBackground()
+OwnedTask<void> BackgroundDashboardService::updateActivitiesInBackground()
 {
     if (m_isUpdatingActivities)
         co_return;

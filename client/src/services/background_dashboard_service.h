@@ -2,6 +2,7 @@
 
 #include "models/manager_activity_item.h"
 #include "utils/interval_timer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -57,12 +58,12 @@ public:
     void startBackgroundUpdates();
     void stopBackgroundUpdates();
     // Completes when both of its updates have ended; never fails.
-    QCoro::Task<void> manualRefresh();
+    OwnedTask<void> manualRefresh();
     void dispose();
 
     // One update of each kind; each returns at once while one of its kind runs.
-    QCoro::Task<void> updateStatsInBackground();
-    QCoro::Task<void> updateActivitiesInBackground();
+    OwnedTask<void> updateStatsInBackground();
+    OwnedTask<void> updateActivitiesInBackground();
 
 signals:
     void changed();
@@ -71,7 +72,7 @@ private:
     bool hasStatsChanged(const QJsonObject& fresh) const;
     bool hasActivitiesChanged(const QList<ManagerActivityItem>& fresh) const;
     static void logStatsChanges(const QJsonObject& before, const QJsonObject& after);
-    IntervalTimer* makeTimer(QCoro::Task<void> (BackgroundDashboardService::*update)());
+    IntervalTimer* makeTimer(OwnedTask<void> (BackgroundDashboardService::*update)());
     void notify() { emit changed(); }
 
     DashboardSources m_sources;

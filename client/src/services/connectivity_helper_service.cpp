@@ -14,7 +14,7 @@ ConnectivityHelperService& ConnectivityHelperService::instance()
     return *shared;
 }
 
-QCoro::Task<void> ConnectivityHelperService::initialize()
+OwnedTask<void> ConnectivityHelperService::initialize()
 {
     try {
         const QList<ConnectionKind> kinds = co_await m_platform.checkConnectivity();

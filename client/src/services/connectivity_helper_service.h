@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/connectivity_platform.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,7 +23,7 @@ public:
     static ConnectivityHelperService& instance();
 
     // Reads the current kinds, sets the flag, then follows every change.
-    QCoro::Task<void> initialize();
+    OwnedTask<void> initialize();
 
     bool isConnected() const { return m_connected; }
     // Follows the backend's answers too (the registry's client).

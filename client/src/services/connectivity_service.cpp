@@ -45,7 +45,7 @@ void ConnectivityService::forward(const QList<ConnectionKind>& kinds)
     emit connectivityChanged(kinds);
 }
 
-QCoro::Task<bool> ConnectivityService::hasInternetConnection()
+OwnedTask<bool> ConnectivityService::hasInternetConnection()
 {
     try {
         const QList<ConnectionKind> kinds = co_await m_platform.checkConnectivity();
@@ -63,7 +63,7 @@ QCoro::Task<bool> ConnectivityService::hasInternetConnection()
     co_return false;
 }
 
-QCoro::Task<bool> ConnectivityService::verifyInternetAccess()
+OwnedTask<bool> ConnectivityService::verifyInternetAccess()
 {
     try {
         const HostLookupResult result = co_await m_platform.lookupHost(m_lookupHost);
@@ -88,7 +88,7 @@ QCoro::Task<bool> ConnectivityService::verifyInternetAccess()
     co_return false;
 }
 
-QCoro::Task<bool> ConnectivityService::isInternetStable()
+OwnedTask<bool> ConnectivityService::isInternetStable()
 {
     constexpr int checks = 2;
     int passed = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/connectivity_platform.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -22,9 +23,9 @@ public:
     static QString configuredLookupHost();
     static void setConfiguredLookupHost(const QString& host);
 
-    QCoro::Task<bool> hasInternetConnection();
-    QCoro::Task<bool> verifyInternetAccess();
-    QCoro::Task<bool> isInternetStable();
+    OwnedTask<bool> hasInternetConnection();
+    OwnedTask<bool> verifyInternetAccess();
+    OwnedTask<bool> isInternetStable();
 
 signals:
     // The platform's connection kinds; a list equal to the previous one is left out.

@@ -20,14 +20,14 @@ ContractExpiryService::ContractExpiryService(BackendClient& client, std::chrono:
     });
 }
 
-QCoro::Task<void> ContractExpiryService::decideAfterSignIn()
+OwnedTask<void> ContractExpiryService::decideAfterSignIn()
 {
     m_deciding = true;
     co_await initialize();
     m_deciding = false;
 }
 
-QCoro::Task<void> ContractExpiryService::initialize()
+OwnedTask<void> ContractExpiryService::initialize()
 {
     try {
         if (co_await shouldEnableAutomaticChecks()) {
@@ -41,7 +41,7 @@ QCoro::Task<void> ContractExpiryService::initialize()
     }
 }
 
-QCoro::Task<bool> ContractExpiryService::shouldEnableAutomaticChecks()
+OwnedTask<bool> ContractExpiryService::shouldEnableAutomaticChecks()
 {
     try {
         const QJsonArray managers =
@@ -71,7 +71,7 @@ void ContractExpiryService::startAutomaticChecks()
     m_timer->start(m_interval);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ContractExpiryService::performDailyCheck()
+OwnedTask<std::optional<QJsonObject>> ContractExpiryService::performDailyCheck()
 {
     try {
         logInfo(QStringLiteral("Performing daily contract expiry check"));
@@ -91,7 +91,7 @@ QCoro::Task<std::optional<QJsonObject>> ContractExpiryService::performDailyCheck
     }
 }
 
-QCoro::Task<std::optional<QJsonObject>> ContractExpiryService::runDailyContractExpiryCheck()
+OwnedTask<std::optional<QJsonObject>> ContractExpiryService::runDailyContractExpiryCheck()
 {
     try {
         const QJsonValue reply = co_await m_client.rpc("daily_contract_expiry_check");

@@ -2,6 +2,7 @@
 
 #include "services/core/base_service.h"
 #include "utils/interval_timer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -26,19 +27,19 @@ public:
                                    IntervalTimerFactory timers = systemIntervalTimers(), QObject* parent = nullptr);
 
     // Decides once whether checks are worth running and starts them; never fails.
-    QCoro::Task<void> initialize();
+    OwnedTask<void> initialize();
     // At least one active manager and one active or suspended contract; false on any failure.
-    QCoro::Task<bool> shouldEnableAutomaticChecks();
+    OwnedTask<bool> shouldEnableAutomaticChecks();
     // One check now and one each interval; a second call does nothing.
     void startAutomaticChecks();
     // The procedure's reply (none when it answers none); fails with a Turkish message.
-    QCoro::Task<std::optional<QJsonObject>> runDailyContractExpiryCheck();
+    OwnedTask<std::optional<QJsonObject>> runDailyContractExpiryCheck();
 
     bool isRunning() const { return bool(m_timer); }
 
 private:
-    QCoro::Task<std::optional<QJsonObject>> performDailyCheck();
-    QCoro::Task<void> decideAfterSignIn();
+    OwnedTask<std::optional<QJsonObject>> performDailyCheck();
+    OwnedTask<void> decideAfterSignIn();
 
     BackendClient& m_client;
     std::chrono::milliseconds m_interval;

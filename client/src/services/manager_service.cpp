@@ -18,6 +18,7 @@
 #include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/logger.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTimer>
 
@@ -70,7 +71,7 @@ AssetFigures assetFiguresOf(const QJsonValue& reply)
 }
 
 // None when the server could not count them (the lists are counted then).
-QCoro::Task<std::optional<AssetFigures>> serverAssetFigures(BackendClient& client, QDateTime now)
+OwnedTask<std::optional<AssetFigures>> serverAssetFigures(BackendClient& client, QDateTime now)
 {
     std::optional<AssetFigures> figures;
     try {

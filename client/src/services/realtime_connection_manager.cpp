@@ -182,7 +182,7 @@ void RealtimeConnectionManager::watchBackend(BackendReachability& backend)
     m_networkAvailable = m_deviceNetwork && m_backend->isReachable();
 }
 
-QCoro::Task<void> RealtimeConnectionManager::checkNetworkConnectivity()
+OwnedTask<void> RealtimeConnectionManager::checkNetworkConnectivity()
 {
     QPointer<RealtimeConnectionManager> self(this);
     bool available = false;
@@ -291,7 +291,7 @@ void RealtimeConnectionManager::pauseConnections()
     m_pending.clear();
 }
 
-QCoro::Task<void> RealtimeConnectionManager::resumeConnections()
+OwnedTask<void> RealtimeConnectionManager::resumeConnections()
 {
     QPointer<RealtimeConnectionManager> self(this);
     logInfo(QStringLiteral("Resuming realtime connections"));
@@ -336,7 +336,7 @@ void RealtimeConnectionManager::handleRealtimeError(const QString& name, const s
     [[maybe_unused]] auto handling = startHandling(name, RealtimeError::of(error));
 }
 
-QCoro::Task<void> RealtimeConnectionManager::startHandling(QString name, RealtimeError error)
+OwnedTask<void> RealtimeConnectionManager::startHandling(QString name, RealtimeError error)
 {
     // never fails towards the channel that reported
     try {
@@ -346,7 +346,7 @@ QCoro::Task<void> RealtimeConnectionManager::startHandling(QString name, Realtim
     }
 }
 
-QCoro::Task<void> RealtimeConnectionManager::handleError(QString name, RealtimeError error)
+OwnedTask<void> RealtimeConnectionManager::handleError(QString name, RealtimeError error)
 {
     QPointer<RealtimeConnectionManager> self(this);
     logError(QStringLiteral("Channel error: ") + name, error.text);
@@ -381,7 +381,7 @@ QCoro::Task<void> RealtimeConnectionManager::handleError(QString name, RealtimeE
         showUserFriendlyError(error);
 }
 
-QCoro::Task<bool> RealtimeConnectionManager::refreshToken()
+OwnedTask<bool> RealtimeConnectionManager::refreshToken()
 {
     QPointer<RealtimeConnectionManager> self(this);
     logInfo(QStringLiteral("Attempting to refresh JWT token"));

@@ -6,6 +6,7 @@
 #include "services/core/base_service.h"
 #include "services/core/realtime_table_streams.h"
 #include "utils/interval_timer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -86,7 +87,7 @@ public:
     // Starts the error handling below without waiting for it.
     void handleRealtimeError(const QString& name, const QString& error) override;
     void handleRealtimeError(const QString& name, const std::exception& error);
-    QCoro::Task<void> handleError(QString name, RealtimeError error);
+    OwnedTask<void> handleError(QString name, RealtimeError error);
     void channelJoined(const QString& name) override;
 
     // The retry of the overlay: count to 0, one immediate attempt per channel.
@@ -94,7 +95,7 @@ public:
     void setCacheManager(CacheManagerService* cacheManager);
     void didChangeAppLifecycleState(AppLifecycleState state);
     void pauseConnections();
-    QCoro::Task<void> resumeConnections();
+    OwnedTask<void> resumeConnections();
 
     // Follows whether the backend answers (the registry's client).
     void watchBackend(BackendReachability& backend);
@@ -115,13 +116,13 @@ public:
     QStringList pendingChannels() const;
 
 private:
-    QCoro::Task<void> checkNetworkConnectivity();
-    QCoro::Task<void> startHandling(QString name, RealtimeError error);
+    OwnedTask<void> checkNetworkConnectivity();
+    OwnedTask<void> startHandling(QString name, RealtimeError error);
     void handleConnectivityChange(const QList<ConnectionKind>& kinds);
     void handleBackendChange(bool reachable);
     void networkChanged(bool before);
     void reconnectAllAfterNetworkReturn();
-    QCoro::Task<bool> refreshToken();
+    OwnedTask<bool> refreshToken();
     void scheduleReconnection(const QString& name, const RealtimeError& error);
     void attemptReconnection();
     void showUserFriendlyError(const RealtimeError& error);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "utils/owned_task.h"
 
 // Ends the user's session when the session monitor gives it up: signs the user
 // out without keeping the remembered session and tells them why. Implemented by
@@ -8,5 +8,5 @@
 class ISessionExpiryHandler {
 public:
     virtual ~ISessionExpiryHandler() = default;
-    virtual QCoro::Task<void> handleSessionExpiry() = 0;
+    virtual OwnedTask<void> handleSessionExpiry() = 0;
 };

@@ -32,7 +32,7 @@ void SessionManagerService::stopSessionMonitoring()
     m_lastSuccessfulCheck.reset();
 }
 
-QCoro::Task<void> SessionManagerService::checkSessionExpiry()
+OwnedTask<void> SessionManagerService::checkSessionExpiry()
 {
     if (m_checkRunning)
         co_return;
@@ -65,7 +65,7 @@ QCoro::Task<void> SessionManagerService::checkSessionExpiry()
     m_checkRunning = false;
 }
 
-QCoro::Task<void> SessionManagerService::attemptTokenRefresh()
+OwnedTask<void> SessionManagerService::attemptTokenRefresh()
 {
     std::optional<BackendSession> refreshed;
     try {
@@ -101,7 +101,7 @@ void SessionManagerService::countFailure()
     handleSessionExpiry(); // runs on its own; the check ends meanwhile
 }
 
-QCoro::Task<void> SessionManagerService::handleSessionExpiry()
+OwnedTask<void> SessionManagerService::handleSessionExpiry()
 {
     logWarning(QStringLiteral("Handling session expiry"));
     stopSessionMonitoring();
@@ -132,7 +132,7 @@ bool SessionManagerService::shouldTriggerReauth(const QJsonObject& result)
     return false;
 }
 
-QCoro::Task<void> SessionManagerService::handleAuthError(QJsonObject result)
+OwnedTask<void> SessionManagerService::handleAuthError(QJsonObject result)
 {
     if (!shouldTriggerReauth(result))
         co_return;

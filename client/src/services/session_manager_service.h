@@ -3,6 +3,7 @@
 #include "services/core/base_service.h"
 #include "utils/clock.h"
 #include "utils/interval_timer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -35,7 +36,7 @@ public:
 
     void startSessionMonitoring();
     void stopSessionMonitoring();
-    QCoro::Task<void> handleAuthError(QJsonObject result);
+    OwnedTask<void> handleAuthError(QJsonObject result);
     static bool shouldTriggerReauth(const QJsonObject& result);
     QJsonObject getSessionStatus();
 
@@ -43,9 +44,9 @@ public:
     int consecutiveFailures() const { return m_consecutiveFailures; }
 
 private:
-    QCoro::Task<void> checkSessionExpiry();
-    QCoro::Task<void> attemptTokenRefresh();
-    QCoro::Task<void> handleSessionExpiry();
+    OwnedTask<void> checkSessionExpiry();
+    OwnedTask<void> attemptTokenRefresh();
+    OwnedTask<void> handleSessionExpiry();
     void countSuccess();
     void countFailure();
 

@@ -115,7 +115,7 @@ QString StorageService::documentsFolder() const
 
 // Local copies -------------------------------------------------------------------
 
-QCoro::Task<QString> StorageService::savePdfLocally(QByteArray pdfBytes, QString name, QString kind)
+OwnedTask<QString> StorageService::savePdfLocally(QByteArray pdfBytes, QString name, QString kind)
 {
     try {
         const QDateTime now = m_clock();
@@ -135,7 +135,7 @@ QCoro::Task<QString> StorageService::savePdfLocally(QByteArray pdfBytes, QString
 
 // Uploads ----------------------------------------------------------------------
 
-QCoro::Task<std::optional<ContractFileInfo>> StorageService::uploadContractFile(QByteArray pdfBytes, QString buildingName)
+OwnedTask<std::optional<ContractFileInfo>> StorageService::uploadContractFile(QByteArray pdfBytes, QString buildingName)
 {
     try {
         const QString name = QStringLiteral("contract_%1").arg(m_clock().toMSecsSinceEpoch());
@@ -148,7 +148,7 @@ QCoro::Task<std::optional<ContractFileInfo>> StorageService::uploadContractFile(
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> StorageService::uploadContractPdf(QByteArray pdfBytes, QString fileName)
+OwnedTask<std::optional<QString>> StorageService::uploadContractPdf(QByteArray pdfBytes, QString fileName)
 {
     Logger::info(QStringLiteral("StorageService - Uploading contract PDF: ") + fileName);
     try {
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<QString>> StorageService::uploadContractPdf(QByteArray
     co_return std::nullopt;
 }
 
-QCoro::Task<QString> StorageService::storeContractPdf(QByteArray pdfBytes, QString fileName)
+OwnedTask<QString> StorageService::storeContractPdf(QByteArray pdfBytes, QString fileName)
 {
     if (pdfBytes.isEmpty())
         throw AppException(QStringLiteral("The PDF is empty"));
@@ -177,7 +177,7 @@ QCoro::Task<QString> StorageService::storeContractPdf(QByteArray pdfBytes, QStri
     co_return stored;
 }
 
-QCoro::Task<QString> StorageService::uploadPdfToSupabase(QString localPath, std::optional<QString> buildingName)
+OwnedTask<QString> StorageService::uploadPdfToSupabase(QString localPath, std::optional<QString> buildingName)
 {
     // a failure of the connectivity query is the only one passed on
     const QList<ConnectionKind> kinds = co_await m_connectivity.checkConnectivity();
@@ -206,7 +206,7 @@ QString StorageService::queue(const QString& localPath)
     return remotePath;
 }
 
-QCoro::Task<QString> StorageService::uploadToSupabase(QString localPath, std::optional<QString> buildingName,
+OwnedTask<QString> StorageService::uploadToSupabase(QString localPath, std::optional<QString> buildingName,
                                                       std::optional<QString> key)
 {
     try {
@@ -263,7 +263,7 @@ QCoro::Task<QString> StorageService::uploadToSupabase(QString localPath, std::op
     }
 }
 
-QCoro::Task<void> StorageService::processUploadQueue()
+OwnedTask<void> StorageService::processUploadQueue()
 {
     if (m_queue.isEmpty())
         co_return;
@@ -306,7 +306,7 @@ bool StorageService::isOwnFile(const QString& path) const
     return isInside(file, m_folders.temporary());
 }
 
-QCoro::Task<QString> StorageService::getPdf(QString path)
+OwnedTask<QString> StorageService::getPdf(QString path)
 {
     try {
         // paths come from backend rows: only the program's own files are opened as they stand
@@ -342,7 +342,7 @@ QString StorageService::cacheDirectory() const
     return folder;
 }
 
-QCoro::Task<QString> StorageService::downloadFromSupabase(QString path)
+OwnedTask<QString> StorageService::downloadFromSupabase(QString path)
 {
     try {
         const QString folder = cacheDirectory();
@@ -360,7 +360,7 @@ QCoro::Task<QString> StorageService::downloadFromSupabase(QString path)
     }
 }
 
-QCoro::Task<QString> StorageService::savePdfToCustomLocation(std::optional<QString> path)
+OwnedTask<QString> StorageService::savePdfToCustomLocation(std::optional<QString> path)
 {
     if (!path) {
         Logger::error(QStringLiteral("Cannot save PDF to custom location: filePath is null"));
@@ -405,7 +405,7 @@ QCoro::Task<QString> StorageService::savePdfToCustomLocation(std::optional<QStri
     }
 }
 
-QCoro::Task<void> StorageService::sharePdf(std::optional<QString> path)
+OwnedTask<void> StorageService::sharePdf(std::optional<QString> path)
 {
     if (!path) {
         Logger::error(QStringLiteral("Cannot share PDF: filePath is null"));

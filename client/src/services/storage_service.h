@@ -3,6 +3,7 @@
 #include "platform/core/connectivity_platform.h"
 #include "platform/core/file_facilities.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -49,20 +50,20 @@ public:
     // The process-wide instance over the shared backend client.
     static StorageService& instance();
 
-    QCoro::Task<std::optional<ContractFileInfo>> uploadContractFile(QByteArray pdfBytes, QString buildingName);
-    QCoro::Task<std::optional<QString>> uploadContractPdf(QByteArray pdfBytes, QString fileName);
+    OwnedTask<std::optional<ContractFileInfo>> uploadContractFile(QByteArray pdfBytes, QString buildingName);
+    OwnedTask<std::optional<QString>> uploadContractPdf(QByteArray pdfBytes, QString fileName);
     // Stores the bytes under "<yyyy-MM>/<fileName>" in the bucket and gives the
     // key, or throws: it neither queues nor keeps them only on the device, so
     // a key it gives names a stored file.
-    QCoro::Task<QString> storeContractPdf(QByteArray pdfBytes, QString fileName);
-    QCoro::Task<QString> savePdfLocally(QByteArray pdfBytes, QString name, QString kind);
-    QCoro::Task<QString> uploadPdfToSupabase(QString localPath, std::optional<QString> buildingName = std::nullopt);
-    QCoro::Task<QString> getPdf(QString path);
-    QCoro::Task<QString> savePdfToCustomLocation(std::optional<QString> path);
-    QCoro::Task<void> sharePdf(std::optional<QString> path);
+    OwnedTask<QString> storeContractPdf(QByteArray pdfBytes, QString fileName);
+    OwnedTask<QString> savePdfLocally(QByteArray pdfBytes, QString name, QString kind);
+    OwnedTask<QString> uploadPdfToSupabase(QString localPath, std::optional<QString> buildingName = std::nullopt);
+    OwnedTask<QString> getPdf(QString path);
+    OwnedTask<QString> savePdfToCustomLocation(std::optional<QString> path);
+    OwnedTask<void> sharePdf(std::optional<QString> path);
 
     // Sends what waits in the queue (run when the network returns).
-    QCoro::Task<void> processUploadQueue();
+    OwnedTask<void> processUploadQueue();
     const QList<UploadQueueEntry>& uploadQueue() const { return m_queue; }
 
     // Turkish letters to their plain forms; space / \ : < > " | ? * to "_".
@@ -71,9 +72,9 @@ public:
     static QString storageKeyOf(const QString& path);
 
 private:
-    QCoro::Task<QString> uploadToSupabase(QString localPath, std::optional<QString> buildingName,
+    OwnedTask<QString> uploadToSupabase(QString localPath, std::optional<QString> buildingName,
                                           std::optional<QString> key);
-    QCoro::Task<QString> downloadFromSupabase(QString path);
+    OwnedTask<QString> downloadFromSupabase(QString path);
     QString queue(const QString& localPath);
     QString cacheDirectory() const;
     // A file the program wrote itself: inside its folders in the documents

@@ -24,7 +24,7 @@ void TechnicianLocationService::triggerLocationUpdate(std::optional<QString> use
     QCoro::connect(runTriggered(), this, [] {});
 }
 
-QCoro::Task<void> TechnicianLocationService::runTriggered()
+OwnedTask<void> TechnicianLocationService::runTriggered()
 {
     bool uploaded = false;
     try {
@@ -37,7 +37,7 @@ QCoro::Task<void> TechnicianLocationService::runTriggered()
     emit updateFinished(uploaded);
 }
 
-QCoro::Task<bool> TechnicianLocationService::updateLocationOnce()
+OwnedTask<bool> TechnicianLocationService::updateLocationOnce()
 {
     if (m_lastUpload) {
         const qint64 elapsed = m_lastUpload->secsTo(m_clock());
@@ -77,7 +77,7 @@ QCoro::Task<bool> TechnicianLocationService::updateLocationOnce()
     co_return false;
 }
 
-QCoro::Task<void> TechnicianLocationService::updateLocationToDatabase(DevicePosition position)
+OwnedTask<void> TechnicianLocationService::updateLocationToDatabase(DevicePosition position)
 {
     // the values stand beside the action; the user is the token's
     QJsonObject body;

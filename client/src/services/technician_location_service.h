@@ -2,6 +2,7 @@
 
 #include "platform/core/device_location.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -25,7 +26,7 @@ public:
     // Starts one upload when the id is given; returns at once.
     void triggerLocationUpdate(std::optional<QString> userId);
     // True when a position was uploaded.
-    QCoro::Task<bool> updateLocationOnce();
+    OwnedTask<bool> updateLocationOnce();
 
     const std::optional<QDateTime>& lastUpload() const { return m_lastUpload; }
     std::chrono::milliseconds positionLimit{15000};
@@ -35,8 +36,8 @@ signals:
     void updateFinished(bool uploaded);
 
 private:
-    QCoro::Task<void> runTriggered();
-    QCoro::Task<void> updateLocationToDatabase(DevicePosition position);
+    OwnedTask<void> runTriggered();
+    OwnedTask<void> updateLocationToDatabase(DevicePosition position);
     DeviceLocation& location() const;
 
     EdgeFunctionService& m_functions;

@@ -15,10 +15,10 @@ using assets2_test::Assets2Test;
 using assets2_test::failureOf;
 using backend::testing::TestUser;
 
-class ExpiryRecorder : public ISessionExpiryHandler {
+class ExpiryRecorder : public ISessionExpiryHandler, public TaskOwner {
 public:
     int expired = 0;
-    QCoro::Task<void> handleSessionExpiry() override
+    OwnedTask<void> handleSessionExpiry() override
     {
         ++expired;
         co_return;

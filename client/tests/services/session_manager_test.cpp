@@ -20,9 +20,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct RecordingExpiryHandler : ISessionExpiryHandler {
+struct RecordingExpiryHandler : ISessionExpiryHandler, TaskOwner {
     int calls = 0;
-    QCoro::Task<void> handleSessionExpiry() override
+    OwnedTask<void> handleSessionExpiry() override
     {
         ++calls;
         co_return;

@@ -20,11 +20,11 @@ namespace startup_test {
 
 class SwitchedConnectivity : public ConnectivityPlatform {
 public:
-    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override
+    OwnedTask<QList<ConnectionKind>> checkConnectivity() override
     {
         co_return QList<ConnectionKind>{m_connected ? ConnectionKind::Wifi : ConnectionKind::None};
     }
-    QCoro::Task<HostLookupResult> lookupHost(QString) override { co_return HostLookupResult{}; }
+    OwnedTask<HostLookupResult> lookupHost(QString) override { co_return HostLookupResult{}; }
     void set(bool connected)
     {
         m_connected = connected;

@@ -19,14 +19,14 @@ public:
     std::deque<HostLookupResult> lookups; // answered in order; empty: one address
     QStringList lookedUp;
 
-    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override
+    OwnedTask<QList<ConnectionKind>> checkConnectivity() override
     {
         if (failCheck)
             throw std::runtime_error("platform gone");
         co_return QList<ConnectionKind>(kinds); // a copy: g++ 12 moves from a co_returned member
     }
 
-    QCoro::Task<HostLookupResult> lookupHost(QString host) override
+    OwnedTask<HostLookupResult> lookupHost(QString host) override
     {
         lookedUp.append(host);
         if (lookups.empty())

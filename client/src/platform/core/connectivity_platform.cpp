@@ -171,12 +171,12 @@ void SystemConnectivityPlatform::publishIfChanged()
     emit connectivityChanged(kinds);
 }
 
-QCoro::Task<QList<ConnectionKind>> SystemConnectivityPlatform::checkConnectivity()
+OwnedTask<QList<ConnectionKind>> SystemConnectivityPlatform::checkConnectivity()
 {
     co_return currentKinds();
 }
 
-QCoro::Task<HostLookupResult> SystemConnectivityPlatform::lookupHost(QString host)
+OwnedTask<HostLookupResult> SystemConnectivityPlatform::lookupHost(QString host)
 {
     // A named awaiter: GCC 12 destroys a braced temporary inside co_await twice.
     HostLookupAwaiter lookup{host};

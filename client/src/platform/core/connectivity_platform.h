@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QHostAddress>
 #include <QList>
@@ -30,8 +32,8 @@ class ConnectivityPlatform : public QObject {
 public:
     using QObject::QObject;
 
-    virtual QCoro::Task<QList<ConnectionKind>> checkConnectivity() = 0;
-    virtual QCoro::Task<HostLookupResult> lookupHost(QString host) = 0;
+    virtual OwnedTask<QList<ConnectionKind>> checkConnectivity() = 0;
+    virtual OwnedTask<HostLookupResult> lookupHost(QString host) = 0;
 
     static ConnectivityPlatform& shared();
     // Replaces the shared source (nullptr restores the system one). Not owned.
@@ -49,8 +51,8 @@ class SystemConnectivityPlatform : public ConnectivityPlatform {
 public:
     explicit SystemConnectivityPlatform(QObject* parent = nullptr);
 
-    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override;
-    QCoro::Task<HostLookupResult> lookupHost(QString host) override;
+    OwnedTask<QList<ConnectionKind>> checkConnectivity() override;
+    OwnedTask<HostLookupResult> lookupHost(QString host) override;
 
     QList<ConnectionKind> currentKinds() const;
 

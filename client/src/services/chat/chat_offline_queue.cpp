@@ -83,7 +83,7 @@ void ChatOfflineQueue::writeItems(const QJsonArray& items)
         throw AppException(QString::fromUtf8("the offline queue could not be stored"));
 }
 
-QCoro::Task<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
+OwnedTask<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
 {
     QPointer<ChatOfflineQueue> self(this);
     try {
@@ -114,12 +114,12 @@ QCoro::Task<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
     }
 }
 
-QCoro::Task<void> ChatOfflineQueue::processQueue()
+OwnedTask<void> ChatOfflineQueue::processQueue()
 {
     co_await flush();
 }
 
-QCoro::Task<void> ChatOfflineQueue::flush()
+OwnedTask<void> ChatOfflineQueue::flush()
 {
     if (m_processing) {
         logDebug(QString::fromUtf8("Queue processing already in progress"));
@@ -188,7 +188,7 @@ QCoro::Task<void> ChatOfflineQueue::flush()
         m_processing = false;
 }
 
-QCoro::Task<void> ChatOfflineQueue::sendItem(QJsonObject item)
+OwnedTask<void> ChatOfflineQueue::sendItem(QJsonObject item)
 {
     const QJsonValue conversation = item.value(QString::fromUtf8("conversationId"));
     if (!conversation.isString())

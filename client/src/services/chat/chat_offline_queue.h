@@ -2,6 +2,7 @@
 
 #include "platform/core/connectivity_platform.h"
 #include "services/core/base_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -44,16 +45,16 @@ public:
     ~ChatOfflineQueue() override;
 
     // Appends the item; when online, flushes and waits for it. Never fails.
-    QCoro::Task<void> queueMessage(QueuedChatMessage message);
+    OwnedTask<void> queueMessage(QueuedChatMessage message);
     // Sends what it holds for the signed-in user. Never fails.
-    QCoro::Task<void> processQueue();
+    OwnedTask<void> processQueue();
 
     QJsonArray storedItems() const;
     bool isProcessing() const { return m_processing; }
 
 private:
-    QCoro::Task<void> flush();
-    QCoro::Task<void> sendItem(QJsonObject item);
+    OwnedTask<void> flush();
+    OwnedTask<void> sendItem(QJsonObject item);
     void writeItems(const QJsonArray& items);
 
     ChatService& m_chat;

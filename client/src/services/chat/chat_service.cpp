@@ -98,7 +98,7 @@ ChatOfflineQueue& ChatService::offlineQueue()
     return *m_queue;
 }
 
-QCoro::Task<void> ChatService::flushWhenOnline()
+OwnedTask<void> ChatService::flushWhenOnline()
 {
     QPointer<ChatService> self(this);
     const bool online = co_await m_connectivity->hasInternetConnection();
@@ -106,7 +106,7 @@ QCoro::Task<void> ChatService::flushWhenOnline()
         co_await self->offlineQueue().processQueue();
 }
 
-QCoro::Task<QJsonObject> ChatService::call(QString action, QJsonObject data)
+OwnedTask<QJsonObject> ChatService::call(QString action, QJsonObject data)
 {
     QJsonObject body;
     body.insert(QString::fromUtf8("action"), action);
@@ -116,7 +116,7 @@ QCoro::Task<QJsonObject> ChatService::call(QString action, QJsonObject data)
 
 // --- conversations ---------------------------------------------------------
 
-QCoro::Task<QList<ChatConversation>> ChatService::getConversations()
+OwnedTask<QList<ChatConversation>> ChatService::getConversations()
 {
     QPointer<ChatService> self(this);
     try {
@@ -286,7 +286,7 @@ void ChatService::writeCache(const QString& conversationId, const QList<ChatMess
         logDebug(QString::fromUtf8("Cached %1 messages for conversation: %2").arg(messages.size()).arg(conversationId));
 }
 
-QCoro::Task<QList<ChatMessage>> ChatService::getMessages(QString conversationId)
+OwnedTask<QList<ChatMessage>> ChatService::getMessages(QString conversationId)
 {
     QPointer<ChatService> self(this);
     const QList<ChatMessage> cached = cachedMessages(conversationId);
@@ -391,7 +391,7 @@ void ChatService::unsubscribeFromMessages(const QString& conversationId)
 
 // --- sending ---------------------------------------------------------------
 
-QCoro::Task<ChatMessage> ChatService::sendMessage(QString content, QString conversationId)
+OwnedTask<ChatMessage> ChatService::sendMessage(QString content, QString conversationId)
 {
     Outgoing outgoing;
     outgoing.content = content;
@@ -418,7 +418,7 @@ QJsonObject chatFileData(const ChatFileMessage& m, const QString& clientMessageI
 
 } // namespace
 
-QCoro::Task<ChatMessage> ChatService::sendFileMessage(ChatFileMessage message)
+OwnedTask<ChatMessage> ChatService::sendFileMessage(ChatFileMessage message)
 {
     Outgoing outgoing;
     outgoing.file = true;
@@ -427,7 +427,7 @@ QCoro::Task<ChatMessage> ChatService::sendFileMessage(ChatFileMessage message)
     co_return co_await send(std::move(outgoing));
 }
 
-QCoro::Task<ChatMessage> ChatService::sendQueuedText(QString content, QString conversationId, QString clientMessageId)
+OwnedTask<ChatMessage> ChatService::sendQueuedText(QString content, QString conversationId, QString clientMessageId)
 {
     Outgoing outgoing;
     outgoing.fromQueue = true;
@@ -439,7 +439,7 @@ QCoro::Task<ChatMessage> ChatService::sendQueuedText(QString content, QString co
     co_return co_await send(std::move(outgoing));
 }
 
-QCoro::Task<ChatMessage> ChatService::sendQueuedFile(ChatFileMessage message, QString clientMessageId)
+OwnedTask<ChatMessage> ChatService::sendQueuedFile(ChatFileMessage message, QString clientMessageId)
 {
     Outgoing outgoing;
     outgoing.fromQueue = true;
@@ -449,7 +449,7 @@ QCoro::Task<ChatMessage> ChatService::sendQueuedFile(ChatFileMessage message, QS
     co_return co_await send(std::move(outgoing));
 }
 
-QCoro::Task<void> ChatService::queue(Outgoing outgoing)
+OwnedTask<void> ChatService::queue(Outgoing outgoing)
 {
     QueuedChatMessage item;
     item.conversationId = outgoing.data.value(QString::fromUtf8("conversationId")).toString();
@@ -469,7 +469,7 @@ QCoro::Task<void> ChatService::queue(Outgoing outgoing)
     co_await offlineQueue().queueMessage(std::move(item));
 }
 
-QCoro::Task<ChatMessage> ChatService::send(Outgoing outgoing)
+OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
 {
     QPointer<ChatService> self(this);
     const QString failure =
@@ -529,7 +529,7 @@ QCoro::Task<QJsonObject> checkedChatReply(QCoro::Task<QJsonObject> pending, QStr
 } // namespace
 
 // An action on one conversation, then the list read again.
-QCoro::Task<void> ChatService::conversationAction(QString action, QString conversationId, QString failure,
+OwnedTask<void> ChatService::conversationAction(QString action, QString conversationId, QString failure,
                                                   QString done)
 {
     QPointer<ChatService> self(this);
@@ -545,25 +545,25 @@ QCoro::Task<void> ChatService::conversationAction(QString action, QString conver
     }
 }
 
-QCoro::Task<void> ChatService::markAsRead(QString conversationId)
+OwnedTask<void> ChatService::markAsRead(QString conversationId)
 {
     return conversationAction(QString::fromUtf8("markAsRead"), conversationId, QString::fromUtf8("Error marking as read"),
                               QString::fromUtf8("Marked messages as read for conversation: "));
 }
 
-QCoro::Task<void> ChatService::deleteConversation(QString conversationId)
+OwnedTask<void> ChatService::deleteConversation(QString conversationId)
 {
     return conversationAction(QString::fromUtf8("deleteConversation"), conversationId,
                               QString::fromUtf8("Error deleting conversation"), QString::fromUtf8("Deleted conversation: "));
 }
 
-QCoro::Task<void> ChatService::leaveGroup(QString conversationId)
+OwnedTask<void> ChatService::leaveGroup(QString conversationId)
 {
     return conversationAction(QString::fromUtf8("leaveGroup"), conversationId, QString::fromUtf8("Error leaving group"),
                               QString::fromUtf8("Left group: "));
 }
 
-QCoro::Task<ChatConversation> ChatService::createOrGetOneToOneConversation(QString otherUserId)
+OwnedTask<ChatConversation> ChatService::createOrGetOneToOneConversation(QString otherUserId)
 {
     QPointer<ChatService> self(this);
     try {
@@ -585,7 +585,7 @@ QCoro::Task<ChatConversation> ChatService::createOrGetOneToOneConversation(QStri
     }
 }
 
-QCoro::Task<ChatConversation> ChatService::createGroup(QString name, QStringList participantIds,
+OwnedTask<ChatConversation> ChatService::createGroup(QString name, QStringList participantIds,
                                                        std::optional<QString> description)
 {
     try {
@@ -606,7 +606,7 @@ QCoro::Task<ChatConversation> ChatService::createGroup(QString name, QStringList
     }
 }
 
-QCoro::Task<QVariantMap> ChatService::getGroupInfo(QString conversationId)
+OwnedTask<QVariantMap> ChatService::getGroupInfo(QString conversationId)
 {
     try {
         const QJsonObject reply =
@@ -626,7 +626,7 @@ QCoro::Task<QVariantMap> ChatService::getGroupInfo(QString conversationId)
     }
 }
 
-QCoro::Task<bool> ChatService::muteConversation(QString conversationId, bool mute)
+OwnedTask<bool> ChatService::muteConversation(QString conversationId, bool mute)
 {
     try {
         QJsonObject data = chatIdData(conversationId);

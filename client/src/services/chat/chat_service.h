@@ -6,6 +6,7 @@
 #include "services/core/realtime_table_streams.h"
 #include "utils/app_exception.h"
 #include "utils/broadcast_channel.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -79,12 +80,12 @@ public:
                 QObject* parent = nullptr);
     ~ChatService() override;
 
-    QCoro::Task<QList<ChatConversation>> getConversations();
+    OwnedTask<QList<ChatConversation>> getConversations();
     // Starts a fetch (not awaited) and gives the stream every list goes out on.
     BroadcastChannel<QList<ChatConversation>>& getConversationsStream();
 
     // Fresh from the backend; the cached list when the backend cannot answer.
-    QCoro::Task<QList<ChatMessage>> getMessages(QString conversationId);
+    OwnedTask<QList<ChatMessage>> getMessages(QString conversationId);
     // Starts getMessages (not awaited) and hands the listener each list of
     // that conversation's messages; lists without any of them are skipped.
     // The id is for cancelMessagesListener. onLoaded gets what that first
@@ -98,22 +99,22 @@ public:
     void unsubscribeFromMessages(const QString& conversationId);
     bool isSubscribedToMessages(const QString& conversationId) const { return m_messageStreams.contains(conversationId); }
 
-    QCoro::Task<ChatMessage> sendMessage(QString content, QString conversationId);
-    QCoro::Task<ChatMessage> sendFileMessage(ChatFileMessage message);
-    QCoro::Task<void> markAsRead(QString conversationId);
-    QCoro::Task<ChatConversation> createOrGetOneToOneConversation(QString otherUserId);
-    QCoro::Task<ChatConversation> createGroup(QString name, QStringList participantIds,
+    OwnedTask<ChatMessage> sendMessage(QString content, QString conversationId);
+    OwnedTask<ChatMessage> sendFileMessage(ChatFileMessage message);
+    OwnedTask<void> markAsRead(QString conversationId);
+    OwnedTask<ChatConversation> createOrGetOneToOneConversation(QString otherUserId);
+    OwnedTask<ChatConversation> createGroup(QString name, QStringList participantIds,
                                               std::optional<QString> description = std::nullopt);
     // conversation (map), participants (list), currentUserRole, currentUserMuted
-    QCoro::Task<QVariantMap> getGroupInfo(QString conversationId);
-    QCoro::Task<void> deleteConversation(QString conversationId);
-    QCoro::Task<void> leaveGroup(QString conversationId);
-    QCoro::Task<bool> muteConversation(QString conversationId, bool mute);
+    OwnedTask<QVariantMap> getGroupInfo(QString conversationId);
+    OwnedTask<void> deleteConversation(QString conversationId);
+    OwnedTask<void> leaveGroup(QString conversationId);
+    OwnedTask<bool> muteConversation(QString conversationId, bool mute);
 
     // The queue's sends: never queued again; the message keeps the id it was
     // queued with, so a resend after a lost reply stores nothing twice.
-    QCoro::Task<ChatMessage> sendQueuedText(QString content, QString conversationId, QString clientMessageId);
-    QCoro::Task<ChatMessage> sendQueuedFile(ChatFileMessage message, QString clientMessageId);
+    OwnedTask<ChatMessage> sendQueuedText(QString content, QString conversationId, QString clientMessageId);
+    OwnedTask<ChatMessage> sendQueuedFile(ChatFileMessage message, QString clientMessageId);
 
     // The offline queue, made on first need.
     ChatOfflineQueue& offlineQueue();
@@ -141,11 +142,11 @@ private:
     void onMessageRows(const QString& conversationId, const QJsonArray& rows);
     void writeCache(const QString& conversationId, const QList<ChatMessage>& messages);
     void onAuthChanged(AuthChangeEvent event);
-    QCoro::Task<ChatMessage> send(Outgoing outgoing);
-    QCoro::Task<void> queue(Outgoing outgoing);
-    QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
-    QCoro::Task<void> conversationAction(QString action, QString conversationId, QString failure, QString done);
-    QCoro::Task<void> flushWhenOnline();
+    OwnedTask<ChatMessage> send(Outgoing outgoing);
+    OwnedTask<void> queue(Outgoing outgoing);
+    OwnedTask<QJsonObject> call(QString action, QJsonObject data);
+    OwnedTask<void> conversationAction(QString action, QString conversationId, QString failure, QString done);
+    OwnedTask<void> flushWhenOnline();
     static QCoro::Task<void> refreshQuietly(QPointer<ChatService> self);
 
     BackendClient& m_client;

@@ -106,7 +106,7 @@ void PresenceService::onAuthChanged(AuthChangeEvent)
         reinitializePresence();
 }
 
-QCoro::Task<void> PresenceService::updatePresence()
+OwnedTask<void> PresenceService::updatePresence()
 {
     QPointer<PresenceService> self(this);
     const std::optional<QString> user = sessionUserId();
@@ -131,7 +131,7 @@ QCoro::Task<void> PresenceService::updatePresence()
     }
 }
 
-QCoro::Task<void> PresenceService::updateTypingStatus(QString conversationId, bool isTyping)
+OwnedTask<void> PresenceService::updateTypingStatus(QString conversationId, bool isTyping)
 {
     QPointer<PresenceService> self(this);
     const std::optional<QString> user = sessionUserId();

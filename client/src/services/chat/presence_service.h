@@ -3,6 +3,7 @@
 #include "services/core/base_service.h"
 #include "services/core/realtime_table_streams.h"
 #include "utils/broadcast_channel.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -57,9 +58,9 @@ public:
     bool isJoined() const;
 
     // The heartbeat. Never fails.
-    QCoro::Task<void> updatePresence();
+    OwnedTask<void> updatePresence();
     // Never fails.
-    QCoro::Task<void> updateTypingStatus(QString conversationId, bool isTyping);
+    OwnedTask<void> updateTypingStatus(QString conversationId, bool isTyping);
 
     // The current local time as the payloads carry it.
     static QString nowText();

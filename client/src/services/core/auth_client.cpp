@@ -66,7 +66,7 @@ void AuthClient::removeSession()
         emit authStateChanged(AuthChangeEvent::SignedOut);
 }
 
-QCoro::Task<HttpReply> AuthClient::postToken(QString grantType, QJsonObject body)
+OwnedTask<HttpReply> AuthClient::postToken(QString grantType, QJsonObject body)
 {
     HttpRequest request;
     request.method = "POST";
@@ -78,7 +78,7 @@ QCoro::Task<HttpReply> AuthClient::postToken(QString grantType, QJsonObject body
     co_return co_await m_client.send(std::move(request));
 }
 
-QCoro::Task<BackendSession> AuthClient::signInWithPassword(QString email, QString password)
+OwnedTask<BackendSession> AuthClient::signInWithPassword(QString email, QString password)
 {
     QJsonObject credentials;
     credentials.insert(QStringLiteral("email"), email);
@@ -94,7 +94,7 @@ QCoro::Task<BackendSession> AuthClient::signInWithPassword(QString email, QStrin
     co_return *session;
 }
 
-QCoro::Task<bool> AuthClient::verifyPassword(QString password)
+OwnedTask<bool> AuthClient::verifyPassword(QString password)
 {
     if (!m_session || password.isEmpty())
         co_return false;
@@ -129,7 +129,7 @@ QCoro::Task<bool> AuthClient::verifyPassword(QString password)
     co_return true;
 }
 
-QCoro::Task<void> AuthClient::signOut()
+OwnedTask<void> AuthClient::signOut()
 {
     const std::optional<BackendSession> session = m_session;
     removeSession();
@@ -145,7 +145,7 @@ QCoro::Task<void> AuthClient::signOut()
         throw authError(reply);
 }
 
-QCoro::Task<std::optional<BackendSession>> AuthClient::refreshSession()
+OwnedTask<std::optional<BackendSession>> AuthClient::refreshSession()
 {
     if (m_refreshing) {
         co_await qCoro(this, &AuthClient::refreshAttemptFinished);
@@ -170,7 +170,7 @@ QCoro::Task<std::optional<BackendSession>> AuthClient::refreshSession()
     co_return std::optional<BackendSession>(m_refreshResult);
 }
 
-QCoro::Task<BackendSession> AuthClient::signInWithRefreshToken(QString refreshToken)
+OwnedTask<BackendSession> AuthClient::signInWithRefreshToken(QString refreshToken)
 {
     if (refreshToken.isEmpty())
         throw AuthSessionMissingException();
@@ -195,7 +195,7 @@ QCoro::Task<BackendSession> AuthClient::signInWithRefreshToken(QString refreshTo
     co_return *session;
 }
 
-QCoro::Task<std::optional<BackendSession>> AuthClient::performRefresh(QString refreshToken)
+OwnedTask<std::optional<BackendSession>> AuthClient::performRefresh(QString refreshToken)
 {
     QJsonObject grant;
     grant.insert(QStringLiteral("refresh_token"), refreshToken);
@@ -214,7 +214,7 @@ QCoro::Task<std::optional<BackendSession>> AuthClient::performRefresh(QString re
     co_return session;
 }
 
-QCoro::Task<BackendUser> AuthClient::updateUser(UserAttributes attributes)
+OwnedTask<BackendUser> AuthClient::updateUser(UserAttributes attributes)
 {
     if (!m_session)
         throw AuthSessionMissingException();
@@ -240,7 +240,7 @@ QCoro::Task<BackendUser> AuthClient::updateUser(UserAttributes attributes)
     co_return user;
 }
 
-QCoro::Task<BackendUser> AuthClient::getUser()
+OwnedTask<BackendUser> AuthClient::getUser()
 {
     if (!m_session)
         throw AuthSessionMissingException();
@@ -261,7 +261,7 @@ void AuthClient::autoRefreshTick()
     runAutoRefresh();
 }
 
-QCoro::Task<void> AuthClient::runAutoRefresh()
+OwnedTask<void> AuthClient::runAutoRefresh()
 {
     try {
         co_await refreshSession();

@@ -2,6 +2,7 @@
 
 #include "services/core/backend_http.h"
 #include "services/core/backend_session.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -37,26 +38,26 @@ public:
     std::optional<BackendSession> currentSession() const { return m_session; }
     std::optional<BackendUser> currentUser() const;
 
-    QCoro::Task<BackendSession> signInWithPassword(QString email, QString password);
+    OwnedTask<BackendSession> signInWithPassword(QString email, QString password);
     // Ends the session here in any case; the backend is told when it can be reached.
-    QCoro::Task<void> signOut();
+    OwnedTask<void> signOut();
     // A new session, or none when the answer holds none. Throws
     // AuthSessionMissingException without a session; a refresh token the
     // backend refuses ends the session (signed out).
-    QCoro::Task<std::optional<BackendSession>> refreshSession();
+    OwnedTask<std::optional<BackendSession>> refreshSession();
     // A new session from a refresh token kept elsewhere (a remembered
     // sign-in); the token is used up (rotated). A refused token fails with
     // AuthException and leaves any current session as it is.
-    QCoro::Task<BackendSession> signInWithRefreshToken(QString refreshToken);
+    OwnedTask<BackendSession> signInWithRefreshToken(QString refreshToken);
     // Ends the session on this device only; the backend keeps it, so its
     // refresh token stays usable for a later sign-in.
     void forgetSession() { removeSession(); }
-    QCoro::Task<BackendUser> updateUser(UserAttributes attributes);
-    QCoro::Task<BackendUser> getUser();
+    OwnedTask<BackendUser> updateUser(UserAttributes attributes);
+    OwnedTask<BackendUser> getUser();
     // Whether the password is the signed-in account's, checked by a sign-in of
     // its own whose session is ended at once; the current session stays as it
     // is. False without a session or for an empty password.
-    QCoro::Task<bool> verifyPassword(QString password);
+    OwnedTask<bool> verifyPassword(QString password);
 
     // The key of the session in the storage.
     QString storageKey() const;
@@ -69,10 +70,10 @@ private:
     void restoreSession();
     void setSession(BackendSession session, AuthChangeEvent event);
     void removeSession();
-    QCoro::Task<std::optional<BackendSession>> performRefresh(QString refreshToken);
-    QCoro::Task<HttpReply> postToken(QString grantType, QJsonObject body);
+    OwnedTask<std::optional<BackendSession>> performRefresh(QString refreshToken);
+    OwnedTask<HttpReply> postToken(QString grantType, QJsonObject body);
     void autoRefreshTick();
-    QCoro::Task<void> runAutoRefresh();
+    OwnedTask<void> runAutoRefresh();
     static qint64 nowSeconds();
 
     BackendClient& m_client;

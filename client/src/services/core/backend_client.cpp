@@ -143,7 +143,7 @@ struct InFlight {
 
 int BackendClient::requestsInFlight() { return g_requestsInFlight; }
 
-QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
+OwnedTask<HttpReply> BackendClient::send(HttpRequest request)
 {
     QUrl url(m_url + request.path);
     if (!request.query.isEmpty())
@@ -191,7 +191,7 @@ QCoro::Task<HttpReply> BackendClient::send(HttpRequest request)
     co_return result;
 }
 
-QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
+OwnedTask<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
 {
     HttpRequest request;
     request.method = "POST";
@@ -207,7 +207,7 @@ QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
     co_return body.text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(body.text);
 }
 
-QCoro::Task<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body,
+OwnedTask<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body,
                                                             QMap<QString, QString> headers)
 {
     HttpRequest request;

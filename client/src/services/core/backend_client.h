@@ -5,6 +5,7 @@
 #include "services/core/backend_reachability.h"
 #include "services/core/backend_session.h"
 #include "services/core/http_body.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -73,9 +74,9 @@ public:
     // Table interface
     QueryBuilder from(const QString& table);
     // Remote procedure with named parameters; its JSON result (null when it returns none).
-    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject params = {});
+    OwnedTask<QJsonValue> rpc(QString name, QJsonObject params = {});
     // Edge function; statuses outside 200-299 throw FunctionException.
-    QCoro::Task<FunctionResponse> invokeFunction(QString name, QJsonValue body = {},
+    OwnedTask<FunctionResponse> invokeFunction(QString name, QJsonValue body = {},
                                                  QMap<QString, QString> headers = {});
     // Storage bucket
     StorageBucket storage(const QString& bucket);
@@ -83,7 +84,7 @@ public:
     RealtimeClient& realtime();
 
     // One request; throws NetworkException when no HTTP answer came.
-    QCoro::Task<HttpReply> send(HttpRequest request);
+    OwnedTask<HttpReply> send(HttpRequest request);
 
     // Path segment of a table, procedure, function or bucket name.
     static QString pathSegment(const QString& name);

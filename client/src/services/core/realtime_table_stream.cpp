@@ -45,7 +45,7 @@ void RealtimeTableStream::onStatus(RealtimeSubscribeStatus status, const std::op
     }
 }
 
-QCoro::Task<void> RealtimeTableStream::load(quint64 generation)
+OwnedTask<void> RealtimeTableStream::load(quint64 generation)
 {
     QPointer<RealtimeTableStream> self(this);
     QueryBuilder query = m_client.backend().from(m_query.table).select();

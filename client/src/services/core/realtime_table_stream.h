@@ -2,6 +2,7 @@
 
 #include "services/core/realtime_channel.h"
 #include "services/core/realtime_table_streams.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -26,7 +27,7 @@ private:
     void onStatus(RealtimeSubscribeStatus status, const std::optional<RealtimeSubscribeException>& error);
     void onChange(const QJsonObject& change);
     void apply(const QJsonObject& change);
-    QCoro::Task<void> load(quint64 generation);
+    OwnedTask<void> load(quint64 generation);
     QString keyOf(const QJsonObject& row) const;
     void publish();
 

@@ -7,6 +7,7 @@
 #include "models/issue_maintenance_link.h"
 #include "services/core/base_service.h"
 #include "utils/broadcast_channel.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -54,28 +55,28 @@ public:
     // The live issue list (lists of issues, or errors); never closed.
     virtual std::shared_ptr<IssueListChannel> issueStream() = 0;
 
-    virtual QCoro::Task<QList<Issue>> getAllIssues() = 0;
-    virtual QCoro::Task<Issue> getIssueById(QString issueId) = 0;
-    virtual QCoro::Task<QList<Issue>> getIssuesByBuilding(QString buildingId) = 0;
-    virtual QCoro::Task<QList<Issue>> getIssueHistory(QString elevatorId) = 0;
-    virtual QCoro::Task<QList<Issue>> getTechnicianIssues(QString technicianId) = 0;
-    virtual QCoro::Task<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) = 0;
-    virtual QCoro::Task<int> getActiveIssueCount() = 0;
-    virtual QCoro::Task<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) = 0;
-    virtual QCoro::Task<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) = 0;
+    virtual OwnedTask<QList<Issue>> getAllIssues() = 0;
+    virtual OwnedTask<Issue> getIssueById(QString issueId) = 0;
+    virtual OwnedTask<QList<Issue>> getIssuesByBuilding(QString buildingId) = 0;
+    virtual OwnedTask<QList<Issue>> getIssueHistory(QString elevatorId) = 0;
+    virtual OwnedTask<QList<Issue>> getTechnicianIssues(QString technicianId) = 0;
+    virtual OwnedTask<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) = 0;
+    virtual OwnedTask<int> getActiveIssueCount() = 0;
+    virtual OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) = 0;
+    virtual OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) = 0;
 
     // changes: issues columns (snake_case) and their new values.
-    virtual QCoro::Task<Issue> updateIssue(QString issueId, QJsonObject changes) = 0;
+    virtual OwnedTask<Issue> updateIssue(QString issueId, QJsonObject changes) = 0;
     // Work starts: the only status callers pass is in progress.
-    virtual QCoro::Task<void> updateStatus(QString issueId, IssueStatus status) = 0;
+    virtual OwnedTask<void> updateStatus(QString issueId, IssueStatus status) = 0;
     // checklistState: JSON text, may be empty.
-    virtual QCoro::Task<void> pauseIssue(QString issueId, QString checklistState) = 0;
-    virtual QCoro::Task<void> resumeIssue(QString issueId) = 0;
+    virtual OwnedTask<void> pauseIssue(QString issueId, QString checklistState) = 0;
+    virtual OwnedTask<void> resumeIssue(QString issueId) = 0;
 
-    virtual QCoro::Task<void> addIssue(Issue issue) = 0;
+    virtual OwnedTask<void> addIssue(Issue issue) = 0;
     // The issue as created, with its id.
-    virtual QCoro::Task<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId, LinkType linkType) = 0;
-    virtual QCoro::Task<void> approveIssue(QString issueId, IssueApproval approval) = 0;
-    virtual QCoro::Task<void> updateApprovedIssueCosts(QString issueId, IssueCostChange change) = 0;
-    virtual QCoro::Task<void> deleteIssueWithCascade(QString issueId) = 0;
+    virtual OwnedTask<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId, LinkType linkType) = 0;
+    virtual OwnedTask<void> approveIssue(QString issueId, IssueApproval approval) = 0;
+    virtual OwnedTask<void> updateApprovedIssueCosts(QString issueId, IssueCostChange change) = 0;
+    virtual OwnedTask<void> deleteIssueWithCascade(QString issueId) = 0;
 };

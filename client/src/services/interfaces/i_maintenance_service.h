@@ -5,6 +5,7 @@
 #include "services/core/base_service.h"
 #include "utils/app_exception.h"
 #include "utils/broadcast_channel.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -35,45 +36,38 @@ struct MaintenanceStateValues {
 class IMaintenanceService : public BaseService {
 public:
     // Reads
-    virtual QCoro::Task<Maintenance> getMaintenance(QString id) = 0;
-    virtual QCoro::Task<QList<Maintenance>> getMaintenances() = 0;
+    virtual OwnedTask<Maintenance> getMaintenance(QString id) = 0;
+    virtual OwnedTask<QList<Maintenance>> getMaintenances() = 0;
     // The maintenances that wait for a technician (PENDING or ASSIGNED as
     // their status reads); a backend that cannot ask for them alone keeps
     // them out of the whole list.
-    virtual QCoro::Task<QList<Maintenance>> getWaitingMaintenances()
-    {
-        QList<Maintenance> waiting;
-        for (const Maintenance& m : co_await getMaintenances())
-            if (m.status == MaintenanceStatus::PENDING || m.status == MaintenanceStatus::ASSIGNED)
-                waiting.append(m);
-        co_return waiting;
-    }
-    virtual QCoro::Task<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) = 0;
-    virtual QCoro::Task<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) = 0;
-    virtual QCoro::Task<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) = 0;
-    virtual QCoro::Task<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
+    virtual OwnedTask<QList<Maintenance>> getWaitingMaintenances() = 0;
+    virtual OwnedTask<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) = 0;
+    virtual OwnedTask<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) = 0;
+    virtual OwnedTask<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) = 0;
+    virtual OwnedTask<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
                                                                                  QString elevatorId) = 0;
-    virtual QCoro::Task<QList<Maintenance>> getActiveTechnicianMaintenances(QString technicianId) = 0;
-    virtual QCoro::Task<QList<Maintenance>> getPendingMaintenancesForTechnician(QString technicianId) = 0;
+    virtual OwnedTask<QList<Maintenance>> getActiveTechnicianMaintenances(QString technicianId) = 0;
+    virtual OwnedTask<QList<Maintenance>> getPendingMaintenancesForTechnician(QString technicianId) = 0;
     // {checklist, notes, nextMaintenanceNotes, lastMaintenanceDate}, or nothing without a checklist.
-    virtual QCoro::Task<std::optional<QJsonObject>> getLastCompletedChecklist(QString elevatorId) = 0;
+    virtual OwnedTask<std::optional<QJsonObject>> getLastCompletedChecklist(QString elevatorId) = 0;
 
     // Creation
-    virtual QCoro::Task<void> addMaintenance(Maintenance maintenance) = 0;
-    virtual QCoro::Task<void> createMaintenance(Maintenance maintenance) = 0;
-    virtual QCoro::Task<Maintenance> createPeriodicMaintenance(Maintenance maintenance) = 0;
+    virtual OwnedTask<void> addMaintenance(Maintenance maintenance) = 0;
+    virtual OwnedTask<void> createMaintenance(Maintenance maintenance) = 0;
+    virtual OwnedTask<Maintenance> createPeriodicMaintenance(Maintenance maintenance) = 0;
 
     // Changes and completion
-    virtual QCoro::Task<void> updateMaintenance(Maintenance maintenance) = 0;
+    virtual OwnedTask<void> updateMaintenance(Maintenance maintenance) = 0;
     // Only the technician and, while the visit still waits, the status ASSIGNED.
-    virtual QCoro::Task<void> assignMaintenance(QString maintenanceId, QString technicianId, QString technicianName) = 0;
-    virtual QCoro::Task<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
+    virtual OwnedTask<void> assignMaintenance(QString maintenanceId, QString technicianId, QString technicianName) = 0;
+    virtual OwnedTask<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
                                                      MaintenanceStatus status, MaintenanceStateValues values) = 0;
-    virtual QCoro::Task<void> completeMaintenance(QString maintenanceId, QJsonArray checklist,
+    virtual OwnedTask<void> completeMaintenance(QString maintenanceId, QJsonArray checklist,
                                                   std::optional<QString> notes,
                                                   std::optional<QString> nextMaintenanceNotes, QStringList photos,
                                                   QJsonArray partsUsed) = 0;
-    virtual QCoro::Task<void> completeMaintenanceManually(QString maintenanceId) = 0;
+    virtual OwnedTask<void> completeMaintenanceManually(QString maintenanceId) = 0;
 
     // The latest full list (reads, the live table, creations); each new list is
     // handed to the listeners of the moment.

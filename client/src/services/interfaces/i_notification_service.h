@@ -3,6 +3,7 @@
 #include "models/app_notification.h"
 #include "services/core/base_service.h"
 #include "utils/broadcast_channel.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -19,10 +20,10 @@ public:
     // The one stream of notification lists (the same for every call and user);
     // the user's list arrives on it later, then every realtime delivery.
     virtual std::shared_ptr<NotificationListChannel> getUserNotifications(QString userId) = 0;
-    virtual QCoro::Task<QList<AppNotification>> getNotificationsByRelatedId(QString relatedId) = 0;
+    virtual OwnedTask<QList<AppNotification>> getNotificationsByRelatedId(QString relatedId) = 0;
     // extra: further columns of the row; its assigned_by goes into related_data.
-    virtual QCoro::Task<void> addNotification(AppNotification notification, QJsonObject extra) = 0;
-    virtual QCoro::Task<void> markAsRead(QString notificationId) = 0;
-    virtual QCoro::Task<void> markAllAsRead(QString userId) = 0;
-    virtual QCoro::Task<void> deleteNotification(QString notificationId) = 0;
+    virtual OwnedTask<void> addNotification(AppNotification notification, QJsonObject extra) = 0;
+    virtual OwnedTask<void> markAsRead(QString notificationId) = 0;
+    virtual OwnedTask<void> markAllAsRead(QString userId) = 0;
+    virtual OwnedTask<void> deleteNotification(QString notificationId) = 0;
 };

@@ -3,6 +3,7 @@
 #include "models/technician_note.h"
 #include "services/core/base_service.h"
 #include "utils/app_exception.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,10 +18,10 @@ public:
 // Technicians' notes; every operation fails with TechnicianNoteException.
 class ITechnicianNoteService : public BaseService {
 public:
-    virtual QCoro::Task<QList<TechnicianNote>> getTechnicianNotes(QString technicianId) = 0;
-    virtual QCoro::Task<void> updateNote(TechnicianNote note) = 0;
-    virtual QCoro::Task<void> completeNote(QString noteId) = 0;
-    virtual QCoro::Task<void> markAsIncomplete(QString noteId) = 0;
+    virtual OwnedTask<QList<TechnicianNote>> getTechnicianNotes(QString technicianId) = 0;
+    virtual OwnedTask<void> updateNote(TechnicianNote note) = 0;
+    virtual OwnedTask<void> completeNote(QString noteId) = 0;
+    virtual OwnedTask<void> markAsIncomplete(QString noteId) = 0;
     // Newest first.
-    virtual QCoro::Task<QList<TechnicianNote>> getNotesByIssue(QString issueId) = 0;
+    virtual OwnedTask<QList<TechnicianNote>> getNotesByIssue(QString issueId) = 0;
 };

@@ -67,7 +67,7 @@ User SupabaseAuthService::profileToUser(const QJsonObject& profile, const QStrin
 
 // Sign-in --------------------------------------------------------------------
 
-QCoro::Task<User> SupabaseAuthService::login(QString email, QString password)
+OwnedTask<User> SupabaseAuthService::login(QString email, QString password)
 {
     std::exception_ptr failure;
     try {
@@ -108,7 +108,7 @@ QCoro::Task<User> SupabaseAuthService::login(QString email, QString password)
     }
 }
 
-QCoro::Task<User> SupabaseAuthService::loginWithPhone(QString phone, QString password)
+OwnedTask<User> SupabaseAuthService::loginWithPhone(QString phone, QString password)
 {
     std::exception_ptr failure;
     try {
@@ -129,7 +129,7 @@ QCoro::Task<User> SupabaseAuthService::loginWithPhone(QString phone, QString pas
 
 // Profile --------------------------------------------------------------------
 
-QCoro::Task<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
+OwnedTask<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
 {
     // A prefetch may outlive the service (a sign-out of a closing program):
     // after each wait nothing of the service is touched once it is gone.
@@ -157,7 +157,7 @@ QCoro::Task<QJsonObject> SupabaseAuthService::requestProfile(QString userId)
     }
 }
 
-QCoro::Task<User> SupabaseAuthService::fetchUserProfile(QString userId)
+OwnedTask<User> SupabaseAuthService::fetchUserProfile(QString userId)
 {
     const QString key = profileCacheKey(userId);
     if (const std::optional<QJsonObject> cached = m_cache.get<QJsonObject>(key)) {
@@ -192,7 +192,7 @@ QCoro::Task<User> SupabaseAuthService::fetchUserProfile(QString userId)
     throw AppException(QStringLiteral("Failed to fetch user profile: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> SupabaseAuthService::prefetchProfile(QString userId)
+OwnedTask<void> SupabaseAuthService::prefetchProfile(QString userId)
 {
     QPointer<SupabaseAuthService> self(this);
     ++m_pendingFetches;
@@ -221,7 +221,7 @@ void SupabaseAuthService::handleAuthChange(AuthChangeEvent event)
     }
 }
 
-QCoro::Task<std::optional<User>> SupabaseAuthService::getCurrentUser()
+OwnedTask<std::optional<User>> SupabaseAuthService::getCurrentUser()
 {
     std::exception_ptr failure;
     try {
@@ -256,7 +256,7 @@ std::optional<BackendSession> SupabaseAuthService::getCurrentSession()
     }
 }
 
-QCoro::Task<void> SupabaseAuthService::logout()
+OwnedTask<void> SupabaseAuthService::logout()
 {
     std::exception_ptr tokenFailure;
     try {
@@ -287,7 +287,7 @@ QCoro::Task<void> SupabaseAuthService::logout()
     }
 }
 
-QCoro::Task<User> SupabaseAuthService::loginWithRefreshToken(QString refreshToken)
+OwnedTask<User> SupabaseAuthService::loginWithRefreshToken(QString refreshToken)
 {
     std::exception_ptr failure;
     try {
@@ -312,7 +312,7 @@ void SupabaseAuthService::endLocalSession()
 
 // Accounts -------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> SupabaseAuthService::createUser(QString email, QString name, QString password,
+OwnedTask<std::optional<QString>> SupabaseAuthService::createUser(QString email, QString name, QString password,
                                                                     QString phone, UserRole role)
 {
     std::exception_ptr failure;
@@ -373,7 +373,7 @@ QCoro::Task<std::optional<QString>> SupabaseAuthService::createUser(QString emai
     throw AppException(QStringLiteral("Unable to create user account. Please try again later."));
 }
 
-QCoro::Task<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)
+OwnedTask<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)
 {
     std::exception_ptr failure;
     try {
@@ -398,7 +398,7 @@ QCoro::Task<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> SupabaseAuthService::changePassword(QString newPassword)
+OwnedTask<void> SupabaseAuthService::changePassword(QString newPassword)
 {
     if (!m_client.auth().currentSession()) {
         logError(QStringLiteral("Password change failed"), QStringLiteral("No user logged in"));
@@ -417,7 +417,7 @@ QCoro::Task<void> SupabaseAuthService::changePassword(QString newPassword)
     throw AppException(QStringLiteral("Failed to change password: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> SupabaseAuthService::updateUserEmail(QString newEmail)
+OwnedTask<void> SupabaseAuthService::updateUserEmail(QString newEmail)
 {
     std::exception_ptr failure;
     try {
@@ -433,7 +433,7 @@ QCoro::Task<void> SupabaseAuthService::updateUserEmail(QString newEmail)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<bool> SupabaseAuthService::verifyCurrentPassword(QString password)
+OwnedTask<bool> SupabaseAuthService::verifyCurrentPassword(QString password)
 {
     try {
         co_return co_await m_client.auth().verifyPassword(password);

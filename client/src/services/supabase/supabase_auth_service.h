@@ -2,6 +2,7 @@
 
 #include "services/core/auth_client.h"
 #include "services/interfaces/i_auth_service.h"
+#include "utils/owned_task.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -35,19 +36,19 @@ public:
                         FirebaseMessagingService* messaging = nullptr, DeviceTokenService* deviceTokens = nullptr,
                         Options options = {}, QObject* parent = nullptr);
 
-    QCoro::Task<User> login(QString email, QString password) override;
-    QCoro::Task<User> loginWithPhone(QString phone, QString password) override;
-    QCoro::Task<void> logout() override;
-    QCoro::Task<User> loginWithRefreshToken(QString refreshToken) override;
+    OwnedTask<User> login(QString email, QString password) override;
+    OwnedTask<User> loginWithPhone(QString phone, QString password) override;
+    OwnedTask<void> logout() override;
+    OwnedTask<User> loginWithRefreshToken(QString refreshToken) override;
     void endLocalSession() override;
-    QCoro::Task<std::optional<User>> getCurrentUser() override;
+    OwnedTask<std::optional<User>> getCurrentUser() override;
     std::optional<BackendSession> getCurrentSession() override;
-    QCoro::Task<std::optional<QString>> createUser(QString email, QString name, QString password, QString phone,
+    OwnedTask<std::optional<QString>> createUser(QString email, QString name, QString password, QString phone,
                                                    UserRole role) override;
-    QCoro::Task<bool> resetPasswordWithPhone(QString phone) override;
-    QCoro::Task<void> changePassword(QString newPassword) override;
-    QCoro::Task<void> updateUserEmail(QString newEmail) override;
-    QCoro::Task<bool> verifyCurrentPassword(QString password) override;
+    OwnedTask<bool> resetPasswordWithPhone(QString phone) override;
+    OwnedTask<void> changePassword(QString newPassword) override;
+    OwnedTask<void> updateUserEmail(QString newEmail) override;
+    OwnedTask<bool> verifyCurrentPassword(QString password) override;
 
     // The sign-in form of a profile: the id is the authentication user's, the
     // role is read exactly (any other text is a building manager) and the
@@ -61,9 +62,9 @@ signals:
     void profilePrefetchFinished();
 
 private:
-    QCoro::Task<User> fetchUserProfile(QString userId);
-    QCoro::Task<QJsonObject> requestProfile(QString userId);
-    QCoro::Task<void> prefetchProfile(QString userId);
+    OwnedTask<User> fetchUserProfile(QString userId);
+    OwnedTask<QJsonObject> requestProfile(QString userId);
+    OwnedTask<void> prefetchProfile(QString userId);
     void handleAuthChange(AuthChangeEvent event);
 
     BackendClient& m_client;

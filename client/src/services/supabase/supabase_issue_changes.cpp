@@ -28,7 +28,7 @@ QJsonValue issueOptionalPayment(const std::optional<PaymentStatus>& status)
 
 } // namespace
 
-QCoro::Task<void> SupabaseIssueService::addIssue(Issue issue)
+OwnedTask<void> SupabaseIssueService::addIssue(Issue issue)
 {
     if (!issue.id)
         issue = issue.copyWith({.id = Uuid::v4()});
@@ -60,7 +60,7 @@ QCoro::Task<void> SupabaseIssueService::addIssue(Issue issue)
     }
 }
 
-QCoro::Task<Issue> SupabaseIssueService::createIssueFromMaintenance(Issue issue, QString maintenanceId,
+OwnedTask<Issue> SupabaseIssueService::createIssueFromMaintenance(Issue issue, QString maintenanceId,
                                                                     LinkType linkType)
 {
     try {
@@ -78,7 +78,7 @@ QCoro::Task<Issue> SupabaseIssueService::createIssueFromMaintenance(Issue issue,
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueApproval approval)
+OwnedTask<void> SupabaseIssueService::approveIssue(QString issueId, IssueApproval approval)
 {
     try {
         const double total = approval.partsCost.value_or(0) + approval.laborCost.value_or(0);
@@ -129,7 +129,7 @@ QCoro::Task<void> SupabaseIssueService::approveIssue(QString issueId, IssueAppro
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId, IssueCostChange change)
+OwnedTask<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId, IssueCostChange change)
 {
     try {
         const double total = change.partsCost + change.laborCost;
@@ -174,7 +174,7 @@ QCoro::Task<void> SupabaseIssueService::updateApprovedIssueCosts(QString issueId
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::deleteIssueWithCascade(QString issueId)
+OwnedTask<void> SupabaseIssueService::deleteIssueWithCascade(QString issueId)
 {
     try {
         const QJsonObject data{{QStringLiteral("issueId"), issueId}};

@@ -164,7 +164,7 @@ void SupabaseIssueService::emitList(const QList<Issue>& issues, const char* orig
     m_channel->add(issues);
 }
 
-QCoro::Task<void> SupabaseIssueService::initialFetch()
+OwnedTask<void> SupabaseIssueService::initialFetch()
 {
     QPointer<SupabaseIssueService> self(this);
     try {
@@ -180,7 +180,7 @@ QCoro::Task<void> SupabaseIssueService::initialFetch()
 
 // Each event holds the table's current rows; every row is read again with its
 // technician's name before the list goes out.
-QCoro::Task<void> SupabaseIssueService::handleStreamRows(QJsonArray rows)
+OwnedTask<void> SupabaseIssueService::handleStreamRows(QJsonArray rows)
 {
     QPointer<SupabaseIssueService> self(this);
     try {
@@ -226,7 +226,7 @@ void SupabaseIssueService::scheduleRefresh(const QString& failureLog, const QStr
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::refreshList(QString failureLog, QString successLog)
+OwnedTask<void> SupabaseIssueService::refreshList(QString failureLog, QString successLog)
 {
     QPointer<SupabaseIssueService> self(this);
     try {
@@ -244,7 +244,7 @@ QCoro::Task<void> SupabaseIssueService::refreshList(QString failureLog, QString 
 
 // Reads -----------------------------------------------------------------------------
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssuesFromTable()
+OwnedTask<QList<Issue>> SupabaseIssueService::getAllIssuesFromTable()
 {
     const QJsonArray rows = co_await m_client.from(QStringLiteral("issues")).select(kFullSelect).rows();
     co_return RowReading::readAll(
@@ -252,7 +252,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssuesFromTable()
         QStringLiteral("Issue"));
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssues()
+OwnedTask<QList<Issue>> SupabaseIssueService::getAllIssues()
 {
     try {
         const QJsonObject reply = co_await call(QStringLiteral("getAllIssues"), {});
@@ -265,7 +265,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getAllIssues()
     }
 }
 
-QCoro::Task<Issue> SupabaseIssueService::getIssueByIdFromTable(QString issueId)
+OwnedTask<Issue> SupabaseIssueService::getIssueByIdFromTable(QString issueId)
 {
     const QJsonObject row = co_await m_client.from(QStringLiteral("issues"))
                                 .select(kDetailSelect)
@@ -305,7 +305,7 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueByIdFromTable(QString issueId)
     co_return issue;
 }
 
-QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
+OwnedTask<Issue> SupabaseIssueService::getIssueById(QString issueId)
 {
     try {
         const QJsonObject data{{QStringLiteral("issueId"), issueId}};
@@ -323,7 +323,7 @@ QCoro::Task<Issue> SupabaseIssueService::getIssueById(QString issueId)
     }
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesByBuilding(QString buildingId)
+OwnedTask<QList<Issue>> SupabaseIssueService::getIssuesByBuilding(QString buildingId)
 {
     try {
         const QJsonObject data{{QStringLiteral("buildingId"), buildingId}};
@@ -350,7 +350,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesByBuilding(QString buil
     }
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::issuesWithFallback(QString action, QJsonObject data, QString operation,
+OwnedTask<QList<Issue>> SupabaseIssueService::issuesWithFallback(QString action, QJsonObject data, QString operation,
                                                                    TableRequest fallback)
 {
     const QJsonObject reply = co_await call(action, data);
@@ -360,7 +360,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::issuesWithFallback(QString actio
     co_return issuesFromRows(result.data.toArray());
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getIssueHistory(QString elevatorId)
+OwnedTask<QList<Issue>> SupabaseIssueService::getIssueHistory(QString elevatorId)
 {
     try {
         const QJsonObject data{{QStringLiteral("elevatorId"), elevatorId}};
@@ -377,7 +377,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getIssueHistory(QString elevator
     }
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getTechnicianIssues(QString technicianId)
+OwnedTask<QList<Issue>> SupabaseIssueService::getTechnicianIssues(QString technicianId)
 {
     try {
         const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
@@ -395,7 +395,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getTechnicianIssues(QString tech
     }
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(ResolvedIssueFilter filter)
+OwnedTask<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(ResolvedIssueFilter filter)
 {
     try {
         QJsonObject data;
@@ -420,7 +420,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(Resolv
     }
 }
 
-QCoro::Task<int> SupabaseIssueService::getActiveIssueCount()
+OwnedTask<int> SupabaseIssueService::getActiveIssueCount()
 {
     try {
         const QJsonObject reply = co_await call(QStringLiteral("getActiveIssueCount"), {});
@@ -443,7 +443,7 @@ QCoro::Task<int> SupabaseIssueService::getActiveIssueCount()
     }
 }
 
-QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesLinkedToMaintenance(QString maintenanceId)
+OwnedTask<QList<Issue>> SupabaseIssueService::getIssuesLinkedToMaintenance(QString maintenanceId)
 {
     try {
         const QJsonArray links = co_await m_client.from(QStringLiteral("issue_maintenance_links"))
@@ -469,7 +469,7 @@ QCoro::Task<QList<Issue>> SupabaseIssueService::getIssuesLinkedToMaintenance(QSt
     }
 }
 
-QCoro::Task<QList<IssueMaintenanceLink>> SupabaseIssueService::getMaintenanceLinks(QString issueId)
+OwnedTask<QList<IssueMaintenanceLink>> SupabaseIssueService::getMaintenanceLinks(QString issueId)
 {
     try {
         const QJsonArray rows = co_await m_client.from(QStringLiteral("issue_maintenance_links"))

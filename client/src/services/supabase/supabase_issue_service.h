@@ -3,6 +3,7 @@
 #include "services/core/query_builder.h"
 #include "services/interfaces/i_issue_service.h"
 #include "utils/app_exception.h"
+#include "utils/owned_task.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,26 +38,26 @@ public:
 
     std::shared_ptr<IssueListChannel> issueStream() override { return m_channel; }
 
-    QCoro::Task<QList<Issue>> getAllIssues() override;
-    QCoro::Task<Issue> getIssueById(QString issueId) override;
-    QCoro::Task<QList<Issue>> getIssuesByBuilding(QString buildingId) override;
-    QCoro::Task<QList<Issue>> getIssueHistory(QString elevatorId) override;
-    QCoro::Task<QList<Issue>> getTechnicianIssues(QString technicianId) override;
-    QCoro::Task<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) override;
-    QCoro::Task<int> getActiveIssueCount() override;
-    QCoro::Task<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) override;
-    QCoro::Task<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) override;
+    OwnedTask<QList<Issue>> getAllIssues() override;
+    OwnedTask<Issue> getIssueById(QString issueId) override;
+    OwnedTask<QList<Issue>> getIssuesByBuilding(QString buildingId) override;
+    OwnedTask<QList<Issue>> getIssueHistory(QString elevatorId) override;
+    OwnedTask<QList<Issue>> getTechnicianIssues(QString technicianId) override;
+    OwnedTask<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) override;
+    OwnedTask<int> getActiveIssueCount() override;
+    OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) override;
+    OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) override;
 
-    QCoro::Task<Issue> updateIssue(QString issueId, QJsonObject changes) override;
-    QCoro::Task<void> updateStatus(QString issueId, IssueStatus status) override;
-    QCoro::Task<void> pauseIssue(QString issueId, QString checklistState) override;
-    QCoro::Task<void> resumeIssue(QString issueId) override;
+    OwnedTask<Issue> updateIssue(QString issueId, QJsonObject changes) override;
+    OwnedTask<void> updateStatus(QString issueId, IssueStatus status) override;
+    OwnedTask<void> pauseIssue(QString issueId, QString checklistState) override;
+    OwnedTask<void> resumeIssue(QString issueId) override;
 
-    QCoro::Task<void> addIssue(Issue issue) override;
-    QCoro::Task<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId, LinkType linkType) override;
-    QCoro::Task<void> approveIssue(QString issueId, IssueApproval approval) override;
-    QCoro::Task<void> updateApprovedIssueCosts(QString issueId, IssueCostChange change) override;
-    QCoro::Task<void> deleteIssueWithCascade(QString issueId) override;
+    OwnedTask<void> addIssue(Issue issue) override;
+    OwnedTask<Issue> createIssueFromMaintenance(Issue issue, QString maintenanceId, LinkType linkType) override;
+    OwnedTask<void> approveIssue(QString issueId, IssueApproval approval) override;
+    OwnedTask<void> updateApprovedIssueCosts(QString issueId, IssueCostChange change) override;
+    OwnedTask<void> deleteIssueWithCascade(QString issueId) override;
 
     // A table row made ready for Issue::fromJson: technician_name becomes the
     // joined profile's name (null without one); with the full select the
@@ -81,26 +82,26 @@ private:
     static QList<Issue> issuesOf(const QJsonValue& list);
     static QList<Issue> issuesFromRows(const QJsonArray& rows);
     // The function's list, else the table read (rows through the name step).
-    QCoro::Task<QList<Issue>> issuesWithFallback(QString action, QJsonObject data, QString operation,
+    OwnedTask<QList<Issue>> issuesWithFallback(QString action, QJsonObject data, QString operation,
                                                  TableRequest fallback);
-    QCoro::Task<QList<Issue>> getAllIssuesFromTable();
-    QCoro::Task<Issue> getIssueByIdFromTable(QString issueId);
-    QCoro::Task<Issue> readBackIssue(QString issueId);
+    OwnedTask<QList<Issue>> getAllIssuesFromTable();
+    OwnedTask<Issue> getIssueByIdFromTable(QString issueId);
+    OwnedTask<Issue> readBackIssue(QString issueId);
 
     // The live list
     void initStreams();
     void openStream();
-    QCoro::Task<void> initialFetch();
-    QCoro::Task<void> handleStreamRows(QJsonArray rows);
+    OwnedTask<void> initialFetch();
+    OwnedTask<void> handleStreamRows(QJsonArray rows);
     void emitList(const QList<Issue>& issues, const char* origin);
     // A fresh getAllIssues for the list, run as its own task after the caller has its result.
     void scheduleRefresh(const QString& failureLog, const QString& successLog = {});
-    QCoro::Task<void> refreshList(QString failureLog, QString successLog);
+    OwnedTask<void> refreshList(QString failureLog, QString successLog);
 
     // Update paths
-    QCoro::Task<std::optional<Issue>> resolveWithCosts(QString issueId, QJsonObject changes, Issue current);
-    QCoro::Task<Issue> standardUpdate(QString issueId, QJsonObject changes, Issue current);
-    QCoro::Task<void> statusFallback(QString issueId);
+    OwnedTask<std::optional<Issue>> resolveWithCosts(QString issueId, QJsonObject changes, Issue current);
+    OwnedTask<Issue> standardUpdate(QString issueId, QJsonObject changes, Issue current);
+    OwnedTask<void> statusFallback(QString issueId);
 
     BackendClient& m_client;
     EdgeFunctionService& m_functions;

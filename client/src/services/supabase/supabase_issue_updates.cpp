@@ -60,7 +60,7 @@ QJsonValue issueDecodedChecklist(const QString& text)
 
 } // namespace
 
-QCoro::Task<Issue> SupabaseIssueService::readBackIssue(QString issueId)
+OwnedTask<Issue> SupabaseIssueService::readBackIssue(QString issueId)
 {
     const QJsonObject row = co_await m_client.from(QStringLiteral("issues"))
                                 .select(kDetailSelect)
@@ -72,7 +72,7 @@ QCoro::Task<Issue> SupabaseIssueService::readBackIssue(QString issueId)
 // A manager's resolution: one procedure call for a priced part list with a
 // payment status, else an update of the cost columns and a status change.
 // None when the path fails (the standard update then runs).
-QCoro::Task<std::optional<Issue>> SupabaseIssueService::resolveWithCosts(QString issueId, QJsonObject changes,
+OwnedTask<std::optional<Issue>> SupabaseIssueService::resolveWithCosts(QString issueId, QJsonObject changes,
                                                                          Issue current)
 {
     try {
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<Issue>> SupabaseIssueService::resolveWithCosts(QString
     co_return std::nullopt;
 }
 
-QCoro::Task<Issue> SupabaseIssueService::standardUpdate(QString issueId, QJsonObject changes, Issue current)
+OwnedTask<Issue> SupabaseIssueService::standardUpdate(QString issueId, QJsonObject changes, Issue current)
 {
     QJsonObject row = changes;
     for (const auto& [from, to] : {std::pair{"photos", "images"}, std::pair{"resolution", "resolution_notes"}}) {
@@ -160,7 +160,7 @@ QCoro::Task<Issue> SupabaseIssueService::standardUpdate(QString issueId, QJsonOb
     co_return updated;
 }
 
-QCoro::Task<Issue> SupabaseIssueService::updateIssue(QString issueId, QJsonObject changes)
+OwnedTask<Issue> SupabaseIssueService::updateIssue(QString issueId, QJsonObject changes)
 {
     try {
         const Issue current = co_await getIssueById(issueId);
@@ -185,7 +185,7 @@ QCoro::Task<Issue> SupabaseIssueService::updateIssue(QString issueId, QJsonObjec
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::statusFallback(QString issueId)
+OwnedTask<void> SupabaseIssueService::statusFallback(QString issueId)
 {
     const QString stamp = issueLocalStamp();
     try {
@@ -204,7 +204,7 @@ QCoro::Task<void> SupabaseIssueService::statusFallback(QString issueId)
     co_await m_client.rpc(QStringLiteral("direct_update_issue_status"), arguments);
 }
 
-QCoro::Task<void> SupabaseIssueService::updateStatus(QString issueId, IssueStatus)
+OwnedTask<void> SupabaseIssueService::updateStatus(QString issueId, IssueStatus)
 {
     try {
         std::optional<QJsonObject> refusal;
@@ -240,7 +240,7 @@ QCoro::Task<void> SupabaseIssueService::updateStatus(QString issueId, IssueStatu
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::pauseIssue(QString issueId, QString checklistState)
+OwnedTask<void> SupabaseIssueService::pauseIssue(QString issueId, QString checklistState)
 {
     try {
         const QJsonValue state = issueDecodedChecklist(checklistState);
@@ -275,7 +275,7 @@ QCoro::Task<void> SupabaseIssueService::pauseIssue(QString issueId, QString chec
     }
 }
 
-QCoro::Task<void> SupabaseIssueService::resumeIssue(QString issueId)
+OwnedTask<void> SupabaseIssueService::resumeIssue(QString issueId)
 {
     try {
         std::optional<QJsonObject> refusal;

@@ -64,7 +64,7 @@ QJsonArray itemsOfState(const QJsonValue& state, const QString& failureLog)
 
 } // namespace
 
-QCoro::Task<void> SupabaseMaintenanceService::updateMaintenance(Maintenance maintenance)
+OwnedTask<void> SupabaseMaintenanceService::updateMaintenance(Maintenance maintenance)
 {
     QJsonObject data{{QStringLiteral("maintenanceId"), maintenance.id}};
     const QJsonObject row = convertToJson(maintenance);
@@ -88,7 +88,7 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenance(Maintenance main
     throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
 }
 
-QCoro::Task<void> SupabaseMaintenanceService::assignMaintenance(QString maintenanceId, QString technicianId,
+OwnedTask<void> SupabaseMaintenanceService::assignMaintenance(QString maintenanceId, QString technicianId,
                                                                 QString technicianName)
 {
     const QJsonObject data{{QStringLiteral("maintenanceId"), maintenanceId},
@@ -113,7 +113,7 @@ QCoro::Task<void> SupabaseMaintenanceService::assignMaintenance(QString maintena
     throw AppException(QStringLiteral("Bakım kaydı güncellenirken bir hata oluştu"));
 }
 
-QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString maintenanceId,
+OwnedTask<void> SupabaseMaintenanceService::updateMaintenanceState(QString maintenanceId,
                                                                      std::optional<QDateTime> lastPausedAt,
                                                                      MaintenanceStatus status,
                                                                      MaintenanceStateValues values)
@@ -168,7 +168,7 @@ QCoro::Task<void> SupabaseMaintenanceService::updateMaintenanceState(QString mai
 
 // Completion -------------------------------------------------------------------------
 
-QCoro::Task<void> SupabaseMaintenanceService::completeMaintenance(QString maintenanceId, QJsonArray checklist,
+OwnedTask<void> SupabaseMaintenanceService::completeMaintenance(QString maintenanceId, QJsonArray checklist,
                                                                   std::optional<QString> notes,
                                                                   std::optional<QString> nextMaintenanceNotes,
                                                                   QStringList photos, QJsonArray partsUsed)
@@ -191,7 +191,7 @@ QCoro::Task<void> SupabaseMaintenanceService::completeMaintenance(QString mainte
     co_await completeDirectly(maintenanceId, checklist, notes, nextMaintenanceNotes, photos, partsUsed);
 }
 
-QCoro::Task<void> SupabaseMaintenanceService::completeDirectly(QString maintenanceId, QJsonArray checklist,
+OwnedTask<void> SupabaseMaintenanceService::completeDirectly(QString maintenanceId, QJsonArray checklist,
                                                                std::optional<QString> notes,
                                                                std::optional<QString> nextMaintenanceNotes,
                                                                QStringList photos, QJsonArray partsUsed)
@@ -228,7 +228,7 @@ QCoro::Task<void> SupabaseMaintenanceService::completeDirectly(QString maintenan
     throw MaintenanceException(QStringLiteral("Failed to complete maintenance: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> SupabaseMaintenanceService::completeMaintenanceManually(QString maintenanceId)
+OwnedTask<void> SupabaseMaintenanceService::completeMaintenanceManually(QString maintenanceId)
 {
     std::exception_ptr failure;
     try {

@@ -48,7 +48,7 @@ QJsonObject insertRow(const Maintenance& m)
 
 } // namespace
 
-QCoro::Task<void> SupabaseMaintenanceService::addMaintenance(Maintenance maintenance)
+OwnedTask<void> SupabaseMaintenanceService::addMaintenance(Maintenance maintenance)
 {
     std::exception_ptr failure;
     try {
@@ -91,7 +91,7 @@ QCoro::Task<void> SupabaseMaintenanceService::addMaintenance(Maintenance mainten
     throw AppException(QStringLiteral("Bakım eklenirken bir hata oluştu: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> SupabaseMaintenanceService::createMaintenance(Maintenance maintenance)
+OwnedTask<void> SupabaseMaintenanceService::createMaintenance(Maintenance maintenance)
 {
     std::exception_ptr failure;
     try {
@@ -108,7 +108,7 @@ QCoro::Task<void> SupabaseMaintenanceService::createMaintenance(Maintenance main
     throw AppException(QStringLiteral("Bakım oluşturulurken bir hata oluştu: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(Maintenance maintenance)
+OwnedTask<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(Maintenance maintenance)
 {
     std::exception_ptr failure;
     try {
@@ -152,7 +152,7 @@ QCoro::Task<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(M
     throw AppException(QStringLiteral("Periyodik bakım oluşturulurken bir hata oluştu: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<void> SupabaseMaintenanceService::ensureNoExistingPeriodicMaintenance(Maintenance maintenance)
+OwnedTask<void> SupabaseMaintenanceService::ensureNoExistingPeriodicMaintenance(Maintenance maintenance)
 {
     if (!maintenance.isPeriodic || !maintenance.maintenanceMonth || !maintenance.maintenanceYear)
         co_return;

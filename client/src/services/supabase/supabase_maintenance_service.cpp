@@ -86,7 +86,7 @@ QList<Maintenance> SupabaseMaintenanceService::storeAndMap(const QJsonArray& row
     return mapRows(rows);
 }
 
-QCoro::Task<std::optional<QList<Maintenance>>> SupabaseMaintenanceService::edgeList(QString operation, QString action,
+OwnedTask<std::optional<QList<Maintenance>>> SupabaseMaintenanceService::edgeList(QString operation, QString action,
                                                                                     QJsonObject data)
 {
     const QJsonObject reply = co_await m_edge.callFunction(kMaintenanceOperations, EdgeReply::body(action, data));
@@ -102,13 +102,13 @@ QCoro::Task<std::optional<QList<Maintenance>>> SupabaseMaintenanceService::edgeL
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::tableRows(QueryBuilder query)
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::tableRows(QueryBuilder query)
 {
     const QJsonArray rows = co_await query.rows();
     co_return mapRows(rows);
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::edgeOrTable(QString action, QJsonObject data,
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::edgeOrTable(QString action, QJsonObject data,
                                                                         QueryBuilder fallback, bool* fromTable)
 {
     if (auto list = co_await edgeList(action, action, data))
@@ -118,7 +118,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::edgeOrTable(QString 
     co_return co_await tableRows(fallback);
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::tableMaintenancesByDate()
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::tableMaintenancesByDate()
 {
     QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
     query.select().order(QStringLiteral("date"));
@@ -128,7 +128,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::tableMaintenancesByD
 
 // Reads ------------------------------------------------------------------------------
 
-QCoro::Task<Maintenance> SupabaseMaintenanceService::getMaintenance(QString id)
+OwnedTask<Maintenance> SupabaseMaintenanceService::getMaintenance(QString id)
 {
     const QJsonObject data{{QStringLiteral("maintenanceId"), id}};
     const QJsonObject reply =
@@ -153,7 +153,7 @@ QCoro::Task<Maintenance> SupabaseMaintenanceService::getMaintenance(QString id)
     throw AppException(QStringLiteral("Bakım kaydı getirilirken bir hata oluştu: ") + Logger::errorText(failure));
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenances()
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getMaintenances()
 {
     std::exception_ptr failure;
     try {
@@ -171,17 +171,21 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenances()
     rethrowWithMessage(failure, QStringLiteral("Bakım kayıtları getirilirken bir hata oluştu"));
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getWaitingMaintenances()
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getWaitingMaintenances()
 {
     // the server keeps the waiting ones: a firm's year of finished work stays there
     const QJsonObject waiting{{QStringLiteral("waiting"), true}};
     if (std::optional<QList<Maintenance>> list =
             co_await edgeList(QStringLiteral("getWaitingMaintenances"), QStringLiteral("getMaintenancesFiltered"), waiting))
         co_return *list;
-    co_return co_await IMaintenanceService::getWaitingMaintenances();
+    QList<Maintenance> pending;
+    for (const Maintenance& m : co_await getMaintenances())
+        if (m.status == MaintenanceStatus::PENDING || m.status == MaintenanceStatus::ASSIGNED)
+            pending.append(m);
+    co_return pending;
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByBuilding(QString buildingId)
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByBuilding(QString buildingId)
 {
     std::exception_ptr failure;
     try {
@@ -203,7 +207,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByBui
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByTechnician(QString technicianId)
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByTechnician(QString technicianId)
 {
     std::exception_ptr failure;
     try {
@@ -223,7 +227,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByTec
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getRecentMaintenancesForElevator(QString elevatorId,
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getRecentMaintenancesForElevator(QString elevatorId,
                                                                                              int limit)
 {
     std::exception_ptr failure;
@@ -239,7 +243,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getRecentMaintenance
     co_return QList<Maintenance>();
 }
 
-QCoro::Task<QList<Maintenance>>
+OwnedTask<QList<Maintenance>>
 SupabaseMaintenanceService::getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses, QString elevatorId)
 {
     std::exception_ptr failure;
@@ -256,7 +260,7 @@ SupabaseMaintenanceService::getMaintenancesByStatusesAndElevator(QList<Maintenan
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getActiveTechnicianMaintenances(QString technicianId)
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getActiveTechnicianMaintenances(QString technicianId)
 {
     std::exception_ptr failure;
     try {
@@ -276,7 +280,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getActiveTechnicianM
                        Logger::errorText(failure));
 }
 
-QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getPendingMaintenancesForTechnician(QString technicianId)
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getPendingMaintenancesForTechnician(QString technicianId)
 {
     const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
     if (auto list = co_await edgeList(QStringLiteral("getPendingMaintenancesForTechnician"),
@@ -299,7 +303,7 @@ QCoro::Task<QList<Maintenance>> SupabaseMaintenanceService::getPendingMaintenanc
                                Logger::errorText(failure));
 }
 
-QCoro::Task<std::optional<QJsonObject>> SupabaseMaintenanceService::getLastCompletedChecklist(QString elevatorId)
+OwnedTask<std::optional<QJsonObject>> SupabaseMaintenanceService::getLastCompletedChecklist(QString elevatorId)
 {
     std::exception_ptr failure;
     try {

@@ -4,6 +4,7 @@
 #include "services/core/realtime_table_streams.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "services/supabase/live_record_list.h"
+#include "utils/owned_task.h"
 
 #include <QObject>
 
@@ -35,30 +36,30 @@ public:
     // Record to the update row: 25 keys, times in UTC, updated_at now.
     static QJsonObject convertToJson(const Maintenance& maintenance);
 
-    QCoro::Task<Maintenance> getMaintenance(QString id) override;
-    QCoro::Task<QList<Maintenance>> getMaintenances() override;
-    QCoro::Task<QList<Maintenance>> getWaitingMaintenances() override;
-    QCoro::Task<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) override;
-    QCoro::Task<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) override;
-    QCoro::Task<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) override;
-    QCoro::Task<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
+    OwnedTask<Maintenance> getMaintenance(QString id) override;
+    OwnedTask<QList<Maintenance>> getMaintenances() override;
+    OwnedTask<QList<Maintenance>> getWaitingMaintenances() override;
+    OwnedTask<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) override;
+    OwnedTask<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) override;
+    OwnedTask<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) override;
+    OwnedTask<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
                                                                          QString elevatorId) override;
-    QCoro::Task<QList<Maintenance>> getActiveTechnicianMaintenances(QString technicianId) override;
-    QCoro::Task<QList<Maintenance>> getPendingMaintenancesForTechnician(QString technicianId) override;
-    QCoro::Task<std::optional<QJsonObject>> getLastCompletedChecklist(QString elevatorId) override;
+    OwnedTask<QList<Maintenance>> getActiveTechnicianMaintenances(QString technicianId) override;
+    OwnedTask<QList<Maintenance>> getPendingMaintenancesForTechnician(QString technicianId) override;
+    OwnedTask<std::optional<QJsonObject>> getLastCompletedChecklist(QString elevatorId) override;
 
-    QCoro::Task<void> addMaintenance(Maintenance maintenance) override;
-    QCoro::Task<void> createMaintenance(Maintenance maintenance) override;
-    QCoro::Task<Maintenance> createPeriodicMaintenance(Maintenance maintenance) override;
+    OwnedTask<void> addMaintenance(Maintenance maintenance) override;
+    OwnedTask<void> createMaintenance(Maintenance maintenance) override;
+    OwnedTask<Maintenance> createPeriodicMaintenance(Maintenance maintenance) override;
 
-    QCoro::Task<void> updateMaintenance(Maintenance maintenance) override;
-    QCoro::Task<void> assignMaintenance(QString maintenanceId, QString technicianId, QString technicianName) override;
-    QCoro::Task<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
+    OwnedTask<void> updateMaintenance(Maintenance maintenance) override;
+    OwnedTask<void> assignMaintenance(QString maintenanceId, QString technicianId, QString technicianName) override;
+    OwnedTask<void> updateMaintenanceState(QString maintenanceId, std::optional<QDateTime> lastPausedAt,
                                              MaintenanceStatus status, MaintenanceStateValues values) override;
-    QCoro::Task<void> completeMaintenance(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
+    OwnedTask<void> completeMaintenance(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
                                           std::optional<QString> nextMaintenanceNotes, QStringList photos,
                                           QJsonArray partsUsed) override;
-    QCoro::Task<void> completeMaintenanceManually(QString maintenanceId) override;
+    OwnedTask<void> completeMaintenanceManually(QString maintenanceId) override;
 
     QList<Maintenance> currentMaintenances() const override { return m_live.current; }
     BroadcastChannel<QList<Maintenance>>& maintenanceChanges() override { return *m_live.channel; }
@@ -70,17 +71,17 @@ private:
     static QList<Maintenance> mapRows(const QJsonArray& rows);
     // The rows of an edge list read; none when the function gave no answer
     // (logged with operation); a refusal throws in its own words.
-    QCoro::Task<std::optional<QList<Maintenance>>> edgeList(QString operation, QString action, QJsonObject data);
-    QCoro::Task<QList<Maintenance>> tableRows(QueryBuilder query);
+    OwnedTask<std::optional<QList<Maintenance>>> edgeList(QString operation, QString action, QJsonObject data);
+    OwnedTask<QList<Maintenance>> tableRows(QueryBuilder query);
     // The edge list read of action, else the table query (whose failure passes on).
-    QCoro::Task<QList<Maintenance>> edgeOrTable(QString action, QJsonObject data, QueryBuilder fallback,
+    OwnedTask<QList<Maintenance>> edgeOrTable(QString action, QJsonObject data, QueryBuilder fallback,
                                                 bool* fromTable);
-    QCoro::Task<QList<Maintenance>> tableMaintenancesByDate();
+    OwnedTask<QList<Maintenance>> tableMaintenancesByDate();
     void replaceCurrent(QList<Maintenance> list);
     void appendCurrent(const Maintenance& maintenance);
 
-    QCoro::Task<void> ensureNoExistingPeriodicMaintenance(Maintenance maintenance);
-    QCoro::Task<void> completeDirectly(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
+    OwnedTask<void> ensureNoExistingPeriodicMaintenance(Maintenance maintenance);
+    OwnedTask<void> completeDirectly(QString maintenanceId, QJsonArray checklist, std::optional<QString> notes,
                                        std::optional<QString> nextMaintenanceNotes, QStringList photos,
                                        QJsonArray partsUsed);
 

@@ -63,7 +63,7 @@ std::shared_ptr<NotificationListChannel> SupabaseNotificationService::getUserNot
     return m_live.channel;
 }
 
-QCoro::Task<void> SupabaseNotificationService::fetchUserNotifications(QString userId)
+OwnedTask<void> SupabaseNotificationService::fetchUserNotifications(QString userId)
 {
     QPointer<SupabaseNotificationService> self(this);
     try {
@@ -81,7 +81,7 @@ QCoro::Task<void> SupabaseNotificationService::fetchUserNotifications(QString us
     }
 }
 
-QCoro::Task<QList<AppNotification>> SupabaseNotificationService::getNotificationsByRelatedId(QString relatedId)
+OwnedTask<QList<AppNotification>> SupabaseNotificationService::getNotificationsByRelatedId(QString relatedId)
 {
     try {
         const QJsonArray rows = co_await m_client.from(QStringLiteral("notifications"))
@@ -96,7 +96,7 @@ QCoro::Task<QList<AppNotification>> SupabaseNotificationService::getNotification
     }
 }
 
-QCoro::Task<void> SupabaseNotificationService::addNotification(AppNotification notification, QJsonObject extra)
+OwnedTask<void> SupabaseNotificationService::addNotification(AppNotification notification, QJsonObject extra)
 {
     try {
         QJsonObject row = toRow(notification);
@@ -117,7 +117,7 @@ QCoro::Task<void> SupabaseNotificationService::addNotification(AppNotification n
     }
 }
 
-QCoro::Task<void> SupabaseNotificationService::markAsRead(QString notificationId)
+OwnedTask<void> SupabaseNotificationService::markAsRead(QString notificationId)
 {
     try {
         const QJsonObject read{{QStringLiteral("is_read"), true}};
@@ -131,7 +131,7 @@ QCoro::Task<void> SupabaseNotificationService::markAsRead(QString notificationId
     }
 }
 
-QCoro::Task<void> SupabaseNotificationService::markAllAsRead(QString userId)
+OwnedTask<void> SupabaseNotificationService::markAllAsRead(QString userId)
 {
     try {
         const QJsonObject arguments{{QStringLiteral("p_user_id"), userId}};
@@ -142,7 +142,7 @@ QCoro::Task<void> SupabaseNotificationService::markAllAsRead(QString userId)
     }
 }
 
-QCoro::Task<void> SupabaseNotificationService::deleteNotification(QString notificationId)
+OwnedTask<void> SupabaseNotificationService::deleteNotification(QString notificationId)
 {
     try {
         co_await m_client.from(QStringLiteral("notifications"))

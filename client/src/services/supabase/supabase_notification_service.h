@@ -2,6 +2,7 @@
 
 #include "services/interfaces/i_notification_service.h"
 #include "services/supabase/live_record_list.h"
+#include "utils/owned_task.h"
 
 #include <QObject>
 
@@ -20,11 +21,11 @@ public:
                                          IRealtimeChannelSupervisor* supervisor = nullptr, QObject* parent = nullptr);
 
     std::shared_ptr<NotificationListChannel> getUserNotifications(QString userId) override;
-    QCoro::Task<QList<AppNotification>> getNotificationsByRelatedId(QString relatedId) override;
-    QCoro::Task<void> addNotification(AppNotification notification, QJsonObject extra) override;
-    QCoro::Task<void> markAsRead(QString notificationId) override;
-    QCoro::Task<void> markAllAsRead(QString userId) override;
-    QCoro::Task<void> deleteNotification(QString notificationId) override;
+    OwnedTask<QList<AppNotification>> getNotificationsByRelatedId(QString relatedId) override;
+    OwnedTask<void> addNotification(AppNotification notification, QJsonObject extra) override;
+    OwnedTask<void> markAsRead(QString notificationId) override;
+    OwnedTask<void> markAllAsRead(QString userId) override;
+    OwnedTask<void> deleteNotification(QString notificationId) override;
 
     // A row as a record; any value of another form (an unknown type among
     // them) throws. The record as the row's first eight columns.
@@ -35,7 +36,7 @@ public:
     const QList<AppNotification>& currentList() const { return m_live.current; }
 
 private:
-    QCoro::Task<void> fetchUserNotifications(QString userId);
+    OwnedTask<void> fetchUserNotifications(QString userId);
 
     BackendClient& m_client;
     LiveRecordList<AppNotification> m_live;

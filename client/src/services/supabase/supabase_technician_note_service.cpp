@@ -37,7 +37,7 @@ QJsonObject SupabaseTechnicianNoteService::updateData(const TechnicianNote& note
                        {QStringLiteral("reminderDateTime"), TechnicianNote::noteTimeToJson(note.reminderDateTime)}};
 }
 
-QCoro::Task<QJsonObject> SupabaseTechnicianNoteService::call(QString action, QJsonObject data, QString fallbackError)
+OwnedTask<QJsonObject> SupabaseTechnicianNoteService::call(QString action, QJsonObject data, QString fallbackError)
 {
     const QJsonObject body = EdgeReply::body(action, data);
     const QJsonObject reply = co_await m_functions.callFunction(kNotesFunction, body);
@@ -46,7 +46,7 @@ QCoro::Task<QJsonObject> SupabaseTechnicianNoteService::call(QString action, QJs
     co_return reply;
 }
 
-QCoro::Task<QList<TechnicianNote>> SupabaseTechnicianNoteService::getTechnicianNotes(QString technicianId)
+OwnedTask<QList<TechnicianNote>> SupabaseTechnicianNoteService::getTechnicianNotes(QString technicianId)
 {
     try {
         const QJsonObject data{{QStringLiteral("technicianId"), technicianId}};
@@ -62,7 +62,7 @@ QCoro::Task<QList<TechnicianNote>> SupabaseTechnicianNoteService::getTechnicianN
     }
 }
 
-QCoro::Task<void> SupabaseTechnicianNoteService::updateNote(TechnicianNote note)
+OwnedTask<void> SupabaseTechnicianNoteService::updateNote(TechnicianNote note)
 {
     try {
         co_await call(QStringLiteral("updateNote"), updateData(note), QStringLiteral("Failed to update note"));
@@ -73,7 +73,7 @@ QCoro::Task<void> SupabaseTechnicianNoteService::updateNote(TechnicianNote note)
     }
 }
 
-QCoro::Task<void> SupabaseTechnicianNoteService::completeNote(QString noteId)
+OwnedTask<void> SupabaseTechnicianNoteService::completeNote(QString noteId)
 {
     try {
         const QJsonObject data{{QStringLiteral("id"), noteId}};
@@ -85,7 +85,7 @@ QCoro::Task<void> SupabaseTechnicianNoteService::completeNote(QString noteId)
     }
 }
 
-QCoro::Task<void> SupabaseTechnicianNoteService::markAsIncomplete(QString noteId)
+OwnedTask<void> SupabaseTechnicianNoteService::markAsIncomplete(QString noteId)
 {
     try {
         const QJsonObject data{{QStringLiteral("id"), noteId}};
@@ -97,7 +97,7 @@ QCoro::Task<void> SupabaseTechnicianNoteService::markAsIncomplete(QString noteId
     }
 }
 
-QCoro::Task<QList<TechnicianNote>> SupabaseTechnicianNoteService::getNotesByIssue(QString issueId)
+OwnedTask<QList<TechnicianNote>> SupabaseTechnicianNoteService::getNotesByIssue(QString issueId)
 {
     try {
         const QJsonArray rows = co_await m_client.from(QStringLiteral("technician_notes"))

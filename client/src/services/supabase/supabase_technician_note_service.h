@@ -2,6 +2,7 @@
 
 #include "services/interfaces/i_technician_note_service.h"
 #include "services/supabase/live_record_list.h"
+#include "utils/owned_task.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -21,11 +22,11 @@ public:
                                   IRealtimeTableStreams* streams = nullptr,
                                   IRealtimeChannelSupervisor* supervisor = nullptr, QObject* parent = nullptr);
 
-    QCoro::Task<QList<TechnicianNote>> getTechnicianNotes(QString technicianId) override;
-    QCoro::Task<void> updateNote(TechnicianNote note) override;
-    QCoro::Task<void> completeNote(QString noteId) override;
-    QCoro::Task<void> markAsIncomplete(QString noteId) override;
-    QCoro::Task<QList<TechnicianNote>> getNotesByIssue(QString issueId) override;
+    OwnedTask<QList<TechnicianNote>> getTechnicianNotes(QString technicianId) override;
+    OwnedTask<void> updateNote(TechnicianNote note) override;
+    OwnedTask<void> completeNote(QString noteId) override;
+    OwnedTask<void> markAsIncomplete(QString noteId) override;
+    OwnedTask<QList<TechnicianNote>> getNotesByIssue(QString issueId) override;
 
     // What updateNote sends: the times in the notes' own (Turkish) convention,
     // so that a read-and-save leaves them where they were.
@@ -37,7 +38,7 @@ public:
 
 private:
     // The reply of a call that must succeed; throws its error, else fallbackError.
-    QCoro::Task<QJsonObject> call(QString action, QJsonObject data, QString fallbackError);
+    OwnedTask<QJsonObject> call(QString action, QJsonObject data, QString fallbackError);
 
     BackendClient& m_client;
     EdgeFunctionService& m_functions;

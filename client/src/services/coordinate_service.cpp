@@ -181,6 +181,8 @@ QCoro::Task<CoordinateUpdateResponse> CoordinateService::updateBuildingCoordinat
 {
     try {
         Logger::info(QStringLiteral("Updating building coordinates for: ") + request.buildingId);
+        // the correction finishes after the dialog that made this service is gone
+        CacheManagerService* const cache = m_cache;
         const QJsonObject body = coordinateBody(QStringLiteral("updateBuildingCoordinates"), request.toJson());
         const FunctionResponse reply = co_await m_client.invokeFunction(kCoordinateFunction, body);
         if (reply.status != 200) {
@@ -195,8 +197,8 @@ QCoro::Task<CoordinateUpdateResponse> CoordinateService::updateBuildingCoordinat
                      (answer.value(QLatin1String("success")).toBool() ? QStringLiteral("Success")
                                                                        : QStringLiteral("Failed")));
         CoordinateUpdateResponse response = CoordinateUpdateResponse::fromJson(answer);
-        if (response.success && m_cache)
-            m_cache->invalidateEntityCache(QStringLiteral("building"), request.buildingId);
+        if (response.success && cache)
+            cache->invalidateEntityCache(QStringLiteral("building"), request.buildingId);
         co_return response;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error updating building coordinates: ") + coordinateFailureText(e));

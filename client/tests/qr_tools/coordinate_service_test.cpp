@@ -11,6 +11,8 @@
 
 #include <QJsonDocument>
 
+#include <memory>
+
 using namespace home_test;
 
 namespace {
@@ -106,6 +108,22 @@ TEST(CoordinateService, ATechnicianInHisSessionCorrectsTheBuildingAndTheCacheIsD
     EXPECT_EQ(data.keys().size(), 7);
     EXPECT_TRUE(data.value("changeReason").isNull());
     EXPECT_EQ(data.value("qrSessionId"), QJsonValue(w.elevatorId));
+}
+
+TEST(CoordinateService, ACorrectionStartedByADialogThatClosesFinishesWithItsCacheDrop)
+{
+    CoordinateWorld w;
+    w.openSession();
+    w.cacheBuilding();
+    // the dialog's own service: it goes with the dialog while the call is on its way
+    auto own = std::make_unique<CoordinateService>(w.b.registry.get<BackendClient>(),
+                                                   &w.b.registry.get<CacheManagerService>());
+    QCoro::Task<CoordinateUpdateResponse> running = own->updateBuildingCoordinates(w.request(w.lat + 0.0003));
+    own.reset();
+    const CoordinateUpdateResponse done = test::waitFor(std::move(running));
+    ASSERT_TRUE(done.success) << done.error.value_or("-").toStdString();
+    EXPECT_EQ(w.stored(), QString::number(w.lat + 0.0003, 'f', 6));
+    EXPECT_FALSE(w.buildingCached());
 }
 
 TEST(CoordinateService, FailuresOfTheCallComeBackAsResults)

@@ -89,7 +89,7 @@ ContractChangesTimeline::ContractChangesTimeline(ContractChangeService& service,
     QCoro::connect(load(), this, [] {});
 }
 
-QCoro::Task<void> ContractChangesTimeline::load()
+OwnedTask<void> ContractChangesTimeline::load()
 {
     QPointer<ContractChangesTimeline> self(this);
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/contract_change.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -32,7 +33,7 @@ public:
     static void buildDetailsList(const QJsonObject& details, QVBoxLayout* column);
 
 private:
-    QCoro::Task<void> load();
+    OwnedTask<void> load();
     void showChanges(const QList<ContractChange>& changes);
     void showMessage(const QString& text, bool error);
     void clear();

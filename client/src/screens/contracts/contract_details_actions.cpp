@@ -131,7 +131,7 @@ void ContractDetailsScreen::handleContractAction()
         QCoro::connect(navigateToLatestContractDesktop(), this, [] {});
 }
 
-QCoro::Task<void> ContractDetailsScreen::checkAndNavigateToRenewalScreen()
+OwnedTask<void> ContractDetailsScreen::checkAndNavigateToRenewalScreen()
 {
     if (isDesktop()) {
         showMobileRequiredDialog();
@@ -157,7 +157,7 @@ QCoro::Task<void> ContractDetailsScreen::checkAndNavigateToRenewalScreen()
     co_await checkContractTimingAndNavigate();
 }
 
-QCoro::Task<bool> ContractDetailsScreen::passesValidation(QString action, QJsonObject data, int step)
+OwnedTask<bool> ContractDetailsScreen::passesValidation(QString action, QJsonObject data, int step)
 {
     const ContractGateStep& s = contractGateStep(step);
     QPointer<ContractDetailsScreen> self(this);
@@ -201,7 +201,7 @@ QCoro::Task<bool> ContractDetailsScreen::passesValidation(QString action, QJsonO
     co_return false;
 }
 
-QCoro::Task<void> ContractDetailsScreen::checkContractTimingAndNavigate()
+OwnedTask<void> ContractDetailsScreen::checkContractTimingAndNavigate()
 {
     QPointer<ContractDetailsScreen> self(this);
     const QDateTime now = FirmTime::now();
@@ -324,7 +324,7 @@ void ContractDetailsScreen::showMissingDataDialog(int step, const QJsonValue& li
     dialog->openAndForget();
 }
 
-QCoro::Task<void> ContractDetailsScreen::showGenericErrorDialog(QString message)
+OwnedTask<void> ContractDetailsScreen::showGenericErrorDialog(QString message)
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Hata"), .icon = QStringLiteral("error_outline"),
                                   .iconColor = AppColors::error, .width = 400},
@@ -337,19 +337,19 @@ QCoro::Task<void> ContractDetailsScreen::showGenericErrorDialog(QString message)
 
 // Newest contract ---------------------------------------------------------------------
 
-QCoro::Task<void> ContractDetailsScreen::navigateToLatestContract()
+OwnedTask<void> ContractDetailsScreen::navigateToLatestContract()
 {
     co_await openLatestContract(false);
 }
 
-QCoro::Task<void> ContractDetailsScreen::navigateToLatestContractDesktop()
+OwnedTask<void> ContractDetailsScreen::navigateToLatestContractDesktop()
 {
     co_await openLatestContract(true);
 }
 
 // Small screens replace this page by the newest contract's; the desktop shows
 // it in the frame.
-QCoro::Task<void> ContractDetailsScreen::openLatestContract(bool desktop)
+OwnedTask<void> ContractDetailsScreen::openLatestContract(bool desktop)
 {
     if (m_isNavigatingToLatest)
         co_return;
@@ -414,7 +414,7 @@ QString cd_fileFailureText(const std::exception_ptr& error)
 
 } // namespace
 
-QCoro::Task<void> ContractDetailsScreen::downloadContract()
+OwnedTask<void> ContractDetailsScreen::downloadContract()
 {
     if (m_isDownloading)
         co_return;
@@ -454,7 +454,7 @@ QCoro::Task<void> ContractDetailsScreen::downloadContract()
     }
 }
 
-QCoro::Task<void> ContractDetailsScreen::shareContract()
+OwnedTask<void> ContractDetailsScreen::shareContract()
 {
     if (m_isDownloading)
         co_return;
@@ -500,7 +500,7 @@ void ContractDetailsScreen::showUpdateDatesDialog()
     dialog->openAndForget();
 }
 
-QCoro::Task<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime end, QString reason)
+OwnedTask<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime end, QString reason)
 {
     QPointer<ContractDetailsScreen> self(this);
     m_isLoading = true;
@@ -537,7 +537,7 @@ QCoro::Task<void> ContractDetailsScreen::updateDates(QDateTime start, QDateTime 
 
 // The customer, building and elevator details ---------------------------------------------------
 
-QCoro::Task<void> ContractDetailsScreen::navigateToCustomerDetail()
+OwnedTask<void> ContractDetailsScreen::navigateToCustomerDetail()
 {
     if (!isManager() || !m_contract.customerId)
         co_return;
@@ -560,7 +560,7 @@ QCoro::Task<void> ContractDetailsScreen::navigateToCustomerDetail()
     }
 }
 
-QCoro::Task<void> ContractDetailsScreen::navigateToBuildingDetail()
+OwnedTask<void> ContractDetailsScreen::navigateToBuildingDetail()
 {
     if (!isManager())
         co_return;

@@ -258,7 +258,7 @@ void UpdateContractDatesDialog::setLoading(bool loading)
         m_spinner->move((m_confirm->width() - m_spinner->width()) / 2, (m_confirm->height() - m_spinner->height()) / 2);
 }
 
-QCoro::Task<void> UpdateContractDatesDialog::confirm()
+OwnedTask<void> UpdateContractDatesDialog::confirm()
 {
     if (m_loading)
         co_return;

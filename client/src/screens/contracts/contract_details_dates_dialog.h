@@ -2,6 +2,7 @@
 
 #include "components/app_dialog.h"
 #include "models/contract.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -73,7 +74,7 @@ public:
     // "Süre: 365 gün (1.0 yıl)".
     static QString durationText(qint64 days);
 
-    QCoro::Task<void> confirm();
+    OwnedTask<void> confirm();
 
 private:
     void redrawDuration();

@@ -226,7 +226,7 @@ QVariantMap ContractDetailsScreen::viewState() const
 
 // Loads -------------------------------------------------------------------------
 
-QCoro::Task<void> ContractDetailsScreen::loadCustomerAndBuildingInfo()
+OwnedTask<void> ContractDetailsScreen::loadCustomerAndBuildingInfo()
 {
     if (m_isLoadingInfo)
         co_return;
@@ -258,7 +258,7 @@ QCoro::Task<void> ContractDetailsScreen::loadCustomerAndBuildingInfo()
     rebuild();
 }
 
-QCoro::Task<void> ContractDetailsScreen::loadCreatorName()
+OwnedTask<void> ContractDetailsScreen::loadCreatorName()
 {
     QPointer<ContractDetailsScreen> self(this);
     const QString createdBy = m_contract.createdBy;
@@ -280,7 +280,7 @@ QCoro::Task<void> ContractDetailsScreen::loadCreatorName()
     rebuild();
 }
 
-QCoro::Task<void> ContractDetailsScreen::loadWarrantySummary()
+OwnedTask<void> ContractDetailsScreen::loadWarrantySummary()
 {
     QPointer<ContractDetailsScreen> self(this);
     QJsonObject summary;
@@ -304,7 +304,7 @@ QCoro::Task<void> ContractDetailsScreen::loadWarrantySummary()
     rebuild();
 }
 
-QCoro::Task<void> ContractDetailsScreen::loadTotalMonthlyFee()
+OwnedTask<void> ContractDetailsScreen::loadTotalMonthlyFee()
 {
     QPointer<ContractDetailsScreen> self(this);
     double total = m_contract.monthlyMaintenanceFee;
@@ -337,7 +337,7 @@ QCoro::Task<void> ContractDetailsScreen::loadTotalMonthlyFee()
     rebuild();
 }
 
-QCoro::Task<void> ContractDetailsScreen::loadElevators()
+OwnedTask<void> ContractDetailsScreen::loadElevators()
 {
     QPointer<ContractDetailsScreen> self(this);
     try {
@@ -418,7 +418,7 @@ void ContractDetailsScreen::showStatusUpdateDialog()
     dialog->openAndForget();
 }
 
-QCoro::Task<void> ContractDetailsScreen::updateStatus(QString status)
+OwnedTask<void> ContractDetailsScreen::updateStatus(QString status)
 {
     QPointer<ContractDetailsScreen> self(this);
     m_isLoading = true;

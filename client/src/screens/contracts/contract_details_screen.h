@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/contract.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -74,25 +75,25 @@ public:
     // Small-screen menu ("status", "download", "share").
     void handleMenuSelection(const QString& value);
     void showStatusUpdateDialog();
-    QCoro::Task<void> updateStatus(QString status);
+    OwnedTask<void> updateStatus(QString status);
 
     // Renewal and the newest contract.
     bool shouldShowContractActionButton() const;
     QString contractActionButtonText() const;
     void handleContractAction();
-    QCoro::Task<void> checkAndNavigateToRenewalScreen();
-    QCoro::Task<void> navigateToLatestContract();
-    QCoro::Task<void> navigateToLatestContractDesktop();
+    OwnedTask<void> checkAndNavigateToRenewalScreen();
+    OwnedTask<void> navigateToLatestContract();
+    OwnedTask<void> navigateToLatestContractDesktop();
 
     // The contract's file and its dates.
-    QCoro::Task<void> downloadContract();
-    QCoro::Task<void> shareContract();
+    OwnedTask<void> downloadContract();
+    OwnedTask<void> shareContract();
     bool shouldShowUpdateDatesButton() const;
     void showUpdateDatesDialog();
 
     // From the desktop cards and the elevator items (managers only).
-    QCoro::Task<void> navigateToCustomerDetail();
-    QCoro::Task<void> navigateToBuildingDetail();
+    OwnedTask<void> navigateToCustomerDetail();
+    OwnedTask<void> navigateToBuildingDetail();
     void navigateToElevatorDetail(const Elevator& elevator);
 
     QVariantMap viewState() const override;
@@ -106,21 +107,21 @@ protected:
 private:
     void startLoads();
     // Loads of the opening (each fills its fields and redraws).
-    QCoro::Task<void> loadCustomerAndBuildingInfo();
-    QCoro::Task<void> loadCreatorName();
-    QCoro::Task<void> loadWarrantySummary();
-    QCoro::Task<void> loadTotalMonthlyFee();
-    QCoro::Task<void> loadElevators();
-    QCoro::Task<void> updateDates(QDateTime start, QDateTime end, QString reason);
+    OwnedTask<void> loadCustomerAndBuildingInfo();
+    OwnedTask<void> loadCreatorName();
+    OwnedTask<void> loadWarrantySummary();
+    OwnedTask<void> loadTotalMonthlyFee();
+    OwnedTask<void> loadElevators();
+    OwnedTask<void> updateDates(QDateTime start, QDateTime end, QString reason);
 
     // Renewal gate steps; false: the gate stops.
-    QCoro::Task<bool> passesValidation(QString action, QJsonObject data, int step);
-    QCoro::Task<void> checkContractTimingAndNavigate();
+    OwnedTask<bool> passesValidation(QString action, QJsonObject data, int step);
+    OwnedTask<void> checkContractTimingAndNavigate();
     void navigateToRenewalScreen();
     void showMobileRequiredDialog();
     void showMissingDataDialog(int step, const QJsonValue& list);
-    QCoro::Task<void> showGenericErrorDialog(QString message);
-    QCoro::Task<void> openLatestContract(bool desktop);
+    OwnedTask<void> showGenericErrorDialog(QString message);
+    OwnedTask<void> openLatestContract(bool desktop);
 
     bool isManager() const;
     bool isStaff() const;

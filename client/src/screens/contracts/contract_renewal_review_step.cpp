@@ -174,7 +174,7 @@ void ContractRenewalReviewStep::loadSpecialTerms()
     }
 }
 
-QCoro::Task<void> ContractRenewalReviewStep::loadBuildingInfo()
+OwnedTask<void> ContractRenewalReviewStep::loadBuildingInfo()
 {
     if (!m_buildings)
         co_return;
@@ -206,7 +206,7 @@ void ContractRenewalReviewStep::requestApproval(bool on)
     emit approvalChanged(on);
 }
 
-QCoro::Task<void> ContractRenewalReviewStep::addSignature(bool customer)
+OwnedTask<void> ContractRenewalReviewStep::addSignature(bool customer)
 {
     if (!m_signatures)
         co_return;

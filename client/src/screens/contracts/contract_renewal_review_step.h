@@ -4,6 +4,7 @@
 #include "models/contract.h"
 #include "models/customer.h"
 #include "models/elevator_technical_specs.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -55,7 +56,7 @@ public:
     bool isApproved() const { return m_approved; }
     // The consent box as the user ticks it.
     void requestApproval(bool on);
-    QCoro::Task<void> addSignature(bool customer);
+    OwnedTask<void> addSignature(bool customer);
     bool isBuildingLoading() const { return m_buildingLoading; }
 
 signals:
@@ -66,7 +67,7 @@ signals:
 
 private:
     void loadSpecialTerms();
-    QCoro::Task<void> loadBuildingInfo();
+    OwnedTask<void> loadBuildingInfo();
     void rebuild();
 
     Inputs m_in;

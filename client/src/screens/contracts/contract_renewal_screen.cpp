@@ -433,7 +433,7 @@ void ContractRenewalScreen::pickEnd()
 
 // Loads -----------------------------------------------------------------------
 
-QCoro::Task<void> ContractRenewalScreen::loadActiveElevators()
+OwnedTask<void> ContractRenewalScreen::loadActiveElevators()
 {
     QPointer<ContractRenewalScreen> self(this);
     m_loadingElevators = true;
@@ -470,7 +470,7 @@ QCoro::Task<void> ContractRenewalScreen::loadActiveElevators()
     redrawElevators();
 }
 
-QCoro::Task<void> ContractRenewalScreen::loadCurrentBuildingManager()
+OwnedTask<void> ContractRenewalScreen::loadCurrentBuildingManager()
 {
     QPointer<ContractRenewalScreen> self(this);
     m_loadingManager = true;
@@ -490,7 +490,7 @@ QCoro::Task<void> ContractRenewalScreen::loadCurrentBuildingManager()
     redrawManager();
 }
 
-QCoro::Task<void> ContractRenewalScreen::loadCurrentBuildingInfo()
+OwnedTask<void> ContractRenewalScreen::loadCurrentBuildingInfo()
 {
     QPointer<ContractRenewalScreen> self(this);
     m_loadingBuilding = true;
@@ -509,7 +509,7 @@ QCoro::Task<void> ContractRenewalScreen::loadCurrentBuildingInfo()
     redrawBuilding();
 }
 
-QCoro::Task<void> ContractRenewalScreen::refresh()
+OwnedTask<void> ContractRenewalScreen::refresh()
 {
     QPointer<ContractRenewalScreen> self(this);
     co_await loadActiveElevators();
@@ -690,7 +690,7 @@ void ContractRenewalScreen::startRenewal()
     QCoro::connect(showRenewalDialog(), this, [] {});
 }
 
-QCoro::Task<void> ContractRenewalScreen::showRenewalDialog()
+OwnedTask<void> ContractRenewalScreen::showRenewalDialog()
 {
     QPointer<ContractRenewalScreen> self(this);
     m_isRenewing = true;

@@ -6,6 +6,7 @@
 #include "models/customer.h"
 #include "models/elevator_technical_specs.h"
 #include "screens/contracts/contract_renewal_review_step.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -71,7 +72,7 @@ public:
     void setEndDate(const QDateTime& end);
     void goToReviewStep();
     void goBack();
-    QCoro::Task<void> refresh();
+    OwnedTask<void> refresh();
     void startRenewal();
     void askToClose();
 
@@ -79,10 +80,10 @@ protected:
     bool onBackRequested() override;
 
 private:
-    QCoro::Task<void> loadActiveElevators();
-    QCoro::Task<void> loadCurrentBuildingManager();
-    QCoro::Task<void> loadCurrentBuildingInfo();
-    QCoro::Task<void> showRenewalDialog();
+    OwnedTask<void> loadActiveElevators();
+    OwnedTask<void> loadCurrentBuildingManager();
+    OwnedTask<void> loadCurrentBuildingInfo();
+    OwnedTask<void> showRenewalDialog();
     void onDialogAnswered(const QVariant& answer);
 
     QWidget* buildInfoStep();

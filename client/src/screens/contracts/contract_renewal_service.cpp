@@ -65,7 +65,7 @@ ContractRenewalResult ContractRenewalServiceV2::fail(const QString& message, con
     return ContractRenewalResult{false, std::nullopt, error, cancelled};
 }
 
-QCoro::Task<QJsonObject> ContractRenewalServiceV2::call(QString action, QJsonObject data, QString errorLog)
+OwnedTask<QJsonObject> ContractRenewalServiceV2::call(QString action, QJsonObject data, QString errorLog)
 {
     try {
         QMap<QString, QString> headers;
@@ -84,7 +84,7 @@ QCoro::Task<QJsonObject> ContractRenewalServiceV2::call(QString action, QJsonObj
 }
 
 // Drops the staged data and the session's stored PDF, when no contract names it.
-QCoro::Task<void> ContractRenewalServiceV2::cleanupStagedData()
+OwnedTask<void> ContractRenewalServiceV2::cleanupStagedData()
 {
     if (!m_sessionId)
         co_return;
@@ -98,7 +98,7 @@ QCoro::Task<void> ContractRenewalServiceV2::cleanupStagedData()
         Logger::warning(QStringLiteral("Failed to cleanup staged renewal data: ") + reply.value("error").toString());
 }
 
-QCoro::Task<ContractRenewalResult> ContractRenewalServiceV2::renewContract(Contract originalContract,
+OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::renewContract(Contract originalContract,
                                                                           QDateTime newStartDate, QDateTime newEndDate,
                                                                           QString newTitle, double newMonthlyFee,
                                                                           QJsonObject contractDetails,
@@ -121,7 +121,7 @@ QCoro::Task<ContractRenewalResult> ContractRenewalServiceV2::renewContract(Contr
     }
 }
 
-QCoro::Task<ContractRenewalResult> ContractRenewalServiceV2::run(Contract original, QDateTime start, QDateTime end,
+OwnedTask<ContractRenewalResult> ContractRenewalServiceV2::run(Contract original, QDateTime start, QDateTime end,
                                                                  QString title, double fee, QJsonObject details,
                                                                  QByteArray pdfBytes, QString documentNumber)
 {

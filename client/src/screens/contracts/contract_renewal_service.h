@@ -2,6 +2,7 @@
 
 #include "enums/enum_names.h"
 #include "models/contract.h"
+#include "utils/owned_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -57,7 +58,7 @@ public:
                              QObject* parent = nullptr);
 
     // Never throws.
-    QCoro::Task<ContractRenewalResult> renewContract(Contract originalContract, QDateTime newStartDate,
+    OwnedTask<ContractRenewalResult> renewContract(Contract originalContract, QDateTime newStartDate,
                                                      QDateTime newEndDate, QString newTitle, double newMonthlyFee,
                                                      QJsonObject contractDetails, QByteArray pdfBytes,
                                                      QString documentNumber = {});
@@ -91,9 +92,9 @@ private:
                      std::optional<QString> details = std::nullopt);
     ContractRenewalResult fail(const QString& message, const QString& details, const QString& error,
                                bool cancelled = false);
-    QCoro::Task<QJsonObject> call(QString action, QJsonObject data, QString errorLog);
-    QCoro::Task<void> cleanupStagedData();
-    QCoro::Task<ContractRenewalResult> run(Contract originalContract, QDateTime newStartDate, QDateTime newEndDate,
+    OwnedTask<QJsonObject> call(QString action, QJsonObject data, QString errorLog);
+    OwnedTask<void> cleanupStagedData();
+    OwnedTask<ContractRenewalResult> run(Contract originalContract, QDateTime newStartDate, QDateTime newEndDate,
                                            QString newTitle, double newMonthlyFee, QJsonObject contractDetails,
                                            QByteArray pdfBytes, QString documentNumber);
 

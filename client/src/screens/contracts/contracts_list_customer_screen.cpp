@@ -98,7 +98,7 @@ void CustomerContractsScreen::onFirstFrame()
     QCoro::connect(loadContracts(), this, [] {});
 }
 
-QCoro::Task<void> CustomerContractsScreen::loadContracts()
+OwnedTask<void> CustomerContractsScreen::loadContracts()
 {
     QPointer<CustomerContractsScreen> self(this);
     m_loading = true;

@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_deps.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
@@ -21,7 +22,7 @@ public:
     CustomerContractsScreen(ContractsListDeps deps, QString customerId, const ScreenContext& context,
                             QWidget* parent = nullptr);
 
-    QCoro::Task<void> loadContracts();
+    OwnedTask<void> loadContracts();
     void applyFilters();
     void setStatusFilter(const QString& status);
     AppDialog* showFilterDialog();

@@ -268,7 +268,7 @@ void ContractsListScreen::startLoad(bool forceRefresh)
     QCoro::connect(loadContracts(forceRefresh), this, [] {});
 }
 
-QCoro::Task<void> ContractsListScreen::loadContracts(bool forceRefresh)
+OwnedTask<void> ContractsListScreen::loadContracts(bool forceRefresh)
 {
     QPointer<ContractsListScreen> self(this);
     m_model->setLoading(true);
@@ -296,7 +296,7 @@ QCoro::Task<void> ContractsListScreen::loadContracts(bool forceRefresh)
     m_model->state().applyScroll();
 }
 
-QCoro::Task<void> ContractsListScreen::refreshData()
+OwnedTask<void> ContractsListScreen::refreshData()
 {
     QPointer<ContractsListScreen> self(this);
     m_model->setRefreshing(true);

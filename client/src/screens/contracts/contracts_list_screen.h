@@ -6,6 +6,7 @@
 #include "models/contract.h"
 #include "screens/contracts/contracts_list_deps.h"
 #include "screens/contracts/contracts_list_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -55,8 +56,8 @@ public:
     const std::optional<QString>& currentUserRole() const { return m_role; }
 
     // Actions.
-    QCoro::Task<void> loadContracts(bool forceRefresh = false);
-    QCoro::Task<void> refreshData();
+    OwnedTask<void> loadContracts(bool forceRefresh = false);
+    OwnedTask<void> refreshData();
     void setSearch(const QString& text);
     void chooseStatus(ContractsListRules::ContractStatusFilter status);
     void chooseWarranty(ContractsListRules::WarrantyFilter warranty);

@@ -206,7 +206,7 @@ void CustomerSelectionForContractScreen::onFirstFrame()
     QCoro::connect(loadCustomers(), this, [] {});
 }
 
-QCoro::Task<void> CustomerSelectionForContractScreen::loadCustomers()
+OwnedTask<void> CustomerSelectionForContractScreen::loadCustomers()
 {
     m_started = true;
     QPointer<CustomerSelectionForContractScreen> self(this);

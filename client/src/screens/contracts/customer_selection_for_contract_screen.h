@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/customer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -35,7 +36,7 @@ public:
                                        const ScreenContext& context, QWidget* parent = nullptr);
     ~CustomerSelectionForContractScreen() override;
 
-    QCoro::Task<void> loadCustomers();
+    OwnedTask<void> loadCustomers();
     void filterCustomers(const QString& text);
     void selectCustomer(const Customer& customer);
 

@@ -470,7 +470,7 @@ void CustomerSelectionImportScreen::clearSearch()
     onSearchChanged(QString());
 }
 
-QCoro::Task<void> CustomerSelectionImportScreen::loadCustomers()
+OwnedTask<void> CustomerSelectionImportScreen::loadCustomers()
 {
     QPointer<CustomerSelectionImportScreen> self(this);
     m_loading = true;

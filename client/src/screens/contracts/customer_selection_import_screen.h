@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/customer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,7 +40,7 @@ public:
     // "+2 yapı daha..." lines and counts of a customer's card.
     static int elevatorCount(const Customer& customer);
 
-    QCoro::Task<void> loadCustomers();
+    OwnedTask<void> loadCustomers();
     void selectExistingCustomer(const Customer& customer);
     void createNewCustomer();
     void clearSearch();

@@ -88,7 +88,7 @@ void ExistingCustomerContractScreen::onFirstFrame()
     QCoro::connect(loadCustomer(), this, [] {});
 }
 
-QCoro::Task<void> ExistingCustomerContractScreen::loadCustomer()
+OwnedTask<void> ExistingCustomerContractScreen::loadCustomer()
 {
     m_started = true;
     QPointer<ExistingCustomerContractScreen> self(this);
@@ -115,7 +115,7 @@ QCoro::Task<void> ExistingCustomerContractScreen::loadCustomer()
     redraw();
 }
 
-QCoro::Task<void> ExistingCustomerContractScreen::validateCustomerData(QString customerId)
+OwnedTask<void> ExistingCustomerContractScreen::validateCustomerData(QString customerId)
 {
     QPointer<ExistingCustomerContractScreen> self(this);
     QJsonObject reply;

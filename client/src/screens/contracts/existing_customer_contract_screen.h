@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/customer.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -35,7 +36,7 @@ public:
                                    QWidget* parent = nullptr);
     ~ExistingCustomerContractScreen() override;
 
-    QCoro::Task<void> loadCustomer();
+    OwnedTask<void> loadCustomer();
 
     bool isLoading() const { return m_loading; }
     std::optional<QString> error() const { return m_error; }
@@ -49,7 +50,7 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> validateCustomerData(QString customerId);
+    OwnedTask<void> validateCustomerData(QString customerId);
     void initializeProvider();
     void showWizard();
     void redraw();

@@ -226,7 +226,7 @@ void ContractStepperScreen::onConnectivityChanged(bool connected)
     refresh();
 }
 
-QCoro::Task<bool> ContractStepperScreen::next()
+OwnedTask<bool> ContractStepperScreen::next()
 {
     const bool moved = co_await m_stepper->next();
     co_return moved;
@@ -253,7 +253,7 @@ void ContractStepperScreen::refuse(int position)
 
 // The main button on a step: its rules decide; an accepted step is saved,
 // the review starts the creation and the last step finishes.
-QCoro::Task<bool> ContractStepperScreen::accept(int position)
+OwnedTask<bool> ContractStepperScreen::accept(int position)
 {
     ContractWizardStep* step = wizardStep(position);
     bool valid = false;
@@ -314,7 +314,7 @@ void ContractStepperScreen::rebuildPdfStep()
     });
 }
 
-QCoro::Task<void> ContractStepperScreen::createContract()
+OwnedTask<void> ContractStepperScreen::createContract()
 {
     if (m_isCreatingContract)
         co_return;
@@ -346,7 +346,7 @@ QCoro::Task<void> ContractStepperScreen::createContract()
     refresh();
 }
 
-QCoro::Task<void> ContractStepperScreen::showContractCreationDialog(QString documentNumber)
+OwnedTask<void> ContractStepperScreen::showContractCreationDialog(QString documentNumber)
 {
     QPointer<ContractStepperScreen> self(this);
     const std::optional<Customer> customer = m_form->customerProfile();

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "screens/contracts/new_contract/steps/contract_pdf_step.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -71,9 +72,9 @@ public:
     ConnectivityBanner* banner() const { return m_banner; }
     ContractCreationProgressWidget* progressDialog() const;
 
-    QCoro::Task<bool> next();
+    OwnedTask<bool> next();
     void back();
-    QCoro::Task<void> createContract();
+    OwnedTask<void> createContract();
     void completeContract();
     // The close icon and the back action: the exit question, then the page closes.
     void askToClose();
@@ -83,8 +84,8 @@ protected:
     bool onBackRequested() override;
 
 private:
-    QCoro::Task<bool> accept(int position);
-    QCoro::Task<void> showContractCreationDialog(QString documentNumber);
+    OwnedTask<bool> accept(int position);
+    OwnedTask<void> showContractCreationDialog(QString documentNumber);
     void refuse(int position);
     void rebuildPdfStep();
     void onConnectivityChanged(bool connected);

@@ -348,7 +348,7 @@ bool ContractImportReviewStep::validateStep()
     return chosen;
 }
 
-QCoro::Task<void> ContractImportReviewStep::loadAvailableTechnicians()
+OwnedTask<void> ContractImportReviewStep::loadAvailableTechnicians()
 {
     QPointer<ContractImportReviewStep> self(this);
     m_loading = true;
@@ -392,7 +392,7 @@ QCoro::Task<void> ContractImportReviewStep::loadAvailableTechnicians()
     redrawTechnicians();
 }
 
-QCoro::Task<void> ContractImportReviewStep::loadTechnicianBuildingCounts()
+OwnedTask<void> ContractImportReviewStep::loadTechnicianBuildingCounts()
 {
     QPointer<ContractImportReviewStep> self(this);
     QHash<QString, int> counts;

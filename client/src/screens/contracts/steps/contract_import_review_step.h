@@ -2,6 +2,7 @@
 
 #include "models/technician.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -31,7 +32,7 @@ public:
     // The technician drop-down must have a choice while it is shown.
     bool validateStep() override;
 
-    QCoro::Task<void> loadAvailableTechnicians();
+    OwnedTask<void> loadAvailableTechnicians();
 
     static QString buildingTypeText(const QString& typeName);
     static int personsFor(int capacityKg);
@@ -50,7 +51,7 @@ private:
     static constexpr int kNarrowWidth = 600;
     void redraw();
     void redrawTechnicians();
-    QCoro::Task<void> loadTechnicianBuildingCounts();
+    OwnedTask<void> loadTechnicianBuildingCounts();
     QWidget* summaryCards();
 
     ContractFormProvider& m_form;

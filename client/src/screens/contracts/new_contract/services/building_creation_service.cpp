@@ -46,7 +46,7 @@ QJsonObject BuildingCreationService::buildingRecord(const QString& buildingId) c
             {QStringLiteral("taxOffice"), taxOffice.isEmpty() ? QStringLiteral("Belirtilmemiş") : taxOffice}};
 }
 
-QCoro::Task<BuildingCreationResult> BuildingCreationService::createBuilding()
+OwnedTask<BuildingCreationResult> BuildingCreationService::createBuilding()
 {
     std::exception_ptr failure;
     try {

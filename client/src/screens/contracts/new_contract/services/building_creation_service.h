@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -12,12 +14,12 @@ struct BuildingCreationResult {
 };
 
 // Phase 1 of a paper-contract import: the form's building for the customer.
-class BuildingCreationService {
+class BuildingCreationService : public TaskOwner {
 public:
     BuildingCreationService(ContractFormProvider& form, QString customerId, EdgeFunctionService& edge);
 
     // Fails with "Failed to create building: <inner failure>".
-    QCoro::Task<BuildingCreationResult> createBuilding();
+    OwnedTask<BuildingCreationResult> createBuilding();
     // The record sent ("createBuilding"); buildingId: the id the program proposes.
     QJsonObject buildingRecord(const QString& buildingId) const;
 

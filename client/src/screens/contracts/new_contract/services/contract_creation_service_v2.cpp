@@ -199,7 +199,7 @@ QJsonObject ContractCreationServiceV2::stageRequest(const QString& sessionId, co
     return data;
 }
 
-QCoro::Task<QJsonObject> ContractCreationServiceV2::call(QString action, QJsonObject data)
+OwnedTask<QJsonObject> ContractCreationServiceV2::call(QString action, QJsonObject data)
 {
     QMap<QString, QString> headers;
     // a hint only: the backend takes the role from the token
@@ -211,7 +211,7 @@ QCoro::Task<QJsonObject> ContractCreationServiceV2::call(QString action, QJsonOb
     co_return reply;
 }
 
-QCoro::Task<QJsonObject> ContractCreationServiceV2::uploadPdfWithRetry(QString buildingName, QByteArray pdfBytes)
+OwnedTask<QJsonObject> ContractCreationServiceV2::uploadPdfWithRetry(QString buildingName, QByteArray pdfBytes)
 {
     QString lastFailure;
     for (int attempt = 1; attempt <= kCreationUploadAttempts; ++attempt) {
@@ -245,7 +245,7 @@ QCoro::Task<QJsonObject> ContractCreationServiceV2::uploadPdfWithRetry(QString b
     co_return failed;
 }
 
-QCoro::Task<void> ContractCreationServiceV2::cleanupStagedData()
+OwnedTask<void> ContractCreationServiceV2::cleanupStagedData()
 {
     if (!m_sessionId)
         co_return;
@@ -258,7 +258,7 @@ QCoro::Task<void> ContractCreationServiceV2::cleanupStagedData()
         Logger::warning(QStringLiteral("Failed to cleanup staged data: ") + reply.value("error").toString());
 }
 
-QCoro::Task<ContractCreationResult> ContractCreationServiceV2::createContract(Building building, QString buildingName,
+OwnedTask<ContractCreationResult> ContractCreationServiceV2::createContract(Building building, QString buildingName,
                                                                              QJsonObject contractData,
                                                                              Customer customer,
                                                                              QList<Elevator> elevators,
@@ -290,7 +290,7 @@ QCoro::Task<ContractCreationResult> ContractCreationServiceV2::createContract(Bu
     co_return result;
 }
 
-QCoro::Task<ContractCreationResult> ContractCreationServiceV2::run(Building building, QString buildingName,
+OwnedTask<ContractCreationResult> ContractCreationServiceV2::run(Building building, QString buildingName,
                                                                   QJsonObject contractData, Customer customer,
                                                                   QList<Elevator> elevators, QByteArray pdfBytes)
 {

@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/customer.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -61,7 +62,7 @@ public:
                               QObject* parent = nullptr);
 
     // Never throws for a failure of its steps: those give a failed result.
-    QCoro::Task<ContractCreationResult> createContract(Building building, QString buildingName, QJsonObject contractData,
+    OwnedTask<ContractCreationResult> createContract(Building building, QString buildingName, QJsonObject contractData,
                                                        Customer customer, QList<Elevator> elevators,
                                                        QByteArray pdfBytes);
 
@@ -93,10 +94,10 @@ private:
     void updateStage(ContractCreationStage stage, const QString& message, double progress,
                      std::optional<QString> details = std::nullopt);
     ContractCreationResult fail(const QString& message, std::optional<QString> details, const QString& error);
-    QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
-    QCoro::Task<QJsonObject> uploadPdfWithRetry(QString buildingName, QByteArray pdfBytes);
-    QCoro::Task<void> cleanupStagedData();
-    QCoro::Task<ContractCreationResult> run(Building building, QString buildingName, QJsonObject contractData,
+    OwnedTask<QJsonObject> call(QString action, QJsonObject data);
+    OwnedTask<QJsonObject> uploadPdfWithRetry(QString buildingName, QByteArray pdfBytes);
+    OwnedTask<void> cleanupStagedData();
+    OwnedTask<ContractCreationResult> run(Building building, QString buildingName, QJsonObject contractData,
                                             Customer customer, QList<Elevator> elevators, QByteArray pdfBytes);
 
     ConnectivityService& m_connectivity;

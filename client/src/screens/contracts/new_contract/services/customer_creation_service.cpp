@@ -66,7 +66,7 @@ QCoro::Task<QJsonObject> CustomerCreationService::call(QString action, QJsonObje
 }
 
 // A placeholder phone matches every customer without one: it finds nobody.
-QCoro::Task<std::optional<QString>> CustomerCreationService::firstIdByPhone(QString phone)
+OwnedTask<std::optional<QString>> CustomerCreationService::firstIdByPhone(QString phone)
 {
     if (isPlaceholder(phone))
         co_return std::nullopt;
@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QString>> CustomerCreationService::firstIdByPhone(QStr
     co_return users.first().id;
 }
 
-QCoro::Task<QString> CustomerCreationService::existingCustomerCode(QString id)
+OwnedTask<QString> CustomerCreationService::existingCustomerCode(QString id)
 {
     std::exception_ptr failure;
     try {
@@ -103,7 +103,7 @@ QCoro::Task<QString> CustomerCreationService::existingCustomerCode(QString id)
 
 // The new account, then its profile; throws when neither the account's id
 // nor a lookup gives the profile.
-QCoro::Task<QString> CustomerCreationService::createAccount(QString email, QString phone, QString code)
+OwnedTask<QString> CustomerCreationService::createAccount(QString email, QString phone, QString code)
 {
     const std::optional<QString> created =
         co_await m_auth.createUser(email, m_form.customerName().value_or(QString()), generatePassword(), phone,
@@ -141,7 +141,7 @@ QCoro::Task<QString> CustomerCreationService::createAccount(QString email, QStri
 
 // Account creation of any kind that fails leads to the profile made directly;
 // only when that gives no id either does the creation fail.
-QCoro::Task<QString> CustomerCreationService::createAccountOrFallback(QString email, QString phone, QString code)
+OwnedTask<QString> CustomerCreationService::createAccountOrFallback(QString email, QString phone, QString code)
 {
     std::exception_ptr failure;
     try {
@@ -159,7 +159,7 @@ QCoro::Task<QString> CustomerCreationService::createAccountOrFallback(QString em
 }
 
 // Two profiles with one phone: the one the lookup gives first wins.
-QCoro::Task<QString> CustomerCreationService::verifiedId(QString phone, QString id)
+OwnedTask<QString> CustomerCreationService::verifiedId(QString phone, QString id)
 {
     std::exception_ptr failure;
     try {
@@ -177,7 +177,7 @@ QCoro::Task<QString> CustomerCreationService::verifiedId(QString phone, QString 
     co_return id;
 }
 
-QCoro::Task<CustomerCreationResult> CustomerCreationService::createOrGetCustomer()
+OwnedTask<CustomerCreationResult> CustomerCreationService::createOrGetCustomer()
 {
     std::exception_ptr failure;
     try {
@@ -208,7 +208,7 @@ QCoro::Task<CustomerCreationResult> CustomerCreationService::createOrGetCustomer
 
 // The profile is addressed by its id: an e-mail may be a placeholder that
 // many customers share.
-QCoro::Task<void> CustomerCreationService::updateExistingCustomerProfile(QString id, QString code)
+OwnedTask<void> CustomerCreationService::updateExistingCustomerProfile(QString id, QString code)
 {
     std::exception_ptr failure;
     try {
@@ -247,7 +247,7 @@ QCoro::Task<void> CustomerCreationService::updateExistingCustomerProfile(QString
     throw AppException(QStringLiteral("Failed to update customer profile: ") + text);
 }
 
-QCoro::Task<std::optional<QString>> CustomerCreationService::createCustomerProfileAndGetId(QString code)
+OwnedTask<std::optional<QString>> CustomerCreationService::createCustomerProfileAndGetId(QString code)
 {
     std::exception_ptr failure;
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -18,13 +20,13 @@ struct CustomerCreationResult {
 
 // Phase 1 of a paper-contract import for a new customer: the account found by
 // its phone, or made, with the form's customer data in its profile.
-class CustomerCreationService {
+class CustomerCreationService : public TaskOwner {
 public:
     CustomerCreationService(ContractFormProvider& form, IUserService& users, IAuthService& auth,
                             EdgeFunctionService& edge);
 
     // Fails with "Failed to create customer: <inner failure>".
-    QCoro::Task<CustomerCreationResult> createOrGetCustomer();
+    OwnedTask<CustomerCreationResult> createOrGetCustomer();
 
     // 11 decimal digits from the system's secure random source.
     static QString generatePassword();
@@ -32,13 +34,13 @@ public:
     static bool isPlaceholder(const QString& text);
 
 private:
-    QCoro::Task<void> updateExistingCustomerProfile(QString id, QString code);
-    QCoro::Task<std::optional<QString>> createCustomerProfileAndGetId(QString code);
-    QCoro::Task<std::optional<QString>> firstIdByPhone(QString phone);
-    QCoro::Task<QString> existingCustomerCode(QString id);
-    QCoro::Task<QString> createAccount(QString email, QString phone, QString code);
-    QCoro::Task<QString> createAccountOrFallback(QString email, QString phone, QString code);
-    QCoro::Task<QString> verifiedId(QString phone, QString id);
+    OwnedTask<void> updateExistingCustomerProfile(QString id, QString code);
+    OwnedTask<std::optional<QString>> createCustomerProfileAndGetId(QString code);
+    OwnedTask<std::optional<QString>> firstIdByPhone(QString phone);
+    OwnedTask<QString> existingCustomerCode(QString id);
+    OwnedTask<QString> createAccount(QString email, QString phone, QString code);
+    OwnedTask<QString> createAccountOrFallback(QString email, QString phone, QString code);
+    OwnedTask<QString> verifiedId(QString phone, QString id);
     QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
     QString formEmail() const;
     QString formPhone() const;

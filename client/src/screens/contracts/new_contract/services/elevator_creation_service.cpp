@@ -38,7 +38,7 @@ int ElevatorCreationService::plausibleCount(int count, const QString& blockName)
     return 5;
 }
 
-QCoro::Task<QString> ElevatorCreationService::createOrGetBlock(QString name)
+OwnedTask<QString> ElevatorCreationService::createOrGetBlock(QString name)
 {
     std::exception_ptr failure;
     try {
@@ -67,7 +67,7 @@ QCoro::Task<QString> ElevatorCreationService::createOrGetBlock(QString name)
 
 // The ids of the block's elevators the backend already holds; none when the
 // check failed or was refused (the only tolerated failure of the creation).
-QCoro::Task<std::optional<QStringList>> ElevatorCreationService::existingElevators(QString blockName)
+OwnedTask<std::optional<QStringList>> ElevatorCreationService::existingElevators(QString blockName)
 {
     std::exception_ptr failure;
     try {
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<QStringList>> ElevatorCreationService::existingElevato
     co_return std::nullopt;
 }
 
-QCoro::Task<QStringList> ElevatorCreationService::createElevators()
+OwnedTask<QStringList> ElevatorCreationService::createElevators()
 {
     std::exception_ptr failure;
     try {
@@ -246,7 +246,7 @@ QJsonObject ElevatorCreationService::elevatorRecord(const QString& elevatorId, c
                          {QStringLiteral("warranty_end_date"), nullValue}}}};
 }
 
-QCoro::Task<QString> ElevatorCreationService::createElevatorDirect(QString blockName, int localIndex, QString blockId)
+OwnedTask<QString> ElevatorCreationService::createElevatorDirect(QString blockName, int localIndex, QString blockId)
 {
     std::exception_ptr failure;
     try {

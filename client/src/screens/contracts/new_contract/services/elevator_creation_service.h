@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -12,13 +14,13 @@ class EdgeFunctionService;
 
 // Phase 1 of a paper-contract import: the building's blocks, then each block's
 // elevators, one call at a time.
-class ElevatorCreationService {
+class ElevatorCreationService : public TaskOwner {
 public:
     ElevatorCreationService(ContractFormProvider& form, QString buildingId, EdgeFunctionService& edge);
 
     // The ids of the blocks' elevators in creation order (those a block
     // already held first). Fails with "Failed to create elevators: <inner failure>".
-    QCoro::Task<QStringList> createElevators();
+    OwnedTask<QStringList> createElevators();
 
     // Counts above 100 are taken as a typing error and become 5.
     static int plausibleCount(int count, const QString& blockName);
@@ -28,9 +30,9 @@ public:
                                const QString& blockId) const;
 
 private:
-    QCoro::Task<QString> createOrGetBlock(QString name);
-    QCoro::Task<std::optional<QStringList>> existingElevators(QString blockName);
-    QCoro::Task<QString> createElevatorDirect(QString blockName, int localIndex, QString blockId);
+    OwnedTask<QString> createOrGetBlock(QString name);
+    OwnedTask<std::optional<QStringList>> existingElevators(QString blockName);
+    OwnedTask<QString> createElevatorDirect(QString blockName, int localIndex, QString blockId);
     int globalIndex(const QString& blockName, int localIndex) const;
     QString location(const QString& blockName) const;
 

@@ -388,7 +388,7 @@ void BuildingInfoStep::onTaxNumberEdited(const QString& text)
     });
 }
 
-QCoro::Task<void> BuildingInfoStep::validateTaxNumberUnique(QString text)
+OwnedTask<void> BuildingInfoStep::validateTaxNumberUnique(QString text)
 {
     if (text.isEmpty() || text.size() < 10) {
         m_taxNumberMessage.reset();
@@ -410,7 +410,7 @@ QCoro::Task<void> BuildingInfoStep::validateTaxNumberUnique(QString text)
         const QJsonObject data{{QStringLiteral("taxNumber"), text}};
         const QString function = QStringLiteral("building-operations");
         const QString action = QStringLiteral("validateTaxNumberUniqueness");
-        const QJsonObject reply = co_await ContractStepParts::callCheck(*m_client, function, action, data);
+        const QJsonObject reply = co_await ContractStepParts::callCheck(m_client, function, action, data);
         if (!self)
             co_return;
         if (reply.value(QStringLiteral("success")) == QJsonValue(true)) {

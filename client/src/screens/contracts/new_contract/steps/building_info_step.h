@@ -2,6 +2,7 @@
 
 #include "enums/building_type.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -87,7 +88,7 @@ private:
     void onBlockCountEdited(const QString& text);
     void onElevatorCountEdited(int block, const QString& text);
     void onTaxNumberEdited(const QString& text);
-    QCoro::Task<void> validateTaxNumberUnique(QString text);
+    OwnedTask<void> validateTaxNumberUnique(QString text);
 
     // The blocks section.
     void recreateBlockControllers(const QStringList& names, const QList<int>& counts);

@@ -210,7 +210,7 @@ void ContractPdfStep::redraw()
     m_states->setCurrentIndex(2);
 }
 
-QCoro::Task<QJsonObject> ContractPdfStep::call(QString function, QString action, QJsonObject data, QString role)
+OwnedTask<QJsonObject> ContractPdfStep::call(QString function, QString action, QJsonObject data, QString role)
 {
     QMap<QString, QString> headers;
     // a hint only: the backend takes the role from the token
@@ -248,7 +248,7 @@ QJsonObject ContractPdfStep::pdfElevatorEntry(const ElevatorTechnicalSpecs& spec
     return entry;
 }
 
-QCoro::Task<ContractPdfStep::Technician> ContractPdfStep::technicianById(QString id, bool withAssigned)
+OwnedTask<ContractPdfStep::Technician> ContractPdfStep::technicianById(QString id, bool withAssigned)
 {
     Technician t;
     std::optional<User> found;
@@ -287,7 +287,7 @@ QCoro::Task<ContractPdfStep::Technician> ContractPdfStep::technicianById(QString
     co_return t;
 }
 
-QCoro::Task<ContractPdfStep::Technician> ContractPdfStep::resolveTechnician()
+OwnedTask<ContractPdfStep::Technician> ContractPdfStep::resolveTechnician()
 {
     Technician t;
     QPointer<ContractFormProvider> form = m_form;
@@ -339,7 +339,7 @@ QCoro::Task<ContractPdfStep::Technician> ContractPdfStep::resolveTechnician()
     co_return t;
 }
 
-QCoro::Task<void> ContractPdfStep::generatePdf()
+OwnedTask<void> ContractPdfStep::generatePdf()
 {
     QPointer<ContractPdfStep> self(this);
     // one generation at a time: a second asker waits for the running one
@@ -352,7 +352,7 @@ QCoro::Task<void> ContractPdfStep::generatePdf()
         emit generationFinished();
 }
 
-QCoro::Task<void> ContractPdfStep::runGeneration()
+OwnedTask<void> ContractPdfStep::runGeneration()
 {
     QPointer<ContractPdfStep> self(this);
     QPointer<ContractFormProvider> form = m_form;
@@ -565,7 +565,7 @@ QJsonObject ContractPdfStep::contractDetailsOf(const ContractFormProvider& form)
             {"signatures", signatures}};
 }
 
-QCoro::Task<void> ContractPdfStep::uploadPdfToStorage()
+OwnedTask<void> ContractPdfStep::uploadPdfToStorage()
 {
     QPointer<ContractPdfStep> self(this);
     if (!m_pdfBytes)
@@ -587,7 +587,7 @@ QCoro::Task<void> ContractPdfStep::uploadPdfToStorage()
     }
 }
 
-QCoro::Task<void> ContractPdfStep::saveContract()
+OwnedTask<void> ContractPdfStep::saveContract()
 {
     QPointer<ContractPdfStep> self(this);
     // a generation started on the first frame is waited for: one number, one file
@@ -607,7 +607,7 @@ QCoro::Task<void> ContractPdfStep::saveContract()
     co_await runSave();
 }
 
-QCoro::Task<void> ContractPdfStep::runSave()
+OwnedTask<void> ContractPdfStep::runSave()
 {
     QPointer<ContractPdfStep> self(this);
     QPointer<ContractFormProvider> form = m_form;

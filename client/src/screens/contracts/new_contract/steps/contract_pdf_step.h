@@ -4,6 +4,7 @@
 #include "documents/print_service.h"
 #include "models/elevator_technical_specs.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
+#include "utils/owned_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -46,8 +47,8 @@ public:
     ContractPdfStep(ContractFormProvider* form, QString originalTechnicianId, ContractPdfStepDeps deps,
                     QWidget* parent = nullptr);
 
-    QCoro::Task<void> generatePdf();
-    QCoro::Task<void> saveContract();
+    OwnedTask<void> generatePdf();
+    OwnedTask<void> saveContract();
     void openPdf();
 
     std::optional<QString> generatedPdfPath() const { return m_generatedPdfPath; }
@@ -80,12 +81,12 @@ private:
         std::optional<QString> assignedName;
         std::optional<QString> assignedQualification;
     };
-    QCoro::Task<QJsonObject> call(QString function, QString action, QJsonObject data, QString role);
-    QCoro::Task<Technician> resolveTechnician();
-    QCoro::Task<Technician> technicianById(QString id, bool withAssigned);
-    QCoro::Task<void> runGeneration();
-    QCoro::Task<void> uploadPdfToStorage();
-    QCoro::Task<void> runSave();
+    OwnedTask<QJsonObject> call(QString function, QString action, QJsonObject data, QString role);
+    OwnedTask<Technician> resolveTechnician();
+    OwnedTask<Technician> technicianById(QString id, bool withAssigned);
+    OwnedTask<void> runGeneration();
+    OwnedTask<void> uploadPdfToStorage();
+    OwnedTask<void> runSave();
     void redraw();
 
     QPointer<ContractFormProvider> m_form;

@@ -228,7 +228,7 @@ ContractReviewStep::ContractReviewStep(ContractFormProvider* form, ContractRevie
     QCoro::connect(loadCurrentUserRole(), this, [] {});
 }
 
-QCoro::Task<void> ContractReviewStep::loadCurrentUserRole()
+OwnedTask<void> ContractReviewStep::loadCurrentUserRole()
 {
     QPointer<ContractReviewStep> self(this);
     m_roleLoading = true;
@@ -252,7 +252,7 @@ QCoro::Task<void> ContractReviewStep::loadCurrentUserRole()
     rebuildTechnicianCard();
 }
 
-QCoro::Task<void> ContractReviewStep::loadAvailableTechnicians()
+OwnedTask<void> ContractReviewStep::loadAvailableTechnicians()
 {
     QPointer<ContractReviewStep> self(this);
     if (!m_deps.functions)
@@ -300,7 +300,7 @@ QCoro::Task<void> ContractReviewStep::loadAvailableTechnicians()
     rebuildTechnicianCard();
 }
 
-QCoro::Task<void> ContractReviewStep::loadTechnicianBuildingCounts()
+OwnedTask<void> ContractReviewStep::loadTechnicianBuildingCounts()
 {
     QPointer<ContractReviewStep> self(this);
     try {
@@ -414,7 +414,7 @@ void ContractReviewStep::tapConsentText()
     emit stepChanged();
 }
 
-QCoro::Task<void> ContractReviewStep::addSignature(bool customer)
+OwnedTask<void> ContractReviewStep::addSignature(bool customer)
 {
     QPointer<ContractReviewStep> self(this);
     auto source = m_deps.signatures ? m_deps.signatures : &captureSignature;
@@ -429,7 +429,7 @@ QCoro::Task<void> ContractReviewStep::addSignature(bool customer)
     emit stepChanged();
 }
 
-QCoro::Task<void> ContractReviewStep::resolveTechnicianName(QString effectiveId)
+OwnedTask<void> ContractReviewStep::resolveTechnicianName(QString effectiveId)
 {
     QPointer<ContractReviewStep> self(this);
     if (!m_form)

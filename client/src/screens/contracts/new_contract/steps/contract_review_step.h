@@ -2,6 +2,7 @@
 
 #include "models/technician.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -39,8 +40,8 @@ public:
     // The technician choice's check (a manager who was offered technicians).
     bool validateStep() override;
 
-    QCoro::Task<void> loadCurrentUserRole();
-    QCoro::Task<void> addSignature(bool customer);
+    OwnedTask<void> loadCurrentUserRole();
+    OwnedTask<void> addSignature(bool customer);
     // The consent text as tapped: the signature and technician checks apply.
     void tapConsentText();
 
@@ -57,9 +58,9 @@ public:
     QLabel* technicianChoiceError() const { return m_choiceError; }
 
 private:
-    QCoro::Task<void> loadAvailableTechnicians();
-    QCoro::Task<void> loadTechnicianBuildingCounts();
-    QCoro::Task<void> resolveTechnicianName(QString effectiveId);
+    OwnedTask<void> loadAvailableTechnicians();
+    OwnedTask<void> loadTechnicianBuildingCounts();
+    OwnedTask<void> resolveTechnicianName(QString effectiveId);
     void rebuild();
     void rebuildTechnicianCard();
     void syncInputs();

@@ -59,13 +59,13 @@ DetailCard* sectionCard(const QString& title, const QString& icon, const QString
     return card;
 }
 
-QCoro::Task<QJsonObject> callCheck(BackendClient& client, QString function, QString action, QJsonObject data)
+QCoro::Task<QJsonObject> callCheck(BackendClient* client, QString function, QString action, QJsonObject data)
 {
     // built before the wait: literals inside a co_await expression trip the compiler
     QJsonObject body;
     body.insert(QStringLiteral("action"), action);
     body.insert(QStringLiteral("data"), data);
-    const FunctionResponse response = co_await client.invokeFunction(function, body);
+    const FunctionResponse response = co_await client->invokeFunction(function, body);
     if (!response.data.isJsonObject())
         throw AppException(QStringLiteral("Unexpected reply of ") + action + QStringLiteral(": ") +
                            response.data.textForm());

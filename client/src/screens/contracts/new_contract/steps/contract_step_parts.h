@@ -36,7 +36,7 @@ DetailCard* elevatorSpecsCard(int index, const ElevatorTechnicalSpecs& specs, Va
 // One live uniqueness check, posted as the signed-in user through the backend
 // client's own function call (the body alone: no role header, no retries). A
 // reply that is not a JSON map throws.
-QCoro::Task<QJsonObject> callCheck(BackendClient& client, QString function, QString action, QJsonObject data);
+QCoro::Task<QJsonObject> callCheck(BackendClient* client, QString function, QString action, QJsonObject data);
 
 } // namespace ContractStepParts
 

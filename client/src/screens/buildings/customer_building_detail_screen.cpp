@@ -71,7 +71,7 @@ int CustomerBuildingDetailScreen::blockCount() const
     return m_loadedBlocks ? *m_loadedBlocks : m_building.numberOfBlocks;
 }
 
-QCoro::Task<void> CustomerBuildingDetailScreen::loadBuilding()
+OwnedTask<void> CustomerBuildingDetailScreen::loadBuilding()
 {
     QPointer<CustomerBuildingDetailScreen> self(this);
     m_loading = true;

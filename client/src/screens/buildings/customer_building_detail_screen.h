@@ -5,6 +5,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "screens/buildings/building_view_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -40,7 +41,7 @@ public:
     CustomerBuildingDetailScreen(Building building, CustomerBuildingDetailDeps deps, QWidget* parent = nullptr);
     ~CustomerBuildingDetailScreen() override;
 
-    QCoro::Task<void> loadBuilding();
+    OwnedTask<void> loadBuilding();
     BuildingViewRules::PeriodicView periodic() const;
     std::optional<BuildingViewRules::TechnicianContact> technician() const;
     // "Blok Sayısı": the groups once loaded, else the recorded number.

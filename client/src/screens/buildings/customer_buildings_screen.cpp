@@ -42,7 +42,7 @@ void CustomerBuildingsScreen::onFirstFrame()
         QCoro::connect(m_deps.technicians->loadTechnicians(), this, [](bool) {});
 }
 
-QCoro::Task<void> CustomerBuildingsScreen::loadBuildings()
+OwnedTask<void> CustomerBuildingsScreen::loadBuildings()
 {
     QPointer<CustomerBuildingsScreen> self(this);
     m_loading = true;

@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/building.h"
 #include "screens/buildings/building_view_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,7 +40,7 @@ public:
     CustomerBuildingsScreen(QString customerId, CustomerBuildingsDeps deps, QWidget* parent = nullptr);
     ~CustomerBuildingsScreen() override;
 
-    QCoro::Task<void> loadBuildings();
+    OwnedTask<void> loadBuildings();
     void setSearch(const QString& text);
     void chooseDistrict(const std::optional<QString>& district);
     void chooseSort(BuildingViewRules::BuildingSort sort);

@@ -287,7 +287,7 @@ QList<QUrl> ExpandableBuildingCard::routeLinks() const
                                        m_deps.shortMapsHost);
 }
 
-QCoro::Task<void> ExpandableBuildingCard::openRoute()
+OwnedTask<void> ExpandableBuildingCard::openRoute()
 {
     try {
         const QList<QUrl> links = routeLinks();

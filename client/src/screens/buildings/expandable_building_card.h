@@ -2,6 +2,7 @@
 
 #include "models/building.h"
 #include "screens/buildings/building_view_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -49,7 +50,7 @@ public:
     bool coordinatesConfirmed() const;
     void toggleExpansion();
     void showOnMap();
-    QCoro::Task<void> openRoute();
+    OwnedTask<void> openRoute();
     QList<QUrl> routeLinks() const;
 
     // Views (tests).

@@ -60,7 +60,7 @@ BVR::PeriodicView TechnicianBuildingDetailScreen::periodic() const
     return BVR::periodicView(m_elevators, FirmTime::today(), BVR::Eligibility::blueAndGreen);
 }
 
-QCoro::Task<void> TechnicianBuildingDetailScreen::loadBuilding()
+OwnedTask<void> TechnicianBuildingDetailScreen::loadBuilding()
 {
     QPointer<TechnicianBuildingDetailScreen> self(this);
     m_loading = true;
@@ -115,7 +115,7 @@ QCoro::Task<void> TechnicianBuildingDetailScreen::loadBuilding()
     QCoro::connect(loadRecentHistory(), this, [] {});
 }
 
-QCoro::Task<void> TechnicianBuildingDetailScreen::loadRecentHistory()
+OwnedTask<void> TechnicianBuildingDetailScreen::loadRecentHistory()
 {
     if (m_historyLoading || !m_building || !m_deps.maintenances || !m_deps.issues)
         co_return;

@@ -7,6 +7,7 @@
 #include "models/issue.h"
 #include "models/maintenance.h"
 #include "screens/buildings/building_view_rules.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -54,8 +55,8 @@ public:
     TechnicianBuildingDetailScreen(QString buildingId, TechnicianBuildingDetailDeps deps, QWidget* parent = nullptr);
     ~TechnicianBuildingDetailScreen() override;
 
-    QCoro::Task<void> loadBuilding();
-    QCoro::Task<void> loadRecentHistory();
+    OwnedTask<void> loadBuilding();
+    OwnedTask<void> loadRecentHistory();
 
     // The signed-in user is the building's primary technician.
     bool isPrimaryTechnician() const;

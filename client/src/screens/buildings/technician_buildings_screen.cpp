@@ -45,7 +45,7 @@ TechnicianBuildingsScreen::TechnicianBuildingsScreen(TechnicianBuildingsDeps dep
 
 TechnicianBuildingsScreen::~TechnicianBuildingsScreen() = default;
 
-QCoro::Task<void> TechnicianBuildingsScreen::loadBuildings()
+OwnedTask<void> TechnicianBuildingsScreen::loadBuildings()
 {
     QPointer<TechnicianBuildingsScreen> self(this);
     m_loading = true;
@@ -78,7 +78,7 @@ QCoro::Task<void> TechnicianBuildingsScreen::loadBuildings()
     }
 }
 
-QCoro::Task<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
+OwnedTask<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QList<Building> buildings)
 {
     if (buildings.isEmpty())
         co_return;
@@ -119,7 +119,7 @@ QCoro::Task<void> TechnicianBuildingsScreen::loadPeriodicMaintenanceSummary(QLis
     }
 }
 
-QCoro::Task<void> TechnicianBuildingsScreen::retrySummary()
+OwnedTask<void> TechnicianBuildingsScreen::retrySummary()
 {
     QPointer<TechnicianBuildingsScreen> self(this);
     m_summaryRetry->setEnabled(false);

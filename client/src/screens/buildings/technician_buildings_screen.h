@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "screens/buildings/building_view_rules.h"
 #include "screens/buildings/expandable_building_card.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -44,10 +45,10 @@ public:
     TechnicianBuildingsScreen(TechnicianBuildingsDeps deps, QWidget* parent = nullptr);
     ~TechnicianBuildingsScreen() override;
 
-    QCoro::Task<void> loadBuildings();
-    QCoro::Task<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
+    OwnedTask<void> loadBuildings();
+    OwnedTask<void> loadPeriodicMaintenanceSummary(QList<Building> buildings);
     // The error line's retry: the summary alone, asked again.
-    QCoro::Task<void> retrySummary();
+    OwnedTask<void> retrySummary();
 
     void setSearch(const QString& text);
     void chooseDistrict(const std::optional<QString>& district);

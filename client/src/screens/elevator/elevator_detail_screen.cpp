@@ -159,7 +159,7 @@ void ElevatorDetailScreen::showBlockRow()
         m_blockValue->setText(m_blockName && !m_blockName->isEmpty() ? *m_blockName : QStringLiteral("Blok Bilgisi Yok"));
 }
 
-QCoro::Task<void> ElevatorDetailScreen::loadBlockName()
+OwnedTask<void> ElevatorDetailScreen::loadBlockName()
 {
     QPointer<ElevatorDetailScreen> self(this);
     std::optional<QString> name;

@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/elevator.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -36,7 +37,7 @@ public:
     static QString formatDate(const std::optional<QDateTime>& date);
 
 private:
-    QCoro::Task<void> loadBlockName();
+    OwnedTask<void> loadBlockName();
     void showBlockRow();
 
     Elevator m_elevator;

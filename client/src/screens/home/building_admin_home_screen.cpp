@@ -107,7 +107,7 @@ void BuildingAdminHomeScreen::onFirstFrame()
     QCoro::connect(loadData(), this, [] {});
 }
 
-QCoro::Task<void> BuildingAdminHomeScreen::loadData()
+OwnedTask<void> BuildingAdminHomeScreen::loadData()
 {
     QPointer<BuildingAdminHomeScreen> self(this);
     m_isLoading = true;
@@ -164,7 +164,7 @@ void BuildingAdminHomeScreen::loadRecentNotifications()
         });
 }
 
-QCoro::Task<void> BuildingAdminHomeScreen::loadRecentActivities()
+OwnedTask<void> BuildingAdminHomeScreen::loadRecentActivities()
 {
     QPointer<BuildingAdminHomeScreen> self(this);
     try {
@@ -327,7 +327,7 @@ void BuildingAdminHomeScreen::openEntry(const QString& title)
         push(QStringLiteral("ProfileScreen"));
 }
 
-QCoro::Task<void> BuildingAdminHomeScreen::handleLogout()
+OwnedTask<void> BuildingAdminHomeScreen::handleLogout()
 {
     QPointer<BuildingAdminHomeScreen> self(this);
     const Question question{.title = QStringLiteral("Çıkış"),

@@ -4,6 +4,7 @@
 #include "models/app_notification.h"
 #include "models/manager_activity_item.h"
 #include "services/interfaces/i_notification_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -48,8 +49,8 @@ public:
     CommonHeader* header() const { return m_header; }
     PageScaffold* scaffold() const { return m_scaffold; }
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> handleLogout();
+    OwnedTask<void> loadData();
+    OwnedTask<void> handleLogout();
     // A module tile's or a drawer entry's target by its title.
     void openEntry(const QString& title);
 
@@ -59,7 +60,7 @@ protected:
 
 private:
     void loadRecentNotifications();
-    QCoro::Task<void> loadRecentActivities();
+    OwnedTask<void> loadRecentActivities();
     void redraw();
     void rebuildDrawer();
     QWidget* buildModuleGrid();

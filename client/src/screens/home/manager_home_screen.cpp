@@ -114,7 +114,7 @@ void ManagerHomeScreen::onFirstFrame()
     QCoro::connect(checkAndGenerateMonthlySnapshot(), this, [] {});
 }
 
-QCoro::Task<void> ManagerHomeScreen::loadStatsInBackground()
+OwnedTask<void> ManagerHomeScreen::loadStatsInBackground()
 {
     QPointer<ManagerHomeScreen> self(this);
     try {
@@ -128,7 +128,7 @@ QCoro::Task<void> ManagerHomeScreen::loadStatsInBackground()
     }
 }
 
-QCoro::Task<void> ManagerHomeScreen::loadActivitiesInBackground()
+OwnedTask<void> ManagerHomeScreen::loadActivitiesInBackground()
 {
     QPointer<ManagerHomeScreen> self(this);
     try {
@@ -173,7 +173,7 @@ void ManagerHomeScreen::redraw()
     emit redrawn();
 }
 
-QCoro::Task<void> ManagerHomeScreen::refreshDashboard()
+OwnedTask<void> ManagerHomeScreen::refreshDashboard()
 {
     if (hasLeft() || m_isRefreshing)
         co_return;
@@ -202,7 +202,7 @@ QCoro::Task<void> ManagerHomeScreen::refreshDashboard()
         showError(QStringLiteral("Veriler güncellenirken bir hata oluştu"));
 }
 
-QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
+OwnedTask<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
 {
     QPointer<ManagerHomeScreen> self(this);
     TechnicianReportService* reports = m_deps.reports;
@@ -238,7 +238,7 @@ QCoro::Task<void> ManagerHomeScreen::checkAndGenerateMonthlySnapshot()
     }
 }
 
-QCoro::Task<void> ManagerHomeScreen::handleLogout()
+OwnedTask<void> ManagerHomeScreen::handleLogout()
 {
     QPointer<ManagerHomeScreen> self(this);
     const Question question{.title = QStringLiteral("Çıkış Yap"),

@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/manager_activity_item.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -56,13 +57,13 @@ public:
     ManagerDashboardView* dashboard() const { return m_dashboard; }
     MasterDesktopLayout* frame() const { return m_frame; }
 
-    QCoro::Task<void> refreshDashboard();
-    QCoro::Task<void> handleLogout();
+    OwnedTask<void> refreshDashboard();
+    OwnedTask<void> handleLogout();
     // Done once per opening; exposed for the tests of its decisions.
-    QCoro::Task<void> checkAndGenerateMonthlySnapshot();
+    OwnedTask<void> checkAndGenerateMonthlySnapshot();
     // The first load's two parts.
-    QCoro::Task<void> loadStatsInBackground();
-    QCoro::Task<void> loadActivitiesInBackground();
+    OwnedTask<void> loadStatsInBackground();
+    OwnedTask<void> loadActivitiesInBackground();
 
 signals:
     // A redraw of the dashboard (tests count them).

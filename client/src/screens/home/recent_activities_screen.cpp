@@ -112,7 +112,7 @@ bool RecentActivitiesScreen::keepsRow(const ManagerActivityItem& item) const
     return item.entityType != QLatin1String("block") || m_currentFilter.entityType == QStringLiteral("block");
 }
 
-QCoro::Task<void> RecentActivitiesScreen::loadActivities()
+OwnedTask<void> RecentActivitiesScreen::loadActivities()
 {
     // A newer load supersedes a running one: only the newest filter's rows are shown.
     QPointer<RecentActivitiesScreen> self(this);
@@ -145,7 +145,7 @@ QCoro::Task<void> RecentActivitiesScreen::loadActivities()
     }
 }
 
-QCoro::Task<void> RecentActivitiesScreen::loadMoreActivities()
+OwnedTask<void> RecentActivitiesScreen::loadMoreActivities()
 {
     if (m_loads.isLoading() || !m_hasMore)
         co_return;
@@ -189,9 +189,9 @@ void RecentActivitiesScreen::showLoadFailure(const QString& action)
                                }});
 }
 
-QCoro::Task<void> RecentActivitiesScreen::onRefresh() { co_await loadActivities(); }
+OwnedTask<void> RecentActivitiesScreen::onRefresh() { co_await loadActivities(); }
 
-QCoro::Task<void> RecentActivitiesScreen::applyFilter(ActivityFilter filter)
+OwnedTask<void> RecentActivitiesScreen::applyFilter(ActivityFilter filter)
 {
     m_currentFilter = filter;
     redraw();
@@ -199,7 +199,7 @@ QCoro::Task<void> RecentActivitiesScreen::applyFilter(ActivityFilter filter)
     co_await loadActivities();
 }
 
-QCoro::Task<void> RecentActivitiesScreen::resetFilters()
+OwnedTask<void> RecentActivitiesScreen::resetFilters()
 {
     m_list->cancelPendingSearch();
     m_currentFilter = ActivityFilter();

@@ -8,6 +8,7 @@
 #include "layouts/view_state_binding.h"
 #include "components/list_screen.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -58,11 +59,11 @@ public:
     QString searchText() const;
 
     // Loading.
-    QCoro::Task<void> loadActivities();
-    QCoro::Task<void> loadMoreActivities();
-    QCoro::Task<void> onRefresh();
-    QCoro::Task<void> applyFilter(ActivityFilter filter);
-    QCoro::Task<void> resetFilters();
+    OwnedTask<void> loadActivities();
+    OwnedTask<void> loadMoreActivities();
+    OwnedTask<void> onRefresh();
+    OwnedTask<void> applyFilter(ActivityFilter filter);
+    OwnedTask<void> resetFilters();
 
     // The controls' handlers.
     void setSearchText(const QString& text);

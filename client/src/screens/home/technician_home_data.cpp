@@ -95,16 +95,16 @@ void TechnicianHomeData::loadAppVersion()
     }
 }
 
-QCoro::Task<void> TechnicianHomeData::loadAll(int activityLimit, bool firstLoad)
+OwnedTask<void> TechnicianHomeData::loadAll(int activityLimit, bool firstLoad)
 {
     QPointer<TechnicianHomeData> self(this);
     try {
-        QCoro::Task<void> issues = loadIssues(false);
-        QCoro::Task<void> activities = loadRecentActivities(activityLimit, false);
-        QCoro::Task<void> statistics = loadStatistics();
-        QCoro::Task<void> notes = loadNoteData(false);
-        QCoro::Task<void> lastOperation = loadLastCompletedOperation();
-        QCoro::Task<void> unread = loadUnreadMessages();
+        OwnedTask<void> issues = loadIssues(false);
+        OwnedTask<void> activities = loadRecentActivities(activityLimit, false);
+        OwnedTask<void> statistics = loadStatistics();
+        OwnedTask<void> notes = loadNoteData(false);
+        OwnedTask<void> lastOperation = loadLastCompletedOperation();
+        OwnedTask<void> unread = loadUnreadMessages();
         co_await std::move(issues);
         co_await std::move(activities);
         co_await std::move(statistics);
@@ -122,7 +122,7 @@ QCoro::Task<void> TechnicianHomeData::loadAll(int activityLimit, bool firstLoad)
     }
 }
 
-QCoro::Task<void> TechnicianHomeData::loadStatistics()
+OwnedTask<void> TechnicianHomeData::loadStatistics()
 {
     const std::optional<QString> userId = signedInUserId();
     if (!userId) {
@@ -149,7 +149,7 @@ QCoro::Task<void> TechnicianHomeData::loadStatistics()
         emit changed();
 }
 
-QCoro::Task<void> TechnicianHomeData::computeStatistics(QString userId)
+OwnedTask<void> TechnicianHomeData::computeStatistics(QString userId)
 {
     QPointer<TechnicianHomeData> self(this);
     // Both requests at once.
@@ -262,7 +262,7 @@ QCoro::Task<void> TechnicianHomeData::computeStatistics(QString userId)
     statisticsTime = now();
 }
 
-QCoro::Task<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
+OwnedTask<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
 {
     if (cachedMaintenances)
         co_return QList<Maintenance>(*cachedMaintenances);
@@ -295,7 +295,7 @@ void TechnicianHomeData::logMaintenanceCount(int extra) const
                                  .arg(maintenanceCount));
 }
 
-QCoro::Task<void> TechnicianHomeData::loadMaintenances()
+OwnedTask<void> TechnicianHomeData::loadMaintenances()
 {
     const std::optional<QString> userId = signedInUserId();
     if (!userId)
@@ -319,7 +319,7 @@ QCoro::Task<void> TechnicianHomeData::loadMaintenances()
     emit changed();
 }
 
-QCoro::Task<void> TechnicianHomeData::loadIssues(bool redraw)
+OwnedTask<void> TechnicianHomeData::loadIssues(bool redraw)
 {
     const std::optional<QString> userId = signedInUserId();
     if (redraw && userId) {
@@ -351,7 +351,7 @@ QCoro::Task<void> TechnicianHomeData::loadIssues(bool redraw)
         emit changed();
 }
 
-QCoro::Task<void> TechnicianHomeData::loadNoteData(bool redraw)
+OwnedTask<void> TechnicianHomeData::loadNoteData(bool redraw)
 {
     const std::optional<QString> userId = signedInUserId();
     if (!userId) {
@@ -391,7 +391,7 @@ QCoro::Task<void> TechnicianHomeData::loadNoteData(bool redraw)
         emit changed();
 }
 
-QCoro::Task<void> TechnicianHomeData::loadLastCompletedOperation()
+OwnedTask<void> TechnicianHomeData::loadLastCompletedOperation()
 {
     const std::optional<QString> userId = signedInUserId();
     if (!userId)
@@ -438,7 +438,7 @@ QCoro::Task<void> TechnicianHomeData::loadLastCompletedOperation()
     }
 }
 
-QCoro::Task<void> TechnicianHomeData::loadRecentActivities(int limit, bool redraw)
+OwnedTask<void> TechnicianHomeData::loadRecentActivities(int limit, bool redraw)
 {
     QPointer<TechnicianHomeData> self(this);
     try {
@@ -491,7 +491,7 @@ void TechnicianHomeData::subscribeToConversations()
     }
 }
 
-QCoro::Task<void> TechnicianHomeData::loadUnreadMessages()
+OwnedTask<void> TechnicianHomeData::loadUnreadMessages()
 {
     if (!m_sources.unreadMessages && !m_sources.chat)
         co_return;

@@ -4,6 +4,7 @@
 #include "models/manager_activity_item.h"
 #include "models/technician_note.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -77,15 +78,15 @@ public:
 
     // The full load: the six loaders at once, one redraw at the end.
     // `activityLimit`: 5 on a screen wider than 600, else 3.
-    QCoro::Task<void> loadAll(int activityLimit, bool firstLoad);
+    OwnedTask<void> loadAll(int activityLimit, bool firstLoad);
 
-    QCoro::Task<void> loadStatistics();
-    QCoro::Task<void> loadIssues(bool redraw);
-    QCoro::Task<void> loadMaintenances();
-    QCoro::Task<void> loadNoteData(bool redraw);
-    QCoro::Task<void> loadLastCompletedOperation();
-    QCoro::Task<void> loadRecentActivities(int limit, bool redraw);
-    QCoro::Task<void> loadUnreadMessages();
+    OwnedTask<void> loadStatistics();
+    OwnedTask<void> loadIssues(bool redraw);
+    OwnedTask<void> loadMaintenances();
+    OwnedTask<void> loadNoteData(bool redraw);
+    OwnedTask<void> loadLastCompletedOperation();
+    OwnedTask<void> loadRecentActivities(int limit, bool redraw);
+    OwnedTask<void> loadUnreadMessages();
     // Keeps the unread count current from the chat service's conversation
     // lists until this object goes.
     void subscribeToConversations();
@@ -97,8 +98,8 @@ signals:
     void loadFailed(const QString& message);
 
 private:
-    QCoro::Task<void> computeStatistics(QString userId);
-    QCoro::Task<QList<Maintenance>> maintenancesForCount();
+    OwnedTask<void> computeStatistics(QString userId);
+    OwnedTask<QList<Maintenance>> maintenancesForCount();
     int extraMaintenances(const QList<Maintenance>& all, const QString& userId) const;
     void logMaintenanceCount(int extra) const;
     std::optional<QString> signedInUserId() const;

@@ -141,7 +141,7 @@ void TechnicianHomeScreen::onFirstFrame()
     QCoro::connect(m_data->loadAll(window()->width() > kTechWideFrom ? 5 : 3, true), this, [] {});
 }
 
-QCoro::Task<void> TechnicianHomeScreen::loadData()
+OwnedTask<void> TechnicianHomeScreen::loadData()
 {
     co_await m_data->loadAll(window()->width() > kTechWideFrom ? 5 : 3, false);
 }
@@ -566,7 +566,7 @@ void TechnicianHomeScreen::openActivity(const ManagerActivityItem& item)
     dialog->open();
 }
 
-QCoro::Task<void> TechnicianHomeScreen::navigateToLastOperation()
+OwnedTask<void> TechnicianHomeScreen::navigateToLastOperation()
 {
     QPointer<TechnicianHomeScreen> self(this);
     if (!m_data->lastOperationId) {
@@ -595,7 +595,7 @@ QCoro::Task<void> TechnicianHomeScreen::navigateToLastOperation()
 
 // ------------------------------------------------------- QR and sign-out
 
-QCoro::Task<void> TechnicianHomeScreen::scanQRCode()
+OwnedTask<void> TechnicianHomeScreen::scanQRCode()
 {
     if (m_busy)
         co_return;
@@ -644,7 +644,7 @@ void TechnicianHomeScreen::navigateToElevatorActions()
                                                     {QStringLiteral("canPerformMaintenance"), qr.maintenancePermission}});
 }
 
-QCoro::Task<void> TechnicianHomeScreen::reportIssueFromActiveMaintenance()
+OwnedTask<void> TechnicianHomeScreen::reportIssueFromActiveMaintenance()
 {
     const TechnicianQrSession qr = session();
     if (qr.state != TechnicianQrSession::State::maintenanceActive || !qr.activeMaintenanceId || qr.elevatorId.isEmpty()) {
@@ -678,7 +678,7 @@ QCoro::Task<void> TechnicianHomeScreen::reportIssueFromActiveMaintenance()
     }
 }
 
-QCoro::Task<void> TechnicianHomeScreen::handleLogout()
+OwnedTask<void> TechnicianHomeScreen::handleLogout()
 {
     if (m_busy)
         co_return;

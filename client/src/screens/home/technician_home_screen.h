@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "screens/home/technician_home_data.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -55,12 +56,12 @@ public:
     CommonHeader* header() const { return m_header; }
     QWidget* content() const { return m_content; }
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> scanQRCode();
+    OwnedTask<void> loadData();
+    OwnedTask<void> scanQRCode();
     void navigateToElevatorActions();
-    QCoro::Task<void> reportIssueFromActiveMaintenance();
-    QCoro::Task<void> handleLogout();
-    QCoro::Task<void> navigateToLastOperation();
+    OwnedTask<void> reportIssueFromActiveMaintenance();
+    OwnedTask<void> handleLogout();
+    OwnedTask<void> navigateToLastOperation();
     // The drawer's and the cards' entries by their titles.
     void openEntry(const QString& title);
     void redraw();

@@ -365,7 +365,7 @@ QVariantMap BuildingMaintenanceHistoryScreen::viewState() const { return isDeskt
 
 // ----------------------------------------------------------------- loading
 
-QCoro::Task<void> BuildingMaintenanceHistoryScreen::loadInitial()
+OwnedTask<void> BuildingMaintenanceHistoryScreen::loadInitial()
 {
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
     m_model->setLoading(true);
@@ -389,7 +389,7 @@ QCoro::Task<void> BuildingMaintenanceHistoryScreen::loadInitial()
 
 void BuildingMaintenanceHistoryScreen::loadMaintenances() { QCoro::connect(load(false), this, [] {}); }
 
-QCoro::Task<void> BuildingMaintenanceHistoryScreen::load(bool initial)
+OwnedTask<void> BuildingMaintenanceHistoryScreen::load(bool initial)
 {
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
@@ -441,7 +441,7 @@ void BuildingMaintenanceHistoryScreen::askNames(const QList<Maintenance>& list)
             QCoro::connect(lookUpElevator(m.elevatorId), this, [] {});
 }
 
-QCoro::Task<void> BuildingMaintenanceHistoryScreen::lookUpElevator(QString elevatorId)
+OwnedTask<void> BuildingMaintenanceHistoryScreen::lookUpElevator(QString elevatorId)
 {
     if (!m_deps.elevators)
         co_return;
@@ -511,7 +511,7 @@ void BuildingMaintenanceHistoryScreen::openMaintenance(const Maintenance& mainte
         navigator->push(m_deps.detailPage(maintenance.id), [](const QVariant&) {});
 }
 
-QCoro::Task<void> BuildingMaintenanceHistoryScreen::exportToExcel()
+OwnedTask<void> BuildingMaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<BuildingMaintenanceHistoryScreen> self(this);
     try {

@@ -7,6 +7,7 @@
 #include "models/maintenance.h"
 #include "models/user.h"
 #include "screens/maintenance/maintenance_history_screen.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -88,7 +89,7 @@ public:
     void setListView(bool listView);
     void handleMenuSelection(const QString& value);
     void openMaintenance(const Maintenance& maintenance);
-    QCoro::Task<void> exportToExcel();
+    OwnedTask<void> exportToExcel();
     AppDialog* showDateRangeDialog();
     AppDialog* showFilterDialog();
 
@@ -109,9 +110,9 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> loadInitial();
-    QCoro::Task<void> load(bool initial);
-    QCoro::Task<void> lookUpElevator(QString elevatorId);
+    OwnedTask<void> loadInitial();
+    OwnedTask<void> load(bool initial);
+    OwnedTask<void> lookUpElevator(QString elevatorId);
     void askNames(const QList<Maintenance>& list);
     void declareList();
     void restoreState();

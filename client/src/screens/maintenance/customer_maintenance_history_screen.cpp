@@ -282,7 +282,7 @@ void CustomerMaintenanceHistoryScreen::requestElevator(const QString& id)
     QCoro::connect(loadElevator(id), this, [] {});
 }
 
-QCoro::Task<void> CustomerMaintenanceHistoryScreen::loadElevator(QString id)
+OwnedTask<void> CustomerMaintenanceHistoryScreen::loadElevator(QString id)
 {
     QPointer<CustomerMaintenanceHistoryScreen> self(this);
     std::optional<Elevator> elevator;
@@ -301,7 +301,7 @@ QCoro::Task<void> CustomerMaintenanceHistoryScreen::loadElevator(QString id)
     }
 }
 
-QCoro::Task<void> CustomerMaintenanceHistoryScreen::fetch()
+OwnedTask<void> CustomerMaintenanceHistoryScreen::fetch()
 {
     QPointer<CustomerMaintenanceHistoryScreen> self(this);
     const quint64 generation = ++m_generation;
@@ -325,7 +325,7 @@ QCoro::Task<void> CustomerMaintenanceHistoryScreen::fetch()
     redraw();
 }
 
-QCoro::Task<void> CustomerMaintenanceHistoryScreen::refreshData()
+OwnedTask<void> CustomerMaintenanceHistoryScreen::refreshData()
 {
     QPointer<CustomerMaintenanceHistoryScreen> self(this);
     m_isLoading = true;

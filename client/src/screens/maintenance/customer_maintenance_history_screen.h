@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -50,7 +51,7 @@ public:
 
     void setSearch(const QString& text);
     void setDateRange(std::optional<QDate> start, std::optional<QDate> end);
-    QCoro::Task<void> refreshData();
+    OwnedTask<void> refreshData();
     AppDialog* selectDateRange();
 
     ListScreenView* listView() const { return m_list; }
@@ -59,10 +60,10 @@ public:
     const QHash<QString, std::optional<Elevator>>& elevatorCache() const { return m_elevatorCache; }
 
 private:
-    QCoro::Task<void> fetch();
+    OwnedTask<void> fetch();
     void redraw();
     void requestElevator(const QString& id);
-    QCoro::Task<void> loadElevator(QString id);
+    OwnedTask<void> loadElevator(QString id);
 
     QString m_customerId;
     CustomerMaintenanceHistoryDeps m_deps;

@@ -139,7 +139,7 @@ bool MaintenanceAssignmentScreen::isAlreadyAssigned(const User& user) const
     return m_maintenance && m_maintenance->technicianId && *m_maintenance->technicianId == user.id;
 }
 
-QCoro::Task<void> MaintenanceAssignmentScreen::loadData()
+OwnedTask<void> MaintenanceAssignmentScreen::loadData()
 {
     QPointer<MaintenanceAssignmentScreen> self(this);
     std::optional<Maintenance> maintenance;
@@ -190,7 +190,7 @@ void MaintenanceAssignmentScreen::selectTechnician(const QString& userId)
         }
 }
 
-QCoro::Task<void> MaintenanceAssignmentScreen::assignMaintenance()
+OwnedTask<void> MaintenanceAssignmentScreen::assignMaintenance()
 {
     if (!m_selected || !m_maintenance) {
         showWarning(QStringLiteral("Lütfen bir teknisyen seçin"));

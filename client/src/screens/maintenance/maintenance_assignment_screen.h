@@ -4,6 +4,7 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,8 +34,8 @@ public:
     MaintenanceAssignmentScreen(QString maintenanceId, MaintenanceAssignmentDeps deps, const ScreenContext& context,
                                 QWidget* parent = nullptr);
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> assignMaintenance();
+    OwnedTask<void> loadData();
+    OwnedTask<void> assignMaintenance();
     void selectTechnician(const QString& userId);
     bool isAlreadyAssigned(const User& user) const;
 

@@ -276,7 +276,7 @@ void MaintenanceDetailScreen::logLoad(const Maintenance& m) const
                      MDR::formatDuration(m.startTime->secsTo(*m.endTime)));
 }
 
-QCoro::Task<void> MaintenanceDetailScreen::loadData()
+OwnedTask<void> MaintenanceDetailScreen::loadData()
 {
     QPointer<MaintenanceDetailScreen> self(this);
     ++m_loads;
@@ -333,7 +333,7 @@ QCoro::Task<void> MaintenanceDetailScreen::loadData()
     QCoro::connect(loadRelatedIssues(), this, [] {});
 }
 
-QCoro::Task<void> MaintenanceDetailScreen::loadRelatedIssues()
+OwnedTask<void> MaintenanceDetailScreen::loadRelatedIssues()
 {
     QPointer<MaintenanceDetailScreen> self(this);
     if (!m_maintenance || !m_issueService)
@@ -536,7 +536,7 @@ QWidget* MaintenanceDetailScreen::completionDataBox() const
     return box;
 }
 
-QCoro::Task<void> MaintenanceDetailScreen::completeMaintenanceManually()
+OwnedTask<void> MaintenanceDetailScreen::completeMaintenanceManually()
 {
     QPointer<MaintenanceDetailScreen> self(this);
     if (!m_maintenance || m_maintenance->status != MaintenanceStatus::PAUSED) {
@@ -745,7 +745,7 @@ DetailCard* MaintenanceDetailScreen::photosCard()
     return c;
 }
 
-QCoro::Task<void> MaintenanceDetailScreen::fillPhotos(QPointer<DetailCard> c, QList<QString> legacy)
+OwnedTask<void> MaintenanceDetailScreen::fillPhotos(QPointer<DetailCard> c, QList<QString> legacy)
 {
     QPointer<MaintenanceDetailScreen> self(this);
     QList<MaintenanceMedia> media;
@@ -983,7 +983,7 @@ void MaintenanceDetailScreen::handleMenuSelection(const QString& value)
         QCoro::connect(exportToPdf(), this, [] {});
 }
 
-QCoro::Task<void> MaintenanceDetailScreen::exportToPdf()
+OwnedTask<void> MaintenanceDetailScreen::exportToPdf()
 {
     QPointer<MaintenanceDetailScreen> self(this);
     if (!m_maintenance || !m_elevator) {

@@ -8,6 +8,7 @@
 #include "models/maintenance.h"
 #include "models/maintenance_media.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -71,9 +72,9 @@ public:
     const QList<MaintenanceMedia>& shownMedia() const { return m_shownMedia; }
     bool isSettled() const { return m_maintenance && !m_loadingRelatedIssues && m_mediaLoads == 0 && m_loads == 0; }
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> exportToPdf();
-    QCoro::Task<void> completeMaintenanceManually();
+    OwnedTask<void> loadData();
+    OwnedTask<void> exportToPdf();
+    OwnedTask<void> completeMaintenanceManually();
     QList<std::pair<QString, QString>> menuItems() const; // value, label
     void handleMenuSelection(const QString& value);
 
@@ -95,8 +96,8 @@ protected:
 private:
     void rebuild();
     void applyPendingScroll();
-    QCoro::Task<void> loadRelatedIssues();
-    QCoro::Task<void> fillPhotos(QPointer<DetailCard> card, QList<QString> legacy);
+    OwnedTask<void> loadRelatedIssues();
+    OwnedTask<void> fillPhotos(QPointer<DetailCard> card, QList<QString> legacy);
     void logLoad(const Maintenance& m) const;
     void openIssue(const Issue& issue);
     void saveOwnState();

@@ -412,7 +412,7 @@ std::optional<MaintenancePageQuery> MaintenanceHistoryScreen::pageQuery(const Lo
     return q;
 }
 
-QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
+OwnedTask<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, bool silent)
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     const ListCache& cache = listCache();
@@ -457,7 +457,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::loadInitialData(bool forceRefresh, b
     m_model->changed();
 }
 
-QCoro::Task<void> MaintenanceHistoryScreen::loadMaintenances()
+OwnedTask<void> MaintenanceHistoryScreen::loadMaintenances()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     const LoadKey key = currentKey();
@@ -525,7 +525,7 @@ OwnedTask<void> MaintenanceHistoryScreen::reloadList()
     m_model->changed();
 }
 
-QCoro::Task<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
+OwnedTask<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance> list)
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     ++m_prefetching;
@@ -569,7 +569,7 @@ QCoro::Task<void> MaintenanceHistoryScreen::prefetchElevators(QList<Maintenance>
         --m_prefetching;
 }
 
-QCoro::Task<void> MaintenanceHistoryScreen::refreshData()
+OwnedTask<void> MaintenanceHistoryScreen::refreshData()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     m_elevatorCache.clear();
@@ -673,7 +673,7 @@ void MaintenanceHistoryScreen::openMaintenance(const Maintenance& maintenance)
         navigator->push(m_deps.detailPage(maintenance.id));
 }
 
-QCoro::Task<void> MaintenanceHistoryScreen::exportToExcel()
+OwnedTask<void> MaintenanceHistoryScreen::exportToExcel()
 {
     QPointer<MaintenanceHistoryScreen> self(this);
     try {

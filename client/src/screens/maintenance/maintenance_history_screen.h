@@ -86,8 +86,8 @@ public:
     int backendLoads() const { return m_backendLoads; }
     bool isPrefetching() const { return m_prefetching > 0; }
 
-    QCoro::Task<void> loadInitialData(bool forceRefresh = false, bool silent = false);
-    QCoro::Task<void> refreshData();
+    OwnedTask<void> loadInitialData(bool forceRefresh = false, bool silent = false);
+    OwnedTask<void> refreshData();
 
     // The controls' handlers.
     void setSearch(const QString& text);
@@ -104,7 +104,7 @@ public:
     void resetFilters();  // the small-screen menu's "Filtreleri Sıfırla"
     void handleMenuAction(const QString& value);
     void openMaintenance(const Maintenance& maintenance);
-    QCoro::Task<void> exportToExcel();
+    OwnedTask<void> exportToExcel();
 
     // Dialogs, open without blocking.
     AppDialog* showDateRangeDialog();
@@ -168,8 +168,8 @@ private:
     std::optional<QVariantMap> ownState() const;
     void saveState();
     void restoreTechnicianFromState();
-    QCoro::Task<void> loadMaintenances();
-    QCoro::Task<void> prefetchElevators(QList<Maintenance> list);
+    OwnedTask<void> loadMaintenances();
+    OwnedTask<void> prefetchElevators(QList<Maintenance> list);
     void buildDesktop();
     void buildSmallScreen();
     void fillDesktopFilters();

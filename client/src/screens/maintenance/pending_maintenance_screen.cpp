@@ -275,7 +275,7 @@ void PendingMaintenanceScreen::onLeave()
 
 // ---------------------------------------------------------------- lookups
 
-QCoro::Task<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id)
+OwnedTask<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QString id)
 {
     if (auto it = m_elevatorCache.constFind(id); it != m_elevatorCache.cend())
         co_return *it;
@@ -292,7 +292,7 @@ QCoro::Task<std::optional<Elevator>> PendingMaintenanceScreen::getElevator(QStri
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id)
+OwnedTask<std::optional<Building>> PendingMaintenanceScreen::getBuilding(QString id)
 {
     if (auto it = m_buildingCache.constFind(id); it != m_buildingCache.cend())
         co_return *it;
@@ -329,7 +329,7 @@ void PendingMaintenanceScreen::requestElevator(const QString& id)
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> PendingMaintenanceScreen::loadMaintenances()
+OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
 {
     QPointer<PendingMaintenanceScreen> self(this);
     const PMR::Filters filters = m_filters;
@@ -385,7 +385,7 @@ QCoro::Task<void> PendingMaintenanceScreen::loadMaintenances()
     }
 }
 
-QCoro::Task<void> PendingMaintenanceScreen::refreshData()
+OwnedTask<void> PendingMaintenanceScreen::refreshData()
 {
     m_elevatorCache.clear();
     m_buildingCache.clear();
@@ -416,7 +416,7 @@ void PendingMaintenanceScreen::handleMenuAction(const QString& value)
         QCoro::connect(exportToExcel(), this, [] {});
 }
 
-QCoro::Task<void> PendingMaintenanceScreen::exportToExcel()
+OwnedTask<void> PendingMaintenanceScreen::exportToExcel()
 {
     QPointer<PendingMaintenanceScreen> self(this);
     // the loaded list: filters applied, the search not

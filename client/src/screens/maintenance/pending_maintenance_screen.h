@@ -9,6 +9,7 @@
 #include "models/maintenance.h"
 #include "screens/maintenance/pending_maintenance_rules.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -64,11 +65,11 @@ public:
     const QHash<QString, std::optional<Building>>& buildingCache() const { return m_buildingCache; }
     int elevatorFetches() const { return m_elevatorFetches; }
 
-    QCoro::Task<void> loadMaintenances();
-    QCoro::Task<void> refreshData();
-    QCoro::Task<void> exportToExcel();
-    QCoro::Task<std::optional<Elevator>> getElevator(QString id);
-    QCoro::Task<std::optional<Building>> getBuilding(QString id);
+    OwnedTask<void> loadMaintenances();
+    OwnedTask<void> refreshData();
+    OwnedTask<void> exportToExcel();
+    OwnedTask<std::optional<Elevator>> getElevator(QString id);
+    OwnedTask<std::optional<Building>> getBuilding(QString id);
 
     // The controls' handlers.
     void setSearch(const QString& text);

@@ -351,7 +351,7 @@ void ExpandableMaintenanceCard::toggleExpansion()
 
 // ---------------------------------------------------------------- actions
 
-QCoro::Task<void> ExpandableMaintenanceCard::loadBuilding()
+OwnedTask<void> ExpandableMaintenanceCard::loadBuilding()
 {
     if (m_building || m_loadingBuilding || !m_deps.elevators || !m_deps.buildings)
         co_return;
@@ -386,7 +386,7 @@ void ExpandableMaintenanceCard::detail()
     QCoro::connect(openDetail(), this, [] {});
 }
 
-QCoro::Task<void> ExpandableMaintenanceCard::openDetail()
+OwnedTask<void> ExpandableMaintenanceCard::openDetail()
 {
     if (!m_deps.page)
         co_return;

@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -78,12 +79,12 @@ public:
     static QString monthName(int month);
 
     void toggleExpansion();
-    QCoro::Task<void> loadBuilding();
+    OwnedTask<void> loadBuilding();
     void showOnMap();
     void openRoute();
     QList<QUrl> routeLinks() const;
     // "Detay" without a list callback.
-    QCoro::Task<void> openDetail();
+    OwnedTask<void> openDetail();
 
     // Views (tests).
     QLabel* titleLabel() const { return m_title; }

@@ -244,7 +244,7 @@ void MaintenanceSelectionScreen::onFirstFrame()
         m_deps.triggerLocationUpdate(user->id);
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::loadData()
+OwnedTask<void> MaintenanceSelectionScreen::loadData()
 {
     QPointer<MaintenanceSelectionScreen> self(this);
     const QDateTime started = now();
@@ -313,7 +313,7 @@ QCoro::Task<void> MaintenanceSelectionScreen::loadData()
     }
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::fetchBuildingNames(QList<Maintenance> entries)
+OwnedTask<void> MaintenanceSelectionScreen::fetchBuildingNames(QList<Maintenance> entries)
 {
     QPointer<MaintenanceSelectionScreen> self(this);
     try {
@@ -364,7 +364,7 @@ QCoro::Task<void> MaintenanceSelectionScreen::fetchBuildingNames(QList<Maintenan
     }
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::ensureSearchDataLoaded()
+OwnedTask<void> MaintenanceSelectionScreen::ensureSearchDataLoaded()
 {
     try {
         co_await fetchBuildingNames(m_data.entriesMissingDetails(true));
@@ -373,7 +373,7 @@ QCoro::Task<void> MaintenanceSelectionScreen::ensureSearchDataLoaded()
     }
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::loadMorePeriodicMaintenances()
+OwnedTask<void> MaintenanceSelectionScreen::loadMorePeriodicMaintenances()
 {
     if (m_isLoadingMore || !m_data.hasMore)
         co_return;
@@ -423,7 +423,7 @@ void MaintenanceSelectionScreen::setupSubscription(const QString& technicianId, 
     }
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::handleChange(QString technicianId, QList<Maintenance> eventRows)
+OwnedTask<void> MaintenanceSelectionScreen::handleChange(QString technicianId, QList<Maintenance> eventRows)
 {
     QPointer<MaintenanceSelectionScreen> self(this);
     const std::shared_ptr<QList<Maintenance>> loadList = m_subscribedList;
@@ -493,7 +493,7 @@ void MaintenanceSelectionScreen::setLabelFilter(std::optional<LabelColor> value)
     redraw();
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::applySearch(QString query)
+OwnedTask<void> MaintenanceSelectionScreen::applySearch(QString query)
 {
     QPointer<MaintenanceSelectionScreen> self(this);
     if (!query.isEmpty())
@@ -722,7 +722,7 @@ void MaintenanceSelectionScreen::rebuildList()
     m_scroll->verticalScrollBar()->setValue(scroll);
 }
 
-QCoro::Task<void> MaintenanceSelectionScreen::selectMaintenance(Maintenance entry)
+OwnedTask<void> MaintenanceSelectionScreen::selectMaintenance(Maintenance entry)
 {
     QPointer<MaintenanceSelectionScreen> self(this);
     if (TechnicianMaintenanceListData::isVirtual(entry)) {

@@ -4,6 +4,7 @@
 #include "models/user.h"
 #include "screens/maintenance_run/expandable_maintenance_card.h"
 #include "screens/maintenance_run/technician_maintenance_list_data.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -53,9 +54,9 @@ public:
                                         QWidget* parent = nullptr);
     ~MaintenanceSelectionScreen() override;
 
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadMorePeriodicMaintenances();
-    QCoro::Task<void> selectMaintenance(Maintenance entry);
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadMorePeriodicMaintenances();
+    OwnedTask<void> selectMaintenance(Maintenance entry);
 
     // The list as shown, memoised on filters, search and list sizes.
     const QList<Maintenance>& filteredMaintenances();
@@ -63,7 +64,7 @@ public:
     void setDistrictFilter(std::optional<QString> value);
     void setLabelFilter(std::optional<LabelColor> value);
     // As the debounced search does: completes the details, then applies.
-    QCoro::Task<void> applySearch(QString query);
+    OwnedTask<void> applySearch(QString query);
 
     const TechnicianMaintenanceListData& data() const { return m_data; }
     bool isLoading() const { return m_isLoading; }
@@ -86,9 +87,9 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> fetchBuildingNames(QList<Maintenance> entries);
-    QCoro::Task<void> ensureSearchDataLoaded();
-    QCoro::Task<void> handleChange(QString technicianId, QList<Maintenance> eventRows);
+    OwnedTask<void> fetchBuildingNames(QList<Maintenance> entries);
+    OwnedTask<void> ensureSearchDataLoaded();
+    OwnedTask<void> handleChange(QString technicianId, QList<Maintenance> eventRows);
     void setupSubscription(const QString& technicianId, const QList<Maintenance>& periodicList);
     void cancelSubscription();
     QList<Maintenance> periodicForFilter();

@@ -158,7 +158,7 @@ void ElevatorMapScreen::onFirstFrame()
         checkUserRoleAndLoad();
 }
 
-QCoro::Task<void> ElevatorMapScreen::initializeDesktop()
+OwnedTask<void> ElevatorMapScreen::initializeDesktop()
 {
     QPointer<ElevatorMapScreen> self(this);
     co_await loadTechnicians();
@@ -180,7 +180,7 @@ void ElevatorMapScreen::closeRefused(const QString& message)
     }
 }
 
-QCoro::Task<void> ElevatorMapScreen::checkUserRoleAndLoad()
+OwnedTask<void> ElevatorMapScreen::checkUserRoleAndLoad()
 {
     if (!role()) {
         closeRefused(QStringLiteral("Kullanıcı bilgisi bulunamadı"));
@@ -194,7 +194,7 @@ QCoro::Task<void> ElevatorMapScreen::checkUserRoleAndLoad()
     afterFirstFrame();
 }
 
-QCoro::Task<void> ElevatorMapScreen::afterFirstFrame()
+OwnedTask<void> ElevatorMapScreen::afterFirstFrame()
 {
     QPointer<ElevatorMapScreen> self(this);
     if (isTechnician() && m_deps.locations)
@@ -208,7 +208,7 @@ QCoro::Task<void> ElevatorMapScreen::afterFirstFrame()
 
 // ---------------------------------------------------------------- buildings
 
-QCoro::Task<void> ElevatorMapScreen::loadBuildings()
+OwnedTask<void> ElevatorMapScreen::loadBuildings()
 {
     QPointer<ElevatorMapScreen> self(this);
     m_isLoading = true;
@@ -339,7 +339,7 @@ QCoro::Task<void> ElevatorMapScreen::loadBuildings()
     loadMaintenanceStatuses();
 }
 
-QCoro::Task<void> ElevatorMapScreen::loadMaintenanceStatuses()
+OwnedTask<void> ElevatorMapScreen::loadMaintenanceStatuses()
 {
     if (m_buildingMarkers.isEmpty())
         co_return;
@@ -507,7 +507,7 @@ void ElevatorMapScreen::onSearchResultTapped(const BuildingMapMarker& marker)
 
 // ---------------------------------------------------------------- technicians
 
-QCoro::Task<void> ElevatorMapScreen::loadTechnicians()
+OwnedTask<void> ElevatorMapScreen::loadTechnicians()
 {
     if (!m_deps.technicians)
         co_return;
@@ -567,7 +567,7 @@ void ElevatorMapScreen::startLocationTracking()
     loadTechnicianLocations();
 }
 
-QCoro::Task<void> ElevatorMapScreen::loadTechnicianLocations()
+OwnedTask<void> ElevatorMapScreen::loadTechnicianLocations()
 {
     if (!isDesktop() && !isManager())
         co_return;
@@ -671,7 +671,7 @@ void ElevatorMapScreen::handleLocationUpdate(const QJsonObject& row)
     refresh();
 }
 
-QCoro::Task<void> ElevatorMapScreen::lookUpTechnicianName(QString technicianId)
+OwnedTask<void> ElevatorMapScreen::lookUpTechnicianName(QString technicianId)
 {
     QPointer<ElevatorMapScreen> self(this);
     try {
@@ -843,7 +843,7 @@ void ElevatorMapScreen::showMobileBuildingDialog(const BuildingMapMarker& marker
     dialog->openAndForget();
 }
 
-QCoro::Task<void> ElevatorMapScreen::openNavigationForBuilding(BuildingMapMarker marker, bool fromDialog)
+OwnedTask<void> ElevatorMapScreen::openNavigationForBuilding(BuildingMapMarker marker, bool fromDialog)
 {
     QPointer<ElevatorMapScreen> self(this);
     try {
@@ -859,7 +859,7 @@ QCoro::Task<void> ElevatorMapScreen::openNavigationForBuilding(BuildingMapMarker
     }
 }
 
-QCoro::Task<void> ElevatorMapScreen::navigateToBuildingDetail(QString buildingId)
+OwnedTask<void> ElevatorMapScreen::navigateToBuildingDetail(QString buildingId)
 {
     QPointer<ElevatorMapScreen> self(this);
     try {
@@ -891,7 +891,7 @@ QCoro::Task<void> ElevatorMapScreen::navigateToBuildingDetail(QString buildingId
     }
 }
 
-QCoro::Task<void> ElevatorMapScreen::openRouteInGoogleMaps(BuildingMapMarker marker)
+OwnedTask<void> ElevatorMapScreen::openRouteInGoogleMaps(BuildingMapMarker marker)
 {
     for (const QUrl& url : Rules::routeLinks(marker.latitude, marker.longitude)) {
         if (UrlOpener::shared().open(url)) {

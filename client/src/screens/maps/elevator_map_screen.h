@@ -4,6 +4,7 @@
 #include "models/technician.h"
 #include "services/maps/building_map_rules.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -77,7 +78,7 @@ public:
     BuildingMapRules::FilterState filters() const;
 
     // What the controls do.
-    QCoro::Task<void> loadBuildings();
+    OwnedTask<void> loadBuildings();
     void setStatusFilter(BuildingMapRules::BuildingStatusFilter value);
     void setDistrict(const std::optional<QString>& district);
     void setTechnicianFilter(const std::optional<QString>& technicianId);
@@ -119,17 +120,17 @@ private:
     bool isTechnician() const { return role() == UserRole::technician; }
     QDateTime now() const;
 
-    QCoro::Task<void> initializeDesktop();
-    QCoro::Task<void> checkUserRoleAndLoad();
-    QCoro::Task<void> afterFirstFrame();
-    QCoro::Task<void> loadMaintenanceStatuses();
-    QCoro::Task<void> loadTechnicians();
+    OwnedTask<void> initializeDesktop();
+    OwnedTask<void> checkUserRoleAndLoad();
+    OwnedTask<void> afterFirstFrame();
+    OwnedTask<void> loadMaintenanceStatuses();
+    OwnedTask<void> loadTechnicians();
     void startLocationTracking();
-    QCoro::Task<void> loadTechnicianLocations();
-    QCoro::Task<void> lookUpTechnicianName(QString technicianId);
-    QCoro::Task<void> openNavigationForBuilding(BuildingMapMarker marker, bool fromDialog);
-    QCoro::Task<void> navigateToBuildingDetail(QString buildingId);
-    QCoro::Task<void> openRouteInGoogleMaps(BuildingMapMarker marker);
+    OwnedTask<void> loadTechnicianLocations();
+    OwnedTask<void> lookUpTechnicianName(QString technicianId);
+    OwnedTask<void> openNavigationForBuilding(BuildingMapMarker marker, bool fromDialog);
+    OwnedTask<void> navigateToBuildingDetail(QString buildingId);
+    OwnedTask<void> openRouteInGoogleMaps(BuildingMapMarker marker);
     void applyFilters(bool shouldFitBounds = true);
     void updateBuildingMarkersWithMaintenance();
     void scheduleFit();

@@ -199,7 +199,7 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
     return dialog;
 }
 
-QCoro::Task<void> GeocodingDashboardScreen::resetCoordinateUpdatePeriod(Building building)
+OwnedTask<void> GeocodingDashboardScreen::resetCoordinateUpdatePeriod(Building building)
 {
     QPointer<GeocodingDashboardScreen> self(this);
     Question question;
@@ -214,7 +214,7 @@ QCoro::Task<void> GeocodingDashboardScreen::resetCoordinateUpdatePeriod(Building
     co_await m_data->resetCoordinateUpdatePeriod(building);
 }
 
-QCoro::Task<void> GeocodingDashboardScreen::openInGoogleMaps(Building building)
+OwnedTask<void> GeocodingDashboardScreen::openInGoogleMaps(Building building)
 {
     if (!building.latitude || !building.longitude) {
         SnackBar::error(this, QStringLiteral("Bu yapı için konum bilgisi bulunmuyor"), 4000);
@@ -393,7 +393,7 @@ AppDialog* GeocodingDashboardScreen::showQrDistanceSettingsDialog()
 
 // --------------------------------------------------------- whole-table tools
 
-QCoro::Task<void> GeocodingDashboardScreen::resetAllGeocodingData()
+OwnedTask<void> GeocodingDashboardScreen::resetAllGeocodingData()
 {
     QPointer<GeocodingDashboardScreen> self(this);
     auto* dialog = new AppDialog({.title = QStringLiteral("TEHLİKELİ İŞLEM"), .icon = QStringLiteral("warning"),
@@ -434,7 +434,7 @@ QCoro::Task<void> GeocodingDashboardScreen::resetAllGeocodingData()
     co_await m_data->resetAllGeocodingData();
 }
 
-QCoro::Task<void> GeocodingDashboardScreen::clearGeocodingCache()
+OwnedTask<void> GeocodingDashboardScreen::clearGeocodingCache()
 {
     QPointer<GeocodingDashboardScreen> self(this);
     Question question;

@@ -503,7 +503,7 @@ void GeocodingDashboardScreen::buildMobile(QWidget*)
     connect(m_list, &ListScreenView::searchChanged, this, [this](const QString& text) { m_data->onSearchChanged(text); });
 }
 
-QCoro::Task<void> GeocodingDashboardScreen::handleMenuAction(QString value)
+OwnedTask<void> GeocodingDashboardScreen::handleMenuAction(QString value)
 {
     QPointer<GeocodingDashboardScreen> self(this);
     if (value == QLatin1String("refresh")) {

@@ -4,6 +4,7 @@
 #include "models/building.h"
 #include "services/maps/geocoding_dashboard_data.h"
 #include "utils/clock.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -59,7 +60,7 @@ public:
     // What the controls do.
     void toggleGroupByDistrict();
     void setColumnVisible(const QString& key, bool visible);
-    QCoro::Task<void> handleMenuAction(QString value);
+    OwnedTask<void> handleMenuAction(QString value);
 
     // The dialogs (returned for the tests; each deletes itself once closed).
     AppDialog* showBuildingDetailDialog(const Building& building);
@@ -67,10 +68,10 @@ public:
     AppDialog* showQrDistanceSettingsDialog();
     QDialog* showColumnVisibilityDialog();
     // The questions before the whole-table tools and the lifted period.
-    QCoro::Task<void> resetCoordinateUpdatePeriod(Building building);
-    QCoro::Task<void> resetAllGeocodingData();
-    QCoro::Task<void> clearGeocodingCache();
-    QCoro::Task<void> openInGoogleMaps(Building building);
+    OwnedTask<void> resetCoordinateUpdatePeriod(Building building);
+    OwnedTask<void> resetAllGeocodingData();
+    OwnedTask<void> clearGeocodingCache();
+    OwnedTask<void> openInGoogleMaps(Building building);
 
     // Views (tests).
     bool showsSpinner() const;

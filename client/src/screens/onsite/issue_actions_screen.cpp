@@ -97,7 +97,7 @@ QList<Issue> IssueActionsScreen::openIssuesOf(const QList<Issue>& all, const QSt
     return open;
 }
 
-QCoro::Task<void> IssueActionsScreen::loadElevatorInfo()
+OwnedTask<void> IssueActionsScreen::loadElevatorInfo()
 {
     QPointer<IssueActionsScreen> self(this);
     try {
@@ -112,7 +112,7 @@ QCoro::Task<void> IssueActionsScreen::loadElevatorInfo()
     }
 }
 
-QCoro::Task<void> IssueActionsScreen::loadData()
+OwnedTask<void> IssueActionsScreen::loadData()
 {
     QPointer<IssueActionsScreen> self(this);
     m_loading = true;
@@ -227,7 +227,7 @@ QWidget* IssueActionsScreen::buildIssueItem(const Issue& issue)
     return entry;
 }
 
-QCoro::Task<void> IssueActionsScreen::openDetail(QString issueId)
+OwnedTask<void> IssueActionsScreen::openDetail(QString issueId)
 {
     QPointer<IssueActionsScreen> self(this);
     PageNavigator* navigator = pages();
@@ -241,7 +241,7 @@ QCoro::Task<void> IssueActionsScreen::openDetail(QString issueId)
         QCoro::connect(loadData(), this, [] {});
 }
 
-QCoro::Task<void> IssueActionsScreen::fixIssue(Issue issue)
+OwnedTask<void> IssueActionsScreen::fixIssue(Issue issue)
 {
     QPointer<IssueActionsScreen> self(this);
     PageNavigator* navigator = pages();
@@ -253,7 +253,7 @@ QCoro::Task<void> IssueActionsScreen::fixIssue(Issue issue)
         QCoro::connect(loadData(), this, [] {});
 }
 
-QCoro::Task<void> IssueActionsScreen::reportNewIssue()
+OwnedTask<void> IssueActionsScreen::reportNewIssue()
 {
     QPointer<IssueActionsScreen> self(this);
     m_reportBusy = true;
@@ -282,7 +282,7 @@ QCoro::Task<void> IssueActionsScreen::reportNewIssue()
         rebuild();
 }
 
-QCoro::Task<void> IssueActionsScreen::resumeIssue(Issue issue)
+OwnedTask<void> IssueActionsScreen::resumeIssue(Issue issue)
 {
     QPointer<IssueActionsScreen> self(this);
     const QString id = issue.id.value_or(QString());

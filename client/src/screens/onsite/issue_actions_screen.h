@@ -2,6 +2,7 @@
 
 #include "layouts/screen.h"
 #include "models/issue.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -40,18 +41,18 @@ public:
                        QWidget* parent = nullptr);
     ~IssueActionsScreen() override;
 
-    QCoro::Task<void> loadData();
+    OwnedTask<void> loadData();
     bool isLoading() const { return m_loading; }
     const QList<Issue>& issues() const { return m_issues; }
     // Issues of this elevator that are not resolved, in the given order.
     static QList<Issue> openIssuesOf(const QList<Issue>& all, const QString& elevatorId);
 
 private:
-    QCoro::Task<void> loadElevatorInfo();
-    QCoro::Task<void> reportNewIssue();
-    QCoro::Task<void> resumeIssue(Issue issue);
-    QCoro::Task<void> fixIssue(Issue issue);
-    QCoro::Task<void> openDetail(QString issueId);
+    OwnedTask<void> loadElevatorInfo();
+    OwnedTask<void> reportNewIssue();
+    OwnedTask<void> resumeIssue(Issue issue);
+    OwnedTask<void> fixIssue(Issue issue);
+    OwnedTask<void> openDetail(QString issueId);
     void setupIssuesStream();
     void rebuild();
     QWidget* buildIssueItem(const Issue& issue);

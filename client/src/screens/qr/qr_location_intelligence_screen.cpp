@@ -813,7 +813,7 @@ void QRLocationIntelligenceScreen::resetFilters()
     reload();
 }
 
-QCoro::Task<void> QRLocationIntelligenceScreen::loadLocationEvents()
+OwnedTask<void> QRLocationIntelligenceScreen::loadLocationEvents()
 {
     QPointer<QRLocationIntelligenceScreen> self(this);
     const int load = ++m_eventLoads;
@@ -854,7 +854,7 @@ QCoro::Task<void> QRLocationIntelligenceScreen::loadLocationEvents()
         showError(QStringLiteral("QR validation verileri yüklenirken hata oluştu: ") + failure);
 }
 
-QCoro::Task<void> QRLocationIntelligenceScreen::loadUsers()
+OwnedTask<void> QRLocationIntelligenceScreen::loadUsers()
 {
     QPointer<QRLocationIntelligenceScreen> self(this);
     Logger::info(QStringLiteral("QRLocationIntelligence: Loading users..."));

@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/qr_location_event.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -52,8 +53,8 @@ public:
     explicit QRLocationIntelligenceScreen(const ScreenContext& context, QWidget* parent = nullptr);
     ~QRLocationIntelligenceScreen() override;
 
-    QCoro::Task<void> loadLocationEvents();
-    QCoro::Task<void> loadUsers();
+    OwnedTask<void> loadLocationEvents();
+    OwnedTask<void> loadUsers();
     void resetFilters();
 
     bool isLoading() const { return m_loading; }

@@ -16,6 +16,7 @@
 #include "utils/app_exception.h"
 #include "utils/async_timeout.h"
 #include "utils/logger.h"
+#include "utils/owned_task.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -243,10 +244,10 @@ private:
         co_return co_await service->validateQR(code, user);
     }
 
-    QCoro::Task<bool> processQRCode(QString code);
-    QCoro::Task<bool> handleSuccessfulScan(ElevatorQR payload, std::optional<QString> elevatorName);
+    OwnedTask<bool> processQRCode(QString code);
+    OwnedTask<bool> handleSuccessfulScan(ElevatorQR payload, std::optional<QString> elevatorName);
     void showQRErrorDialog(const QRException& e);
-    QCoro::Task<void> showActiveSessionDialog(QString holder, int minutes);
+    OwnedTask<void> showActiveSessionDialog(QString holder, int minutes);
 
     QRScanDeps m_deps;
     User m_user;
@@ -256,7 +257,7 @@ private:
     bool m_busy = false;
 };
 
-QCoro::Task<bool> QrScanRun::processQRCode(QString code)
+OwnedTask<bool> QrScanRun::processQRCode(QString code)
 {
     QPointer<QrScanRun> self(this);
     const QRScanDeps deps = m_deps;
@@ -349,7 +350,7 @@ QCoro::Task<bool> QrScanRun::processQRCode(QString code)
     co_return false;
 }
 
-QCoro::Task<bool> QrScanRun::handleSuccessfulScan(ElevatorQR payload, std::optional<QString> elevatorName)
+OwnedTask<bool> QrScanRun::handleSuccessfulScan(ElevatorQR payload, std::optional<QString> elevatorName)
 {
     QPointer<QrScanRun> self(this);
     const QRScanDeps deps = m_deps;
@@ -450,7 +451,7 @@ void QrScanRun::showQRErrorDialog(const QRException& e)
     dialog->openAndForget();
 }
 
-QCoro::Task<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes)
+OwnedTask<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes)
 {
     auto* dialog = new AppDialog({.title = QStringLiteral("Aktif Oturum Mevcut"), .icon = QStringLiteral("warning"),
                                   .iconColor = kQrOrange, .dismissible = false, .width = 380},
@@ -584,7 +585,13 @@ void qrOpenOnSite(QWidget* context, const QRScanDeps& deps, const QString& eleva
 QCoro::Task<bool> QRScannerService::openLink(QWidget* context, User user, QRScanDeps deps, QString link)
 {
     QPointer<QrScanRun> run = new QrScanRun(std::move(deps), std::move(user), context, nullptr);
-    const bool reached = co_await run->runCode(std::move(link));
+    bool reached = false;
+    try {
+        reached = co_await run->runCode(std::move(link));
+    } catch (const TaskAbandoned&) {
+        // the link's page closed meanwhile, and the run with it
+        co_return false;
+    }
     if (run)
         run->deleteLater();
     co_return reached;

@@ -273,7 +273,7 @@ bool TechnicianReportScreen::canGenerateReport() const
 
 // ------------------------------------------------------------------ loading
 
-QCoro::Task<void> TechnicianReportScreen::loadData()
+OwnedTask<void> TechnicianReportScreen::loadData()
 {
     QPointer<TechnicianReportScreen> self(this);
     m_isLoading = true;
@@ -294,7 +294,7 @@ QCoro::Task<void> TechnicianReportScreen::loadData()
         });
 }
 
-QCoro::Task<void> TechnicianReportScreen::loadFirstReportDate()
+OwnedTask<void> TechnicianReportScreen::loadFirstReportDate()
 {
     QPointer<TechnicianReportScreen> self(this);
     QDateTime activation = ReportRules::defaultActivationDate();
@@ -321,7 +321,7 @@ QCoro::Task<void> TechnicianReportScreen::loadFirstReportDate()
     updateDateRange();
 }
 
-QCoro::Task<void> TechnicianReportScreen::loadTechnicians()
+OwnedTask<void> TechnicianReportScreen::loadTechnicians()
 {
     QPointer<TechnicianReportScreen> self(this);
     try {
@@ -347,7 +347,7 @@ void TechnicianReportScreen::updateDateRange()
     m_endDate = range.end;
 }
 
-QCoro::Task<void> TechnicianReportScreen::loadReports()
+OwnedTask<void> TechnicianReportScreen::loadReports()
 {
     QPointer<TechnicianReportScreen> self(this);
     m_isLoadingReports = true;
@@ -388,7 +388,7 @@ QCoro::Task<void> TechnicianReportScreen::loadReports()
     refresh();
 }
 
-QCoro::Task<void> TechnicianReportScreen::loadYearlyReports()
+OwnedTask<void> TechnicianReportScreen::loadYearlyReports()
 {
     QPointer<TechnicianReportScreen> self(this);
     const int year = m_selectedDate.date().year();
@@ -435,7 +435,7 @@ void TechnicianReportScreen::showActivationRefusal(const QString& tail, int dura
     SnackBar::error(this, kReportActivationHead + ReportRules::monthTitle(m_activationDate) + tail, durationMs);
 }
 
-QCoro::Task<void> TechnicianReportScreen::generateReport()
+OwnedTask<void> TechnicianReportScreen::generateReport()
 {
     QPointer<TechnicianReportScreen> self(this);
     if (m_technicians.isEmpty()) {
@@ -591,12 +591,12 @@ void TechnicianReportScreen::takePickedMonth(int year, int month, bool fromYearP
 
 // ------------------------------------------------------------------ exports
 
-QCoro::Task<void> TechnicianReportScreen::exportToPdf()
+OwnedTask<void> TechnicianReportScreen::exportToPdf()
 {
     return exportDocument(true);
 }
 
-QCoro::Task<void> TechnicianReportScreen::exportToExcel()
+OwnedTask<void> TechnicianReportScreen::exportToExcel()
 {
     return exportDocument(false);
 }
@@ -621,7 +621,7 @@ void TechnicianReportScreen::closeExportProgress()
     m_progress = nullptr;
 }
 
-QCoro::Task<void> TechnicianReportScreen::exportDocument(bool pdf)
+OwnedTask<void> TechnicianReportScreen::exportDocument(bool pdf)
 {
     QPointer<TechnicianReportScreen> self(this);
     if (m_reports.isEmpty()) {

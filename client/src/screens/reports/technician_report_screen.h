@@ -8,6 +8,7 @@
 #include "models/user.h"
 #include "utils/clock.h"
 #include "utils/firm_time.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -64,14 +65,14 @@ public:
     void chooseView(bool yearly);
     // None: "Tüm Teknisyenler".
     void chooseTechnician(const std::optional<QString>& id);
-    QCoro::Task<void> loadReports();
-    QCoro::Task<void> generateReport();
+    OwnedTask<void> loadReports();
+    OwnedTask<void> generateReport();
     // The month picker (monthly view) or the year picker (yearly view).
     void openPeriodPicker();
     // A picked month (the month picker's "Tamam") or year (the year picker) taken.
     void takePickedMonth(int year, int month, bool fromYearPicker);
-    QCoro::Task<void> exportToPdf();
-    QCoro::Task<void> exportToExcel();
+    OwnedTask<void> exportToPdf();
+    OwnedTask<void> exportToExcel();
 
     // Widgets the tests drive.
     QPushButton* generateButton() const { return m_generateButton; }
@@ -93,14 +94,14 @@ protected:
 private:
     QDateTime now() const;
     QDate today() const { return FirmTime::dateOf(now()); }
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadFirstReportDate();
-    QCoro::Task<void> loadTechnicians();
-    QCoro::Task<void> loadYearlyReports();
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadFirstReportDate();
+    OwnedTask<void> loadTechnicians();
+    OwnedTask<void> loadYearlyReports();
     void updateDateRange();
     void restoreStateFromNavigation();
     void showActivationRefusal(const QString& tail, int durationMs = 4000);
-    QCoro::Task<void> exportDocument(bool pdf);
+    OwnedTask<void> exportDocument(bool pdf);
     void openExportProgress(const QString& title);
     void closeExportProgress();
     void selectMonthYear();

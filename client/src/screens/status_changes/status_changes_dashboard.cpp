@@ -72,7 +72,7 @@ void StatusChangesDashboard::startLoad()
     QCoro::connect(loadData(), this, [] {});
 }
 
-QCoro::Task<void> StatusChangesDashboard::loadData()
+OwnedTask<void> StatusChangesDashboard::loadData()
 {
     if (hasLeft())
         co_return;
@@ -145,7 +145,7 @@ QCoro::Task<void> StatusChangesDashboard::loadData()
     }
 }
 
-QCoro::Task<void> StatusChangesDashboard::loadDataAndRefreshAnalytics()
+OwnedTask<void> StatusChangesDashboard::loadDataAndRefreshAnalytics()
 {
     QPointer<StatusChangesDashboard> self(this);
     co_await loadData();
@@ -298,7 +298,7 @@ void StatusChangesDashboard::openDetail(const QJsonObject& row, bool activation)
 
 // ------------------------------------------------------------------ exports
 
-QCoro::Task<void> StatusChangesDashboard::exportToPdf()
+OwnedTask<void> StatusChangesDashboard::exportToPdf()
 {
     switch (m_tabIndex) {
     case 0:
@@ -310,7 +310,7 @@ QCoro::Task<void> StatusChangesDashboard::exportToPdf()
     }
 }
 
-QCoro::Task<void> StatusChangesDashboard::exportToExcel()
+OwnedTask<void> StatusChangesDashboard::exportToExcel()
 {
     switch (m_tabIndex) {
     case 0:
@@ -322,12 +322,12 @@ QCoro::Task<void> StatusChangesDashboard::exportToExcel()
     }
 }
 
-QCoro::Task<void> StatusChangesDashboard::exportActivationsToPdf() { return exportList(false, true); }
-QCoro::Task<void> StatusChangesDashboard::exportActivationsToExcel() { return exportList(false, false); }
-QCoro::Task<void> StatusChangesDashboard::exportDeactivationsToPdf() { return exportList(true, true); }
-QCoro::Task<void> StatusChangesDashboard::exportDeactivationsToExcel() { return exportList(true, false); }
-QCoro::Task<void> StatusChangesDashboard::exportOverviewToPdf() { return exportOverview(true); }
-QCoro::Task<void> StatusChangesDashboard::exportOverviewToExcel() { return exportOverview(false); }
+OwnedTask<void> StatusChangesDashboard::exportActivationsToPdf() { return exportList(false, true); }
+OwnedTask<void> StatusChangesDashboard::exportActivationsToExcel() { return exportList(false, false); }
+OwnedTask<void> StatusChangesDashboard::exportDeactivationsToPdf() { return exportList(true, true); }
+OwnedTask<void> StatusChangesDashboard::exportDeactivationsToExcel() { return exportList(true, false); }
+OwnedTask<void> StatusChangesDashboard::exportOverviewToPdf() { return exportOverview(true); }
+OwnedTask<void> StatusChangesDashboard::exportOverviewToExcel() { return exportOverview(false); }
 
 void StatusChangesDashboard::showExportProgressDialog(const QString& title, int total)
 {
@@ -362,7 +362,7 @@ void StatusChangesDashboard::closeExportProgressDialog()
     m_progress = nullptr;
 }
 
-QCoro::Task<void> StatusChangesDashboard::exportList(bool deactivations, bool pdf)
+OwnedTask<void> StatusChangesDashboard::exportList(bool deactivations, bool pdf)
 {
     const Rules::Rows rows = deactivations ? m_detailedDeactivations : m_detailedActivations;
     if (rows.isEmpty()) {
@@ -378,7 +378,7 @@ QCoro::Task<void> StatusChangesDashboard::exportList(bool deactivations, bool pd
         [&builder, period, day = at.date()] { return builder.finish(period, day); });
 }
 
-QCoro::Task<void> StatusChangesDashboard::exportOverview(bool pdf)
+OwnedTask<void> StatusChangesDashboard::exportOverview(bool pdf)
 {
     if (m_detailedActivations.isEmpty() && m_detailedDeactivations.isEmpty()) {
         showError(QStringLiteral("Çıktı alınacak durum değişikliği bulunamadı"));
@@ -396,7 +396,7 @@ QCoro::Task<void> StatusChangesDashboard::exportOverview(bool pdf)
         [&builder, period, day = at.date()] { return builder.finish(period, day); });
 }
 
-QCoro::Task<void> StatusChangesDashboard::runExport(bool pdf, Rules::Rows rows, std::function<void(int)> addRow,
+OwnedTask<void> StatusChangesDashboard::runExport(bool pdf, Rules::Rows rows, std::function<void(int)> addRow,
                                                     std::function<Rules::ExportDocument()> finish)
 {
     QPointer<StatusChangesDashboard> self(this);
@@ -430,7 +430,7 @@ QCoro::Task<void> StatusChangesDashboard::runExport(bool pdf, Rules::Rows rows, 
         m_isExporting = false;
 }
 
-QCoro::Task<void> StatusChangesDashboard::saveExport(Rules::ExportDocument doc, bool pdf)
+OwnedTask<void> StatusChangesDashboard::saveExport(Rules::ExportDocument doc, bool pdf)
 {
     QPointer<StatusChangesDashboard> self(this);
     // one co_await per statement: a co_await inside ?: miscompiles here

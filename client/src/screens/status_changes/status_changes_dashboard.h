@@ -7,6 +7,7 @@
 #include "services/interfaces/i_entity_status_service.h"
 #include "utils/clock.h"
 #include "utils/firm_time.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -58,8 +59,8 @@ public:
     bool isExporting() const { return m_isExporting; }
 
     // Loading and the period operations (the small screen's selector).
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadDataAndRefreshAnalytics();
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadDataAndRefreshAnalytics();
     void previousMonth();
     void nextMonth();
     void previousYear();
@@ -76,14 +77,14 @@ public:
     void retry();
 
     // Exports (they report through the progress dialog and snack bars).
-    QCoro::Task<void> exportToPdf();
-    QCoro::Task<void> exportToExcel();
-    QCoro::Task<void> exportActivationsToPdf();
-    QCoro::Task<void> exportActivationsToExcel();
-    QCoro::Task<void> exportDeactivationsToPdf();
-    QCoro::Task<void> exportDeactivationsToExcel();
-    QCoro::Task<void> exportOverviewToPdf();
-    QCoro::Task<void> exportOverviewToExcel();
+    OwnedTask<void> exportToPdf();
+    OwnedTask<void> exportToExcel();
+    OwnedTask<void> exportActivationsToPdf();
+    OwnedTask<void> exportActivationsToExcel();
+    OwnedTask<void> exportDeactivationsToPdf();
+    OwnedTask<void> exportDeactivationsToExcel();
+    OwnedTask<void> exportOverviewToPdf();
+    OwnedTask<void> exportOverviewToExcel();
     ProgressDialog* exportProgress() const { return m_progress; }
 
     // Opens a row's detail: the desktop route, or a pushed page.
@@ -107,12 +108,12 @@ private:
     void changePeriod(const std::optional<StatusChangeRules::Period>& to, bool desktopControl);
     void startLoad();
 
-    QCoro::Task<void> exportList(bool deactivations, bool pdf);
-    QCoro::Task<void> exportOverview(bool pdf);
+    OwnedTask<void> exportList(bool deactivations, bool pdf);
+    OwnedTask<void> exportOverview(bool pdf);
     // The row loop under the progress dialog, then the document and its save.
-    QCoro::Task<void> runExport(bool pdf, StatusChangeRules::Rows rows, std::function<void(int)> addRow,
+    OwnedTask<void> runExport(bool pdf, StatusChangeRules::Rows rows, std::function<void(int)> addRow,
                                 std::function<StatusChangeRules::ExportDocument()> finish);
-    QCoro::Task<void> saveExport(StatusChangeRules::ExportDocument doc, bool pdf);
+    OwnedTask<void> saveExport(StatusChangeRules::ExportDocument doc, bool pdf);
     void showExportProgressDialog(const QString& title, int total);
     void updateExportProgress(int done, const QString& message);
     void closeExportProgressDialog();

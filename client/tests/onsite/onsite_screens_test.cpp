@@ -470,7 +470,8 @@ TEST(OnSiteNote, SavesTheTrimmedNoteOnlyWhenItChanged)
     OnSiteWorld w;
     w.serverSession();  // the note is changed at the elevator
     w.b.server.sql("UPDATE public.elevators SET notes = 'Kapı sensörü zayıf' WHERE id = $1", {w.elevatorId.toUtf8()});
-    ElevatorService elevators(w.b.registry.get<DataCacheService>(), w.b.registry.get<IElevatorService>());
+    auto elevators =
+        std::make_shared<ElevatorService>(w.b.registry.get<DataCacheService>(), w.b.registry.get<IElevatorService>());
     std::optional<std::optional<QString>> result;
     QCoro::connect(ElevatorNoteEditDialog::edit(&w.navigator, w.elevatorId, "Kapı sensörü zayıf", "A Blok Asansör", elevators),
                    &w.navigator, [&](std::optional<QString> r) { result = r; });

@@ -167,7 +167,7 @@ ElevatorActionsScreen::ElevatorActionsScreen(QString elevatorId, QString buildin
       m_permission(hasMaintenancePermission), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("ElevatorActionsScreen"));
-    m_elevatorService = std::make_unique<ElevatorService>(*m_deps.cache, *m_deps.elevators);
+    m_elevatorService = std::make_shared<ElevatorService>(*m_deps.cache, *m_deps.elevators);
     QPointer<ElevatorActionsScreen> self(this);
     OnSiteKit::Page page = OnSiteKit::makePage(this, m_buildingName, [self] {
         if (self)
@@ -223,7 +223,7 @@ void ElevatorActionsScreen::closeWithMessage(const QString& message, bool warnin
     warning ? SnackBar::warning(host, message) : SnackBar::error(host, message);
 }
 
-QCoro::Task<void> ElevatorActionsScreen::checkQrSession()
+OwnedTask<void> ElevatorActionsScreen::checkQrSession()
 {
     QPointer<ElevatorActionsScreen> self(this);
     const std::optional<User> user = m_deps.currentUser ? m_deps.currentUser() : std::nullopt;
@@ -255,7 +255,7 @@ QCoro::Task<void> ElevatorActionsScreen::checkQrSession()
     QCoro::connect(loadData(false), this, [] {});
 }
 
-QCoro::Task<void> ElevatorActionsScreen::loadData(bool forceRefresh)
+OwnedTask<void> ElevatorActionsScreen::loadData(bool forceRefresh)
 {
     QPointer<ElevatorActionsScreen> self(this);
     if (m_closing)
@@ -388,7 +388,7 @@ void ElevatorActionsScreen::showLocationVerificationWarning()
     dialog->openAndForget();
 }
 
-QCoro::Task<void> ElevatorActionsScreen::showCoordinateCorrectionDialog()
+OwnedTask<void> ElevatorActionsScreen::showCoordinateCorrectionDialog()
 {
     QPointer<ElevatorActionsScreen> self(this);
     if (!m_building) {
@@ -422,13 +422,13 @@ QCoro::Task<void> ElevatorActionsScreen::showCoordinateCorrectionDialog()
     }
 }
 
-QCoro::Task<void> ElevatorActionsScreen::showNoteEditDialog()
+OwnedTask<void> ElevatorActionsScreen::showNoteEditDialog()
 {
     if (!m_elevator)
         co_return;
     QPointer<ElevatorActionsScreen> self(this);
     const std::optional<QString> note = co_await ElevatorNoteEditDialog::edit(
-        this, m_elevator->id, m_elevator->notes.value_or(QString()), m_elevator->name, *m_elevatorService);
+        this, m_elevator->id, m_elevator->notes.value_or(QString()), m_elevator->name, m_elevatorService);
     if (!self || !note || !m_elevator)
         co_return;
     Elevator::Changes changes;
@@ -438,7 +438,7 @@ QCoro::Task<void> ElevatorActionsScreen::showNoteEditDialog()
     rebuild();
 }
 
-QCoro::Task<void> ElevatorActionsScreen::openEdit()
+OwnedTask<void> ElevatorActionsScreen::openEdit()
 {
     if (!m_elevator || !m_deps.page)
         co_return;
@@ -453,7 +453,7 @@ QCoro::Task<void> ElevatorActionsScreen::openEdit()
         QCoro::connect(loadData(false), this, [] {});
 }
 
-QCoro::Task<void> ElevatorActionsScreen::endSession()
+OwnedTask<void> ElevatorActionsScreen::endSession()
 {
     QPointer<ElevatorActionsScreen> self(this);
     try {

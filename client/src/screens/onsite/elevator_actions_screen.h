@@ -5,6 +5,7 @@
 #include "models/elevator.h"
 #include "models/maintenance.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -53,7 +54,7 @@ public:
                           ElevatorActionsDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
     ~ElevatorActionsScreen() override;
 
-    QCoro::Task<void> loadData(bool forceRefresh = false);
+    OwnedTask<void> loadData(bool forceRefresh = false);
 
     bool isLoading() const { return m_loading; }
     const std::optional<Elevator>& elevator() const { return m_elevator; }
@@ -77,11 +78,11 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> checkQrSession();
-    QCoro::Task<void> showCoordinateCorrectionDialog();
-    QCoro::Task<void> showNoteEditDialog();
-    QCoro::Task<void> openEdit();
-    QCoro::Task<void> endSession();
+    OwnedTask<void> checkQrSession();
+    OwnedTask<void> showCoordinateCorrectionDialog();
+    OwnedTask<void> showNoteEditDialog();
+    OwnedTask<void> openEdit();
+    OwnedTask<void> endSession();
     void gate(bool maintenance);
     void showLocationVerificationWarning();
     void closeWithMessage(const QString& message, bool warning);
@@ -101,7 +102,8 @@ private:
     QString m_buildingName;
     bool m_permission;
     ElevatorActionsDeps m_deps;
-    std::unique_ptr<ElevatorService> m_elevatorService;
+    // shared with the note dialog, whose save may outlive the screen
+    std::shared_ptr<ElevatorService> m_elevatorService;
     QVBoxLayout* m_content = nullptr;
     QTimer* m_clock = nullptr;
     CustomAppBar* m_bar = nullptr;

@@ -18,11 +18,11 @@
 #include <QVBoxLayout>
 
 ElevatorNoteEditDialog::ElevatorNoteEditDialog(QString elevatorId, QString currentNote, QString elevatorName,
-                                               ElevatorService& elevators, QWidget* parent)
+                                               std::shared_ptr<ElevatorService> elevators, QWidget* parent)
     : AppDialog({.title = QStringLiteral("Asansör Notu"), .icon = QStringLiteral("sticky_note_2"), .dismissible = true,
                  .width = 560, .brandBand = true, .subtitle = elevatorName},
                 parent),
-      m_elevatorId(std::move(elevatorId)), m_currentNote(std::move(currentNote)), m_elevators(elevators)
+      m_elevatorId(std::move(elevatorId)), m_currentNote(std::move(currentNote)), m_elevators(std::move(elevators))
 {
     setObjectName(QStringLiteral("elevatorNoteEditDialog"));
     setMaximumSize(600, 700);
@@ -94,7 +94,7 @@ void ElevatorNoteEditDialog::refreshButtons()
     m_cancel->setEnabled(!m_saving);
 }
 
-QCoro::Task<void> ElevatorNoteEditDialog::saveNote()
+OwnedTask<void> ElevatorNoteEditDialog::saveNote()
 {
     if (!m_hasChanges || m_saving)
         co_return;
@@ -104,7 +104,8 @@ QCoro::Task<void> ElevatorNoteEditDialog::saveNote()
     refreshButtons();
     const QString note = m_field->toPlainText().trimmed();
     try {
-        const bool saved = co_await m_elevators.updateElevatorNotes(m_elevatorId, note);
+        auto writing = writeNote(m_elevators, m_elevatorId, note);
+        const bool saved = co_await std::move(writing);
         if (saved && self) {
             m_saved = note;
             accept();
@@ -122,8 +123,15 @@ QCoro::Task<void> ElevatorNoteEditDialog::saveNote()
     }
 }
 
+QCoro::Task<bool> ElevatorNoteEditDialog::writeNote(std::shared_ptr<ElevatorService> elevators, QString elevatorId,
+                                                    QString note)
+{
+    co_return co_await elevators->updateElevatorNotes(elevatorId, note);
+}
+
 QCoro::Task<std::optional<QString>> ElevatorNoteEditDialog::edit(QWidget* parent, QString elevatorId, QString currentNote,
-                                                                 QString elevatorName, ElevatorService& elevators)
+                                                                 QString elevatorName,
+                                                                 std::shared_ptr<ElevatorService> elevators)
 {
     auto* dialog = new ElevatorNoteEditDialog(std::move(elevatorId), std::move(currentNote), std::move(elevatorName),
                                               elevators, parent);

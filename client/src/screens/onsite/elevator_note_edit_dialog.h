@@ -1,9 +1,11 @@
 #pragma once
 
 #include "components/app_dialog.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class ElevatorService;
@@ -18,12 +20,13 @@ class ElevatorNoteEditDialog : public AppDialog {
 public:
     static constexpr int kMaxLength = 1000;
 
-    ElevatorNoteEditDialog(QString elevatorId, QString currentNote, QString elevatorName, ElevatorService& elevators,
-                           QWidget* parent = nullptr);
+    // The facade is shared: a save finishes (its write, then its cache) when the dialog goes meanwhile.
+    ElevatorNoteEditDialog(QString elevatorId, QString currentNote, QString elevatorName,
+                           std::shared_ptr<ElevatorService> elevators, QWidget* parent = nullptr);
 
     // Opens the dialog and waits: the saved text, or none when it was closed otherwise.
     static QCoro::Task<std::optional<QString>> edit(QWidget* parent, QString elevatorId, QString currentNote,
-                                                    QString elevatorName, ElevatorService& elevators);
+                                                    QString elevatorName, std::shared_ptr<ElevatorService> elevators);
 
     QPlainTextEdit* field() const { return m_field; }
     QPushButton* saveButton() const { return m_save; }
@@ -35,11 +38,13 @@ public:
 private:
     void checkForChanges();
     void refreshButtons();
-    QCoro::Task<void> saveNote();
+    OwnedTask<void> saveNote();
+    // The note written by no dialog's task, the facade kept until it ends.
+    static QCoro::Task<bool> writeNote(std::shared_ptr<ElevatorService> elevators, QString elevatorId, QString note);
 
     QString m_elevatorId;
     QString m_currentNote;
-    ElevatorService& m_elevators;
+    std::shared_ptr<ElevatorService> m_elevators;
     QPlainTextEdit* m_field = nullptr;
     QLabel* m_counter = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -94,6 +94,12 @@ QJsonObject CoordinateCorrectionDialog::geocodeRequest(const Building& b)
             {QStringLiteral("forceRefresh"), false}};
 }
 
+QCoro::Task<CoordinateUpdateResponse> CoordinateCorrectionDialog::writeCoordinates(
+    std::shared_ptr<CoordinateService> coordinates, CoordinateUpdateRequest request)
+{
+    co_return co_await coordinates->updateBuildingCoordinates(std::move(request));
+}
+
 QCoro::Task<bool> CoordinateCorrectionDialog::open(QWidget* parent, Building building, QString elevatorId, Deps deps)
 {
     Logger::info(QStringLiteral("Showing coordinate correction dialog for building: ") + building.name);
@@ -118,7 +124,7 @@ CoordinateCorrectionDialog::CoordinateCorrectionDialog(Building building, QStrin
     setObjectName(QStringLiteral("CoordinateCorrectionDialog"));
     ServiceLocator* services = m_deps.services;
     BackendClient& client = services ? services->get<BackendClient>() : BackendClient::shared();
-    m_coordinates = std::make_unique<CoordinateService>(
+    m_coordinates = std::make_shared<CoordinateService>(
         client, services && services->isRegistered<CacheManagerService>() ? &services->get<CacheManagerService>() : nullptr);
     m_functions = services ? &services->get<EdgeFunctionService>() : nullptr;
     m_location = m_deps.location ? m_deps.location : &DeviceLocation::shared();
@@ -330,7 +336,7 @@ void CoordinateCorrectionDialog::showMessage(const QString& text, bool error, in
         SnackBar::success(this, text, durationMs);
 }
 
-QCoro::Task<void> CoordinateCorrectionDialog::initializeLocation()
+OwnedTask<void> CoordinateCorrectionDialog::initializeLocation()
 {
     QPointer<CoordinateCorrectionDialog> self(this);
     const auto finish = [this] {
@@ -402,7 +408,7 @@ QCoro::Task<void> CoordinateCorrectionDialog::initializeLocation()
     }
 }
 
-QCoro::Task<void> CoordinateCorrectionDialog::performAutomaticGeocoding()
+OwnedTask<void> CoordinateCorrectionDialog::performAutomaticGeocoding()
 {
     QPointer<CoordinateCorrectionDialog> self(this);
     try {
@@ -505,7 +511,7 @@ void CoordinateCorrectionDialog::retryMapLoad()
     startMapLoadTimeout();
 }
 
-QCoro::Task<bool> CoordinateCorrectionDialog::showConfirmationDialog(double latitude, double longitude)
+OwnedTask<bool> CoordinateCorrectionDialog::showConfirmationDialog(double latitude, double longitude)
 {
     if (!m_currentPosition) {
         showMessage(QStringLiteral("Teknisyen konumu alınamadı"), true);
@@ -548,7 +554,7 @@ QCoro::Task<bool> CoordinateCorrectionDialog::showConfirmationDialog(double lati
     co_return guard && result == QDialog::Accepted;
 }
 
-QCoro::Task<void> CoordinateCorrectionDialog::updateCoordinates()
+OwnedTask<void> CoordinateCorrectionDialog::updateCoordinates()
 {
     QPointer<CoordinateCorrectionDialog> self(this);
     const QString latText = m_latitude->text().trimmed();
@@ -592,7 +598,8 @@ QCoro::Task<void> CoordinateCorrectionDialog::updateCoordinates()
         request.technicianDeviceLng = m_currentPosition->longitude;
         request.qrSessionId = m_elevatorId;
         request.changeReason = m_selectedReason;
-        const CoordinateUpdateResponse result = co_await m_coordinates->updateBuildingCoordinates(request);
+        auto writing = writeCoordinates(m_coordinates, request);
+        const CoordinateUpdateResponse result = co_await std::move(writing);
         if (!self)
             co_return;
         if (result.success) {

@@ -5,6 +5,7 @@
 #include "platform/core/device_location.h"
 #include "screens/qr/coordinate_map_view.h"
 #include "services/coordinate_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -69,16 +70,19 @@ public:
 
     void useCurrentLocation();
     void chooseReason(const QString& reason);
-    QCoro::Task<void> updateCoordinates();
+    OwnedTask<void> updateCoordinates();
+    // The correction written by no dialog's task, the service kept until it ends (its cache step).
+    static QCoro::Task<CoordinateUpdateResponse> writeCoordinates(std::shared_ptr<CoordinateService> coordinates,
+                                                                  CoordinateUpdateRequest request);
     void retryMapLoad();
 
 signals:
     void initialized();
 
 private:
-    QCoro::Task<void> initializeLocation();
-    QCoro::Task<void> performAutomaticGeocoding();
-    QCoro::Task<bool> showConfirmationDialog(double latitude, double longitude);
+    OwnedTask<void> initializeLocation();
+    OwnedTask<void> performAutomaticGeocoding();
+    OwnedTask<bool> showConfirmationDialog(double latitude, double longitude);
     void buildBody();
     void rebuildMap();
     void updateMarkers();
@@ -92,7 +96,8 @@ private:
     Building m_building;
     QString m_elevatorId;
     Deps m_deps;
-    std::unique_ptr<CoordinateService> m_coordinates;
+    // shared with a correction that outlives the dialog
+    std::shared_ptr<CoordinateService> m_coordinates;
     EdgeFunctionService* m_functions = nullptr;
     DeviceLocation* m_location = nullptr;
 

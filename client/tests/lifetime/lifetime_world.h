@@ -77,6 +77,45 @@ struct LeaveWorld : HomeWorld {
         widget = nullptr;
         EXPECT_TRUE(gone.isNull());
     }
+    // Answers go one by one until `action` of `function` is asked; its answer then waits.
+    bool releaseUntilAsked(const QString& function, const QString& action)
+    {
+        return waitUntil([&] {
+            if (b.calls(function, action) > 0)
+                return true;
+            held().releaseOne();
+            return false;
+        });
+    }
+    // Work the user started, its page left at each of its answers in turn:
+    // `start(k)` opens a page and starts the work with the answers held, and
+    // gives the page; the page is left while the answer after the first k
+    // waits, every answer then goes, and `check(k, waitedFor)` looks at what
+    // got written. Ends once the work asked nothing more before the page went;
+    // gives the requests whose answers the page was left waiting for.
+    template <typename Start, typename Check>
+    QStringList leaveAtEachAnswer(Start start, Check check)
+    {
+        QStringList leftWhile;
+        for (int k = 0; k < 40; ++k) {
+            SCOPED_TRACE(k);
+            QWidget* page = start(k);
+            bool waiting = true;
+            for (int i = 0; i < k && (waiting = nextHeld()); ++i)
+                held().releaseOne();
+            if (waiting)
+                waiting = nextHeld();
+            const QString waitedFor = held().heldRequests().value(0);
+            leave(page);
+            settleAll();
+            check(k, waitedFor);
+            if (!waiting)
+                return leftWhile;
+            leftWhile.append(waitedFor);
+        }
+        ADD_FAILURE() << "the work never ended before its page was left";
+        return leftWhile;
+    }
     QString text(const QByteArray& sql, const backend::PgParams& params = {}) { return b.server.sql(sql, params).text(0, 0); }
     qint64 number(const QByteArray& sql, const backend::PgParams& params = {}) { return text(sql, params).toLongLong(); }
     // Until the query answers the value.

@@ -45,7 +45,7 @@ void TechnicianReassignBuildingManagerScreen::onFirstFrame()
     QCoro::connect(loadCustomers(), this, [] {});
 }
 
-QCoro::Task<void> TechnicianReassignBuildingManagerScreen::loadCustomers()
+OwnedTask<void> TechnicianReassignBuildingManagerScreen::loadCustomers()
 {
     QPointer<TechnicianReassignBuildingManagerScreen> self(this);
     m_loading = true;
@@ -98,16 +98,13 @@ void TechnicianReassignBuildingManagerScreen::chooseCustomer(const Customer& cus
     redraw();
 }
 
-QCoro::Task<void> TechnicianReassignBuildingManagerScreen::recordManagerReassignmentActivity(QString buildingId,
-                                                                                           QString buildingName,
-                                                                                           QString oldName,
-                                                                                           QString newName)
+QCoro::Task<void> TechnicianReassignBuildingManagerScreen::recordManagerReassignmentActivity(
+    EdgeFunctionService* functions, std::optional<User> user, QString buildingId, QString buildingName, QString oldName,
+    QString newName)
 {
-    if (!m_deps.functions)
+    if (!functions)
         co_return;
-    EdgeFunctionService* functions = m_deps.functions;
     try {
-        const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
         const QJsonObject metadata{
             {"from_customer", oldName},
             {"to_customer", newName},
@@ -138,12 +135,33 @@ QCoro::Task<void> TechnicianReassignBuildingManagerScreen::recordManagerReassign
     }
 }
 
-QCoro::Task<void> TechnicianReassignBuildingManagerScreen::reassignManager()
+QCoro::Task<void> TechnicianReassignBuildingManagerScreen::handOver(std::shared_ptr<CustomerService> service,
+                                                                    EdgeFunctionService* functions,
+                                                                    std::optional<User> user, Building building,
+                                                                    Customer current, Customer chosen)
+{
+    Logger::info(QStringLiteral("Yapı yöneticisi değiştiriliyor - Yapı: %1, Eski Müşteri: %2, Yeni Müşteri: %3")
+                     .arg(building.name, current.fullName, chosen.fullName));
+    // One backend step: the building, its contracts and their log, and
+    // both customers' activity commit together or not at all.
+    const QJsonObject result = co_await service->reassignBuildingManager(building.id, current.id, chosen.id,
+                                                                         QStringLiteral("Yapi yoneticisi degisikligi"));
+    Logger::info(QStringLiteral("Yapı başarıyla transfer edildi: ") + building.name);
+    Logger::info(QStringLiteral("Yapıya ait sözleşmeler transfer edildi: ") + building.name);
+    if (result.value("newCustomer").toObject().value("activated").toBool())
+        Logger::info(QStringLiteral("✅✅ Yeni müşteri başarıyla aktifleştirildi ve doğrulandı: ") + chosen.fullName);
+    if (result.value("oldCustomer").toObject().value("deactivated").toBool())
+        Logger::info(QStringLiteral("✅✅ Eski müşteri başarıyla pasifleştirildi ve doğrulandı: ") + current.fullName);
+    co_await recordManagerReassignmentActivity(functions, user, building.id, building.name, current.fullName,
+                                               chosen.fullName);
+    Logger::info(QStringLiteral("Yönetici değişikliği activity log'a kaydedildi"));
+}
+
+OwnedTask<void> TechnicianReassignBuildingManagerScreen::reassignManager()
 {
     // one reassignment at a time: the button is off while the steps run
     if (!m_selected || !m_service || m_reassigning)
         co_return;
-    QPointer<TechnicianReassignBuildingManagerScreen> self(this);
     const Customer chosen = *m_selected;
     const Building building = m_building;
     m_loading = true;
@@ -151,8 +169,6 @@ QCoro::Task<void> TechnicianReassignBuildingManagerScreen::reassignManager()
     redraw();
     try {
         const std::optional<Customer> current = co_await m_service->getCustomerByBuildingId(building.id);
-        if (!self)
-            co_return;
         if (!current) {
             m_loading = false;
             m_reassigning = false;
@@ -163,24 +179,10 @@ QCoro::Task<void> TechnicianReassignBuildingManagerScreen::reassignManager()
                               5000);
             co_return;
         }
-        Logger::info(QStringLiteral("Yapı yöneticisi değiştiriliyor - Yapı: %1, Eski Müşteri: %2, Yeni Müşteri: %3")
-                         .arg(building.name, current->fullName, chosen.fullName));
-        // One backend step: the building, its contracts and their log, and
-        // both customers' activity commit together or not at all.
-        const QJsonObject result = co_await m_service->reassignBuildingManager(
-            building.id, current->id, chosen.id, QStringLiteral("Yapi yoneticisi degisikligi"));
-        Logger::info(QStringLiteral("Yapı başarıyla transfer edildi: ") + building.name);
-        Logger::info(QStringLiteral("Yapıya ait sözleşmeler transfer edildi: ") + building.name);
-        if (result.value("newCustomer").toObject().value("activated").toBool())
-            Logger::info(QStringLiteral("✅✅ Yeni müşteri başarıyla aktifleştirildi ve doğrulandı: ") + chosen.fullName);
-        if (result.value("oldCustomer").toObject().value("deactivated").toBool())
-            Logger::info(QStringLiteral("✅✅ Eski müşteri başarıyla pasifleştirildi ve doğrulandı: ") + current->fullName);
-        if (!self)
-            co_return;
-        co_await recordManagerReassignmentActivity(building.id, building.name, current->fullName, chosen.fullName);
-        Logger::info(QStringLiteral("Yönetici değişikliği activity log'a kaydedildi"));
-        if (!self)
-            co_return;
+        const std::optional<User> user = m_deps.auth ? m_deps.auth->currentUser() : std::nullopt;
+        // the move and its feed entry finish when the screen is left meanwhile
+        auto handing = handOver(m_service, m_deps.functions, user, building, *current, chosen);
+        co_await std::move(handing);
         m_loading = false;
         redraw();
         SnackBar::success(this,
@@ -191,8 +193,6 @@ QCoro::Task<void> TechnicianReassignBuildingManagerScreen::reassignManager()
     } catch (...) {
         const QString error = SnackBar::messageOf(Logger::errorText(std::current_exception()), QString());
         Logger::error(QStringLiteral("Error reassigning building manager"), error);
-        if (!self)
-            co_return;
         m_loading = false;
         m_reassigning = false;
         redraw();

@@ -3,6 +3,8 @@
 #include "layouts/screen.h"
 #include "models/building.h"
 #include "models/customer.h"
+#include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -38,13 +40,16 @@ public:
     TechnicianReassignBuildingManagerScreen(Building building, TechnicianReassignDeps deps, QWidget* parent = nullptr);
     ~TechnicianReassignBuildingManagerScreen() override;
 
-    QCoro::Task<void> loadCustomers();
+    OwnedTask<void> loadCustomers();
     void filterCustomers(const QString& text);
     // Selects the customer, or clears the choice when it is the chosen one.
     void chooseCustomer(const Customer& customer);
-    QCoro::Task<void> reassignManager();
-    QCoro::Task<void> recordManagerReassignmentActivity(QString buildingId, QString buildingName, QString oldName,
-                                                        QString newName);
+    // The move and its feed entry finish when the screen is left meanwhile.
+    OwnedTask<void> reassignManager();
+    // The feed entry of the change; failures are only logged.
+    static QCoro::Task<void> recordManagerReassignmentActivity(EdgeFunctionService* functions, std::optional<User> user,
+                                                               QString buildingId, QString buildingName, QString oldName,
+                                                               QString newName);
 
     const QList<Customer>& customers() const { return m_customers; }
     const QList<Customer>& shownCustomers() const { return m_shown; }
@@ -58,6 +63,9 @@ protected:
     void onFirstFrame() override;
 
 private:
+    // The building handed on and the change recorded, by no screen's task.
+    static QCoro::Task<void> handOver(std::shared_ptr<CustomerService> service, EdgeFunctionService* functions,
+                                      std::optional<User> user, Building building, Customer current, Customer chosen);
     void build();
     void redraw();
 

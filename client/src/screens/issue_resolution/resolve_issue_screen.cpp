@@ -200,7 +200,7 @@ void ResolveIssueScreen::setLoading(bool loading)
 
 // Opening -------------------------------------------------------------------------------
 
-QCoro::Task<void> ResolveIssueScreen::loadIssueMedia()
+OwnedTask<void> ResolveIssueScreen::loadIssueMedia()
 {
     QPointer<ResolveIssueScreen> self(this);
     try {
@@ -214,7 +214,7 @@ QCoro::Task<void> ResolveIssueScreen::loadIssueMedia()
     }
 }
 
-QCoro::Task<void> ResolveIssueScreen::loadChecklistItems()
+OwnedTask<void> ResolveIssueScreen::loadChecklistItems()
 {
     QPointer<ResolveIssueScreen> self(this);
     std::optional<QList<ChecklistItem>> items;
@@ -251,27 +251,21 @@ void ResolveIssueScreen::restorePausedState()
     emit ready();
 }
 
-QCoro::Task<void> ResolveIssueScreen::startIssueSession()
+QCoro::Task<bool> ResolveIssueScreen::beginIssueSession(ResolveIssueDeps deps, QString id)
 {
-    if (m_issue.status != IssueStatus::faulty || !m_issue.id)
-        co_return;
-    QPointer<ResolveIssueScreen> self(this);
-    const QString id = *m_issue.id;
     try {
         QJsonObject data;
         data.insert(QStringLiteral("issueId"), id);
         const QJsonObject body = EdgeReply::body(QStringLiteral("startIssueSession"), data);
-        const QJsonObject reply = co_await m_deps.functions->callFunction(QStringLiteral("issue-operations"), body);
+        const QJsonObject reply = co_await deps.functions->callFunction(QStringLiteral("issue-operations"), body);
         if (EdgeReply::succeeded(reply)) {
             Logger::info(QStringLiteral("Issue session started successfully via edge function: ") + id);
-            if (self)
-                emit sessionStarted();
-            co_return;
+            co_return true;
         }
         // a refusal is the answer: the table would refuse the same
         if (EdgeReply::refused(reply)) {
             Logger::error(QStringLiteral("Issue session refused: ") + EdgeReply::errorText(reply));
-            co_return;
+            co_return false;
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Issue session call failed"), e);
@@ -283,15 +277,26 @@ QCoro::Task<void> ResolveIssueScreen::startIssueSession()
         columns.insert(QStringLiteral("status"), QStringLiteral("inProgress"));
         columns.insert(QStringLiteral("start_time"), stamp);
         columns.insert(QStringLiteral("updated_at"), stamp);
-        QueryBuilder update = m_deps.client->from(QStringLiteral("issues"));
+        QueryBuilder update = deps.client->from(QStringLiteral("issues"));
         update.update(columns).eq(QStringLiteral("id"), id);
         co_await update.execute();
         Logger::info(QStringLiteral("Issue session started via direct update: ") + id);
-        if (self)
-            emit sessionStarted();
+        co_return true;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error starting issue session"), e);
     }
+    co_return false;
+}
+
+OwnedTask<void> ResolveIssueScreen::startIssueSession()
+{
+    if (m_issue.status != IssueStatus::faulty || !m_issue.id)
+        co_return;
+    // the call and its fallback write go to their end when the page is left meanwhile
+    auto starting = beginIssueSession(m_deps, *m_issue.id);
+    const bool started = co_await std::move(starting);
+    if (started)
+        emit sessionStarted();
 }
 
 // Saving, pausing, leaving ----------------------------------------------------------------
@@ -325,7 +330,7 @@ void ResolveIssueScreen::lifecycleChanged(AppLifecycleState state)
         QCoro::connect(saveIssueState(true), this, [](bool) {});
 }
 
-QCoro::Task<bool> ResolveIssueScreen::saveIssueState(bool pause)
+OwnedTask<bool> ResolveIssueScreen::saveIssueState(bool pause)
 {
     if (m_isSaving || !m_issue.id)
         co_return false;
@@ -373,7 +378,7 @@ bool ResolveIssueScreen::onBackRequested()
     return true;
 }
 
-QCoro::Task<void> ResolveIssueScreen::askToLeave()
+OwnedTask<void> ResolveIssueScreen::askToLeave()
 {
     QPointer<ResolveIssueScreen> self(this);
     m_isExiting = true;
@@ -413,11 +418,72 @@ QCoro::Task<void> ResolveIssueScreen::askToLeave()
 
 // Submission -------------------------------------------------------------------------------
 
-QCoro::Task<void> ResolveIssueScreen::submitForApproval()
+QCoro::Task<bool> ResolveIssueScreen::submitResolution(ResolveIssueDeps deps, Submission work, QPointer<QWidget> page,
+                                                       std::function<void()> submitted)
+{
+    const WorkLocationCheck check{.maps = deps.maps,
+                                  .configuration = deps.configuration,
+                                  .elevators = deps.elevators,
+                                  .buildings = deps.buildings,
+                                  .purpose = QStringLiteral("Arızayı tamamlamak"),
+                                  .subject = QStringLiteral("issue completion")};
+    // the call made before the wait: no temporaries of a suspended expression
+    auto checking = checkWorkLocation(page, check, work.elevatorId, work.userId);
+    const bool near = co_await std::move(checking);
+    if (!near)
+        co_return false;
+    try {
+        std::optional<QString> name;
+        try {
+            QueryBuilder read = deps.client->from(QStringLiteral("profiles"));
+            read.select(QStringLiteral("name")).eq(QStringLiteral("id"), work.userId);
+            const QJsonObject profile = co_await read.single();
+            if (profile.value(QStringLiteral("name")).isString())
+                name = profile.value(QStringLiteral("name")).toString();
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Failed to get technician name"), e);
+        }
+        const QString endTime = resolveStamp();
+        QJsonObject params;
+        params.insert(QStringLiteral("p_issue_id"), work.issueId);
+        params.insert(QStringLiteral("p_resolution_notes"), work.notes);
+        params.insert(QStringLiteral("p_replaced_parts_notes"), work.partsText);
+        params.insert(QStringLiteral("p_images"), QJsonArray::fromStringList(work.images));
+        params.insert(QStringLiteral("p_checklist_items"), work.checklist);
+        params.insert(QStringLiteral("p_elevator_id"), work.elevatorId);
+        params.insert(QStringLiteral("p_building_name"), work.buildingName);
+        params.insert(QStringLiteral("p_end_time"), endTime);
+        params.insert(QStringLiteral("p_start_time"), work.startTime);
+        if (name)
+            params.insert(QStringLiteral("p_technician_name"), *name);
+        co_await deps.client->rpc(QStringLiteral("submit_issue_for_approval_rpc"), params);
+        Logger::info(QStringLiteral("Issue %1 submitted for approval successfully via RPC.").arg(work.issueId));
+        submitted();
+        try {
+            QJsonObject columns;
+            columns.insert(QStringLiteral("technician_id"), work.userId);
+            columns.insert(QStringLiteral("end_time"), endTime);
+            columns.insert(QStringLiteral("start_time"), work.startTime);
+            if (name)
+                columns.insert(QStringLiteral("technician_name"), *name);
+            QueryBuilder update = deps.client->from(QStringLiteral("issues"));
+            update.update(columns).eq(QStringLiteral("id"), work.issueId);
+            co_await update.execute();
+            Logger::info(QStringLiteral("Updated technician information directly in issues table"));
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Failed to update technician info directly"), e);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error submitting issue for approval via RPC"), e);
+        throw;
+    }
+    co_return true;
+}
+
+OwnedTask<void> ResolveIssueScreen::submitForApproval()
 {
     if (m_isLoading)
         co_return;
-    QPointer<ResolveIssueScreen> self(this);
     if (notesText().isEmpty()) {
         Logger::warning(QStringLiteral("Validation failed for issue resolution form."));
         if (QLabel* error = content() ? content()->findChild<QLabel*>(QStringLiteral("resolveNotesError")) : nullptr)
@@ -429,95 +495,53 @@ QCoro::Task<void> ResolveIssueScreen::submitForApproval()
         Logger::warning(QStringLiteral("No signed-in user: the resolution is not submitted."));
         co_return;
     }
-    const WorkLocationCheck check{.maps = m_deps.maps,
-                                  .configuration = m_deps.configuration,
-                                  .elevators = m_deps.elevators,
-                                  .buildings = m_deps.buildings,
-                                  .purpose = QStringLiteral("Arızayı tamamlamak"),
-                                  .subject = QStringLiteral("issue completion")};
-    // busy from the tap on: the position check takes a while, and a second tap starts nothing
-    setLoading(true);
-    const bool near = co_await checkWorkLocation(QPointer<QWidget>(this), check, m_issue.elevatorId, user->id);
-    if (!self)
-        co_return;
-    if (!near) {
-        setLoading(false);
-        co_return;
-    }
-
-    const QString id = m_issue.id.value_or(QString());
     QJsonArray checklist;
     for (const ChecklistItem& item : m_state.finalChecklist())
         checklist.append(item.toJson());
-    const QString checklistText = QString::fromUtf8(QJsonDocument(checklist).toJson(QJsonDocument::Compact));
+    Submission work{.issueId = m_issue.id.value_or(QString()),
+                    .elevatorId = m_issue.elevatorId,
+                    .buildingName = m_issue.buildingName,
+                    .notes = notesText(),
+                    .partsText = m_state.partsText(),
+                    .images = mediaUrls(),
+                    .checklist = QString::fromUtf8(QJsonDocument(checklist).toJson(QJsonDocument::Compact)),
+                    .startTime = m_startTime,
+                    .userId = user->id};
+    // busy from the tap on: the position check takes a while, and a second tap starts nothing
+    setLoading(true);
+    QPointer<ResolveIssueScreen> self(this);
+    // from the submission on the issue waits for approval: nothing of this page writes it again
+    const std::function<void()> submitted = [self] {
+        if (!self)
+            return;
+        self->m_isExiting = true;
+        self->m_autoSaveTimer->stop();
+    };
     QString failure;
     try {
-        std::optional<QString> name;
-        try {
-            QueryBuilder read = m_deps.client->from(QStringLiteral("profiles"));
-            read.select(QStringLiteral("name")).eq(QStringLiteral("id"), user->id);
-            const QJsonObject profile = co_await read.single();
-            if (profile.value(QStringLiteral("name")).isString())
-                name = profile.value(QStringLiteral("name")).toString();
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("Failed to get technician name"), e);
+        // the place check, the submission and the technician's columns go to their end without the page
+        auto submitting = submitResolution(m_deps, std::move(work), QPointer<QWidget>(this), submitted);
+        const bool sent = co_await std::move(submitting);
+        if (!sent) {
+            setLoading(false);
+            co_return;
         }
-        if (!self)
-            co_return;
-        const QString endTime = resolveStamp();
-        QJsonObject params;
-        params.insert(QStringLiteral("p_issue_id"), id);
-        params.insert(QStringLiteral("p_resolution_notes"), notesText());
-        params.insert(QStringLiteral("p_replaced_parts_notes"), m_state.partsText());
-        params.insert(QStringLiteral("p_images"), QJsonArray::fromStringList(mediaUrls()));
-        params.insert(QStringLiteral("p_checklist_items"), checklistText);
-        params.insert(QStringLiteral("p_elevator_id"), m_issue.elevatorId);
-        params.insert(QStringLiteral("p_building_name"), m_issue.buildingName);
-        params.insert(QStringLiteral("p_end_time"), endTime);
-        params.insert(QStringLiteral("p_start_time"), m_startTime);
-        if (name)
-            params.insert(QStringLiteral("p_technician_name"), *name);
-        co_await m_deps.client->rpc(QStringLiteral("submit_issue_for_approval_rpc"), params);
-        Logger::info(QStringLiteral("Issue %1 submitted for approval successfully via RPC.").arg(id));
-        if (!self)
-            co_return;
-        // from here the issue waits for approval: nothing of this page writes it again
-        m_isExiting = true;
-        m_autoSaveTimer->stop();
-        try {
-            QJsonObject columns;
-            columns.insert(QStringLiteral("technician_id"), user->id);
-            columns.insert(QStringLiteral("end_time"), endTime);
-            columns.insert(QStringLiteral("start_time"), m_startTime);
-            if (name)
-                columns.insert(QStringLiteral("technician_name"), *name);
-            QueryBuilder update = m_deps.client->from(QStringLiteral("issues"));
-            update.update(columns).eq(QStringLiteral("id"), id);
-            co_await update.execute();
-            Logger::info(QStringLiteral("Updated technician information directly in issues table"));
-        } catch (const std::exception& e) {
-            Logger::error(QStringLiteral("Failed to update technician info directly"), e);
-        }
-        if (!self)
-            co_return;
         SnackBar::success(this, QStringLiteral("Arıza çözümü onaya gönderildi."), 4000);
         m_isLoading = false;
         if (PageNavigator* navigator = pages())
             navigator->pop(true);
         co_return;
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error submitting issue for approval via RPC"), e);
+        // logged by the submission
         failure = SnackBar::messageOf(e, QString());
     }
-    if (!self)
-        co_return;
     showError(QStringLiteral("Arıza çözümü işlemi sırasında RPC hatası: ") + failure);
     setLoading(false);
 }
 
 // Editing -----------------------------------------------------------------------------------
 
-QCoro::Task<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark mark, bool on)
+OwnedTask<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark mark, bool on)
 {
     QPointer<ResolveIssueScreen> self(this);
     bool yes = true;
@@ -555,7 +579,7 @@ void ResolveIssueScreen::removePart(int position)
     rebuild();
 }
 
-QCoro::Task<void> ResolveIssueScreen::pickMedia()
+OwnedTask<void> ResolveIssueScreen::pickMedia()
 {
     if (m_media.size() >= 10) {
         SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
@@ -587,7 +611,7 @@ QCoro::Task<void> ResolveIssueScreen::pickMedia()
     rebuild();
 }
 
-QCoro::Task<void> ResolveIssueScreen::removeMedia(int position)
+OwnedTask<void> ResolveIssueScreen::removeMedia(int position)
 {
     if (position < 0 || position >= m_media.size())
         co_return;

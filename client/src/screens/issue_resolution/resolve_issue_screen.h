@@ -6,11 +6,13 @@
 #include "models/maintenance_media.h"
 #include "screens/issue_resolution/issue_resolution_state.h"
 #include "screens/onsite/onsite_kit.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class AppLifecycleSource;
@@ -90,12 +92,12 @@ public:
 
     // The operations the controls and events run.
     // True when the work was written.
-    QCoro::Task<bool> saveIssueState(bool pause);
-    QCoro::Task<void> submitForApproval();
+    OwnedTask<bool> saveIssueState(bool pause);
+    OwnedTask<void> submitForApproval();
     void addNewPart();
     void removePart(int position);
-    QCoro::Task<void> pickMedia();
-    QCoro::Task<void> removeMedia(int position);
+    OwnedTask<void> pickMedia();
+    OwnedTask<void> removeMedia(int position);
     void lifecycleChanged(AppLifecycleState state);
     void connectionRestored();
     void autoSaveTick();
@@ -112,11 +114,31 @@ protected:
     bool onBackRequested() override;
 
 private:
-    QCoro::Task<void> loadIssueMedia();
-    QCoro::Task<void> loadChecklistItems();
-    QCoro::Task<void> startIssueSession();
-    QCoro::Task<void> askToLeave();
-    QCoro::Task<void> markBoxClicked(QString title, IssueResolutionState::Mark mark, bool on);
+    OwnedTask<void> loadIssueMedia();
+    OwnedTask<void> loadChecklistItems();
+    OwnedTask<void> startIssueSession();
+    // The session's call and its fallback write, by no screen's task; whether the issue is in work.
+    static QCoro::Task<bool> beginIssueSession(ResolveIssueDeps deps, QString id);
+    // What the submission sends.
+    struct Submission {
+        QString issueId;
+        QString elevatorId;
+        QString buildingName;
+        QString notes;
+        QString partsText;
+        QStringList images;
+        QString checklist;
+        QString startTime;
+        QString userId;
+    };
+    // The place check (its refusals over the page while it is open), the
+    // submission and the technician's columns, by no screen's task; false when
+    // the technician is not at the building. `submitted` runs once the
+    // submission is written.
+    static QCoro::Task<bool> submitResolution(ResolveIssueDeps deps, Submission work, QPointer<QWidget> page,
+                                              std::function<void()> submitted);
+    OwnedTask<void> askToLeave();
+    OwnedTask<void> markBoxClicked(QString title, IssueResolutionState::Mark mark, bool on);
     void restorePausedState();
     QStringList mediaUrls() const;
     void setLoading(bool loading);

@@ -286,7 +286,7 @@ QWidget* SingleMaintenanceScreen::buildStep1()
     return step;
 }
 
-QCoro::Task<void> SingleMaintenanceScreen::loadFormData()
+OwnedTask<void> SingleMaintenanceScreen::loadFormData()
 {
     QPointer<SingleMaintenanceScreen> self(this);
     try {
@@ -366,7 +366,7 @@ void SingleMaintenanceScreen::clearManager()
     m_search->hideList();
 }
 
-QCoro::Task<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
+OwnedTask<void> SingleMaintenanceScreen::loadBuildings(QString managerId)
 {
     QPointer<SingleMaintenanceScreen> self(this);
     m_isLoading = true;
@@ -419,7 +419,7 @@ void SingleMaintenanceScreen::chooseBuilding(const QString& buildingId)
     QCoro::connect(loadElevatorsForBuilding(buildingId), this, [] {});
 }
 
-QCoro::Task<void> SingleMaintenanceScreen::loadElevatorsForBuilding(QString buildingId)
+OwnedTask<void> SingleMaintenanceScreen::loadElevatorsForBuilding(QString buildingId)
 {
     QPointer<SingleMaintenanceScreen> self(this);
     m_isLoading = true;
@@ -620,7 +620,7 @@ void SingleMaintenanceScreen::setElevatorSearch(const QString& text)
     redrawElevators();
 }
 
-QCoro::Task<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
+OwnedTask<bool> SingleMaintenanceScreen::proceedToMaintenanceDetails()
 {
     if (!m_selectedBuilding) {
         m_showBuildingError = true;
@@ -871,9 +871,39 @@ bool SingleMaintenanceScreen::validateFields()
     return search.isEmpty() && building.isEmpty() && description.isEmpty();
 }
 
-QCoro::Task<bool> SingleMaintenanceScreen::saveMaintenance()
+QCoro::Task<void> SingleMaintenanceScreen::createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned,
+                                                         std::optional<User> user,
+                                                         std::shared_ptr<QSet<QString>> created)
 {
-    QPointer<SingleMaintenanceScreen> self(this);
+    try {
+        for (const Planned& p : std::as_const(planned)) {
+            // after a failure the row may have been stored all the same
+            if (p.lookFirst) {
+                bool stored = false;
+                try {
+                    const Maintenance existing = co_await deps.maintenances->getMaintenance(p.record.id);
+                    stored = existing.id == p.record.id;
+                } catch (const std::exception&) {
+                }
+                if (stored) {
+                    created->insert(p.record.elevatorId);
+                    continue;
+                }
+            }
+            if (user)
+                co_await deps.maintenances->createMaintenanceByManager(p.record, user->id);
+            else
+                co_await deps.maintenances->createMaintenance(p.record);
+            created->insert(p.record.elevatorId);
+        }
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Bakım kaydı oluşturulurken hata"), e);
+        throw;
+    }
+}
+
+OwnedTask<bool> SingleMaintenanceScreen::saveMaintenance()
+{
     const bool fieldsOk = validateFields();
     if (!fieldsOk || !m_selectedDate) {
         if (!m_selectedDate)
@@ -886,50 +916,32 @@ QCoro::Task<bool> SingleMaintenanceScreen::saveMaintenance()
     const std::optional<User> user = m_deps.signedInUser ? m_deps.signedInUser() : std::nullopt;
     const QList<Elevator> chosen = m_selectedElevators;
     const bool retry = !m_plannedIds.isEmpty();
-    try {
-        for (const Elevator& elevator : chosen) {
-            if (m_created.contains(elevator.id))
-                continue;
-            const bool planned = m_plannedIds.contains(elevator.id);
-            const QString id = plannedIdFor(elevator.id);
-            // after a failure the row may have been stored all the same
-            if (retry && planned) {
-                bool stored = false;
-                try {
-                    const Maintenance existing = co_await m_deps.maintenances->getMaintenance(id);
-                    stored = existing.id == id;
-                } catch (const std::exception&) {
-                }
-                if (!self)
-                    co_return false;
-                if (stored) {
-                    m_created.insert(elevator.id);
-                    continue;
-                }
-            }
-            Maintenance m;
-            m.id = id;
-            m.elevatorId = elevator.id;
-            m.date = FirmTime::wallTime(*m_selectedDate, QTime(0, 0));
-            m.status = m_selectedTechnician ? MaintenanceStatus::ASSIGNED : MaintenanceStatus::PENDING;
-            m.description = m_description->text();
-            if (m_selectedTechnician) {
-                m.technicianId = m_selectedTechnician->id;
-                m.technicianName = m_selectedTechnician->name;
-            }
-            m.isPeriodic = false;
-            m.createdAt = FirmTime::now();
-            m.updatedAt = m.createdAt;
-            if (user)
-                co_await m_deps.maintenances->createMaintenanceByManager(m, user->id);
-            else
-                co_await m_deps.maintenances->createMaintenance(m);
-            if (!self)
-                co_return false;
-            m_created.insert(elevator.id);
+    QList<Planned> planned;
+    for (const Elevator& elevator : chosen) {
+        if (m_created.contains(elevator.id))
+            continue;
+        const bool wasPlanned = m_plannedIds.contains(elevator.id);
+        Maintenance m;
+        m.id = plannedIdFor(elevator.id);
+        m.elevatorId = elevator.id;
+        m.date = FirmTime::wallTime(*m_selectedDate, QTime(0, 0));
+        m.status = m_selectedTechnician ? MaintenanceStatus::ASSIGNED : MaintenanceStatus::PENDING;
+        m.description = m_description->text();
+        if (m_selectedTechnician) {
+            m.technicianId = m_selectedTechnician->id;
+            m.technicianName = m_selectedTechnician->name;
         }
-        if (!self)
-            co_return false;
+        m.isPeriodic = false;
+        m.createdAt = FirmTime::now();
+        m.updatedAt = m.createdAt;
+        planned.append({m, retry && wasPlanned});
+    }
+    const auto created = std::make_shared<QSet<QString>>();
+    try {
+        // every chosen elevator gets its maintenance when the wizard is left meanwhile
+        auto creating = createPlanned(m_deps, planned, user, created);
+        co_await std::move(creating);
+        m_created.unite(*created);
         showInfo(QStringLiteral("%1 bakım kaydı başarıyla oluşturuldu").arg(chosen.size()));
         if (isDesktop()) {
             if (routes())
@@ -939,9 +951,8 @@ QCoro::Task<bool> SingleMaintenanceScreen::saveMaintenance()
         }
         co_return true;
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Bakım kaydı oluşturulurken hata"), e);
-        if (!self)
-            co_return false;
+        // logged by the creation; a retry skips what it stored
+        m_created.unite(*created);
         showInfo(QStringLiteral("Hata: ") + Logger::errorText(e));
         m_isLoading = false;
         redrawLoading();

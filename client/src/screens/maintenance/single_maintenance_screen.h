@@ -3,7 +3,9 @@
 #include "layouts/screen.h"
 #include "models/building.h"
 #include "models/elevator.h"
+#include "models/maintenance.h"
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -11,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class BackendClient;
@@ -57,20 +60,21 @@ public:
                             QWidget* parent = nullptr);
     ~SingleMaintenanceScreen() override;
 
-    QCoro::Task<void> loadFormData();
+    OwnedTask<void> loadFormData();
     // The search text decides after the pause (also called by the 300 ms timer).
     QCoro::Task<void> runManagerSearch();
     void selectManager(const User& manager);
     void clearManager();
-    QCoro::Task<void> loadBuildings(QString managerId);
+    OwnedTask<void> loadBuildings(QString managerId);
     void chooseBuilding(const QString& buildingId);
-    QCoro::Task<void> loadElevatorsForBuilding(QString buildingId);
+    OwnedTask<void> loadElevatorsForBuilding(QString buildingId);
     void setElevatorChosen(const QString& elevatorId, bool chosen);
     void setSelectAll(bool on);
     void setElevatorSearch(const QString& text);
     void setDate(const QDate& day);
     void chooseTechnician(const QString& technicianId);
-    QCoro::Task<bool> saveMaintenance();
+    // Every chosen elevator gets its maintenance when the wizard is left meanwhile.
+    OwnedTask<bool> saveMaintenance();
 
     static QString elevatorStatusText(const std::optional<QDateTime>& lastMaintenance, const QDateTime& now);
     static QColor elevatorStatusColor(const std::optional<QDateTime>& lastMaintenance, const QDateTime& now);
@@ -119,9 +123,18 @@ private:
     void redrawLoading();
     void dropBelowManager();
     void restoreStateFromNavigation();
-    QCoro::Task<bool> proceedToMaintenanceDetails();
+    OwnedTask<bool> proceedToMaintenanceDetails();
     bool validateFields();
     QString plannedIdFor(const QString& elevatorId);
+    // One maintenance to store; one a failed run may have stored is looked up first.
+    struct Planned {
+        Maintenance record;
+        bool lookFirst = false;
+    };
+    // The creations in order, by no screen's task, until the first failure;
+    // `created` gathers the elevators whose maintenance is stored.
+    static QCoro::Task<void> createPlanned(SingleMaintenanceDeps deps, QList<Planned> planned, std::optional<User> user,
+                                           std::shared_ptr<QSet<QString>> created);
 
     QString m_maintenanceId;
     SingleMaintenanceDeps m_deps;

@@ -175,7 +175,7 @@ void MaintenanceStartScreen::setLoading(bool loading)
 
 // Opening --------------------------------------------------------------------------
 
-QCoro::Task<void> MaintenanceStartScreen::loadData()
+OwnedTask<void> MaintenanceStartScreen::loadData()
 {
     if (m_isLoading)
         co_return;
@@ -276,7 +276,7 @@ QCoro::Task<void> MaintenanceStartScreen::loadData()
     emit loadFinished();
 }
 
-QCoro::Task<void> MaintenanceStartScreen::loadPersistentIssues()
+OwnedTask<void> MaintenanceStartScreen::loadPersistentIssues()
 {
     if (!m_maintenance || !m_deps.functions)
         co_return;
@@ -304,9 +304,28 @@ QCoro::Task<void> MaintenanceStartScreen::loadPersistentIssues()
     }
 }
 
-QCoro::Task<void> MaintenanceStartScreen::startMaintenanceProcess()
+QCoro::Task<void> MaintenanceStartScreen::writeStart(MaintenanceRunDeps deps, QString maintenanceId, Maintenance started,
+                                                     Elevator elevator, Building building)
 {
-    QPointer<MaintenanceStartScreen> self(this);
+    try {
+        co_await deps.maintenances->updateMaintenanceState(maintenanceId, std::nullopt, MaintenanceStatus::IN_PROGRESS, {});
+        QueryBuilder update = deps.client->from(QStringLiteral("maintenances"));
+        QJsonObject startColumns;
+        startColumns.insert(QStringLiteral("technician_id"), started.technicianId.value_or(QString()));
+        startColumns.insert(QStringLiteral("technician_name"), started.technicianName.value_or(QString()));
+        startColumns.insert(QStringLiteral("start_time"), DateTimeUtils::toIso(*started.startTime));
+        startColumns.insert(QStringLiteral("date"), DateTimeUtils::toIso(started.date));
+        update.update(startColumns).eq(QStringLiteral("id"), maintenanceId);
+        co_await update.execute();
+        co_await deps.notifications->notifyMaintenanceStarted(started, elevator, building);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error starting maintenance process"), e);
+        throw;
+    }
+}
+
+OwnedTask<void> MaintenanceStartScreen::startMaintenanceProcess()
+{
     try {
         const QDateTime now = FirmTime::now();
         Maintenance started = *m_maintenance;
@@ -321,28 +340,13 @@ QCoro::Task<void> MaintenanceStartScreen::startMaintenanceProcess()
         m_maintenance = started;
         m_state.baseElapsedSeconds = *started.elapsedTimeSeconds;
         m_state.clockStart = now;
-        co_await m_deps.maintenances->updateMaintenanceState(m_maintenanceId, std::nullopt,
-                                                             MaintenanceStatus::IN_PROGRESS, {});
-        if (!self)
-            co_return;
-        QueryBuilder update = m_deps.client->from(QStringLiteral("maintenances"));
-        QJsonObject startColumns;
-        startColumns.insert(QStringLiteral("technician_id"), m_currentUser->id);
-        startColumns.insert(QStringLiteral("technician_name"), m_currentUser->name);
-        startColumns.insert(QStringLiteral("start_time"), DateTimeUtils::toIso(now));
-        startColumns.insert(QStringLiteral("date"), DateTimeUtils::toIso(now));
-        update.update(startColumns).eq(QStringLiteral("id"), m_maintenanceId);
-        co_await update.execute();
-        if (!self)
-            co_return;
-        co_await m_deps.notifications->notifyMaintenanceStarted(*m_maintenance, *m_elevator, *m_building);
-        if (!self)
-            co_return;
+        // the start is written whole (state, technician and time, the notice) when the page goes meanwhile
+        auto writing = writeStart(m_deps, m_maintenanceId, started, *m_elevator, *m_building);
+        co_await std::move(writing);
         setupTimer();
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error starting maintenance process"), e);
-        if (self)
-            showError(QStringLiteral("Bakım başlatılamadı: ") + SnackBar::messageOf(e, QString()));
+        // logged by the write
+        showError(QStringLiteral("Bakım başlatılamadı: ") + SnackBar::messageOf(e, QString()));
     }
 }
 
@@ -410,7 +414,7 @@ QStringList MaintenanceStartScreen::mediaUrls() const
     return urls;
 }
 
-QCoro::Task<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
+OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
 {
     if (!m_maintenance)
         co_return false;
@@ -471,7 +475,7 @@ QCoro::Task<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackgroun
 
 // Completion and corrections -------------------------------------------------------
 
-QCoro::Task<void> MaintenanceStartScreen::completeMaintenance()
+OwnedTask<void> MaintenanceStartScreen::completeMaintenance()
 {
     if (m_isLoading || !m_maintenance)
         co_return;
@@ -546,7 +550,25 @@ QCoro::Task<void> MaintenanceStartScreen::completeMaintenance()
     setupTimer();
 }
 
-QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
+QCoro::Task<void> MaintenanceStartScreen::writeCorrections(MaintenanceRunDeps deps, Maintenance updated,
+                                                           std::optional<NewNotification> managerNotice)
+{
+    try {
+        co_await deps.maintenances->updateMaintenance(updated);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("Error saving completed maintenance edits"), e);
+        throw;
+    }
+    if (managerNotice) {
+        try {
+            co_await deps.notifications->sendCustomNotification(*managerNotice);
+        } catch (const std::exception& e) {
+            Logger::warning(QStringLiteral("Manager notification could not be sent: ") + Logger::errorText(e));
+        }
+    }
+}
+
+OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 {
     if (m_isLoading || !m_maintenance)
         co_return;
@@ -558,7 +580,6 @@ QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
                         3000);
         co_return;
     }
-    QPointer<MaintenanceStartScreen> self(this);
     setLoading(true);
     try {
         Maintenance updated = *m_maintenance;
@@ -568,45 +589,38 @@ QCoro::Task<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
         updated.photos = mediaUrls();
         updated.replacedParts = m_state.partsJson();
         updated.updatedAt = FirmTime::now();
-        co_await m_deps.maintenances->updateMaintenance(updated);
-        if (!self)
-            co_return;
-        m_maintenance = updated;
+        std::optional<NewNotification> notice;
         if (m_building && m_building->manager && m_deps.notifications) {
-            try {
-                const QString elevatorName = m_elevator && !m_elevator->name.isEmpty() ? m_elevator->name
-                                                                                       : QStringLiteral("Asansör");
-                const QString userName = m_currentUser && !m_currentUser->name.isEmpty() ? m_currentUser->name
-                                                                                         : QStringLiteral("Teknisyen");
-                NewNotification n;
-                n.userId = m_building->manager->id;
-                n.category = QStringLiteral("maintenance");
-                n.message = QStringLiteral("%1 periyodik bakım kaydı %2 tarafından güncellendi. Arıza kayıtları "
-                                           "otomatik değişmez.")
-                                .arg(elevatorName, userName);
-                n.priority = QStringLiteral("medium");
-                n.title = QStringLiteral("Periyodik bakım güncellendi");
-                n.type = NotificationType::systemUpdate;
-                n.relatedId = m_maintenanceId;
-                co_await m_deps.notifications->sendCustomNotification(n);
-            } catch (const std::exception& e) {
-                Logger::warning(QStringLiteral("Manager notification could not be sent: ") + Logger::errorText(e));
-            }
-            if (!self)
-                co_return;
+            const QString elevatorName = m_elevator && !m_elevator->name.isEmpty() ? m_elevator->name
+                                                                                   : QStringLiteral("Asansör");
+            const QString userName = m_currentUser && !m_currentUser->name.isEmpty() ? m_currentUser->name
+                                                                                     : QStringLiteral("Teknisyen");
+            NewNotification n;
+            n.userId = m_building->manager->id;
+            n.category = QStringLiteral("maintenance");
+            n.message = QStringLiteral("%1 periyodik bakım kaydı %2 tarafından güncellendi. Arıza kayıtları "
+                                       "otomatik değişmez.")
+                            .arg(elevatorName, userName);
+            n.priority = QStringLiteral("medium");
+            n.title = QStringLiteral("Periyodik bakım güncellendi");
+            n.type = NotificationType::systemUpdate;
+            n.relatedId = m_maintenanceId;
+            notice = n;
         }
+        // the record and the manager's notice go out whether or not the page stays
+        auto writing = writeCorrections(m_deps, updated, notice);
+        co_await std::move(writing);
+        m_maintenance = updated;
         SnackBar::success(this, QStringLiteral("Düzenlemeler kaydedildi"), 4000);
         m_isLoading = false;
         if (PageNavigator* navigator = pages())
             navigator->pop(true);
         co_return;
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error saving completed maintenance edits"), e);
-        if (self)
-            showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
+        // logged by the write
+        showError(QStringLiteral("Hata: ") + SnackBar::messageOf(e, QString()));
     }
-    if (self)
-        setLoading(false);
+    setLoading(false);
 }
 
 // Parts and media --------------------------------------------------------------------
@@ -627,7 +641,7 @@ void MaintenanceStartScreen::removePart(int position)
     rebuild();
 }
 
-QCoro::Task<void> MaintenanceStartScreen::pickMedia()
+OwnedTask<void> MaintenanceStartScreen::pickMedia()
 {
     if (m_media.size() >= 10) {
         SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
@@ -658,7 +672,7 @@ QCoro::Task<void> MaintenanceStartScreen::pickMedia()
         setLoading(false);
 }
 
-QCoro::Task<void> MaintenanceStartScreen::removeMedia(MaintenanceMedia media)
+OwnedTask<void> MaintenanceStartScreen::removeMedia(MaintenanceMedia media)
 {
     QPointer<MaintenanceStartScreen> self(this);
     const QString kind = OnSiteKit::mediaKind(media);
@@ -691,7 +705,7 @@ bool MaintenanceStartScreen::onBackRequested()
     return true;
 }
 
-QCoro::Task<void> MaintenanceStartScreen::askToLeave()
+OwnedTask<void> MaintenanceStartScreen::askToLeave()
 {
     QPointer<MaintenanceStartScreen> self(this);
     if (m_isEditMode) {
@@ -729,7 +743,7 @@ QCoro::Task<void> MaintenanceStartScreen::askToLeave()
         pages()->pop();
 }
 
-QCoro::Task<void> MaintenanceStartScreen::markBoxClicked(QString title, Mark mark, bool on)
+OwnedTask<void> MaintenanceStartScreen::markBoxClicked(QString title, Mark mark, bool on)
 {
     QPointer<MaintenanceStartScreen> self(this);
     const QString current = m_state.currentStateText(title, mark, on);

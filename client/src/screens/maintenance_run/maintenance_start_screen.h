@@ -9,6 +9,8 @@
 #include "screens/maintenance_run/maintenance_run_deps.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
 #include "screens/onsite/onsite_kit.h"
+#include "services/notification_service.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -64,13 +66,15 @@ public:
     // The operations the controls and events run.
     // Whether the state was written; the failure's text is kept for the
     // caller that must tell the user (leaving, completing).
-    QCoro::Task<bool> saveMaintenanceState(bool setBackground);
-    QCoro::Task<void> completeMaintenance();
-    QCoro::Task<void> saveCompletedMaintenanceEdits();
+    OwnedTask<bool> saveMaintenanceState(bool setBackground);
+    OwnedTask<void> completeMaintenance();
+    // The corrected record and the manager's notice are written to their end
+    // when the page is left meanwhile.
+    OwnedTask<void> saveCompletedMaintenanceEdits();
     void addNewPart();
     void removePart(int position);
-    QCoro::Task<void> pickMedia();
-    QCoro::Task<void> removeMedia(MaintenanceMedia media);
+    OwnedTask<void> pickMedia();
+    OwnedTask<void> removeMedia(MaintenanceMedia media);
     void lifecycleChanged(AppLifecycleState state);
     void connectionRestored();
 
@@ -85,11 +89,17 @@ protected:
     bool onBackRequested() override;
 
 private:
-    QCoro::Task<void> loadData();
-    QCoro::Task<void> loadPersistentIssues();
-    QCoro::Task<void> startMaintenanceProcess();
-    QCoro::Task<void> askToLeave();
-    QCoro::Task<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
+    // The correction's writes, by no screen's task: the record, then the notice.
+    static QCoro::Task<void> writeCorrections(MaintenanceRunDeps deps, Maintenance updated,
+                                              std::optional<NewNotification> managerNotice);
+    OwnedTask<void> loadData();
+    OwnedTask<void> loadPersistentIssues();
+    OwnedTask<void> startMaintenanceProcess();
+    // The start's writes, by no screen's task: the state, the technician and time, the notice.
+    static QCoro::Task<void> writeStart(MaintenanceRunDeps deps, QString maintenanceId, Maintenance started,
+                                        Elevator elevator, Building building);
+    OwnedTask<void> askToLeave();
+    OwnedTask<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
     void setupTimer();
     void startElapsedTimeTimer();
     void startAutoSaveTimer();

@@ -80,7 +80,7 @@ std::optional<Maintenance> MaintenanceActionsScreen::newestCompletedPeriodic(con
     return done.first();
 }
 
-QCoro::Task<void> MaintenanceActionsScreen::loadData()
+OwnedTask<void> MaintenanceActionsScreen::loadData()
 {
     QPointer<MaintenanceActionsScreen> self(this);
     m_loading = true;
@@ -273,98 +273,115 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
     return card;
 }
 
-QCoro::Task<void> MaintenanceActionsScreen::startPeriodicMaintenance()
+QCoro::Task<MaintenanceActionsScreen::PeriodicStart>
+MaintenanceActionsScreen::beginPeriodicMaintenance(MaintenanceActionsDeps deps, QString elevatorId)
+{
+    PeriodicStart start;
+    try {
+        try {
+            co_await deps.periodic->setupPeriodicMaintenanceForElevator(elevatorId);
+        } catch (const std::exception& e) {
+            Logger::error(QStringLiteral("Error ensuring configuration exists"), e);
+        }
+        const bool required = co_await deps.periodic->isPeriodicMaintenanceRequiredForCurrentMonth(elevatorId);
+        if (!required) {
+            start.outcome = PeriodicStart::alreadyDone;
+            co_return start;
+        }
+        const std::optional<User> user = co_await deps.auth->getCurrentUser();
+        if (!user) {
+            start.outcome = PeriodicStart::noUser;
+            co_return start;
+        }
+        start.creating = true;
+        const QDateTime now = FirmTime::now();
+        Maintenance m;
+        m.id = Uuid::v4();
+        m.elevatorId = elevatorId;
+        m.date = m.createdAt = m.updatedAt = now;
+        m.status = MaintenanceStatus::PENDING;
+        m.description = QStringLiteral("Aylık Periyodik Bakım - ") + maDate(now, QStringLiteral("MMMM yyyy"));
+        m.technicianId = user->id;
+        m.technicianName = user->name;
+        m.isPeriodic = true;
+        m.maintenanceMonth = now.date().month();
+        m.maintenanceYear = now.date().year();
+        m.replacedParts = QJsonArray();
+        start.maintenance = co_await deps.maintenances->createPeriodicMaintenance(m);
+        Logger::info(QStringLiteral("Successfully created periodic maintenance: ") + start.maintenance->id);
+        start.outcome = PeriodicStart::created;
+    } catch (const std::exception& e) {
+        Logger::error(start.creating ? QStringLiteral("Error in maintenance creation")
+                                     : QStringLiteral("Error starting periodic maintenance"),
+                      e);
+        start.outcome = PeriodicStart::failed;
+        start.failure = Logger::errorText(e);
+    }
+    co_return start;
+}
+
+void MaintenanceActionsScreen::showStartFailure(bool creating, const QString& text)
+{
+    if (creating)
+        showError(text.contains(QLatin1String("elevator_id"))
+                      ? QStringLiteral("Periyodik bakım oluşturulurken asansör bilgisi kaydedilemedi. Lütfen tekrar deneyin.")
+                      : QStringLiteral("Periyodik bakım başlatılamadı: ") + text);
+    else
+        showInfo(QStringLiteral("Periyodik bakım başlatılamadı: ") + text);
+}
+
+OwnedTask<void> MaintenanceActionsScreen::startPeriodicMaintenance()
 {
     if (m_startBusy)
         co_return;
-    QPointer<MaintenanceActionsScreen> self(this);
     m_startBusy = true;
     rebuild();
-    bool creating = false;
-    try {
-        if (m_elevatorId.isEmpty()) {
-            Logger::error(QStringLiteral("Empty elevator ID detected when starting periodic maintenance"));
-            showError(QStringLiteral("Asansör ID bilgisi geçersiz"));
-        } else if (m_elevator && m_elevator->labelColor == LabelColor::red) {
-            showError(QStringLiteral("Kırmızı etiketli asansörlerde periyodik bakım başlatılamaz"));
-        } else if (m_elevator && m_elevator->labelColor == LabelColor::yellow) {
-            showError(QStringLiteral("Sarı etiketli asansörlerde periyodik bakım başlatılamaz"));
-        } else if (!m_deps.session || !m_deps.session->isSessionActive() ||
-                   m_deps.session->elevatorId().value_or(QString()) != m_elevatorId) {
-            Logger::error(QStringLiteral("QR session invalid or mismatched elevator ID"));
-            showError(QStringLiteral("QR oturumu geçersiz. Lütfen asansör QR kodunu tekrar tarayın."));
-        } else {
-            try {
-                co_await m_deps.periodic->setupPeriodicMaintenanceForElevator(m_elevatorId);
-            } catch (const std::exception& e) {
-                Logger::error(QStringLiteral("Error ensuring configuration exists"), e);
-            }
-            if (!self)
-                co_return;
-            const bool required = co_await m_deps.periodic->isPeriodicMaintenanceRequiredForCurrentMonth(m_elevatorId);
-            if (!self)
-                co_return;
-            std::optional<User> user;
-            if (required) {
-                user = co_await m_deps.auth->getCurrentUser();
-                if (!self)
-                    co_return;
-            }
-            if (!required) {
-                showWarning(QStringLiteral("Bu asansör için bu ay periyodik bakım zaten gerçekleştirilmiş."));
-            } else if (!user) {
-                showError(QStringLiteral("Kullanıcı bilgisi alınamadı"));
-            } else {
-                creating = true;
-                const QDateTime now = FirmTime::now();
-                Maintenance m;
-                m.id = Uuid::v4();
-                m.elevatorId = m_elevatorId;
-                m.date = m.createdAt = m.updatedAt = now;
-                m.status = MaintenanceStatus::PENDING;
-                m.description = QStringLiteral("Aylık Periyodik Bakım - ") + maDate(now, QStringLiteral("MMMM yyyy"));
-                m.technicianId = user->id;
-                m.technicianName = user->name;
-                m.isPeriodic = true;
-                m.maintenanceMonth = now.date().month();
-                m.maintenanceYear = now.date().year();
-                m.replacedParts = QJsonArray();
-                const Maintenance created = co_await m_deps.maintenances->createPeriodicMaintenance(m);
-                Logger::info(QStringLiteral("Successfully created periodic maintenance: ") + created.id);
-                if (!self)
-                    co_return;
-                if (PageNavigator* navigator = pages(); navigator && m_deps.maintenancePage) {
-                    QWidget* shown = m_deps.maintenancePage({{QStringLiteral("maintenanceId"), created.id},
-                                                                            {QStringLiteral("isEditMode"), false}});
+    if (m_elevatorId.isEmpty()) {
+        Logger::error(QStringLiteral("Empty elevator ID detected when starting periodic maintenance"));
+        showError(QStringLiteral("Asansör ID bilgisi geçersiz"));
+    } else if (m_elevator && m_elevator->labelColor == LabelColor::red) {
+        showError(QStringLiteral("Kırmızı etiketli asansörlerde periyodik bakım başlatılamaz"));
+    } else if (m_elevator && m_elevator->labelColor == LabelColor::yellow) {
+        showError(QStringLiteral("Sarı etiketli asansörlerde periyodik bakım başlatılamaz"));
+    } else if (!m_deps.session || !m_deps.session->isSessionActive() ||
+               m_deps.session->elevatorId().value_or(QString()) != m_elevatorId) {
+        Logger::error(QStringLiteral("QR session invalid or mismatched elevator ID"));
+        showError(QStringLiteral("QR oturumu geçersiz. Lütfen asansör QR kodunu tekrar tarayın."));
+    } else {
+        // the configuration, the month's check and the creation go to their end with or without the page
+        auto beginning = beginPeriodicMaintenance(m_deps, m_elevatorId);
+        const PeriodicStart start = co_await std::move(beginning);
+        switch (start.outcome) {
+        case PeriodicStart::alreadyDone:
+            showWarning(QStringLiteral("Bu asansör için bu ay periyodik bakım zaten gerçekleştirilmiş."));
+            break;
+        case PeriodicStart::noUser:
+            showError(QStringLiteral("Kullanıcı bilgisi alınamadı"));
+            break;
+        case PeriodicStart::failed:
+            showStartFailure(start.creating, start.failure);
+            break;
+        case PeriodicStart::created:
+            if (PageNavigator* navigator = pages(); navigator && m_deps.maintenancePage) {
+                try {
+                    QWidget* shown = m_deps.maintenancePage({{QStringLiteral("maintenanceId"), start.maintenance->id},
+                                                             {QStringLiteral("isEditMode"), false}});
                     co_await pushAndWait(navigator, shown);
-                    if (!self)
-                        co_return;
                     QCoro::connect(loadData(), this, [] {});
+                } catch (const std::exception& e) {
+                    Logger::error(QStringLiteral("Error in maintenance creation"), e);
+                    showStartFailure(true, Logger::errorText(e));
                 }
             }
-        }
-    } catch (const std::exception& e) {
-        const QString text = Logger::errorText(e);
-        if (creating) {
-            Logger::error(QStringLiteral("Error in maintenance creation"), e);
-            if (self)
-                showError(text.contains(QLatin1String("elevator_id"))
-                              ? QStringLiteral("Periyodik bakım oluşturulurken asansör bilgisi kaydedilemedi. Lütfen tekrar deneyin.")
-                              : QStringLiteral("Periyodik bakım başlatılamadı: ") + text);
-        } else {
-            Logger::error(QStringLiteral("Error starting periodic maintenance"), e);
-            if (self)
-                showInfo(QStringLiteral("Periyodik bakım başlatılamadı: ") + text);
+            break;
         }
     }
-    if (!self)
-        co_return;
     m_startBusy = false;
     if (!m_loading)
         rebuild();
 }
 
-QCoro::Task<void> MaintenanceActionsScreen::editLastPeriodicMaintenance()
+OwnedTask<void> MaintenanceActionsScreen::editLastPeriodicMaintenance()
 {
     if (!m_lastPeriodic || m_editBusy)
         co_return;
@@ -402,7 +419,7 @@ QCoro::Task<void> MaintenanceActionsScreen::editLastPeriodicMaintenance()
         rebuild();
 }
 
-QCoro::Task<void> MaintenanceActionsScreen::continueMaintenance()
+OwnedTask<void> MaintenanceActionsScreen::continueMaintenance()
 {
     if (m_startBusy || !m_active)
         co_return;

@@ -3,6 +3,7 @@
 #include "layouts/screen.h"
 #include "models/elevator.h"
 #include "models/maintenance.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QVariantMap>
@@ -36,7 +37,7 @@ public:
     MaintenanceActionsScreen(QString elevatorId, QString buildingName, bool hasMaintenancePermission,
                              MaintenanceActionsDeps deps, const ScreenContext& context, QWidget* parent = nullptr);
 
-    QCoro::Task<void> loadData();
+    OwnedTask<void> loadData();
     bool isLoading() const { return m_loading; }
     bool monthOpen() const { return m_monthOpen; }
     const std::optional<Maintenance>& activeMaintenance() const { return m_active; }
@@ -52,9 +53,19 @@ protected:
     void onFirstFrame() override;
 
 private:
-    QCoro::Task<void> startPeriodicMaintenance();
-    QCoro::Task<void> editLastPeriodicMaintenance();
-    QCoro::Task<void> continueMaintenance();
+    // What starting the month's periodic maintenance came to.
+    struct PeriodicStart {
+        enum Outcome { created, alreadyDone, noUser, failed } outcome = failed;
+        std::optional<Maintenance> maintenance;
+        QString failure;
+        bool creating = false;  // the failure came while the maintenance was being made
+    };
+    OwnedTask<void> startPeriodicMaintenance();
+    // The configuration, the month's check and the creation, by no screen's task.
+    static QCoro::Task<PeriodicStart> beginPeriodicMaintenance(MaintenanceActionsDeps deps, QString elevatorId);
+    void showStartFailure(bool creating, const QString& text);
+    OwnedTask<void> editLastPeriodicMaintenance();
+    OwnedTask<void> continueMaintenance();
     void rebuild();
     QWidget* buildActiveMaintenanceCard();
     QWidget* buildPeriodicMaintenanceCard();

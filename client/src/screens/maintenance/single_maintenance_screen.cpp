@@ -311,7 +311,7 @@ OwnedTask<void> SingleMaintenanceScreen::loadFormData()
     }
 }
 
-QCoro::Task<void> SingleMaintenanceScreen::runManagerSearch() { return m_search->runSearch(); }
+OwnedTask<void> SingleMaintenanceScreen::runManagerSearch() { return m_search->runSearch(); }
 
 const QList<User>& SingleMaintenanceScreen::filteredManagers() const { return m_search->filteredManagers(); }
 

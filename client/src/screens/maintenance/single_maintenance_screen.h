@@ -62,7 +62,7 @@ public:
 
     OwnedTask<void> loadFormData();
     // The search text decides after the pause (also called by the 300 ms timer).
-    QCoro::Task<void> runManagerSearch();
+    OwnedTask<void> runManagerSearch();
     void selectManager(const User& manager);
     void clearManager();
     OwnedTask<void> loadBuildings(QString managerId);

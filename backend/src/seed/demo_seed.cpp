@@ -77,7 +77,7 @@ int storeDemoContractFiles(PgConnection& db, const storage::ObjectStore& files)
 }
 
 std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users,
-                                               const storage::ObjectStore* files)
+                                               const storage::ObjectStore* files, const std::optional<QDateTime>& at)
 {
     db.execScript("CREATE TABLE IF NOT EXISTS internal.demo_seed ("
                   "  seeded_at timestamptz NOT NULL DEFAULT now(), accounts integer NOT NULL)");
@@ -110,6 +110,11 @@ std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin
         for (const DemoAccount& a : made)
             db.exec("INSERT INTO seed_accounts (key, id) SELECT $1, id FROM auth.users WHERE email = lower($2)",
                     {a.key.toUtf8(), a.email.toUtf8()});
+        db.execScript("CREATE TEMP TABLE seed_clock (at timestamptz NOT NULL) ON COMMIT DROP;"
+                      "CREATE FUNCTION pg_temp.seed_now() RETURNS timestamptz LANGUAGE sql STABLE AS "
+                      "$$ SELECT at FROM seed_clock $$");
+        db.exec("INSERT INTO seed_clock (at) VALUES (coalesce($1::timestamptz, now()))",
+                {at ? PgParam(at->toUTC().toString(Qt::ISODateWithMs).toUtf8()) : PgParam()});
         db.execScript(seedFile(QStringLiteral("demo_firm.sql")));
         db.exec("INSERT INTO internal.demo_seed (accounts) VALUES ($1::int)", {QByteArray::number(made.size())});
         tx.commit();

@@ -4,6 +4,7 @@
 #include "db/pg.h"
 #include "storage/object_store.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -26,8 +27,10 @@ struct DemoAccount {
 // seeded before. A failure removes the accounts it made, so seeding can be
 // tried again. Throws DbError, ApiError or std::runtime_error.
 // With files, the demo contracts get their stored file too (storeDemoContractFiles).
+// The rows are dated from the moment of seeding, or from `at` when given.
 std::optional<QList<DemoAccount>> seedDemoFirm(PgConnection& db, const UserAdmin& users,
-                                               const storage::ObjectStore* files = nullptr);
+                                               const storage::ObjectStore* files = nullptr,
+                                               const std::optional<QDateTime>& at = std::nullopt);
 
 // Stores the demo firm's sample contract PDF for every demo contract whose
 // file is not in the contracts bucket (one without a path gets

@@ -3,6 +3,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 
+#include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "utils/logger.h"
 #include "utils/owned_task.h"
@@ -92,12 +93,12 @@ BusyButton* filledBusyButton(const QString& text, const QColor& color, const QSt
 
 namespace {
 
-// The busy state of a button whose request runs: its spinner turns, the
-// button looks faded, and taps and keys go nowhere until the request ends.
-// Whether the button is enabled stays the screen's own to say.
+// The busy state of a button (or a tapped frame) whose request runs: its
+// spinner turns, it looks faded, and taps and keys go nowhere until the
+// request ends. Whether it is enabled stays the screen's own to say.
 class RequestBusy : public QObject {
 public:
-    explicit RequestBusy(QAbstractButton* button) : QObject(button), m_button(button)
+    explicit RequestBusy(QWidget* button) : QObject(button), m_button(button)
     {
         setObjectName(QStringLiteral("requestBusy"));
         button->installEventFilter(this);
@@ -150,7 +151,9 @@ private:
             busyButton->setSpinning(busy);
         } else {
             if (busy && !m_spinner) {
-                m_spinner = new CircularProgress(16, m_button->palette().color(QPalette::ButtonText), m_button);
+                const bool isButton = qobject_cast<QAbstractButton*>(m_button) != nullptr;
+                m_spinner = new CircularProgress(16, m_button->palette().color(isButton ? QPalette::ButtonText : QPalette::WindowText),
+                                                 m_button);
                 m_spinner->setObjectName(QStringLiteral("requestSpinner"));
                 m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
             }
@@ -174,18 +177,19 @@ private:
     void placeSpinner()
     {
         const QSize size = m_spinner->sizeHint();
-        // at the end of a button with a text, over the icon of one without
-        const bool iconOnly = m_button->text().isEmpty();
+        // at the end of a button with a text or of a frame, over the icon of a button without
+        auto* button = qobject_cast<QAbstractButton*>(m_button);
+        const bool iconOnly = button && button->text().isEmpty();
         const int x = iconOnly ? (m_button->width() - size.width()) / 2 : m_button->width() - size.width() - 8;
         m_spinner->setGeometry(qMax(0, x), (m_button->height() - size.height()) / 2, size.width(), size.height());
     }
 
-    QAbstractButton* m_button;
+    QWidget* m_button;
     CircularProgress* m_spinner = nullptr;
     bool m_running = false;
 };
 
-RequestBusy* requestBusyOf(const QAbstractButton* button)
+RequestBusy* requestBusyOf(const QWidget* button)
 {
     // only this file names a child so
     return static_cast<RequestBusy*>(button->findChild<QObject*>(QStringLiteral("requestBusy"), Qt::FindDirectChildrenOnly));
@@ -206,12 +210,15 @@ QCoro::Task<void> runRequest(QPointer<RequestBusy> busy, std::function<QCoro::Ta
 
 } // namespace
 
-void busy_detail::connectRequest(QAbstractButton* button, std::function<QCoro::Task<void>()> request)
+namespace {
+
+template <typename Tapped, typename Signal>
+void connectTaps(Tapped* tapped, Signal signal, std::function<QCoro::Task<void>()> request)
 {
-    auto* busy = requestBusyOf(button);
+    auto* busy = requestBusyOf(tapped);
     if (!busy)
-        busy = new RequestBusy(button);
-    QObject::connect(button, &QAbstractButton::clicked, busy, [busy, request = std::move(request)] {
+        busy = new RequestBusy(tapped);
+    QObject::connect(tapped, signal, busy, [busy, request = std::move(request)] {
         if (busy->running())
             return;
         busy->begin();
@@ -219,7 +226,19 @@ void busy_detail::connectRequest(QAbstractButton* button, std::function<QCoro::T
     });
 }
 
-bool requestRunning(const QAbstractButton* button)
+} // namespace
+
+void busy_detail::connectRequest(QAbstractButton* button, std::function<QCoro::Task<void>()> request)
+{
+    connectTaps(button, &QAbstractButton::clicked, std::move(request));
+}
+
+void busy_detail::connectRequest(ClickableFrame* frame, std::function<QCoro::Task<void>()> request)
+{
+    connectTaps(frame, &ClickableFrame::clicked, std::move(request));
+}
+
+bool requestRunning(const QWidget* button)
 {
     const RequestBusy* busy = requestBusyOf(button);
     return busy && busy->running();

@@ -7,6 +7,7 @@
 #include <functional>
 
 class CircularProgress;
+class ClickableFrame;
 class QAbstractButton;
 
 // A push button that, while busy, is disabled and shows a small spinner: in
@@ -54,6 +55,7 @@ BusyButton* filledBusyButton(const QString& text, const QColor& color, const QSt
 
 namespace busy_detail {
 void connectRequest(QAbstractButton* button, std::function<QCoro::Task<void>()> request);
+void connectRequest(ClickableFrame* frame, std::function<QCoro::Task<void>()> request);
 // A request's task whose result the button does not need.
 template <typename Task>
 QCoro::Task<void> awaited(Task task)
@@ -62,11 +64,12 @@ QCoro::Task<void> awaited(Task task)
 }
 } // namespace busy_detail
 
-// A button that starts a request (a save, a sending, an approval, a reload):
-// from the tap until the request's task ends the button shows it is busy (a
-// BusyButton its own spinner, any other button one over it; faded) and takes
-// no tap or key, so a second tap starts nothing. Whether it is enabled stays
-// the screen's to say. The request is a task of the button's screen:
+// A button that starts a request (a save, a sending, an approval, a reload),
+// a switch that stores what it is turned to, or a tapped frame that starts
+// one: from the tap until the request's task ends it shows it is busy (a
+// BusyButton its own spinner, anything else one over it; faded) and takes no
+// tap or key, so a second tap starts nothing. Whether it is enabled stays the
+// screen's to say. The request is a task of the button's screen:
 //
 //   startsRequest(m_save, [this] { return saveChanges(); });
 template <typename Request>
@@ -74,5 +77,10 @@ void startsRequest(QAbstractButton* button, Request request)
 {
     busy_detail::connectRequest(button, [request = std::move(request)] { return busy_detail::awaited(request()); });
 }
-// Whether a request started by the button is running.
-bool requestRunning(const QAbstractButton* button);
+template <typename Request>
+void startsRequest(ClickableFrame* frame, Request request)
+{
+    busy_detail::connectRequest(frame, [request = std::move(request)] { return busy_detail::awaited(request()); });
+}
+// Whether a request started by the button (or frame) is running.
+bool requestRunning(const QWidget* button);

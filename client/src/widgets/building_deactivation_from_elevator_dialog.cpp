@@ -63,7 +63,7 @@ BuildingDeactivationFromElevatorDialog::BuildingDeactivationFromElevatorDialog(E
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(m_cancel);
     m_confirm = filledBusyButton(QStringLiteral("Yapı ve Asansörü Deaktif Et"), AppColors::primary);
-    connect(m_confirm, &QPushButton::clicked, this, &BuildingDeactivationFromElevatorDialog::confirm);
+    startsRequest(m_confirm, [this] { return deactivateBuilding(); });
     buttons->addWidget(m_confirm);
     cl->addLayout(buttons);
     setContent(content);
@@ -104,15 +104,12 @@ void BuildingDeactivationFromElevatorDialog::setError(const QString& error)
     m_errorBelow->setVisible(!error.isEmpty());
 }
 
-void BuildingDeactivationFromElevatorDialog::confirm()
-{
-    if (m_busy)
-        return;
-    QCoro::connect(deactivateBuilding(), this, [] {});
-}
+void BuildingDeactivationFromElevatorDialog::confirm() { QCoro::connect(deactivateBuilding(), this, [] {}); }
 
 OwnedTask<void> BuildingDeactivationFromElevatorDialog::deactivateBuilding()
 {
+    if (m_busy)
+        co_return;
     const QString reason = m_reason->text().trimmed();
     if (reason.isEmpty()) {
         setError(QStringLiteral("Lütfen bir deaktivasyon nedeni belirtin"));

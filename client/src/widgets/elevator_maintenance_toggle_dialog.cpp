@@ -91,7 +91,7 @@ ElevatorMaintenanceToggleDialog::ElevatorMaintenanceToggleDialog(Elevator elevat
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(m_cancel);
     m_confirm = filledBusyButton(inMaintenance ? QStringLiteral("Bakım Dışı Bırak") : QStringLiteral("Bakıma Al"), inMaintenance ? kTgRed : AppColors::primary);
-    connect(m_confirm, &QPushButton::clicked, this, &ElevatorMaintenanceToggleDialog::confirm);
+    startsRequest(m_confirm, [this] { return toggleMaintenanceStatus(); });
     buttons->addWidget(m_confirm);
     l->addLayout(buttons);
     setContent(content);
@@ -106,15 +106,12 @@ void ElevatorMaintenanceToggleDialog::setBusy(bool busy)
     m_cancel->setEnabled(!busy);
 }
 
-void ElevatorMaintenanceToggleDialog::confirm()
-{
-    if (m_busy)
-        return;
-    QCoro::connect(toggleMaintenanceStatus(), this, [] {});
-}
+void ElevatorMaintenanceToggleDialog::confirm() { QCoro::connect(toggleMaintenanceStatus(), this, [] {}); }
 
 OwnedTask<void> ElevatorMaintenanceToggleDialog::toggleMaintenanceStatus()
 {
+    if (m_busy)
+        co_return;
     const QString reason = m_reason->text().trimmed();
     if (reason.isEmpty()) {
         m_reason->setError(QStringLiteral("Lütfen bir neden belirtin"));

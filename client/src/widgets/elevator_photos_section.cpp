@@ -247,21 +247,18 @@ QWidget* ElevatorPhotosSection::buildPhotoCard(const ElevatorPhoto& photo)
         remove->setIcon(AppIcons::icon(QStringLiteral("close"), Qt::white, 16));
         remove->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,150); border-radius: 12px; border: none; }"));
         stack->addWidget(remove, 0, 0, Qt::AlignTop | Qt::AlignRight);
-        connect(remove, &QPushButton::clicked, this, [this, photo] { deletePhoto(photo); });
+        startsRequest(remove, [this, photo] { return runDelete(photo); });
     }
     connect(cell, &ClickableFrame::clicked, this, [this, photo] { showPhotoViewer(photo); });
     return cell;
 }
 
-void ElevatorPhotosSection::deletePhoto(const ElevatorPhoto& photo)
-{
-    if (!ph_someoneSignedIn() || !canChangePhotos())
-        return;
-    QCoro::connect(runDelete(photo), this, [] {});
-}
+void ElevatorPhotosSection::deletePhoto(const ElevatorPhoto& photo) { QCoro::connect(runDelete(photo), this, [] {}); }
 
 OwnedTask<void> ElevatorPhotosSection::runDelete(ElevatorPhoto photo)
 {
+    if (!ph_someoneSignedIn() || !canChangePhotos())
+        co_return;
     QPointer<ElevatorPhotosSection> self(this);
     if (!co_await ph_confirmDelete(this) || !self)
         co_return;
@@ -339,7 +336,7 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
     m_delete = new IconButton(QStringLiteral("delete"), headerInk(), QStringLiteral("Sil"), 22);
     m_delete->setObjectName(QStringLiteral("viewerDelete"));
     m_delete->setOnPrimary(true);
-    connect(m_delete, &IconButton::clicked, this, &ElevatorPhotoViewerDialog::deletePhoto);
+    startsRequest(m_delete, [this] { return runDelete(); });
     auto* close = new IconButton(QStringLiteral("close"), headerInk(), QStringLiteral("Kapat"), 22);
     close->setOnPrimary(true);
     connect(close, &IconButton::clicked, this, [this] { done(-1); });
@@ -396,7 +393,7 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
         setEditing(false);
     });
     m_save = filledBusyButton(QStringLiteral("Kaydet"), AppColors::primary, QStringLiteral("save"));
-    connect(m_save, &QPushButton::clicked, this, &ElevatorPhotoViewerDialog::saveDescription);
+    startsRequest(m_save, [this] { return updateDescription(); });
     buttons->addWidget(m_cancelEdit);
     buttons->addWidget(m_save);
     el->addLayout(buttons);
@@ -432,14 +429,12 @@ void ElevatorPhotoViewerDialog::setEditing(bool editing)
     refresh();
 }
 
-void ElevatorPhotoViewerDialog::saveDescription()
-{
-    if (!m_busy)
-        QCoro::connect(updateDescription(), this, [] {});
-}
+void ElevatorPhotoViewerDialog::saveDescription() { QCoro::connect(updateDescription(), this, [] {}); }
 
 OwnedTask<void> ElevatorPhotoViewerDialog::updateDescription()
 {
+    if (m_busy)
+        co_return;
     QPointer<ElevatorPhotoViewerDialog> self(this);
     const QString description = m_description->toPlainText().trimmed();
     m_busy = true;
@@ -468,15 +463,12 @@ OwnedTask<void> ElevatorPhotoViewerDialog::updateDescription()
     }
 }
 
-void ElevatorPhotoViewerDialog::deletePhoto()
-{
-    if (!ph_someoneSignedIn() || m_busy || !ElevatorPhotosSection::canChangePhotos())
-        return;
-    QCoro::connect(runDelete(), this, [] {});
-}
+void ElevatorPhotoViewerDialog::deletePhoto() { QCoro::connect(runDelete(), this, [] {}); }
 
 OwnedTask<void> ElevatorPhotoViewerDialog::runDelete()
 {
+    if (!ph_someoneSignedIn() || m_busy || !ElevatorPhotosSection::canChangePhotos())
+        co_return;
     QPointer<ElevatorPhotoViewerDialog> self(this);
     if (!co_await ph_confirmDelete(this) || !self)
         co_return;
@@ -571,7 +563,7 @@ ElevatorPhotoUploadDialog::ElevatorPhotoUploadDialog(QString elevatorId, Elevato
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(-1); });
     m_upload = filledBusyButton(QStringLiteral("Yükle"), AppColors::primary, QStringLiteral("upload"));
-    connect(m_upload, &QPushButton::clicked, this, &ElevatorPhotoUploadDialog::upload);
+    startsRequest(m_upload, [this] { return uploadPhoto(); });
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_upload);
     l->addLayout(buttons);
@@ -644,15 +636,12 @@ OwnedTask<void> ElevatorPhotoUploadDialog::pick(bool fromCamera)
     }
 }
 
-void ElevatorPhotoUploadDialog::upload()
-{
-    if (!m_file || m_uploading)
-        return;
-    QCoro::connect(uploadPhoto(), this, [] {});
-}
+void ElevatorPhotoUploadDialog::upload() { QCoro::connect(uploadPhoto(), this, [] {}); }
 
 OwnedTask<void> ElevatorPhotoUploadDialog::uploadPhoto()
 {
+    if (!m_file || m_uploading)
+        co_return;
     QPointer<ElevatorPhotoUploadDialog> self(this);
     const QString path = *m_file;
     m_uploading = true;

@@ -140,7 +140,7 @@ ElevatorPriceUpdateDialog::ElevatorPriceUpdateDialog(Elevator elevator, DataCach
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(-1); });
     m_submit = filledBusyButton(QStringLiteral("Güncelle"), AppColors::primary);
     m_submit->setMinimumHeight(40);
-    connect(m_submit, &QPushButton::clicked, this, &ElevatorPriceUpdateDialog::submit);
+    startsRequest(m_submit, [this] { return handleSubmit(); });
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_submit, 1);
     l->addLayout(buttons);
@@ -199,12 +199,7 @@ void ElevatorPriceUpdateDialog::setBusy(bool busy)
     m_cancel->setEnabled(!busy);
 }
 
-void ElevatorPriceUpdateDialog::submit()
-{
-    if (m_busy || m_confirmation)
-        return;
-    QCoro::connect(handleSubmit(), this, [] {});
-}
+void ElevatorPriceUpdateDialog::submit() { QCoro::connect(handleSubmit(), this, [] {}); }
 
 OwnedTask<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString changeType, double current, double next)
 {
@@ -246,7 +241,7 @@ OwnedTask<bool> ElevatorPriceUpdateDialog::showConfirmationDialog(QString change
 
 OwnedTask<void> ElevatorPriceUpdateDialog::handleSubmit()
 {
-    if (!validate())
+    if (m_busy || m_confirmation || !validate())
         co_return;
     QPointer<ElevatorPriceUpdateDialog> self(this);
     bool ok = false;

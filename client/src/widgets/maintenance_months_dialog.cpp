@@ -103,7 +103,7 @@ MaintenanceMonthsDialog::MaintenanceMonthsDialog(Elevator elevator, DataCacheSer
     connect(cancel, &QPushButton::clicked, this, [this] { done(-1); });
     buttons->addWidget(cancel);
     m_save = filledBusyButton(QStringLiteral("Kaydet"), AppColors::primary);
-    connect(m_save, &QPushButton::clicked, this, &MaintenanceMonthsDialog::save);
+    startsRequest(m_save, [this] { return saveChanges(); });
     buttons->addWidget(m_save);
     l->addLayout(buttons);
     setContent(content);
@@ -284,15 +284,12 @@ QWidget* MaintenanceMonthsDialog::buildFeePolicySection(const QString& descripti
     return section;
 }
 
-void MaintenanceMonthsDialog::save()
-{
-    if (m_saving || !m_save->isEnabled())
-        return;
-    QCoro::connect(saveChanges(), this, [] {});
-}
+void MaintenanceMonthsDialog::save() { QCoro::connect(saveChanges(), this, [] {}); }
 
 OwnedTask<void> MaintenanceMonthsDialog::saveChanges()
 {
+    if (m_saving || !m_save->isEnabled())
+        co_return;
     std::optional<double> discounted;
     if (m_policy == QLatin1String("discount")) {
         bool ok = false;

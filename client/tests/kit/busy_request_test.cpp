@@ -7,14 +7,34 @@
 #include "components/form_field.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/toggle_switch.h"
+#include "screens/auth/auth_pages.h"
+#include "screens/chat/chat_options.h"
 #include "screens/contact/contact_info_screen.h"
+#include "services/message_template_service.h"
+#include "screens/notifications/messaging_operations_screen.h"
 #include "screens/notifications/notifications_screen.h"
+#include "screens/profile/customer_profile_screen.h"
+#include "services/cache/data_cache_service.h"
+#include "services/chat/chat_service.h"
 #include "services/contact_service.h"
 #include "services/edge_function_service.h"
+#include "services/elevator_photo_service.h"
+#include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_system_configuration_service.h"
 #include "services/notification_service.h"
+#include "services/user_settings_service.h"
 #include "support/held_replies.h"
+#include "widgets/elevator_maintenance_toggle_dialog.h"
+#include "widgets/elevator_photos_section.h"
+#include "widgets/elevator_price_update_dialog.h"
 
 #include <QCoroSignal>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,6 +128,37 @@ TEST(BusyRequest, EveryKindOfButtonIsBusyFromTheTapAndTakesNoSecondOne)
     }
 }
 
+// A tapped frame (a sheet's option, say) that starts a request is busy the same
+// way: no second tap while it runs, taps again afterwards.
+TEST(BusyRequest, ATappedFrameIsBusyUntilItsRequestEnds)
+{
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* frame = new ClickableFrame;
+    frame->setMinimumSize(200, 48);
+    layout->addWidget(frame);
+    Gate gate;
+    startsRequest(frame, [&gate] { return gate.request(); });
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    QTest::mouseClick(frame, Qt::LeftButton);
+    EXPECT_EQ(gate.started, 1);
+    EXPECT_TRUE(requestRunning(frame));
+    bool spinning = false;
+    for (CircularProgress* spinner : frame->findChildren<CircularProgress*>())
+        spinning = spinning || spinner->isVisibleTo(frame);
+    EXPECT_TRUE(spinning) << "busy from the tap";
+    QTest::mouseClick(frame, Qt::LeftButton);
+    EXPECT_EQ(gate.started, 1) << "a second tap while the request runs starts nothing";
+    emit gate.done();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !requestRunning(frame); }));
+    QTest::mouseClick(frame, Qt::LeftButton);
+    EXPECT_EQ(gate.started, 2);
+    emit gate.done();
+    ASSERT_TRUE(uitest::waitUntil([&] { return !requestRunning(frame); }));
+}
+
 // A button whose screen goes while its request runs goes with it, quietly.
 TEST(BusyRequest, TheScreenGoingWhileItsRequestRunsEndsQuietly)
 {
@@ -123,20 +174,63 @@ TEST(BusyRequest, TheScreenGoingWhileItsRequestRunsEndsQuietly)
     QCoreApplication::processEvents();
 }
 
-// Screens whose buttons send a request, on the real backend with the answers
-// held: the second tap while the first answer waits sends nothing more, and
-// once the answer comes the button takes taps again.
+namespace {
+
+// An elevator of the demo firm in service, with another one in its building.
+QString elevatorWithNeighbour(HomeWorld& w)
+{
+    return w.b.server.sql("SELECT e.id FROM public.elevators e WHERE e.is_active AND e.include_in_maintenance "
+                          "AND e.status <> 'outOfService' AND (SELECT count(*) FROM public.elevators o "
+                          "WHERE o.building_id = e.building_id AND o.is_active AND o.include_in_maintenance) > 1 "
+                          "ORDER BY e.id LIMIT 1")
+        .text(0, 0);
+}
+
+Elevator elevatorOf(HomeWorld& w, const QString& id) { return test::waitFor(w.b.registry.get<IElevatorService>().getElevator(id)); }
+
+// The question a tap asked (a dialog besides the tapped one's own), answered with its yes.
+void answerTheQuestion(const QString& yes, const QWidget* own = nullptr)
+{
+    AppDialog* question = nullptr;
+    uitest::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AppDialog*>(w); d && d->isVisible() && d != own)
+                question = d;
+        return question != nullptr;
+    });
+    ASSERT_TRUE(question) << "no question after the tap";
+    answer(question, yes);
+}
+
+// A dialog open besides the tapped one's own window.
+bool aDialogIsOpen(const QWidget* own)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<AppDialog*>(w) && w->isVisible() && w != own)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Screens whose buttons, switches and tapped frames send a request, on the
+// real backend with the answers held: the second tap while the first answer
+// waits sends nothing more (nor asks its question again), and once the answer
+// comes the button takes taps again.
 TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
 {
     struct Opened {
         QWidget* screen = nullptr;
         QAbstractButton* button = nullptr;
+        ClickableFrame* frame = nullptr;   // in place of a button
+        std::function<void()> confirm;     // the question the tap asks, answered
     };
     struct Case {
         const char* name;
         const char* role;
         std::function<Opened(HomeWorld&)> open;
     };
+    static QTemporaryDir files;
     const Case cases[] = {
         {"notifications: mark all read", "buildingManager",
          [](HomeWorld& w) {
@@ -161,6 +255,91 @@ TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
              screen->phoneField()->setText(QStringLiteral("0216 555 44 33"));
              return Opened{screen, screen->saveButton()};
          }},
+        {"elevator photo: upload", "manager",
+         [](HomeWorld& w) {
+             QImage picture(48, 48, QImage::Format_RGB32);
+             picture.fill(Qt::darkCyan);
+             const QString path = files.filePath(QStringLiteral("kabin.png"));
+             picture.save(path);
+             auto* dialog = new ElevatorPhotoUploadDialog(elevatorWithNeighbour(w), w.b.registry.get<ElevatorPhotoService>(),
+                                                          w.b.registry.get<EdgeFunctionService>(), {});
+             dialog->choose(path);
+             dialog->show();
+             return Opened{dialog, dialog->uploadButton()};
+         }},
+        {"elevator photo: delete", "manager",
+         [](HomeWorld& w) {
+             const QString id = elevatorWithNeighbour(w);
+             w.b.server.sql("INSERT INTO public.elevator_photos (elevator_id, photo_url) VALUES ($1, 'http://127.0.0.1:1/x.png')",
+                            {id.toUtf8()});
+             auto* section = new ElevatorPhotosSection(id, ScreenContext::page(&w.b.registry));
+             section->resize(600, 500);
+             section->show();
+             uitest::waitUntil([section] { return !section->isLoading(); });
+             return Opened{section, section->findChild<QAbstractButton*>(QStringLiteral("deletePhotoButton")), nullptr,
+                           [] { answerTheQuestion(QStringLiteral("Sil")); }};
+         }},
+        {"elevator price: update", "manager",
+         [](HomeWorld& w) {
+             auto* dialog = new ElevatorPriceUpdateDialog(elevatorOf(w, elevatorWithNeighbour(w)),
+                                                          w.b.registry.get<DataCacheService>(),
+                                                          w.b.registry.get<IElevatorService>());
+             dialog->priceField()->setText(QStringLiteral("4321"));
+             dialog->reasonField()->setPlainText(QStringLiteral("Yıllık fiyat güncellemesi"));
+             dialog->show();
+             return Opened{dialog, dialog->submitButton(), nullptr,
+                           [dialog] { answerTheQuestion(QStringLiteral("Onayla"), dialog); }};
+         }},
+        {"elevator: out of maintenance", "manager",
+         [](HomeWorld& w) {
+             auto* dialog = new ElevatorMaintenanceToggleDialog(elevatorOf(w, elevatorWithNeighbour(w)), true,
+                                                                w.b.registry.get<IElevatorService>());
+             dialog->reason()->setText(QStringLiteral("Bina boşaltıldı"));
+             dialog->show();
+             return Opened{dialog, dialog->confirmButton()};
+         }},
+        {"customer profile: SMS switch", "buildingManager",
+         [](HomeWorld& w) {
+             ServiceLocator& r = w.b.registry;
+             auto* screen = new CustomerProfileScreen(*w.auth, {r.get<UserSettingsService>(), profileCustomerService(r),
+                                                                 r.get<IAuthService>()});
+             screen->show();
+             uitest::waitUntil([screen] { return screen->hasSettings() && screen->customer().has_value(); });
+             return Opened{screen, screen->smsSwitch()};
+         }},
+        {"SMS operations: master switch", "manager",
+         [](HomeWorld& w) {
+             auto* screen = new SmsOperationsScreen({&w.b.registry.get<EdgeFunctionService>(),
+                                                     &w.b.registry.get<MessageTemplateService>()},
+                                                    w.b.registry.get<ISystemConfigurationService>(),
+                                                    ScreenContext::desktopScreen(&w.routes, ManagerRoute::smsOperations, &w.b.registry));
+             screen->resize(1200, 1400);
+             screen->show();
+             uitest::waitUntil([screen] { return !screen->isBusy(); });
+             return Opened{screen, screen->findChild<QAbstractButton*>(QStringLiteral("messagingMasterSwitch"))};
+         }},
+        {"conversation options: notifications off", "manager",
+         [](HomeWorld& w) {
+             ChatService& chat = w.b.registry.get<ChatService>();
+             const QList<ChatConversation> conversations = test::waitFor(chat.getConversations());
+             auto* host = new QWidget;
+             host->resize(420, 800);
+             host->show();
+             auto* sheet = new ConversationOptionsSheet(conversations.value(0), QStringLiteral("Saha Ekibi"), chat, [] {}, host);
+             sheet->show();
+             // the tiles are drawn again once the sheet knows whether the conversation is muted
+             uitest::waitUntil([&] { return w.b.held->inFlight() == 0; });
+             w.b.settle();
+             ClickableFrame* mute = nullptr;
+             uitest::waitUntil([&] {
+                 for (ClickableFrame* tile : sheet->findChildren<ClickableFrame*>())
+                     for (QLabel* label : tile->findChildren<QLabel*>())
+                         if (label->text() == QStringLiteral("Bildirimleri Kapat"))
+                             mute = tile;
+                 return mute != nullptr;
+             });
+             return Opened{host, nullptr, mute};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,28 +347,41 @@ TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
         w.signIn(QString::fromLatin1(c.role));
         const Opened opened = c.open(w);
         std::unique_ptr<QWidget> screen(opened.screen);
-        ASSERT_TRUE(opened.button);
-        ASSERT_TRUE(uitest::waitUntil([&] { return opened.button->isEnabled() && w.b.held->inFlight() == 0; }));
+        QWidget* tapped = opened.button ? static_cast<QWidget*>(opened.button) : opened.frame;
+        ASSERT_TRUE(tapped);
+        ASSERT_TRUE(uitest::waitUntil([&] { return tapped->isEnabled() && w.b.held->inFlight() == 0; }));
+        QPointer<QWidget> still(tapped);  // a request may rebuild its screen when its answer comes
+        const QWidget* own = tapped->window();
 
         test::HeldReplies& held = *w.b.held;
         held.hold();
         const int before = held.requestCount();
-        QTest::mouseClick(opened.button, Qt::LeftButton);
+        QTest::mouseClick(tapped, Qt::LeftButton);
+        if (opened.confirm)
+            opened.confirm();
         ASSERT_TRUE(uitest::waitUntil([&] { return held.heldCount() > 0; })) << "the tap sends its request";
         const QStringList sent = held.seen();
         const int afterFirst = held.requestCount();
-        EXPECT_TRUE(spinnerShown(opened.button)) << "busy while the answer waits";
-        QTest::mouseClick(opened.button, Qt::LeftButton);
-        opened.button->click();
+        // a tapped sheet's option may give way to the sheet's own spinner
+        if (still) {
+            if (opened.button)
+                EXPECT_TRUE(spinnerShown(opened.button)) << "busy while the answer waits";
+            EXPECT_TRUE(requestRunning(still));
+            QTest::mouseClick(still, Qt::LeftButton);
+            if (opened.button)
+                opened.button->click();
+        }
+        EXPECT_FALSE(aDialogIsOpen(own)) << "the second tap asked again";
         w.b.settle();
         EXPECT_EQ(held.requestCount(), afterFirst) << "the second tap sent " << held.seen().join(", ").toStdString()
                                                    << " after " << sent.join(", ").toStdString();
         EXPECT_GT(afterFirst, before);
 
         held.releaseAll();
-        EXPECT_TRUE(uitest::waitUntil([&] { return !requestRunning(opened.button) && held.inFlight() == 0; }))
+        EXPECT_TRUE(uitest::waitUntil([&] { return (!still || !requestRunning(still)) && held.inFlight() == 0; }))
             << "the button takes taps again once the answer came";
-        EXPECT_FALSE(spinnerShown(opened.button));
+        if (still && opened.button)
+            EXPECT_FALSE(spinnerShown(opened.button));
         w.b.settle();
     }
 }

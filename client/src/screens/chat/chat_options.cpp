@@ -1,5 +1,6 @@
 #include "screens/chat/chat_options.h"
 
+#include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -97,7 +98,7 @@ void ConversationOptionsSheet::redraw()
             destructive = true;
         }
         auto* tile = optionTile(icon, label, destructive, m_optionsBox);
-        connect(tile, &ClickableFrame::clicked, this, [this, label] { choose(label); });
+        startsRequest(tile, [this, label] { return chosen(QPointer<ConversationOptionsSheet>(this), label); });
         m_options->addWidget(tile);
     }
     m_stack->setCurrentIndex(m_busy ? 0 : 1);
@@ -105,20 +106,23 @@ void ConversationOptionsSheet::redraw()
 
 void ConversationOptionsSheet::choose(const QString& label)
 {
-    if (m_busy)
-        return;
-    QPointer<ConversationOptionsSheet> self(this);
+    QCoro::connect(chosen(QPointer<ConversationOptionsSheet>(this), label), this, [] {});
+}
+
+QCoro::Task<void> ConversationOptionsSheet::chosen(QPointer<ConversationOptionsSheet> self, QString label)
+{
+    if (!self || self->m_busy)
+        co_return;
     if (label == QStringLiteral("Grup Bilgisi")) {
-        QWidget* parent = parentWidget();
-        auto* dialog = new GroupInfoDialog(m_conversation, m_title, m_chat, parent);
-        accept();
+        auto* dialog = new GroupInfoDialog(self->m_conversation, self->m_title, self->m_chat, self->parentWidget());
+        self->accept();
         dialog->open();
     } else if (label.startsWith(QStringLiteral("Bildirimleri"))) {
-        QCoro::connect(toggleMute(self), this, [] {});
+        co_await toggleMute(self);
     } else if (label == QStringLiteral("Konuşmayı Sil")) {
-        QCoro::connect(removeConversation(self, false), this, [] {});
+        co_await removeConversation(self, false);
     } else if (label == QStringLiteral("Gruptan Ayrıl")) {
-        QCoro::connect(removeConversation(self, true), this, [] {});
+        co_await removeConversation(self, true);
     }
 }
 

@@ -33,6 +33,7 @@ public:
 private:
     void redraw();
     static QCoro::Task<void> loadMuteStatus(QPointer<ConversationOptionsSheet> self);
+    static QCoro::Task<void> chosen(QPointer<ConversationOptionsSheet> self, QString label);
     static QCoro::Task<void> toggleMute(QPointer<ConversationOptionsSheet> self);
     static QCoro::Task<void> removeConversation(QPointer<ConversationOptionsSheet> self, bool leave);
 

@@ -150,7 +150,7 @@ EditElevatorScreen::EditElevatorScreen(Elevator elevator, const ScreenContext& c
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
                                          "font-weight: 600; } QPushButton:disabled { background: #BDBDBD; }")
                               .arg(AppColors::css(AppColors::primary)));
-    connect(m_save, &QPushButton::clicked, this, &EditElevatorScreen::save);
+    startsRequest(m_save, [this] { return saveChanges(); });
     column->addWidget(m_save);
     column->addStretch(1);
 
@@ -494,12 +494,7 @@ Elevator EditElevatorScreen::updatedRecord() const
     return e;
 }
 
-void EditElevatorScreen::save()
-{
-    if (!isEditable() || !m_changed)
-        return;
-    QCoro::connect(saveChanges(), this, [] {});
-}
+void EditElevatorScreen::save() { QCoro::connect(saveChanges(), this, [] {}); }
 
 bool EditElevatorScreen::validateFields()
 {
@@ -534,7 +529,7 @@ bool EditElevatorScreen::validateFields()
 
 OwnedTask<void> EditElevatorScreen::saveChanges()
 {
-    if (!validateFields())
+    if (!isEditable() || !m_changed || !validateFields())
         co_return;
     QPointer<EditElevatorScreen> self(this);
     m_saving = true;

@@ -1,6 +1,7 @@
 #include "screens/manager/elevator_detail_screen.h"
 
 #include "layouts/screen_host.h"
+#include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
@@ -532,7 +533,7 @@ QWidget* ElevatorDetailScreen::buildInfoGrid()
     auto* toggle = ds_headerButton(included ? QStringLiteral("Bakımdan Çıkar") : QStringLiteral("Bakıma Ekle"),
                                 included ? QStringLiteral("remove_circle_outline") : QStringLiteral("add_circle_outline"));
     toggle->setObjectName(QStringLiteral("toggleMaintenanceButton"));
-    connect(toggle, &QPushButton::clicked, this, &ElevatorDetailScreen::toggleElevatorMaintenance);
+    startsRequest(toggle, [this] { return runToggle(); });
     card->addHeaderWidget(toggle);
     edit->setEnabled(!m_deactivated);
     toggle->setEnabled(!m_deactivated);
@@ -783,7 +784,7 @@ QWidget* ElevatorDetailScreen::buildDesktopContractCard()
         auto* price = ds_headerButton(QStringLiteral("₺ Fiyat Güncelle"), QString());
         price->setObjectName(QStringLiteral("updatePriceButton"));
         price->setEnabled(!m_deactivated);
-        connect(price, &QPushButton::clicked, this, &ElevatorDetailScreen::updateElevatorPrice);
+        startsRequest(price, [this] { return runPriceDialog(); });
         card->addHeaderWidget(price);
     }
     auto* r = card->rows();
@@ -913,7 +914,7 @@ QWidget* ElevatorDetailScreen::buildMobileContractCard()
         auto* price = ds_filledButton(QStringLiteral("₺ Fiyat Güncelle"));
         price->setObjectName(QStringLiteral("updatePriceButton"));
         price->setEnabled(!m_deactivated);
-        connect(price, &QPushButton::clicked, this, &ElevatorDetailScreen::updateElevatorPrice);
+        startsRequest(price, [this] { return runPriceDialog(); });
         r->addWidget(price);
     }
     card->addRows(contractDateRows(QStringLiteral("Sözleşme Başlangıç"), QStringLiteral("Sözleşme Bitiş")));
@@ -1008,14 +1009,12 @@ bool ElevatorDetailScreen::managerMayAct()
     return true;
 }
 
-void ElevatorDetailScreen::toggleElevatorMaintenance()
-{
-    if (managerMayAct())
-        start(runToggle());
-}
+void ElevatorDetailScreen::toggleElevatorMaintenance() { start(runToggle()); }
 
 OwnedTask<void> ElevatorDetailScreen::runToggle()
 {
+    if (!managerMayAct())
+        co_return;
     QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;
     try {
@@ -1131,14 +1130,12 @@ OwnedTask<void> ElevatorDetailScreen::runMonthsDialog()
         m_actionRunning = false;
 }
 
-void ElevatorDetailScreen::updateElevatorPrice()
-{
-    if (managerMayAct())
-        start(runPriceDialog());
-}
+void ElevatorDetailScreen::updateElevatorPrice() { start(runPriceDialog()); }
 
 OwnedTask<void> ElevatorDetailScreen::runPriceDialog()
 {
+    if (!managerMayAct())
+        co_return;
     QPointer<ElevatorDetailScreen> self(this);
     m_actionRunning = true;
     try {

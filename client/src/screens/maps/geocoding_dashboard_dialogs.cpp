@@ -4,6 +4,7 @@
 #include "screens/maps/geocoding_dashboard_screen.h"
 
 #include "components/app_dialog.h"
+#include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -145,11 +146,11 @@ AppDialog* GeocodingDashboardScreen::showBuildingDetailDialog(const Building& bu
             check->setChecked(*confirmed);
         };
         paint();
-        connect(check, &QCheckBox::toggled, dialog, [self, building, confirmed, paint](bool on) {
-            *confirmed = on;
+        // the dialog is the screen's: the screen is there while its box is tapped
+        startsRequest(check, [this, check, building, confirmed, paint] {
+            *confirmed = check->isChecked();
             paint();
-            if (self)
-                QCoro::connect(self->m_data->updateAddressVerification(building, on), self.data(), [] {});
+            return m_data->updateAddressVerification(building, *confirmed);
         });
         column->addWidget(box);
     } else {

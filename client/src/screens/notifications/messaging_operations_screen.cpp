@@ -220,9 +220,10 @@ QWidget* MessagingOperationsScreen::settingsPanel()
     m_master->setObjectName(QStringLiteral("messagingMasterSwitch"));
     m_master->setChecked(on);
     m_master->setEnabled(!m_busy);
-    connect(m_master, &QAbstractButton::clicked, this, [this](bool wanted) {
+    startsRequest(m_master, [this] {
+        const bool wanted = m_master->isChecked();
         m_master->setChecked(!wanted); // the switch follows the stored value only
-        QCoro::connect(updateSendingEnabled(wanted), this, [] {});
+        return updateSendingEnabled(wanted);
     });
     master->addWidget(m_master);
     rows->addLayout(master);
@@ -268,9 +269,10 @@ QWidget* MessagingOperationsScreen::kindCard(const MessagingKind& kind)
     toggle->setChecked(m_settings.flag(kind.configurationKey()).value_or(true));
     toggle->setEnabled(!m_busy);
     const QString key = kind.configurationKey();
-    connect(toggle, &QAbstractButton::clicked, this, [this, toggle, key](bool wanted) {
+    startsRequest(toggle, [this, toggle, key] {
+        const bool wanted = toggle->isChecked();
         toggle->setChecked(!wanted);
-        QCoro::connect(updateTypeConfiguration(key, wanted), this, [] {});
+        return updateTypeConfiguration(key, wanted);
     });
     head->addWidget(toggle, 0, Qt::AlignTop);
     auto* edit = new QPushButton(QStringLiteral("Düzenle"));

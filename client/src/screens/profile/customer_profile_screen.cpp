@@ -134,10 +134,8 @@ QWidget* CustomerProfileScreen::buildSettingsCards()
     m_sms = addSwitch(QStringLiteral("SMS Bildirimleri"), QStringLiteral("Önemli bildirimleri SMS olarak al"));
     m_emailNotifications =
         addSwitch(QStringLiteral("E-posta Bildirimleri"), QStringLiteral("Bildirimleri e-posta olarak al"));
-    connect(m_sms, &QAbstractButton::clicked, this,
-            [this](bool on) { QCoro::connect(setSmsNotifications(on), this, [] {}); });
-    connect(m_emailNotifications, &QAbstractButton::clicked, this,
-            [this](bool on) { QCoro::connect(setEmailNotifications(on), this, [] {}); });
+    startsRequest(m_sms, [this] { return setSmsNotifications(m_sms->isChecked()); });
+    startsRequest(m_emailNotifications, [this] { return setEmailNotifications(m_emailNotifications->isChecked()); });
     return buildSettingsStates(cards);
 }
 

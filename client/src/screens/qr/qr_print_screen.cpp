@@ -1,5 +1,7 @@
 #include "screens/qr/qr_print_screen.h"
 
+#include "components/busy_button.h"
+
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -76,9 +78,12 @@ QLabel* qpBrand(int size)
     return label;
 }
 
-CustomButton* qpButton(const QString& text, CustomButtonStyle style, int width, std::function<void()> onPressed)
+// The label's actions each run until their file is made, busy meanwhile.
+template <typename Request>
+CustomButton* qpButton(const QString& text, CustomButtonStyle style, int width, Request request)
 {
-    auto* button = new CustomButton({.text = text, .onPressed = std::move(onPressed), .style = style, .width = width});
+    auto* button = new CustomButton({.text = text, .style = style, .width = width});
+    startsRequest(button, std::move(request));
     return button;
 }
 
@@ -116,7 +121,7 @@ QRPrintScreen::QRPrintScreen(Elevator elevator, const ScreenContext& context, QW
         auto* share = new IconButton(QStringLiteral("share"), Qt::white, QStringLiteral("Paylaş"));
         share->setObjectName(QStringLiteral("qrShareAction"));
         share->setOnPrimary(true);
-        connect(share, &QToolButton::clicked, this, [this] { run(shareQRCode()); });
+        startsRequest(share, [this] { return shareQRCode(); });
         auto* bar = new CustomAppBar({.title = QStringLiteral("QR Kod"), .actions = {share}});
         layout->addWidget(bar);
     } else {
@@ -239,10 +244,10 @@ QWidget* QRPrintScreen::mobileLabel(const QString& payload)
     buttons->setContentsMargins(16, 0, 16, 0);
     buttons->setSpacing(12);
     CustomButton* share =
-        qpButton(QStringLiteral("QR Kodu Paylaş"), CustomButtonStyle::primary, 0, [this] { run(shareQRCode()); });
+        qpButton(QStringLiteral("QR Kodu Paylaş"), CustomButtonStyle::primary, 0, [this] { return shareQRCode(); });
     share->setIcon(AppIcons::icon(QStringLiteral("share"), Qt::white, 20));
     CustomButton* download =
-        qpButton(QStringLiteral("QR Kodu İndir"), CustomButtonStyle::outline, 0, [this] { run(downloadQRCode()); });
+        qpButton(QStringLiteral("QR Kodu İndir"), CustomButtonStyle::outline, 0, [this] { return downloadQRCode(); });
     download->setIcon(AppIcons::icon(QStringLiteral("download"), AppColors::primary, 20));
     buttons->addWidget(share);
     buttons->addWidget(download);
@@ -275,11 +280,11 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
                           .label(m_elevator.name + QStringLiteral(" - ") + m_elevator.buildingName));
     header->addLayout(titles, 1);
     CustomButton* download =
-        qpButton(QStringLiteral("İndir"), CustomButtonStyle::outline, 120, [this] { run(downloadQRCode()); });
+        qpButton(QStringLiteral("İndir"), CustomButtonStyle::outline, 120, [this] { return downloadQRCode(); });
     download->setIcon(AppIcons::icon(QStringLiteral("download"), AppColors::primary, 18));
-    CustomButton* print = qpButton(QStringLiteral("Yazdır"), CustomButtonStyle::outline, 120, [this] { run(printQRCode()); });
+    CustomButton* print = qpButton(QStringLiteral("Yazdır"), CustomButtonStyle::outline, 120, [this] { return printQRCode(); });
     print->setIcon(AppIcons::icon(QStringLiteral("print"), AppColors::primary, 18));
-    CustomButton* share = qpButton(QStringLiteral("Paylaş"), CustomButtonStyle::primary, 120, [this] { run(shareQRCode()); });
+    CustomButton* share = qpButton(QStringLiteral("Paylaş"), CustomButtonStyle::primary, 120, [this] { return shareQRCode(); });
     share->setIcon(AppIcons::icon(QStringLiteral("share"), Qt::white, 18));
     for (CustomButton* b : {download, print, share}) {
         b->setFixedHeight(44);

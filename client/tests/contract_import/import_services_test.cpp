@@ -1,7 +1,7 @@
 // The two phases of the paper-contract import through the real local backend
 // on the demo firm, with the form filled as the steps would fill it: what the
 // database holds afterwards, the failures midway and what a retry does.
-#include "home/home_world.h"
+#include "contract_import/paper_import_form.h"
 
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/services/customer_creation_service.h"
@@ -21,9 +21,6 @@
 using namespace home_test;
 
 namespace {
-
-// The test's own form, lent to a service.
-std::shared_ptr<ContractFormProvider> unowned(ContractFormProvider& form) { return {std::shared_ptr<void>(), &form}; }
 
 struct ImportWorld : HomeWorld {
     QTemporaryDir dir;
@@ -48,44 +45,13 @@ struct ImportWorld : HomeWorld {
 
     std::unique_ptr<ContractImportService> service()
     {
-        return std::make_unique<ContractImportService>(
-            b.registry.get<IAuthService>(), unowned(form), [this] { ++successCalls; }, managerId(),
-            [this](bool) { ++loadingCalls; }, [this](const QString& e) { errors.append(e); }, *b.client,
-            b.registry.get<IUserService>(), b.registry.get<EdgeFunctionService>());
+        return paper_import::service(
+            *this, form, [this] { ++successCalls; }, [this](bool) { ++loadingCalls; },
+            [this](const QString& e) { errors.append(e); });
     }
-
-    // A building with two blocks of one and two elevators, each with its specification.
-    void fillBuilding(const QString& name = "İthal Apartmanı")
-    {
-        form.setBuildingInfo(name, "Kazım Dirik Mah. 12", "İZMİR", "Bornova", BuildingType::apartment, 2,
-                             {"A Blok", "B Blok"}, {1, 2});
-        form.enableNewElevatorSpecsSystem();
-        form.clearElevatorSpecs();
-        const QList<QPair<QString, QString>> elevators{{"A Blok", "IMP-A1"}, {"B Blok", "IMP-B1"}, {"B Blok", "IMP-B2"}};
-        for (const auto& [block, serial] : elevators) {
-            ElevatorTechnicalSpecs spec = ElevatorTechnicalSpecs::create(block);
-            spec.serialNumber = serial;
-            spec.brand = "DORMIKAN";
-            spec.model = "9123";
-            spec.capacity = 480;
-            spec.numberOfStops = 6;
-            spec.monthlyFee = 1250;
-            form.addElevatorSpec(spec);
-        }
-    }
-    void fillNewCustomer(const QString& phone = "05559876543")
-    {
-        form.setCustomerInfo(QString("Yeni İthal Müşteri"), QString("9123"), phone, QString("ithal@example.com"), false,
-                             true, false);
-    }
-    QString photo(const QString& name, const QColor& colour)
-    {
-        QImage image(240, 320, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = dir.filePath(name);
-        image.save(path, "JPG");
-        return path;
-    }
+    void fillBuilding(const QString& name = "İthal Apartmanı") { paper_import::fillBuilding(form, name); }
+    void fillNewCustomer(const QString& phone = "05559876543") { paper_import::fillNewCustomer(form, phone); }
+    QString photo(const QString& name, const QColor& colour) { return paper_import::photo(dir, name, colour); }
     QString technicianId() { return text("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active ORDER BY name LIMIT 1"); }
 };
 
@@ -200,7 +166,7 @@ TEST(ContractImportServices, PhaseOneFailuresStopBeforeAnythingIsSavedAndNameThe
     // phase 2 without the ids of phase 1
     w.errors.clear();
     ContractFormProvider empty;
-    ContractImportService second(w.b.registry.get<IAuthService>(), unowned(empty), {}, w.managerId(), {},
+    ContractImportService second(w.b.registry.get<IAuthService>(), paper_import::unowned(empty), {}, w.managerId(), {},
                                  [&w](const QString& e) { w.errors.append(e); }, *w.b.client,
                                  w.b.registry.get<IUserService>(), w.b.registry.get<EdgeFunctionService>());
     EXPECT_THROW(test::waitFor(second.processImportPhotosAndSave()), std::exception);

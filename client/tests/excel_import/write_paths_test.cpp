@@ -1,10 +1,12 @@
-// Every path that writes contracts, elevators and buildings (the demo data, the Excel
-// import of each kind, the new-contract wizard's staged creation, the
-// renewal, the elevator added outside a contract) stores its rows as the
+// Every path that writes contracts, elevators, buildings and customers (the
+// demo data, the Excel import of each kind, the paper-contract import, the
+// new-contract wizard's staged creation, the renewal, the elevator added
+// outside a contract, the customer added by hand) stores its rows as the
 // program reads them: each row written through a path is read back by the
-// program's reader with no column taken for its default, and shown by the
-// list screen of its kind.
+// program's reader with no column taken for its default, and shown by the list
+// screen of its kind.
 #include "contract_creation/contract_creation_world.h"
+#include "contract_import/paper_import_form.h"
 #include "import_workbooks.h"
 
 #include "components/progress_dialog.h"
@@ -12,12 +14,19 @@
 #include "providers/technician_provider.h"
 #include "screens/contracts/contracts_list_screen.h"
 #include "screens/contracts/contracts_pages.h"
+#include "screens/customers/customer_list_screen.h"
+#include "screens/customers/customer_pages.h"
 #include "screens/manager/active_buildings_screen.h"
 #include "screens/manager/building_pages.h"
 #include "screens/manager/elevator_list_screen.h"
 #include "screens/manager/manager_pages.h"
 #include "services/bulk_import_service.h"
+#include "services/cache/cache_manager_service.h"
 #include "services/contract_service.h"
+#include "services/cache/data_cache_service.h"
+#include "services/customer_service.h"
+#include "services/edge_function_service.h"
+#include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/city_data_helper.h"
@@ -34,6 +43,8 @@ struct Written {
     QStringList contracts;
     QStringList elevators;
     QStringList buildings;
+    // besides the customers of the contracts written
+    QStringList customers;
 };
 
 struct PathsWorld : CreationWorld {
@@ -95,6 +106,25 @@ Written multiImport(PathsWorld& w)
             w.ids("SELECT id::text FROM public.buildings WHERE name = 'Deneme Apartmanı 43'")};
 }
 
+Written paperImport(PathsWorld& w)
+{
+    ContractFormProvider form;
+    form.setImportMode();
+    paper_import::fillNewCustomer(form, "05557771122");
+    paper_import::fillBuilding(form, "Kağıt Sözleşme Apartmanı");
+    form.setAssignedTechnicianId(w.text("SELECT id::text FROM public.profiles WHERE role = 'technician' AND is_active "
+                                        "ORDER BY name LIMIT 1"));
+    form.setContractPhotos({paper_import::photo(w.dir, "sayfa1.jpg", Qt::white)});
+    QStringList errors;
+    const auto service = paper_import::service(w, form, {}, {}, [&errors](const QString& e) { errors.append(e); });
+    test::waitFor(service->prepareImportEntities(), 120000);
+    test::waitFor(service->processImportPhotosAndSave(), 120000);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    const QString contract = form.contractDetails().value_or(QJsonObject{}).value("contractId").toString();
+    return {contract.isEmpty() ? QStringList{} : QStringList{contract}, form.elevatorIds().value_or(QStringList{}),
+            form.buildingId() ? QStringList{*form.buildingId()} : QStringList{}};
+}
+
 Written stagedCreation(PathsWorld& w)
 {
     CreationInput in;
@@ -142,6 +172,25 @@ Written outsideContract(PathsWorld& w)
     return {{}, e.id.isEmpty() ? QStringList{} : QStringList{e.id}, {}};
 }
 
+Written customerByHand(PathsWorld& w)
+{
+    Customer c;
+    c.fullName = "Elle Eklenen Yönetici";
+    c.phone = "05553334455";
+    c.email = "elle.eklenen@ornek.com.tr";
+    c.buildingName = "Elle Eklenen Apartmanı";
+    c.identityNumber = "9123";
+    c.title = "Site Yöneticisi";
+    c.status = "active";
+    c.isActive = true;
+    c.smsNotification = true;
+    CustomerService customers(w.b.registry.get<ICustomerService>(), w.b.registry.get<EdgeFunctionService>(),
+                              w.b.registry.get<DataCacheService>());
+    const QString id = test::waitFor(customers.createCustomer(c));
+    EXPECT_FALSE(id.isEmpty());
+    return {{}, {}, {}, id.isEmpty() ? QStringList{} : QStringList{id}};
+}
+
 template <typename Record>
 QStringList idsOf(const QList<Record>& records)
 {
@@ -162,16 +211,22 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
         {"demo data", demoData},
         {"single-elevator Excel import", singleImport},
         {"building Excel import", multiImport},
+        {"paper-contract import", paperImport},
         {"new-contract wizard", stagedCreation},
         {"renewal", renewal},
         {"elevator outside a contract", outsideContract},
+        {"customer added by hand", customerByHand},
     };
     PathsWorld w;
     QList<std::pair<const char*, Written>> written;
     for (const auto& p : paths) {
         SCOPED_TRACE(p.name);
-        const Written rows = p.write(w);
-        EXPECT_FALSE(rows.contracts.isEmpty() && rows.elevators.isEmpty()) << "the path wrote nothing";
+        Written rows = p.write(w);
+        EXPECT_FALSE(rows.contracts.isEmpty() && rows.elevators.isEmpty() && rows.customers.isEmpty())
+            << "the path wrote nothing";
+        if (!rows.contracts.isEmpty())
+            rows.customers += w.ids("SELECT DISTINCT customer_id::text FROM public.contracts WHERE customer_id IS NOT NULL "
+                                    "AND id::text IN ('" + rows.contracts.join("','").toUtf8() + "')");
         written.append({p.name, rows});
     }
     w.b.registry.get<ContractService>().clearAllContractsCache();
@@ -213,6 +268,19 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     ASSERT_TRUE(waitUntil([&] { return !buildings->isLoading() && !buildings->buildings().isEmpty(); }, 30000));
     const QStringList shownBuildings = idsOf(buildings->filteredBuildings());
 
+    // the manager's customer list
+    CustomerListScreen::clearScreenCache();
+    CustomerScreenDeps customerDeps = customerScreenDeps(w.b.registry);
+    customerDeps.auth = w.auth.get();
+    customerDeps.page = [](const QString& screen, const QVariantMap&) { return stubPage(screen); };
+    w.routes.navigateTo(ManagerRoute::customers);
+    auto customers = std::make_unique<CustomerListScreen>(
+        customerDeps, ScreenContext::desktopScreen(&w.routes, ManagerRoute::customers, &w.b.registry));
+    customers->resize(1500, 1000);
+    customers->show();
+    ASSERT_TRUE(waitUntil([&] { return !customers->isLoading() && !customers->isRefreshing() && !customers->customers().isEmpty(); }, 30000));
+    const QStringList shownCustomers = idsOf(customers->filteredCustomers());
+
     for (const auto& [name, rows] : written) {
         SCOPED_TRACE(name);
         for (const QString& id : rows.contracts) {
@@ -232,10 +300,20 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
         }
         for (const QString& id : rows.buildings)
             EXPECT_TRUE(shownBuildings.contains(id)) << "building " << id.toStdString() << " is not in the list";
+        for (const QString& id : rows.customers) {
+            EXPECT_TRUE(shownCustomers.contains(id)) << "customer " << id.toStdString() << " is not in the list";
+            for (const Customer& c : customers->customers())
+                if (c.id == id) {
+                    EXPECT_FALSE(c.fullName.isEmpty()) << id.toStdString();
+                    EXPECT_FALSE(c.phone.isEmpty()) << id.toStdString();
+                    EXPECT_TRUE(c.createdAt.isValid()) << id.toStdString();
+                }
+        }
     }
     // nothing any path stored needed a default to be read
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_EQ(RowReading::skippedRows(), skippedBefore);
     ElevatorListScreen::clearScreenCache();
     ActiveBuildingsScreen::clearScreenCache();
+    CustomerListScreen::clearScreenCache();
 }

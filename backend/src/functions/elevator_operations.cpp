@@ -40,8 +40,9 @@ QJsonObject existingElevator(FunctionCall& call, const QString& id)
 QJsonObject getElevator(FunctionCall& call)
 {
     const QJsonValue elevator = visibleElevator(call, requiredText(call.data, "id"));
+    // 404: the program reads it as "no such elevator", unlike a refusal
     if (!elevator.isObject())
-        refuse(QStringLiteral("Elevator not found"));
+        throw FunctionError(QStringLiteral("Elevator not found"), 404);
     return success({{"elevator", elevator}});
 }
 
@@ -165,12 +166,9 @@ QJsonObject updateElevator(FunctionCall& call)
     const QJsonObject& d = call.data;
     const QString id = requiredText(d, "id");
     existingElevator(call, id);
-    // the field work's record of the last maintenance needs no session (as on the table)
-    static const QSet<QString> kFieldWorkKeys{"id", "lastMaintenance", "lastPeriodicControl"};
-    bool fieldWorkOnly = true;
-    for (auto it = d.begin(); it != d.end(); ++it)
-        fieldWorkOnly = fieldWorkOnly && kFieldWorkKeys.contains(it.key());
-    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician") && !fieldWorkOnly) {
+    // the last maintenance and inspection dates are the completion's and the
+    // managers' (the completion writes its own): not among a technician's keys
+    if (!call.identity.isService() && call.identity.appRole == QLatin1String("technician")) {
         for (auto it = d.begin(); it != d.end(); ++it)
             if (!kTechnicianKeys.contains(it.key()))
                 refuse(QStringLiteral("Technicians may not change %1 of an elevator").arg(it.key()));

@@ -511,9 +511,9 @@ void requireLocationAtBuilding(FunctionCall& call, const QString& id)
         throw FunctionError(QStringLiteral("Bakımı tamamlamak için asansörün bulunduğu binada konum doğrulaması gerekiyor"));
 }
 
-// Completion: the elevator's last maintenance date, the photo rows not yet
-// stored and the maintenance itself (ended now); for
-// a periodic one the table records the month done on its configuration.
+// Completion: the photo rows not yet stored, the maintenance itself (ended
+// now) and then the elevator's last maintenance date; for a periodic one the
+// table records the month done on its configuration.
 QJsonObject completeMaintenance(FunctionCall& call)
 {
     const QString id = requiredUuid(call.data, "maintenanceId");
@@ -542,9 +542,6 @@ QJsonObject completeMaintenance(FunctionCall& call)
         throw FunctionError(QStringLiteral("Sadece DURAKLATILMIŞ bakımlar manuel tamamlanabilir"));
     if (visit.status == QLatin1String("canceled"))
         throw FunctionError(QStringLiteral("İptal edilmiş bir bakım tamamlanamaz"));
-    call.db.exec("UPDATE public.elevators e SET last_maintenance_date = now(), updated_at = now() "
-                 "FROM public.maintenances m WHERE m.id = $1::uuid AND e.id = m.elevator_id",
-                 {id.toUtf8()});
     call.db.exec("INSERT INTO public.maintenance_photos (maintenance_id, photo_url, uploaded_by, description) "
                  "SELECT $1::uuid, p.url, nullif($3, '')::uuid, 'Maintenance completion photo' "
                  "FROM (SELECT DISTINCT jsonb_array_elements_text($2::jsonb) AS url) p "
@@ -552,6 +549,8 @@ QJsonObject completeMaintenance(FunctionCall& call)
                  "WHERE x.maintenance_id = $1::uuid AND x.photo_url = p.url)",
                  {id.toUtf8(), textListParam(photos), call.identity.userId.toUtf8()});
     updateMaintenanceColumns(call, id, columns, ", end_time = now()");
+    // the elevator's last maintenance date, by the completion's own step
+    call.db.exec("SELECT logic.record_maintenance_done($1::uuid)", {id.toUtf8()});
     tx.commit();
     return success({{"maintenance", maintenanceReply(call, id)}});
 }

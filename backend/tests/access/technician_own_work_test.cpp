@@ -1,6 +1,7 @@
-// What a technician may change on his own work, column by column, and which
-// contract log entries his actions write; on the table and on the edge action
-// that changes a visit, with the manager's same change beside each refusal.
+// What a technician may change on his own work, column by column (when the
+// work was reported, made and done included), and which contract log entries
+// his actions write; on the table and on the edge action that changes a
+// visit, with the manager's same change beside each refusal.
 #include "access_firm.h"
 
 #include <functional>
@@ -11,16 +12,25 @@ TEST(TechnicianOwnWork, HeChangesTheWorkNotWhatTheRowIsAbout)
 {
     AccessFirm f;
     int year = 2000;  // one periodic visit per elevator and month: each case its own year
+    // a visit done on 6 May 2024 from 08:00 to 09:00 (a done one has its end)
     const auto visit = [&](const char* status, int month) {
         return f.value("INSERT INTO public.maintenances (elevator_id, technician_id, status, is_periodic, "
-                       "maintenance_month, maintenance_year) VALUES ('E-A', $1::uuid, $2, true, $3::int, $4::int) "
-                       "RETURNING id",
+                       "maintenance_month, maintenance_year, date, start_time, end_time) "
+                       "VALUES ('E-A', $1::uuid, $2, true, $3::int, $4::int, '2024-05-06T08:00:00Z', "
+                       "'2024-05-06T08:00:00Z', CASE WHEN $2 = 'completed' THEN '2024-05-06T09:00:00Z'::timestamptz "
+                       "END) RETURNING id",
                        {f.tech.id.toUtf8(), status, QByteArray::number(month), QByteArray::number(++year)});
     };
+    // an issue reported on 6 May 2024 (the table holds microseconds, the program milliseconds)
     const auto issue = [&](const std::optional<QString>& technician) {
-        return f.value("INSERT INTO public.issues (elevator_id, title, technician_id, status) "
-                       "VALUES ('E-A', 'Kapı', $1::uuid, 'inProgress') RETURNING id",
+        return f.value("INSERT INTO public.issues (elevator_id, title, technician_id, status, reported_at) "
+                       "VALUES ('E-A', 'Kapı', $1::uuid, 'inProgress', '2024-05-06T08:00:00.123456Z') RETURNING id",
                        {technician ? backend::PgParam(technician->toUtf8()) : backend::PgParam()});
+    };
+    const QString pastDay = QStringLiteral("2024-04-01T08:00:00Z");
+    const QString today = f.value("SELECT to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD')");
+    const auto day = [](const char* column) {
+        return "to_char(" + QByteArray(column) + " AT TIME ZONE 'UTC', 'YYYY-MM-DD')";
     };
     enum class Path { Table, Action };
     const struct {
@@ -69,6 +79,33 @@ TEST(TechnicianOwnWork, HeChangesTheWorkNotWhatTheRowIsAbout)
         {"a manager counts a done visit for another month", f.managerSession, Path::Action, false,
          [&] { return visit("completed", 11); }, {{"maintenance_month", 12}}, "maintenance_month::text", "11", "12",
          true},
+        // when the work was reported, made and done is the record's
+        {"his issue reported on another day", f.techSession, Path::Table, true, [&] { return issue(f.tech.id); },
+         {{"reported_at", pastDay}}, day("reported_at"), "2024-05-06", "2024-04-01", false},
+        {"his issue archived", f.techSession, Path::Table, true, [&] { return issue(f.tech.id); },
+         {{"is_archived", true}}, "is_archived::text", "false", "true", false},
+        {"his issue made on another day", f.techSession, Path::Table, true, [&] { return issue(f.tech.id); },
+         {{"created_at", pastDay}}, day("created_at"), today, "2024-04-01", false},
+        {"his issue sent back with the report time it holds", f.techSession, Path::Table, true,
+         [&] { return issue(f.tech.id); }, {{"reported_at", "2024-05-06T08:00:00.123Z"}, {"current_notes", "Kilit"}},
+         "coalesce(current_notes, '-')", "-", "Kilit", true},
+        {"a manager archives an issue", f.managerSession, Path::Table, true, [&] { return issue(f.tech.id); },
+         {{"is_archived", true}}, "is_archived::text", "false", "true", true},
+        {"a done visit dated another day (table)", f.techSession, Path::Table, false,
+         [&] { return visit("completed", 11); }, {{"date", pastDay}}, day("date"), "2024-05-06", "2024-04-01", false},
+        {"a done visit dated another day (action)", f.techSession, Path::Action, false,
+         [&] { return visit("completed", 11); }, {{"date", pastDay}}, day("date"), "2024-05-06", "2024-04-01", false},
+        {"a done visit started another day (action)", f.techSession, Path::Action, false,
+         [&] { return visit("completed", 11); }, {{"start_time", pastDay}}, day("start_time"), "2024-05-06",
+         "2024-04-01", false},
+        {"a done visit ended another day (table)", f.techSession, Path::Table, false,
+         [&] { return visit("completed", 11); }, {{"end_time", pastDay}}, day("end_time"), "2024-05-06", "2024-04-01",
+         false},
+        {"his visit made on another day (action)", f.techSession, Path::Action, false,
+         [&] { return visit("inProgress", 12); }, {{"created_at", pastDay}}, day("created_at"), today, "2024-04-01",
+         false},
+        {"a manager dates a done visit another day", f.managerSession, Path::Action, false,
+         [&] { return visit("completed", 11); }, {{"date", pastDay}}, day("date"), "2024-05-06", "2024-04-01", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -139,8 +139,13 @@ TEST(ElevatorDetailOperations, TheEditRuleHoldsOnTheActionAndOnTheTable)
         {"a building manager", &f.customer, "", {{"brand", "Otis"}}, false},
         {"a building manager changing the months", &f.customer, "", {{"maintenanceMonths", QJsonArray{1}}}, false},
         {"a manager", &f.manager, "", {{"brand", "Otis"}}, true},
+        // the last maintenance is the completion's record, or a manager's
         {"a technician recording the last maintenance", &f.technician, "",
-         {{"lastMaintenance", "2026-12-01T10:00:00Z"}}, true},
+         {{"lastMaintenance", "2026-12-01T10:00:00Z"}}, false},
+        {"a technician recording the last maintenance inside his session", &f.technician, "own",
+         {{"lastMaintenance", "2026-12-01T10:00:00Z"}}, false},
+        {"a manager recording the last maintenance", &f.manager, "", {{"lastMaintenance", "2026-12-01T10:00:00Z"}},
+         true},
     };
     // the table's names of the same changes
     const auto rowOf = [](const QJsonObject& change) {

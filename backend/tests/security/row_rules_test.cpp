@@ -215,10 +215,11 @@ TEST(SecurityRowRules, WhatEachRoleMayDo)
     const Session customer = backend.signIn(firm.customerA);
     const Session manager = backend.signIn(firm.manager);
 
-    // technicians run the field work and tell managers about it
+    // technicians run the field work and tell managers about it; the last
+    // maintenance date is the completion's, not typed in
     EXPECT_EQ(backend.request("POST", "/rest/v1/maintenances", json({{"elevator_id", "E-B"}}), backend.headersFor(tech)).status, 201);
-    EXPECT_EQ(backend.request("PATCH", "/rest/v1/elevators?id=eq.E-A", json({{"last_maintenance_date", "2026-12-01T10:00:00Z"}}),
-                              backend.headersFor(tech)).status, 204);
+    EXPECT_GE(backend.request("PATCH", "/rest/v1/elevators?id=eq.E-A", json({{"last_maintenance_date", "2026-12-01T10:00:00Z"}}),
+                              backend.headersFor(tech)).status, 400);
     EXPECT_EQ(backend.request("POST", "/rest/v1/notifications",
                               json({{"user_id", firm.manager.id}, {"type", "maintenanceStarted"}, {"title", "t"}}),
                               backend.headersFor(tech)).status, 201);

@@ -118,13 +118,14 @@ TEST(BuildingMaintenanceHistory, ListsTheBuildingsCompletedMaintenancesWithServe
 
     // the whole chosen last day counts
     const Maintenance newest = screen->filteredMaintenances().first();
-    const QDateTime day = FirmTime::wallTime(newest.date.toLocalTime().date(), QTime(0, 0));
+    // the firm's day of the visit, not the machine's
+    const QDateTime day = FirmTime::wallTime(FirmTime::dateOf(newest.date), QTime(0, 0));
     screen->setDates(day, day);
     ASSERT_TRUE(waitUntil([&] {
         const QList<Maintenance> list = screen->maintenances();
         return std::any_of(list.begin(), list.end(), [&](const Maintenance& m) { return m.id == newest.id; }) &&
                std::all_of(list.begin(), list.end(),
-                           [&](const Maintenance& m) { return m.date.toLocalTime().date() == day.date(); });
+                           [&](const Maintenance& m) { return FirmTime::dateOf(m.date) == day.date(); });
     }));
     screen->clearFilters();
     ASSERT_TRUE(waitUntil([&] { return screen->maintenances().size() == all; }));

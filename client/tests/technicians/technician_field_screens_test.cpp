@@ -165,7 +165,8 @@ TEST(BuildingAssignment, PreselectsOnlyATechnicianAndOffersTheOthers)
             EXPECT_FALSE(screen->technicianChoice());
             continue;
         }
-        ASSERT_TRUE(screen->technicianChoice());
+        // the form is built once the buildings are in too, later on a busy machine
+        ASSERT_TRUE(waitUntil([&] { return screen->technicianChoice() != nullptr; }));
         const QStringList offered = comboTexts(screen->technicianChoice());
         const bool ahmetOffered = offered.filter(QStringLiteral("Ahmet Kaya (")).size() == 1;
         EXPECT_EQ(ahmetOffered, c.preselected.has_value()) << offered.join('|').toStdString();

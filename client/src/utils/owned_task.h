@@ -525,9 +525,8 @@ QCoro::Task<T> asQCoroTask(OwnedTask<T> task)
 
 // A member coroutine of a QObject or a TaskOwner (or a coroutine whose first
 // argument is a reference to one) must be an OwnedTask. QCoro's own event-loop
-// helper is left alone. A library whose coroutines are not all owned tasks
-// yet defines QORIN_QCORO_MEMBERS_UNSWEPT (client/CMakeLists.txt): in a unity
-// batch the rule would otherwise refuse its other sources too.
+// helper is left alone. The tests' doubles define QORIN_QCORO_MEMBERS_UNSWEPT
+// (client/tests/CMakeLists.txt), which turns the rule off for them alone.
 #ifndef QORIN_QCORO_MEMBERS_UNSWEPT
 template <typename T, typename First, typename... Args>
     requires(std::is_lvalue_reference_v<First> && owned_task_detail::OwnerObject<First> &&

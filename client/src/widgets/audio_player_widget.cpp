@@ -220,26 +220,26 @@ void AudioPlayerWidget::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    QCoro::connect(initAudio(QPointer<AudioPlayerWidget>(this)), this, [] {});
+    QCoro::connect(initAudio(), this, [] {});
 }
 
-QCoro::Task<void> AudioPlayerWidget::initAudio(QPointer<AudioPlayerWidget> self)
+OwnedTask<void> AudioPlayerWidget::initAudio()
 {
-    if (self->m_controls->isInitialized() || self->m_underWay)
+    if (m_controls->isInitialized() || m_underWay)
         co_return;
-    self->m_underWay = true;
-    const QString url = self->m_url;
+    m_underWay = true;
+    const QString url = m_url;
     AudioCacheService& cache = AudioCacheService::instance();
     try {
         std::optional<QString> file = cache.getCachedFile(url);
         if (file) {
-            self->m_underWay = false;
-            self->m_controls->setInitialized(true);
-            self->redraw();
+            m_underWay = false;
+            m_controls->setInitialized(true);
+            redraw();
         } else {
-            self->m_loading = true;
-            self->m_underWay = false;
-            self->redraw();
+            m_loading = true;
+            m_underWay = false;
+            redraw();
             QString first;
             try {
                 QNetworkAccessManager network;
@@ -267,26 +267,20 @@ QCoro::Task<void> AudioPlayerWidget::initAudio(QPointer<AudioPlayerWidget> self)
                                        QString::fromUtf8(e.what()) + QLatin1Char(')'));
                 }
             }
-            if (!self)
-                co_return;
-            self->m_loading = false;
-            self->redraw();
+            m_loading = false;
+            redraw();
         }
-        if (!self)
-            co_return;
-        self->m_localPath = *file;
-        self->m_controls->load(*file, 0);
-        self->m_controls->setInitialized(true);
-        self->redraw();
-        emit self->initializationFinished();
+        m_localPath = *file;
+        m_controls->load(*file, 0);
+        m_controls->setInitialized(true);
+        redraw();
+        emit initializationFinished();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        self->m_underWay = false;
-        self->m_loading = false;
-        self->redraw();
-        SnackBar::error(self->window(), QStringLiteral("Ses dosyası yüklenemedi: ") + ChatFormat::failureText(e), 2000);
-        emit self->initializationFinished();
+        m_underWay = false;
+        m_loading = false;
+        redraw();
+        SnackBar::error(window(), QStringLiteral("Ses dosyası yüklenemedi: ") + ChatFormat::failureText(e), 2000);
+        emit initializationFinished();
     }
 }
 
@@ -295,7 +289,7 @@ void AudioPlayerWidget::togglePlayPause()
     if (m_loading)
         return;
     if (!m_controls->isInitialized()) {
-        QCoro::connect(toggleLater(QPointer<AudioPlayerWidget>(this)), this, [] {});
+        QCoro::connect(toggleLater(), this, [] {});
         return;
     }
     if (!m_controls->player()) {
@@ -310,13 +304,13 @@ void AudioPlayerWidget::togglePlayPause()
         SnackBar::error(window(), QStringLiteral("Oynatma hatası: Exception: ") + m_controls->player()->errorString(), 2000);
 }
 
-QCoro::Task<void> AudioPlayerWidget::toggleLater(QPointer<AudioPlayerWidget> self)
+OwnedTask<void> AudioPlayerWidget::toggleLater()
 {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(100);
     co_await timer;
-    if (!self || !self->m_controls->isInitialized() || self->m_loading)
+    if (!m_controls->isInitialized() || m_loading)
         co_return;
-    self->togglePlayPause();
+    togglePlayPause();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -105,8 +107,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static QCoro::Task<void> initAudio(QPointer<AudioPlayerWidget> self);
-    static QCoro::Task<void> toggleLater(QPointer<AudioPlayerWidget> self);
+    OwnedTask<void> initAudio();
+    OwnedTask<void> toggleLater();
     void redraw();
 
     QString m_url;

@@ -121,7 +121,7 @@ VoiceRecordButton::VoiceRecordButton(HandOver onRecorded, QWidget* parent)
     row->addWidget(m_stop);
     connect(m_stop, &IconButton::clicked, this, [this] {
         if (m_recording)
-            QCoro::connect(stopRecording(QPointer<VoiceRecordButton>(this)), this, [] {});
+            QCoro::connect(stopRecording(), this, [] {});
     });
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -197,13 +197,13 @@ void VoiceRecordButton::pressStarted()
 {
     if (!m_enabled || m_recording || m_starting)
         return;
-    QCoro::connect(startRecording(QPointer<VoiceRecordButton>(this)), this, [] {});
+    QCoro::connect(startRecording(), this, [] {});
 }
 
 void VoiceRecordButton::pressEnded()
 {
     if (m_recording)
-        QCoro::connect(stopRecording(QPointer<VoiceRecordButton>(this)), this, [] {});
+        QCoro::connect(stopRecording(), this, [] {});
 }
 
 void VoiceRecordButton::tick()
@@ -211,56 +211,46 @@ void VoiceRecordButton::tick()
     ++m_seconds;
     redraw();
     if (m_seconds > kMaxSeconds - 1)
-        QCoro::connect(stopRecording(QPointer<VoiceRecordButton>(this)), this, [] {});
+        QCoro::connect(stopRecording(), this, [] {});
 }
 
-QCoro::Task<void> VoiceRecordButton::startRecording(QPointer<VoiceRecordButton> self)
+OwnedTask<void> VoiceRecordButton::startRecording()
 {
-    self->m_starting = true;
+    m_starting = true;
     try {
-        const bool granted = co_await self->m_recorder->requestPermission();
-        if (!self)
-            co_return;
+        const bool granted = co_await m_recorder->requestPermission();
         if (!granted) {
-            self->m_starting = false;
-            SnackBar::error(self->window(), QStringLiteral("Mikrofon izni gerekli"), 2000);
+            m_starting = false;
+            SnackBar::error(window(), QStringLiteral("Mikrofon izni gerekli"), 2000);
             co_return;
         }
-        co_await self->m_recorder->start(recordingPath(QDateTime::currentMSecsSinceEpoch()));
-        if (!self)
-            co_return;
-        self->m_starting = false;
-        self->m_recording = true;
-        self->m_seconds = 0;
-        self->redraw();
-        self->m_timer->start();
+        co_await m_recorder->start(recordingPath(QDateTime::currentMSecsSinceEpoch()));
+        m_starting = false;
+        m_recording = true;
+        m_seconds = 0;
+        redraw();
+        m_timer->start();
     } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        self->m_starting = false;
-        SnackBar::error(self->window(), QStringLiteral("Kayıt başlatılamadı: ") + ChatFormat::failureText(e), 2000);
+        m_starting = false;
+        SnackBar::error(window(), QStringLiteral("Kayıt başlatılamadı: ") + ChatFormat::failureText(e), 2000);
     }
 }
 
-QCoro::Task<void> VoiceRecordButton::stopRecording(QPointer<VoiceRecordButton> self)
+OwnedTask<void> VoiceRecordButton::stopRecording()
 {
-    if (!self->m_recording)
+    if (!m_recording)
         co_return;
-    self->m_timer->stop();
-    const int seconds = self->m_seconds;
-    self->m_recording = false;
-    self->m_seconds = 0;
-    self->redraw();
+    m_timer->stop();
+    const int seconds = m_seconds;
+    m_recording = false;
+    m_seconds = 0;
+    redraw();
     try {
-        const std::optional<QString> path = co_await self->m_recorder->stop();
-        if (!self)
-            co_return;
+        const std::optional<QString> path = co_await m_recorder->stop();
         // A clip shorter than one tick is dropped.
-        if (path && seconds > 0 && self->m_onRecorded)
-            self->m_onRecorded(*path, seconds);
+        if (path && seconds > 0 && m_onRecorded)
+            m_onRecorded(*path, seconds);
     } catch (const std::exception& e) {
-        if (self)
-            SnackBar::error(self->window(), QStringLiteral("Kayıt durdurulamadı: ") + ChatFormat::failureText(e),
-                            2000);
+        SnackBar::error(window(), QStringLiteral("Kayıt durdurulamadı: ") + ChatFormat::failureText(e), 2000);
     }
 }

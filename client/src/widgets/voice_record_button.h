@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/owned_task.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -62,8 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QCoro::Task<void> startRecording(QPointer<VoiceRecordButton> self);
-    static QCoro::Task<void> stopRecording(QPointer<VoiceRecordButton> self);
+    OwnedTask<void> startRecording();
+    OwnedTask<void> stopRecording();
     void redraw();
 
     HandOver m_onRecorded;

@@ -19,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 using namespace chat_screens_test;
 
 namespace {
@@ -323,4 +326,58 @@ TEST(ConversationScreen, APhotoFromTheGalleryGoesOutAsAnImageMessage)
                         {id.toUtf8()}),
               "image kabin.png");
     EXPECT_TRUE(screen->attachButton()->isEnabled());
+}
+
+// A text, a photo and a voice clip each sent and the screen closed at once,
+// before any answer: each is in the conversation once, the clip's recording
+// is removed, and the next visit shows them.
+TEST(ConversationScreen, WhatWasSentGoesOutWhenTheScreenIsClosedAtOnce)
+{
+    ConversationWorld w;
+    test::OneFilePicker picker;
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(QColor(200, 60, 30));
+    picker.path = w.folders.filePath("kapi.png");
+    ASSERT_TRUE(image.save(picker.path, "PNG"));
+    w.signIn("technician");
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    const QString id = w.conversationWith(boss);
+    const QString clip = VoiceRecordButton::recordingPath(7);
+
+    struct Send {
+        const char* what;
+        std::function<void(ModernChatScreen*)> start;
+        const char* stored;  // message_type, file name or content
+    };
+    const std::vector<Send> sends{
+        {"text", [](ModernChatScreen* s) { s->input()->insertPlainText("Kapı kilidi değişti"); s->sendMessage(); },
+         "text Kapı kilidi değişti"},
+        {"photo", [](ModernChatScreen* s) { s->chooseFileOption("Galeri"); }, "image kapi.png"},
+        {"voice", [&](ModernChatScreen* s) {
+             { QFile f(clip); f.open(QIODevice::WriteOnly); f.write(wavSample()); }
+             s->handleVoiceRecord(clip, 3);
+             s->sendPendingAudio();
+         }, "audio"},
+    };
+    int count = 0;
+    for (const Send& send : sends) {
+        SCOPED_TRACE(send.what);
+        auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+        ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+        send.start(screen.get());
+        screen.reset();
+        ++count;
+        const QByteArray countSql = "SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid";
+        ASSERT_TRUE(waitUntil([&] { return w.sqlText(countSql, {id.toUtf8()}) == QString::number(count); }));
+        QTest::qWait(200);  // a second copy would come now
+        EXPECT_EQ(w.sqlText(countSql, {id.toUtf8()}), QString::number(count));
+        const QString stored = w.sqlText(
+            "SELECT concat_ws(' ', message_type, coalesce(file_name, nullif(content, ''))) FROM public.chat_messages "
+            "WHERE conversation_id = $1::uuid ORDER BY created_at DESC LIMIT 1",
+            {id.toUtf8()});
+        EXPECT_TRUE(stored.startsWith(send.stored)) << stored.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(clip));
+    auto again = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return again->messages().size() == 3; }));
 }

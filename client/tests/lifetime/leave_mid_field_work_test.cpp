@@ -260,6 +260,9 @@ TEST(LeavingMidWork, AnIssueSessionLeftBeforeItsFallbackStillPutsTheIssueInWork)
     LeaveWorld w;
     const TechnicianAtElevator at = technicianAtElevator(w);
     w.b.server.faults().failAction("issue-operations", "startIssueSession", "Function down", 500);
+    // The page's photo list is read beside the session; held, it would take
+    // the session's turn in the order the answers are let go.
+    w.held().neverHold(QStringLiteral("POST /functions/v1/media-operations"));
     ResolveIssueDeps deps = ResolveIssueDeps::fromRegistry(w.b.registry);
     deps.connectivity = nullptr;
     QString issue;

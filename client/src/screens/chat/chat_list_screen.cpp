@@ -325,8 +325,8 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
     });
 
     // Caches first, then the backend; the list stream starts a load itself.
+    QCoro::connect(loadTask(), this, [] {});
     QPointer<ChatListScreen> self(this);
-    QCoro::connect(loadTask(self), this, [] {});
     m_listListener = m_chat->getConversationsStream().listen(
         this,
         [self](const QList<ChatConversation>& list) {
@@ -336,7 +336,7 @@ ChatListScreen::ChatListScreen(const ScreenContext& context, QWidget* parent) : 
             self->m_loading = false;
             self->redraw();
             self->saveConversationsCache(list);
-            QCoro::connect(preloadTitles(self, list), self.data(), [] {});
+            QCoro::connect(self->preloadTitles(list), self.data(), [] {});
         },
         [self](const QString& error) {
             Logger::error(QStringLiteral("Conversations stream error"), error);
@@ -671,7 +671,6 @@ void ChatListScreen::saveConversationsCache(const QList<ChatConversation>& list)
 
 OwnedTask<void> ChatListScreen::loadConversationsFromCache()
 {
-    QPointer<ChatListScreen> self(this);
     try {
         const std::optional<QString> raw = m_preferences->getText(cacheKey(kListCache, me()));
         if (raw && !raw->isEmpty()) {
@@ -687,7 +686,7 @@ OwnedTask<void> ChatListScreen::loadConversationsFromCache()
             m_cacheRead = true;
             m_cacheReadScheduled = false;
             redraw();
-            QCoro::connect(preloadTitles(self, list), this, [] {});
+            QCoro::connect(preloadTitles(list), this, [] {});
             Logger::info(QStringLiteral("Loaded %1 conversations from cache").arg(list.size()));
         } else {
             m_cacheRead = true;
@@ -703,12 +702,11 @@ OwnedTask<void> ChatListScreen::loadConversationsFromCache()
     co_return;
 }
 
-QCoro::Task<void> ChatListScreen::loadTask(QPointer<ChatListScreen> self)
+OwnedTask<void> ChatListScreen::loadTask()
 {
-    self->loadCache();
-    co_await self->loadConversationsFromCache();
-    if (self)
-        QCoro::connect(self->loadConversations(), self.data(), [] {});
+    loadCache();
+    co_await loadConversationsFromCache();
+    QCoro::connect(loadConversations(), this, [] {});
 }
 
 void ChatListScreen::refresh()
@@ -718,61 +716,55 @@ void ChatListScreen::refresh()
 
 OwnedTask<void> ChatListScreen::loadConversations()
 {
-    QPointer<ChatListScreen> self(this);
     if (m_conversations.isEmpty()) {
         m_loading = true;
         redraw();
     }
-    ChatService* chat = m_chat;
     bool failed = false;
     try {
-        co_await chat->getConversations();
+        co_await m_chat->getConversations();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading conversations"), e);
         failed = true;
     }
-    if (!failed || !self)
+    if (!failed)
         co_return;
-    if (self->m_conversations.isEmpty()) {
-        self->m_loading = false;
-        self->redraw();
-        co_await self->loadConversationsFromCache();
-        if (self && self->m_conversations.isEmpty())
-            SnackBar::warning(self.data(),
+    if (m_conversations.isEmpty()) {
+        m_loading = false;
+        redraw();
+        co_await loadConversationsFromCache();
+        if (m_conversations.isEmpty())
+            SnackBar::warning(this,
                               QStringLiteral("Konuşmalar yüklenirken bir hata oluştu. Offline modda çalışıyorsunuz."));
     } else {
-        SnackBar::warning(self.data(), QStringLiteral("İnternet bağlantısı yok. Cache'den gösteriliyor."), 2000);
+        SnackBar::warning(this, QStringLiteral("İnternet bağlantısı yok. Cache'den gösteriliyor."), 2000);
     }
 }
 
-QCoro::Task<void> ChatListScreen::preloadTitles(QPointer<ChatListScreen> self, QList<ChatConversation> list)
+OwnedTask<void> ChatListScreen::preloadTitles(QList<ChatConversation> list)
 {
     for (const ChatConversation& c : list) {
-        if (!self)
-            co_return;
-        if (self->m_titles.contains(c.id))
+        if (m_titles.contains(c.id))
             continue;
         QString title;
         if (c.type == ChatConversationType::group && c.name) {
             title = *c.name;
         } else {
-            const std::optional<QString> other = ChatFormat::otherMemberOf(c, self->me());
+            const std::optional<QString> other = ChatFormat::otherMemberOf(c, me());
             if (!other) {
                 // A plain conversation row (a realtime delivery ahead of the
                 // first full list) names no members: it shows "Konuşma" for
                 // now, and the next full list names it; stored, the
                 // placeholder would stay for good.
                 continue;
-            } else if (self->m_userNames.contains(*other)) {
-                title = self->m_userNames.value(*other);
+            } else if (m_userNames.contains(*other)) {
+                title = m_userNames.value(*other);
             } else {
                 const QString fallback = QStringLiteral("User ") + other->left(8);
                 try {
-                    const std::optional<User> u = co_await self->m_users->getUser(*other);
-                    if (!self)
-                        co_return;
+                    const std::optional<User> u = co_await m_users->getUser(*other);
                     if (u) {
-                        self->m_userNames.insert(*other, u->name);
+                        m_userNames.insert(*other, u->name);
                         title = u->name;
                     } else {
                         title = fallback;
@@ -783,37 +775,33 @@ QCoro::Task<void> ChatListScreen::preloadTitles(QPointer<ChatListScreen> self, Q
                 }
             }
         }
-        if (!self)
-            co_return;
-        self->m_titles.insert(c.id, title);
+        m_titles.insert(c.id, title);
     }
-    if (!self)
-        co_return;
-    self->redraw();
-    self->saveCache();
+    redraw();
+    saveCache();
 }
 
 // --- opening -------------------------------------------------------------------
 
 void ChatListScreen::openConversation(const ChatConversation& conversation)
 {
-    QCoro::connect(openTask(QPointer<ChatListScreen>(this), conversation), this, [] {});
+    QCoro::connect(openTask(conversation), this, [] {});
 }
 
-QCoro::Task<void> ChatListScreen::openTask(QPointer<ChatListScreen> self, ChatConversation c)
+OwnedTask<void> ChatListScreen::openTask(ChatConversation c)
 {
     ChatScreenArgs args;
     args.conversationId = c.id;
-    args.conversationTitle = self->titleOf(c);
+    args.conversationTitle = titleOf(c);
     args.isGroup = c.type == ChatConversationType::group;
     if (!args.isGroup) {
-        args.otherUserId = ChatFormat::otherMemberOf(c, self->me());
-        if (args.otherUserId && self->m_userNames.contains(*args.otherUserId))
-            args.otherUserName = self->m_userNames.value(*args.otherUserId);
+        args.otherUserId = ChatFormat::otherMemberOf(c, me());
+        if (args.otherUserId && m_userNames.contains(*args.otherUserId))
+            args.otherUserName = m_userNames.value(*args.otherUserId);
     }
-    QCoro::connect(self->m_chat->markAsRead(c.id), self.data(), [] {});
-    if (self->isDesktop()) {
-        if (RouteProvider* routes = self->routes()) {
+    QCoro::connect(m_chat->markAsRead(c.id), this, [] {});
+    if (isDesktop()) {
+        if (RouteProvider* routes = this->routes()) {
             QVariantMap data{{QStringLiteral("selectedConversationId"), args.conversationId},
                              {QStringLiteral("conversationTitle"), args.conversationTitle},
                              {QStringLiteral("isGroup"), args.isGroup}};
@@ -823,15 +811,12 @@ QCoro::Task<void> ChatListScreen::openTask(QPointer<ChatListScreen> self, ChatCo
         }
         co_return;
     }
-    PageNavigator* navigator = self->pages();
+    PageNavigator* navigator = pages();
     if (!navigator)
         co_return;
-    co_await pushAndWait(navigator, new ModernChatScreen(args, ScreenContext::page(self->context().services)));
-    if (!self)
-        co_return;
-    co_await self->loadConversationsFromCache();
-    if (self)
-        self->refresh();
+    co_await pushAndWait(navigator, new ModernChatScreen(args, ScreenContext::page(context().services)));
+    co_await loadConversationsFromCache();
+    refresh();
 }
 
 void ChatListScreen::openOptions(const ChatConversation& conversation)
@@ -846,62 +831,58 @@ void ChatListScreen::openOptions(const ChatConversation& conversation)
 
 void ChatListScreen::startNewConversation()
 {
-    QCoro::connect(newConversationTask(QPointer<ChatListScreen>(this)), this, [] {});
+    QCoro::connect(newConversationTask(), this, [] {});
 }
 
-QCoro::Task<void> ChatListScreen::newConversationTask(QPointer<ChatListScreen> self)
+OwnedTask<void> ChatListScreen::newConversationTask()
 {
-    auto* dialog = new NewConversationDialog(self->context(), self.data());
+    auto* dialog = new NewConversationDialog(context(), this);
     const std::optional<QString> id = co_await dialog->run();
-    if (!self || !id)
+    if (!id)
         co_return;
     auto find = [&]() -> std::optional<ChatConversation> {
-        for (const ChatConversation& c : self->m_conversations)
+        for (const ChatConversation& c : m_conversations)
             if (c.id == *id)
                 return c;
         return std::nullopt;
     };
-    if (self->isDesktop()) {
-        co_await self->loadConversations();
-        if (!self)
-            co_return;
+    if (isDesktop()) {
+        co_await loadConversations();
         if (const auto c = find())
-            self->openConversation(*c);
-        else if (!self->m_conversations.isEmpty())
-            self->openConversation(self->m_conversations.first());
+            openConversation(*c);
+        else if (!m_conversations.isEmpty())
+            openConversation(m_conversations.first());
         co_return;
     }
     std::optional<ChatConversation> c = find();
     if (!c) {
-        co_await self->loadConversations();
-        if (!self)
-            co_return;
+        co_await loadConversations();
         c = find();
     }
     if (c)
-        self->openConversation(*c);
+        openConversation(*c);
 }
 
 void ChatListScreen::startNewGroup()
 {
     if (!canMakeGroups())
         return;
-    QCoro::connect(newGroupTask(QPointer<ChatListScreen>(this)), this, [] {});
+    QCoro::connect(newGroupTask(), this, [] {});
 }
 
-QCoro::Task<void> ChatListScreen::newGroupTask(QPointer<ChatListScreen> self)
+OwnedTask<void> ChatListScreen::newGroupTask()
 {
     // Pushed as a page in both forms; on the desktop over the frame's window.
-    PageNavigator* navigator = self->pages();
-    auto* page = new GroupManagementScreen(ScreenContext::page(self->context().services));
+    PageNavigator* navigator = pages();
+    auto* page = new GroupManagementScreen(ScreenContext::page(context().services));
     QVariant result;
     if (navigator) {
         result = co_await pushAndWait(navigator, page);
     } else {
-        result = co_await page->runAsWindow(self.data());
+        result = co_await page->runAsWindow(this);
     }
-    if (self && result.toBool())
-        self->refresh();
+    if (result.toBool())
+        refresh();
 }
 
 bool ChatListScreen::eventFilter(QObject* watched, QEvent* event)

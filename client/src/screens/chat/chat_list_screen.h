@@ -107,11 +107,11 @@ private:
     std::optional<QString> me() const;
     bool canMakeGroups() const;
 
-    static QCoro::Task<void> preloadTitles(QPointer<ChatListScreen> self, QList<ChatConversation> list);
-    static QCoro::Task<void> loadTask(QPointer<ChatListScreen> self);
-    static QCoro::Task<void> openTask(QPointer<ChatListScreen> self, ChatConversation conversation);
-    static QCoro::Task<void> newConversationTask(QPointer<ChatListScreen> self);
-    static QCoro::Task<void> newGroupTask(QPointer<ChatListScreen> self);
+    OwnedTask<void> preloadTitles(QList<ChatConversation> list);
+    OwnedTask<void> loadTask();
+    OwnedTask<void> openTask(ChatConversation conversation);
+    OwnedTask<void> newConversationTask();
+    OwnedTask<void> newGroupTask();
 
     ChatService* m_chat = nullptr;
     PresenceService* m_presence = nullptr;

@@ -65,7 +65,7 @@ ConversationOptionsSheet::ConversationOptionsSheet(ChatConversation conversation
     m_stack->addWidget(m_optionsBox);
     body()->addWidget(m_stack);
     redraw();
-    QCoro::connect(loadMuteStatus(QPointer<ConversationOptionsSheet>(this)), this, [] {});
+    QCoro::connect(loadMuteStatus(), this, [] {});
 }
 
 QStringList ConversationOptionsSheet::optionLabels() const
@@ -98,7 +98,7 @@ void ConversationOptionsSheet::redraw()
             destructive = true;
         }
         auto* tile = optionTile(icon, label, destructive, m_optionsBox);
-        startsRequest(tile, [this, label] { return chosen(QPointer<ConversationOptionsSheet>(this), label); });
+        startsRequest(tile, [this, label] { return chosen(label); });
         m_options->addWidget(tile);
     }
     m_stack->setCurrentIndex(m_busy ? 0 : 1);
@@ -106,94 +106,84 @@ void ConversationOptionsSheet::redraw()
 
 void ConversationOptionsSheet::choose(const QString& label)
 {
-    QCoro::connect(chosen(QPointer<ConversationOptionsSheet>(this), label), this, [] {});
+    QCoro::connect(chosen(label), this, [] {});
 }
 
-QCoro::Task<void> ConversationOptionsSheet::chosen(QPointer<ConversationOptionsSheet> self, QString label)
+OwnedTask<void> ConversationOptionsSheet::chosen(QString label)
 {
-    if (!self || self->m_busy)
+    if (m_busy)
         co_return;
     if (label == QStringLiteral("Grup Bilgisi")) {
-        auto* dialog = new GroupInfoDialog(self->m_conversation, self->m_title, self->m_chat, self->parentWidget());
-        self->accept();
+        auto* dialog = new GroupInfoDialog(m_conversation, m_title, m_chat, parentWidget());
+        accept();
         dialog->open();
     } else if (label.startsWith(QStringLiteral("Bildirimleri"))) {
-        co_await toggleMute(self);
+        co_await toggleMute();
     } else if (label == QStringLiteral("Konuşmayı Sil")) {
-        co_await removeConversation(self, false);
+        co_await removeConversation(false);
     } else if (label == QStringLiteral("Gruptan Ayrıl")) {
-        co_await removeConversation(self, true);
+        co_await removeConversation(true);
     }
 }
 
-QCoro::Task<void> ConversationOptionsSheet::loadMuteStatus(QPointer<ConversationOptionsSheet> self)
+OwnedTask<void> ConversationOptionsSheet::loadMuteStatus()
 {
     try {
-        const QVariantMap info = co_await self->m_chat.getGroupInfo(self->m_conversation.id);
-        if (!self)
-            co_return;
-        self->m_muted = info.value(QStringLiteral("currentUserMuted"), false).toBool();
-        self->m_muteLoaded = true;
-        self->redraw();
+        const QVariantMap info = co_await m_chat.getGroupInfo(m_conversation.id);
+        m_muted = info.value(QStringLiteral("currentUserMuted"), false).toBool();
+        m_muteLoaded = true;
+        redraw();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading mute status"), e);
-        if (self)
-            self->m_muteLoaded = true;
+        m_muteLoaded = true;
     }
 }
 
-QCoro::Task<void> ConversationOptionsSheet::toggleMute(QPointer<ConversationOptionsSheet> self)
+OwnedTask<void> ConversationOptionsSheet::toggleMute()
 {
-    self->m_busy = true;
-    self->redraw();
-    QWidget* host = self->parentWidget();
+    m_busy = true;
+    redraw();
+    QWidget* host = parentWidget();
     try {
-        const bool muted = co_await self->m_chat.muteConversation(self->m_conversation.id, !self->m_muted);
-        if (!self)
-            co_return;
-        self->m_muted = muted;
+        const bool muted = co_await m_chat.muteConversation(m_conversation.id, !m_muted);
+        m_muted = muted;
         SnackBar::show(host, muted ? QStringLiteral("Bildirimler kapatıldı") : QStringLiteral("Bildirimler açıldı"),
                        SnackKind::brand);
-        self->m_busy = false;
-        self->accept();
+        m_busy = false;
+        accept();
         co_return;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error toggling mute"), e);
-        if (self)
-            SnackBar::error(host, QStringLiteral("Bir hata oluştu: ") + ChatFormat::failureText(e));
+        SnackBar::error(host, QStringLiteral("Bir hata oluştu: ") + ChatFormat::failureText(e));
     }
-    if (self) {
-        self->m_busy = false;
-        self->redraw();
-    }
+    m_busy = false;
+    redraw();
 }
 
-QCoro::Task<void> ConversationOptionsSheet::removeConversation(QPointer<ConversationOptionsSheet> self, bool leave)
+OwnedTask<void> ConversationOptionsSheet::removeConversation(bool leave)
 {
-    const QString title = self->m_title;
+    const QString title = m_title;
     Question q;
     q.title = leave ? QStringLiteral("Gruptan Ayrıl") : QStringLiteral("Konuşmayı Sil");
     q.text = leave ? title + QStringLiteral(" grubundan ayrılmak istediğinize emin misiniz?")
                    : title + QStringLiteral(" ile olan konuşmayı silmek istediğinize emin misiniz?");
     q.yes = leave ? QStringLiteral("Ayrıl") : QStringLiteral("Sil");
     q.yesStyle = AppDialog::ActionStyle::danger;
-    const bool yes = co_await askQuestion(self.data(), q);
-    if (!self || !yes)
+    const bool yes = co_await askQuestion(this, q);
+    if (!yes)
         co_return;
-    self->m_busy = true;
-    self->redraw();
-    QWidget* host = self->parentWidget();
-    const QString id = self->m_conversation.id;
+    m_busy = true;
+    redraw();
+    QWidget* host = parentWidget();
+    const QString id = m_conversation.id;
     try {
         if (leave)
-            co_await self->m_chat.leaveGroup(id);
+            co_await m_chat.leaveGroup(id);
         else
-            co_await self->m_chat.deleteConversation(id);
-        if (!self)
-            co_return;
-        const std::function<void()> changed = self->m_onChanged;
-        self->m_busy = false;
-        self->accept();
+            co_await m_chat.deleteConversation(id);
+        const std::function<void()> changed = m_onChanged;
+        m_busy = false;
+        accept();
         if (changed)
             changed();
         SnackBar::show(host, leave ? title + QStringLiteral(" grubundan ayrıldınız") : QStringLiteral("Konuşma silindi"),
@@ -201,13 +191,10 @@ QCoro::Task<void> ConversationOptionsSheet::removeConversation(QPointer<Conversa
         co_return;
     } catch (const std::exception& e) {
         Logger::error(leave ? QStringLiteral("Error leaving group") : QStringLiteral("Error deleting conversation"), e);
-        if (self)
-            SnackBar::error(host, QStringLiteral("Bir hata oluştu: ") + ChatFormat::failureText(e));
+        SnackBar::error(host, QStringLiteral("Bir hata oluştu: ") + ChatFormat::failureText(e));
     }
-    if (self) {
-        self->m_busy = false;
-        self->redraw();
-    }
+    m_busy = false;
+    redraw();
 }
 
 // --- group information -----------------------------------------------------------
@@ -254,7 +241,7 @@ GroupInfoDialog::GroupInfoDialog(ChatConversation conversation, QString title, C
     (new QVBoxLayout(spinBox))->addWidget(new CircularProgress(30, AppColors::primary, spinBox), 0, Qt::AlignCenter);
     m_stack->addWidget(spinBox);
     column->addWidget(m_stack, 1);
-    QCoro::connect(load(QPointer<GroupInfoDialog>(this)), this, [] {});
+    QCoro::connect(load(), this, [] {});
 }
 
 QString GroupInfoDialog::formatDate(const QDateTime& time)
@@ -263,26 +250,21 @@ QString GroupInfoDialog::formatDate(const QDateTime& time)
     return QStringLiteral("%1.%2.%3").arg(d.day()).arg(d.month()).arg(d.year());
 }
 
-QCoro::Task<void> GroupInfoDialog::load(QPointer<GroupInfoDialog> self)
+OwnedTask<void> GroupInfoDialog::load()
 {
     try {
-        const QVariantMap info = co_await self->m_chat.getGroupInfo(self->m_conversation.id);
-        if (!self)
-            co_return;
-        self->m_info = info;
-        self->m_loading = false;
-        self->showContent();
+        m_info = co_await m_chat.getGroupInfo(m_conversation.id);
+        m_loading = false;
+        showContent();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading group info"), e);
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        self->m_error = new QLabel(QStringLiteral("Bilgi yüklenemedi: ") + ChatFormat::failureText(e), self->m_stack);
-        self->m_error->setWordWrap(true);
-        self->m_error->setAlignment(Qt::AlignCenter);
-        self->m_error->setStyleSheet(QStringLiteral("color:%1; padding:16px;").arg(AppColors::error.name()));
-        self->m_stack->addWidget(self->m_error);
-        self->m_stack->setCurrentWidget(self->m_error);
+        m_loading = false;
+        m_error = new QLabel(QStringLiteral("Bilgi yüklenemedi: ") + ChatFormat::failureText(e), m_stack);
+        m_error->setWordWrap(true);
+        m_error->setAlignment(Qt::AlignCenter);
+        m_error->setStyleSheet(QStringLiteral("color:%1; padding:16px;").arg(AppColors::error.name()));
+        m_stack->addWidget(m_error);
+        m_stack->setCurrentWidget(m_error);
     }
 }
 

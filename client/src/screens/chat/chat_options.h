@@ -2,6 +2,7 @@
 
 #include "components/bottom_sheet.h"
 #include "models/chat_conversation.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -32,10 +33,10 @@ public:
 
 private:
     void redraw();
-    static QCoro::Task<void> loadMuteStatus(QPointer<ConversationOptionsSheet> self);
-    static QCoro::Task<void> chosen(QPointer<ConversationOptionsSheet> self, QString label);
-    static QCoro::Task<void> toggleMute(QPointer<ConversationOptionsSheet> self);
-    static QCoro::Task<void> removeConversation(QPointer<ConversationOptionsSheet> self, bool leave);
+    OwnedTask<void> loadMuteStatus();
+    OwnedTask<void> chosen(QString label);
+    OwnedTask<void> toggleMute();
+    OwnedTask<void> removeConversation(bool leave);
 
     ChatConversation m_conversation;
     QString m_title;
@@ -66,7 +67,7 @@ public:
 
 private:
     void showContent();
-    static QCoro::Task<void> load(QPointer<GroupInfoDialog> self);
+    OwnedTask<void> load();
 
     ChatConversation m_conversation;
     QString m_title;

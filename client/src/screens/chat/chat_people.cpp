@@ -49,34 +49,28 @@ void ChatPeople::setQuery(const QString& text)
 
 void ChatPeople::load(const std::optional<QString>& me, QWidget* messages)
 {
-    QCoro::connect(loadTask(QPointer<ChatPeople>(this), me, QPointer<QWidget>(messages)), this, [] {});
+    QCoro::connect(loadTask(me, QPointer<QWidget>(messages)), this, [] {});
 }
 
-QCoro::Task<void> ChatPeople::loadTask(QPointer<ChatPeople> self, std::optional<QString> me, QPointer<QWidget> messages)
+OwnedTask<void> ChatPeople::loadTask(std::optional<QString> me, QPointer<QWidget> messages)
 {
-    self->m_loading = true;
-    emit self->changed();
+    m_loading = true;
+    emit changed();
     try {
         QList<User> users;
-        if (self->m_technicians == TechnicianRead::technicians)
-            users = co_await self->m_users.getTechnicians();
+        if (m_technicians == TechnicianRead::technicians)
+            users = co_await m_users.getTechnicians();
         else
-            users = co_await self->m_users.getUsersByRole(UserRole::technician);
-        if (!self)
-            co_return;
-        users += co_await self->m_users.getUsersByRole(UserRole::manager);
-        if (!self)
-            co_return;
-        self->m_all = withoutMe(users, me);
-        self->m_shown = filter(self->m_all, self->m_query);
-        self->m_loading = false;
-        emit self->changed();
+            users = co_await m_users.getUsersByRole(UserRole::technician);
+        users += co_await m_users.getUsersByRole(UserRole::manager);
+        m_all = withoutMe(users, me);
+        m_shown = filter(m_all, m_query);
+        m_loading = false;
+        emit changed();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading users"), e);
-        if (!self)
-            co_return;
-        self->m_loading = false;
-        emit self->changed();
+        m_loading = false;
+        emit changed();
         if (messages)
             SnackBar::error(messages.data(),
                             QStringLiteral("Kullanıcılar yüklenirken bir hata oluştu: ") + ChatFormat::failureText(e));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/user.h"
+#include "utils/owned_task.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,7 +45,7 @@ signals:
     void changed();
 
 private:
-    static QCoro::Task<void> loadTask(QPointer<ChatPeople> self, std::optional<QString> me, QPointer<QWidget> messages);
+    OwnedTask<void> loadTask(std::optional<QString> me, QPointer<QWidget> messages);
 
     IUserService& m_users;
     TechnicianRead m_technicians;

@@ -200,34 +200,29 @@ void GroupManagementScreen::createGroup()
         SnackBar::error(this, QStringLiteral("En az bir üye seçmelisiniz"));
         return;
     }
-    QCoro::connect(create(QPointer<GroupManagementScreen>(this)), this, [] {});
+    QCoro::connect(create(), this, [] {});
 }
 
-QCoro::Task<void> GroupManagementScreen::create(QPointer<GroupManagementScreen> self)
+OwnedTask<void> GroupManagementScreen::create()
 {
-    self->m_creating = true;
-    self->redraw();
+    m_creating = true;
+    redraw();
     QStringList ids;
-    for (const User& u : self->m_selected)
+    for (const User& u : m_selected)
         ids.append(u.id);
-    const QString description = self->m_description->toPlainText().trimmed();
+    const QString description = m_description->toPlainText().trimmed();
     try {
-        co_await self->m_chat.createGroup(self->m_name->text().trimmed(), ids,
-                                          description.isEmpty() ? std::nullopt : std::optional<QString>(description));
-        if (!self)
-            co_return;
-        QWidget* host = self->window();
-        self->m_creating = false;
-        self->finish(true);
+        co_await m_chat.createGroup(m_name->text().trimmed(), ids,
+                                    description.isEmpty() ? std::nullopt : std::optional<QString>(description));
+        QWidget* host = window();
+        m_creating = false;
+        finish(true);
         SnackBar::success(host, QStringLiteral("Grup başarıyla oluşturuldu"));
         co_return;
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error creating group"), e);
-        if (self)
-            SnackBar::error(self.data(), QStringLiteral("Grup oluşturulurken bir hata oluştu: ") + ChatFormat::failureText(e));
+        SnackBar::error(this, QStringLiteral("Grup oluşturulurken bir hata oluştu: ") + ChatFormat::failureText(e));
     }
-    if (self) {
-        self->m_creating = false;
-        self->redraw();
-    }
+    m_creating = false;
+    redraw();
 }

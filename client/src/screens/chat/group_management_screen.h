@@ -51,7 +51,7 @@ protected:
 private:
     void redraw();
     void finish(const QVariant& result);
-    static QCoro::Task<void> create(QPointer<GroupManagementScreen> self);
+    OwnedTask<void> create();
 
     ChatService& m_chat;
     ChatPeople* m_people;

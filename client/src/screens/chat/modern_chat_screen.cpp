@@ -43,6 +43,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -167,7 +169,7 @@ ModernChatScreen::ModernChatScreen(ChatScreenArgs args, const ScreenContext& con
     m_presenceListener =
         m_presence->getPresenceStream().listen(this, [self](const PresenceService::PresenceMap&) { if (self) self->onPresence(); });
     m_notifications.setConversationActive(m_args.conversationId);
-    QCoro::connect(loadOtherUser(self), this, [] {});
+    QCoro::connect(loadOtherUser(), this, [] {});
     markAsReadBackground();
     markAsReadBackground(); // the environment's first run
 }
@@ -624,74 +626,70 @@ QCoro::Task<void> ModernChatScreen::markAsRead(QPointer<ChatService> chat, QStri
 
 // --- the other user and sender names -----------------------------------------
 
-QCoro::Task<void> ModernChatScreen::loadOtherUser(QPointer<ModernChatScreen> self)
+OwnedTask<void> ModernChatScreen::loadOtherUser()
 {
     try {
-        const std::optional<QString> user = self->me();
-        if (!user || self->m_isGroup)
+        const std::optional<QString> user = me();
+        if (!user || m_isGroup)
             co_return;
-        const std::optional<QString> other = self->m_args.otherUserId;
+        const std::optional<QString> other = m_args.otherUserId;
         if (other && !other->isEmpty()) {
-            QCoro::connect(fetchOtherUser(self, *other), self.data(), [] {});
+            QCoro::connect(fetchOtherUser(*other), this, [] {});
             co_return;
         }
-        co_await loadFromConversation(self, *user);
+        co_await loadFromConversation(*user);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading other user info"), e);
     }
 }
 
-QCoro::Task<void> ModernChatScreen::fetchOtherUser(QPointer<ModernChatScreen> self, QString userId)
+OwnedTask<void> ModernChatScreen::fetchOtherUser(QString userId)
 {
     try {
-        const std::optional<User> found = co_await self->m_users->getUser(userId);
-        if (self && found) {
-            self->m_otherUser = *found;
-            self->redrawHeader();
-            self->onPresence();
+        const std::optional<User> found = co_await m_users->getUser(userId);
+        if (found) {
+            m_otherUser = *found;
+            redrawHeader();
+            onPresence();
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading user details"), e);
     }
 }
 
-QCoro::Task<void> ModernChatScreen::loadFromConversation(QPointer<ModernChatScreen> self, QString me)
+OwnedTask<void> ModernChatScreen::loadFromConversation(QString me)
 {
     try {
-        const QList<ChatConversation> list = co_await self->m_chat->getConversations();
-        if (!self)
-            co_return;
+        const QList<ChatConversation> list = co_await m_chat->getConversations();
         if (list.isEmpty())
             throw AppException(QStringLiteral("Konuşma bulunamadı"));
         // A conversation the list does not hold leaves the header as opened.
         auto found = std::find_if(list.begin(), list.end(),
-                                  [&](const ChatConversation& c) { return c.id == self->m_args.conversationId; });
+                                  [&](const ChatConversation& c) { return c.id == m_args.conversationId; });
         if (found == list.end())
             co_return;
         const ChatConversation conversation = *found;
-        self->m_isGroup = conversation.type == ChatConversationType::group;
-        self->redrawHeader();
+        m_isGroup = conversation.type == ChatConversationType::group;
+        redrawHeader();
         if (conversation.participants.isEmpty())
             co_return;
-        if (self->m_isGroup) {
+        if (m_isGroup) {
             QHash<QString, QString> names;
             for (const ChatParticipant& p : conversation.participants) {
-                const std::optional<User> u = co_await self->m_users->getUser(p.userId);
-                if (!self)
-                    co_return;
+                const std::optional<User> u = co_await m_users->getUser(p.userId);
                 if (u)
                     names.insert(p.userId, u->name);
             }
-            self->m_participantNames = names;
-            self->redrawList(false);
+            m_participantNames = names;
+            redrawList(false);
             co_return;
         }
         const std::optional<QString> other = ChatFormat::otherMemberOf(conversation, me);
-        const std::optional<User> u = co_await self->m_users->getUser(*other);
-        if (self && u) {
-            self->m_otherUser = *u;
-            self->redrawHeader();
-            self->onPresence();
+        const std::optional<User> u = co_await m_users->getUser(*other);
+        if (u) {
+            m_otherUser = *u;
+            redrawHeader();
+            onPresence();
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error loading other user info from conversation"), e);
@@ -702,24 +700,24 @@ void ModernChatScreen::loadUserInfoForMessage(const QString& senderId)
 {
     if (m_participantNames.contains(senderId))
         return;
-    QCoro::connect(lookUpSender(QPointer<ModernChatScreen>(this), senderId), this, [] {});
+    QCoro::connect(lookUpSender(senderId), this, [] {});
 }
 
-QCoro::Task<void> ModernChatScreen::lookUpSender(QPointer<ModernChatScreen> self, QString senderId)
+OwnedTask<void> ModernChatScreen::lookUpSender(QString senderId)
 {
     try {
-        const std::optional<User> u = co_await self->m_users->getUser(senderId);
-        if (!self || !u)
+        const std::optional<User> u = co_await m_users->getUser(senderId);
+        if (!u)
             co_return;
-        self->m_participantNames.insert(senderId, u->name);
-        for (ChatMessageItem* row : self->rows()) {
-            const auto m = std::find_if(self->m_messages.begin(), self->m_messages.end(),
+        m_participantNames.insert(senderId, u->name);
+        for (ChatMessageItem* row : rows()) {
+            const auto m = std::find_if(m_messages.begin(), m_messages.end(),
                                         [&](const ChatMessage& x) { return x.id == row->messageId(); });
-            if (m != self->m_messages.end() && m->senderId == senderId)
+            if (m != m_messages.end() && m->senderId == senderId)
                 row->bubble()->setSenderName(u->name);
         }
-        if (self->m_typingUserId == senderId)
-            self->redrawTyping();
+        if (m_typingUserId == senderId)
+            redrawTyping();
     } catch (...) {
         // A missing name keeps "Kullanıcı".
     }
@@ -732,41 +730,35 @@ void ModernChatScreen::sendMessage()
     const QString text = m_input->toPlainText().trimmed();
     if (text.isEmpty() || m_isSending)
         return;
-    QCoro::connect(sendText(QPointer<ModernChatScreen>(this), text), this, [] {});
+    QCoro::connect(sendText(text), this, [] {});
 }
 
-QCoro::Task<void> ModernChatScreen::sendText(QPointer<ModernChatScreen> self, QString text)
+OwnedTask<void> ModernChatScreen::sendText(QString text)
 {
-    self->setSending(true);
-    self->stopTyping();
-    self->m_programEdit = true;
-    self->m_input->clear();
-    self->m_programEdit = false;
-    ChatService* chat = self->m_chat;
-    const QString conversation = self->m_args.conversationId;
+    setSending(true);
+    stopTyping();
+    m_programEdit = true;
+    m_input->clear();
+    m_programEdit = false;
+    const QString conversation = m_args.conversationId;
     try {
-        co_await chat->sendMessage(text, conversation);
-        if (!self)
-            co_return;
-        self->scrollToBottom();
-        co_await markAsRead(QPointer<ChatService>(chat), conversation);
+        // The service's own task: the message goes out after the screen is left.
+        co_await m_chat->sendMessage(text, conversation);
+        scrollToBottom();
+        co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
     } catch (const std::exception& e) {
-        if (self) {
-            const QString failure = ChatFormat::failureText(e);
-            SnackBar::error(self.data(), QStringLiteral("Mesaj gönderilemedi: ") + failure);
-            // Queued: it goes out later and must not be sent twice; refused:
-            // it is nowhere else, so it goes back into the input, before
-            // whatever was typed meanwhile.
-            if (!dynamic_cast<const ChatMessageQueued*>(&e)) {
-                const QString typed = self->m_input->toPlainText();
-                self->m_programEdit = true;
-                self->m_input->setPlainText(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
-                self->m_programEdit = false;
-            }
+        SnackBar::error(this, QStringLiteral("Mesaj gönderilemedi: ") + ChatFormat::failureText(e));
+        // Queued: it goes out later and must not be sent twice; refused:
+        // it is nowhere else, so it goes back into the input, before
+        // whatever was typed meanwhile.
+        if (!dynamic_cast<const ChatMessageQueued*>(&e)) {
+            const QString typed = m_input->toPlainText();
+            m_programEdit = true;
+            m_input->setPlainText(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
+            m_programEdit = false;
         }
     }
-    if (self)
-        self->setSending(false);
+    setSending(false);
 }
 
 void ModernChatScreen::showFileOptions()
@@ -815,58 +807,96 @@ void ModernChatScreen::showFileOptions()
 
 void ModernChatScreen::chooseFileOption(const QString& label)
 {
-    QCoro::connect(sendFile(QPointer<ModernChatScreen>(this), label), this, [] {});
+    QCoro::connect(sendFile(label), this, [] {});
 }
 
-QCoro::Task<void> ModernChatScreen::sendFile(QPointer<ModernChatScreen> self, QString label)
+namespace {
+
+struct FileChoice {
+    QString failure;  // the message before the reason of a failed pick or upload
+    QString type;     // the message's type
+};
+
+FileChoice fileChoice(const QString& label)
 {
-    ChatStorageService* storage = self->m_storage;
-    const QString conversation = self->m_args.conversationId;
-    QString prefix, type;
+    if (label == QLatin1String("Galeri"))
+        return {QStringLiteral("Fotoğraf yüklenemedi: "), QStringLiteral("image")};
+    if (label == QLatin1String("Kamera"))
+        return {QStringLiteral("Fotoğraf çekilemedi: "), QStringLiteral("image")};
+    if (label == QLatin1String("Video"))
+        return {QStringLiteral("Video yüklenemedi: "), QStringLiteral("video")};
+    return {QStringLiteral("PDF yüklenemedi: "), QStringLiteral("file")};
+}
+
+// Where a file's sending stands, for the screen while it is there.
+struct FileSending {
+    bool uploaded = false;
+    std::function<void()> onUploaded;
+};
+
+// The pick, the upload and the message, of nothing the screen owns: a file
+// uploaded is also sent when the screen is left meanwhile.
+QCoro::Task<void> pickUploadAndSend(ChatStorageService* storage, ChatService* chat, QString conversation, QString label,
+                                    std::shared_ptr<FileSending> sending)
+{
     ChatFile file;
-    try {
-        if (label == QLatin1String("Galeri")) {
-            prefix = QStringLiteral("Fotoğraf yüklenemedi: ");
-            type = QStringLiteral("image");
-            file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::gallery);
-        } else if (label == QLatin1String("Kamera")) {
-            prefix = QStringLiteral("Fotoğraf çekilemedi: ");
-            type = QStringLiteral("image");
-            file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::camera);
-        } else if (label == QLatin1String("Video")) {
-            prefix = QStringLiteral("Video yüklenemedi: ");
-            type = QStringLiteral("video");
-            file = co_await storage->uploadVideo(conversation);
-        } else {
-            prefix = QStringLiteral("PDF yüklenemedi: ");
-            type = QStringLiteral("file");
-            file = co_await storage->uploadPdf(conversation);
-        }
-    } catch (const std::exception& e) {
+    if (label == QLatin1String("Galeri"))
+        file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::gallery);
+    else if (label == QLatin1String("Kamera"))
+        file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::camera);
+    else if (label == QLatin1String("Video"))
+        file = co_await storage->uploadVideo(conversation);
+    else
+        file = co_await storage->uploadPdf(conversation);
+    sending->uploaded = true;
+    if (sending->onUploaded)
+        sending->onUploaded();
+    // Named, not braced inside the co_await: GCC 12 destroys such a
+    // temporary twice, which frees the strings it shares.
+    const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
+                                  fileChoice(label).type, file.thumbnailUrl};
+    co_await chat->sendFileMessage(message);
+}
+
+// The voice message read, uploaded, sent and its recording removed, also
+// when the screen is left meanwhile.
+QCoro::Task<void> uploadAndSendVoice(ChatStorageService* storage, ChatService* chat, QString conversation, QString path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("Ses kaydı okunamadı"));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    const QString name = QStringLiteral("voice_%1.m4a").arg(QDateTime::currentMSecsSinceEpoch());
+    const ChatFile file = co_await storage->uploadFileFromBytes(bytes, conversation, name);
+    const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
+                                  QStringLiteral("audio"), std::nullopt};
+    co_await chat->sendFileMessage(message); // named: see pickUploadAndSend
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw AppException(QStringLiteral("Ses kaydı silinemedi"));
+}
+
+} // namespace
+
+OwnedTask<void> ModernChatScreen::sendFile(QString label)
+{
+    const QString conversation = m_args.conversationId;
+    auto sending = std::make_shared<FileSending>();
+    QPointer<ModernChatScreen> self(this);
+    sending->onUploaded = [self] {
         if (self)
-            SnackBar::error(self.data(), prefix + ChatFormat::failureText(e));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    self->setSending(true);
-    ChatService* chat = self->m_chat;
+            self->setSending(true);
+    };
     try {
-        // Named, not braced inside the co_await: GCC 12 destroys such a
-        // temporary twice, which frees the strings it shares.
-        const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
-                                      type, file.thumbnailUrl};
-        co_await chat->sendFileMessage(message);
-        if (!self)
-            co_return;
-        self->scrollToBottom();
-        co_await markAsRead(QPointer<ChatService>(chat), conversation);
+        co_await pickUploadAndSend(m_storage, m_chat, conversation, label, sending);
+        scrollToBottom();
+        co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
     } catch (const std::exception& e) {
-        if (self)
-            SnackBar::error(self.data(), QStringLiteral("Dosya gönderilemedi: ") + ChatFormat::failureText(e));
+        SnackBar::error(this, (sending->uploaded ? QStringLiteral("Dosya gönderilemedi: ") : fileChoice(label).failure) +
+                                  ChatFormat::failureText(e));
     }
-    if (self)
-        self->setSending(false);
+    if (sending->uploaded)
+        setSending(false);
 }
 
 // --- voice ---------------------------------------------------------------------
@@ -882,42 +912,24 @@ void ModernChatScreen::sendPendingAudio()
 {
     if (!m_pendingAudioPath || m_isSending)
         return;
-    QCoro::connect(sendAudio(QPointer<ModernChatScreen>(this)), this, [] {});
+    QCoro::connect(sendAudio(), this, [] {});
 }
 
-QCoro::Task<void> ModernChatScreen::sendAudio(QPointer<ModernChatScreen> self)
+OwnedTask<void> ModernChatScreen::sendAudio()
 {
-    self->setSending(true);
-    const QString path = *self->m_pendingAudioPath;
-    const QString conversation = self->m_args.conversationId;
-    ChatService* chat = self->m_chat;
-    ChatStorageService* storage = self->m_storage;
+    setSending(true);
+    const QString conversation = m_args.conversationId;
     try {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw AppException(QStringLiteral("Ses kaydı okunamadı"));
-        const QByteArray bytes = f.readAll();
-        f.close();
-        const QString name = QStringLiteral("voice_%1.m4a").arg(QDateTime::currentMSecsSinceEpoch());
-        const ChatFile file = co_await storage->uploadFileFromBytes(bytes, conversation, name);
-        const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
-                                      QStringLiteral("audio"), std::nullopt};
-        co_await chat->sendFileMessage(message); // named: see sendFile
-        if (QFile::exists(path) && !QFile::remove(path))
-            throw AppException(QStringLiteral("Ses kaydı silinemedi"));
-        if (!self)
-            co_return;
-        self->m_pendingAudioPath.reset();
-        self->m_pendingAudioDuration = 0;
-        self->rebuildInputArea();
-        self->scrollToBottom();
-        co_await markAsRead(QPointer<ChatService>(chat), conversation);
+        co_await uploadAndSendVoice(m_storage, m_chat, conversation, *m_pendingAudioPath);
+        m_pendingAudioPath.reset();
+        m_pendingAudioDuration = 0;
+        rebuildInputArea();
+        scrollToBottom();
+        co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
     } catch (const std::exception& e) {
-        if (self)
-            SnackBar::error(self.data(), QStringLiteral("Ses kaydı gönderilemedi: ") + ChatFormat::failureText(e));
+        SnackBar::error(this, QStringLiteral("Ses kaydı gönderilemedi: ") + ChatFormat::failureText(e));
     }
-    if (self)
-        self->setSending(false);
+    setSending(false);
 }
 
 void ModernChatScreen::cancelPendingAudio()

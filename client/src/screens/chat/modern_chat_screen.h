@@ -114,13 +114,13 @@ private:
     void setSending(bool sending);
     std::optional<QString> me() const;
 
-    static QCoro::Task<void> sendText(QPointer<ModernChatScreen> self, QString text);
-    static QCoro::Task<void> sendFile(QPointer<ModernChatScreen> self, QString label);
-    static QCoro::Task<void> sendAudio(QPointer<ModernChatScreen> self);
-    static QCoro::Task<void> loadOtherUser(QPointer<ModernChatScreen> self);
-    static QCoro::Task<void> loadFromConversation(QPointer<ModernChatScreen> self, QString me);
-    static QCoro::Task<void> lookUpSender(QPointer<ModernChatScreen> self, QString senderId);
-    static QCoro::Task<void> fetchOtherUser(QPointer<ModernChatScreen> self, QString userId);
+    OwnedTask<void> sendText(QString text);
+    OwnedTask<void> sendFile(QString label);
+    OwnedTask<void> sendAudio();
+    OwnedTask<void> loadOtherUser();
+    OwnedTask<void> loadFromConversation(QString me);
+    OwnedTask<void> lookUpSender(QString senderId);
+    OwnedTask<void> fetchOtherUser(QString userId);
     static QCoro::Task<void> markAsRead(QPointer<ChatService> chat, QString conversationId);
 
     ChatScreenArgs m_args;

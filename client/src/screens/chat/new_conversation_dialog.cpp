@@ -137,31 +137,25 @@ void NewConversationDialog::start()
 {
     if (!m_selected)
         return;
-    QCoro::connect(startConversation(QPointer<NewConversationDialog>(this)), this, [] {});
+    QCoro::connect(startConversation(), this, [] {});
 }
 
-QCoro::Task<void> NewConversationDialog::startConversation(QPointer<NewConversationDialog> self)
+OwnedTask<void> NewConversationDialog::startConversation()
 {
-    // A modal progress that a tap outside does not close.
-    auto* progress = new QProgressDialog(QStringLiteral("Konuşma başlatılıyor..."), QString(), 0, 0, self.data());
+    // A modal progress that a tap outside does not close; a child, so it goes with the dialog.
+    auto* progress = new QProgressDialog(QStringLiteral("Konuşma başlatılıyor..."), QString(), 0, 0, this);
     progress->setWindowModality(Qt::WindowModal);
     progress->setCancelButton(nullptr);
     progress->setMinimumDuration(0);
     progress->show();
-    QPointer<QProgressDialog> guard(progress);
     try {
-        const ChatConversation c = co_await self->m_chat.createOrGetOneToOneConversation(self->m_selected->id);
-        if (guard)
-            guard->deleteLater();
-        if (!self)
-            co_return;
-        self->m_result = c.id;
-        self->accept();
+        const ChatConversation c = co_await m_chat.createOrGetOneToOneConversation(m_selected->id);
+        progress->deleteLater();
+        m_result = c.id;
+        accept();
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error starting conversation"), e);
-        if (guard)
-            guard->deleteLater();
-        if (self)
-            SnackBar::error(self.data(), QStringLiteral("Konuşma başlatılırken bir hata oluştu: ") + ChatFormat::failureText(e));
+        progress->deleteLater();
+        SnackBar::error(this, QStringLiteral("Konuşma başlatılırken bir hata oluştu: ") + ChatFormat::failureText(e));
     }
 }

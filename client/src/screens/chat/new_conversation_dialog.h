@@ -43,7 +43,7 @@ public:
 
 private:
     void redraw();
-    static QCoro::Task<void> startConversation(QPointer<NewConversationDialog> self);
+    OwnedTask<void> startConversation();
 
     ChatService& m_chat;
     ChatPeople* m_people;

@@ -332,7 +332,7 @@ void ChatAttachmentView::tap()
         m_path.reset();
         refresh();
     }
-    QCoro::connect(download(QPointer<ChatAttachmentView>(this)), this, [] {});
+    QCoro::connect(download(), this, [] {});
 }
 
 void ChatAttachmentView::setProgress(qint64 received, qint64 total)
@@ -343,22 +343,22 @@ void ChatAttachmentView::setProgress(qint64 received, qint64 total)
     refresh();
 }
 
-QCoro::Task<void> ChatAttachmentView::download(QPointer<ChatAttachmentView> self)
+OwnedTask<void> ChatAttachmentView::download()
 {
-    if (!self || !self->m_message.fileUrl || self->m_message.fileUrl->isEmpty())
+    if (!m_message.fileUrl || m_message.fileUrl->isEmpty())
         co_return;
-    const bool video = self->m_kind == Kind::video;
-    const QString url = *self->m_message.fileUrl;
-    const QString path = self->copyPath();
-    const QString name = self->m_message.fileName.value_or(self->defaultName());
-    self->m_downloading = true;
-    self->m_progress = 0.0;
-    self->refresh();
+    const bool video = m_kind == Kind::video;
+    const QString url = *m_message.fileUrl;
+    const QString path = copyPath();
+    const QString name = m_message.fileName.value_or(defaultName());
+    m_downloading = true;
+    m_progress = 0.0;
+    refresh();
     try {
         QNetworkAccessManager network;
         QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-        QObject::connect(reply, &QNetworkReply::downloadProgress, self.data(),
-                         [self](qint64 received, qint64 total) { if (self) self->setProgress(received, total); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, this,
+                         [this](qint64 received, qint64 total) { setProgress(received, total); });
         co_await reply;
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -373,23 +373,21 @@ QCoro::Task<void> ChatAttachmentView::download(QPointer<ChatAttachmentView> self
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
             throw AppException(file.errorString());
-        if (!self)
-            co_return;
-        self->m_downloading = false;
-        self->m_downloaded = true;
-        self->m_path = path;
-        self->refresh();
-        self->open(path);
+        m_downloading = false;
+        m_downloaded = true;
+        m_path = path;
+        refresh();
+        // Opening may run the platform's own loop, which can take the view.
+        QPointer<ChatAttachmentView> self(this);
+        open(path);
         if (self)
-            self->say(name + QStringLiteral(" indirildi"), false);
+            say(name + QStringLiteral(" indirildi"), false);
     } catch (const std::exception& e) {
         Logger::error(video ? QStringLiteral("Error downloading video") : QStringLiteral("Error downloading file"), e);
-        if (!self)
-            co_return;
-        self->say((video ? QStringLiteral("Video indirilemedi: ") : QStringLiteral("Dosya indirilemedi: ")) +
-                      ChatFormat::failureText(e), true);
-        self->m_downloading = false;
-        self->refresh();
+        say((video ? QStringLiteral("Video indirilemedi: ") : QStringLiteral("Dosya indirilemedi: ")) +
+                ChatFormat::failureText(e), true);
+        m_downloading = false;
+        refresh();
     }
 }
 

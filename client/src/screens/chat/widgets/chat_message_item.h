@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/chat_message.h"
+#include "utils/owned_task.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -51,7 +52,7 @@ private:
     QString defaultName() const;
     void refresh();
     void setProgress(qint64 received, qint64 total);
-    static QCoro::Task<void> download(QPointer<ChatAttachmentView> self);
+    OwnedTask<void> download();
     void open(const QString& path);
     void say(const QString& text, bool failure);
 

@@ -73,7 +73,9 @@ TEST_F(OfflineQueueTest, AMessageWhoseAnswerWasLostIsStoredOnce)
     EXPECT_EQ(contentsInDatabase(), "Bir kez");
 }
 
-TEST_F(OfflineQueueTest, AFailedItemKeepsItsPlaceAndOtherSendersWaitForTheirOwnSession)
+// A refusal is final: the refused item leaves the queue instead of being
+// refused again on every flush; the others go out.
+TEST_F(OfflineQueueTest, ARefusedItemLeavesTheQueueAndOtherSendersWaitForTheirOwnSession)
 {
     signIn(technician);
     goOffline();
@@ -87,16 +89,18 @@ TEST_F(OfflineQueueTest, AFailedItemKeepsItsPlaceAndOtherSendersWaitForTheirOwnS
     EXPECT_EQ(messageCount(), "0");
 
     goOnline();
-    refuseAction("sendMessage", "geçici hata", 1); // the first sent item fails
+    refuseAction("sendMessage", "Bu konuşmaya mesaj gönderemezsiniz", 1); // the first sent item is refused
     LogCapture log;
     test::waitFor(queue.processQueue());
     EXPECT_EQ(contentsInDatabase(), "iki,üç");
-    EXPECT_EQ(storedContents(queue), QStringList({"bir", "başkasının"}));
-    EXPECT_TRUE(log.contains("2 messages failed to send, will retry later"));
+    EXPECT_EQ(storedContents(queue), QStringList{"başkasının"});
+    EXPECT_TRUE(log.contains("Queued message refused by the backend, dropped: Bu konuşmaya mesaj gönderemezsiniz"));
+    EXPECT_TRUE(log.contains("1 messages failed to send, will retry later"));
 
     // the colleague's message goes out in his session, never in this one
     test::waitFor(queue.processQueue());
     EXPECT_EQ(storedContents(queue), QStringList{"başkasının"});
+    EXPECT_EQ(contentsInDatabase(), "iki,üç");
     test::waitFor(client->auth().signOut());
     signIn(colleague);
     server.sql("INSERT INTO public.chat_conversation_participants (conversation_id, user_id) VALUES ($1::uuid, $2::uuid)",

@@ -1,9 +1,12 @@
 #include "services/chat/chat_offline_queue.h"
 
+#include "services/core/refusal_error.h"
+
 #include "platform/core/preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/connectivity_service.h"
 #include "services/core/backend_reachability.h"
+#include "services/core/refusal_error.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
@@ -163,12 +166,19 @@ OwnedTask<void> ChatOfflineQueue::flush()
             } catch (const std::exception& e) {
                 if (!self)
                     co_return;
+                // a refusal is final: sent again it is refused again, on every flush
+                if (dynamic_cast<const RefusalError*>(&e)) {
+                    logWarning(QString::fromUtf8("Queued message refused by the backend, dropped: ") +
+                               QString::fromUtf8(e.what()));
+                    sent.append(item);
+                    continue;
+                }
                 logError(QString::fromUtf8("Error sending queued message"), e);
                 unanswered = dynamic_cast<const ChatMessageQueued*>(&e) != nullptr;
                 ++kept;
             }
         }
-        // what was queued meanwhile stays: only the sent entries go
+        // what was queued meanwhile stays: only the sent (or refused) entries go
         QJsonArray remaining;
         for (const QJsonValue& value : storedItems()) {
             const QJsonObject item = value.toObject();

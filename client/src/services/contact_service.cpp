@@ -2,6 +2,7 @@
 
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
@@ -61,13 +62,13 @@ QCoro::Task<void> ContactService::updateContactInfo(ContactInfo info)
             co_await m_functions.callFunction(QStringLiteral("system-configuration-operations"), body);
         if (EdgeReply::hasError(reply)) {
             Logger::error(QStringLiteral("ContactService - Error from Edge Function: ") + EdgeReply::errorText(reply));
-            throw AppException(prefix + EdgeReply::errorText(reply));
+            EdgeReply::throwWrappedFailure(reply, prefix);
         }
         if (!EdgeReply::succeeded(reply))
             throw AppException(QStringLiteral("Invalid response from Edge Function"));
         Logger::info(QStringLiteral("ContactService - Contact information updated successfully via Edge Function"));
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ContactService - Error updating contact info"), e);
-        throw AppException(prefix + Logger::errorText(e));
+        throwWrapped(e, prefix);
     }
 }

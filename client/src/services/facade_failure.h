@@ -15,7 +15,7 @@
 inline QString facadeMessage(const QString& message, const std::exception& failure)
 {
     if (const auto* refusal = dynamic_cast<const RefusalError*>(&failure))
-        return message + QStringLiteral(": ") + refusal->message();
+        return message + QStringLiteral(": ") + refusal->words();
     return message;
 }
 
@@ -32,7 +32,7 @@ template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QStrin
     } catch (const RefusalError& e) {
         // the backend's own reason goes with the general sentence
         Logger::error(logLine, e);
-        throw RefusalError(withText ? message + e.message() : facadeMessage(message, e));
+        throw RefusalError(withText ? message + e.words() : facadeMessage(message, e));
     } catch (const std::exception& e) {
         Logger::error(logLine, e);
         throw MessageError(withText ? message + Logger::errorText(e) : message);

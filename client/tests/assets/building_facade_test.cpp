@@ -125,7 +125,7 @@ TEST_F(BuildingFacadeTest, FailuresBecomeTheScreensMessages)
     // a refusal's own words follow the sentence
     b.failAction("building-operations", "*", "Bakımda", 200);
     EXPECT_EQ(failureText(facade.getActiveBuildingsByCustomer(building)),
-              "Aktif müşteri binaları getirilirken bir hata oluştu: Failed to get active buildings: Bakımda");
+              "Aktif müşteri binaları getirilirken bir hata oluştu: Bakımda");
     EXPECT_EQ(failureText(facade.getActiveBuildings()), "Aktif binalar getirilirken bir hata oluştu: Bakımda");
     EXPECT_EQ(failureText(facade.getBuilding(building)), "Bina getirilirken bir hata oluştu: Bakımda");
 

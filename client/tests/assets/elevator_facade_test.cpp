@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ElevatorFacadeTest : public ::testing::Test {
@@ -100,4 +102,42 @@ TEST_F(ElevatorFacadeTest, BackendFailuresPassOnOrBecomeMessages)
     b.server.sql("ALTER TABLE public.elevators_away RENAME TO elevators");
     // the backend's single reads never fail
     EXPECT_EQ(test::waitFor(facade.getElevatorById("nope")).name, "Error: Elevator Not Found");
+}
+
+// A refusal reaches the screen in the backend's own words after the facade's
+// sentence, never inside the service's internal one; a want of an answer
+// leaves the sentence alone.
+TEST_F(ElevatorFacadeTest, ARefusalOfAChangeReachesTheScreenInItsOwnWords)
+{
+    const Elevator read = test::waitFor(facade.getElevator(elevator));
+    Elevator changed = read;
+    changed.serialNumber = "9999";
+    struct Case {
+        const char* name;
+        const char* action;
+        std::function<QCoro::Task<void>()> change;
+        QJsonObject reply;  // empty: the function gives no answer (500)
+        QString shown;
+    };
+    const Case cases[] = {
+        {"update refused", "updateElevator", [&] { return facade.updateElevator(read); },
+         {{"success", false}, {"error", "Seri numarası kullanımda"}},
+         "Asansör güncellenirken bir hata oluştu: Seri numarası kullanımda"},
+        {"changes refused", "updateElevator", [&] { return facade.updateElevatorChanges(read, changed); },
+         {{"success", false}, {"error", "Bu asansörü düzenleme yetkiniz yok"}},
+         "Asansör güncellenirken bir hata oluştu: Bu asansörü düzenleme yetkiniz yok"},
+        {"refused without words", "updateElevator", [&] { return facade.updateElevator(read); },
+         {{"success", false}}, "Asansör güncellenirken bir hata oluştu: Edge function returned unsuccessful result"},
+        {"no answer", "updateElevator", [&] { return facade.updateElevator(read); }, {},
+         "Asansör güncellenirken bir hata oluştu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reply.isEmpty())
+            b.failAction("elevator-operations", c.action);
+        else
+            b.answerAction("elevator-operations", c.action, c.reply);
+        EXPECT_EQ(failureText(c.change()), c.shown);
+        b.restoreFunction("elevator-operations");
+    }
 }

@@ -1,5 +1,6 @@
 #include "services/supabase/edge_reply.h"
 
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 
 #include <QJsonArray>
@@ -34,13 +35,26 @@ bool answered(const QJsonObject& reply)
     return !EdgeFunctionService::isNoAnswerResult(reply);
 }
 
+namespace {
+
+// A service's prefix is for its log; the screens get the backend's words alone.
+[[noreturn]] void throwRefusalInItsWords(const QJsonObject& reply, const QString& fallback, const QString& prefix)
+{
+    if (prefix.isEmpty() || reply.value(QStringLiteral("requiresReauth")).toBool(false))
+        EdgeFunctionService::throwRefusal(reply, fallback, prefix);
+    const QString words = EdgeFunctionService::refusalText(reply, fallback);
+    throw WrappedRefusal(prefix + words, words, true);
+}
+
+} // namespace
+
 bool succeededElseNoAnswer(const QJsonObject& reply, const QString& fallback, const QString& prefix)
 {
     if (succeeded(reply))
         return true;
     if (EdgeFunctionService::isNoAnswerResult(reply))
         return false;
-    EdgeFunctionService::throwRefusal(reply, fallback, prefix);
+    throwRefusalInItsWords(reply, fallback, prefix);
 }
 
 
@@ -48,7 +62,15 @@ void throwFailure(const QJsonObject& reply, const QString& fallback, const QStri
 {
     if (EdgeFunctionService::isNoAnswerResult(reply))
         throw AppException(prefix + errorText(reply, fallback));
-    EdgeFunctionService::throwRefusal(reply, fallback, prefix);
+    throwRefusalInItsWords(reply, fallback, prefix);
+}
+
+void throwWrappedFailure(const QJsonObject& reply, const QString& prefix, const QString& fallback)
+{
+    const QString text = errorText(reply, fallback);
+    if (EdgeFunctionService::isNoAnswerResult(reply))
+        throw AppException(prefix + text);
+    throw WrappedRefusal(prefix + text, EdgeFunctionService::refusalText(reply, text));
 }
 
 bool has(const QJsonObject& reply, const char* key)

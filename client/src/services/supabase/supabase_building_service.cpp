@@ -3,6 +3,7 @@
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/supabase/building_rows.h"
@@ -272,11 +273,9 @@ QJsonObject SupabaseBuildingService::updateData(const Building& b)
 QCoro::Task<void> SupabaseBuildingService::change(QString action, QJsonObject data, QString failurePrefix)
 {
     const QJsonObject reply = co_await call(action, data);
-    if (EdgeReply::hasError(reply))
-        throw AppException(failurePrefix + EdgeReply::errorText(reply));
     // a refusal without an error text is a failure all the same
-    if (EdgeReply::refused(reply))
-        throw AppException(failurePrefix + EdgeReply::kUnsuccessful);
+    if (EdgeReply::hasError(reply) || EdgeReply::refused(reply))
+        EdgeReply::throwWrappedFailure(reply, failurePrefix);
 }
 
 QCoro::Task<void> SupabaseBuildingService::updateBuilding(Building building)

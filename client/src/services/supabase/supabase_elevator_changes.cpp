@@ -4,6 +4,7 @@
 #include "enums/enum_names.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_contract_change_recorder.h"
 #include "services/supabase/edge_reply.h"
@@ -89,13 +90,11 @@ QCoro::Task<void> SupabaseElevatorService::updateElevatorChanges(Elevator origin
         co_return;
     try {
         const QJsonObject reply = co_await call(QStringLiteral("updateElevator"), data);
-        if (EdgeReply::hasError(reply))
-            throw AppException(QStringLiteral("Failed to update elevator: ") + EdgeReply::errorText(reply));
-        if (EdgeReply::refused(reply))
-            throw AppException(QStringLiteral("Failed to update elevator: ") + EdgeReply::kUnsuccessful);
+        if (EdgeReply::hasError(reply) || EdgeReply::refused(reply))
+            EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to update elevator: "));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error updating elevator"), e);
-        throw AppException(QStringLiteral("Failed to update elevator: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to update elevator: "));
     }
 }
 
@@ -103,14 +102,12 @@ QCoro::Task<void> SupabaseElevatorService::updateElevator(Elevator elevator)
 {
     try {
         const QJsonObject reply = co_await call(QStringLiteral("updateElevator"), updateData(elevator));
-        if (EdgeReply::hasError(reply))
-            throw AppException(QStringLiteral("Failed to update elevator: ") + EdgeReply::errorText(reply));
         // a refusal without an error text did not update the elevator either
-        if (EdgeReply::refused(reply))
-            throw AppException(QStringLiteral("Failed to update elevator: ") + EdgeReply::kUnsuccessful);
+        if (EdgeReply::hasError(reply) || EdgeReply::refused(reply))
+            EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to update elevator: "));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error updating elevator"), e);
-        throw AppException(QStringLiteral("Failed to update elevator: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to update elevator: "));
     }
 }
 
@@ -169,7 +166,7 @@ QCoro::Task<void> SupabaseElevatorService::toggleElevatorMaintenance(QString ele
                                 {QStringLiteral("deactivationReason"), reason}};
     const QJsonObject reply = co_await call(QStringLiteral("toggleElevatorMaintenanceClient"), arguments);
     if (EdgeReply::hasError(reply))
-        throw AppException(QStringLiteral("Failed to toggle elevator maintenance: ") + EdgeReply::errorText(reply));
+        EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to toggle elevator maintenance: "));
     if (!EdgeReply::succeeded(reply))
         throw AppException(EdgeReply::kUnsuccessful);
 }

@@ -2,6 +2,7 @@
 
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/app_exception.h"
@@ -101,14 +102,14 @@ QCoro::Task<void> SupabaseSystemConfigurationService::setConfigurationValue(QStr
         const QJsonObject reply = co_await call(QStringLiteral("setSystemConfiguration"), arguments);
         if (EdgeReply::hasError(reply)) {
             Logger::error(QStringLiteral("Error from Edge Function: ") + EdgeReply::errorText(reply));
-            throw AppException(EdgeReply::errorText(reply));
+            EdgeReply::throwWrappedFailure(reply, {});
         }
         if (!EdgeReply::succeeded(reply))
             throw AppException(QStringLiteral("Invalid response from Edge Function"));
         Logger::info(QStringLiteral("Configuration set successfully via Edge Function: ") + key);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error setting configuration value for key: ") + key, e);
-        throw AppException(QStringLiteral("Failed to set configuration: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to set configuration: "));
     }
 }
 

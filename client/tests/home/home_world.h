@@ -54,7 +54,11 @@ struct HomeWorld {
     ~HomeWorld()
     {
         b.settle();
+        // Requests still on their way end before the backend goes: a wait
+        // that the torn-down client never answers would keep its task.
+        QTest::qWaitFor([] { return BackendClient::requestsInFlight() == 0; }, test::kPatienceMs);
         auth.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     const DemoAccount& account(const QString& role, int index = 0) const

@@ -93,7 +93,8 @@ TEST(LeavingMidWork, AMaintenanceCompletionLeftAtAnyMomentEndsWithTheVisitItsIss
             w.held().releaseOne();
         if (waiting)
             waiting = w.nextHeld();
-        const QString waitedFor = w.held().heldRequests().value(0);
+        // every answer held when the page goes was waited for, whatever their order
+        const QString waitedFor = w.held().heldRequests().join(QStringLiteral(" + "));
         LeaveWorld::leave(page);
         w.settleAll();
         EXPECT_TRUE(waitUntil([&] { return written(maintenance, completed) == 1; })) << waitedFor.toStdString();
@@ -209,7 +210,8 @@ TEST(LeavingMidWork, AManagerPhoneChangeLeftAtAnyMomentReachesTheSignedInUser)
             w.held().releaseOne();
         if (waiting)
             waiting = w.nextHeld();
-        const QString waitedFor = w.held().heldRequests().value(0);
+        // every answer held when the page goes was waited for, whatever their order
+        const QString waitedFor = w.held().heldRequests().join(QStringLiteral(" + "));
         LeaveWorld::leave(page);
         w.settleAll();
         EXPECT_TRUE(waitUntil([&] { return w.auth->currentUser() && w.auth->currentUser()->phone == phone; }))

@@ -105,7 +105,8 @@ struct LeaveWorld : HomeWorld {
                 held().releaseOne();
             if (waiting)
                 waiting = nextHeld();
-            const QString waitedFor = held().heldRequests().value(0);
+            // every answer held when the page goes was waited for, whatever their order
+            const QString waitedFor = held().heldRequests().join(QStringLiteral(" + "));
             leave(page);
             settleAll();
             check(k, waitedFor);

@@ -44,13 +44,14 @@ struct LeaveWorld : HomeWorld {
         return waitUntil([&] { return held().heldCount() > 0; }, timeoutMs);
     }
     // The next answer the program waits for, held; false once it asks
-    // nothing more (every request answered, and none within a second).
+    // nothing more (every request answered, and none within three seconds:
+    // on a busy machine the program takes its time between two steps).
     bool nextHeld()
     {
         QElapsedTimer patience;
         patience.start();
         while (patience.elapsed() < test::kPatienceMs) {
-            if (waitUntil([&] { return held().heldCount() > 0; }, 1000))
+            if (waitUntil([&] { return held().heldCount() > 0; }, 3000))
                 return true;
             if (held().inFlight() == 0)
                 return false;

@@ -1,161 +1,401 @@
-// The technician's field steps against the local backend with the demo firm,
-// the device's position given at once (about 33 m from the building): a
-// scanned label up to the on-site page, "Bakımı Tamamla" (the completion page's
-// confirmation, with one item made an issue and one kept as a note) and
-// "ÇÖZÜMÜ TAMAMLA" (the resolution's submission). Each step runs in process
-// as the program runs it; the setup of each round (a fresh maintenance or
-// issue, the page opened) is outside the timing. Run through bench/field_steps.sh.
-#include "issue_resolution/resolve_issue_world.h"
+// The technician's field steps in the built program itself, as he meets
+// them: the program in its own process under a private X server, in the
+// small-screen form, signed in as a demo technician, the device's position
+// given at once (QORIN_DEVICE_POSITION), against the local backend with the
+// demo firm. Each round is timed from the tap (an X input event) to what the
+// step shows, read through the program's UI probe (it looks every 150 ms, so
+// a figure is good to about 0.2 s):
+//  - ScanToOnSitePage: the scanner's picture taken, at the building's door,
+//    to the elevator's on-site page with its buttons;
+//  - FarAwayRefusal: the same scan 5 km away to "Konum Çok Uzak";
+//  - MaintenanceCompletion: "Bakımı Tamamla" on the completion page (every
+//    item suitable) to "Bakım başarıyla tamamlandı";
+//  - ResolutionSubmit: "ÇÖZÜMÜ TAMAMLA" on an issue's resolution page to
+//    "Arıza çözümü onaya gönderildi.".
+// The way to each tap (the scanner, the checklist, the notes) is outside the
+// timing. Each benchmark prints every round and the rounds' median and max.
+//
+// Run: bench/field_steps.sh (builds with -DCMAKE_BUILD_TYPE=Release, starts
+//      the local backend with its demo data, runs this program, stops it).
+#include "e2e/e2e_field_steps.h"
 
-#include "platform/core/preferences.h"
-#include "providers/qr_session_provider.h"
-#include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
-#include "screens/maintenance_run/maintenance_run_deps.h"
-#include "screens/maintenance_run/maintenance_run_state.h"
-#include "screens/qr/qr_scanner_service.h"
-#include "services/core/backend_client.h"
-#include "services/edge_function_service.h"
-#include "services/google_maps_service.h"
-#include "services/interfaces/i_elevator_service.h"
-#include "services/interfaces/i_system_configuration_service.h"
-#include "services/qr_service.h"
+#include "demo_accounts.h"
+#include "documents/qr_label_pdf.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <iostream>
+#include <functional>
 #include <memory>
 
 namespace {
 
-using namespace resolve_test;
+using e2e::Screen;
+using e2e::Shown;
 
-// One world for every step: a backend, the demo firm, its first technician.
-ResolveWorld& world()
+constexpr int kRounds = 5;
+
+struct FieldSetup {
+    QString envFile, url, anon;
+    QList<DemoLogin> accounts;
+    std::unique_ptr<backend::PgConnection> db;
+    std::unique_ptr<e2e::XServer> x;
+    QTemporaryDir device;  // the technician's "device": settings and the remembered session
+    QTemporaryDir folder;
+    DemoLogin technician;
+    e2e::ElevatorAtHand elevator;
+    QString label;
+    std::unique_ptr<e2e::ProgramRun> run;
+    bool far = false;  // where the running program's device is
+    std::optional<Shown> tap;  // the button a step's way led to
+};
+
+FieldSetup& setup()
 {
-    static ResolveWorld* w = new ResolveWorld;
-    return *w;
+    static FieldSetup s;
+    return s;
 }
+
+e2e::FirmSql firmSql()
+{
+    return [](const QByteArray& statement, const backend::PgParams& params) { return setup().db->exec(statement, params); };
+}
+
+QByteArray post(const QString& path, const QJsonObject& body, const QByteArray& token = {})
+{
+    static QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(setup().url + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setRawHeader("apikey", setup().anon.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + (token.isEmpty() ? setup().anon.toUtf8() : token));
+    QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->readAll();
+}
+
+// The elevator's label as the manager prints it, as a picture for the scanner.
+QString labelPicture(const QString& elevatorId)
+{
+    const auto manager = std::find_if(setup().accounts.begin(), setup().accounts.end(),
+                                      [](const DemoLogin& a) { return a.role == QLatin1String("manager"); });
+    if (manager == setup().accounts.end())
+        return {};
+    const QJsonObject session = QJsonDocument::fromJson(post(QStringLiteral("/auth/v1/token?grant_type=password"),
+        {{QStringLiteral("email"), manager->email}, {QStringLiteral("password"), manager->password}})).object();
+    const QByteArray token = session.value(QStringLiteral("access_token")).toString().toUtf8();
+    const QJsonObject reply = QJsonDocument::fromJson(post(QStringLiteral("/functions/v1/elevator-operations"),
+        {{QStringLiteral("action"), QStringLiteral("generateQRCode")},
+         {QStringLiteral("data"), QJsonObject{{QStringLiteral("elevatorId"), elevatorId}}}}, token)).object();
+    const QString payload = reply.value(QStringLiteral("qrData")).toString();
+    const QString path = setup().folder.path() + QStringLiteral("/label.png");
+    return !payload.isEmpty() && QrLabelPdf::image(payload, 10).save(path) ? path : QString();
+}
+
+bool isHome(const Screen& s)
+{
+    return s.named(QStringLiteral("technicianHome")) && !s.named(QStringLiteral("appBarBack")) &&
+           !s.named(QStringLiteral("qrScanDialog"));
+}
+
+// The program at the building's door (or 5 km away), signed in, at the
+// technician's home; empty, or what went wrong.
+QString programAt(bool far)
+{
+    FieldSetup& s = setup();
+    if (s.run && s.far == far && !s.run->finished())
+        return {};
+    s.run.reset();
+    const bool first = !QFileInfo::exists(s.device.path() + QStringLiteral("/program"));
+    const QString position = far ? QStringLiteral("QORIN_DEVICE_POSITION=%1,%2,10")
+                                       .arg(s.elevator.latitude + 0.045, 0, 'f', 6).arg(s.elevator.longitude, 0, 'f', 6)
+                                 : s.elevator.devicePosition;
+    s.run = std::make_unique<e2e::ProgramRun>(
+        *s.x, e2e::ProgramOptions{s.envFile, {QStringLiteral("--small-screen")}, qEnvironmentVariable("BENCH_SHOTS"),
+                                  s.device.path(), {position}});
+    s.far = far;
+    if (!s.run->start())
+        return s.run->error();
+    if (first) {
+        const QString error = e2e::signInSteps(*s.run, s.technician.phone, s.technician.password, true);
+        if (!error.isEmpty())
+            return error;
+    } else if (!e2e::dismissUpdateNotice(*s.run)) {
+        return QStringLiteral("no update notice: ") + s.run->screen().texts();
+    }
+    if (!s.run->waitFor(isHome))
+        return QStringLiteral("no home: ") + s.run->screen().texts();
+    s.run->settle();
+    return {};
+}
+
+double seconds(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e9; }
+
+// Every round's figure, and the rounds' median and max as counters.
+struct Rounds {
+    const char* step;
+    QList<double> figures;
+
+    void add(benchmark::State& state, double s)
+    {
+        state.SetIterationTime(s);
+        figures.append(s);
+        std::cerr << step << " round " << figures.size() << ": " << int(s * 1000) << " ms\n";
+    }
+    void report(benchmark::State& state)
+    {
+        if (figures.isEmpty())
+            return;
+        QList<double> sorted = figures;
+        std::sort(sorted.begin(), sorted.end());
+        const qsizetype n = sorted.size();
+        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        state.counters["median_ms"] = median * 1000;
+        state.counters["max_ms"] = sorted.last() * 1000;
+    }
+};
+
+// Ends the benchmark with what went wrong and what the program showed.
+void skip(benchmark::State& state, const QString& what)
+{
+    static std::string message;  // the benchmark keeps the pointer
+    e2e::ProgramRun* run = setup().run.get();
+    message = (what + QStringLiteral(": ") + (run ? run->screen().texts() + QLatin1Char('\n') + run->log() : QString())).toStdString();
+    state.SkipWithError(message.c_str());
+}
+
+// From the home to the elevator's on-site page through the scanner, untimed.
+QString toOnSitePage(e2e::ProgramRun& run)
+{
+    if (const QString error = e2e::scannerOnTheLabel(run, setup().label); !error.isEmpty())
+        return error;
+    run.key(QStringLiteral("Return"));
+    return e2e::enabledNamed(run, QStringLiteral("maintenanceButton")) ? QString() : QStringLiteral("no on-site page");
+}
+
+// Back to the home (a session left open is ended by the next scan's question).
+QString toHome(e2e::ProgramRun& run)
+{
+    for (int back = 0; back < 6; ++back) {
+        const Screen now = run.settle();
+        if (isHome(now))
+            return {};
+        if (auto bar = now.named(QStringLiteral("appBarBack")))
+            run.click(*bar);
+        else
+            run.key(QStringLiteral("Escape"));
+    }
+    return isHome(run.settle()) ? QString() : QStringLiteral("no way back to the home");
+}
+
+// One step: the way to its tap (untimed), the tap, what it shows when done,
+// and the way back to the home; each an error text or empty.
+struct FieldStep {
+    Rounds rounds;
+    bool far = false;
+    std::function<QString(e2e::ProgramRun&)> toTheTap;
+    std::function<void(e2e::ProgramRun&)> tap;
+    std::function<bool(const Screen&)> done;
+    std::function<QString(e2e::ProgramRun&)> back = toHome;
+};
+
+void runStep(benchmark::State& state, FieldStep step)
+{
+    if (const QString error = programAt(step.far); !error.isEmpty())
+        return skip(state, error);
+    e2e::ProgramRun& run = *setup().run;
+    for (auto _ : state) {
+        try {
+            if (const QString error = step.toTheTap(run); !error.isEmpty())
+                return skip(state, error);
+        } catch (const std::exception& e) {
+            return skip(state, QString::fromUtf8(e.what()));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        step.tap(run);
+        if (!run.waitFor(step.done))
+            return skip(state, QStringLiteral("the step did not end"));
+        step.rounds.add(state, seconds(clock));
+        run.settle();
+        if (const QString error = step.back(run); !error.isEmpty())
+            return skip(state, error);
+    }
+    step.rounds.report(state);
+}
+
+void pressReturn(e2e::ProgramRun& run) { run.key(QStringLiteral("Return")); }
+
+QString scannerOnTheLabel(e2e::ProgramRun& run) { return e2e::scannerOnTheLabel(run, setup().label); }
 
 void BM_ScanToOnSitePage(benchmark::State& state)
 {
-    ResolveWorld& w = world();
-    w.b.server.sql("UPDATE public.elevators SET status = 'operational' WHERE id = $1", {w.elevatorId.toUtf8()});
-    MemoryPreferences prefs;
-    QrSessionProvider::Deps sessionDeps;
-    sessionDeps.preferences = &prefs;
-    sessionDeps.functions = &w.b.registry.get<EdgeFunctionService>();
-    QrSessionProvider session(sessionDeps);
-    Elevator elevator;
-    elevator.id = w.elevatorId;
-    QRService qr(w.b.registry.get<BackendClient>());
-    const QString payload = QCoro::waitFor(qr.generateQRData(elevator));
-    const User user = *w.auth->currentUser();
-    int reached = 0;
-    for (auto _ : state) {
-        QRScanDeps deps;
-        deps.session = &session;
-        deps.functions = &w.b.registry.get<EdgeFunctionService>();
-        deps.elevators = &w.b.registry.get<IElevatorService>();
-        deps.client = &w.b.registry.get<BackendClient>();
-        deps.qr = {&w.b.registry.get<GoogleMapsService>(), &w.b.registry.get<IElevatorService>(),
-                   &w.b.registry.get<ISystemConfigurationService>(), &w.b.registry.get<EdgeFunctionService>()};
-        deps.location = &w.device;
-        deps.onSitePage = [](const QVariantMap&) { return stubPage(QStringLiteral("ElevatorActionsScreen")); };
-        reached += QCoro::waitFor(QRScannerService::openLink(w.navigator.top(), user, deps, payload)) ? 1 : 0;
-        state.PauseTiming();
-        while (w.navigator.depth() > 1)
-            w.navigator.pop();
-        QCoro::waitFor(session.endSession());
-        uitest::settle();
-        state.ResumeTiming();
-    }
-    state.counters["reached"] = reached;
+    runStep(state, {.rounds = {"scan"}, .toTheTap = scannerOnTheLabel, .tap = pressReturn, .done = [](const Screen& s) {
+                        return s.find([](const Shown& w) { return w.name == QLatin1String("maintenanceButton") && w.enabled; })
+                            .has_value();
+                    }});
 }
-BENCHMARK(BM_ScanToOnSitePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_ScanToOnSitePage)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+// The refusal's "Tamam", and the scanner gone.
+QString closeRefusal(e2e::ProgramRun& run)
+{
+    auto ok = run.waitForWidget([](const Shown& w) { return w.text == QLatin1String("Tamam") && w.enabled; });
+    if (!ok)
+        return QStringLiteral("no \"Tamam\"");
+    run.click(*ok);
+    return run.waitFor(isHome) ? QString() : QStringLiteral("the scanner stayed");
+}
+
+void BM_FarAwayRefusal(benchmark::State& state)
+{
+    runStep(state, {.rounds = {"refusal"}, .far = true, .toTheTap = scannerOnTheLabel, .tap = pressReturn,
+                    .done = [](const Screen& s) { return s.withText(QStringLiteral("Konum Çok Uzak")).has_value(); },
+                    .back = closeRefusal});
+}
+BENCHMARK(BM_FarAwayRefusal)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+void clickKept(e2e::ProgramRun& run) { run.click(*setup().tap); }
+
+// The periodic maintenance run with every item suitable, up to its completion page.
+QString toCompletionPage(e2e::ProgramRun& run)
+{
+    // this month's periodic maintenance is due again
+    setup().db->exec("DELETE FROM public.maintenances WHERE elevator_id = $1 "
+                     "AND maintenance_month = extract(month FROM now())::int "
+                     "AND maintenance_year = extract(year FROM now())::int", {setup().elevator.id.toUtf8()});
+    if (const QString error = toOnSitePage(run); !error.isEmpty())
+        return error;
+    run.click(*e2e::enabledNamed(run, QStringLiteral("maintenanceButton")));
+    auto start = e2e::buttonWithText(run, QStringLiteral("Periyodik Bakım Başlat"));
+    if (!start)
+        return QStringLiteral("no start");
+    run.click(*start);
+    auto firstBox = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); });
+    if (!firstBox)
+        return QStringLiteral("no checklist");
+    e2e::markEverythingSuitable(run, *firstBox);
+    auto complete = e2e::scrollTo(run, *firstBox, [](const Shown& w) {
+        return w.text.contains(QLatin1String("BAKIMI TAMAMLA")) && w.enabled;
+    });
+    if (!complete)
+        return QStringLiteral("no \"BAKIMI TAMAMLA\"");
+    run.click(*complete);
+    setup().tap = e2e::buttonWithText(run, QStringLiteral("Bakımı Tamamla"));
+    return setup().tap ? QString() : QStringLiteral("no confirmation page");
+}
 
 void BM_MaintenanceCompletion(benchmark::State& state)
 {
-    ResolveWorld& w = world();
-    MaintenanceRunDeps deps = MaintenanceRunDeps::fromRegistry(w.b.registry);
-    deps.lifecycle = &w.lifecycle;
-    deps.connectivity = nullptr;
-    deps.signedInUser = [&w] { return w.auth->currentUser(); };
-    int completed = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString id = w.text("INSERT INTO public.maintenances (elevator_id, date, status, technician_id, "
-                                  "is_periodic, start_time) VALUES ($1, now(), 'inProgress', $2::uuid, false, now()) "
-                                  "RETURNING id::text",
-                                  {w.elevatorId.toUtf8(), w.technicianId.toUtf8()});
-        MaintenanceHandOver handOver{.maintenanceId = id, .elevatorId = w.elevatorId, .elevatorName = "A Blok",
-                                     .buildingName = "Moda Sitesi"};
-        for (const QString& title : MaintenanceRunState::standardTitles()) {
-            ChecklistItem item;
-            item.title = title;
-            const bool unsuitable = title == QStringLiteral("FOTOSEL") || title == QStringLiteral("KABİN BUTONU");
-            item.isSuitable = !unsuitable;
-            item.isUnsuitable = unsuitable;
-            handOver.checklist.append(item);
-        }
-        auto* page = new MaintenanceCompletionConfirmationScreen(handOver, deps, ScreenContext::page(&w.b.registry));
-        w.navigator.push(page);
-        page->setOption(QStringLiteral("FOTOSEL"), QStringLiteral("create_issue"));
-        uitest::settle();
-        state.ResumeTiming();
-        QCoro::waitFor(page->confirmCompletion());
-        state.PauseTiming();
-        completed += w.text("SELECT status FROM public.maintenances WHERE id = $1::uuid", {id.toUtf8()}) ==
-                     QStringLiteral("completed");
-        while (w.navigator.depth() > 1)
-            w.navigator.pop();
-        uitest::settle();
-        state.ResumeTiming();
-    }
-    state.counters["completed"] = completed;
+    runStep(state, {.rounds = {"completion"}, .toTheTap = toCompletionPage, .tap = clickKept, .done = [](const Screen& s) {
+                        // the notice, or the home it shows over
+                        return s.withText(QStringLiteral("Bakım başarıyla tamamlandı")) || isHome(s);
+                    }});
 }
-BENCHMARK(BM_MaintenanceCompletion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_MaintenanceCompletion)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+// A fault of the elevator waiting for him, up to its resolution page with the notes written.
+QString toResolutionPage(e2e::ProgramRun& run)
+{
+    const QString issue = setup().db->exec(
+        "INSERT INTO public.issues (elevator_id, title, description, building_name, status, severity, technician_id) "
+        "SELECT e.id, 'Kapı kapanmıyor', 'Kat kapısı kilitlenmiyor', b.name, 'faulty', 'high', u.id "
+        "FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id, auth.users u "
+        "WHERE e.id = $1 AND u.email = lower($2) RETURNING id::text",
+        {setup().elevator.id.toUtf8(), setup().technician.email.toUtf8()}).text(0, 0);
+    if (const QString error = toOnSitePage(run); !error.isEmpty())
+        return error;
+    run.click(*e2e::enabledNamed(run, QStringLiteral("issueButton")));
+    auto entry = run.waitForWidget([&](const Shown& w) { return w.name == QStringLiteral("issue:") + issue; });
+    if (!entry)
+        return QStringLiteral("no issue on the page");
+    auto fix = run.settle().find([&](const Shown& w) {
+        return w.name == QLatin1String("fixButton") && entry->rect.contains(w.rect.center());
+    });
+    if (!fix)
+        return QStringLiteral("no \"Arızayı Gider\"");
+    run.click(*fix);
+    if (!run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("resolveNotesField"); }) ||
+        !run.typeInto(*run.settle().named(QStringLiteral("resolveNotesField")), QStringLiteral("Kapi kontagi degistirildi")))
+        return QStringLiteral("no notes field");
+    setup().tap = run.settle().find([](const Shown& w) { return w.name == QLatin1String("resolveSubmit") && w.enabled; });
+    return setup().tap ? QString() : QStringLiteral("no \"ÇÖZÜMÜ TAMAMLA\"");
+}
 
 void BM_ResolutionSubmit(benchmark::State& state)
 {
-    ResolveWorld& w = world();
-    int submitted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString id = w.newIssue("inProgress");
-        ResolveIssueScreen* screen = w.open(id);
-        screen->notesField()->setPlainText(QStringLiteral("Kapı kontağı değiştirildi"));
-        state.ResumeTiming();
-        QCoro::waitFor(screen->submitForApproval());
-        state.PauseTiming();
-        submitted += w.status(id) != QStringLiteral("inProgress");
-        while (w.navigator.depth() > 1)
-            w.navigator.pop();
-        uitest::settle();
-        state.ResumeTiming();
-    }
-    state.counters["submitted"] = submitted;
+    runStep(state, {.rounds = {"resolution"}, .toTheTap = toResolutionPage, .tap = clickKept, .done = [](const Screen& s) {
+                        // the notice, or the elevator's issue page it shows over
+                        return s.withText(QStringLiteral("Arıza çözümü onaya gönderildi.")) ||
+                               s.named(QStringLiteral("reportButton"));
+                    }});
 }
-BENCHMARK(BM_ResolutionSubmit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_ResolutionSubmit)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Driver: BENCH_ENV_FILE (the backend's program environment), BENCH_ACCOUNTS
+    // (its demo accounts file), BENCH_DATABASE (the firm's database).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::pair<const char*, const char*> defaults[] = {
-        {"QORIN_SOURCE_DIR", QORIN_BENCH_SOURCE_DIR},
-        {"QORIN_BUILD_DIR", QORIN_BENCH_BUILD_DIR},
-    };
-    for (const auto& [name, value] : defaults)
-        if (qEnvironmentVariableIsEmpty(name))
-            qputenv(name, value);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("QorinBench"));
-    QApplication::setApplicationName(QStringLiteral("qorin-field-steps"));
+    QGuiApplication app(argc, argv);
+    FieldSetup& s = setup();
+    s.envFile = qEnvironmentVariable("BENCH_ENV_FILE");
+    s.accounts = readDemoAccounts(qEnvironmentVariable("BENCH_ACCOUNTS"));
+    s.url = envValue(s.envFile, QStringLiteral("SUPABASE_URL"));
+    s.anon = envValue(s.envFile, QStringLiteral("SUPABASE_ANON_KEY"));
+    if (s.url.isEmpty() || s.accounts.isEmpty() || qEnvironmentVariableIsEmpty("BENCH_DATABASE")) {
+        std::cerr << "set BENCH_ENV_FILE, BENCH_ACCOUNTS and BENCH_DATABASE (bench/field_steps.sh does)\n";
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QORIN_BUILD_DIR"))
+        qputenv("QORIN_BUILD_DIR", QFile::encodeName(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath()));
+    s.db = std::make_unique<backend::PgConnection>(qgetenv("BENCH_DATABASE"));
+    // the first technician with an elevator due this month, at its building
+    for (const DemoLogin& a : s.accounts) {
+        if (a.role != QLatin1String("technician"))
+            continue;
+        s.elevator = e2e::elevatorToMaintain(firmSql(), a.email);
+        if (!s.elevator.id.isEmpty()) {
+            s.technician = a;
+            break;
+        }
+    }
+    if (s.elevator.id.isEmpty() || (s.label = labelPicture(s.elevator.id)).isEmpty()) {
+        std::cerr << "no elevator to maintain this month, or no label for it\n";
+        return 3;
+    }
+    s.x = std::make_unique<e2e::XServer>();
+    if (!s.x->running()) {
+        std::cerr << "no X server: " << s.x->error().toStdString() << "\n";
+        return 3;
+    }
+    std::cerr << "technician " << s.technician.email.toStdString() << " at elevator " << s.elevator.id.toStdString() << "\n";
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!qEnvironmentVariableIsEmpty("BENCH_PROGRAM_LOG") && s.run) {
+        QFile log(qEnvironmentVariable("BENCH_PROGRAM_LOG"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(s.run->log(1 << 30).toUtf8());
+    }
+    s.run.reset();
+    s.x.reset();
     return 0;
 }

@@ -19,6 +19,8 @@
 #include "services/edge_function_service.h"
 #include "services/supabase/supabase_entity_status_service.h"
 
+#include "demo_accounts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -44,16 +46,6 @@ StatusBench& bench()
     return b;
 }
 
-QString envValue(const QString& file, const QString& key)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key.toUtf8() + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1)).trimmed();
-    return {};
-}
 
 // The demo manager's e-mail and password from the accounts file ("role e-mail phone password").
 std::pair<QString, QString> managerAccount(const QString& file)

@@ -67,8 +67,8 @@ inline std::optional<Shown> drawerEntry(ProgramRun& run, const QString& entry, c
 }
 
 // The program's file dialog (open or save): the file's path typed over its
-// name field, and the dialog gone.
-inline bool chooseFile(ProgramRun& run, const QString& path)
+// name field, not yet taken.
+inline bool typeFileName(ProgramRun& run, const QString& path)
 {
     auto name = run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("fileNameEdit"); });
     if (!name)
@@ -78,6 +78,14 @@ inline bool chooseFile(ProgramRun& run, const QString& path)
         return false;
     run.key(QStringLiteral("ctrl+a"));  // a save dialog proposes a name
     run.type(path);
+    return true;
+}
+
+// The same, taken: the dialog gone.
+inline bool chooseFile(ProgramRun& run, const QString& path)
+{
+    if (!typeFileName(run, path))
+        return false;
     run.key(QStringLiteral("Return"));
     return run.waitFor([](const Screen& s) { return !s.named(QStringLiteral("fileNameEdit")); }).has_value();
 }

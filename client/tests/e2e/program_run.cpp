@@ -218,10 +218,10 @@ bool ProgramRun::start()
     return false;
 }
 
-QString ProgramRun::log() const
+QString ProgramRun::log(int last) const
 {
     m_log += QString::fromUtf8(const_cast<QProcess&>(m_process).readAll());
-    return m_log.right(6000);
+    return m_log.right(last);
 }
 
 QJsonObject ProgramRun::ask(const QJsonObject& command)

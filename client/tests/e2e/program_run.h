@@ -78,7 +78,8 @@ public:
     // Starts the program and waits for its probe; false with error() otherwise.
     bool start();
     QString error() const { return m_error; }
-    QString log() const;  // what the program printed, for failure messages
+    // what the program printed (its last `last` characters), for failure messages
+    QString log(int last = 6000) const;
 
     Screen screen();
     // Waits (30 s and more: CI machines are slow) for a screen that matches.

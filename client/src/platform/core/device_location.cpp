@@ -43,6 +43,11 @@ std::optional<DevicePosition> configuredDevicePosition()
     return p;
 }
 
+std::unique_ptr<QObject> defaultPositionSource()
+{
+    return std::unique_ptr<QObject>(QGeoPositionInfoSource::createDefaultSource(nullptr));
+}
+
 } // namespace
 
 DeviceLocation& DeviceLocation::shared()
@@ -101,21 +106,27 @@ void FixedDeviceLocation::setPosition(double latitude, double longitude, double 
 
 // ----------------------------------------------------------------- system
 
-SystemDeviceLocation::SystemDeviceLocation(std::optional<DevicePosition> fallback) : m_fallback(std::move(fallback))
+// A configured position is never asked of a source: none is made for it.
+SystemDeviceLocation::SystemDeviceLocation(std::optional<DevicePosition> configured)
+    : SystemDeviceLocation(configured, configured ? nullptr : defaultPositionSource())
 {
-    m_source.reset(QGeoPositionInfoSource::createDefaultSource(nullptr));
+}
+
+SystemDeviceLocation::SystemDeviceLocation(std::optional<DevicePosition> configured, std::unique_ptr<QObject> source)
+    : m_source(std::move(source)), m_configured(std::move(configured))
+{
 }
 
 SystemDeviceLocation::~SystemDeviceLocation() = default;
 
 bool SystemDeviceLocation::hasSource() const { return m_source != nullptr; }
 
-QCoro::Task<bool> SystemDeviceLocation::isServiceEnabled() { co_return hasSource() || m_fallback.has_value(); }
+QCoro::Task<bool> SystemDeviceLocation::isServiceEnabled() { co_return hasSource() || m_configured.has_value(); }
 
 // A desktop asks no question: a source or a configured position is a grant.
 QCoro::Task<LocationPermission> SystemDeviceLocation::checkPermission()
 {
-    co_return hasSource() || m_fallback ? LocationPermission::whileInUse : LocationPermission::unableToDetermine;
+    co_return hasSource() || m_configured ? LocationPermission::whileInUse : LocationPermission::unableToDetermine;
 }
 
 QCoro::Task<LocationPermission> SystemDeviceLocation::requestPermission() { return checkPermission(); }
@@ -125,7 +136,12 @@ QCoro::Task<bool> SystemDeviceLocation::openAppSettings() { co_return false; }
 QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccuracy accuracy,
                                                                   std::chrono::milliseconds limit)
 {
-    auto* source = static_cast<QGeoPositionInfoSource*>(m_source.get());
+    if (m_configured) {
+        DevicePosition p = *m_configured;
+        p.timestamp = FirmTime::now();
+        co_return p;
+    }
+    auto* source = qobject_cast<QGeoPositionInfoSource*>(m_source.get());
     if (source) {
         source->setPreferredPositioningMethods(accuracy == LocationAccuracy::medium
                                                    ? QGeoPositionInfoSource::AllPositioningMethods
@@ -161,15 +177,9 @@ QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccura
             p.timestamp = info.timestamp();
             co_return p;
         }
-        if (!m_fallback) {
-            if (outcome->failed)
-                throw std::runtime_error("The position source failed");
-            throw LocationTimeout();
-        }
+        if (outcome->failed)
+            throw std::runtime_error("The position source failed");
+        throw LocationTimeout();
     }
-    if (!m_fallback)
-        throw std::runtime_error("No position source on this device");
-    DevicePosition p = *m_fallback;
-    p.timestamp = FirmTime::now();
-    co_return p;
+    throw std::runtime_error("No position source on this device");
 }

@@ -55,9 +55,9 @@ public:
     // Great-circle distance in metres (earth radius 6,378,137 m).
     static double distanceBetween(double lat1, double lng1, double lat2, double lng2);
 
-    // The program's facility: Qt Positioning when the system has a source,
-    // else the position configured in QORIN_DEVICE_POSITION ("lat,lng[,accuracy]"),
-    // else a service that is off. Tests install their own (not owned).
+    // The program's facility: the position configured in QORIN_DEVICE_POSITION
+    // ("lat,lng[,accuracy]") when set, else Qt Positioning when the system has
+    // a source, else a service that is off. Tests install their own (not owned).
     static DeviceLocation& shared();
     static void setShared(DeviceLocation* location);
 };
@@ -86,11 +86,14 @@ public:
     void setPosition(double latitude, double longitude, double accuracy = 10);
 };
 
-// Qt Positioning's default source; falls back to the given position when the
-// source delivers no fix.
+// The device's position: one configured for the device is its position,
+// given at once (a system source with no fix would hold every reading for
+// its whole limit); without one, Qt Positioning's default source.
 class SystemDeviceLocation : public DeviceLocation {
 public:
-    explicit SystemDeviceLocation(std::optional<DevicePosition> fallback = std::nullopt);
+    explicit SystemDeviceLocation(std::optional<DevicePosition> configured = std::nullopt);
+    // The same on a source of the caller's (a QGeoPositionInfoSource; none: no source).
+    SystemDeviceLocation(std::optional<DevicePosition> configured, std::unique_ptr<QObject> source);
     ~SystemDeviceLocation() override;
 
     QCoro::Task<bool> isServiceEnabled() override;
@@ -103,5 +106,5 @@ public:
 
 private:
     std::unique_ptr<QObject> m_source;
-    std::optional<DevicePosition> m_fallback;
+    std::optional<DevicePosition> m_configured;
 };

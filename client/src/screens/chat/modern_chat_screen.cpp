@@ -813,19 +813,21 @@ void ModernChatScreen::chooseFileOption(const QString& label)
 namespace {
 
 struct FileChoice {
+    enum class Source { gallery, camera, video, pdf } source;
     QString failure;  // the message before the reason of a failed pick or upload
     QString type;     // the message's type
 };
 
 FileChoice fileChoice(const QString& label)
 {
+    using Source = FileChoice::Source;
     if (label == QLatin1String("Galeri"))
-        return {QStringLiteral("Fotoğraf yüklenemedi: "), QStringLiteral("image")};
+        return {Source::gallery, QStringLiteral("Fotoğraf yüklenemedi: "), QStringLiteral("image")};
     if (label == QLatin1String("Kamera"))
-        return {QStringLiteral("Fotoğraf çekilemedi: "), QStringLiteral("image")};
+        return {Source::camera, QStringLiteral("Fotoğraf çekilemedi: "), QStringLiteral("image")};
     if (label == QLatin1String("Video"))
-        return {QStringLiteral("Video yüklenemedi: "), QStringLiteral("video")};
-    return {QStringLiteral("PDF yüklenemedi: "), QStringLiteral("file")};
+        return {Source::video, QStringLiteral("Video yüklenemedi: "), QStringLiteral("video")};
+    return {Source::pdf, QStringLiteral("PDF yüklenemedi: "), QStringLiteral("file")};
 }
 
 // Where a file's sending stands, for the screen while it is there.
@@ -836,25 +838,31 @@ struct FileSending {
 
 // The pick, the upload and the message, of nothing the screen owns: a file
 // uploaded is also sent when the screen is left meanwhile.
-QCoro::Task<void> pickUploadAndSend(ChatStorageService* storage, ChatService* chat, QString conversation, QString label,
-                                    std::shared_ptr<FileSending> sending)
+QCoro::Task<void> pickUploadAndSend(ChatStorageService* storage, ChatService* chat, QString conversation,
+                                    FileChoice choice, std::shared_ptr<FileSending> sending)
 {
     ChatFile file;
-    if (label == QLatin1String("Galeri"))
+    switch (choice.source) {
+    case FileChoice::Source::gallery:
         file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::gallery);
-    else if (label == QLatin1String("Kamera"))
+        break;
+    case FileChoice::Source::camera:
         file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::camera);
-    else if (label == QLatin1String("Video"))
+        break;
+    case FileChoice::Source::video:
         file = co_await storage->uploadVideo(conversation);
-    else
+        break;
+    case FileChoice::Source::pdf:
         file = co_await storage->uploadPdf(conversation);
+        break;
+    }
     sending->uploaded = true;
     if (sending->onUploaded)
         sending->onUploaded();
     // Named, not braced inside the co_await: GCC 12 destroys such a
     // temporary twice, which frees the strings it shares.
     const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
-                                  fileChoice(label).type, file.thumbnailUrl};
+                                  choice.type, file.thumbnailUrl};
     co_await chat->sendFileMessage(message);
 }
 
@@ -881,6 +889,7 @@ QCoro::Task<void> uploadAndSendVoice(ChatStorageService* storage, ChatService* c
 OwnedTask<void> ModernChatScreen::sendFile(QString label)
 {
     const QString conversation = m_args.conversationId;
+    const FileChoice choice = fileChoice(label);
     auto sending = std::make_shared<FileSending>();
     QPointer<ModernChatScreen> self(this);
     sending->onUploaded = [self] {
@@ -888,11 +897,11 @@ OwnedTask<void> ModernChatScreen::sendFile(QString label)
             self->setSending(true);
     };
     try {
-        co_await pickUploadAndSend(m_storage, m_chat, conversation, label, sending);
+        co_await pickUploadAndSend(m_storage, m_chat, conversation, choice, sending);
         scrollToBottom();
         co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
     } catch (const std::exception& e) {
-        SnackBar::error(this, (sending->uploaded ? QStringLiteral("Dosya gönderilemedi: ") : fileChoice(label).failure) +
+        SnackBar::error(this, (sending->uploaded ? QStringLiteral("Dosya gönderilemedi: ") : choice.failure) +
                                   ChatFormat::failureText(e));
     }
     if (sending->uploaded)

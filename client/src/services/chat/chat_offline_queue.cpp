@@ -1,7 +1,5 @@
 #include "services/chat/chat_offline_queue.h"
 
-#include "services/core/refusal_error.h"
-
 #include "platform/core/preferences.h"
 #include "services/chat/chat_service.h"
 #include "services/connectivity_service.h"

@@ -21,12 +21,12 @@ work=$(mktemp -d)
 chmod 755 "$work" # the database server runs as its own user
 keep_logs() { [ -z "${BENCH_LOGS:-}" ] || { mkdir -p "$BENCH_LOGS" && cp "$work/backend.log" "$BENCH_LOGS/"; }; }
 trap 'kill "$backend" 2>/dev/null || true; wait "$backend" 2>/dev/null || true; keep_logs; rm -rf "$work"' EXIT
-QORIN_NO_BUILD=1 QORIN_BUILD_DIR="$build" QORIN_LOCAL_DIR="$work/local" QORIN_BACKEND_PORT=${QORIN_BENCH_PORT:-54399} \
+QORIN_NO_BUILD=1 QORIN_BUILD_DIR="$build" QORIN_LOCAL_DIR="$work/local" QORIN_BACKEND_PORT=${QORIN_BENCH_PORT:-0} \
   QORIN_PROGRAM_ENV="$work/program.env" scripts/run --backend-only >"$work/backend.log" 2>&1 &
 backend=$!
 for _ in $(seq 1 600); do [ -s "$work/program.env" ] && break; sleep 0.1; done
 [ -s "$work/program.env" ] || { cat "$work/backend.log" >&2; exit 1; }
 database=$(set -a; . "$work/local/pg/cluster.env"; echo "host=$PGHOST port=$PGPORT user=$PGUSER password=$PGPASSWORD dbname=qorin")
-[ -z "${BENCH_LOGS:-}" ] || export BENCH_PROGRAM_LOG="$BENCH_LOGS/program.log"
+[ -z "${BENCH_LOGS:-}" ] || { mkdir -p "$BENCH_LOGS" && export BENCH_PROGRAM_LOG="$BENCH_LOGS/program.log"; }
 BENCH_ENV_FILE="$work/program.env" BENCH_ACCOUNTS="$work/local/demo-accounts.txt" BENCH_DATABASE="$database" \
   "$build/bench/$target" "$@"

@@ -12,8 +12,9 @@
 //    item suitable) to "Bakım başarıyla tamamlandı";
 //  - ResolutionSubmit: "ÇÖZÜMÜ TAMAMLA" on an issue's resolution page to
 //    "Arıza çözümü onaya gönderildi.".
-// The way to each tap (the scanner, the checklist, the notes) is outside the
-// timing. Each benchmark prints every round and the rounds' median and max.
+// The way to each tap (the scanner, the checklist, the notes) and the check
+// that each round's writes are on the backend are outside the timing. Each
+// benchmark prints every round and the rounds' median and max.
 //
 // Run: bench/field_steps.sh (builds with -DCMAKE_BUILD_TYPE=Release, starts
 //      the local backend with its demo data, runs this program, stops it).
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -34,6 +36,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <iostream>
@@ -211,13 +214,29 @@ struct FieldStep {
     std::function<void(e2e::ProgramRun&)> tap;
     std::function<bool(const Screen&)> done;
     std::function<QString(e2e::ProgramRun&)> back = toHome;
+    // what the backend must hold after the step (SQL giving true), checked untimed
+    QByteArray written = {};
 };
+
+// Whether the statement turns true within half a minute.
+bool holds(const QByteArray& statement)
+{
+    QDeadlineTimer deadline(30000);
+    do {
+        if (setup().db->exec(statement, {setup().elevator.id.toUtf8()}).text(0, 0) == QLatin1String("t"))
+            return true;
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return false;
+}
 
 void runStep(benchmark::State& state, FieldStep step)
 {
     if (const QString error = programAt(step.far); !error.isEmpty())
         return skip(state, error);
     e2e::ProgramRun& run = *setup().run;
+    if (const QString error = toHome(run); !error.isEmpty())
+        return skip(state, error);
     for (auto _ : state) {
         try {
             if (const QString error = step.toTheTap(run); !error.isEmpty())
@@ -231,7 +250,8 @@ void runStep(benchmark::State& state, FieldStep step)
         if (!run.waitFor(step.done))
             return skip(state, QStringLiteral("the step did not end"));
         step.rounds.add(state, seconds(clock));
-        run.settle();
+        if (!step.written.isEmpty() && !holds(step.written))
+            return skip(state, QStringLiteral("the step's writes are not on the backend"));
         if (const QString error = step.back(run); !error.isEmpty())
             return skip(state, error);
     }
@@ -274,10 +294,15 @@ void clickKept(e2e::ProgramRun& run) { run.click(*setup().tap); }
 // The periodic maintenance run with every item suitable, up to its completion page.
 QString toCompletionPage(e2e::ProgramRun& run)
 {
-    // this month's periodic maintenance is due again
-    setup().db->exec("DELETE FROM public.maintenances WHERE elevator_id = $1 "
-                     "AND maintenance_month = extract(month FROM now())::int "
-                     "AND maintenance_year = extract(year FROM now())::int", {setup().elevator.id.toUtf8()});
+    // this month's periodic maintenance (the firm's month) is due again
+    const backend::PgParams elevator{setup().elevator.id.toUtf8()};
+    setup().db->exec("DELETE FROM public.maintenances m WHERE m.elevator_id = $1 AND m.is_periodic "
+                     "AND internal.periodic_year(m.maintenance_year, m.date) = "
+                     "  extract(year FROM now() AT TIME ZONE 'Europe/Istanbul')::int "
+                     "AND internal.periodic_month(m.maintenance_month, m.date) = "
+                     "  extract(month FROM now() AT TIME ZONE 'Europe/Istanbul')::int", elevator);
+    setup().db->exec("UPDATE public.periodic_maintenance_configs SET last_completed_month = NULL, "
+                     "last_completed_year = NULL WHERE elevator_id = $1", elevator);
     if (const QString error = toOnSitePage(run); !error.isEmpty())
         return error;
     run.click(*e2e::enabledNamed(run, QStringLiteral("maintenanceButton")));
@@ -304,7 +329,9 @@ void BM_MaintenanceCompletion(benchmark::State& state)
     runStep(state, {.rounds = {"completion"}, .toTheTap = toCompletionPage, .tap = clickKept, .done = [](const Screen& s) {
                         // the notice, or the home it shows over
                         return s.withText(QStringLiteral("Bakım başarıyla tamamlandı")) || isHome(s);
-                    }});
+                    },
+                    .written = "SELECT EXISTS (SELECT 1 FROM public.maintenances m WHERE m.elevator_id = $1 AND m.is_periodic "
+                               "AND m.status = 'completed' AND m.end_time > now() - interval '1 minute')"});
 }
 BENCHMARK(BM_MaintenanceCompletion)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
@@ -323,16 +350,23 @@ QString toResolutionPage(e2e::ProgramRun& run)
     auto entry = run.waitForWidget([&](const Shown& w) { return w.name == QStringLiteral("issue:") + issue; });
     if (!entry)
         return QStringLiteral("no issue on the page");
-    auto fix = run.settle().find([&](const Shown& w) {
-        return w.name == QLatin1String("fixButton") && entry->rect.contains(w.rect.center());
-    });
+    // the new fault is the only one to put into work: the earlier ones wait for approval
+    auto fix = e2e::buttonWithText(run, QStringLiteral("Arızayı Gider"));
     if (!fix)
         return QStringLiteral("no \"Arızayı Gider\"");
     run.click(*fix);
-    if (!run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("resolveNotesField"); }) ||
-        !run.typeInto(*run.settle().named(QStringLiteral("resolveNotesField")), QStringLiteral("Kapi kontagi degistirildi")))
+    // the notes and the button come below the issue's checklist
+    auto page = run.waitForText(QStringLiteral("Arıza Bilgileri"));
+    if (!page)
+        return QStringLiteral("no resolution page");
+    auto notes = e2e::scrollTo(run, *page, [](const Shown& w) {
+        return w.name == QLatin1String("resolveNotesField") && w.rect.height() >= 20;
+    });
+    if (!notes || !run.typeInto(*notes, QStringLiteral("Kapi kontagi degistirildi")))
         return QStringLiteral("no notes field");
-    setup().tap = run.settle().find([](const Shown& w) { return w.name == QLatin1String("resolveSubmit") && w.enabled; });
+    setup().tap = e2e::scrollTo(run, *page, [](const Shown& w) {
+        return w.name == QLatin1String("resolveSubmit") && w.enabled && w.rect.height() >= 20;
+    });
     return setup().tap ? QString() : QStringLiteral("no \"ÇÖZÜMÜ TAMAMLA\"");
 }
 
@@ -342,7 +376,9 @@ void BM_ResolutionSubmit(benchmark::State& state)
                         // the notice, or the elevator's issue page it shows over
                         return s.withText(QStringLiteral("Arıza çözümü onaya gönderildi.")) ||
                                s.named(QStringLiteral("reportButton"));
-                    }});
+                    },
+                    .written = "SELECT NOT EXISTS (SELECT 1 FROM public.issues i WHERE i.elevator_id = $1 "
+                               "AND i.status IN ('faulty', 'inProgress'))"});
 }
 BENCHMARK(BM_ResolutionSubmit)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 

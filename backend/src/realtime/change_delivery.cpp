@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <optional>
 
 namespace backend::realtime {
@@ -160,6 +161,29 @@ QByteArray callerKey(const Identity& identity)
 }
 
 } // namespace
+
+QList<QList<ChangeTarget>> splitByCaller(const QList<ChangeTarget>& targets, int parts)
+{
+    constexpr int kFewestCallers = 4;
+    QHash<QByteArray, int> groupOf;
+    QList<QByteArray> callers;
+    for (const ChangeTarget& target : targets) {
+        const QByteArray who = callerKey(target.identity);
+        if (!groupOf.contains(who)) {
+            groupOf.insert(who, 0);
+            callers.append(who);
+        }
+    }
+    const int groups =
+        std::clamp(int((callers.size() + kFewestCallers - 1) / kFewestCallers), 1, std::max(1, parts));
+    for (qsizetype i = 0; i < callers.size(); ++i)
+        groupOf[callers[i]] = int(i % groups);
+    QList<QList<ChangeTarget>> out(groups);
+    for (const ChangeTarget& target : targets)
+        out[groupOf.value(callerKey(target.identity))].append(target);
+    out.removeIf([](const QList<ChangeTarget>& group) { return group.isEmpty(); });
+    return out;
+}
 
 QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets)
 {

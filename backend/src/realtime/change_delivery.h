@@ -32,4 +32,9 @@ struct ChangeDelivery {
 // failed check delivers nothing and is logged).
 QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets);
 
+// The targets in at most parts groups of about as many callers each, every
+// caller's targets in one group, for checks on as many connections at once.
+// Groups are not made smaller than a few callers: each costs a round trip.
+QList<QList<ChangeTarget>> splitByCaller(const QList<ChangeTarget>& targets, int parts);
+
 } // namespace backend::realtime

@@ -4,6 +4,7 @@
 
 #include "auth/jwt.h"
 #include "realtime/change_listener.h"
+#include "realtime/socket_host.h"
 #include "util/handoff.h"
 
 #include <QDateTime>
@@ -14,7 +15,9 @@
 #include <QThread>
 #include <QUuid>
 #include <QWebSocket>
+#include <QTcpSocket>
 
+#include <mutex>
 #include <utility>
 
 namespace backend::realtime {
@@ -33,6 +36,8 @@ struct RealtimeHub::Channel {
     bool broadcastAck = false;
     QString presenceRef;      // of the tracked meta; empty while not tracking
     QJsonObject presenceMeta;
+    // read by the socket's thread before each change event of the channel
+    std::shared_ptr<std::atomic<bool>> joined = std::make_shared<std::atomic<bool>>(true);
 };
 
 struct RealtimeHub::Client {
@@ -42,6 +47,8 @@ struct RealtimeHub::Client {
     QByteArray apiKey;
     std::unique_ptr<QTimer> heartbeat;  // made on the hub's thread
     std::map<QString, std::unique_ptr<Channel>> channels;  // by topic
+    SocketHost* host = nullptr;  // on the socket's thread
+    quint64 changes = 0;         // numbered for this socket so far
 };
 
 namespace {
@@ -77,6 +84,57 @@ void closeSocket(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const Q
     });
 }
 
+// One change on its way: what the checks of its parts, each on a connection
+// of its own, found, and whom to send it to. The last part to finish makes
+// the frames and hands them to the sockets' threads.
+struct ChangeRound {
+    struct Recipient {
+        quint64 client = 0;
+        Protocol protocol = Protocol::V1;
+        QString topic;
+        QJsonValue joinRef;  // as pushes carry it: 2.0.0 only
+        std::shared_ptr<const std::atomic<bool>> joined;
+    };
+    struct Socket {
+        SocketHost* host = nullptr;
+        quint64 sequence = 0;
+    };
+    QHash<quint64, Recipient> recipients;  // by channel
+    QHash<quint64, Socket> sockets;        // by client
+    std::mutex mutex;
+    int pendingParts = 0;
+    QList<ChangeDelivery> deliveries;
+
+    // True for the last part.
+    bool finishPart(QList<ChangeDelivery> found)
+    {
+        std::lock_guard lock(mutex);
+        deliveries.append(std::move(found));
+        return --pendingParts == 0;
+    }
+
+    void send() const
+    {
+        QHash<quint64, QList<ChangeFrame>> frames;  // by client
+        for (const ChangeDelivery& delivery : deliveries) {
+            const Recipient to = recipients.value(delivery.channel);
+            frames[to.client].append({to.joined, encodeText(to.protocol, to.topic, QStringLiteral("postgres_changes"),
+                                                            delivery.payload, QJsonValue::Null, to.joinRef)});
+        }
+        // every socket numbered for this change hears of it, with frames or without
+        QHash<SocketHost*, QList<SocketChange>> byHost;
+        for (auto it = sockets.cbegin(); it != sockets.cend(); ++it)
+            byHost[it->host].append({it.key(), it->sequence, frames.value(it.key())});
+        for (auto it = byHost.begin(); it != byHost.end(); ++it)
+            postTo(it.key(), [host = it.key(), changes = std::move(it.value())] { host->deliver(changes); });
+    }
+};
+
+int fromCores(int wanted, int perCores, int most)
+{
+    return wanted > 0 ? wanted : std::clamp(QThread::idealThreadCount() / perCores, 1, most);
+}
+
 QString newPresenceRef()
 {
     QByteArray bytes(9, Qt::Uninitialized);
@@ -96,6 +154,10 @@ RealtimeHub::RealtimeHub(QByteArray conninfo, QByteArray jwtSecret, SchemaSource
 
 RealtimeHub::~RealtimeHub()
 {
+    // sockets still in their handshake find no hub
+    for (SocketHost* host : m_hosts)
+        runOnThreadAndWait(host, [host] { host->stopTaking(); });
+    // no change is sent after this; those handed over already go out first
     if (m_checks)
         m_checks->shutdown();
     const auto clients = m_clients.values();
@@ -104,7 +166,8 @@ RealtimeHub::~RealtimeHub()
         client->channels.clear();
         QWebSocket* socket = client->socket;
         socket->disconnect(this);
-        auto end = [socket] {
+        auto end = [socket, host = client->host, id = client->serial] {
+            host->remove(id);
             socket->abort();
             delete socket;
         };
@@ -113,12 +176,29 @@ RealtimeHub::~RealtimeHub()
         else
             runOnThreadAndWait(socket, end);
     }
+    for (SocketHost* host : m_hosts)
+        runOnThreadAndWait(host, [host] { delete host; });
+    for (const auto& thread : m_socketThreads) {
+        thread->quit();
+        thread->wait();
+    }
 }
 
 void RealtimeHub::start()
 {
     reloadStreamedTables();
-    m_checks = std::make_unique<DbPool>(m_conninfo, 1);
+    for (int i = fromCores(m_options.socketThreads, 4, 4); i > 0; --i) {
+        auto thread = std::make_unique<QThread>();
+        thread->setObjectName(QStringLiteral("realtime sockets"));
+        auto* host = new SocketHost(
+            [this](SocketHost& at, std::unique_ptr<QWebSocket> socket) { accept(at, std::move(socket)); });
+        host->moveToThread(thread.get());
+        thread->start();
+        m_hosts.push_back(host);
+        m_socketThreads.push_back(std::move(thread));
+    }
+    m_checkConnections = fromCores(m_options.checkConnections, 2, 4);
+    m_checks = std::make_unique<DbPool>(m_conninfo, m_checkConnections);
     m_listener = std::make_unique<ChangeListener>(m_conninfo, "realtime_changes");
     connect(m_listener.get(), &ChangeListener::notified, this, &RealtimeHub::onChange);
     m_listener->start();
@@ -135,7 +215,15 @@ void RealtimeHub::reloadStreamedTables()
         m_streamedTables.insert(r.text(i, 0));
 }
 
-void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
+void RealtimeHub::upgrade(QTcpSocket* socket)
+{
+    SocketHost* host = m_hosts[m_nextHost++ % m_hosts.size()];
+    socket->setParent(nullptr);
+    socket->moveToThread(host->thread());
+    postTo(host, [host, socket] { host->handshake(socket); });
+}
+
+void RealtimeHub::accept(SocketHost& host, std::unique_ptr<QWebSocket> owned)
 {
     QWebSocket* socket = owned.release();
     const QUrlQuery query(socket->requestUrl());
@@ -164,6 +252,7 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
     auto client = std::make_shared<Client>();
     client->serial = m_nextClient++;
     client->socket = socket;
+    client->host = &host;
     client->protocol = *protocol;
     client->apiKey = apiKey;
     socket->setMaxAllowedIncomingMessageSize(1 << 20);
@@ -193,7 +282,8 @@ void RealtimeHub::adopt(const std::shared_ptr<Client>& client)
     m_clients.insert(client->serial, client);
     client->heartbeat->start();
     // gone before it was adopted
-    onSocketThread(socket, [this, socket, id = client->serial] {
+    onSocketThread(socket, [this, socket, host = client->host, id = client->serial] {
+        host->add(id, socket);
         if (socket->state() == QAbstractSocket::UnconnectedState)
             postTo(this, [this, id] {
                 if (const auto client = m_clients.value(id))
@@ -216,6 +306,7 @@ void RealtimeHub::drop(Client* client)
         leave(channel, false);
     client->heartbeat->stop();
     client->socket->disconnect(this);
+    postTo(client->host, [host = client->host, id = client->serial] { host->remove(id); });
     client->socket->deleteLater();
 }
 
@@ -484,6 +575,7 @@ void RealtimeHub::leave(Channel* channel, bool tellClient)
     const bool tracked = !channel->presenceRef.isEmpty();
     const QString key = channel->presenceKey;
     const QJsonObject meta = channel->presenceMeta;
+    channel->joined->store(false, std::memory_order_release);
     if (tellClient)
         send(client, topic, QStringLiteral("phx_close"), "{}", channel->joinRef, channel->joinRef);
     m_channels.remove(channel->serial);
@@ -605,25 +697,33 @@ void RealtimeHub::onChange(const QByteArray& payload)
     const QString schema = change.value("schema").toString();
     const QString table = change.value("table").toString();
     const QString type = change.value("type").toString();
-    if (schema.isEmpty() || table.isEmpty() || type.isEmpty())
+    if (schema.isEmpty() || table.isEmpty() || type.isEmpty() || !m_checks)
         return;
     QList<ChangeTarget> targets;
+    auto round = std::make_shared<ChangeRound>();
     for (Channel* channel : m_channels) {
         ChangeTarget target{channel->serial, channel->topic, channel->identity, {}};
         for (const ChangeBinding& binding : channel->bindings)
             if (binding.schema == schema && binding.table == table && binding.wants(type))
                 target.bindings.append(binding);
-        if (!target.bindings.isEmpty())
-            targets.append(std::move(target));
+        if (target.bindings.isEmpty())
+            continue;
+        Client* client = channel->client;
+        const bool v2 = client->protocol == Protocol::V2;
+        round->recipients.insert(channel->serial, {client->serial, client->protocol, channel->topic,
+                                                   v2 ? channel->joinRef : QJsonValue(), channel->joined});
+        if (!round->sockets.contains(client->serial))
+            round->sockets.insert(client->serial, {client->host, ++client->changes});
+        targets.append(std::move(target));
     }
-    if (targets.isEmpty() || !m_checks)
+    if (targets.isEmpty())
         return;
-    m_checks->run<QList<ChangeDelivery>>(
-        this, [change, targets](PgConnection& db) { return deliverChange(db, change, targets); },
-        [this](QList<ChangeDelivery> deliveries) {
-            for (const ChangeDelivery& delivery : deliveries)
-                if (Channel* channel = m_channels.value(delivery.channel))
-                    push(channel, QStringLiteral("postgres_changes"), delivery.payload);
+    const QList<QList<ChangeTarget>> parts = splitByCaller(targets, m_checkConnections);
+    round->pendingParts = int(parts.size());
+    for (const QList<ChangeTarget>& part : parts)
+        m_checks->submit([round, change, part](PgConnection& db) {
+            if (round->finishPart(deliverChange(db, change, part)))
+                round->send();
         });
 }
 

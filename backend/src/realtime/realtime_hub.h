@@ -17,17 +17,25 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+class QTcpSocket;
+class QThread;
 class QWebSocket;
 
 namespace backend::realtime {
 
 class ChangeListener;
+class SocketHost;
 
 struct HubOptions {
     // A socket that sends nothing (heartbeats included) for this long is closed.
     int heartbeatTimeoutMs = 60000;
     int maxChannelsPerSocket = 100;
+    // Threads the sockets are served on, and connections a change's checks
+    // are spread over; 0: from the number of cores.
+    int socketThreads = 0;
+    int checkConnections = 0;
 };
 
 // /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0 and 2.0.0,
@@ -35,12 +43,15 @@ struct HubOptions {
 // with config.postgres_changes, broadcast and presence; phx_reply,
 // phx_leave, phx_close, heartbeat, access_token; postgres_changes events;
 // system messages. Row changes come from the change trigger through LISTEN;
-// each is checked as each subscriber on a database thread of its own (one,
-// so events keep their order). Broadcast and presence live in memory.
+// each is checked as each subscriber, its subscribers' checks spread over
+// several connections, and its events are made and sent off the hub's
+// thread; each socket numbers its changes so they arrive in order (see
+// SocketHost). Broadcast and presence live in memory.
 //
-// Sockets stay on the listener threads that upgraded them; their signals
-// reach the hub queued, and everything sent to them is queued to their
-// thread. All state of the hub is touched on the hub's thread only.
+// Sockets are served on socket threads of the hub's own, from the handshake
+// on; their signals reach the hub queued, and everything sent to them is
+// queued to their thread. All state of the hub is touched on the hub's
+// thread only.
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
@@ -52,8 +63,9 @@ public:
 
     // Starts listening for row changes; throws DbError.
     void start();
-    // Takes a freshly upgraded socket; called on the socket's thread.
-    void accept(std::unique_ptr<QWebSocket> socket);
+    // Takes a connection whose WebSocket handshake is still unread, on its
+    // own thread (a listener's); it moves to one of the socket threads.
+    void upgrade(QTcpSocket* socket);
     // Reads again which tables send their changes (after migrations at run time).
     void reloadStreamedTables();
 
@@ -63,6 +75,8 @@ private:
     struct Channel;
     struct Client;
 
+    // A freshly upgraded socket, on its host's thread.
+    void accept(SocketHost& host, std::unique_ptr<QWebSocket> socket);
     void adopt(const std::shared_ptr<Client>& client);
     void onFrame(quint64 clientId, const QByteArray& frame, bool binary);
     void onMessage(Client* client, const WireMessage& message);
@@ -108,6 +122,10 @@ private:
     IdentityResolver m_identities;
     std::unique_ptr<ChangeListener> m_listener;
     std::unique_ptr<DbPool> m_checks;
+    int m_checkConnections = 1;
+    std::vector<std::unique_ptr<QThread>> m_socketThreads;
+    std::vector<SocketHost*> m_hosts;  // one on each socket thread, deleted there
+    std::atomic<unsigned> m_nextHost{0};
     QSet<QString> m_streamedTables;  // "schema.table"
     QHash<quint64, std::shared_ptr<Client>> m_clients;  // by serial
     std::atomic<quint64> m_nextClient{1};

@@ -332,8 +332,6 @@ bool HttpConnection::readHead()
         disconnect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
         setParent(nullptr);
         m_handlers.upgrade(m_socket);
-        // the handshake is in the socket's buffer already: no new signal would say so
-        Q_EMIT m_socket->readyRead();
         return false;
     }
     if (m_inTransaction) {

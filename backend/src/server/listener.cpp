@@ -34,7 +34,17 @@ Listener::Listener(Server& server) : m_server(server)
             m_server.takeWebSocket(std::unique_ptr<QWebSocket>(socket));
         }
     });
-    m_handlers.upgrade = [this](QTcpSocket* socket) { m_webSockets->handleConnection(socket); };
+    m_handlers.upgrade = [this](QTcpSocket* socket) {
+        // after the socket's own signal that brought the request has returned:
+        // a socket moved to another thread from inside it stops reading
+        postTo(socket, [this, socket] {
+            if (m_server.upgradeToHub(socket))
+                return;
+            m_webSockets->handleConnection(socket);
+            // the handshake is in the socket's buffer already: no new signal would say so
+            Q_EMIT socket->readyRead();
+        });
+    };
 }
 
 Listener::~Listener()

@@ -37,8 +37,7 @@ Server::~Server()
     if (m_pool)
         m_pool->shutdown();
     // Taken out first, so a socket upgraded on a listener meanwhile finds no
-    // hub rather than one being destroyed; then it closes the sockets while
-    // their listeners still run.
+    // hub rather than one being destroyed.
     std::unique_ptr<realtime::RealtimeHub> hub;
     {
         std::lock_guard lock(m_hubMutex);
@@ -198,6 +197,20 @@ void Server::setWebSocketHandler(std::function<void(std::unique_ptr<QWebSocket>)
                                  : nullptr;
 }
 
+bool Server::upgradeToHub(QTcpSocket* socket)
+{
+    {
+        std::lock_guard lock(m_schemaMutex);
+        if (m_webSocketHandler)
+            return false;  // upgraded on the listener, for the handler
+    }
+    std::lock_guard lock(m_hubMutex);
+    if (!m_realtime)
+        return false;
+    m_realtime->upgrade(socket);
+    return true;
+}
+
 void Server::takeWebSocket(std::unique_ptr<QWebSocket> socket)
 {
     std::shared_ptr<std::function<void(std::unique_ptr<QWebSocket>)>> handler;
@@ -209,13 +222,6 @@ void Server::takeWebSocket(std::unique_ptr<QWebSocket> socket)
         QWebSocket* raw = socket.release();
         postTo(this, [handler, raw] { (*handler)(std::unique_ptr<QWebSocket>(raw)); });
         return;
-    }
-    {
-        std::lock_guard lock(m_hubMutex);
-        if (m_realtime) {
-            m_realtime->accept(std::move(socket));
-            return;
-        }
     }
     socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("realtime is not available"));
     socket.release()->deleteLater();

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+class QTcpSocket;
 class QWebSocket;
 
 namespace backend {
@@ -38,8 +39,8 @@ class ListenerThread;
 // HTTP server and event loop: table reads and writes and procedures are
 // answered on the listener's thread, on a session of the shared pool; edge functions,
 // sign-in and storage (slow, or waiting on purpose) go to the worker pool so
-// they hold up no other request. The realtime hub lives on the thread that
-// made the server.
+// they hold up no other request. The realtime hub has a thread of its own,
+// and its sockets threads of theirs (see RealtimeHub).
 class Server : public QObject {
     Q_OBJECT
 
@@ -87,7 +88,10 @@ private:
     HttpReply dispatch(const HttpRequest& request, PgConnection& db) const;
     // On a listener thread: answers the request there or through the pool.
     void handle(HttpConnection& connection, HttpRequest&& request);
-    // On a listener thread: a freshly upgraded socket.
+    // On a listener thread: a connection whose WebSocket handshake is still
+    // unread; true when the realtime hub took it.
+    bool upgradeToHub(QTcpSocket* socket);
+    // On a listener thread: a socket upgraded there (none go to the hub so).
     void takeWebSocket(std::unique_ptr<QWebSocket> socket);
     std::shared_ptr<const FunctionRegistry> functions() const;
     void stopListeners();

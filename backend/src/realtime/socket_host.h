@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace backend::realtime {
+
+// One change event for one channel, as text; sent only while the channel is
+// still joined (a leave clears the flag before its reply goes out).
+struct ChangeFrame {
+    std::shared_ptr<const std::atomic<bool>> joined;
+    QByteArray text;
+};
+
+// What one change brings one socket: its place in that socket's series of
+// changes (1, 2, ...) and the frames, none when its channels may see nothing
+// of the row. Every change numbered for a socket reaches its host, so the
+// series has no gaps.
+struct SocketChange {
+    quint64 client = 0;
+    quint64 sequence = 0;
+    QList<ChangeFrame> frames;
+};
+
+// Realtime sockets served on a thread of their own, from the handshake on,
+// away from the listeners and their request work, so a busy table interface
+// holds up no send. The checks before a change's frames run in parallel and
+// may finish out of order: each socket gets its changes in the order of their
+// numbers, a later one held until those before it are sent. Made before it
+// moves to its thread; used there only.
+class SocketHost : public QObject {
+public:
+    // Takes each socket upgraded here, on this thread.
+    using Taker = std::function<void(SocketHost&, std::unique_ptr<QWebSocket>)>;
+    explicit SocketHost(Taker taker);
+    ~SocketHost() override;
+
+    // A connection moved to this thread with its upgrade request still unread.
+    void handshake(QTcpSocket* socket);
+    // From now on an upgraded socket is closed (the taker is going away).
+    void stopTaking();
+
+    void add(quint64 client, QWebSocket* socket);
+    // Before the socket is deleted; what is held for it is dropped.
+    void remove(quint64 client);
+    void deliver(const QList<SocketChange>& changes);
+
+private:
+    struct Entry {
+        QWebSocket* socket = nullptr;
+        quint64 next = 1;
+        std::map<quint64, QList<ChangeFrame>> held;  // by sequence, all after next
+    };
+    static void send(const Entry& entry, const QList<ChangeFrame>& frames);
+    void takeUpgraded();
+
+    Taker m_taker;
+    QWebSocketServer* m_handshakes = nullptr;  // a child, made on this thread
+    QHash<quint64, Entry> m_sockets;           // by the hub's client number
+};
+
+} // namespace backend::realtime

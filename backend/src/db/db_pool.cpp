@@ -23,6 +23,19 @@ void DbPool::submit(Job job)
     m_wake.notify_one();
 }
 
+void DbPool::submit(std::vector<Job> jobs)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        for (Job& job : jobs)
+            m_jobs.push_back(std::move(job));
+    }
+    for (size_t i = 0; i < jobs.size(); ++i)
+        m_wake.notify_one();
+}
+
 void DbPool::shutdown()
 {
     {

@@ -27,6 +27,8 @@ public:
 
     using Job = std::function<void(PgConnection&)>;
     void submit(Job job);
+    // Several at once: queued together before any worker is woken.
+    void submit(std::vector<Job> jobs);
 
     // Stops accepting jobs, drops the queued ones and joins the workers.
     void shutdown();

@@ -17,7 +17,6 @@
 #include <QWebSocket>
 #include <QTcpSocket>
 
-#include <mutex>
 #include <utility>
 
 namespace backend::realtime {
@@ -84,47 +83,43 @@ void closeSocket(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const Q
     });
 }
 
-// One change on its way: what the checks of its parts, each on a connection
-// of its own, found, and whom to send it to. The last part to finish makes
-// the frames and hands them to the sockets' threads.
-struct ChangeRound {
-    struct Recipient {
-        quint64 client = 0;
-        Protocol protocol = Protocol::V1;
-        QString topic;
-        QJsonValue joinRef;  // as pushes carry it: 2.0.0 only
-        std::shared_ptr<const std::atomic<bool>> joined;
-    };
+// Where the events of a change for one channel go, as the channel stood when
+// the change came.
+struct Recipient {
+    quint64 client = 0;
+    SocketHost* host = nullptr;
+    Protocol protocol = Protocol::V1;
+    QString topic;
+    QJsonValue joinRef;  // as pushes carry it: 2.0.0 only
+    std::shared_ptr<const std::atomic<bool>> joined;
+};
+
+// Some of a change's subscribers, whose checks run on a connection of their
+// own. Their events go to the sockets' threads as soon as these are done,
+// without waiting for the other parts; each socket puts the parts of a change
+// together and keeps its changes in order.
+struct ChangePart {
     struct Socket {
         SocketHost* host = nullptr;
         quint64 sequence = 0;
+        int parts = 1;  // of this change that carry events for the socket
     };
+    QList<ChangeTarget> targets;
     QHash<quint64, Recipient> recipients;  // by channel
     QHash<quint64, Socket> sockets;        // by client
-    std::mutex mutex;
-    int pendingParts = 0;
-    QList<ChangeDelivery> deliveries;
 
-    // True for the last part.
-    bool finishPart(QList<ChangeDelivery> found)
-    {
-        std::lock_guard lock(mutex);
-        deliveries.append(std::move(found));
-        return --pendingParts == 0;
-    }
-
-    void send() const
+    void run(PgConnection& db, const QJsonObject& change) const
     {
         QHash<quint64, QList<ChangeFrame>> frames;  // by client
-        for (const ChangeDelivery& delivery : deliveries) {
+        for (const ChangeDelivery& delivery : deliverChange(db, change, targets)) {
             const Recipient to = recipients.value(delivery.channel);
             frames[to.client].append({to.joined, encodeText(to.protocol, to.topic, QStringLiteral("postgres_changes"),
                                                             delivery.payload, QJsonValue::Null, to.joinRef)});
         }
-        // every socket numbered for this change hears of it, with frames or without
+        // every socket of the part hears of it, with events or without
         QHash<SocketHost*, QList<SocketChange>> byHost;
         for (auto it = sockets.cbegin(); it != sockets.cend(); ++it)
-            byHost[it->host].append({it.key(), it->sequence, frames.value(it.key())});
+            byHost[it->host].append({it.key(), it->sequence, it->parts, frames.value(it.key())});
         for (auto it = byHost.begin(); it != byHost.end(); ++it)
             postTo(it.key(), [host = it.key(), changes = std::move(it.value())] { host->deliver(changes); });
     }
@@ -700,7 +695,8 @@ void RealtimeHub::onChange(const QByteArray& payload)
     if (schema.isEmpty() || table.isEmpty() || type.isEmpty() || !m_checks)
         return;
     QList<ChangeTarget> targets;
-    auto round = std::make_shared<ChangeRound>();
+    QHash<quint64, Recipient> recipients;  // by channel
+    QHash<quint64, quint64> sequences;     // by client
     for (Channel* channel : m_channels) {
         ChangeTarget target{channel->serial, channel->topic, channel->identity, {}};
         for (const ChangeBinding& binding : channel->bindings)
@@ -710,21 +706,37 @@ void RealtimeHub::onChange(const QByteArray& payload)
             continue;
         Client* client = channel->client;
         const bool v2 = client->protocol == Protocol::V2;
-        round->recipients.insert(channel->serial, {client->serial, client->protocol, channel->topic,
-                                                   v2 ? channel->joinRef : QJsonValue(), channel->joined});
-        if (!round->sockets.contains(client->serial))
-            round->sockets.insert(client->serial, {client->host, ++client->changes});
+        recipients.insert(channel->serial,
+                          {client->serial, client->host, client->protocol, channel->topic,
+                           v2 ? channel->joinRef : QJsonValue(), channel->joined});
+        if (!sequences.contains(client->serial))
+            sequences.insert(client->serial, ++client->changes);
         targets.append(std::move(target));
     }
     if (targets.isEmpty())
         return;
-    const QList<QList<ChangeTarget>> parts = splitByCaller(targets, m_checkConnections);
-    round->pendingParts = int(parts.size());
-    for (const QList<ChangeTarget>& part : parts)
-        m_checks->submit([round, change, part](PgConnection& db) {
-            if (round->finishPart(deliverChange(db, change, part)))
-                round->send();
-        });
+    const QList<QList<ChangeTarget>> groups = splitByCaller(targets, m_checkConnections);
+    std::vector<ChangePart> parts(size_t(groups.size()));
+    QHash<quint64, int> partsOf;  // by client
+    for (size_t i = 0; i < parts.size(); ++i) {
+        ChangePart& part = parts[i];
+        part.targets = groups[qsizetype(i)];
+        for (const ChangeTarget& target : part.targets) {
+            const Recipient& to = recipients[target.channel];
+            part.recipients.insert(target.channel, to);
+            if (!part.sockets.contains(to.client)) {
+                part.sockets.insert(to.client, {to.host, sequences.value(to.client), 0});
+                ++partsOf[to.client];
+            }
+        }
+    }
+    std::vector<DbPool::Job> jobs;
+    for (ChangePart& part : parts) {
+        for (auto it = part.sockets.begin(); it != part.sockets.end(); ++it)
+            it->parts = partsOf.value(it.key());
+        jobs.push_back([part = std::move(part), change](PgConnection& db) { part.run(db, change); });
+    }
+    m_checks->submit(std::move(jobs));
 }
 
 } // namespace backend::realtime

@@ -55,14 +55,13 @@ void SocketHost::deliver(const QList<SocketChange>& changes)
         if (found == m_sockets.end())
             continue;  // gone meanwhile
         Entry& entry = found.value();
-        if (change.sequence != entry.next) {
-            entry.held.emplace(change.sequence, change.frames);
-            continue;
-        }
-        send(entry, change.frames);
-        ++entry.next;
-        while (!entry.held.empty() && entry.held.begin()->first == entry.next) {
-            send(entry, entry.held.begin()->second);
+        Held& held = entry.held[change.sequence];
+        held.parts = change.parts;
+        ++held.came;
+        held.frames.append(change.frames);
+        while (!entry.held.empty() && entry.held.begin()->first == entry.next &&
+               entry.held.begin()->second.came == entry.held.begin()->second.parts) {
+            send(entry, entry.held.begin()->second.frames);
             entry.held.erase(entry.held.begin());
             ++entry.next;
         }

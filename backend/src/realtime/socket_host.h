@@ -23,13 +23,15 @@ struct ChangeFrame {
     QByteArray text;
 };
 
-// What one change brings one socket: its place in that socket's series of
-// changes (1, 2, ...) and the frames, none when its channels may see nothing
-// of the row. Every change numbered for a socket reaches its host, so the
-// series has no gaps.
+// What one change brings one socket, or one of the parts of it that are
+// checked apart: its place in that socket's series of changes (1, 2, ...) and
+// the frames, none when its channels may see nothing of the row. Every part
+// of every change numbered for a socket reaches its host, so the series has
+// no gaps.
 struct SocketChange {
     quint64 client = 0;
     quint64 sequence = 0;
+    int parts = 1;  // the change is whole when this many have come
     QList<ChangeFrame> frames;
 };
 
@@ -37,7 +39,7 @@ struct SocketChange {
 // away from the listeners and their request work, so a busy table interface
 // holds up no send. The checks before a change's frames run in parallel and
 // may finish out of order: each socket gets its changes in the order of their
-// numbers, a later one held until those before it are sent. Made before it
+// numbers, a later one held until it is whole and those before it are sent. Made before it
 // moves to its thread; used there only.
 class SocketHost : public QObject {
 public:
@@ -57,10 +59,15 @@ public:
     void deliver(const QList<SocketChange>& changes);
 
 private:
+    struct Held {
+        int parts = 0;
+        int came = 0;
+        QList<ChangeFrame> frames;
+    };
     struct Entry {
         QWebSocket* socket = nullptr;
-        quint64 next = 1;
-        std::map<quint64, QList<ChangeFrame>> held;  // by sequence, all after next
+        quint64 next = 1;                // the change to send next
+        std::map<quint64, Held> held;    // by sequence, none before next
     };
     static void send(const Entry& entry, const QList<ChangeFrame>& frames);
     void takeUpgraded();

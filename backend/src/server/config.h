@@ -32,6 +32,8 @@ struct ServerConfig {
     bool applyMigrations = true;
     // A realtime socket that sends nothing for this long is closed.
     int realtimeHeartbeatTimeoutMs = 60000;
+    // Connections a change's realtime checks are spread over; 0: from the cores.
+    int realtimeCheckConnections = 0;
 };
 
 // Parses the program's flags; on a mistake returns nothing and fills error

@@ -79,6 +79,7 @@ quint16 Server::start()
     m_pool = std::make_unique<DbPool>(m_config.database, m_config.workerCount());
     realtime::HubOptions hub;
     hub.heartbeatTimeoutMs = m_config.realtimeHeartbeatTimeoutMs;
+    hub.checkConnections = m_config.realtimeCheckConnections;
     auto realtime = std::make_unique<realtime::RealtimeHub>(m_config.database, m_secrets.jwtSecret,
                                                             [this] { return schema(); }, hub);
     m_hubThread = std::make_unique<QThread>();

@@ -287,6 +287,63 @@ TEST_P(Realtime, ProfileChangesReachEverySubscriberAsTheRowRulesAllow)
     EXPECT_TRUE(anonymous.pending(topic, "postgres_changes").isEmpty());
 }
 
+// A socket gets the changes it may see in the order they were written, though
+// changes are checked on several connections at once and an earlier one may
+// take longer: the row rule of a table of the test's own sleeps over the
+// first subscriber's rows.
+TEST_P(Realtime, ASocketGetsItsChangesInWriteOrderHoweverLongTheirChecksTake)
+{
+    TestBackend::Options options;
+    options.realtimeCheckConnections = 4;
+    options.setupSql = R"SQL(
+        CREATE TABLE public.rt_order (id int PRIMARY KEY, slow_for uuid);
+        ALTER TABLE public.rt_order ENABLE ROW LEVEL SECURITY;
+        GRANT SELECT ON public.rt_order TO authenticated;
+        CREATE POLICY rt_order_read ON public.rt_order FOR SELECT TO authenticated
+            USING (slow_for IS DISTINCT FROM auth.uid() OR (SELECT true FROM pg_sleep(0.5)));
+        SELECT internal.stream_changes('public.rt_order');
+    )SQL";
+    TestBackend backend(options);
+    QList<Session> staff;
+    for (int i = 0; i < 5; ++i)
+        staff.append(backend.signIn(backend.createUser(i % 2 ? "manager" : "technician")));
+    const struct {
+        const char* what;
+        int channels;  // on one socket, each as another of the staff
+    } cases[] = {
+        {"one channel", 1},
+        // enough callers that a change's checks are split, the slow one in one part
+        {"five channels", 5},
+    };
+    int nextId = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoenixClient client(backend);
+        for (int i = 0; i < c.channels; ++i)
+            ASSERT_EQ(statusOf(client.join(QStringLiteral("realtime:order%1").arg(i), changesOf("rt_order", "INSERT"),
+                                           staff[i].accessToken)),
+                      "ok");
+        const int slow = nextId++;
+        const int fast = nextId++;
+        backend.sql("INSERT INTO rt_order (id, slow_for) VALUES ($1, $2)",
+                    {QByteArray::number(slow), staff[0].userId.toUtf8()});
+        backend.sql("INSERT INTO rt_order (id) VALUES ($1)", {QByteArray::number(fast)});
+        QList<int> seen, expected;
+        for (int i = 0; i < c.channels; ++i)
+            expected << slow;
+        for (int i = 0; i < c.channels; ++i)
+            expected << fast;
+        while (seen.size() < expected.size()) {
+            const QJsonObject m =
+                client.next([](const QJsonObject& m) { return m["event"].toString() == "postgres_changes"; });
+            if (m.isEmpty())
+                break;
+            seen << dataOf(m)["record"]["id"].toInt();
+        }
+        EXPECT_EQ(seen, expected);
+    }
+}
+
 TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)
 {
     TestBackend::Options options;

@@ -124,6 +124,7 @@ void TestBackend::start(const Options& options)
     config.refreshReuseSeconds = options.refreshReuseSeconds;
     config.maxBodyBytes = options.maxBodyBytes;
     config.realtimeHeartbeatTimeoutMs = options.realtimeHeartbeatTimeoutMs;
+    config.realtimeCheckConnections = options.realtimeCheckConnections;
     m_dataDir = std::make_unique<QTemporaryDir>();
     if (!m_dataDir->isValid())
         throw std::runtime_error("cannot make a temporary data folder");

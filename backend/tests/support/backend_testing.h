@@ -82,6 +82,7 @@ public:
         int refreshReuseSeconds = 10;
         qint64 maxBodyBytes = 256LL * 1024 * 1024;
         int realtimeHeartbeatTimeoutMs = 60000;
+        int realtimeCheckConnections = 0;  // 0: the server's own choice
     };
 
     TestBackend();

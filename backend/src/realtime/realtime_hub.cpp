@@ -160,7 +160,6 @@ RealtimeHub::~RealtimeHub()
     for (const auto& client : clients) {
         client->channels.clear();
         QWebSocket* socket = client->socket;
-        socket->disconnect(this);
         auto end = [socket, host = client->host, id = client->serial] {
             host->remove(id);
             socket->abort();
@@ -185,8 +184,18 @@ void RealtimeHub::start()
     for (int i = fromCores(m_options.socketThreads, 4, 4); i > 0; --i) {
         auto thread = std::make_unique<QThread>();
         thread->setObjectName(QStringLiteral("realtime sockets"));
-        auto* host = new SocketHost(
-            [this](SocketHost& at, std::unique_ptr<QWebSocket> socket) { accept(at, std::move(socket)); });
+        SocketHost::Hooks hooks;
+        hooks.upgraded = [this](SocketHost& at, std::unique_ptr<QWebSocket> socket) { accept(at, std::move(socket)); };
+        hooks.received = [this](quint64 id, const QByteArray& frame, bool binary) {
+            postTo(this, [this, id, frame, binary] { onFrame(id, frame, binary); });
+        };
+        hooks.disconnected = [this](quint64 id) {
+            postTo(this, [this, id] {
+                if (const auto client = m_clients.value(id))
+                    drop(client.get());
+            });
+        };
+        auto* host = new SocketHost(std::move(hooks));
         host->moveToThread(thread.get());
         thread->start();
         m_hosts.push_back(host);
@@ -251,18 +260,10 @@ void RealtimeHub::accept(SocketHost& host, std::unique_ptr<QWebSocket> owned)
     client->protocol = *protocol;
     client->apiKey = apiKey;
     socket->setMaxAllowedIncomingMessageSize(1 << 20);
-    // Connected here, before the socket reads anything more; the hub takes
-    // the frames on its thread, after the client is adopted (queued first).
-    const quint64 id = client->serial;
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, id](const QString& text) { onFrame(id, text.toUtf8(), false); });
-    connect(socket, &QWebSocket::binaryMessageReceived, this,
-            [this, id](const QByteArray& frame) { onFrame(id, frame, true); });
-    connect(socket, &QWebSocket::disconnected, this, [this, id] {
-        if (const auto client = m_clients.value(id))
-            drop(client.get());
-    });
-    postTo(this, [this, client] { adopt(client); }, Qt::AutoConnection);
+    // Watched here, before the socket reads anything more; the hub takes the
+    // frames on its thread, after the client is adopted (queued first).
+    host.watch(client->serial, socket);
+    postTo(this, [this, client] { adopt(client); });
 }
 
 void RealtimeHub::adopt(const std::shared_ptr<Client>& client)
@@ -277,8 +278,7 @@ void RealtimeHub::adopt(const std::shared_ptr<Client>& client)
     m_clients.insert(client->serial, client);
     client->heartbeat->start();
     // gone before it was adopted
-    onSocketThread(socket, [this, socket, host = client->host, id = client->serial] {
-        host->add(id, socket);
+    onSocketThread(socket, [this, socket, id = client->serial] {
         if (socket->state() == QAbstractSocket::UnconnectedState)
             postTo(this, [this, id] {
                 if (const auto client = m_clients.value(id))
@@ -300,7 +300,6 @@ void RealtimeHub::drop(Client* client)
     for (Channel* channel : channels)
         leave(channel, false);
     client->heartbeat->stop();
-    client->socket->disconnect(this);
     postTo(client->host, [host = client->host, id = client->serial] { host->remove(id); });
     client->socket->deleteLater();
 }

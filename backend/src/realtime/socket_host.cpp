@@ -6,9 +6,16 @@
 
 namespace backend::realtime {
 
-SocketHost::SocketHost(Taker taker) : m_taker(std::move(taker)) {}
+SocketHost::SocketHost(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
-SocketHost::~SocketHost() = default;
+SocketHost::~SocketHost()
+{
+    for (const Entry& entry : std::as_const(m_sockets)) {
+        entry.socket->disconnect(this);
+        entry.socket->abort();
+        delete entry.socket;
+    }
+}
 
 void SocketHost::handshake(QTcpSocket* socket)
 {
@@ -34,19 +41,41 @@ void SocketHost::takeUpgraded()
         if (!socket)
             break;
         socket->setParent(nullptr);
-        if (m_taker) {
-            m_taker(*this, std::move(socket));
+        if (m_hooks.upgraded) {
+            m_hooks.upgraded(*this, std::move(socket));
         } else {
             socket->abort();
         }
     }
 }
 
-void SocketHost::stopTaking() { m_taker = nullptr; }
+void SocketHost::stopTaking() { m_hooks = {}; }
 
-void SocketHost::add(quint64 client, QWebSocket* socket) { m_sockets.insert(client, Entry{socket, 1, {}}); }
+void SocketHost::watch(quint64 client, QWebSocket* socket)
+{
+    m_sockets.insert(client, Entry{socket, 1, {}});
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, client](const QString& text) {
+        if (m_hooks.received)
+            m_hooks.received(client, text.toUtf8(), false);
+    });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, client](const QByteArray& frame) {
+        if (m_hooks.received)
+            m_hooks.received(client, frame, true);
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, client] {
+        if (m_hooks.disconnected)
+            m_hooks.disconnected(client);
+    });
+}
 
-void SocketHost::remove(quint64 client) { m_sockets.remove(client); }
+void SocketHost::remove(quint64 client)
+{
+    const auto found = m_sockets.find(client);
+    if (found == m_sockets.end())
+        return;
+    found->socket->disconnect(this);
+    m_sockets.erase(found);
+}
 
 void SocketHost::deliver(const QList<SocketChange>& changes)
 {

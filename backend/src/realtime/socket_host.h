@@ -43,17 +43,25 @@ struct SocketChange {
 // moves to its thread; used there only.
 class SocketHost : public QObject {
 public:
-    // Takes each socket upgraded here, on this thread.
-    using Taker = std::function<void(SocketHost&, std::unique_ptr<QWebSocket>)>;
-    explicit SocketHost(Taker taker);
+    // What the host hands on, on its thread. The hub's own signal connections
+    // would be made, used and let go of on different threads.
+    struct Hooks {
+        std::function<void(SocketHost&, std::unique_ptr<QWebSocket>)> upgraded;
+        std::function<void(quint64 client, const QByteArray& frame, bool binary)> received;
+        std::function<void(quint64 client)> disconnected;
+    };
+    explicit SocketHost(Hooks hooks);
+    // Deletes the sockets still watched.
     ~SocketHost() override;
 
     // A connection moved to this thread with its upgrade request still unread.
     void handshake(QTcpSocket* socket);
-    // From now on an upgraded socket is closed (the taker is going away).
+    // From now on nothing is handed on (the hub is going away); an upgraded
+    // socket is closed.
     void stopTaking();
 
-    void add(quint64 client, QWebSocket* socket);
+    // Hands on what the socket receives, and sends it its change events.
+    void watch(quint64 client, QWebSocket* socket);
     // Before the socket is deleted; what is held for it is dropped.
     void remove(quint64 client);
     void deliver(const QList<SocketChange>& changes);
@@ -72,7 +80,7 @@ private:
     static void send(const Entry& entry, const QList<ChangeFrame>& frames);
     void takeUpgraded();
 
-    Taker m_taker;
+    Hooks m_hooks;
     QWebSocketServer* m_handshakes = nullptr;  // a child, made on this thread
     QHash<quint64, Entry> m_sockets;           // by the hub's client number
 };

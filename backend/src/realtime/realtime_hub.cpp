@@ -201,7 +201,9 @@ void RealtimeHub::start()
         m_hosts.push_back(host);
         m_socketThreads.push_back(std::move(thread));
     }
-    m_checkConnections = fromCores(m_options.checkConnections, 2, 4);
+    // more than a change's parts, so under load a change's checks need not
+    // wait for the one before it to finish
+    m_checkConnections = fromCores(m_options.checkConnections, 2, 8);
     m_checks = std::make_unique<DbPool>(m_conninfo, m_checkConnections);
     m_listener = std::make_unique<ChangeListener>(m_conninfo, "realtime_changes");
     connect(m_listener.get(), &ChangeListener::notified, this, &RealtimeHub::onChange);

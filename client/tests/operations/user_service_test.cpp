@@ -344,6 +344,63 @@ TEST_F(UserServiceTest, ARefusedRoleChangeIsNotReportedAsSaved)
     EXPECT_TRUE(profileRow(technician.id).value("is_active").toBool());
 }
 
+// A refused account change is the answer: the change is not tried again and
+// its contacts are not written through the profile instead, whatever the
+// refusal's status.
+TEST_F(UserServiceTest, ARefusedAccountChangeWritesNothingOnAnotherWay)
+{
+    const TestUser technician = createUser("technician", {}, "usta@test.local", {}, "Usta");
+    const auto standardActions = [this] {
+        server.server().registerFunction(*backend::FunctionRegistry::standard()->find("customer-operations"));
+    };
+    const struct {
+        const char* name;
+        const TestUser& who;
+        std::function<void()> refuse;  // none: the backend's own rules refuse
+        QString words;                 // empty: the backend's own
+    } cases[] = {
+        {"his own role, refused by the rules", technician, {}, {}},
+        {"a refusal with 200", manager,
+         [&] { answerWith("customer-operations", "updateUser", {{"success", false}, {"error", "Hesap kilitli"}}); },
+         "Hesap kilitli"},
+        {"a refusal with 400", manager,
+         [&] {
+             overrideAction("customer-operations", "updateUser", [](backend::FunctionCall&, const Handler&) -> QJsonObject {
+                 throw backend::FunctionError("Hesap kilitli", 400);
+             });
+         },
+         "Hesap kilitli"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standardActions();
+        signIn(c.who);
+        User changed = *test::waitFor(users.getUser(technician.id));
+        if (!c.refuse)
+            changed.role = UserRole::manager;
+        changed.phone = "05329998877";
+        changed.email = "usta.yeni@test.local";
+        changed.certificateNumber = "SRT-5";
+        if (c.refuse)
+            c.refuse();
+        const qsizetype changes = server.functionCalls("customer-operations", "updateUser").size();
+        const qsizetype profileWrites = server.functionCalls("customer-operations", "updateProfile").size();
+
+        const QString failure = errorOf([&] { test::waitFor(users.updateUser(changed)); });
+        EXPECT_TRUE(failure.startsWith("Exception: Failed to update user: ")) << failure.toStdString();
+        if (!c.words.isEmpty())
+            EXPECT_EQ(failure, "Exception: Failed to update user: " + c.words);
+        EXPECT_EQ(server.functionCalls("customer-operations", "updateUser").size(), changes + 1);
+        EXPECT_EQ(server.functionCalls("customer-operations", "updateProfile").size(), profileWrites);
+        const QJsonObject row = profileRow(technician.id);
+        EXPECT_EQ(row.value("role").toString(), "technician");
+        EXPECT_NE(row.value("phone").toString(), "05329998877");
+        EXPECT_EQ(row.value("email").toString(), "usta@test.local");
+        EXPECT_TRUE(row.value("certificate_number").isNull());
+    }
+    standardActions();
+}
+
 TEST_F(UserServiceTest, APrimaryTechnicianTakesTheBuildingFromThePreviousOne)
 {
     const TestUser previous = createUser("technician");

@@ -68,7 +68,8 @@ void throwFailure(const QJsonObject& reply, const QString& fallback, const QStri
 void throwWrappedFailure(const QJsonObject& reply, const QString& prefix, const QString& fallback)
 {
     const QString text = errorText(reply, fallback);
-    if (EdgeFunctionService::isNoAnswerResult(reply))
+    // a session to renew is no refusal: a plain failure, as throwRefusal has it
+    if (EdgeFunctionService::isNoAnswerResult(reply) || reply.value(QStringLiteral("requiresReauth")).toBool(false))
         throw AppException(prefix + text);
     throw WrappedRefusal(prefix + text, EdgeFunctionService::refusalText(reply, text));
 }

@@ -37,7 +37,8 @@ bool succeededElseNoAnswer(const QJsonObject& reply, const QString& fallback, co
 [[noreturn]] void throwFailure(const QJsonObject& reply, const QString& fallback, const QString& prefix = {});
 // Throws for a reply with an `error` or a refusal, in the service's own
 // sentence (prefix and the error's text); a refusal keeps the backend's words
-// for the screens (WrappedRefusal), a want of an answer is a plain failure.
+// for the screens (WrappedRefusal); a want of an answer, or a session to renew
+// (requiresReauth, as throwRefusal), is a plain failure.
 [[noreturn]] void throwWrappedFailure(const QJsonObject& reply, const QString& prefix, const QString& fallback = kUnsuccessful);
 // The key is present with a value other than null.
 bool has(const QJsonObject& reply, const char* key);

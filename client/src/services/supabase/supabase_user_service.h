@@ -38,9 +38,6 @@ public:
 private:
     QCoro::Task<QJsonObject> callCustomerOperations(QString action, QJsonObject data,
                                                     QMap<QString, QString> headers = {});
-    // The failure of a first attempt (an error reply or a thrown call), none when it succeeded.
-    QCoro::Task<std::optional<QString>> firstAttemptFailure(QString action, QJsonObject data,
-                                                            QMap<QString, QString> headers);
     QCoro::Task<std::optional<User>> fetchUser(QString id, QString failureLog);
     QCoro::Task<QList<User>> profilesWithRole(UserRole role);
     QCoro::Task<QList<User>> legacyTechnicians();

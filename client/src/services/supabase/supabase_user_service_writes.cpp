@@ -51,23 +51,6 @@ QString SupabaseUserService::initialPassword(const User& user)
     return user.password;
 }
 
-QCoro::Task<std::optional<QString>> SupabaseUserService::firstAttemptFailure(QString action, QJsonObject data,
-                                                                             QMap<QString, QString> headers)
-{
-    std::exception_ptr thrown;
-    try {
-        const QJsonObject reply = co_await callCustomerOperations(action, data, headers);
-        if (!EdgeReply::hasError(reply))
-            co_return std::nullopt;
-        const QString error = EdgeReply::errorText(reply);
-        logError(QStringLiteral("Error from Edge Function: ") + error);
-        co_return error;
-    } catch (...) {
-        thrown = std::current_exception();
-    }
-    co_return Logger::errorText(thrown);
-}
-
 // Account creation ---------------------------------------------------------------
 
 QCoro::Task<void> SupabaseUserService::addUser(User user)
@@ -162,17 +145,27 @@ QCoro::Task<void> SupabaseUserService::updateUser(User user)
                            {QStringLiteral("identityNumber"), user.identityNumber},
                            {QStringLiteral("certificateNumber"), user.certificateNumber}};
     const QMap<QString, QString> headers{{QStringLiteral("X-User-Role"), QStringLiteral("technician")}};
-    const std::optional<QString> firstFailure =
-        co_await firstAttemptFailure(QStringLiteral("updateUser"), data, headers);
-    if (!firstFailure) {
+    const QString prefix = QStringLiteral("Failed to update user: ");
+    const QJsonObject first = co_await callCustomerOperations(QStringLiteral("updateUser"), data, headers);
+    if (!EdgeReply::hasError(first) && !EdgeReply::refused(first)) {
         logInfo(QStringLiteral("Successfully updated user: ") + user.name + QStringLiteral(" via Edge Function"));
         co_return;
     }
+    const QString firstFailure = EdgeReply::errorText(first, EdgeReply::kUnsuccessful);
+    logError(QStringLiteral("Error from Edge Function: ") + firstFailure);
+    // a refusal is final: the other steps would write what it refused
+    if (!EdgeFunctionService::isNoAnswerResult(first)) {
+        logError(QStringLiteral("Error updating user: ") + user.name);
+        EdgeReply::throwWrappedFailure(first, prefix);
+    }
 
-    logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + *firstFailure);
+    logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") + firstFailure);
     std::exception_ptr failure;
     try {
         const QJsonObject retried = co_await callCustomerOperations(QStringLiteral("updateUser"), data);
+        // a refused change is not reported as saved, nor completed on the profile
+        if (EdgeReply::hasError(retried) || EdgeReply::refused(retried))
+            EdgeReply::throwWrappedFailure(retried, prefix);
         // the profile of the user being changed, never the caller's own
         const QJsonObject profile{{QStringLiteral("id"), user.id},
                                   {QStringLiteral("email"), user.email},
@@ -180,9 +173,6 @@ QCoro::Task<void> SupabaseUserService::updateUser(User user)
                                   {QStringLiteral("certificate_number"), user.certificateNumber},
                                   {QStringLiteral("updated_at"), localNowText()}};
         co_await callCustomerOperations(QStringLiteral("updateProfile"), profile);
-        // a refused change is not reported as saved
-        if (EdgeReply::hasError(retried))
-            throw AppException(QStringLiteral("Failed to update user: ") + EdgeReply::errorText(retried));
         logInfo(QStringLiteral("Successfully updated user: ") + user.name);
         co_return;
     } catch (...) {

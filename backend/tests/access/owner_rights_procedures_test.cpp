@@ -2,9 +2,8 @@
 // checks the caller itself: on the procedure path a lower role is refused
 // what the edge actions beside it refuse him, and nothing is written; the
 // role they admit still gets through.
-#include "access_firm.h"
+#include "procedure_cases.h"
 
-#include <QSet>
 #include <QUuid>
 
 using namespace access_test;
@@ -27,14 +26,6 @@ const QByteArray kFirmState =
     "(SELECT count(*) FROM public.technician_monthly_reports), "
     "(SELECT count(*) FROM internal.contract_creation_stagings), "
     "(SELECT count(*) FROM internal.contract_renewal_stagings))";
-
-bool refused(const Response& r)
-{
-    if (r.status >= 400)
-        return true;
-    const QJsonValue answer = r.json();
-    return answer.toObject().value("success") == false;
-}
 
 } // namespace
 
@@ -128,7 +119,7 @@ TEST(OwnerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing)
         covered.insert(QString::fromLatin1(c.procedure));
         const QString before = f.value(kFirmState);
         const Response r = f.rpc(c.who, c.procedure, c.args);
-        EXPECT_TRUE(refused(r)) << bodyOf(r);
+        EXPECT_TRUE(procedureRefused(r)) << bodyOf(r);
         EXPECT_EQ(f.value(kFirmState), before) << bodyOf(r);
     }
 
@@ -159,25 +150,20 @@ TEST(OwnerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing)
     const Response primary = f.rpc(f.techSession, "reassign_building_manager",
                                    {{"building_id", f.buildingA}, {"from_customer_id", f.customerA.id},
                                     {"to_customer_id", f.customerB.id}, {"transfer_reason", "Devir"}});
-    EXPECT_FALSE(refused(primary)) << bodyOf(primary);
+    EXPECT_FALSE(procedureRefused(primary)) << bodyOf(primary);
     EXPECT_EQ(f.value("SELECT manager_id FROM public.buildings WHERE id = $1::uuid", {f.buildingA.toUtf8()}),
               f.customerB.id);
     const Response cancelled =
         f.rpc(f.managerSession, "update_contract_status", {{"contract_id", contractB}, {"new_status", "cancelled"}});
-    EXPECT_FALSE(refused(cancelled)) << bodyOf(cancelled);
+    EXPECT_FALSE(procedureRefused(cancelled)) << bodyOf(cancelled);
     const Response logged = f.rpc(f.managerSession, "create_activity", activity);
-    EXPECT_FALSE(refused(logged)) << bodyOf(logged);
+    EXPECT_FALSE(procedureRefused(logged)) << bodyOf(logged);
     EXPECT_NE(f.value(kFirmState), before);
 
     // every owner-rights procedure a signed-in caller may run is reviewed here,
     // but for two that write nothing of anyone's: the contracts' daily expiry,
     // which every program starts, and a yes/no on a user's message switches
-    const QString unreviewed = f.value(
-        "SELECT coalesce(string_agg(p.proname, ', ' ORDER BY p.proname), '') FROM pg_proc p "
-        "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'public' AND p.prosecdef "
-        "AND has_function_privilege('authenticated', p.oid, 'EXECUTE') "
-        "AND p.proname NOT IN ('daily_contract_expiry_check', 'should_send_notification') "
-        "AND NOT (p.proname = ANY($1::text[]))",
-        {("{" + QStringList(covered.values()).join(',') + "}").toUtf8()});
-    EXPECT_EQ(unreviewed, "");
+    EXPECT_EQ(proceduresWithoutCases(f, Rights::Owner, covered,
+                                     {"daily_contract_expiry_check", "should_send_notification"}),
+              "");
 }

@@ -35,24 +35,22 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE SECURITY INVOKER SET search_path = public, pg_temp AS $$
 DECLARE
     v_elevator text;
-    -- the caller's clock may stray a little from the database's
-    slack constant interval := interval '10 minutes';
 BEGIN
-    IF $7 IS NULL OR $7 < now() - slack OR $7 > now() + slack THEN
-        RAISE EXCEPTION 'end_stamp is not the time of the completion' USING ERRCODE = '22023';
-    END IF;
+    -- the completion is stamped with the database's time, as the action stamps it: a device's
+    -- clock (end_stamp) can be wrong, and it must neither backdate a visit nor refuse it
     IF (SELECT m.status FROM public.maintenances m WHERE m.id = $1) = 'canceled' THEN
         RAISE EXCEPTION 'İptal edilmiş bir bakım tamamlanamaz' USING ERRCODE = '42501';
     END IF;
     UPDATE public.maintenances m
-    SET status = 'completed', end_time = $7, updated_at = now(), checklist_json = $2,
+    SET status = 'completed', end_time = now(), updated_at = now(), checklist_json = $2,
         photos = coalesce($5, '{}'), notes = $3, next_maintenance_notes = $4, replaced_parts = $6
     WHERE m.id = $1
     RETURNING m.elevator_id INTO v_elevator;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Bakım tamamlanamadı (bulunamadı ya da yetki yok)' USING ERRCODE = '42501';
     END IF;
-    UPDATE public.maintenances m SET end_time = $7 WHERE m.id = $1;
+    -- again, after whatever a trigger of the status change stamped
+    UPDATE public.maintenances m SET end_time = now() WHERE m.id = $1;
     PERFORM logic.record_maintenance_done($1);
     INSERT INTO public.maintenance_photos (maintenance_id, photo_url, uploaded_by, uploaded_at, description)
     SELECT $1, p.url, auth.uid(), now(), 'Maintenance completion photo'

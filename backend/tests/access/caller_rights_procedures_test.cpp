@@ -233,8 +233,6 @@ TEST(CallerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing
     QJsonObject ofCancelled = completion;
     ofCancelled["maintenance_id"] = cancelled;
     const Refusal atTheBuilding[] = {
-        {"a technician completes his visit an hour back", technician, "complete_maintenance_directly", backdated,
-         Expect::Refusal},
         {"a technician completes his cancelled visit", technician, "complete_maintenance_directly", ofCancelled,
          Expect::Refusal},
         {"the manager completes a cancelled visit", manager, "complete_maintenance_directly", ofCancelled,
@@ -282,8 +280,12 @@ TEST(CallerRightsProcedures, EachRefusesTheRolesItsActionsRefuseAndWritesNothing
          assign(unassigned, f.tech.id),
          "SELECT technician_name FROM public.maintenances WHERE id = '" + unassigned.toUtf8() + "'",
          f.tech.name},
-        {"the technician completes his visit at the building", technician, "complete_maintenance_directly",
-         completion, visits, visitsAfter},
+        // a device clock an hour behind neither backdates the visit nor is refused
+        {"the technician completes his visit at the building, his clock an hour behind", technician,
+         "complete_maintenance_directly", backdated,
+         "SELECT (" + visits + ") || ':' || (SELECT (end_time > now() - interval '5 minutes')::text "
+         "FROM public.maintenances WHERE id = '" + visit.toUtf8() + "')",
+         visitsAfter + QStringLiteral(":true")},
         {"the customer reads his notifications", customer, "mark_all_notifications_as_read", customerANotes, {},
          "1"},
         {"the customer turns off his device", customer, "deactivate_device_token", tokenA, {}, "true"},

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace chat_screens_test;
 
 namespace {
@@ -215,6 +217,45 @@ TEST(ChatListScreen, ATechnicianWithoutConversationsSeesTheEmptyStateAndStartsOn
     EXPECT_GT(*deliveredAtTheEnd, deliveredAtRelease) << "the pull ended before the list was delivered";
     EXPECT_GT(w.b.calls("chat-operations", "getConversations"), reads);
     w.b.server.faults().clearAll();
+}
+
+// "Yeni Konuşma" is the kit's dialog with its title, and each way of closing
+// it (its "İptal", the header's close icon, Escape) leaves no window behind.
+TEST(NewConversationDialog, OpensAsTheKitsDialogAndClosesWithoutLeavingAWindow)
+{
+    const struct {
+        const char* name;
+        std::function<void(AppDialog*)> close;
+    } ways[] = {
+        {"İptal", [](AppDialog* d) { QTest::mouseClick(d->action(QStringLiteral("İptal")), Qt::LeftButton); }},
+        {"close icon", [](AppDialog* d) { QTest::mouseClick(d->closeButton(), Qt::LeftButton); }},
+        {"Escape", [](AppDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+    };
+    ListWorld w;
+    w.signIn("technician");
+    ChatListScreen* list = nullptr;
+    auto nav = w.mobile(&list);
+    ASSERT_TRUE(waitUntil([&] { return !list->isShowingSpinner() && list->isCacheRead(); }));
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        list->startNewConversation();
+        AppDialog* shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (shown = shownTopLevel<AppDialog>()) != nullptr; }));
+        EXPECT_TRUE(qobject_cast<NewConversationDialog*>(shown)) << "another dialog opened";
+        EXPECT_EQ(shown->title(), "Yeni Konuşma");
+        EXPECT_TRUE(shown->isModal());
+        ASSERT_TRUE(shown->closeButton());
+        ASSERT_TRUE(shown->action(QStringLiteral("İptal")));
+        QPointer<AppDialog> dialog(shown);
+        way.close(shown);
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog.isNull();
+        })) << "the closed dialog is still there";
+        EXPECT_FALSE(shownTopLevel<AppDialog>());
+        EXPECT_FALSE(shownTopLevel<QDialog>()) << "a window is left";
+        EXPECT_EQ(qobject_cast<ChatListScreen*>(nav->top()), list) << "closing opened a conversation";
+    }
 }
 
 TEST(ChatListScreen, OptionsMuteDeleteAndLeaveReachTheDatabase)

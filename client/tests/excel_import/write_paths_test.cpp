@@ -8,6 +8,7 @@
 #include "contract_creation/contract_creation_world.h"
 #include "contract_import/paper_import_form.h"
 #include "import_workbooks.h"
+#include "write_paths_lists.h"
 
 #include "components/progress_dialog.h"
 #include "models/contract.h"
@@ -174,19 +175,9 @@ Written outsideContract(PathsWorld& w)
 
 Written customerByHand(PathsWorld& w)
 {
-    Customer c;
-    c.fullName = "Elle Eklenen Yönetici";
-    c.phone = "05553334455";
-    c.email = "elle.eklenen@ornek.com.tr";
-    c.buildingName = "Elle Eklenen Apartmanı";
-    c.identityNumber = "9123";
-    c.title = "Site Yöneticisi";
-    c.status = "active";
-    c.isActive = true;
-    c.smsNotification = true;
     CustomerService customers(w.b.registry.get<ICustomerService>(), w.b.registry.get<EdgeFunctionService>(),
                               w.b.registry.get<DataCacheService>());
-    const QString id = test::waitFor(customers.createCustomer(c));
+    const QString id = test::waitFor(customers.createCustomer(write_paths::handMadeCustomer()));
     EXPECT_FALSE(id.isEmpty());
     return {{}, {}, {}, id.isEmpty() ? QStringList{} : QStringList{id}};
 }
@@ -269,16 +260,8 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
     const QStringList shownBuildings = idsOf(buildings->filteredBuildings());
 
     // the manager's customer list
-    CustomerListScreen::clearScreenCache();
-    CustomerScreenDeps customerDeps = customerScreenDeps(w.b.registry);
-    customerDeps.auth = w.auth.get();
-    customerDeps.page = [](const QString& screen, const QVariantMap&) { return stubPage(screen); };
-    w.routes.navigateTo(ManagerRoute::customers);
-    auto customers = std::make_unique<CustomerListScreen>(
-        customerDeps, ScreenContext::desktopScreen(&w.routes, ManagerRoute::customers, &w.b.registry));
-    customers->resize(1500, 1000);
-    customers->show();
-    ASSERT_TRUE(waitUntil([&] { return !customers->isLoading() && !customers->isRefreshing() && !customers->customers().isEmpty(); }, 30000));
+    auto customers = write_paths::openCustomerList(w);
+    ASSERT_TRUE(waitUntil([&] { return write_paths::settled(*customers); }, 30000));
     const QStringList shownCustomers = idsOf(customers->filteredCustomers());
 
     for (const auto& [name, rows] : written) {
@@ -300,15 +283,8 @@ TEST(WritePaths, RowsOfEveryPathReadWithoutDefaultsAndShowInTheirLists)
         }
         for (const QString& id : rows.buildings)
             EXPECT_TRUE(shownBuildings.contains(id)) << "building " << id.toStdString() << " is not in the list";
-        for (const QString& id : rows.customers) {
-            EXPECT_TRUE(shownCustomers.contains(id)) << "customer " << id.toStdString() << " is not in the list";
-            for (const Customer& c : customers->customers())
-                if (c.id == id) {
-                    EXPECT_FALSE(c.fullName.isEmpty()) << id.toStdString();
-                    EXPECT_FALSE(c.phone.isEmpty()) << id.toStdString();
-                    EXPECT_TRUE(c.createdAt.isValid()) << id.toStdString();
-                }
-        }
+        for (const QString& id : rows.customers)
+            write_paths::expectListed(*customers, shownCustomers, id);
     }
     // nothing any path stored needed a default to be read
     EXPECT_EQ(RowReading::tolerantReads(), tolerantBefore);

@@ -15,6 +15,8 @@
 #include "screens/notifications/messaging_operations_screen.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/profile/customer_profile_screen.h"
+#include "screens/qr/qr_print_screen.h"
+#include "platform/core/file_facilities.h"
 #include "services/cache/data_cache_service.h"
 #include "services/chat/chat_service.h"
 #include "services/contact_service.h"
@@ -22,6 +24,7 @@
 #include "services/elevator_photo_service.h"
 #include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_elevator_service.h"
+#include "documents/document_assets.h"
 #include "services/interfaces/i_system_configuration_service.h"
 #include "services/notification_service.h"
 #include "services/user_settings_service.h"
@@ -384,6 +387,86 @@ TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
             EXPECT_FALSE(spinnerShown(opened.button));
         w.b.settle();
     }
+}
+
+namespace {
+
+// A share sheet that stays open until the test closes it.
+class HeldShareSheet : public QObject, public ShareSheet {
+    Q_OBJECT
+public:
+    int asked = 0;
+    QCoro::Task<bool> shareFiles(QStringList, QString) override
+    {
+        ++asked;
+        co_await qCoro(this, &HeldShareSheet::closed);
+        co_return true;
+    }
+signals:
+    void closed();
+};
+
+QAbstractButton* buttonIn(QWidget* screen, const QString& textOrName)
+{
+    for (QAbstractButton* b : screen->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(screen) && (b->text() == textOrName || b->objectName() == textOrName))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// The QR label's share buttons, on a label read from the real backend: busy
+// from the tap while the share sheet is open, a second tap opens no second
+// sheet, and once the sheet closes the button shares again.
+TEST(BusyRequest, TheQrLabelsShareTakesNoSecondTapWhileTheSheetIsOpen)
+{
+    const struct {
+        const char* name;
+        bool desktop;
+        const char* button;   // its text, or its object name
+    } cases[] = {
+        {"desktop: Paylaş", true, "Paylaş"},
+        {"small screen: QR Kodu Paylaş", false, "QR Kodu Paylaş"},
+        {"small screen: the app bar's share", false, "qrShareAction"},
+    };
+    DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeWorld w(true);
+        w.signIn(QStringLiteral("manager"));
+        HeldShareSheet sheet;
+        ShareSheet::setShared(&sheet);
+        std::unique_ptr<QRPrintScreen> screen = std::make_unique<QRPrintScreen>(
+            elevatorOf(w, elevatorWithNeighbour(w)),
+            c.desktop ? ScreenContext::desktopScreen(&w.routes, ManagerRoute::qrPrint, &w.b.registry)
+                      : ScreenContext::page(&w.b.registry));
+        screen->resize(c.desktop ? 1300 : 420, c.desktop ? 900 : 860);
+        screen->show();
+        ASSERT_TRUE(uitest::waitUntil([&] { return screen->state() == QLatin1String("label"); })) << screen->state().toStdString();
+        QAbstractButton* share = buttonIn(screen.get(), QString::fromUtf8(c.button));
+        ASSERT_TRUE(share);
+
+        QTest::mouseClick(share, Qt::LeftButton);
+        ASSERT_TRUE(uitest::waitUntil([&] { return sheet.asked == 1; })) << "the tap opens the sheet";
+        EXPECT_TRUE(requestRunning(share));
+        EXPECT_TRUE(spinnerShown(share)) << "busy while the sheet is open";
+        QTest::mouseClick(share, Qt::LeftButton);
+        share->click();
+        QTest::qWait(100);
+        EXPECT_EQ(sheet.asked, 1) << "the second tap opened another sheet";
+
+        emit sheet.closed();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !requestRunning(share); }));
+        EXPECT_FALSE(spinnerShown(share));
+        QTest::mouseClick(share, Qt::LeftButton);
+        EXPECT_TRUE(uitest::waitUntil([&] { return sheet.asked == 2; })) << "a tap after the sheet closed shares again";
+        emit sheet.closed();
+        ASSERT_TRUE(uitest::waitUntil([&] { return !requestRunning(share); }));
+        screen.reset();
+        ShareSheet::setShared(nullptr);
+    }
+    DocumentAssets::setRoot(QString());
 }
 
 #include "busy_request_test.moc"

@@ -20,6 +20,7 @@
 #include "screens/technicians/technician_form_screen.h"
 #include "screens/technicians/technician_list_screen.h"
 #include "screens/technicians/technician_screen_deps.h"
+#include "utils/validators.h"
 #include "screens/technicians/technicians_pages.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_user_service.h"
@@ -487,6 +488,35 @@ TEST(TechnicianFormScreen, ACheckThatCannotBeMadeBlocksSavingWithItsMessage)
     EXPECT_FALSE(form.canSave());
     test::waitFor(form.saveTechnician());
     EXPECT_EQ(w.snack(&form), "Lütfen hataları düzeltin");
+}
+
+// A demo technician saved with his stored e-mail as it is: the seed's
+// addresses pass the form's rule, and the save goes through and keeps them.
+TEST(TechnicianFormScreen, ADemoTechnicianSavedWithHisStoredEmailUnchangedIsSaved)
+{
+    const QStringList names = TechnicianWorld().column("SELECT name FROM public.profiles WHERE role = 'technician' "
+                                                       "AND is_active AND coalesce(identity_number, '') <> '' ORDER BY name");
+    ASSERT_GE(names.size(), 2);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TechnicianWorld w;
+        const Technician stored = w.loaded(name);
+        w.routes.navigateToTechnicianForm();
+        TechnicianFormScreen form(w.deps(), stored, w.desktop());
+        form.resize(1200, 800);
+        form.show();
+        EXPECT_EQ(form.emailField()->text(), stored.email);
+        ASSERT_TRUE(waitUntil([&] { return form.canSave(); })) << form.emailField()->errorText().toStdString();
+        EXPECT_TRUE(TechnicianFormScreen::matchesEmailPattern(stored.email)) << stored.email.toStdString();
+        EXPECT_TRUE(Validators::isValidTCIdentityNumber(stored.identifyNumber)) << stored.identifyNumber.toStdString();
+        TechnicianWorld::type(form.certificateField(), "TSE-ASN-2025-0042");
+        test::waitFor(form.saveTechnician());
+        EXPECT_EQ(w.snack(&form), "");
+        EXPECT_TRUE(w.current() && w.current()->screenType() == "detail") << "the save did not end on the detail page";
+        EXPECT_EQ(w.text("SELECT email || '|' || certificate_number FROM public.profiles WHERE id = $1::uuid",
+                         {stored.id.toUtf8()}),
+                  stored.email + "|TSE-ASN-2025-0042");
+    }
 }
 
 // ---------------------------------------------------------------- detail

@@ -107,7 +107,9 @@ QJsonObject getAllMaintenances(FunctionCall& call)
 QJsonObject getMaintenancesByTechnician(FunctionCall& call)
 {
     const QString technician = requiredUuid(call.data, "technicianId");
-    return success({{"maintenances", rows(call, "m.technician_id = $1::uuid", {technician.toUtf8()})}});
+    // a technician's year of visits: the reply as the database builds it
+    replyAsCaller(call, "maintenances", rowsSql("m.technician_id = $1::uuid"), {technician.toUtf8()});
+    return {};
 }
 
 QJsonObject getRecentMaintenancesForElevator(FunctionCall& call)

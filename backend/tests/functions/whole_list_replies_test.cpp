@@ -194,3 +194,27 @@ TEST(WholeListReplies, TheWaitingListIsItsRangesReadToTheEnd)
         EXPECT_EQ(count, session == &f.manager ? 10 : 5);
     }
 }
+
+// A technician's visits as one reply are those of the same filter read by
+// the list's action, newest first, for the technician and a manager alike.
+TEST(WholeListReplies, ATechniciansVisitsAreThoseOfTheFilteredList)
+{
+    ListFirm f;
+    const Session technician = f.backend.signIn(f.technicianUser);
+    for (int day = 1; day <= 4; ++day)
+        insertRow(f.backend,
+                  "INSERT INTO public.maintenances (elevator_id, status, technician_id, date) "
+                  "VALUES ($1, 'completed', $2::uuid, $3::timestamptz) RETURNING id",
+                  {(day % 2 ? f.full : f.foreign).toUtf8(), f.technicianUser.id.toUtf8(),
+                   QByteArray("2026-11-0") + QByteArray::number(day) + "T10:00:00Z"});
+    insertRow(f.backend, "INSERT INTO public.maintenances (elevator_id, status) VALUES ($1, 'completed') RETURNING id",
+              {f.full.toUtf8()});
+    for (const Session* session : {static_cast<const Session*>(&technician), static_cast<const Session*>(&f.manager)}) {
+        const QJsonObject data{{"technicianId", f.technicianUser.id}};
+        const Response own = callAction(f.backend, *session, "maintenance-operations", "getMaintenancesByTechnician", data);
+        const Response list = callAction(f.backend, *session, "maintenance-operations", "getMaintenancesFiltered", data);
+        ASSERT_TRUE(own.json()["success"].toBool()) << own.body.toStdString();
+        EXPECT_EQ(idsOf(own.json()["maintenances"]).size(), 4);
+        EXPECT_EQ(idsOf(own.json()["maintenances"]), idsOf(list.json()["maintenances"]));
+    }
+}

@@ -5,8 +5,9 @@
 # folders of their own, seeds the large firm into the second, runs the
 # benchmark (BENCH_ROUNDS samples of each screen, 3), stops both. With
 # BENCH_BASELINE_PROGRAM (an older build of bench_scale_screens) the two
-# programs' samples are taken in turn. QORIN_NO_BUILD=1: the binaries as
-# they are.
+# programs' samples are taken in turn; BENCH_SCREENS (a comma-separated
+# choice such as elevators,walk) samples those only. QORIN_NO_BUILD=1: the
+# binaries as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QORIN_BENCH_BUILD_DIR:-build-bench}

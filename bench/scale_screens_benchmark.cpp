@@ -282,12 +282,21 @@ void take(Series& series, const QString& who, const QStringList& lines)
     }
 }
 
+// BENCH_SCREENS: a comma-separated choice of the screens (and "walk"); unset: all.
+bool sampled(const QString& screen)
+{
+    static const QStringList chosen = qEnvironmentVariable("BENCH_SCREENS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return chosen.isEmpty() || chosen.contains(screen);
+}
+
 // Every screen of every firm with every program in turn, round by round.
 void sampleAll()
 {
     Driver& d = driver();
     for (int round = 0; round < d.rounds; ++round) {
         for (const QString& screen : allScreenNames() + QStringList{QStringLiteral("walk")}) {
+            if (!sampled(screen))
+                continue;
             for (auto& firm : d.firms) {
                 for (const Program& program : std::as_const(d.programs)) {
                     Series& series = firm->series[program.suffix];
@@ -307,6 +316,8 @@ void sampleAll()
 void registerResults()
 {
     for (const QString& screen : allScreenNames()) {
+        if (!sampled(screen))
+            continue;
         for (auto& firm : driver().firms) {
           for (auto& [suffix, series] : firm->series) {
             const std::vector<double> samples = series.samples[screen];
@@ -326,6 +337,8 @@ void registerResults()
         }
     }
     for (auto& firm : driver().firms) {
+      if (!sampled(QStringLiteral("walk")))
+          break;
       for (auto& [suffix, series] : firm->series) {
         const std::vector<double> rss = series.rss;
         const std::string name = "BM_RssAfterWalk/" + firm->name.toStdString() + suffix.toStdString();
@@ -383,7 +396,8 @@ int main(int argc, char** argv)
 
     // Driver: BENCH_ENV_FILE and BENCH_ACCOUNTS (the demo firm's backend),
     // BENCH_LARGE_ENV_FILE and BENCH_LARGE_ACCOUNTS (the large firm's);
-    // BENCH_ROUNDS samples of each screen (3); BENCH_BASELINE_PROGRAM, an
+    // BENCH_ROUNDS samples of each screen (3); BENCH_SCREENS, the screens
+    // to sample (all); BENCH_BASELINE_PROGRAM, an
     // older build of this program whose samples are taken in turn with this
     // one's (named ..._baseline).
     QCoreApplication core(argc, argv);

@@ -120,16 +120,23 @@ const QByteArray kBuildingJson =
     "               FROM logic.profiles() t WHERE t.id = b.primary_technician_id), "
     "'primaryTechnicianId', b.primary_technician_id, 'taxNumber', b.tax_number)";
 
+QByteArray buildingListSql(const QByteArray& where)
+{
+    return "SELECT coalesce(jsonb_agg(" + kBuildingJson + " ORDER BY b.name, b.id), '[]'::jsonb) "
+           "FROM public.buildings b WHERE " + where;
+}
+
 // Buildings the caller may see (row rules decide), as a list.
 QJsonArray buildingList(FunctionCall& call, const QByteArray& where, const PgParams& params = {})
 {
-    return jsonAsCaller(call,
-                        "SELECT coalesce(jsonb_agg(" + kBuildingJson +
-                            " ORDER BY b.name, b.id), '[]'::jsonb) "
-                            "FROM public.buildings b WHERE " +
-                            where,
-                        params)
-        .toArray();
+    return jsonAsCaller(call, buildingListSql(where), params).toArray();
+}
+
+// The same list as the whole reply {success, buildings}, built by the database.
+QJsonObject buildingListReply(FunctionCall& call, const QByteArray& where, const PgParams& params = {})
+{
+    replyAsCaller(call, "buildings", buildingListSql(where), params);
+    return {};
 }
 
 QJsonValue visibleBuilding(FunctionCall& call, const QString& id)
@@ -142,29 +149,27 @@ QJsonValue visibleBuilding(FunctionCall& call, const QString& id)
 // lists the whole firm's, as the row rules let staff read them.
 QJsonObject getActiveBuildings(FunctionCall& call)
 {
-    return success({{"buildings", buildingList(call, "b.is_active")}});
+    return buildingListReply(call, "b.is_active");
 }
 
 // Every building the caller may see, active or not, for the technicians'
 // building map (staff only; the map keeps the confirmed, active ones).
 QJsonObject getAllBuildings(FunctionCall& call)
 {
-    return success({{"buildings", buildingList(call, "true")}});
+    return buildingListReply(call, "true");
 }
 
 QJsonObject getActiveBuildingsByCustomer(FunctionCall& call)
 {
     const QString customerId = requiredUuid(call.data, "customerId");
-    return success(
-        {{"buildings", buildingList(call, "b.is_active AND b.manager_id = $1::uuid", {textParam(customerId)})}});
+    return buildingListReply(call, "b.is_active AND b.manager_id = $1::uuid", {textParam(customerId)});
 }
 
 QJsonObject getActiveBuildingsByTechnician(FunctionCall& call)
 {
     const QString technicianId = requiredUuid(call.data, "technicianId");
-    return success(
-        {{"buildings", buildingList(call, "b.is_active AND b.status = 'active' AND b.id IN " + kTechnicianBuildingIds,
-                                    {textParam(technicianId)})}});
+    return buildingListReply(call, "b.is_active AND b.status = 'active' AND b.id IN " + kTechnicianBuildingIds,
+                             {textParam(technicianId)});
 }
 
 // How many active buildings the technician serves; a technician asks of himself only.
@@ -197,8 +202,7 @@ QJsonObject getBuildingsByIds(FunctionCall& call)
             refuse(QStringLiteral("buildingIds must hold building ids"));
         valid.append(id);
     }
-    return success({{"buildings", buildingList(call, "b.id IN (SELECT jsonb_array_elements_text($1::jsonb)::uuid)",
-                                               {jsonParam(valid)})}});
+    return buildingListReply(call, "b.id IN (SELECT jsonb_array_elements_text($1::jsonb)::uuid)", {jsonParam(valid)});
 }
 
 QJsonObject getBuildingManager(FunctionCall& call)

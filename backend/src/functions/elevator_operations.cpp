@@ -46,14 +46,17 @@ QJsonObject getElevator(FunctionCall& call)
     return success({{"elevator", elevator}});
 }
 
+// The firm's whole lists: lean rows, in a reply the database builds.
 QJsonObject getElevators(FunctionCall& call)
 {
-    return success({{"elevators", elevatorList(call, "true")}});
+    replyAsCaller(call, "elevators", leanElevatorListSql("true"));
+    return {};
 }
 
 QJsonObject getActiveElevators(FunctionCall& call)
 {
-    return success({{"elevators", elevatorList(call, kActiveRule)}});
+    replyAsCaller(call, "elevators", leanElevatorListSql(kActiveRule));
+    return {};
 }
 
 // A building's elevators, labelled ones first in descending order.

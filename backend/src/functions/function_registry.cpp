@@ -112,6 +112,8 @@ HttpReply FunctionRegistry::handle(const QString& name, const Identity& identity
     FunctionCall call{identity, request, name, actionName, body, body.value("data").toObject(), db, users, storage};
     try {
         QJsonObject reply = action->handler(call);
+        if (call.rawReply)
+            return HttpReply::json(200, *call.rawReply);
         if (!reply.contains("success"))
             reply.insert("success", true);
         return replyOf(200, reply);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace backend {
 
@@ -34,6 +35,9 @@ struct FunctionCall {
     PgConnection& db;
     const UserAdmin& users;
     const storage::ObjectStore* storage = nullptr;  // the buckets (objects, signed addresses)
+    // A reply the database built whole, sent as it is: a large list is not
+    // parsed and written again here.
+    std::optional<QByteArray> rawReply;
 };
 
 // A failure of an action: {success: false, error} with the given status.

@@ -248,10 +248,47 @@ const QByteArray kElevatorListRow =
     "'province', coalesce(b.province, e.province), 'district', coalesce(b.district, e.district), "
     "'address', coalesce(b.address, e.address), 'block_name', coalesce(k.name, e.block_name))))";
 
+namespace {
+QByteArray elevatorRowsSql(const QByteArray& row, const QByteArray& where, const QByteArray& order)
+{
+    return "SELECT coalesce(json_agg(" + row + " ORDER BY " + order + "), '[]'::json)" + kElevatorJoins + "WHERE " + where;
+}
+} // namespace
+
 QByteArray elevatorListSql(const QByteArray& where, const QByteArray& order)
 {
-    return "SELECT coalesce(json_agg(" + kElevatorListRow + " ORDER BY " + order + "), '[]'::json)" + kElevatorJoins +
-           "WHERE " + where;
+    return elevatorRowsSql(kElevatorListRow, where, order);
+}
+
+// The keys ElevatorRows reads, in kElevatorJson's values.
+const QByteArray kLeanElevatorRow =
+    "json_build_object('id', e.id, 'building_id', e.building_id, 'building_name', coalesce(b.name, e.building_name), "
+    "'serial_number', e.serial_number, 'manufacturer', e.manufacturer, 'model', e.model, "
+    "'province', coalesce(b.province, e.province), 'district', coalesce(b.district, e.district), "
+    "'address', coalesce(b.address, e.address), 'qr_code', e.qr_code, 'capacity_kg', e.capacity_kg, "
+    "'floors_served', e.floors_served, 'monthly_maintenance_fee', e.monthly_maintenance_fee, "
+    "'elevator_type', e.elevator_type, 'label_color', e.label_color, 'last_maintenance_date', e.last_maintenance_date, "
+    "'last_inspection_date', e.last_inspection_date, 'installed_date', e.installed_date, "
+    "'technical_specifications', e.technical_specifications, 'warranty_end_date', e.warranty_end_date, "
+    "'created_at', e.created_at, 'updated_at', e.updated_at, 'include_in_maintenance', e.include_in_maintenance, "
+    "'include_vat', e.include_vat, 'has_warranty', e.has_warranty, 'status', e.status, "
+    "'needs_maintenance', e.needs_maintenance, 'location_in_building', e.location_in_building, "
+    "'building_info', e.building_info, 'custom_label', e.custom_label, 'block_id', e.block_id, "
+    "'elevator_code', e.elevator_code, 'notes', e.notes, 'is_active', e.is_active, "
+    "'maintenance_months', e.maintenance_months, 'off_season_fee_policy', e.off_season_fee_policy, "
+    "'off_season_discounted_fee', e.off_season_discounted_fee, 'block_name', coalesce(k.name, e.block_name), "
+    "'name', e.name)";
+
+QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order)
+{
+    return elevatorRowsSql(kLeanElevatorRow, where, order);
+}
+
+void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params)
+{
+    const PgResult result = callerExec(
+        call, "SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text", params);
+    call.rawReply = result.value(0, 0);
 }
 
 PgParam textParam(const QString& text)

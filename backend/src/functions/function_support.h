@@ -94,6 +94,12 @@ extern const QByteArray kElevatorJson;
 extern const QByteArray kElevatorJoins;
 // A statement yielding the list of those rows that match where.
 QByteArray elevatorListSql(const QByteArray& where, const QByteArray& order = "b.name, e.custom_label, e.id");
+// The same list with only the columns the program's elevator rows read (no
+// id lists, no copies of the manager's contact): a firm's whole list.
+QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order = "b.name, e.custom_label, e.id");
+// Replies {success: true, <key>: the json the statement yields}, built by
+// the database as the caller and sent as it is.
+void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params = {});
 
 // Parameters
 PgParam textParam(const QString& text);

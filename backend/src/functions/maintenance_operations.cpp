@@ -51,8 +51,7 @@ PgParam textListParam(const QStringList& values)
 }
 
 // The maintenances the caller may see that match where, in order.
-QJsonArray rows(FunctionCall& call, const QByteArray& where, const PgParams& params,
-                const QByteArray& order = "m.date DESC", int limit = 0, int offset = 0)
+QByteArray rowsSql(const QByteArray& where, const QByteArray& order = "m.date DESC", int limit = 0, int offset = 0)
 {
     QByteArray inner = "SELECT " + kRowExpression + " AS row FROM public.maintenances m";
     if (!where.isEmpty())
@@ -62,10 +61,15 @@ QJsonArray rows(FunctionCall& call, const QByteArray& where, const PgParams& par
         inner += " LIMIT " + QByteArray::number(limit);
     if (offset > 0)
         inner += " OFFSET " + QByteArray::number(offset);
-    const QByteArray sql = "SELECT coalesce(jsonb_agg(q.row ORDER BY q.ord), '[]'::jsonb)::text FROM "
-                           "(SELECT row_number() OVER () AS ord, s.row FROM (" +
+    return "SELECT coalesce(jsonb_agg(q.row ORDER BY q.ord), '[]'::jsonb) FROM "
+           "(SELECT row_number() OVER () AS ord, s.row FROM (" +
         inner + ") s) q";
-    return jsonAsCaller(call, sql, params).toArray();
+}
+
+QJsonArray rows(FunctionCall& call, const QByteArray& where, const PgParams& params,
+                const QByteArray& order = "m.date DESC", int limit = 0, int offset = 0)
+{
+    return jsonAsCaller(call, rowsSql(where, order, limit, offset), params).toArray();
 }
 
 QStringList statusList(const QJsonValue& value)
@@ -103,7 +107,9 @@ QJsonObject getAllMaintenances(FunctionCall& call)
 QJsonObject getMaintenancesByTechnician(FunctionCall& call)
 {
     const QString technician = requiredUuid(call.data, "technicianId");
-    return success({{"maintenances", rows(call, "m.technician_id = $1::uuid", {technician.toUtf8()})}});
+    // a technician's year of visits: the reply as the database builds it
+    replyAsCaller(call, "maintenances", rowsSql("m.technician_id = $1::uuid"), {technician.toUtf8()});
+    return {};
 }
 
 QJsonObject getRecentMaintenancesForElevator(FunctionCall& call)
@@ -254,7 +260,9 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
         }
         return reply;
     }
-    return success({{"maintenances", rows(call, condition, params)}});
+    // a whole list (the waiting ones of a large firm): the reply as the database builds it
+    replyAsCaller(call, "maintenances", rowsSql(condition), params);
+    return {};
 }
 
 // Whether each elevator has a non-periodic maintenance waiting or running.

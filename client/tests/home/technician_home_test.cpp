@@ -134,6 +134,31 @@ TEST(TechnicianHome, TheMonthsCompletedFiguresComeFromTheReportOrFromCountingThe
     }
 }
 
+// The figures and the last operation of a full load read the technician's
+// own maintenances once between them; a failed read fails both (a later ask
+// reads again).
+TEST(TechnicianHome, AFullLoadReadsTheTechniciansMaintenancesOnce)
+{
+    TechnicianWorld w;
+    w.setReport(nullptr);
+    const QString action = QStringLiteral("getMaintenancesByTechnician");
+    {
+        TechnicianHomeData data(w.deps().sources);
+        test::waitFor(data.loadAll(3, true));
+        EXPECT_EQ(w.b.calls("maintenance-operations", action), 1);
+        EXPECT_TRUE(data.cachedMaintenances);
+        EXPECT_GT(data.duePeriodic, 0);
+        EXPECT_TRUE(data.lastOperationId) << "the demo technician has completed visits";
+    }
+    w.b.server.faults().failAction("maintenance-operations", action, "Yetki yok", 400);  // a refusal: no fallback
+    TechnicianHomeData data(w.deps().sources);
+    LogCapture log;
+    test::waitFor(data.loadAll(3, true));
+    EXPECT_FALSE(data.cachedMaintenances);
+    EXPECT_EQ(data.duePeriodic, 0) << "the figures failed with the read";
+    EXPECT_TRUE(log.contains("Error loading last operation"));
+}
+
 // Without a report the month's completed periodic maintenances of the
 // technician's due elevators are counted, each status as the program reads it.
 TEST(TechnicianHome, WithoutAReportTheMonthsPeriodicVisitsOfTheDueElevatorsAreCounted)

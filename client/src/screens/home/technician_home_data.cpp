@@ -21,6 +21,7 @@
 #include "utils/json_utils.h"
 #include "utils/logger.h"
 
+#include <QCoroSignal>
 #include <QLocale>
 #include <QSet>
 
@@ -269,11 +270,27 @@ OwnedTask<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
     const std::optional<QString> userId = signedInUserId();
     if (!userId)
         co_return QList<Maintenance>();
-    QPointer<TechnicianHomeData> self(this);
-    // the figures read the technician's own maintenances only
-    const QList<Maintenance> own = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
-    if (self)
+    // the figures and the last operation ask at once: one read serves both
+    if (m_readingMaintenances) {
+        co_await qCoro(this, &TechnicianHomeData::maintenancesRead);
+        if (m_maintenancesFailure)
+            std::rethrow_exception(m_maintenancesFailure);
+        co_return cachedMaintenances.value_or(QList<Maintenance>());
+    }
+    m_readingMaintenances = true;
+    m_maintenancesFailure = nullptr;
+    QList<Maintenance> own;
+    try {
+        // the figures read the technician's own maintenances only
+        own = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
         cachedMaintenances = own;
+    } catch (...) {
+        m_maintenancesFailure = std::current_exception();
+    }
+    m_readingMaintenances = false;
+    emit maintenancesRead();
+    if (m_maintenancesFailure)
+        std::rethrow_exception(m_maintenancesFailure);
     co_return own;
 }
 
@@ -398,11 +415,7 @@ OwnedTask<void> TechnicianHomeData::loadLastCompletedOperation()
         co_return;
     QPointer<TechnicianHomeData> self(this);
     try {
-        QList<Maintenance> maintenances;
-        if (cachedMaintenances)
-            maintenances = *cachedMaintenances;
-        else
-            maintenances = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
+        const QList<Maintenance> maintenances = co_await maintenancesForCount();
         if (!self)
             co_return;
         QList<Maintenance> done;

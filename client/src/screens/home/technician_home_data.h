@@ -96,6 +96,8 @@ signals:
     void changed();
     // A failure of the full load that no loader caught.
     void loadFailed(const QString& message);
+    // The read of the technician's own maintenances ended (well or not).
+    void maintenancesRead();
 
 private:
     OwnedTask<void> computeStatistics(QString userId);
@@ -106,4 +108,6 @@ private:
     QDateTime now() const { return m_sources.clock(); }
 
     TechnicianHomeSources m_sources;
+    bool m_readingMaintenances = false;
+    std::exception_ptr m_maintenancesFailure;
 };

@@ -676,11 +676,16 @@ OwnedTask<void> ElevatorListScreen::buildElevatorTechnicianMapping()
         const QList<Building> buildings = co_await m_deps.buildings->getBuildingsByIds(ids);
         if (!self)
             co_return;
+        // by id: a large firm's thousands of elevators each find theirs at once
+        QHash<QString, const Building*> byId;
+        byId.reserve(buildings.size());
+        for (const Building& b : buildings)
+            if (!byId.contains(b.id))
+                byId.insert(b.id, &b);
         QHash<QString, QString> map;
         for (const Elevator& e : m_model->rows()) {
-            const auto found = std::find_if(buildings.begin(), buildings.end(),
-                                            [&e](const Building& b) { return b.id == e.buildingId; });
-            if (found == buildings.end()) {
+            const Building* found = byId.value(e.buildingId);
+            if (!found) {
                 Logger::error(QStringLiteral("Building not found for elevator %1 (buildingId: %2)").arg(e.name, e.buildingId));
                 continue;
             }

@@ -7,6 +7,7 @@
 #include "services/core/owned_reply.h"
 #include "services/core/session_storage.h"
 #include "services/core/storage_bucket.h"
+#include "utils/heap_release.h"
 #include "utils/role_utils.h"
 
 #include <QJsonArray>
@@ -186,6 +187,7 @@ OwnedTask<HttpReply> BackendClient::send(HttpRequest request)
     result.status = status.toInt();
     result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     result.body = reply->readAll();
+    HeapRelease::afterLargeReply(result.body.size());
     for (const auto& [name, value] : reply->rawHeaderPairs())
         result.headers.append({name, value});
     co_return result;

@@ -96,7 +96,8 @@ Elevator readElevator(const QJsonObject& row, const QDateTime& now)
     std::optional<QDateTime> contractEnd;
     if (const std::optional<QJsonObject> contract = Json::optionalObject(specs, "contract_info"))
         contractEnd = ElevatorRowReader{*contract}.date("contract_end_date");
-    e.contractEnd = contractEnd.value_or(oneYearLater(now.date()));
+    // the year from today only where the row has no end (a zone sum each)
+    e.contractEnd = contractEnd ? *contractEnd : oneYearLater(now.date());
     e.warrantyEnd = r.date("warranty_end_date");
     e.createdAt = r.date("created_at").value_or(now);
     e.updatedAt = r.date("updated_at").value_or(now);

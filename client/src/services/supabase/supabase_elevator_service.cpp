@@ -69,8 +69,10 @@ QList<Elevator> SupabaseElevatorService::mapList(const QJsonValue& list) const
 {
     if (!list.isArray())
         throw AppException(kElevatorInvalidReply);
+    const QJsonArray rows = list.toArray();
     QList<Elevator> elevators;
-    for (const QJsonValue& row : list.toArray())
+    elevators.reserve(rows.size());
+    for (const QJsonValue& row : rows)
         if (row.isObject()) // anything else is no elevator at all
             elevators.append(mapFromDatabase(row.toObject()));
     return elevators;

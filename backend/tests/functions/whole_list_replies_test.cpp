@@ -1,0 +1,220 @@
+// Whole lists whose reply the database builds: the firm's elevators (lean
+// rows), the building lists and the waiting maintenances. Each is the
+// caller's under the row rules, in its order, with the values the program
+// reads.
+#include "support/backend_testing.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace backend::testing;
+
+namespace {
+
+Response callAction(TestBackend& backend, const Session& session, const QString& function, const QString& action,
+                    const QJsonObject& data = {})
+{
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"action", action}, {"data", data}}).toJson(QJsonDocument::Compact);
+    return backend.request("POST", "/functions/v1/" + function, body, backend.headersFor(session));
+}
+
+QString insertRow(TestBackend& backend, const QByteArray& sql, const backend::PgParams& params = {})
+{
+    return backend.sql(sql, params).text(0, 0);
+}
+
+QStringList idsOf(const QJsonValue& list)
+{
+    QStringList ids;
+    for (const QJsonValue& row : list.toArray())
+        ids.append(row["id"].toString());
+    return ids;
+}
+
+// Two customers' buildings, one with a block; elevators in each, one of them
+// out of maintenance and one out of service.
+struct ListFirm {
+    TestBackend backend;
+    TestUser managerUser = backend.createUser("manager");
+    TestUser technicianUser = backend.createUser("technician");
+    TestUser customerUser = backend.createUser("buildingManager");
+    TestUser otherCustomerUser = backend.createUser("buildingManager");
+    Session manager = backend.signIn(managerUser);
+    Session customer = backend.signIn(customerUser);
+    QString mine = insertRow(backend,
+                             "INSERT INTO public.buildings (name, district, province, address, manager_id, is_active) "
+                             "VALUES ('Zambak', 'KADIKÖY', 'İSTANBUL', 'Moda Cad. 1', $1::uuid, true) RETURNING id::text",
+                             {customerUser.id.toUtf8()});
+    QString other = insertRow(backend,
+                              "INSERT INTO public.buildings (name, district, manager_id, is_active) "
+                              "VALUES ('Akasya', 'ÇANKAYA', $1::uuid, true) RETURNING id::text",
+                              {otherCustomerUser.id.toUtf8()});
+    QString closed = insertRow(backend,
+                               "INSERT INTO public.buildings (name, manager_id, is_active) "
+                               "VALUES ('Eski', $1::uuid, false) RETURNING id::text",
+                               {customerUser.id.toUtf8()});
+    QString block = insertRow(backend,
+                              "INSERT INTO public.blocks (building_id, name) VALUES ($1::uuid, 'B') RETURNING id::text",
+                              {mine.toUtf8()});
+    // every column the program reads given, beside the id lists it does not
+    QString full = insertRow(
+        backend,
+        "INSERT INTO public.elevators (id, building_id, block_id, serial_number, manufacturer, model, custom_label, name, "
+        "elevator_code, qr_code, location_in_building, elevator_type, label_color, capacity_kg, floors_served, "
+        "monthly_maintenance_fee, include_in_maintenance, include_vat, has_warranty, warranty_end_date, status, "
+        "needs_maintenance, last_maintenance_date, last_inspection_date, installed_date, technical_specifications, "
+        "building_info, notes, maintenance_months, off_season_fee_policy, off_season_discounted_fee, issue_ids, "
+        "maintenance_ids, manager_name, created_at) "
+        "VALUES ('E-Z2', $1::uuid, $2::uuid, 'SN-2', 'Arkel', 'M1', 'Z-2', 'Z-2', 'ASN-2', 'qr-2', 'arka', 'freight', "
+        "'red', 630, 9, 1250.5, true, true, true, '2027-05-01T10:00:00+03', 'active', true, "
+        "'2026-11-02T09:30:00.123456+00', '2026-06-01T08:00:00Z', '2015-01-01T00:00:00Z', "
+        "'{\"speed\": 1.6, \"hasGear\": true, \"ropeSize\": \"8 mm\"}', 'bilgi', 'not', '{1,6,11}', 'discount', "
+        "400, '{i1,i2}', '{m1}', 'Ayşe', '2024-02-03T04:05:06Z') RETURNING id",
+        {mine.toUtf8(), block.toUtf8()});
+    QString first = insertRow(backend,
+                              "INSERT INTO public.elevators (id, building_id, custom_label, include_in_maintenance) "
+                              "VALUES ('E-Z1', $1::uuid, 'Z-1', false) RETURNING id",
+                              {mine.toUtf8()});
+    QString stopped = insertRow(backend,
+                                "INSERT INTO public.elevators (id, building_id, custom_label, status) "
+                                "VALUES ('E-Z3', $1::uuid, 'Z-3', 'outOfService') RETURNING id",
+                                {mine.toUtf8()});
+    QString foreign = insertRow(backend,
+                                "INSERT INTO public.elevators (id, building_id, custom_label) "
+                                "VALUES ('E-A1', $1::uuid, 'A-1') RETURNING id",
+                                {other.toUtf8()});
+};
+
+} // namespace
+
+// The firm's list holds each row as the single read has it, less the columns
+// the program does not read, in the list's order, and only the rows the
+// caller may see.
+TEST(WholeListReplies, TheElevatorListIsTheCallersWithTheValuesOfTheSingleRead)
+{
+    ListFirm f;
+    const Response all = callAction(f.backend, f.manager, "elevator-operations", "getElevators");
+    ASSERT_EQ(all.status, 200) << all.body.toStdString();
+    ASSERT_TRUE(all.json()["success"].toBool()) << all.body.toStdString();
+    // by building name, then label
+    EXPECT_EQ(idsOf(all.json()["elevators"]), (QStringList{f.foreign, f.first, f.full, f.stopped}));
+
+    const Response single = callAction(f.backend, f.manager, "elevator-operations", "getElevator", {{"id", f.full}});
+    const QJsonObject whole = single.json()["elevator"].toObject();
+    QJsonObject lean;
+    for (const QJsonValue& row : all.json()["elevators"].toArray())
+        if (row["id"] == f.full)
+            lean = row.toObject();
+    for (const QString& key : lean.keys())
+        EXPECT_EQ(lean.value(key), whole.value(key)) << key.toStdString();
+    // what the rows of the program read, with the building's and block's names in place
+    for (const char* key : {"building_name", "district", "province", "address", "block_name", "serial_number",
+                            "technical_specifications", "maintenance_months", "warranty_end_date",
+                            "last_maintenance_date", "monthly_maintenance_fee", "off_season_discounted_fee",
+                            "label_color", "elevator_type", "created_at", "updated_at", "installed_date"})
+        EXPECT_TRUE(lean.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(lean["block_name"], "B");
+    EXPECT_EQ(lean["building_name"], "Zambak");
+    for (const char* key : {"issue_ids", "maintenance_ids", "manager_name"})
+        EXPECT_FALSE(lean.contains(QLatin1String(key))) << key;
+
+    const struct {
+        const char* action;
+        const Session* session;
+        QStringList ids;
+    } cases[] = {
+        {"getElevators", &f.customer, {f.first, f.full, f.stopped}},
+        {"getActiveElevators", &f.manager, {f.foreign, f.full}},
+        {"getActiveElevators", &f.customer, {f.full}},
+    };
+    for (const auto& c : cases) {
+        const Response r = callAction(f.backend, *c.session, "elevator-operations", c.action);
+        ASSERT_TRUE(r.json()["success"].toBool()) << c.action << ": " << r.body.toStdString();
+        EXPECT_EQ(idsOf(r.json()["elevators"]), c.ids) << c.action;
+    }
+}
+
+TEST(WholeListReplies, BuildingListsAreTheCallersInNameOrder)
+{
+    ListFirm f;
+    const Session technician = f.backend.signIn(f.technicianUser);
+    const struct {
+        const char* action;
+        const Session* session;
+        QJsonObject data;
+        QStringList ids;
+    } cases[] = {
+        {"getActiveBuildings", &f.manager, {}, {f.other, f.mine}},
+        {"getActiveBuildings", &f.customer, {}, {f.mine}},
+        {"getAllBuildings", &f.manager, {}, {f.other, f.closed, f.mine}},
+        {"getBuildingsByIds", &f.manager, {{"buildingIds", QJsonArray{f.mine, f.closed}}}, {f.closed, f.mine}},
+        {"getBuildingsByIds", &f.customer, {{"buildingIds", QJsonArray{f.mine, f.other}}}, {f.mine}},
+        {"getActiveBuildingsByCustomer", &f.manager, {{"customerId", f.customerUser.id}}, {f.mine}},
+        {"getActiveBuildingsByTechnician", &technician, {{"technicianId", f.technicianUser.id}}, {}},
+    };
+    for (const auto& c : cases) {
+        const Response r = callAction(f.backend, *c.session, "building-operations", c.action, c.data);
+        ASSERT_TRUE(r.json()["success"].toBool()) << c.action << ": " << r.body.toStdString();
+        EXPECT_EQ(idsOf(r.json()["buildings"]), c.ids) << c.action;
+    }
+    // a refusal is still the action's own reply
+    const Response bad =
+        callAction(f.backend, f.manager, "building-operations", "getBuildingsByIds", {{"buildingIds", QJsonArray{"x"}}});
+    EXPECT_FALSE(bad.json()["success"].toBool()) << bad.body.toStdString();
+}
+
+// The waiting maintenances as one list are the ranges of the same filter
+// read to the end, in their order; a customer's are his own.
+TEST(WholeListReplies, TheWaitingListIsItsRangesReadToTheEnd)
+{
+    ListFirm f;
+    for (int day = 1; day <= 7; ++day)
+        for (const QString& elevator : {f.full, f.foreign})
+            insertRow(f.backend,
+                      "INSERT INTO public.maintenances (elevator_id, status, date) VALUES ($1, $2, $3::timestamptz) "
+                      "RETURNING id",
+                      {elevator.toUtf8(), QByteArray(day % 3 == 0 ? "completed" : day % 3 == 1 ? "scheduled" : "assigned"),
+                       QByteArray("2026-12-0") + QByteArray::number(day) + "T10:00:00Z"});
+    for (const Session* session : {&f.manager, &f.customer}) {
+        const Response whole =
+            callAction(f.backend, *session, "maintenance-operations", "getMaintenancesFiltered", {{"waiting", true}});
+        ASSERT_TRUE(whole.json()["success"].toBool()) << whole.body.toStdString();
+        QStringList ranges;
+        int count = -1;
+        for (int offset = 0; offset < 20; offset += 3) {
+            const Response r = callAction(f.backend, *session, "maintenance-operations", "getMaintenancesFiltered",
+                                          {{"waiting", true}, {"limit", 3}, {"offset", offset}, {"count", true}});
+            ranges += idsOf(r.json()["maintenances"]);
+            count = r.json()["totalCount"].toInt(-1);
+        }
+        EXPECT_EQ(idsOf(whole.json()["maintenances"]), ranges);
+        EXPECT_EQ(count, session == &f.manager ? 10 : 5);
+    }
+}
+
+// A technician's visits as one reply are those of the same filter read by
+// the list's action, newest first, for the technician and a manager alike.
+TEST(WholeListReplies, ATechniciansVisitsAreThoseOfTheFilteredList)
+{
+    ListFirm f;
+    const Session technician = f.backend.signIn(f.technicianUser);
+    for (int day = 1; day <= 4; ++day)
+        insertRow(f.backend,
+                  "INSERT INTO public.maintenances (elevator_id, status, technician_id, date) "
+                  "VALUES ($1, 'completed', $2::uuid, $3::timestamptz) RETURNING id",
+                  {(day % 2 ? f.full : f.foreign).toUtf8(), f.technicianUser.id.toUtf8(),
+                   QByteArray("2026-11-0") + QByteArray::number(day) + "T10:00:00Z"});
+    insertRow(f.backend, "INSERT INTO public.maintenances (elevator_id, status) VALUES ($1, 'completed') RETURNING id",
+              {f.full.toUtf8()});
+    for (const Session* session : {static_cast<const Session*>(&technician), static_cast<const Session*>(&f.manager)}) {
+        const QJsonObject data{{"technicianId", f.technicianUser.id}};
+        const Response own = callAction(f.backend, *session, "maintenance-operations", "getMaintenancesByTechnician", data);
+        const Response list = callAction(f.backend, *session, "maintenance-operations", "getMaintenancesFiltered", data);
+        ASSERT_TRUE(own.json()["success"].toBool()) << own.body.toStdString();
+        EXPECT_EQ(idsOf(own.json()["maintenances"]).size(), 4);
+        EXPECT_EQ(idsOf(own.json()["maintenances"]), idsOf(list.json()["maintenances"]));
+    }
+}

@@ -1,14 +1,22 @@
-// The kit's card pieces as the screens grow them: the painted cards' text
-// placement, icon lines and rounded boxes, and a filter dialog's drop-down
-// over an optional value.
+// The kit's card pieces as the screens grow them: plain cards and their
+// rows, the painted cards' text placement, icon lines and rounded boxes, and
+// a filter dialog's drop-down over an optional value.
 #include "components/card_painting.h"
+#include "components/detail_card.h"
 #include "components/filter_widgets.h"
+#include "theme/app_colors.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGraphicsEffect>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -36,6 +44,107 @@ QImage blank(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
+}
+
+TEST(InfoRow, AValueIsWeightedSpacedAndSelectableAsItsOptionsSay)
+{
+    const struct {
+        const char* name;
+        InfoRow::Options options;
+        int weight;
+        bool selectable;
+        int spacing;
+    } cases[] = {
+        {"a detail row", {}, QFont::Medium, true, 8},
+        {"a bold value", {.valueColor = Qt::red, .valueBold = true}, QFont::DemiBold, true, 8},
+        {"a bolder value", {.valueBold = true, .boldWeight = QFont::Bold}, QFont::Bold, true, 8},
+        {"the weight without bold", {.boldWeight = QFont::Bold}, QFont::Medium, true, 8},
+        {"a tappable card's row",
+         {.valueBold = true, .boldWeight = QFont::Bold, .selectable = false, .spacing = 3},
+         QFont::Bold,
+         false,
+         3},
+    };
+    for (const auto& c : cases) {
+        InfoRow row(QStringLiteral("info"), QStringLiteral("Bina"), QStringLiteral("Moda Sitesi"), c.options);
+        EXPECT_EQ(row.valueLabel()->font().weight(), c.weight) << c.name;
+        EXPECT_EQ(row.valueLabel()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse), c.selectable) << c.name;
+        EXPECT_EQ(static_cast<QHBoxLayout*>(row.layout())->spacing(), c.spacing) << c.name;
+        EXPECT_EQ(row.value(), QStringLiteral("Moda Sitesi"));
+    }
+}
+
+// A card that counts the taps that reach it.
+class TapCard : public PlainCard {
+public:
+    using PlainCard::PlainCard;
+    int taps = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        ++taps;
+        PlainCard::mouseReleaseEvent(event);
+    }
+};
+
+TEST(PlainCard, ItsLookFollowsItsStyleWhateverTheScreenNamesIt)
+{
+    const QColor tint(0xFF, 0xEE, 0xDD);
+    const QColor frame(0x20, 0x40, 0xC0);
+    const struct {
+        const char* name;
+        PlainCard::Style style;
+        QString objectName;
+        QColor inside;
+        QColor edge;
+    } cases[] = {
+        {"plain", {}, QString(), AppColors::white, AppColors::border},
+        {"tinted and framed", {.tint = tint, .frame = frame}, QString(), tint, frame},
+        {"named by its screen", {.tint = tint, .frame = frame}, QStringLiteral("qrStatsCard"), tint, frame},
+        {"square corners", {.tint = tint, .frame = frame, .radius = 0}, QStringLiteral("x"), tint, frame},
+    };
+    for (const auto& c : cases) {
+        PlainCard card(c.style);
+        if (!c.objectName.isEmpty())
+            card.setObjectName(c.objectName);
+        card.resize(120, 80);
+        const QImage shot = card.grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(60, 40)), c.inside) << c.name;
+        EXPECT_EQ(QColor(shot.pixel(60, 0)), c.edge) << c.name;
+        // a rounded corner leaves its very corner out, a square one frames it
+        EXPECT_EQ(QColor(shot.pixel(0, 0)) == c.edge, c.style.radius == 0) << c.name;
+    }
+    const struct {
+        const char* name;
+        PlainCard::Style style;
+    } columns[] = {
+        {"the on-site pages' column", {}},
+        {"a column of its own", {.margins = {20, 24, 20, 24}, .spacing = 16, .shadow = true}},
+    };
+    for (const auto& c : columns) {
+        PlainCard card(c.style);
+        EXPECT_EQ(card.column()->contentsMargins(), c.style.margins) << c.name;
+        EXPECT_EQ(card.column()->spacing(), c.style.spacing) << c.name;
+        EXPECT_EQ(card.graphicsEffect() != nullptr, c.style.shadow) << c.name;
+    }
+}
+
+TEST(PlainCard, ARowIsNamedByItsLabelAndLeavesTheTapToItsCard)
+{
+    TapCard card({.tint = AppColors::white, .frame = AppColors::white});
+    QLabel* value = card.addRow(QStringLiteral("Bina"), QStringLiteral("Moda Sitesi"));
+    QLabel* coloured = card.addRow(QStringLiteral("Durum"), QStringLiteral("Tamamlandı"), Qt::darkGreen);
+    card.resize(300, 120);
+    card.show();
+    EXPECT_EQ(value->objectName(), QStringLiteral("row:Bina"));
+    EXPECT_EQ(value->text(), QStringLiteral("Moda Sitesi"));
+    EXPECT_EQ(value->font().weight(), QFont::Medium);
+    EXPECT_EQ(coloured->font().weight(), QFont::Bold);
+    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("row:Durum")), coloured);
+    QTest::mouseClick(value, Qt::LeftButton);
+    QTest::mouseClick(coloured, Qt::LeftButton);
+    EXPECT_EQ(card.taps, 2);
 }
 
 TEST(CardPaint, AOneLineTextGoesWhereItsAlignmentPutsIt)

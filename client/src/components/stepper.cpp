@@ -99,7 +99,7 @@ void StepperHeader::addStep(const QString& title, const QString& icon)
                                    m_style.circle / 2);
         circle->setObjectName(QStringLiteral("stepMarkerIcon"));
         column->addWidget(circle, 0, Qt::AlignHCenter);
-        column->addWidget(label, 0, Qt::AlignHCenter);
+        column->addWidget(label, 0, m_style.titleFitsText ? Qt::AlignHCenter : Qt::Alignment());
         // joints at the circles' centres line up with circles at the top of the row
         place(cell, m_style.spread ? 1 : 0,
               m_style.jointWidth > 0 && m_style.jointAtCircles ? Qt::AlignTop : Qt::Alignment());

@@ -55,6 +55,8 @@ struct StepperHeaderStyle {
     int titleWeight = 700;
     // 0: the kit's small label type
     int titlePixelSize = 0;
+    // a title as wide as its text, centred under its circle; else as wide as its cell
+    bool titleFitsText = false;
 };
 
 // The progress bar and the markers of a wizard; its owner places the two

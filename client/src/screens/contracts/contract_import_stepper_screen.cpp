@@ -288,7 +288,8 @@ void ContractImportStepperScreen::buildHeader()
             .icon = {white, white, white},
             .title = {kImportGreen, kImportGreen, AppColors::textSecondary},
             .titleWeight = 600,
-            .titlePixelSize = 12};
+            .titlePixelSize = 12,
+            .titleFitsText = true};
     else
         style = {.barHeight = 2,
                  .barTrack = AppColors::withOpacity(white, 30),
@@ -305,7 +306,8 @@ void ContractImportStepperScreen::buildHeader()
                  .jointReached = white,
                  .jointAhead = AppColors::withOpacity(white, 30),
                  .titleWeight = 600,
-                 .titlePixelSize = 12};
+                 .titlePixelSize = 12,
+                 .titleFitsText = true};
     m_header = std::make_unique<StepperHeader>(style);
     for (const StepInfo& step : std::as_const(m_steps))
         m_header->addStep(step.shortTitle, step.icon);

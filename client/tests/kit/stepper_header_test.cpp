@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -90,13 +91,17 @@ TEST(StepperHeader, TheMarkersShareTheRowAsTheStyleSays)
         StepperHeaderStyle style;
         bool spread;
         bool linesAtCircles;
+        bool titlesFitText;
     } cases[] = {
-        {"at the start, short lines at the circles", circles(true, false), false, true},
-        {"at the start, lines in the middle of the row", circles(false, false), false, false},
-        {"an equal share each", circles(false, true), true, false},
+        {"at the start, short lines at the circles", circles(true, false), false, true, false},
+        {"at the start, lines in the middle of the row", circles(false, false), false, false, false},
+        {"an equal share each", circles(false, true), true, false, false},
+        {"titles as wide as their text", circles(false, true), true, false, true},
     };
     for (const auto& c : cases) {
-        StepperHeader header(c.style);
+        StepperHeaderStyle style = c.style;
+        style.titleFitsText = c.titlesFitText;
+        StepperHeader header(style);
         for (int i = 0; i < 3; ++i)
             header.addStep(QStringLiteral("Adım %1").arg(i), QStringLiteral("person"));
         header.show(0);
@@ -110,6 +115,10 @@ TEST(StepperHeader, TheMarkersShareTheRowAsTheStyleSays)
             EXPECT_EQ(row->stretch(i), c.spread ? 1 : 0) << c.name;
             // circles and short lines line up at the top; otherwise the cells fill the row
             EXPECT_EQ(cell->alignment(), c.linesAtCircles ? Qt::AlignTop : Qt::Alignment()) << c.name;
+            // the title under its circle: centred at its text's width, or as wide as the cell
+            auto* column = static_cast<QVBoxLayout*>(cell->widget()->layout());
+            EXPECT_EQ(column->itemAt(1)->widget(), header.title(i / 2)) << c.name;
+            EXPECT_EQ(column->itemAt(1)->alignment(), c.titlesFitText ? Qt::AlignHCenter : Qt::Alignment()) << c.name;
         }
         QLayoutItem* joint = row->itemAt(1);
         ASSERT_TRUE(joint->widget()) << c.name;

@@ -67,7 +67,7 @@ public:
         QFont::Weight boldWeight = QFont::DemiBold;
         // The value can be selected (and so takes the mouse: off in rows of tappable cards).
         bool selectable = true;
-        int spacing = 8;
+        int spacing = 8; // -1: the style's
     };
     InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
     InfoRow(const QString& icon, const QString& label, const QString& value, QWidget* parent = nullptr)

@@ -17,7 +17,7 @@ void text(QPainter* p, const QRect& rect, const QString& label, const QColor& co
 }
 
 void text(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize, QFont::Weight weight,
-          int lines)
+          int lines, Qt::Alignment align)
 {
     QFont f = p->font();
     f.setPixelSize(pixelSize);
@@ -26,7 +26,7 @@ void text(QPainter* p, const QRect& rect, const QString& text, const QColor& col
     p->setPen(color);
     const QFontMetrics fm(f);
     if (lines <= 1) {
-        p->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, rect.width()));
+        p->drawText(rect, int(align), fm.elidedText(text, Qt::ElideRight, rect.width()));
         return;
     }
     QStringList out;
@@ -56,6 +56,21 @@ void iconText(QPainter* p, const QRect& rect, const QString& icon, const QColor&
     text(p, rect.adjusted(22, 0, 0, 0), label, color, pixelSize, bold, lines);
 }
 
+void iconText(QPainter* p, const QRect& rect, const QString& icon, int iconSize, const QString& label,
+              const QColor& color, int pixelSize, QFont::Weight weight)
+{
+    p->drawPixmap(QRect(rect.left(), rect.center().y() - iconSize / 2, iconSize, iconSize),
+                  AppIcons::pixmap(icon, color, iconSize));
+    text(p, rect.adjusted(iconSize + 6, 0, 0, 0), label, color, pixelSize, weight);
+}
+
+void roundedFill(QPainter* p, const QRect& rect, const QColor& fill, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    p->fillPath(path, fill);
+}
+
 int pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& color, int tint)
 {
     QFont f = p->font();
@@ -72,14 +87,15 @@ int pill(QPainter* p, const QRect& anchor, const QString& label, const QColor& c
     return width;
 }
 
-void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset, const QColor& color, int tint, bool round)
+void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset, const QColor& color, int tint,
+                bool round, int radius)
 {
     const QColor c = color.isValid() ? color : AppColors::primary;
     QPainterPath path;
     if (round)
         path.addEllipse(square);
     else
-        path.addRoundedRect(square, 10, 10);
+        path.addRoundedRect(square, radius, radius);
     p->fillPath(path, QColor(c.red(), c.green(), c.blue(), tint));
     p->drawPixmap(square.adjusted(inset, inset, -inset, -inset), AppIcons::pixmap(icon, c, square.width() - 2 * inset));
 }

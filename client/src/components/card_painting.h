@@ -15,20 +15,26 @@ QColor tint(const QColor& color, int alpha);
 // A text cut with an ellipsis, or wrapped to at most `lines` lines, the last one cut.
 void text(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize, bool bold = false,
           int lines = 1);
-// The same in a weight of the font's (QFont::DemiBold).
+// The same in a weight of the font's (QFont::DemiBold); one line goes where
+// `align` puts it.
 void text(QPainter* p, const QRect& rect, const QString& text, const QColor& color, int pixelSize, QFont::Weight weight,
-          int lines = 1);
+          int lines = 1, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 // A 16-pixel icon in `iconColor` before a text.
 void iconText(QPainter* p, const QRect& rect, const QString& icon, const QColor& iconColor, const QString& text,
               const QColor& color, int pixelSize, bool bold = false, int lines = 1);
+// One line after an icon of `iconSize` pixels in the text's colour, 6 pixels apart.
+void iconText(QPainter* p, const QRect& rect, const QString& icon, int iconSize, const QString& text,
+              const QColor& color, int pixelSize, QFont::Weight weight);
+// A rounded rectangle filled with the colour.
+void roundedFill(QPainter* p, const QRect& rect, const QColor& fill, int radius);
 // A rounded pill with the text in `color` on the colour's tint (`tint`: its
 // alpha), right-aligned in `anchor`; its width.
 int pill(QPainter* p, const QRect& anchor, const QString& text, const QColor& color, int tint = 30);
-// A rounded square (or a circle) tinted with `color` (none: the brand
-// colour; `tint`: its alpha), the icon in that colour inside it, `inset`
-// pixels from each side.
+// A rounded square (corners of `radius`) or a circle tinted with `color`
+// (none: the brand colour; `tint`: its alpha), the icon in that colour
+// inside it, `inset` pixels from each side.
 void iconSquare(QPainter* p, const QRect& square, const QString& icon, int inset, const QColor& color = QColor(),
-                int tint = 26, bool round = false);
+                int tint = 26, bool round = false, int radius = 10);
 // A circle tinted with the brand colour holding the name's first character in upper case.
 void avatar(QPainter* p, const QRect& circle, const QString& name, const QString& fallback);
 

@@ -103,7 +103,7 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
 {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 2, 0, 2);
-    m_layout->setSpacing(8);
+    m_layout->setSpacing(options.spacing);
     if (options.boldLabel)
         m_label = AppTypography::bodyMedium().withColor(AppColors::textPrimary).withWeight(QFont::Bold).label(label);
     else {
@@ -114,11 +114,12 @@ InfoRow::InfoRow(const QString& icon, const QString& label, const QString& value
     m_layout->addWidget(m_label);
     m_value = AppTypography::bodyMedium()
                   .withColor(options.valueColor.isValid() ? options.valueColor : AppColors::textPrimary)
-                  .withWeight(options.valueBold ? QFont::DemiBold : QFont::Medium)
+                  .withWeight(options.valueBold ? options.boldWeight : QFont::Medium)
                   .label(value);
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setWordWrap(true);
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (options.selectable)
+        m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_layout->addWidget(m_value, 1);
 }
 
@@ -140,6 +141,76 @@ void InfoRow::setValueWidget(QWidget* widget)
 }
 
 void InfoRow::addTrailingWidget(QWidget* widget) { m_layout->addWidget(widget); }
+
+PlainCard::PlainCard(Style style, QWidget* parent)
+    : QFrame(parent)
+{
+    setProperty("plainCard", true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(
+        QStringLiteral("QFrame[plainCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(AppColors::css(style.tint.isValid() ? style.tint : AppColors::white),
+                 AppColors::css(style.frame.isValid() ? style.frame : AppColors::border))
+            .arg(style.radius));
+    if (style.shadow) {
+        auto* effect = new ShadowEffect(this);
+        effect->setBlurRadius(18);
+        effect->setOffset(0, 3);
+        effect->setColor(QColor(0, 0, 0, 28));
+        setGraphicsEffect(effect);
+    }
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(style.margins);
+    m_column->setSpacing(style.spacing);
+}
+
+QLabel* PlainCard::addHeader(const QString& icon, const QString& title, const QColor& color)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    if (!icon.isEmpty())
+        row->addWidget(new IconView(icon, color, 22));
+    QLabel* label = AppTypography::titleMedium().withColor(color).withWeight(QFont::Bold).label(title);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    m_column->addLayout(row);
+    return label;
+}
+
+QLabel* PlainCard::addText(const QString& text, const QColor& color, bool italic, bool bold)
+{
+    QLabel* label = AppTypography::bodyMedium()
+                        .withColor(color.isValid() ? color : AppColors::textPrimary)
+                        .withItalic(italic)
+                        .withWeight(bold ? QFont::Bold : QFont::Normal)
+                        .label(text);
+    label->setWordWrap(true);
+    m_column->addWidget(label);
+    return label;
+}
+
+QLabel* PlainCard::addRow(const QString& label, const QString& value, const QColor& valueColor)
+{
+    // the layout's own spacing, and no selection: cards that open on a tap keep the tap
+    auto* row = new InfoRow(QString(), label, value,
+                            {.valueColor = valueColor,
+                             .valueBold = valueColor.isValid(),
+                             .noIcon = true,
+                             .boldWeight = QFont::Bold,
+                             .selectable = false,
+                             .spacing = -1});
+    row->valueLabel()->setObjectName(QStringLiteral("row:") + label);
+    m_column->addWidget(row);
+    return row->valueLabel();
+}
+
+void PlainCard::addDivider()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::border)));
+    m_column->addWidget(line);
+}
 
 QPushButton* detailHeaderButton(const QString& text, const QString& icon, const QColor& color)
 {

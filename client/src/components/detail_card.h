@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QList>
+#include <QMargins>
 #include <QString>
 
 class QHBoxLayout;
@@ -62,6 +63,11 @@ public:
         bool boldLabel = false;
         // No icon; the label in grey (summary rows).
         bool noIcon = false;
+        // The weight of a bold value.
+        QFont::Weight boldWeight = QFont::DemiBold;
+        // The value can be selected (and so takes the mouse: off in rows of tappable cards).
+        bool selectable = true;
+        int spacing = 8; // -1: the style's
     };
     InfoRow(const QString& icon, const QString& label, const QString& value, Options options, QWidget* parent = nullptr);
     InfoRow(const QString& icon, const QString& label, const QString& value, QWidget* parent = nullptr)
@@ -81,6 +87,38 @@ private:
     QLabel* m_label;
     QLabel* m_value;
     QHBoxLayout* m_layout;
+};
+
+// How a plain card looks and spaces its column.
+struct PlainCardStyle {
+    QColor tint;  // invalid: white
+    QColor frame; // invalid: the border grey
+    int radius = 12;
+    QMargins margins{16, 14, 16, 14};
+    int spacing = 8;
+    bool shadow = false;
+};
+
+// A plain card: rounded, white unless tinted, framed in the border grey
+// unless given a frame colour, with a soft shadow where asked; its pieces go
+// in its column. Screens name their cards (objectName) for lookups, so the
+// look goes by a property, not by the name.
+class PlainCard : public QFrame {
+    Q_OBJECT
+public:
+    using Style = PlainCardStyle;
+    explicit PlainCard(Style style = {}, QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return m_column; }
+    // A header line: icon and bold title in the colour.
+    QLabel* addHeader(const QString& icon, const QString& title, const QColor& color);
+    QLabel* addText(const QString& text, const QColor& color = QColor(), bool italic = false, bool bold = false);
+    // Label at the left in grey, the value right-aligned (bold in its own
+    // colour when given); the value's label, named "row:" and the label.
+    QLabel* addRow(const QString& label, const QString& value, const QColor& valueColor = QColor());
+    void addDivider();
+
+private:
+    QVBoxLayout* m_column;
 };
 
 // One label and value row as data, so a card lists its rows as a table.

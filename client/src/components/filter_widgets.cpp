@@ -94,6 +94,24 @@ void setComboChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& 
     box->setCurrentIndex(index);
 }
 
+QComboBox* optionalChoiceBox(const QString& name, const QString& placeholder,
+                             const QList<std::pair<QString, QString>>& choices, const std::optional<QString>& current,
+                             QObject* context, std::function<void(std::optional<QString>)> chosen)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setPlaceholderText(placeholder);
+    QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
+    for (const auto& [value, label] : choices)
+        items.append({value, label});
+    setComboChoices(box, items, current ? QVariant(*current) : QVariant());
+    QObject::connect(box, &QComboBox::activated, context, [box, chosen = std::move(chosen)](int i) {
+        const QVariant v = box->itemData(i);
+        chosen(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
+    });
+    return box;
+}
+
 FilterBoxButton::FilterBoxButton(QWidget* parent) : QPushButton(parent)
 {
     setCursor(Qt::PointingHandCursor);

@@ -51,6 +51,13 @@ private:
 // chooses the item holding `current` (the first when none does).
 void setComboChoices(QComboBox* box, const QList<std::pair<QVariant, QString>>& items, const QVariant& current);
 
+// A filter dialog's drop-down over an optional value: "Tümü" (none) and the
+// (value, text) choices, showing `current` ("Tümü" when no choice holds it);
+// each pick goes to `chosen` while `context` lives.
+QComboBox* optionalChoiceBox(const QString& name, const QString& placeholder,
+                             const QList<std::pair<QString, QString>>& choices, const std::optional<QString>& current,
+                             QObject* context, std::function<void(std::optional<QString>)> chosen);
+
 // A button of a desktop filter card that opens a dialog (a date range): it
 // looks like the card's drop-downs (their height, frame, regular weight and
 // an arrow at the end), not like an action button.

@@ -15,28 +15,144 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-StepperView::StepperView(QWidget* parent) : QWidget(parent)
+namespace {
+
+// The kit's wizard: titles in the brand colour, brighter the nearer the step.
+StepperHeaderStyle titleMarkers()
+{
+    return {.barTrack = AppColors::withOpacity(AppColors::primary, 15),
+            .barFill = AppColors::primary,
+            .title = {AppColors::primary, AppColors::withOpacity(AppColors::primary, 70),
+                      AppColors::withOpacity(AppColors::primary, 35)}};
+}
+
+// Each title under its icon in a circle: the current step filled, passed
+// ones slightly dimmed, later ones faint.
+StepperHeaderStyle iconMarkers()
+{
+    StepperHeaderStyle style = titleMarkers();
+    style.circle = 32;
+    style.iconSize = 18;
+    style.jointWidth = 16;
+    style.fill = {AppColors::primary, AppColors::withOpacity(AppColors::primary, 70),
+                  AppColors::withOpacity(AppColors::primary, 10)};
+    style.icon = {AppColors::white, AppColors::white, AppColors::withOpacity(AppColors::primary, 35)};
+    style.jointReached = style.jointAhead = AppColors::withOpacity(AppColors::primary, 25);
+    return style;
+}
+
+} // namespace
+
+StepperHeader::StepperHeader(StepperHeaderStyle style)
+    : m_style(std::move(style))
+{
+    m_bar = new QProgressBar;
+    m_bar->setTextVisible(false);
+    m_row = new QWidget;
+    new QHBoxLayout(m_row);
+}
+
+void StepperHeader::addStep(const QString& title, const QString& icon)
+{
+    auto* row = static_cast<QHBoxLayout*>(m_row->layout());
+    if (!m_styled) {
+        m_styled = true;
+        const QString radius =
+            m_style.barRadius > 0 ? QStringLiteral(" border-radius: %1px;").arg(m_style.barRadius) : QString();
+        m_bar->setFixedHeight(m_style.barHeight);
+        m_bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none;%3 }"
+                                            "QProgressBar::chunk { background: %2;%3 }")
+                                 .arg(AppColors::css(m_style.barTrack), AppColors::css(m_style.barFill), radius));
+        row->setContentsMargins(m_style.rowMargins);
+        row->setSpacing(m_style.rowSpacing);
+        if (!m_style.spread)
+            row->addStretch(1);
+    }
+    // before the closing stretch, if there is one
+    const auto place = [&](QWidget* w, int stretch, Qt::Alignment align) {
+        row->insertWidget(m_style.spread ? row->count() : row->count() - 1, w, stretch, align);
+    };
+    if (!m_titles.isEmpty() && m_style.jointWidth > 0) {
+        auto* line = new QFrame;
+        line->setObjectName(QStringLiteral("stepMarkerLine"));
+        if (m_style.jointAtCircles) {
+            auto* joint = new QWidget;
+            joint->setFixedSize(m_style.jointWidth, m_style.circle);
+            line->setParent(joint);
+            line->setGeometry(0, m_style.circle / 2 - 1, m_style.jointWidth, 2);
+            place(joint, 0, Qt::AlignTop);
+        } else {
+            line->setFixedSize(m_style.jointWidth, 2);
+            place(line, 0, Qt::AlignVCenter);
+        }
+        m_joints.append(line);
+    }
+    QLabel* label = m_style.titlePixelSize > 0 ? new QLabel(title) : AppTypography::labelMedium().label(title);
+    label->setObjectName(QStringLiteral("stepMarker"));
+    label->setAlignment(Qt::AlignCenter);
+    if (m_style.circle > 0) {
+        auto* cell = new QWidget;
+        auto* column = new QVBoxLayout(cell);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        auto* circle = new IconBox(icon, AppColors::white, AppColors::primary, m_style.circle, m_style.iconSize,
+                                   m_style.circle / 2);
+        circle->setObjectName(QStringLiteral("stepMarkerIcon"));
+        column->addWidget(circle, 0, Qt::AlignHCenter);
+        column->addWidget(label, 0, m_style.titleFitsText ? Qt::AlignHCenter : Qt::Alignment());
+        // joints at the circles' centres line up with circles at the top of the row
+        place(cell, m_style.spread ? 1 : 0,
+              m_style.jointWidth > 0 && m_style.jointAtCircles ? Qt::AlignTop : Qt::Alignment());
+        m_circles.append(circle);
+    } else {
+        place(label, m_style.spread ? 1 : 0, {});
+    }
+    m_titles.append(label);
+}
+
+void StepperHeader::show(int current)
+{
+    const auto tone = [current](const StepTones& tones, int i) {
+        return i == current ? tones.current : i < current ? tones.passed : tones.ahead;
+    };
+    m_bar->setRange(0, int(m_titles.size()));
+    m_bar->setValue(current + 1);
+    const QString size = m_style.titlePixelSize > 0
+                             ? QStringLiteral(" font-size: %1px; background: transparent;").arg(m_style.titlePixelSize)
+                             : QString();
+    for (int i = 0; i < m_titles.size(); ++i) {
+        const bool reached = i <= current;
+        m_titles[i]->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: %2;%3 }")
+                                       .arg(AppColors::css(tone(m_style.title, i)))
+                                       .arg(reached ? m_style.titleWeight : 400)
+                                       .arg(size));
+        m_titles[i]->setProperty("reached", reached);
+        if (IconBox* circle = m_circles.value(i)) {
+            circle->setStyleSheet(QStringLiteral("#stepMarkerIcon { background: %1; border-radius: %2px; }")
+                                      .arg(AppColors::css(tone(m_style.fill, i)))
+                                      .arg(m_style.circle / 2));
+            circle->iconView()->setIconColor(tone(m_style.icon, i));
+        }
+    }
+    // joint i leads to step i + 1
+    for (int i = 0; i < m_joints.size(); ++i)
+        m_joints[i]->setStyleSheet(
+            QStringLiteral("background: %1;")
+                .arg(AppColors::css(i + 1 <= current ? m_style.jointReached : m_style.jointAhead)));
+}
+
+StepperView::StepperView(QWidget* parent)
+    : QWidget(parent)
+    , m_header(titleMarkers())
 {
     setObjectName(QStringLiteral("stepper"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_progress = new QProgressBar;
-    m_progress->setObjectName(QStringLiteral("stepperProgress"));
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; }"
-                                             "QProgressBar::chunk { background: %2; }")
-                                  .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 15)),
-                                       AppColors::css(AppColors::primary)));
-    column->addWidget(m_progress);
-    m_markerRow = new QWidget;
-    m_markerRow->setObjectName(QStringLiteral("stepperMarkers"));
-    auto* markers = new QHBoxLayout(m_markerRow);
-    markers->setContentsMargins(16, 10, 16, 10);
-    markers->setSpacing(8);
-    markers->addStretch(1);
-    column->addWidget(m_markerRow);
+    m_header.bar()->setObjectName(QStringLiteral("stepperProgress"));
+    column->addWidget(m_header.bar());
+    m_header.row()->setObjectName(QStringLiteral("stepperMarkers"));
+    column->addWidget(m_header.row());
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -73,35 +189,7 @@ int StepperView::addStep(Step step)
     if (!step.content)
         step.content = new QWidget;
     m_pages->addWidget(step.content);
-    QLabel* marker = AppTypography::labelMedium().label(step.title);
-    marker->setObjectName(QStringLiteral("stepMarker"));
-    marker->setAlignment(Qt::AlignCenter);
-    auto* row = static_cast<QHBoxLayout*>(m_markerRow->layout());
-    if (m_markerIcons) {
-        if (index > 0) {
-            // a short line at the height of the circles' centres
-            auto* joint = new QWidget;
-            joint->setFixedSize(16, 32);
-            auto* line = new QFrame(joint);
-            line->setObjectName(QStringLiteral("stepMarkerLine"));
-            line->setGeometry(0, 15, 16, 2);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::withOpacity(AppColors::primary, 25))));
-            row->insertWidget(row->count() - 1, joint, 0, Qt::AlignTop);
-        }
-        auto* cell = new QWidget;
-        auto* cellColumn = new QVBoxLayout(cell);
-        cellColumn->setContentsMargins(0, 0, 0, 0);
-        cellColumn->setSpacing(4);
-        auto* icon = new IconBox(step.icon, AppColors::white, AppColors::primary, 32, 18, 16);
-        icon->setObjectName(QStringLiteral("stepMarkerIcon"));
-        cellColumn->addWidget(icon, 0, Qt::AlignHCenter);
-        cellColumn->addWidget(marker);
-        row->insertWidget(row->count() - 1, cell, 0, Qt::AlignTop);
-        m_icons.append(icon);
-    } else {
-        row->insertWidget(row->count() - 1, marker);
-    }
-    m_markers.append(marker);
+    m_header.addStep(step.title, step.icon);
     m_steps.append(std::move(step));
     if (index == 0)
         show(0);
@@ -109,6 +197,8 @@ int StepperView::addStep(Step step)
         redraw();
     return index;
 }
+
+void StepperView::setMarkerIcons(bool on) { m_header.setStyle(on ? iconMarkers() : titleMarkers()); }
 
 void StepperView::setCurrentStep(int step)
 {
@@ -133,23 +223,7 @@ void StepperView::redraw()
 {
     if (m_steps.isEmpty())
         return;
-    m_progress->setRange(0, stepCount());
-    m_progress->setValue(m_current + 1);
-    for (int i = 0; i < m_markers.size(); ++i) {
-        const int opacity = i == m_current ? 100 : i < m_current ? 70 : 35;
-        m_markers[i]->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: %2; }")
-                                        .arg(AppColors::css(AppColors::withOpacity(AppColors::primary, opacity)),
-                                             i <= m_current ? QStringLiteral("700") : QStringLiteral("400")));
-        m_markers[i]->setProperty("reached", i <= m_current);
-        if (IconBox* icon = m_icons.value(i)) {
-            // the current step filled, passed ones slightly dimmed, later ones faint
-            const QColor fill = i == m_current  ? AppColors::primary
-                                : i < m_current ? AppColors::withOpacity(AppColors::primary, 70)
-                                                : AppColors::withOpacity(AppColors::primary, 10);
-            icon->setStyleSheet(QStringLiteral("#stepMarkerIcon { background: %1; border-radius: 16px; }").arg(AppColors::css(fill)));
-            icon->iconView()->setIconColor(i <= m_current ? AppColors::white : AppColors::withOpacity(AppColors::primary, 35));
-        }
-    }
+    m_header.show(m_current);
     const Step& shown = m_steps[m_current];
     m_nav->setVisible(!shown.ownNavigation);
     m_back->setVisible(m_current > 0 && !shown.noBack);

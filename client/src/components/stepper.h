@@ -3,8 +3,10 @@
 #include "components/question_dialog.h"
 #include "utils/owned_task.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -18,6 +20,71 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+
+// A colour for each place of a step: the current one, one passed, one still ahead.
+struct StepTones {
+    QColor current;
+    QColor passed;
+    QColor ahead;
+};
+
+// How a wizard's header looks: its progress bar and its row of step markers.
+struct StepperHeaderStyle {
+    int barHeight = 4;
+    int barRadius = 0;
+    QColor barTrack;
+    QColor barFill;
+    QMargins rowMargins{16, 10, 16, 10};
+    int rowSpacing = 8;
+    // every marker an equal share of the row; else they stand at its start
+    bool spread = false;
+    // a circle of this size with the step's icon over each title; 0: the titles alone
+    int circle = 0;
+    int iconSize = 0;
+    // a line of this width between two circles, at their centres, or at the
+    // middle of the row (under the titles' circles and texts alike)
+    int jointWidth = 0;
+    bool jointAtCircles = true;
+    StepTones fill;
+    StepTones icon;
+    StepTones title;
+    // a line before a step reached, and before one ahead
+    QColor jointReached;
+    QColor jointAhead;
+    // the weight of a reached step's title (the others: regular)
+    int titleWeight = 700;
+    // 0: the kit's small label type
+    int titlePixelSize = 0;
+    // a title as wide as its text, centred under its circle; else as wide as its cell
+    bool titleFitsText = false;
+};
+
+// The progress bar and the markers of a wizard; its owner places the two
+// (together, or the markers in a scrolling strip) and calls show() on each
+// step. The kit's StepperView has one; a wizard of its own frame uses one too.
+class StepperHeader {
+public:
+    explicit StepperHeader(StepperHeaderStyle style);
+    // Before the first step only.
+    void setStyle(StepperHeaderStyle style) { m_style = std::move(style); }
+    void addStep(const QString& title, const QString& icon);
+    // The bar filled to the step's share, each marker in its place's tones.
+    void show(int current);
+
+    QProgressBar* bar() const { return m_bar; }
+    QWidget* row() const { return m_row; }
+    QLabel* title(int step) const { return m_titles.value(step); }
+    IconBox* circle(int step) const { return m_circles.value(step); }
+
+private:
+    StepperHeaderStyle m_style;
+    QProgressBar* m_bar;
+    QWidget* m_row;
+    QList<QLabel*> m_titles;
+    QList<IconBox*> m_circles;
+    QList<QWidget*> m_joints;
+    bool m_styled = false;
+};
 
 // The wizard frame: a header (a thin progress bar filled to the step's share
 // and a row of step markers), the current step's view, and a navigation bar
@@ -81,12 +148,12 @@ public:
 
     BusyButton* nextButton() const { return m_next; }
     QPushButton* backButton() const { return m_back; }
-    QProgressBar* progressBar() const { return m_progress; }
-    QLabel* marker(int step) const { return m_markers.value(step); }
+    QProgressBar* progressBar() const { return m_header.bar(); }
+    QLabel* marker(int step) const { return m_header.title(step); }
     // Markers with the step's icon in a circle above the title, joined by
     // short lines (set before the first step is added).
-    void setMarkerIcons(bool on) { m_markerIcons = on; }
-    IconBox* markerIcon(int step) const { return m_icons.value(step); }
+    void setMarkerIcons(bool on);
+    IconBox* markerIcon(int step) const { return m_header.circle(step); }
     bool isBusy() const { return m_busy; }
 
 signals:
@@ -102,11 +169,7 @@ private:
     bool m_busy = false;
     Question m_exitQuestion;
     bool m_hasExitQuestion = false;
-    QProgressBar* m_progress;
-    QWidget* m_markerRow;
-    QList<QLabel*> m_markers;
-    QList<IconBox*> m_icons;
-    bool m_markerIcons = false;
+    StepperHeader m_header;
     QScrollArea* m_scroll;
     QStackedWidget* m_pages;
     QWidget* m_nav;

@@ -5,6 +5,7 @@
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
+#include "components/stepper.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "providers/contract_form_provider.h"
@@ -268,39 +269,48 @@ void ContractImportStepperScreen::showStep(int step)
     redraw();
 }
 
-QWidget* ContractImportStepperScreen::buildMarkers()
+void ContractImportStepperScreen::buildHeader()
 {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(isDesktop() ? 0 : 12, 8, isDesktop() ? 0 : 12, 8);
-    layout->setSpacing(isDesktop() ? 4 : 0);
-    for (int i = 0; i < m_steps.size(); ++i) {
-        if (!isDesktop() && i > 0) {
-            auto* line = new QFrame(row);
-            line->setFixedSize(32, 2);
-            layout->addWidget(line, 0, Qt::AlignTop | Qt::AlignHCenter);
-            layout->itemAt(layout->count() - 1)->setAlignment(Qt::AlignVCenter);
-            m_markerLines.append(line);
-        }
-        auto* cell = new QWidget(row);
-        auto* column = new QVBoxLayout(cell);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        const int size = isDesktop() ? 32 : 40;
-        auto* circle = new QLabel(cell);
-        circle->setFixedSize(size, size);
-        circle->setAlignment(Qt::AlignCenter);
-        column->addWidget(circle, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(m_steps[i].shortTitle, cell);
-        title->setAlignment(Qt::AlignCenter);
-        column->addWidget(title, 0, Qt::AlignHCenter);
-        layout->addWidget(cell, isDesktop() ? 1 : 0);
-        m_markerCircles.append(circle);
-        m_markerTitles.append(title);
-    }
-    if (!isDesktop())
-        layout->addStretch(1);
-    return row;
+    const QColor white = AppColors::white;
+    StepperHeaderStyle style;
+    if (isDesktop())
+        style = {
+            .barHeight = 6,
+            .barRadius = 3,
+            .barTrack = AppColors::withOpacity(kImportGreen, 15),
+            .barFill = kImportGreen,
+            .rowMargins = {0, 8, 0, 8},
+            .rowSpacing = 4,
+            .spread = true,
+            .circle = 32,
+            .iconSize = 16,
+            .fill = {kImportGreen, AppColors::withOpacity(kImportGreen, 60), AppColors::withOpacity(kImportGreen, 20)},
+            .icon = {white, white, white},
+            .title = {kImportGreen, kImportGreen, AppColors::textSecondary},
+            .titleWeight = 600,
+            .titlePixelSize = 12,
+            .titleFitsText = true};
+    else
+        style = {.barHeight = 2,
+                 .barTrack = AppColors::withOpacity(white, 30),
+                 .barFill = white,
+                 .rowMargins = {12, 8, 12, 8},
+                 .rowSpacing = 0,
+                 .circle = 40,
+                 .iconSize = 20,
+                 .jointWidth = 32,
+                 .jointAtCircles = false,
+                 .fill = {white, AppColors::withOpacity(white, 80), AppColors::withOpacity(white, 30)},
+                 .icon = {kImportGreen, kImportGreen, AppColors::withOpacity(white, 90)},
+                 .title = {white, white, AppColors::withOpacity(white, 60)},
+                 .jointReached = white,
+                 .jointAhead = AppColors::withOpacity(white, 30),
+                 .titleWeight = 600,
+                 .titlePixelSize = 12,
+                 .titleFitsText = true};
+    m_header = std::make_unique<StepperHeader>(style);
+    for (const StepInfo& step : std::as_const(m_steps))
+        m_header->addStep(step.shortTitle, step.icon);
 }
 
 QWidget* ContractImportStepperScreen::buildButtonRow()
@@ -356,14 +366,9 @@ void ContractImportStepperScreen::buildDesktop()
     titles->addWidget(m_counter);
     titleRow->addLayout(titles, 1);
     headerColumn->addLayout(titleRow);
-    m_progress = new QProgressBar(header);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(6);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                             "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                  .arg(stepperCss(AppColors::withOpacity(kImportGreen, 15)), stepperCss(kImportGreen)));
-    headerColumn->addWidget(m_progress);
-    headerColumn->addWidget(buildMarkers());
+    buildHeader();
+    headerColumn->addWidget(m_header->bar());
+    headerColumn->addWidget(m_header->row());
     column->addWidget(header);
 
     auto* stepCard = stepperCard(QStringLiteral("importStepCard"), page);
@@ -400,20 +405,15 @@ void ContractImportStepperScreen::buildSmallScreen()
     auto* bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(0, 0, 0, 4);
     bandColumn->setSpacing(0);
-    m_progress = new QProgressBar(band);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(2);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; }"
-                                             "QProgressBar::chunk { background: white; }")
-                                  .arg(stepperCss(AppColors::withOpacity(AppColors::white, 30))));
-    bandColumn->addWidget(m_progress);
+    buildHeader();
+    bandColumn->addWidget(m_header->bar());
     auto* markerScroll = new QScrollArea(band);
     markerScroll->setFrameShape(QFrame::NoFrame);
     markerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     markerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     markerScroll->setWidgetResizable(true);
     markerScroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    markerScroll->setWidget(buildMarkers());
+    markerScroll->setWidget(m_header->row());
     markerScroll->setFixedHeight(84);
     bandColumn->addWidget(markerScroll);
     column->addWidget(band);
@@ -458,8 +458,7 @@ void ContractImportStepperScreen::redraw()
 {
     const StepInfo& step = m_steps[m_current];
     const int count = int(m_steps.size());
-    m_progress->setRange(0, count);
-    m_progress->setValue(m_current + 1);
+    m_header->show(m_current);
     if (m_titleLabel)
         m_titleLabel->setText(step.longTitle);
     if (m_counter)
@@ -468,34 +467,6 @@ void ContractImportStepperScreen::redraw()
         m_headerIcon->setPixmap(AppIcons::pixmap(step.icon, kImportGreen, 26));
     if (m_appBar)
         m_appBar->setTitle(step.longTitle);
-    for (int i = 0; i < m_markerCircles.size(); ++i) {
-        const bool current = i == m_current;
-        const bool reached = i <= m_current;
-        QColor fill;
-        QColor icon;
-        if (isDesktop()) {
-            fill = current ? kImportGreen : reached ? AppColors::withOpacity(kImportGreen, 60)
-                                                    : AppColors::withOpacity(kImportGreen, 20);
-            icon = AppColors::white;
-        } else {
-            fill = current ? AppColors::white : reached ? AppColors::withOpacity(AppColors::white, 80)
-                                                        : AppColors::withOpacity(AppColors::white, 30);
-            icon = current || reached ? kImportGreen : AppColors::withOpacity(AppColors::white, 90);
-        }
-        const int size = m_markerCircles[i]->width();
-        m_markerCircles[i]->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: %2px;").arg(stepperCss(fill)).arg(size / 2));
-        m_markerCircles[i]->setPixmap(AppIcons::pixmap(m_steps[i].icon, icon, size / 2));
-        const QColor titleColor = isDesktop() ? (reached ? kImportGreen : AppColors::textSecondary)
-                                              : (reached ? AppColors::white : AppColors::withOpacity(AppColors::white, 60));
-        m_markerTitles[i]->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: %2; background: transparent;")
-                                             .arg(stepperCss(titleColor), reached ? QStringLiteral("600") : QStringLiteral("400")));
-        m_markerTitles[i]->setProperty("reached", reached);
-    }
-    for (int i = 0; i < m_markerLines.size(); ++i)
-        m_markerLines[i]->setStyleSheet(QStringLiteral("background: %1;")
-                                            .arg(stepperCss(i + 1 <= m_current ? AppColors::white
-                                                                               : AppColors::withOpacity(AppColors::white, 30))));
     if (m_banner)
         m_banner->setOfflineMessage(step.kind == StepKind::photos
                                         ? QStringLiteral("Sözleşme import işlemi internet bağlantısı gerektirir. "

@@ -20,7 +20,7 @@ class ContractImportPdfStep;
 class ContractImportReviewStep;
 class ContractWizardStep;
 class QLabel;
-class QProgressBar;
+class StepperHeader;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -91,7 +91,8 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildButtonRow();
-    QWidget* buildMarkers();
+    // The progress bar and the markers in the desktop card or on the small screen's band.
+    void buildHeader();
     QWidget* viewFor(int step);
     void showStep(int step);
     void redraw();
@@ -128,10 +129,7 @@ private:
     QLabel* m_titleLabel = nullptr;
     QLabel* m_counter = nullptr;
     QLabel* m_headerIcon = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QList<QLabel*> m_markerCircles;
-    QList<QLabel*> m_markerTitles;
-    QList<QWidget*> m_markerLines;
+    std::unique_ptr<StepperHeader> m_header;
     ConnectivityBanner* m_banner = nullptr;
     class AppBarBase* m_appBar = nullptr;
 };

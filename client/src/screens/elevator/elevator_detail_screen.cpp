@@ -1,7 +1,8 @@
 #include "screens/elevator/elevator_detail_screen.h"
 
-#include "enums/label_color.h"
+#include "components/detail_card.h"
 #include "enums/elevator_type.h"
+#include "enums/label_color.h"
 #include "screens/onsite/onsite_kit.h"
 #include "services/block_service.h"
 #include "theme/app_colors.h"
@@ -69,7 +70,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
         m_loading = false;
     }
 
-    auto* general = new OnSiteKit::Card;
+    auto* general = new PlainCard;
     general->setObjectName(QStringLiteral("generalCard"));
     general->addHeader(QStringLiteral("info"), QStringLiteral("Genel Bilgiler"), AppColors::primary);
     general->addDivider();
@@ -84,7 +85,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
     general->addRow(QStringLiteral("Bakım Durumu"), status.text, status.color);
     page.content->addWidget(general);
 
-    auto* technical = new OnSiteKit::Card;
+    auto* technical = new PlainCard;
     technical->setObjectName(QStringLiteral("technicalCard"));
     technical->addHeader(QStringLiteral("settings"), QStringLiteral("Teknik Bilgiler"), AppColors::primary);
     technical->addDivider();
@@ -102,7 +103,7 @@ ElevatorDetailScreen::ElevatorDetailScreen(Elevator elevator, BlockService& bloc
                       done ? kRoGreen : kRoRed);
     page.content->addWidget(technical);
 
-    auto* contract = new OnSiteKit::Card;
+    auto* contract = new PlainCard;
     contract->setObjectName(QStringLiteral("contractCard"));
     contract->addHeader(QStringLiteral("description"), QStringLiteral("Sözleşme Bilgileri"), AppColors::primary);
     contract->addDivider();

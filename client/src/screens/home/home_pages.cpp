@@ -2,6 +2,7 @@
 
 #include "services/chat/chat_service.h"
 
+#include "providers/auth_provider.h"
 #include "providers/elevator_provider.h"
 #include "layouts/screen_host.h"
 #include "layouts/screen_pages.h"

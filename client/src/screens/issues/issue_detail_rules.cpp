@@ -18,8 +18,6 @@ namespace {
 
 const QString kIdrNotGiven = QStringLiteral("Belirtilmemiş");
 
-bool idrSet(const std::optional<bool>& flag) { return flag.value_or(false); }
-
 // A JSON value as a number, also from a text holding one.
 std::optional<double> idrNumber(const QJsonValue& value)
 {
@@ -101,17 +99,12 @@ QString dateTime(const QDateTime& time) { return time.toString(QStringLiteral("d
 
 // -------------------------------------------------------------- checklist
 
+ChecklistView::Looks checklistLooks() { return ChecklistView::detailLooks(QStringLiteral("Mevcut Değil")); }
+
 ItemState itemState(const ChecklistItem& item)
 {
-    if (idrSet(item.isUnsuitable) && idrSet(item.isSolved))
-        return {QStringLiteral("Uygun Değil (Çözüldü)"), QColor(0x21, 0x96, 0xF3), QStringLiteral("check_circle")};
-    if (idrSet(item.isSuitable))
-        return {QStringLiteral("Uygun"), QColor(0x4C, 0xAF, 0x50), QStringLiteral("check_circle")};
-    if (idrSet(item.isUnsuitable))
-        return {QStringLiteral("Uygun Değil"), QColor(0xF4, 0x43, 0x36), QStringLiteral("cancel")};
-    if (idrSet(item.isNotApplicable))
-        return {QStringLiteral("Mevcut Değil"), QColor(0x19, 0x76, 0xD2), QStringLiteral("remove_circle_outline")};
-    return {QStringLiteral("Değerlendirilmedi"), QColor(0x75, 0x75, 0x75), QStringLiteral("radio_button_unchecked")};
+    const ChecklistView::Look look = checklistLooks().of(item);
+    return {look.text, look.color, look.icon};
 }
 
 // ---------------------------------------------------------------- elevator

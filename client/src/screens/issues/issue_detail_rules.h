@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/checklist_view.h"
+
 #include "models/checklist_item.h"
 #include "models/elevator.h"
 #include "models/issue.h"
@@ -45,6 +47,8 @@ struct ItemState {
     QString icon;
 };
 ItemState itemState(const ChecklistItem& item);
+// The states as this screen words them ("Mevcut Değil").
+ChecklistView::Looks checklistLooks();
 
 // ---------------------------------------------------------------- elevator
 QList<std::pair<QString, QString>> elevatorLines(const Elevator& e);

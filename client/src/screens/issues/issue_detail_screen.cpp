@@ -993,73 +993,22 @@ DetailCard* IssueDetailScreen::checklistCard()
             c->addAboveDivider(chips);
         }
     }
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(isDesktop() ? 2 : 8);
-    for (int i = 0; i < items.size(); ++i) {
-        const ChecklistItem item = items[i];
-        const IDR::ItemState state = IDR::itemState(item);
-        const bool opens = MaintenanceDetailRules::opensDetails(item);
-        auto* tile = new ClickableFrame;
-        tile->setObjectName(QStringLiteral("checklistTile"));
-        tile->setProperty("title", item.title);
-        tile->setProperty("state", state.text);
-        tile->setProperty("opens", opens);
-        if (!opens)
-            tile->setCursor(Qt::ArrowCursor);
-        auto* line = new QHBoxLayout(tile);
-        line->setContentsMargins(4, 4, 4, 4);
-        line->setSpacing(6);
-        line->addWidget(new IconView(state.icon, state.color, 18));
-        QLabel* title = AppTypography::bodyMedium().withColor(kIdText).withWeight(500).label(item.title);
-        title->setMinimumWidth(40);
-        // long names go on to a second line, never cut
-        title->setWordWrap(true);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        title->setToolTip(item.title);
-        line->addWidget(title, 1);
-        if (MaintenanceDetailRules::showsInfoIcon(item))
-            line->addWidget(new IconView(QStringLiteral("info_outline"), AppColors::withOpacity(AppColors::primary, 70), 14));
-        if (opens)
-            connect(tile, &ClickableFrame::clicked, this, [this, item] { showChecklistItemDetails(item); });
-        grid->addWidget(tile, i / 2, i % 2);
-    }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    c->rows()->addLayout(grid);
+    c->rows()->addLayout(ChecklistView::tileGrid(
+        items, {.looks = IDR::checklistLooks(),
+                .titleColor = kIdText,
+                .infoColor = AppColors::withOpacity(AppColors::primary, 70),
+                .verticalSpacing = isDesktop() ? 2 : 8,
+                .open = [this](const ChecklistItem& item) { showChecklistItemDetails(item); }}));
     return c;
 }
 
 void IssueDetailScreen::showChecklistItemDetails(const ChecklistItem& item)
 {
-    const IDR::ItemState state = IDR::itemState(item);
-    auto* dialog = new AppDialog({.title = item.title, .width = 420}, this);
-    dialog->setObjectName(QStringLiteral("issueChecklistItemDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(AppTypography::bodySmall().withColor(kIdGrey).label(QStringLiteral("Durum:")));
-    auto* status = new QHBoxLayout;
-    status->addWidget(new IconView(state.icon, state.color, 18));
-    QLabel* stateText = AppTypography::bodyMedium().withColor(kIdText).withWeight(500).label(state.text);
-    stateText->setObjectName(QStringLiteral("checklistDialogState"));
-    status->addWidget(stateText, 1);
-    column->addLayout(status);
-    if (item.description && !item.description->isEmpty()) {
-        column->addSpacing(6);
-        column->addWidget(AppTypography::bodySmall().withColor(kIdGrey).label(QStringLiteral("Sorun Açıklaması:")));
-        column->addWidget(idBody(*item.description));
-    }
-    if (item.isUnsuitable.value_or(false) && item.isSolved.value_or(false) && item.solutionNotes &&
-        !item.solutionNotes->isEmpty()) {
-        column->addSpacing(6);
-        column->addWidget(AppTypography::bodySmall().withColor(kIdGrey).label(QStringLiteral("Çözüm Açıklaması:")));
-        column->addWidget(idBody(*item.solutionNotes));
-    }
-    dialog->setContent(verticalScrollArea(content, dialog));
-    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
+    ChecklistView::showDetails(this, item,
+                               {.name = QStringLiteral("issueChecklistItemDialog"),
+                                .looks = IDR::checklistLooks(),
+                                .textColor = kIdText,
+                                .captionColor = kIdGrey});
 }
 
 DetailCard* IssueDetailScreen::notesCard()

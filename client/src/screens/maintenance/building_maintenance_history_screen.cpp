@@ -737,21 +737,17 @@ AppDialog* BuildingMaintenanceHistoryScreen::showFilterDialog()
     divider();
     if (!m_technicians.isEmpty()) {
         heading(QStringLiteral("Teknisyen"));
-        auto* box = new QComboBox;
-        box->setObjectName(QStringLiteral("technicianChoice"));
-        box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
-        box->addItem(QStringLiteral("Tümü"), QVariant());
+        QList<std::pair<QString, QString>> technicians;
         for (const User& u : m_technicians)
-            box->addItem(u.name, u.id);
-        box->setCurrentIndex(std::max(0, m_filters.technicianId ? box->findData(*m_filters.technicianId) : 0));
-        connect(box, &QComboBox::activated, dialog, [self, box](int i) {
-            if (!self)
-                return;
-            const QVariant v = box->itemData(i);
-            self->m_filters.technicianId = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-            self->m_model->changed();
-        });
-        column->addWidget(box);
+            technicians.append({u.id, u.name});
+        column->addWidget(optionalChoiceBox(QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"),
+                                            technicians, m_filters.technicianId, dialog,
+                                            [self](std::optional<QString> id) {
+                                                if (!self)
+                                                    return;
+                                                self->m_filters.technicianId = std::move(id);
+                                                self->m_model->changed();
+                                            }));
         divider();
     }
     heading(QStringLiteral("Tarih Aralığı"));

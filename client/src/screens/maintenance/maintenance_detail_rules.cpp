@@ -160,17 +160,19 @@ QList<ChecklistItem> checklistItems(const Maintenance& m)
     return items;
 }
 
+ChecklistView::Looks checklistLooks() { return ChecklistView::detailLooks(QStringLiteral("Yok")); }
+
+ChecklistView::Looks checklistDialogLooks()
+{
+    ChecklistView::Looks looks = checklistLooks();
+    looks.notApplicable.icon = QStringLiteral("radio_button_unchecked");
+    return looks;
+}
+
 Evaluation evaluate(const ChecklistItem& item)
 {
-    if (mdSet(item.isUnsuitable) && mdSet(item.isSolved))
-        return {QStringLiteral("Uygun Değil (Çözüldü)"), QColor(0x21, 0x96, 0xF3), QStringLiteral("check_circle")};
-    if (mdSet(item.isSuitable))
-        return {QStringLiteral("Uygun"), QColor(0x4C, 0xAF, 0x50), QStringLiteral("check_circle")};
-    if (mdSet(item.isUnsuitable))
-        return {QStringLiteral("Uygun Değil"), QColor(0xF4, 0x43, 0x36), QStringLiteral("cancel")};
-    if (mdSet(item.isNotApplicable))
-        return {QStringLiteral("Yok"), QColor(0x19, 0x76, 0xD2), QStringLiteral("remove_circle_outline")};
-    return {QStringLiteral("Değerlendirilmedi"), QColor(0x75, 0x75, 0x75), QStringLiteral("radio_button_unchecked")};
+    const ChecklistView::Look look = checklistLooks().of(item);
+    return {look.text, look.color, look.icon};
 }
 
 ChecklistCounts countsOf(const QList<ChecklistItem>& items)
@@ -203,16 +205,9 @@ QList<Chip> chipsOf(const ChecklistCounts& c)
     return chips;
 }
 
-bool showsInfoIcon(const ChecklistItem& item)
-{
-    return (item.description && !item.description->isEmpty()) || (mdSet(item.isUnsuitable) && mdSet(item.isSolved));
-}
+bool showsInfoIcon(const ChecklistItem& item) { return ChecklistView::showsInfo(item); }
 
-bool opensDetails(const ChecklistItem& item)
-{
-    return (item.description && !item.description->isEmpty()) ||
-           (mdSet(item.isUnsuitable) && mdSet(item.isSolved) && item.solutionNotes && !item.solutionNotes->isEmpty());
-}
+bool opensDetails(const ChecklistItem& item) { return ChecklistView::opensDetails(item); }
 
 QString elevatorTypeLabel(ElevatorType type) { return displayName(type); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/checklist_view.h"
+
 #include "models/building.h"
 #include "models/checklist_item.h"
 #include "models/elevator.h"
@@ -56,6 +58,10 @@ struct Evaluation {
     QString icon;
 };
 Evaluation evaluate(const ChecklistItem& item);
+// The states as this screen words them ("Yok"); the details dialog marks a
+// "Yok" line with an empty circle.
+ChecklistView::Looks checklistLooks();
+ChecklistView::Looks checklistDialogLooks();
 struct ChecklistCounts {
     int suitable = 0;
     int unsuitable = 0;

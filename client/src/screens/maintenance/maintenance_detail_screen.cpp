@@ -659,75 +659,27 @@ DetailCard* MaintenanceDetailScreen::checklistCard()
         c->rows()->addWidget(chips);
         c->rows()->addSpacing(8);
     }
-    auto* grid = new QGridLayout;
     const bool wide = isDesktop() || std::min(width(), height()) >= 600;
-    grid->setHorizontalSpacing(wide ? 8 : 6);
-    grid->setVerticalSpacing(wide ? 2 : 8);
-    for (int i = 0; i < items.size(); ++i) {
-        const ChecklistItem item = items[i];
-        const MDR::Evaluation e = MDR::evaluate(item);
-        auto* tile = new ClickableFrame;
-        tile->setObjectName(QStringLiteral("checklistTile"));
-        tile->setProperty("title", item.title);
-        tile->setProperty("evaluation", e.label);
-        tile->setProperty("opens", MDR::opensDetails(item));
-        if (!MDR::opensDetails(item))
-            tile->setCursor(Qt::ArrowCursor);
-        auto* line = new QHBoxLayout(tile);
-        line->setContentsMargins(4, 4, 4, 4);
-        line->setSpacing(6);
-        line->addWidget(new IconView(e.icon, e.color, 18));
-        QLabel* title = AppTypography::bodyMedium().withColor(kMdText).withWeight(500).label(item.title);
-        title->setMinimumWidth(40);
-        // two narrow columns on a small screen: long names go on to a second line, never cut
-        title->setWordWrap(true);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        title->setToolTip(item.title);
-        line->addWidget(title, 1);
-        if (MDR::showsInfoIcon(item))
-            line->addWidget(new IconView(QStringLiteral("info_outline"), AppColors::withOpacity(AppColors::primary, 70), 14));
-        if (MDR::opensDetails(item))
-            connect(tile, &ClickableFrame::clicked, this, [this, item] { showChecklistItemDetails(item); });
-        grid->addWidget(tile, i / 2, i % 2);
-    }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    c->rows()->addLayout(grid);
+    c->rows()->addLayout(ChecklistView::tileGrid(
+        items, {.looks = MDR::checklistLooks(),
+                .stateProperty = QStringLiteral("evaluation"),
+                .titleColor = kMdText,
+                .infoColor = AppColors::withOpacity(AppColors::primary, 70),
+                .horizontalSpacing = wide ? 8 : 6,
+                .verticalSpacing = wide ? 2 : 8,
+                .open = [this](const ChecklistItem& item) { showChecklistItemDetails(item); }}));
     return c;
 }
 
 void MaintenanceDetailScreen::showChecklistItemDetails(const ChecklistItem& item)
 {
-    const MDR::Evaluation e = MDR::evaluate(item);
-    auto* dialog = new AppDialog({.title = item.title, .width = 420}, this);
-    dialog->setObjectName(QStringLiteral("checklistItemDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(AppTypography::bodySmall().withColor(kMdGrey).label(QStringLiteral("Durum:")));
-    auto* status = new QHBoxLayout;
-    const bool unsuitable = item.isUnsuitable.value_or(false);
-    const bool solved = item.isSolved.value_or(false);
-    const QString icon = (unsuitable && solved) || item.isSuitable.value_or(false) ? QStringLiteral("check_circle")
-                         : unsuitable                                              ? QStringLiteral("cancel")
-                                                                                   : QStringLiteral("radio_button_unchecked");
-    status->addWidget(new IconView(icon, e.color, 18));
-    status->addWidget(AppTypography::bodyMedium().withColor(e.color).withWeight(600).label(e.label), 1);
-    column->addLayout(status);
-    if (item.description && !item.description->isEmpty()) {
-        column->addSpacing(6);
-        column->addWidget(mdCaption(QStringLiteral("Sorun Açıklaması:")));
-        column->addWidget(mdBody(*item.description));
-    }
-    if (unsuitable && solved && item.solutionNotes && !item.solutionNotes->isEmpty()) {
-        column->addSpacing(6);
-        column->addWidget(mdCaption(QStringLiteral("Çözüm Açıklaması:")));
-        column->addWidget(mdBody(*item.solutionNotes));
-    }
-    dialog->setContent(verticalScrollArea(content, dialog));
-    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
+    ChecklistView::showDetails(this, item,
+                               {.name = QStringLiteral("checklistItemDialog"),
+                                .looks = MDR::checklistDialogLooks(),
+                                .textColor = kMdText,
+                                .captionColor = kMdGrey,
+                                .stateInItsColor = true,
+                                .boldSectionCaptions = true});
 }
 
 // ------------------------------------------------------------------- media

@@ -3,6 +3,7 @@
 
 #include "components/app_dialog.h"
 #include "components/card_grid.h"
+#include "components/card_painting.h"
 #include "components/data_table.h"
 #include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
@@ -60,31 +61,6 @@ const QColor kMhGreen(0x4C, 0xAF, 0x50);
 const QColor kMhOrange(0xFF, 0x98, 0x00);
 const QColor kMhGrey(0x75, 0x75, 0x75);
 const QColor kMhDarkGrey(0x61, 0x61, 0x61);
-
-void mhText(QPainter* p, const QRect& r, const QString& text, const QColor& color, int px, int weight,
-            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    QFont f = AppTypography::bodyMedium().font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    p->setFont(f);
-    p->setPen(color);
-    p->drawText(r, int(align), QFontMetrics(f).elidedText(text, Qt::ElideRight, r.width()));
-}
-
-void mhIconLine(QPainter* p, const QRect& r, const QString& icon, const QString& text, const QColor& color, int px,
-                int weight = 400)
-{
-    p->drawPixmap(QRect(r.left(), r.center().y() - 7, 14, 14), AppIcons::pixmap(icon, color, 14));
-    mhText(p, r.adjusted(20, 0, 0, 0), text, color, px, weight);
-}
-
-void mhPill(QPainter* p, const QRect& r, const QColor& fill, int radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(r), radius, radius);
-    p->fillPath(path, fill);
-}
 
 // The date-range box: looks like its neighbours' drop-downs, opens the range dialog.
 class MhDateRangeBox : public QComboBox {
@@ -757,20 +733,18 @@ QList<ListColumn<Maintenance>> mhColumns(const MaintenanceHistoryScreen* screen)
 void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l,
                         const QString& technician)
 {
+    p->setFont(AppTypography::bodyMedium().font());
     const QRect inner = card.adjusted(16, 14, -16, -12);
-    QPainterPath avatar;
-    avatar.addEllipse(QRectF(inner.left(), inner.top(), 40, 40));
-    p->fillPath(avatar, AppColors::withOpacity(AppColors::primary, 12));
-    p->drawPixmap(QRect(inner.left() + 9, inner.top() + 9, 22, 22),
-                  AppIcons::pixmap(QStringLiteral("build"), AppColors::primary, 22));
+    CardPaint::iconSquare(p, QRect(inner.left(), inner.top(), 40, 40), QStringLiteral("build"), 9, AppColors::primary,
+                          AppColors::withOpacity(AppColors::primary, 12).alpha(), true);
     const QString status = MHR::statusLabel(m);
     QFont f = AppTypography::labelSmall().font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     const int w = QFontMetrics(f).horizontalAdvance(status) + 20;
     const QRect pill(inner.right() - w, inner.top() + 8, w, 24);
-    mhPill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
-    mhText(p, pill, status, MHR::statusColor(m), 11, 600, Qt::AlignCenter);
+    CardPaint::roundedFill(p, pill, AppColors::withOpacity(MHR::statusColor(m), 15), 12);
+    CardPaint::text(p, pill, status, MHR::statusColor(m), 11, QFont::DemiBold, 1, Qt::AlignCenter);
     int y = inner.top() + 50;
     QString building;
     if (m.buildingName)
@@ -779,23 +753,25 @@ void mhPaintDesktopCard(QPainter* p, const QRect& card, const Maintenance& m, co
         building = MHR::buildingName(m, l).value_or(QString());
     else
         building = QStringLiteral("Yükleniyor...");
-    mhText(p, QRect(inner.left(), y, inner.width(), 24), building, AppColors::textPrimary, 16, 600);
+    CardPaint::text(p, QRect(inner.left(), y, inner.width(), 24), building, AppColors::textPrimary, 16,
+                    QFont::DemiBold);
     y += 30;
     const QString elevator = MHR::elevatorName(m, l);
     if (!elevator.isEmpty()) {
-        mhIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"),
-                   QStringLiteral("Asansör: ") + elevator, kMhGrey, 12);
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("elevator"), 14,
+                            QStringLiteral("Asansör: ") + elevator, kMhGrey, 12, QFont::Normal);
         y += 24;
     }
-    mhIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"),
-               m.date.toString(QStringLiteral("dd.MM.yyyy")), kMhGrey, 12);
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), 14,
+                        m.date.toString(QStringLiteral("dd.MM.yyyy")), kMhGrey, 12, QFont::Normal);
     y += 24;
-    mhIconLine(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"),
-               QStringLiteral("Teknisyen: ") + technician, kMhGrey, 12);
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), 14,
+                        QStringLiteral("Teknisyen: ") + technician, kMhGrey, 12, QFont::Normal);
 }
 
 void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
 {
+    p->setFont(AppTypography::bodyMedium().font());
     const QColor status = MHR::statusColor(m);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(card), 8, 8);
@@ -804,29 +780,30 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
     p->drawPath(outline);
     const QRect inner = card.adjusted(12, 8, -12, -8);
     const QRect square(inner.left(), inner.center().y() - 18, 36, 36);
-    mhPill(p, square, AppColors::withOpacity(AppColors::primary, 15), 8);
-    p->drawPixmap(QRect(square.left() + 8, square.top() + 8, 20, 20),
-                  AppIcons::pixmap(QStringLiteral("build"), AppColors::primary, 20));
+    CardPaint::iconSquare(p, square, QStringLiteral("build"), 8, AppColors::primary,
+                          AppColors::withOpacity(AppColors::primary, 15).alpha(), false, 8);
     const int left = square.right() + 12;
     const int right = inner.right() - 96;
     const QString elevator = MHR::elevatorName(m, l);
     int y = inner.top();
-    mhText(p, QRect(left, y, right - left, 20), MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")),
-           AppColors::textPrimary, 13, 600);
+    CardPaint::text(p, QRect(left, y, right - left, 20),
+                    MHR::buildingName(m, l).value_or(QStringLiteral("Yükleniyor...")), AppColors::textPrimary, 13,
+                    QFont::DemiBold);
     y += 20;
     if (!elevator.isEmpty()) {
-        mhText(p, QRect(left, y, right - left, 17), elevator, kMhGrey, 12, 400);
+        CardPaint::text(p, QRect(left, y, right - left, 17), elevator, kMhGrey, 12, QFont::Normal);
         y += 17;
     }
     p->drawPixmap(QRect(left, y + 3, 12, 12), AppIcons::pixmap(QStringLiteral("person"), kMhGrey, 12));
-    mhText(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey, 11, 400);
+    CardPaint::text(p, QRect(left + 16, y, right - left - 16, 17), MHR::technicianName(m.technicianId, l), kMhDarkGrey,
+                    11, QFont::Normal);
     const QRect side(inner.right() - 90, inner.top(), 90, inner.height());
-    mhText(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
-           AppColors::textPrimary, 12, 500, Qt::AlignRight | Qt::AlignVCenter);
-    mhText(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")), kMhGrey, 12,
-           400, Qt::AlignRight | Qt::AlignVCenter);
+    CardPaint::text(p, QRect(side.left(), side.top(), side.width(), 18), m.date.toString(QStringLiteral("dd.MM.yyyy")),
+                    AppColors::textPrimary, 12, QFont::Medium, 1, Qt::AlignRight | Qt::AlignVCenter);
+    CardPaint::text(p, QRect(side.left(), side.top() + 18, side.width(), 16), m.date.toString(QStringLiteral("HH:mm")),
+                    kMhGrey, 12, QFont::Normal, 1, Qt::AlignRight | Qt::AlignVCenter);
     const QRect badge(side.right() - 24, side.top() + 36, 24, 22);
-    mhPill(p, badge, AppColors::withOpacity(status, 20), 4);
+    CardPaint::roundedFill(p, badge, AppColors::withOpacity(status, 20), 4);
     p->drawPixmap(QRect(badge.left() + 4, badge.top() + 3, 16, 16),
                   AppIcons::pixmap(m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
                                                                             : QStringLiteral("pause_circle"),
@@ -835,6 +812,7 @@ void mhPaintCompactRow(QPainter* p, const QRect& card, const Maintenance& m, con
 
 void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, const MHR::Lookups& l)
 {
+    p->setFont(AppTypography::bodyMedium().font());
     const QColor status = MHR::statusColor(m);
     QPainterPath outline;
     outline.addRoundedRect(QRectF(card), 16, 16);
@@ -843,40 +821,41 @@ void mhPaintMobileCard(QPainter* p, const QRect& card, const Maintenance& m, con
     p->drawPath(outline);
     const QRect inner = card.adjusted(14, 14, -14, -12);
     const QRect box(inner.left(), inner.top(), 44, 44);
-    mhPill(p, box, AppColors::withOpacity(AppColors::primary, 15), 10);
-    p->drawPixmap(QRect(box.left() + 10, box.top() + 10, 24, 24),
-                  AppIcons::pixmap(QStringLiteral("build"), AppColors::primary, 24));
+    CardPaint::iconSquare(p, box, QStringLiteral("build"), 10, AppColors::primary,
+                          AppColors::withOpacity(AppColors::primary, 15).alpha(), false, 10);
     const QRect badge(inner.right() - 32, inner.top(), 32, 32);
-    mhPill(p, badge, AppColors::withOpacity(status, 20), 8);
-    p->drawPixmap(QRect(badge.left() + 6, badge.top() + 6, 20, 20),
-                  AppIcons::pixmap(m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
-                                                                            : QStringLiteral("pause_circle"),
-                                   status, 20));
+    CardPaint::iconSquare(p, badge,
+                          m.status == MaintenanceStatus::COMPLETED ? QStringLiteral("check_circle")
+                                                                   : QStringLiteral("pause_circle"),
+                          6, status, AppColors::withOpacity(status, 20).alpha(), false, 8);
     const int left = box.right() + 12;
     const int width = badge.left() - 8 - left;
-    mhText(p, QRect(left, inner.top(), width, 22), QStringLiteral("Bakım #") + m.id.left(8), AppColors::textPrimary, 14,
-           600);
+    CardPaint::text(p, QRect(left, inner.top(), width, 22), QStringLiteral("Bakım #") + m.id.left(8),
+                    AppColors::textPrimary, 14, QFont::DemiBold);
     int y = inner.top() + 24;
-    mhIconLine(p, QRect(left, y, width, 18), QStringLiteral("calendar_today"),
-               m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kMhDarkGrey, 12, 500);
+    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("calendar_today"), 14,
+                        m.date.toString(QStringLiteral("dd.MM.yyyy HH:mm")), kMhDarkGrey, 12, QFont::Medium);
     y += 20;
     QString building = QStringLiteral("Yapı: ") + MHR::buildingName(m, l).value_or(QStringLiteral("Bilinmeyen Yapı"));
     const QString elevator = MHR::elevatorName(m, l);
     if (!elevator.isEmpty())
         building += QStringLiteral(" - ") + elevator;
-    mhIconLine(p, QRect(left, y, width, 18), QStringLiteral("business"), building, kMhDarkGrey, 12, 500);
+    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("business"), 14, building, kMhDarkGrey, 12,
+                        QFont::Medium);
     y += 20;
-    mhIconLine(p, QRect(left, y, width, 18), QStringLiteral("person"),
-               QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l), kMhDarkGrey, 12, 500);
+    CardPaint::iconText(p, QRect(left, y, width, 18), QStringLiteral("person"), 14,
+                        QStringLiteral("Teknisyen: ") + MHR::technicianName(m.technicianId, l), kMhDarkGrey, 12,
+                        QFont::Medium);
     y += 28;
     const QRect text(inner.left(), y, inner.width(), 18);
     if (m.description && !m.description->isEmpty()) {
-        mhText(p, text, QStringLiteral("Açıklama: ") + *m.description, AppColors::textPrimary, 13, 400);
+        CardPaint::text(p, text, QStringLiteral("Açıklama: ") + *m.description, AppColors::textPrimary, 13,
+                        QFont::Normal);
         y += 22;
     }
     if (m.notes && !m.notes->isEmpty())
-        mhText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Not: ") + *m.notes, AppColors::textPrimary,
-               13, 400);
+        CardPaint::text(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("Not: ") + *m.notes,
+                        AppColors::textPrimary, 13, QFont::Normal);
 }
 
 } // namespace
@@ -1062,18 +1041,12 @@ AppDialog* MaintenanceHistoryScreen::showFilterDialog()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(AppTypography::titleSmall().withWeight(700).label(QStringLiteral("Teknisyen")));
-    auto* box = new QComboBox;
-    box->setObjectName(QStringLiteral("technicianChoice"));
-    box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
-    box->addItem(QStringLiteral("Tümü"), QVariant());
+    QList<std::pair<QString, QString>> technicians;
     for (const User& u : m_technicians)
-        box->addItem(u.name, u.id);
-    box->setCurrentIndex(std::max(0, technician->has_value() ? box->findData(**technician) : 0));
-    connect(box, &QComboBox::activated, dialog, [box, technician](int i) {
-        const QVariant v = box->itemData(i);
-        *technician = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-    });
-    column->addWidget(box);
+        technicians.append({u.id, u.name});
+    column->addWidget(optionalChoiceBox(QStringLiteral("technicianChoice"), QStringLiteral("Teknisyen Seçin"), technicians,
+                                        *technician, dialog,
+                                        [technician](std::optional<QString> id) { *technician = std::move(id); }));
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::css(AppColors::border)));

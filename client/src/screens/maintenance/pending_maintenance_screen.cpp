@@ -718,18 +718,8 @@ AppDialog* PendingMaintenanceScreen::showFilterDialog()
                               const QList<std::pair<QString, QString>>& values,
                               const std::shared_ptr<std::optional<QString>>& field) {
         column->addWidget(AppTypography::titleSmall().withWeight(700).label(title));
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        box->setPlaceholderText(placeholder);
-        box->addItem(QStringLiteral("Tümü"), QVariant());
-        for (const auto& [value, label] : values)
-            box->addItem(label, value);
-        box->setCurrentIndex(std::max(0, field->has_value() ? box->findData(**field) : 0));
-        connect(box, &QComboBox::activated, dialog, [box, field](int i) {
-            const QVariant v = box->itemData(i);
-            *field = v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
-        });
-        column->addWidget(box);
+        column->addWidget(optionalChoiceBox(name, placeholder, values, *field, dialog,
+                                            [field](std::optional<QString> value) { *field = std::move(value); }));
     };
     QList<std::pair<QString, QString>> districts;
     for (const QString& d : PMR::kDistricts)

@@ -1,10 +1,8 @@
 #include "screens/onsite/elevator_actions_screen.h"
 
 #include "components/busy_button.h"
+#include "components/detail_card.h"
 #include "components/icon_widgets.h"
-#include "theme/app_icons.h"
-#include "utils/firm_time.h"
-#include "widgets/app_bars.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "enums/label_color.h"
@@ -18,9 +16,12 @@
 #include "services/elevator_service.h"
 #include "services/maintenance_service.h"
 #include "theme/app_colors.h"
+#include "theme/app_icons.h"
 #include "utils/date_formatter.h"
 #include "utils/display_utils.h"
+#include "utils/firm_time.h"
 #include "utils/logger.h"
+#include "widgets/app_bars.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -43,17 +44,17 @@ const QColor kEaAmber = QColor::fromRgba(0xFFFFC107);
 const QString kEaUnset = QStringLiteral("Belirtilmemiş");
 
 // A card that runs an action when tapped anywhere.
-class ElevatorActionsTapCard : public OnSiteKit::Card {
+class ElevatorActionsTapCard : public PlainCard {
 public:
     std::function<void()> onTap;
-    using OnSiteKit::Card::Card;
+    using PlainCard::PlainCard;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
             onTap();
-        OnSiteKit::Card::mouseReleaseEvent(event);
+        PlainCard::mouseReleaseEvent(event);
     }
 };
 
@@ -500,7 +501,7 @@ void ElevatorActionsScreen::rebuild()
 QWidget* ElevatorActionsScreen::buildLabelColorInfo()
 {
     const QColor colour = eaLabelColour(m_elevator->labelColor);
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("labelColorCard"));
     auto* row = new QHBoxLayout;
     row->addWidget(new IconView(QStringLiteral("label"), colour, 22));
@@ -513,7 +514,7 @@ QWidget* ElevatorActionsScreen::buildLabelColorInfo()
     row->addWidget(value);
     card->column()->addLayout(row);
     if (m_elevator->labelColor == LabelColor::red) {
-        auto* warn = new OnSiteKit::Card(AppColors::withOpacity(kEaRed, 8), kEaRed);
+        auto* warn = new PlainCard({.tint = AppColors::withOpacity(kEaRed, 8), .frame = kEaRed});
         warn->addHeader(QStringLiteral("warning"), QStringLiteral("Kırmızı etiketli asansörlerde bakım işlemleri kısıtlıdır"), kEaRed);
         card->column()->addWidget(warn);
     }
@@ -522,7 +523,7 @@ QWidget* ElevatorActionsScreen::buildLabelColorInfo()
 
 QWidget* ElevatorActionsScreen::buildOffSeasonWarning()
 {
-    auto* card = new OnSiteKit::Card(AppColors::withOpacity(kEaOrange, 10), kEaOrange);
+    auto* card = new PlainCard({.tint = AppColors::withOpacity(kEaOrange, 10), .frame = kEaOrange});
     card->setObjectName(QStringLiteral("offSeasonWarning"));
     card->addHeader(QStringLiteral("warning"),
                     QStringLiteral("Bu asansör %1 ayında bakım kapsamında değil").arg(DateFormatter::monthName(FirmTime::today().month())),
@@ -542,7 +543,7 @@ QWidget* ElevatorActionsScreen::buildOffSeasonWarning()
 
 QWidget* ElevatorActionsScreen::buildMaintenanceActionsView()
 {
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("actionsView"));
     auto* row = new QHBoxLayout;
     const bool active = isMaintenanceMonthNow() && m_locationVerified;
@@ -576,7 +577,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceActionsView()
         column->setContentsMargins(0, 4, 0, 0);
         BusyButton* fix = nullptr;
         if (!m_locationVerified) {
-            auto* box = new OnSiteKit::Card(AppColors::withOpacity(kEaOrange, 10), kEaOrange);
+            auto* box = new PlainCard({.tint = AppColors::withOpacity(kEaOrange, 10), .frame = kEaOrange});
             box->addHeader(QStringLiteral("warning"),
                            QStringLiteral("Bakım ve arıza işlemlerini başlatmak için konum doğrulaması gereklidir"), kEaDarkOrange);
             fix = OnSiteKit::actionButton(QStringLiteral("Konumu Doğrula"), QStringLiteral("my_location"), kEaDarkOrange);
@@ -596,7 +597,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceActionsView()
 
 QWidget* ElevatorActionsScreen::buildMaintenanceRestrictedView()
 {
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("restrictedView"));
     card->addHeader(QStringLiteral("warning"), QStringLiteral("Bakım Kapsamı Dışında"), kEaOrange);
     card->addText(QStringLiteral("Bu asansör şu anda bakım kapsamında değildir. İşlemler kısıtlıdır."));
@@ -645,7 +646,7 @@ void ElevatorActionsScreen::addElevatorDetails()
                                e.lastMaintenance->toTimeZone(FirmTime::zone()).date().year() == today.year();
     const QString technician = m_deps.session ? m_deps.session->technicianName().value_or(QString()) : QString();
 
-    auto* maintenance = new OnSiteKit::Card;
+    auto* maintenance = new PlainCard;
     maintenance->setObjectName(QStringLiteral("maintenanceInfoCard"));
     maintenance->addHeader(QStringLiteral("build"), QStringLiteral("Bakım Bilgileri"), AppColors::primary);
     maintenance->addDivider();
@@ -655,7 +656,7 @@ void ElevatorActionsScreen::addElevatorDetails()
     maintenance->addRow(QStringLiteral("Teknisyen"), technician.isEmpty() ? kEaUnset : technician);
     m_content->addWidget(maintenance);
 
-    auto* basic = new OnSiteKit::Card;
+    auto* basic = new PlainCard;
     basic->setObjectName(QStringLiteral("basicInfoCard"));
     basic->addHeader(QStringLiteral("info"), QStringLiteral("Genel Bilgiler"), AppColors::primary);
     basic->addDivider();
@@ -668,7 +669,7 @@ void ElevatorActionsScreen::addElevatorDetails()
     basic->addRow(QStringLiteral("İletişim"), e.managerContact);
     m_content->addWidget(basic);
 
-    auto* technical = new OnSiteKit::Card;
+    auto* technical = new PlainCard;
     technical->setObjectName(QStringLiteral("technicalInfoCard"));
     technical->addHeader(QStringLiteral("settings"), QStringLiteral("Teknik Bilgiler"), AppColors::primary);
     technical->addDivider();
@@ -681,7 +682,7 @@ void ElevatorActionsScreen::addElevatorDetails()
     technical->addRow(QStringLiteral("Mot Bilgisi"), DisplayUtils::formatHasMotorForDisplay(e.hasMotor));
     m_content->addWidget(technical);
 
-    auto* location = new OnSiteKit::Card;
+    auto* location = new PlainCard;
     location->setObjectName(QStringLiteral("locationInfoCard"));
     location->addHeader(QStringLiteral("location_on"), QStringLiteral("Konum Bilgileri"), AppColors::primary);
     location->addDivider();
@@ -694,7 +695,7 @@ void ElevatorActionsScreen::addElevatorDetails()
 
 QWidget* ElevatorActionsScreen::buildMaintenanceHistory()
 {
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("historyCard"));
     card->addHeader(QStringLiteral("history"), QStringLiteral("Son Bakımlar"), AppColors::primary);
     if (m_recent.isEmpty()) {
@@ -706,7 +707,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceHistory()
         const Maintenance& m = m_recent.at(i);
         if (i > 0)
             card->addDivider();
-        auto* entry = new ElevatorActionsTapCard(AppColors::white, AppColors::white);
+        auto* entry = new ElevatorActionsTapCard({.tint = AppColors::white, .frame = AppColors::white});
         entry->setObjectName(QStringLiteral("history:") + m.id);
         entry->column()->setContentsMargins(0, 2, 0, 2);
         entry->addText(QStringLiteral("%1. ").arg(i + 1) + m.description.value_or(QStringLiteral("Bakım Kaydı")), AppColors::textPrimary, false, true);
@@ -714,7 +715,8 @@ QWidget* ElevatorActionsScreen::buildMaintenanceHistory()
         entry->addText(QStringLiteral("Teknisyen: ") + (technician.isEmpty() ? QStringLiteral("Atanmadı") : technician), AppColors::textSecondary);
         entry->addText(QStringLiteral("Tarih: ") + DateFormatter::formatDate(m.date), AppColors::textSecondary);
         if (m.nextMaintenanceNotes && !m.nextMaintenanceNotes->isEmpty()) {
-            auto* box = new OnSiteKit::Card(AppColors::withOpacity(kEaBlue, 8), AppColors::withOpacity(kEaBlue, 40));
+            auto* box = new PlainCard(
+                {.tint = AppColors::withOpacity(kEaBlue, 8), .frame = AppColors::withOpacity(kEaBlue, 40)});
             box->addText(QStringLiteral("Gelecek Bakım Notları:"), kEaBlue, false, true);
             box->addText(*m.nextMaintenanceNotes);
             entry->column()->addWidget(box);
@@ -735,7 +737,7 @@ QWidget* ElevatorActionsScreen::buildMaintenanceHistory()
 
 QWidget* ElevatorActionsScreen::buildSessionInfo()
 {
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("sessionCard"));
     auto* head = new QHBoxLayout;
     head->addWidget(new IconView(QStringLiteral("qr_code"), AppColors::primary, 22));

@@ -1,6 +1,7 @@
 #include "screens/onsite/issue_actions_screen.h"
 
 #include "components/busy_button.h"
+#include "components/detail_card.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "platform/core/app_lifecycle.h"
@@ -27,17 +28,21 @@ const QColor kIaAmber = QColor::fromRgba(0xFFFFC107);
 const QColor kIaGreen = QColor::fromRgba(0xFF4CAF50);
 
 // An entry of the list that opens the issue's detail when tapped.
-class IssueActionsEntry : public OnSiteKit::Card {
+class IssueActionsEntry : public PlainCard {
 public:
     std::function<void()> onTap;
-    IssueActionsEntry() : OnSiteKit::Card(AppColors::white, AppColors::white) { setCursor(Qt::PointingHandCursor); }
+    IssueActionsEntry()
+        : PlainCard({.tint = AppColors::white, .frame = AppColors::white})
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
             onTap();
-        OnSiteKit::Card::mouseReleaseEvent(event);
+        PlainCard::mouseReleaseEvent(event);
     }
 };
 
@@ -166,7 +171,7 @@ void IssueActionsScreen::rebuild()
         return;
     }
     if (!m_issues.isEmpty()) {
-        auto* card = new OnSiteKit::Card;
+        auto* card = new PlainCard;
         card->setObjectName(QStringLiteral("activeIssuesCard"));
         card->addHeader(QStringLiteral("report_problem"),
                         QStringLiteral("Aktif Arızalar (%1)").arg(m_issues.size()), kIaOrange);
@@ -177,7 +182,7 @@ void IssueActionsScreen::rebuild()
         }
         m_content->addWidget(card);
     }
-    auto* report = new OnSiteKit::Card;
+    auto* report = new PlainCard;
     report->setObjectName(QStringLiteral("reportIssueCard"));
     report->addHeader(QStringLiteral("add_circle"), QStringLiteral("Yeni Arıza Bildirimi"), kIaGreen);
     report->addRow(QStringLiteral("Bina"), m_buildingName);
@@ -219,7 +224,8 @@ QWidget* IssueActionsScreen::buildIssueItem(const Issue& issue)
         startsRequest(resume, [this, issue] { return resumeIssue(issue); });
         entry->column()->addWidget(resume);
     } else if (issue.status == IssueStatus::pendingApproval) {
-        auto* box = new OnSiteKit::Card(AppColors::withOpacity(AppColors::textSecondary, 12), AppColors::border);
+        auto* box =
+            new PlainCard({.tint = AppColors::withOpacity(AppColors::textSecondary, 12), .frame = AppColors::border});
         box->setObjectName(QStringLiteral("pendingApprovalBox"));
         box->addText(QStringLiteral("Çözüm onay bekliyor"), AppColors::textSecondary);
         entry->column()->addWidget(box);

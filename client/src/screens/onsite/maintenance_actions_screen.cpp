@@ -1,6 +1,7 @@
 #include "screens/onsite/maintenance_actions_screen.h"
 
 #include "components/busy_button.h"
+#include "components/detail_card.h"
 #include "components/question_dialog.h"
 #include "layouts/page_navigator.h"
 #include "providers/qr_session_provider.h"
@@ -150,7 +151,7 @@ void MaintenanceActionsScreen::rebuild()
     if (m_active)
         m_content->addWidget(buildActiveMaintenanceCard());
     if (!m_permission) {
-        auto* card = new OnSiteKit::Card(AppColors::withOpacity(kMaRed, 10), kMaRed);
+        auto* card = new PlainCard({.tint = AppColors::withOpacity(kMaRed, 10), .frame = kMaRed});
         card->setObjectName(QStringLiteral("permissionWarning"));
         card->addText(QStringLiteral("Bu asansör için bakım yetkiniz bulunmamaktadır."), kMaRed, false, true);
         m_content->addWidget(card);
@@ -158,7 +159,7 @@ void MaintenanceActionsScreen::rebuild()
     if (labelBlocked()) {
         const bool red = m_elevator->labelColor == LabelColor::red;
         const QColor colour = red ? kMaRed : kMaOrange;
-        auto* card = new OnSiteKit::Card(AppColors::withOpacity(colour, 10), colour);
+        auto* card = new PlainCard({.tint = AppColors::withOpacity(colour, 10), .frame = colour});
         card->setObjectName(QStringLiteral("labelWarning"));
         card->addHeader(QStringLiteral("warning"),
                         red ? QStringLiteral("Kırmızı Etiketli Asansör") : QStringLiteral("Sarı Etiketli Asansör"), colour);
@@ -167,7 +168,7 @@ void MaintenanceActionsScreen::rebuild()
     }
     if (m_loadFailed) {
         // Nothing is known of this month yet: a retry, never a status.
-        auto* card = new OnSiteKit::Card(AppColors::withOpacity(kMaRed, 8), kMaRed);
+        auto* card = new PlainCard({.tint = AppColors::withOpacity(kMaRed, 8), .frame = kMaRed});
         card->setObjectName(QStringLiteral("loadFailedCard"));
         card->addHeader(QStringLiteral("error_outline"), QStringLiteral("Bakım bilgileri yüklenemedi"), kMaRed);
         card->addText(QStringLiteral("Bağlantınızı kontrol edip tekrar deneyin."));
@@ -207,7 +208,7 @@ QWidget* MaintenanceActionsScreen::buildActiveMaintenanceCard()
     default:
         break;
     }
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("activeMaintenanceCard"));
     card->addText(m.isPeriodic ? QStringLiteral("Periyodik Bakım") : QStringLiteral("Ek Bakım"), AppColors::textSecondary);
     card->addHeader(QStringLiteral("build"), title, colour);
@@ -233,14 +234,14 @@ QWidget* MaintenanceActionsScreen::buildPeriodicMaintenanceCard()
 {
     const bool completed = !m_monthOpen;
     const QColor colour = completed ? kMaBlue : kMaGreen;
-    auto* card = new OnSiteKit::Card;
+    auto* card = new PlainCard;
     card->setObjectName(QStringLiteral("periodicCard"));
     card->addHeader(completed ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
                     completed ? QStringLiteral("Periyodik Bakım Tamamlandı") : QStringLiteral("Periyodik Bakım Bekleniyor"),
                     colour);
     card->addText(completed ? QStringLiteral("Bu asansör için bu ay periyodik bakım tamamlanmış.")
                             : QStringLiteral("Bu asansör için bu ay periyodik bakım yapılması gerekiyor."));
-    auto* info = new OnSiteKit::Card(AppColors::background, AppColors::border);
+    auto* info = new PlainCard({.tint = AppColors::background, .frame = AppColors::border});
     info->setObjectName(QStringLiteral("lastMaintenanceInfo"));
     if (m_lastPeriodic) {
         const Maintenance& m = *m_lastPeriodic;

@@ -27,69 +27,6 @@
 
 namespace OnSiteKit {
 
-Card::Card(const QColor& tint, const QColor& frame, QWidget* parent) : QFrame(parent)
-{
-    // a property, not the name: screens name their cards for lookups
-    setProperty("onSiteCard", true);
-    setStyleSheet(QStringLiteral("QFrame[onSiteCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(AppColors::css(tint.isValid() ? tint : AppColors::white),
-                           AppColors::css(frame.isValid() ? frame : AppColors::border)));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(16, 14, 16, 14);
-    m_column->setSpacing(8);
-}
-
-QLabel* Card::addHeader(const QString& icon, const QString& title, const QColor& color)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    if (!icon.isEmpty())
-        row->addWidget(new IconView(icon, color, 22));
-    QLabel* label = AppTypography::titleMedium().withColor(color).withWeight(QFont::Bold).label(title);
-    label->setWordWrap(true);
-    row->addWidget(label, 1);
-    m_column->addLayout(row);
-    return label;
-}
-
-QLabel* Card::addText(const QString& text, const QColor& color, bool italic, bool bold)
-{
-    QLabel* label = AppTypography::bodyMedium()
-                        .withColor(color.isValid() ? color : AppColors::textPrimary)
-                        .withItalic(italic)
-                        .withWeight(bold ? QFont::Bold : QFont::Normal)
-                        .label(text);
-    label->setWordWrap(true);
-    m_column->addWidget(label);
-    return label;
-}
-
-QLabel* Card::addRow(const QString& label, const QString& value, const QColor& valueColor)
-{
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 2, 0, 2);
-    line->addWidget(AppTypography::bodyMedium().withColor(AppColors::textSecondary).label(label));
-    QLabel* shown = AppTypography::bodyMedium()
-                        .withColor(valueColor.isValid() ? valueColor : AppColors::textPrimary)
-                        .withWeight(valueColor.isValid() ? QFont::Bold : QFont::Medium)
-                        .label(value);
-    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    shown->setWordWrap(true);
-    shown->setObjectName(QStringLiteral("row:") + label);
-    line->addWidget(shown, 1);
-    m_column->addWidget(row);
-    return shown;
-}
-
-void Card::addDivider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::css(AppColors::border)));
-    m_column->addWidget(line);
-}
-
 BusyButton* actionButton(const QString& text, const QString& icon, const QColor& color)
 {
     auto* button = new BusyButton(text, BusyButton::Spinner::replacesIcon);

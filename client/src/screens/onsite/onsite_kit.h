@@ -24,25 +24,9 @@ class QPlainTextEdit;
 class QVBoxLayout;
 struct MaintenanceMedia;
 
-// The pieces the on-site pages share: tinted cards, label/value rows and
-// full-width action buttons, over a scrolling column at most 1200 wide.
+// The pieces the on-site pages share: full-width action buttons over a
+// scrolling column at most 1200 wide (their cards are the kit's PlainCard).
 namespace OnSiteKit {
-
-// A white (or tinted) rounded card with an optional frame colour.
-class Card : public QFrame {
-public:
-    explicit Card(const QColor& tint = QColor(), const QColor& frame = QColor(), QWidget* parent = nullptr);
-    QVBoxLayout* column() const { return m_column; }
-    // A header line: icon and bold title in the colour.
-    QLabel* addHeader(const QString& icon, const QString& title, const QColor& color);
-    QLabel* addText(const QString& text, const QColor& color = QColor(), bool italic = false, bool bold = false);
-    // Label at the left in grey, the value right-aligned (bold in its own colour when given).
-    QLabel* addRow(const QString& label, const QString& value, const QColor& valueColor = QColor());
-    void addDivider();
-
-private:
-    QVBoxLayout* m_column;
-};
 
 // A full-width filled button with an icon; disabled ones are drawn grey.
 BusyButton* actionButton(const QString& text, const QString& icon, const QColor& color);

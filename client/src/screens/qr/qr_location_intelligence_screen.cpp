@@ -4,6 +4,7 @@
 #include "components/card_grid.h"
 #include "components/custom_button.h"
 #include "components/date_picker_dialog.h"
+#include "components/detail_card.h"
 #include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -363,10 +364,9 @@ void QRLocationIntelligenceScreen::buildDesktop()
 
 QWidget* QRLocationIntelligenceScreen::buildStatisticsCard()
 {
-    QFrame* card = qrCard(QStringLiteral("qrStatsCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
+    auto* card = new PlainCard({.radius = 16, .margins = {20, 20, 20, 20}, .spacing = 16, .shadow = true});
+    card->setObjectName(QStringLiteral("qrStatsCard"));
+    QVBoxLayout* column = card->column();
     auto* header = new QHBoxLayout;
     header->addWidget(new IconView(QStringLiteral("analytics"), AppColors::primary, 24));
     header->addWidget(AppTypography::titleMedium().withWeight(QFont::Bold).label(QStringLiteral("QR Tarama İstatistikleri")));
@@ -397,10 +397,9 @@ QWidget* QRLocationIntelligenceScreen::buildStatisticsCard()
 
 QWidget* QRLocationIntelligenceScreen::buildFiltersCard()
 {
-    QFrame* card = qrCard(QStringLiteral("qrFiltersCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    auto* card = new PlainCard({.radius = 16, .margins = {20, 20, 20, 20}, .spacing = 14, .shadow = true});
+    card->setObjectName(QStringLiteral("qrFiltersCard"));
+    QVBoxLayout* column = card->column();
     auto* header = new QHBoxLayout;
     header->addWidget(new IconView(QStringLiteral("filter_list"), AppColors::primary, 24));
     header->addWidget(AppTypography::titleMedium().withWeight(QFont::Bold).label(QStringLiteral("Filtreler ve Arama")));
@@ -530,10 +529,9 @@ QWidget* QRLocationIntelligenceScreen::buildFiltersCard()
 
 QWidget* QRLocationIntelligenceScreen::buildEventListCard()
 {
-    QFrame* card = qrCard(QStringLiteral("qrEventsCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    auto* card = new PlainCard({.radius = 16, .margins = {20, 20, 20, 20}, .spacing = 14, .shadow = true});
+    card->setObjectName(QStringLiteral("qrEventsCard"));
+    QVBoxLayout* column = card->column();
     m_listStack = new QStackedWidget;
 
     auto* empty = new QWidget;
@@ -653,10 +651,9 @@ void QRLocationIntelligenceScreen::buildMobile()
 
 QWidget* QRLocationIntelligenceScreen::buildMobileFilterHeader()
 {
-    QFrame* card = qrCard(QStringLiteral("qrMobileFilters"), 12);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
+    auto* card = new PlainCard({.radius = 12, .margins = {12, 10, 12, 10}, .spacing = 8, .shadow = true});
+    card->setObjectName(QStringLiteral("qrMobileFilters"));
+    QVBoxLayout* column = card->column();
     auto* row = new QHBoxLayout;
     m_technicianBox = new QComboBox;
     m_technicianBox->setObjectName(QStringLiteral("qrTechnicianBox"));

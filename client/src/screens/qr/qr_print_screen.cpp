@@ -1,6 +1,7 @@
 #include "screens/qr/qr_print_screen.h"
 
 #include "components/busy_button.h"
+#include "components/detail_card.h"
 
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
@@ -223,10 +224,10 @@ QWidget* QRPrintScreen::mobileLabel(const QString& payload)
     capture->setMinimumHeight(int(screenSize.height() * 0.8));
     auto* centre = new QVBoxLayout(capture);
     centre->setContentsMargins(16, 16, 16, 16);
-    QFrame* card = qrCard(QStringLiteral("qrLabelCard"), 16, QColor(0xEE, 0xEE, 0xEE));
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(16, 20, 16, 20);
-    cardColumn->setSpacing(8);
+    auto* card = new PlainCard(
+        {.frame = QColor(0xEE, 0xEE, 0xEE), .radius = 16, .margins = {16, 20, 16, 20}, .spacing = 8, .shadow = true});
+    card->setObjectName(QStringLiteral("qrLabelCard"));
+    QVBoxLayout* cardColumn = card->column();
     const int side = std::max(160, int(screenSize.width() * 0.8) - 32);
     cardColumn->addWidget(qpSymbol(payload, side, QrLabelPdf::ErrorCorrection::low), 0, Qt::AlignCenter);
     cardColumn->addSpacing(8);
@@ -264,10 +265,9 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     page->setStyleSheet(QStringLiteral("QWidget#qrDesktopPage { background: %1; }").arg(kQrPrintPage.name()));
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(24, 24, 24, 24);
-    QFrame* card = qrCard(QStringLiteral("qrPrintCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(20);
+    auto* card = new PlainCard({.radius = 16, .margins = {24, 24, 24, 24}, .spacing = 20, .shadow = true});
+    card->setObjectName(QStringLiteral("qrPrintCard"));
+    QVBoxLayout* column = card->column();
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -300,10 +300,9 @@ QWidget* QRPrintScreen::desktopLabel(const QString& payload)
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(24);
 
-    QFrame* label = qrCard(QStringLiteral("qrLabelPanel"), 12, QColor(0xE0, 0xE0, 0xE0), false);
-    auto* labelColumn = new QVBoxLayout(label);
-    labelColumn->setContentsMargins(24, 24, 24, 24);
-    labelColumn->setSpacing(8);
+    auto* label = new PlainCard({.radius = 12, .margins = {24, 24, 24, 24}, .spacing = 8});
+    label->setObjectName(QStringLiteral("qrLabelPanel"));
+    QVBoxLayout* labelColumn = label->column();
     labelColumn->addWidget(qpSymbol(payload, 400, QrLabelPdf::ErrorCorrection::medium), 0, Qt::AlignHCenter);
     labelColumn->addSpacing(8);
     for (const QString& line : {lines.elevator, lines.code, lines.identity, lines.building}) {

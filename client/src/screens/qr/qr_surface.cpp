@@ -1,9 +1,7 @@
 #include "screens/qr/qr_surface.h"
 
 #include "theme/app_typography.h"
-#include "theme/shadow_effect.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -14,24 +12,6 @@ QString qrCss(const QColor& color, double alpha)
         .arg(color.green())
         .arg(color.blue())
         .arg(QString::number(alpha * color.alphaF(), 'f', 3));
-}
-
-QFrame* qrCard(const QString& objectName, int radius, const QColor& border, bool shadow, QWidget* parent)
-{
-    auto* card = new QFrame(parent);
-    card->setObjectName(objectName);
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: %3px; }")
-                            .arg(objectName, qrCss(border))
-                            .arg(radius));
-    if (shadow) {
-        auto* effect = new ShadowEffect(card);
-        effect->setBlurRadius(18);
-        effect->setOffset(0, 3);
-        effect->setColor(QColor(0, 0, 0, 28));
-        card->setGraphicsEffect(effect);
-    }
-    return card;
 }
 
 QFrame* qrPill(const QString& text, const QColor& color, int pixelSize, QWidget* parent)

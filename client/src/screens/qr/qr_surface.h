@@ -3,11 +3,6 @@
 #include <QColor>
 #include <QFrame>
 
-// The white cards of the QR screens: rounded corners, a thin border and a
-// soft shadow (objectName picks them out in tests and style sheets).
-QFrame* qrCard(const QString& objectName, int radius = 16, const QColor& border = QColor(0xE0, 0xE0, 0xE0),
-               bool shadow = true, QWidget* parent = nullptr);
-
 // A small rounded pill of text in the colour on its 10 % tint.
 QFrame* qrPill(const QString& text, const QColor& color, int pixelSize = 12, QWidget* parent = nullptr);
 

@@ -365,43 +365,33 @@ QString elevatorTypeText(ElevatorType type)
     return QStringLiteral("Diğer");
 }
 
-ItemState itemState(const ChecklistItem& item)
+ItemState itemState(const ChecklistItem& item) { return ChecklistView::stateOf(item); }
+
+ChecklistView::Looks checklistLooks()
 {
-    const bool unsuitable = item.isUnsuitable.value_or(false);
-    if (unsuitable && item.isSolved.value_or(false))
-        return ItemState::solved;
-    if (item.isSuitable.value_or(false))
-        return ItemState::suitable;
-    if (unsuitable)
-        return ItemState::unsuitable;
-    if (item.isNotApplicable.value_or(false))
-        return ItemState::notApplicable;
-    return ItemState::none;
+    return {
+        .solved = {QStringLiteral("Uygun Değil (Çözüldü)"), QColor(0x19, 0x76, 0xD2).darker(110),
+                   QStringLiteral("check_circle")},
+        .suitable = {QStringLiteral("Uygun"), QColor(0x38, 0x8E, 0x3C), QStringLiteral("check_circle")},
+        .unsuitable = {QStringLiteral("Uygun Değil"), QColor(0xD3, 0x2F, 0x2F), QStringLiteral("cancel")},
+        .notApplicable = {QStringLiteral("Mevcut Değil"), QColor(0x19, 0x76, 0xD2), QStringLiteral("remove_circle")},
+        .none = {QStringLiteral("Değerlendirilmedi"), QColor(0x9E, 0x9E, 0x9E),
+                 QStringLiteral("radio_button_unchecked")},
+    };
 }
 
-QString itemStateText(ItemState state)
+ChecklistView::Looks checklistDialogLooks()
 {
-    switch (state) {
-    case ItemState::solved: return QStringLiteral("Uygun Değil (Çözüldü)");
-    case ItemState::suitable: return QStringLiteral("Uygun");
-    case ItemState::unsuitable: return QStringLiteral("Uygun Değil");
-    case ItemState::notApplicable: return QStringLiteral("Mevcut Değil");
-    case ItemState::none: return QStringLiteral("Değerlendirilmedi");
-    }
-    return {};
+    ChecklistView::Looks looks = checklistLooks();
+    looks.solved.icon = QStringLiteral("build_circle");
+    looks.unsuitable.icon = QStringLiteral("help");
+    looks.none.icon = QStringLiteral("help");
+    return looks;
 }
 
-QColor itemStateColor(ItemState state)
-{
-    switch (state) {
-    case ItemState::solved: return QColor(0x19, 0x76, 0xD2).darker(110);
-    case ItemState::suitable: return QColor(0x38, 0x8E, 0x3C);
-    case ItemState::unsuitable: return QColor(0xD3, 0x2F, 0x2F);
-    case ItemState::notApplicable: return QColor(0x19, 0x76, 0xD2);
-    case ItemState::none: return QColor(0x9E, 0x9E, 0x9E);
-    }
-    return Qt::gray;
-}
+QString itemStateText(ItemState state) { return checklistLooks().of(state).text; }
+
+QColor itemStateColor(ItemState state) { return checklistLooks().of(state).color; }
 
 QList<ChecklistItem> checklistFromMaintenanceState(const QJsonObject& state)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "components/checklist_view.h"
+
 #include "enums/elevator_type.h"
 #include "enums/issue_status.h"
 #include "models/checklist_item.h"
@@ -94,10 +96,14 @@ QColor approvalStatusColor(IssueStatus status);
 QString elevatorTypeText(ElevatorType type);
 
 // A checklist item's state on the approval screens.
-enum class ItemState { solved, suitable, unsuitable, notApplicable, none };
+using ItemState = ChecklistView::State;
 ItemState itemState(const ChecklistItem& item);
 QString itemStateText(ItemState state);
 QColor itemStateColor(ItemState state);
+// The states as the approval screens word and colour them, with the
+// check-list cells' icons; the details dialog has icons of its own.
+ChecklistView::Looks checklistLooks();
+ChecklistView::Looks checklistDialogLooks();
 
 // The checklist items of a maintenance's saved state: one per entry whose
 // value is a map, "__replacedParts" skipped; a flag of the wrong kind stops

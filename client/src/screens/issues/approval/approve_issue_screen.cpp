@@ -74,52 +74,6 @@ QLabel* approveCentredGrey(const QString& text)
     return label;
 }
 
-// A check-list cell that opens its item's details when it has some.
-class ApproveChecklistCell : public QWidget {
-public:
-    ApproveChecklistCell(const ChecklistItem& item, QWidget* parent = nullptr) : QWidget(parent), m_item(item)
-    {
-        setObjectName(QStringLiteral("checklistCell"));
-        const AR::ItemState state = AR::itemState(item);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 2, 4, 2);
-        row->setSpacing(6);
-        auto* icon = new QLabel;
-        const QString name = state == AR::ItemState::unsuitable      ? QStringLiteral("cancel")
-                             : state == AR::ItemState::notApplicable ? QStringLiteral("remove_circle")
-                             : state == AR::ItemState::none          ? QStringLiteral("radio_button_unchecked")
-                                                                     : QStringLiteral("check_circle");
-        icon->setPixmap(AppIcons::pixmap(name, AR::itemStateColor(state), 18));
-        row->addWidget(icon);
-        QLabel* title = AppTypography::bodySmall().withColor(AppColors::textPrimary).label(item.title);
-        title->setMinimumWidth(10);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(title, 1);
-        const bool solved = state == AR::ItemState::solved;
-        if ((item.description && !item.description->isEmpty()) || solved) {
-            auto* info = new QLabel;
-            info->setPixmap(AppIcons::pixmap(QStringLiteral("info_outline"), kApproveGrey, 14));
-            row->addWidget(info);
-        }
-        m_opens = (item.description && !item.description->isEmpty()) ||
-                  (solved && item.solutionNotes && !item.solutionNotes->isEmpty());
-        if (m_opens)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QWidget::mouseReleaseEvent(event);
-        if (m_opens && rect().contains(event->position().toPoint()))
-            ApprovalViews::showChecklistItemDetails(this, m_item);
-    }
-
-private:
-    ChecklistItem m_item;
-    bool m_opens = false;
-};
-
 } // namespace
 
 ApprovalDeps ApprovalDeps::fromRegistry(ServiceLocator& r)
@@ -145,36 +99,15 @@ QWidget* infoRow(const QString& icon, const QString& label, const QString& value
 
 void showChecklistItemDetails(QWidget* parent, const ChecklistItem& item)
 {
-    const AR::ItemState state = AR::itemState(item);
-    auto* dialog = new AppDialog({.title = item.title, .width = 420}, parent);
-    dialog->setObjectName(QStringLiteral("checklistItemDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(AppTypography::bodySmall().withColor(kApproveGrey).label(QStringLiteral("Durum:")));
-    auto* status = new QHBoxLayout;
-    auto* icon = new QLabel;
-    const QString name = state == AR::ItemState::solved          ? QStringLiteral("build_circle")
-                         : state == AR::ItemState::suitable      ? QStringLiteral("check_circle")
-                         : state == AR::ItemState::notApplicable ? QStringLiteral("remove_circle")
-                                                                 : QStringLiteral("help");
-    icon->setPixmap(AppIcons::pixmap(name, AR::itemStateColor(state), 20));
-    status->addWidget(icon);
-    status->addWidget(approveText(AR::itemStateText(state), AR::itemStateColor(state), 600), 1);
-    column->addLayout(status);
-    const bool unsuitable = item.isUnsuitable.value_or(false);
-    if (unsuitable && item.description && !item.description->isEmpty()) {
-        column->addWidget(AppTypography::bodySmall().withColor(kApproveGrey).label(QStringLiteral("Sorun Açıklaması:")));
-        column->addWidget(approveText(*item.description));
-    }
-    if (state == AR::ItemState::solved && item.solutionNotes && !item.solutionNotes->isEmpty()) {
-        column->addWidget(AppTypography::bodySmall().withColor(kApproveGrey).label(QStringLiteral("Çözüm Açıklaması:")));
-        column->addWidget(approveText(*item.solutionNotes));
-    }
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
-    dialog->openAndForget();
+    ChecklistView::showDetails(parent, item,
+                               {.name = QStringLiteral("checklistItemDialog"),
+                                .looks = AR::checklistDialogLooks(),
+                                .iconSize = 20,
+                                .textColor = AppColors::textPrimary,
+                                .captionColor = kApproveGrey,
+                                .stateInItsColor = true,
+                                .problemDescriptionOnly = true,
+                                .spaced = false});
 }
 
 QWidget* mediaGrid(const QStringList& links, const QList<MaintenanceMedia>& records, int columns, bool captions)
@@ -451,12 +384,15 @@ DetailCard* ApproveIssueScreen::checklistCard()
     tags->addStretch(1);
     if (suitable + unsuitable + solved + missing > 0)
         card->rows()->addLayout(tags);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(2);
-    for (int i = 0; i < m_checklistItems.size(); ++i)
-        grid->addWidget(new ApproveChecklistCell(m_checklistItems[i]), i / 2, i % 2);
-    card->rows()->addLayout(grid);
+    card->rows()->addLayout(ChecklistView::tileGrid(
+        m_checklistItems,
+        {.looks = AR::checklistLooks(),
+         .name = QStringLiteral("checklistCell"),
+         .titleColor = AppColors::textPrimary,
+         .infoColor = kApproveGrey,
+         .compact = true,
+         .evenColumns = false,
+         .open = [this](const ChecklistItem& item) { ApprovalViews::showChecklistItemDetails(this, item); }}));
     card->rows()->addWidget(AppTypography::bodySmall().withColor(kApproveGrey).label(
         QStringLiteral("Toplam %1 kontrol maddesi").arg(m_checklistItems.size())));
     return card;

@@ -34,6 +34,16 @@ const QColor kMaintRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kMaintGrey = QColor::fromRgba(0xFF757575);
 const QColor kMaintOrange = QColor::fromRgba(0xFFF57C00);
 
+// The marks of the full list's rows. Its rows are the suitable, the solved
+// and the not applicable ones, so an open problem there is also "Yok".
+const ChecklistView::Looks kMaintLooks{
+    .solved = {QString(), kMaintTeal, QStringLiteral("build")},
+    .suitable = {QString(), kMaintGreen, QStringLiteral("check_circle")},
+    .unsuitable = {QString(), kMaintBlue, QStringLiteral("do_not_disturb")},
+    .notApplicable = {QString(), kMaintBlue, QStringLiteral("do_not_disturb")},
+    .none = {QString(), kMaintGrey, QStringLiteral("help")},
+};
+
 QLabel* maintText(const QString& text, const QColor& color = AppColors::textPrimary, int weight = 400)
 {
     QLabel* label = AppTypography::bodyMedium().withWeight(weight).withColor(color).label(text);
@@ -244,13 +254,10 @@ void ApproveMaintenanceIssueScreen::showAllChecklistDialog()
         row->setObjectName(QStringLiteral("checkRow"));
         row->setStyleSheet(QStringLiteral("#checkRow { border: 1px solid #E0E0E0; border-radius: 6px; }"));
         auto* line = new QHBoxLayout(row);
-        const bool solved = item.isUnsuitable.value_or(false) && item.isSolved.value_or(false);
-        const auto [icon, color] = solved ? std::pair{QStringLiteral("build"), kMaintTeal}
-                                   : item.isSuitable.value_or(false) ? std::pair{QStringLiteral("check_circle"), kMaintGreen}
-                                   : item.isNotApplicable.value_or(false) ? std::pair{QStringLiteral("do_not_disturb"), kMaintBlue}
-                                                                          : std::pair{QStringLiteral("help"), kMaintGrey};
+        const bool solved = ChecklistView::stateOf(item) == ChecklistView::State::solved;
+        const ChecklistView::Look& look = kMaintLooks.of(item);
         auto* i = new QLabel;
-        i->setPixmap(AppIcons::pixmap(icon, color, 20));
+        i->setPixmap(AppIcons::pixmap(look.icon, look.color, 20));
         line->addWidget(i, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->addWidget(maintText(item.title, AppColors::textPrimary, 600));

@@ -6,10 +6,11 @@ namespace {
 QString keyOf(const QString& function, const QString& action) { return function + QLatin1Char('/') + action; }
 } // namespace
 
-void FaultInjection::failAction(const QString& function, const QString& action, QString message, int status)
+void FaultInjection::failAction(const QString& function, const QString& action, QString message, int status,
+                                std::chrono::milliseconds delay)
 {
     std::lock_guard lock(m_mutex);
-    m_faults.insert(keyOf(function, action), Fault{std::move(message), status, std::chrono::milliseconds(0), true});
+    m_faults.insert(keyOf(function, action), Fault{std::move(message), status, delay, true});
 }
 
 void FaultInjection::delayAction(const QString& function, const QString& action, std::chrono::milliseconds delay)

@@ -20,9 +20,10 @@ public:
         bool fails = true;                   // false: answered normally after the delay
     };
 
-    // action "*" fails every action of the function.
+    // action "*" fails every action of the function. With a delay the failure
+    // comes only after it: a function that hangs and never does its work.
     void failAction(const QString& function, const QString& action, QString message = QStringLiteral("Injected failure"),
-                    int status = 500);
+                    int status = 500, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
     // The action answers as usual, but only after delay (a slow or hanging function).
     void delayAction(const QString& function, const QString& action, std::chrono::milliseconds delay);
     void clear(const QString& function, const QString& action);

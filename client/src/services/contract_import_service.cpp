@@ -8,6 +8,7 @@
 #include "screens/contracts/new_contract/services/elevator_creation_service.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
+#include "services/core/refusal_error.h"
 #include "services/core/storage_bucket.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
@@ -25,6 +26,16 @@ namespace {
 QString importIso(const QDateTime& time) { return DateTimeUtils::toIso(time); }
 
 QJsonObject detailsOf(const ContractFormProvider& form) { return form.contractDetails().value_or(QJsonObject{}); }
+
+// A save that was not made: its text as before; a refusal keeps the backend's
+// words (also without an error of its own), a want of an answer is a plain failure.
+[[noreturn]] void throwSaveFailure(const QJsonObject& reply, const QString& prefix)
+{
+    const QString text = prefix + EdgeReply::errorText(reply);
+    if (!EdgeReply::answered(reply) || reply.value(QStringLiteral("requiresReauth")).toBool(false))
+        throw AppException(text);
+    throw WrappedRefusal(text, EdgeFunctionService::refusalText(reply, EdgeReply::kUnsuccessful));
+}
 
 } // namespace
 
@@ -173,7 +184,7 @@ OwnedTask<void> ContractImportService::prepareContractEntities()
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Error preparing import contract entities"), failure);
-    throw AppException(QStringLiteral("Varlık oluşturma hatası: ") + Logger::errorText(failure));
+    throwWrapped(failure, QStringLiteral("Varlık oluşturma hatası: "));
 }
 
 // Phase 2 ------------------------------------------------------------------------
@@ -313,7 +324,7 @@ OwnedTask<void> ContractImportService::saveBasicContractToDatabase()
         const QJsonObject reply =
             co_await call(QStringLiteral("contract-operations"), QStringLiteral("saveImportContract"), record);
         if (!EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Contract save failed: ") + EdgeReply::errorText(reply));
+            throwSaveFailure(reply, QStringLiteral("Contract save failed: "));
         Logger::info(QStringLiteral("Successfully saved basic import contract: ") +
                      reply.value(QStringLiteral("contractId")).toString());
         QJsonObject details = detailsOf(m_form);
@@ -325,7 +336,7 @@ OwnedTask<void> ContractImportService::saveBasicContractToDatabase()
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Error saving basic import contract to database"), failure);
-    throw AppException(QStringLiteral("Temel sözleşme kaydetme hatası: ") + Logger::errorText(failure));
+    throwWrapped(failure, QStringLiteral("Temel sözleşme kaydetme hatası: "));
 }
 
 OwnedTask<ContractPhoto> ContractImportService::uploadPhoto(QString path, int n)
@@ -346,7 +357,7 @@ OwnedTask<ContractPhoto> ContractImportService::uploadPhoto(QString path, int n)
                                {QStringLiteral("description"), description}};
         const QJsonObject reply = co_await call(QStringLiteral("media-operations"), QStringLiteral("uploadContractPhoto"), data);
         if (!EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Photo upload failed: ") + EdgeReply::errorText(reply));
+            throwSaveFailure(reply, QStringLiteral("Photo upload failed: "));
         ContractPhoto photo;
         photo.id = reply.value(QStringLiteral("photoId")).toString();
         photo.contractId = m_contractId.value_or(QString());
@@ -365,7 +376,7 @@ OwnedTask<ContractPhoto> ContractImportService::uploadPhoto(QString path, int n)
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Error uploading photo %1").arg(n), failure);
-    throw AppException(QStringLiteral("Fotoğraf %1 yükleme hatası: ").arg(n) + Logger::errorText(failure));
+    throwWrapped(failure, QStringLiteral("Fotoğraf %1 yükleme hatası: ").arg(n));
 }
 
 OwnedTask<void> ContractImportService::processContractPhotos()
@@ -398,7 +409,7 @@ OwnedTask<void> ContractImportService::processContractPhotos()
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Error processing contract photos"), failure);
-    throw AppException(QStringLiteral("Fotoğraf işleme hatası: ") + Logger::errorText(failure));
+    throwWrapped(failure, QStringLiteral("Fotoğraf işleme hatası: "));
 }
 
 // The contract PDF in the bucket and its signed address; none when there is

@@ -3,6 +3,7 @@
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_contract_service.h"
 #include "services/supabase/edge_reply.h"
@@ -93,13 +94,12 @@ QCoro::Task<QList<Contract>> ContractService::listRead(QJsonObject body, QMap<QS
     try {
         const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body, headers);
         if (reply.contains("error"))
-            throw AppException(QStringLiteral("Failed to fetch contracts: ") +
-                               EdgeReply::errorText(reply, QStringLiteral("null")));
+            EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to fetch contracts: "), QStringLiteral("null"));
         if (!EdgeReply::succeeded(reply) || !reply.contains("contracts"))
             throw AppException(QStringLiteral("Invalid response format from Edge Function"));
         co_return SupabaseContractService::contractsOf(reply.value("contracts").toArray());
     } catch (const std::exception& e) {
-        throw AppException(QStringLiteral("Failed to fetch contracts: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to fetch contracts: "));
     }
 }
 
@@ -125,14 +125,13 @@ QCoro::Task<Contract> ContractService::getContract(QString contractId)
         const QJsonObject body = EdgeReply::body(QStringLiteral("getContract"), {{"id", contractId}});
         const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
         if (reply.contains("error"))
-            throw AppException(QStringLiteral("Failed to fetch contract: ") +
-                               EdgeReply::errorText(reply, QStringLiteral("null")));
+            EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to fetch contract: "), QStringLiteral("null"));
         if (!EdgeReply::succeeded(reply) || !reply.contains("contract"))
             throw AppException(QStringLiteral("Invalid response format from Edge Function"));
         co_return RowReading::readOne(reply.value("contract").toObject(), &SupabaseContractService::contractOf,
                                       QStringLiteral("Contract"));
     } catch (const std::exception& e) {
-        throw AppException(QStringLiteral("Failed to fetch contract: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to fetch contract: "));
     }
 }
 
@@ -191,11 +190,10 @@ QCoro::Task<ContractWarrantyOverview> ContractService::getContractWarrantySummar
         const QJsonObject body = EdgeReply::body(QStringLiteral("getContractWarrantySummary"), {{"contractId", contractId}});
         const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
         if (reply.contains("error"))
-            throw AppException(QStringLiteral("Failed to get warranty summary: ") +
-                               EdgeReply::errorText(reply, QStringLiteral("null")));
+            EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to get warranty summary: "), QStringLiteral("null"));
         co_return warrantyOverviewOf(reply);
     } catch (const std::exception& e) {
-        throw AppException(QStringLiteral("Failed to get warranty summary: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to get warranty summary: "));
     }
 }
 
@@ -205,13 +203,12 @@ QCoro::Task<QList<ElevatorTechnicalSpecs>> ContractService::getContractElevatorS
         const QJsonObject body = EdgeReply::body(QStringLiteral("getContractElevatorSpecs"), {{"contractId", contractId}});
         const QJsonObject reply = co_await m_functions.callFunction(contract_facade::kFunction, body);
         if (reply.contains("error"))
-            throw AppException(QStringLiteral("Failed to get elevator specs: ") +
-                               EdgeReply::errorText(reply, QStringLiteral("null")));
+            EdgeReply::throwWrappedFailure(reply, QStringLiteral("Failed to get elevator specs: "), QStringLiteral("null"));
         if (!EdgeReply::succeeded(reply) || !reply.contains("elevators"))
             co_return QList<ElevatorTechnicalSpecs>();
         co_return contract_facade::specsOf(reply.value("elevators"));
     } catch (const std::exception& e) {
-        throw AppException(QStringLiteral("Failed to get elevator specs: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Failed to get elevator specs: "));
     }
 }
 
@@ -249,7 +246,7 @@ QCoro::Task<std::optional<Contract>> ContractService::getLatestReplacementContra
         co_return replacements.first();
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting replacement contract for ") + contractId, e);
-        throw AppException(QStringLiteral("Güncel sözleşme bulunamadı: ") + Logger::errorText(e));
+        throwWrapped(e, QStringLiteral("Güncel sözleşme bulunamadı: "));
     }
 }
 

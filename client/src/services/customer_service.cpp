@@ -265,7 +265,14 @@ OwnedTask<QJsonObject> CustomerService::reassignBuildingManager(QString building
     if (!EdgeReply::succeeded(reply)) {
         Logger::error(QStringLiteral("CustomerService - Error transferring building"),
                       EdgeReply::errorText(reply, EdgeReply::kUnsuccessful));
-        throw AppException(QStringLiteral("Bina aktarılırken bir hata oluştu"));
+        const QString message = QStringLiteral("Bina aktarılırken bir hata oluştu");
+        try {
+            EdgeReply::throwWrappedFailure(reply, {});
+        } catch (const RefusalError& refusal) {
+            throw RefusalError(facadeMessage(message, refusal));
+        } catch (const std::exception&) {
+            throw AppException(message);
+        }
     }
     clearCustomerCache(fromCustomerId);
     clearCustomerCache(toCustomerId);

@@ -97,9 +97,10 @@ void AssetBackend::restoreFunction(const QString& function)
     server.restoreFunction(function);
 }
 
-void AssetBackend::failAction(const QString& function, const QString& action, const QString& message, int status)
+void AssetBackend::failAction(const QString& function, const QString& action, const QString& message, int status,
+                              std::chrono::milliseconds delay)
 {
-    server.faults().failAction(function, action, message, status);
+    server.faults().failAction(function, action, message, status, delay);
 }
 
 int AssetBackend::calls(const QString& function, const QString& action) const

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 // The text form of the task's failure, as a screen would show it.
@@ -86,7 +87,8 @@ public:
     // Gives a function back its standard actions.
     void restoreFunction(const QString& function);
     void failAction(const QString& function, const QString& action,
-                    const QString& message = QStringLiteral("Injected failure"), int status = 500);
+                    const QString& message = QStringLiteral("Injected failure"), int status = 500,
+                    std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
     // The calls of an edge function action the client made, and table reads.
     int calls(const QString& function, const QString& action) const;

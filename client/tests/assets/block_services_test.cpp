@@ -4,6 +4,7 @@
 #include "services/cache/data_cache_service.h"
 #include "services/supabase/supabase_block_service.h"
 #include "services/supabase/supabase_elevator_service.h"
+#include "support/transfer_timeout.h"
 #include "support/wait_for.h"
 #include "services/core/backend_errors.h"
 #include "utils/json_utils.h"
@@ -202,6 +203,25 @@ TEST_F(BlockServicesTest, CreatesThroughTheFunctionElseDirectly)
     EXPECT_EQ(failureText(backend.createBlockWithEdgeFunction(building, 2, "E Blok")), "Blok adı kullanılıyor");
     EXPECT_EQ(b.server.tableRequests("blocks", "POST").size(), 1);
     EXPECT_EQ(b.sqlJson("SELECT count(*) FROM public.blocks WHERE name = 'E Blok'").toInt(-1), 0);
+}
+
+// A function that hangs is a function that did not answer: the block is
+// stored directly, once, and the call is not made again; a refusal still
+// goes no further.
+TEST_F(BlockServicesTest, AHangingFunctionFallsBackOnceARefusalNot)
+{
+    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(800));
+    b.failAction("building-operations", "createBlock", "Hung", 500, std::chrono::milliseconds(2500));
+    const Block stored = test::waitFor(backend.createBlockWithEdgeFunction(building, 4, "F Blok"));
+    EXPECT_EQ(b.row("blocks", stored.id).value("name"), "F Blok");
+    EXPECT_EQ(b.calls("building-operations", "createBlock"), 1);
+    EXPECT_EQ(b.server.tableRequests("blocks", "POST").size(), 1);
+    EXPECT_EQ(b.sqlJson("SELECT count(*) FROM public.blocks WHERE name = 'F Blok'").toInt(-1), 1);
+
+    b.failAction("building-operations", "createBlock", "Blok adı kullanılıyor", 400);
+    EXPECT_EQ(failureText(backend.createBlockWithEdgeFunction(building, 4, "G Blok")), "Blok adı kullanılıyor");
+    EXPECT_EQ(b.server.tableRequests("blocks", "POST").size(), 1);
+    EXPECT_EQ(b.sqlJson("SELECT count(*) FROM public.blocks WHERE name = 'G Blok'").toInt(-1), 0);
 }
 
 TEST_F(BlockServicesTest, FacadeKeepsTheListAndAnswersFromIt)

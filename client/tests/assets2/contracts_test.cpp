@@ -2,11 +2,14 @@
 
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_errors.h"
+#include "services/core/refusal_error.h"
 #include "services/contract_service.h"
 #include "services/supabase/supabase_contract_service.h"
 #include "services/supabase/supabase_elevator_service.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
+
+#include <functional>
 
 namespace {
 
@@ -468,6 +471,44 @@ TEST_F(ContractsTest, SpecificationsAndWarrantyComeFromTheContractOrItsElevators
 
     server.faults().failAction("contract-operations", "getContractElevatorSpecs", "Function down", 200);
     EXPECT_DOUBLE_EQ(test::waitFor(facade.calculateTotalMonthlyFeeFromSpecs(newer)), 0.0);
+}
+
+// The facade's reads keep their own text, and a refusal keeps the backend's
+// words for the screen; a want of an answer carries none.
+TEST_F(ContractsTest, AReadRefusalKeepsTheBackendsWords)
+{
+    signIn(manager);
+    struct Read {
+        const char* action;
+        std::function<void()> read;
+    };
+    const Read reads[] = {
+        {"getContractsByRole", [&] { test::waitFor(facade.getContracts(false)); }},
+        {"getContract", [&] { test::waitFor(facade.getContract(older)); }},
+        {"getContractWarrantySummary", [&] { test::waitFor(facade.getContractWarrantySummary(older)); }},
+        {"getContractElevatorSpecs", [&] { test::waitFor(facade.getContractElevatorSpecs(older)); }},
+        {"getContractsByBuilding", [&] { test::waitFor(facade.getLatestReplacementContract(older, gul)); }},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.action);
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(refused ? "refused" : "no answer");
+            if (refused)
+                server.answerAction("contract-operations", r.action,
+                                    {{"success", false}, {"error", "Bu sözleşmeyi görme yetkiniz yok"}});
+            else
+                server.faults().failAction("contract-operations", r.action, "Function down", 503);
+            try {
+                r.read();
+                ADD_FAILURE() << "no failure";
+            } catch (const AppException& e) {
+                const auto* refusal = dynamic_cast<const RefusalError*>(&e);
+                EXPECT_EQ(refusal ? refusal->words() : QString(), refused ? "Bu sözleşmeyi görme yetkiniz yok" : "");
+            }
+            server.faults().clearAll();
+            server.restoreFunction("contract-operations");
+        }
+    }
 }
 
 TEST_F(ContractsTest, OneContractAndItsNewestReplacement)

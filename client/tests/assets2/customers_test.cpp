@@ -3,6 +3,7 @@
 #include "assets/realtime_fakes.h"
 #include "services/cache/data_cache_service.h"
 #include "utils/uuid.h"
+#include "services/core/refusal_error.h"
 #include "services/customer_service.h"
 #include "services/session_expiry_handler.h"
 #include "services/session_manager_service.h"
@@ -679,6 +680,43 @@ TEST_F(CustomersTest, FacadeFailuresAreTurkishMessagesAfterALogLine)
     EXPECT_EQ(failureOf(facade.getCustomer("not-an-id")),
               "Müşteri getirilirken bir hata oluştu: customerId is not a valid id");
     EXPECT_EQ(failureOf(facade.transferBuilding(gul, former.id, customer.id)), "Bina aktarılırken bir hata oluştu");
+}
+
+// A refused change of a building's manager reaches the screen in the
+// backend's words after the facade's sentence; no answer leaves the sentence.
+TEST_F(CustomersTest, ARefusedManagerChangeShowsTheBackendsWords)
+{
+    signIn(manager);
+    struct Case {
+        const char* name;
+        QJsonObject reply;  // empty: the function gives no answer (503)
+        QString shown;
+        bool refusal;
+    };
+    const Case cases[] = {
+        {"refused with words", {{"success", false}, {"error", "Bu bina başka bir yöneticiye devredilemez"}},
+         "Bina aktarılırken bir hata oluştu: Bu bina başka bir yöneticiye devredilemez", true},
+        {"refused without words", {{"success", false}},
+         "Bina aktarılırken bir hata oluştu: Edge function returned unsuccessful result", true},
+        {"no answer", {}, "Exception: Bina aktarılırken bir hata oluştu", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reply.isEmpty())
+            server.faults().failAction("customer-operations", "reassignBuildingManager", "Function down", 503);
+        else
+            server.answerAction("customer-operations", "reassignBuildingManager", c.reply);
+        try {
+            test::waitFor(facade.reassignBuildingManager(gul, customer.id, former.id, "Yönetim kurulu kararı"));
+            ADD_FAILURE() << "no failure";
+        } catch (const AppException& e) {
+            EXPECT_EQ(e.toString(), c.shown);
+            EXPECT_EQ(dynamic_cast<const RefusalError*>(&e) != nullptr, c.refusal);
+        }
+        server.faults().clearAll();
+        server.restoreFunction("customer-operations");
+    }
+    EXPECT_EQ(sqlText("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {gul.toUtf8()}), customer.id);
 }
 
 } // namespace

@@ -811,7 +811,8 @@ TEST(ReassignBuildingManagerScreen, ChoosesAnotherCustomerAndHandsTheBuildingOve
     screen->chooseCustomer(target);
     w.b.server.faults().failAction("customer-operations", "reassignBuildingManager", "Function down", 200);
     test::waitFor(screen->reassignManager());
-    EXPECT_EQ(w.snack(screen.get()), "Hata: Yönetici değiştirilirken bir sorun oluştu - Bina aktarılırken bir hata oluştu");
+    EXPECT_EQ(w.snack(screen.get()),
+              "Hata: Yönetici değiştirilirken bir sorun oluştu - Bina aktarılırken bir hata oluştu: Function down");
     EXPECT_TRUE(screen->selected());
     EXPECT_EQ(w.b.server.sql("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {building.id.toUtf8()})
                   .text(0, 0),

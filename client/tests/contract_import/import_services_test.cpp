@@ -7,11 +7,13 @@
 #include "screens/contracts/new_contract/services/customer_creation_service.h"
 #include "screens/contracts/new_contract/services/elevator_creation_service.h"
 #include "services/contract_import_service.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/id_generator.h"
 #include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "utils/data_sanitizer.h"
+#include "utils/logger.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -131,7 +133,15 @@ TEST(ContractImportServices, APhotoThatFailsMidwayKeepsTheContractAndARetrySaves
                             : QJsonObject{{"success", true}, {"photoId", QUuid::createUuid().toString(QUuid::WithoutBraces)},
                                           {"photoUrl", "x"}, {"fileSize", 10}};
     });
-    EXPECT_THROW(test::waitFor(w.service()->processImportPhotosAndSave()), std::exception);
+    try {
+        test::waitFor(w.service()->processImportPhotosAndSave());
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        // through every wrapping the refusal stays one, in the backend's words
+        const auto* refusal = dynamic_cast<const RefusalError*>(&e);
+        ASSERT_TRUE(refusal) << Logger::errorText(e).toStdString();
+        EXPECT_EQ(refusal->words(), "disk full");
+    }
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_EQ(w.errors.first(), "Fotoğraf işleme ve kaydetme hatası: Exception: Fotoğraf işleme hatası: Exception: "
                                 "Fotoğraf 2 yükleme hatası: Exception: Photo upload failed: disk full");

@@ -21,6 +21,7 @@
 #include "screens/contracts/contracts_pages.h"
 #include "screens/contracts/customer_contracts_card.h"
 #include "services/contract_service.h"
+#include "services/core/backend_errors.h"
 #include "theme/app_colors.h"
 #include "utils/firm_time.h"
 #include "widgets/app_bars.h"
@@ -422,6 +423,39 @@ TEST(ContractsListScreen, SmallScreenCardsFilterDialogAndOpening)
     w.addContract(QStringLiteral("Sonradan Gelen"), "active", "100");
     w.nav->pop();
     EXPECT_TRUE(waitUntil([&] { return screen->contracts().size() == all + 1; }, 30000));
+}
+
+// A refused list shows the backend's words after the screen's sentence; a
+// want of an answer keeps the text it had.
+TEST(ContractsListScreen, ARefusedListShowsTheBackendsWordsAfterItsSentence)
+{
+    struct Case {
+        const char* name;
+        int status;
+        QString shown;  // the whole text, or empty: the sentence and today's text of the failure
+    };
+    const Case cases[] = {
+        {"refused", 200, QStringLiteral("Hata: Sözleşmeler yüklenirken hata oluştu: Bu listeyi görme yetkiniz yok")},
+        {"no answer", 503, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContractsWorld w(QStringLiteral("technician"));
+        w.b.server.faults().failAction("contract-operations", "getContractsByRole", "Bu listeyi görme yetkiniz yok",
+                                       c.status);
+        auto* screen = w.page<ContractsListScreen>();
+        ContractListBody* body = screen->mobileList();
+        ASSERT_TRUE(waitUntil([&] { return ContractsWorld::loaded(*screen) && screen->errorMessage(); }, 30000));
+        const QString text = body->errorText()->text();
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(text, c.shown);
+        } else {
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Hata: Sözleşmeler yüklenirken hata oluştu: Exception: Failed to "
+                                                       "fetch contracts: ")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(NoAnswerText::serverFailure(503))) << text.toStdString();
+        }
+    }
 }
 
 TEST(ContractsListScreen, SmallScreenShowsALoadErrorAndRetries)

@@ -1,5 +1,6 @@
 #include "operations_fixture.h"
 
+#include "services/core/refusal_error.h"
 #include "services/supabase/supabase_auth_service.h"
 #include "utils/phone_auth_helper.h"
 
@@ -276,6 +277,30 @@ TEST_F(AuthServiceTest, CreateUserFailuresOfTheFunction)
                       service().createUser("kimse@test.local", "Ad", "gecici-sifre", "", UserRole::buildingManager));
               }),
               "Exception: Unable to create user account. Please try again later.");
+
+    // the sentence stays; a refusal carries the backend's words for the screen, no answer none
+    struct Case {
+        const char* name;
+        int status;
+        QString words;  // empty: no refusal
+    };
+    const Case cases[] = {
+        {"refused", 400, "Bu telefon numarası başka bir hesaba ait"},
+        {"no answer", 503, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.faults().failAction("customer-operations", "createUser", "Bu telefon numarası başka bir hesaba ait",
+                                   c.status);
+        try {
+            test::waitFor(service().createUser("kimse@test.local", "Ad", "gecici-sifre", "", UserRole::buildingManager));
+            ADD_FAILURE() << "no failure";
+        } catch (const AppException& e) {
+            EXPECT_EQ(e.toString(), "Exception: Unable to create user account. Please try again later.");
+            const auto* refusal = dynamic_cast<const RefusalError*>(&e);
+            EXPECT_EQ(refusal ? refusal->words() : QString(), c.words);
+        }
+    }
 }
 
 TEST_F(AuthServiceTest, PasswordResetSendsANewPasswordByTextMessageOnly)

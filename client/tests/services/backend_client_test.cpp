@@ -1,8 +1,10 @@
+#include "canned_http_server.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
 #include "services/core/session_storage.h"
 #include "services/core/storage_bucket.h"
+#include "support/transfer_timeout.h"
 #include "support/wait_for.h"
 
 #include "support/backend_testing.h"
@@ -428,6 +430,50 @@ TEST_F(BackendClientTest, FunctionsAnswerOrFailWithTheirStatus)
             EXPECT_TRUE(e.details().isJsonObject());
             EXPECT_TRUE(e.toString().contains(c.errorFragment)) << e.toString().toStdString();
         }
+    }
+}
+
+// A request is cut when nothing moves for the transfer time-out, not when it
+// takes long: a slow answer that keeps coming arrives whole, a silent one is
+// no answer (the user reads that the server did not answer in time).
+TEST(BackendClientTransferTest, OnlyARequestThatMovesNothingForTheTimeOutIsCut)
+{
+    const test::ShortTransferTimeout timeout(std::chrono::milliseconds(600));
+    CannedHttpServer peer;
+    const QByteArray body = QByteArray(4000, 'x');
+    peer.reply(200, "text/plain", body);
+    struct Case {
+        const char* name;
+        int delayMs, pieces, gapMs;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"an answer inside the time-out", 100, 1, 0, true},
+        {"an answer that keeps coming for four time-outs", 0, 13, 200, true},
+        {"silence past the time-out", 2400, 1, 0, false},
+        {"a pause past the time-out halfway through", 0, 2, 2400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackendClient client(peer.url(), QStringLiteral("anon"), {false, false});
+        peer.setReplyDelay(c.delayMs);
+        peer.setTrickle(c.pieces, c.gapMs);
+        HttpRequest request;
+        request.method = "GET";
+        request.path = QStringLiteral("/rest/v1/buildings");
+        try {
+            const HttpReply reply = test::waitFor(client.send(request));
+            EXPECT_TRUE(c.answered);
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.body, body);
+        } catch (const NetworkException& e) {
+            EXPECT_FALSE(c.answered);
+            EXPECT_EQ(e.kind(), NetworkException::Kind::timedOut);
+            EXPECT_EQ(e.toString(), NoAnswerText::timedOut);
+            EXPECT_TRUE(isNoAnswer(e));
+        }
+        // a backend that does not answer in time reads as not there
+        EXPECT_EQ(client.reachability().isReachable(), c.answered);
     }
 }
 

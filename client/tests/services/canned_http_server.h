@@ -33,6 +33,12 @@ public:
     void setSendLength(bool send) { m_sendLength = send; }
     // The answer leaves this long after the request has arrived.
     void setReplyDelay(int ms) { m_replyDelayMs = ms; }
+    // The answer leaves in this many pieces, gapMs apart (a slow line that keeps moving).
+    void setTrickle(int pieces, int gapMs)
+    {
+        m_pieces = pieces;
+        m_gapMs = gapMs;
+    }
 
 private:
     void serve(QTcpSocket* socket)
@@ -53,12 +59,18 @@ private:
                 out += "Content-Type: " + m_contentType + "\r\n";
             if (m_sendLength)
                 out += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
-            out += "Connection: close\r\n\r\n" + m_body;
+            out += "Connection: close\r\n\r\n";
             buffer.clear();
-            QTimer::singleShot(m_replyDelayMs, socket, [socket, out] {
-                socket->write(out);
-                socket->disconnectFromHost();
-            });
+            // the head goes with the first piece of the body
+            const qsizetype piece = (m_body.size() + m_pieces - 1) / m_pieces;
+            for (int i = 0; i < m_pieces; ++i)
+                QTimer::singleShot(m_replyDelayMs + i * m_gapMs, socket,
+                                   [socket, part = (i == 0 ? out : QByteArray()) + m_body.mid(i * piece, piece)] {
+                                       socket->write(part);
+                                       socket->flush();
+                                   });
+            QTimer::singleShot(m_replyDelayMs + (m_pieces - 1) * m_gapMs, socket,
+                               [socket] { socket->disconnectFromHost(); });
         });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -69,4 +81,6 @@ private:
     QByteArray m_body;
     bool m_sendLength = true;
     int m_replyDelayMs = 0;
+    int m_pieces = 1;
+    int m_gapMs = 0;
 };

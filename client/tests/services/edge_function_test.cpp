@@ -5,6 +5,7 @@
 #include "services/core/session_storage.h"
 #include "services/edge_function_service.h"
 #include "services/supabase/edge_reply.h"
+#include "support/transfer_timeout.h"
 #include "support/wait_for.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
@@ -385,6 +386,25 @@ TEST_F(EdgeFunctionTest, OnlyACallWithoutAnAnswerMayFallBack)
         EXPECT_EQ(EdgeReply::answered(result), !c.noAnswer);
         EXPECT_EQ(EdgeFunctionService::refusalText(result, "yedek"), c.error);
         EXPECT_FALSE(EdgeReply::succeeded(result));
+        server.faults().clearAll();
+    }
+
+    // a function that hangs: the caller stops waiting, and whatever it would
+    // have said, a refusal too, never reached him
+    {
+        const test::ShortTransferTimeout timeout(std::chrono::milliseconds(800));
+        for (const int status : {400, 500}) {
+            SCOPED_TRACE(status);
+            server.faults().failAction(kFunction, "ping", "Bu işlem için yetkiniz yok", status,
+                                       std::chrono::milliseconds(2500));
+            const QJsonObject hung = call(edge);
+            EXPECT_TRUE(EdgeFunctionService::isNoAnswerResult(hung));
+            EXPECT_FALSE(EdgeReply::answered(hung));
+            EXPECT_EQ(EdgeFunctionService::refusalText(hung, "yedek"), NoAnswerText::timedOut);
+        }
+        // a refusal inside the time-out stays one
+        server.faults().failAction(kFunction, "ping", "Bu işlem için yetkiniz yok", 400);
+        EXPECT_FALSE(EdgeFunctionService::isNoAnswerResult(call(edge)));
         server.faults().clearAll();
     }
 

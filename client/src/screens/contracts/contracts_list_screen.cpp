@@ -19,6 +19,7 @@
 #include "services/contract_service.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
+#include "services/core/refusal_error.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -289,7 +290,8 @@ OwnedTask<void> ContractsListScreen::loadContracts(bool forceRefresh)
         if (!self || hasLeft())
             co_return;
         m_model->setLoading(false);
-        m_model->setError(QStringLiteral("Sözleşmeler yüklenirken hata oluştu: ") + error);
+        m_model->setError(QStringLiteral("Sözleşmeler yüklenirken hata oluştu: ") +
+                          shownAfterSentence(std::current_exception()));
     }
     m_model->changed();
     // A saved position, once the rows it belongs to are shown (the first load only).

@@ -25,6 +25,8 @@ std::unique_ptr<BackendClient>& sharedClient()
     return client;
 }
 
+std::chrono::milliseconds g_transferTimeout{30000};  // the UI thread's only
+
 } // namespace
 
 QByteArray jsonBytes(const QJsonValue& value)
@@ -71,6 +73,7 @@ QCoro::Task<void> BackendClient::probe(QPointer<BackendClient> self)
 
 BackendClient::~BackendClient()
 {
+    m_closing = true;
     // the realtime client listens to the authentication, which goes first otherwise
     m_realtime.reset();
 }
@@ -116,6 +119,10 @@ void BackendClient::resetShared()
     sharedClient().reset();
 }
 
+void BackendClient::setTransferTimeout(std::chrono::milliseconds timeout) { g_transferTimeout = timeout; }
+
+std::chrono::milliseconds BackendClient::transferTimeout() { return g_transferTimeout; }
+
 QString BackendClient::pathSegment(const QString& name)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(name));
@@ -160,6 +167,9 @@ OwnedTask<HttpReply> BackendClient::send(HttpRequest request)
         networkRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     }
 
+    const int timeoutMs = int(g_transferTimeout.count());
+    networkRequest.setTransferTimeout(timeoutMs);
+
     emit requestSent(networkRequest, request.method);
     const InFlight inFlight;
     OwnedReply reply(
@@ -168,21 +178,28 @@ OwnedTask<HttpReply> BackendClient::send(HttpRequest request)
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Qt ends a request that moved nothing for the transfer time-out as a cancel,
+    // also one whose head came and whose body stalled; the client calls off its
+    // own requests only as it goes
+    const bool calledOff = !self || m_closing;
+    const bool timedOut = reply->error() == QNetworkReply::TimeoutError ||
+                          (reply->error() == QNetworkReply::OperationCanceledError && !calledOff);
+    const bool answered = status.isValid() && !timedOut;
+    const QString noAnswer =
+        timedOut ? QStringLiteral("No answer within %1 ms").arg(timeoutMs) : reply->errorString();
     if (self) {
-        if (!status.isValid()) {
+        if (!answered) {
             // a request the program itself called off says nothing about the backend
-            if (reply->error() != QNetworkReply::OperationCanceledError)
-                m_reachability.noteNoAnswer(reply->errorString());
+            if (!calledOff)
+                m_reachability.noteNoAnswer(noAnswer);
         } else if (BackendReachability::isGatewayFailure(status.toInt())) {
             m_reachability.noteNoAnswer(QStringLiteral("HTTP %1").arg(status.toInt()));
         } else {
             m_reachability.noteAnswered();
         }
     }
-    if (!status.isValid())
-        throw NetworkException(reply->errorString(), reply->error() == QNetworkReply::TimeoutError
-                                                         ? NetworkException::Kind::timedOut
-                                                         : NetworkException::Kind::unreachable);
+    if (!answered)
+        throw NetworkException(noAnswer, timedOut ? NetworkException::Kind::timedOut : NetworkException::Kind::unreachable);
     HttpReply result;
     result.status = status.toInt();
     result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

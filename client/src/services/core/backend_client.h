@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class AuthClient;
@@ -62,6 +63,10 @@ public:
     static int requestsInFlight();
     // Forgets the shared client (tests).
     static void resetShared();
+    // How long a request may move no bytes before it counts as unanswered
+    // (30 s; shorter in tests). A slow upload that progresses is not cut.
+    static void setTransferTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds transferTimeout();
 
     const QString& url() const { return m_url; }
     const QString& anonKey() const { return m_anonKey; }
@@ -98,6 +103,8 @@ private:
 
     // first: it outlives the requests that the other members end when they go
     BackendReachability m_reachability;
+    // set as the client goes: the cancels of its requests are its own, not time-outs
+    bool m_closing = false;
     QString m_url;
     QString m_anonKey;
     QNetworkAccessManager m_network;

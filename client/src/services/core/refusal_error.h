@@ -40,3 +40,29 @@ private:
         throw WrappedRefusal(prefix + Logger::errorText(failure), refusal->words());
     throw AppException(prefix + Logger::errorText(failure));
 }
+
+[[noreturn]] inline void throwWrapped(const std::exception_ptr& failure, const QString& prefix)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        throwWrapped(e, prefix);
+    } catch (...) {
+    }
+    throw AppException(prefix + Logger::errorText(failure));
+}
+
+// What a screen puts after its own sentence: a refusal's words, else the
+// failure's text.
+inline QString shownAfterSentence(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const RefusalError& refusal) {
+        return refusal.words();
+    } catch (...) {
+    }
+    return Logger::errorText(failure);
+}

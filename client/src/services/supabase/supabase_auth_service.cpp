@@ -7,6 +7,7 @@
 #include "services/core/query_builder.h"
 #include "services/device_token_service.h"
 #include "services/edge_function_service.h"
+#include "services/core/refusal_error.h"
 #include "services/supabase/edge_reply.h"
 #include "utils/async_sleep.h"
 #include "utils/async_timeout.h"
@@ -332,7 +333,7 @@ OwnedTask<std::optional<QString>> SupabaseAuthService::createUser(QString email,
             if (!error.contains(QLatin1String("duplicate key value")) &&
                 !error.contains(QLatin1String("profiles_email_key"))) {
                 logError(QStringLiteral("Error from Edge Function: ") + error);
-                throw AppException(error);
+                EdgeReply::throwWrappedFailure(reply, {});
             }
             logInfo(QStringLiteral("User with this email already exists, treating as success: ") + email);
             QueryBuilder query = m_client.from(QStringLiteral("profiles"));
@@ -370,7 +371,15 @@ OwnedTask<std::optional<QString>> SupabaseAuthService::createUser(QString email,
     logWarning(QStringLiteral("Edge Function failed, falling back to direct implementation: ") +
                Logger::errorText(failure));
     logError(QStringLiteral("User creation failed completely"));
-    throw AppException(QStringLiteral("Unable to create user account. Please try again later."));
+    const QString sentence = QStringLiteral("Unable to create user account. Please try again later.");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RefusalError& refusal) {
+        // the backend's reason goes to the screen, the sentence stays the log's
+        throw WrappedRefusal(sentence, refusal.words());
+    } catch (...) {
+    }
+    throw AppException(sentence);
 }
 
 OwnedTask<bool> SupabaseAuthService::resetPasswordWithPhone(QString phone)

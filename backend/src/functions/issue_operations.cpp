@@ -86,20 +86,20 @@ QJsonObject getIssuesByTechnician(FunctionCall& call)
 
 
 // What the technician and category filters of a list offer, from the issues
-// where lets through in the list's own order: each technician (id, name) with
-// the places of its first and last issue, each category in the order of its
-// first issue.
-QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgParams& params, const QByteArray& order)
+// where lets through, in a list's order newest first by `newest`: each
+// technician (id, name) with the instants of its newest and its oldest issue,
+// each category in the order of its newest issue.
+QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgParams& params, const QByteArray& newest)
 {
     const QByteArray sql =
-        "WITH r AS (SELECT i.technician_id::text AS tid, i.technician_name AS tname, i.fault_category AS cat, "
-        "row_number() OVER (ORDER BY " + order + ", i.id) AS n FROM public.issues i" + where + ") "
+        "WITH r AS (SELECT i.technician_id::text AS tid, i.technician_name AS tname, i.fault_category AS cat, " +
+        newest + " AS at FROM public.issues i" + where + ") "
         "SELECT jsonb_build_object("
-        "'technicians', coalesce((SELECT jsonb_agg(jsonb_build_array(t.tid, t.tname, t.f, t.l) ORDER BY t.f) FROM "
-        "(SELECT tid, tname, min(n) AS f, max(n) AS l FROM r WHERE tid IS NOT NULL AND tname IS NOT NULL "
-        "GROUP BY tid, tname) t), '[]'::jsonb), "
-        "'categories', coalesce((SELECT jsonb_agg(c.cat ORDER BY c.f) FROM "
-        "(SELECT cat, min(n) AS f FROM r WHERE cat <> '' GROUP BY cat) c), '[]'::jsonb))::text";
+        "'technicians', coalesce((SELECT jsonb_agg(jsonb_build_array(t.tid, t.tname, t.f, t.l) ORDER BY t.f DESC) FROM "
+        "(SELECT tid, tname, extract(epoch FROM max(at)) AS f, extract(epoch FROM min(at)) AS l FROM r "
+        "WHERE tid IS NOT NULL AND tname IS NOT NULL GROUP BY tid, tname) t), '[]'::jsonb), "
+        "'categories', coalesce((SELECT jsonb_agg(c.cat ORDER BY c.f DESC) FROM "
+        "(SELECT cat, max(at) AS f FROM r WHERE cat <> '' GROUP BY cat) c), '[]'::jsonb))::text";
     return jsonAsCaller(call, sql, params).toObject();
 }
 
@@ -111,7 +111,7 @@ QJsonObject getOpenIssues(FunctionCall& call)
     QJsonObject reply = issuesReply(
         call, " WHERE NOT i.is_archived AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')",
         {});
-    reply.insert("choices", issueChoices(call, {}, {}, "i.reported_at DESC"));
+    reply.insert("choices", issueChoices(call, {}, {}, "i.reported_at"));
     return reply;
 }
 
@@ -138,13 +138,14 @@ QJsonObject getResolvedIssues(FunctionCall& call)
     add("i.fault_category = $?", optionalText(call.data, "category"));
     if (optionalFlag(call.data, "urgentOnly", false))
         where += " AND coalesce(i.is_urgent, i.severity IN ('high', 'critical'))";
-    const QByteArray newest = "coalesce(i.end_time, i.resolved_at, i.reported_at) DESC";
+    const QByteArray instant = "coalesce(i.end_time, i.resolved_at, i.reported_at)";
+    const QByteArray newest = instant + " DESC";
     if (!call.data.contains("limit"))
         return issuesReply(call, where, params, newest);
 
     QJsonObject reply;
     if (optionalFlag(call.data, "choices", false))
-        reply.insert("choices", issueChoices(call, where, params, newest));
+        reply.insert("choices", issueChoices(call, where, params, instant));
     // the search: the text, case aside, in any text the history searches
     const QString search = optionalText(call.data, "search").value_or(QString());
     if (!search.isEmpty()) {
@@ -167,8 +168,10 @@ QJsonObject getResolvedIssues(FunctionCall& call)
         order = orders.value(orderBy) + (optionalFlag(call.data, "ascending", false) ? " ASC, " : " DESC, ") + newest;
     const qint64 limit = std::clamp<qint64>(optionalWhole(call.data, "limit").value_or(50), 1, 1000);
     const qint64 offset = std::max<qint64>(0, optionalWhole(call.data, "offset").value_or(0));
-    reply.insert("issues", callerRows(call, kIssueRows + where + " ORDER BY " + order + ", i.id LIMIT " +
-                                                QByteArray::number(limit) + " OFFSET " + QByteArray::number(offset),
+    // the range's ids in order first, then only their rows with their elevators
+    const QByteArray range = "(SELECT i.id FROM public.issues i" + where + " ORDER BY " + order + ", i.id LIMIT " +
+                             QByteArray::number(limit) + " OFFSET " + QByteArray::number(offset) + ")";
+    reply.insert("issues", callerRows(call, kIssueRows + " WHERE i.id IN " + range + " ORDER BY " + order + ", i.id",
                                       params));
     if (optionalFlag(call.data, "count", false))
         reply.insert("totalCount",

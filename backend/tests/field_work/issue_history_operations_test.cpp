@@ -186,8 +186,8 @@ TEST(IssueHistoryOperations, ARangeOfTheHistoryIsTheCallersInItsOrderWithTheCall
 }
 
 // The filters' choices come from every issue the filters let through, not
-// only the range sent: each technician once, named by his oldest issue, and
-// each category once, in the order of their newest issue.
+// only the range sent: each technician's name with its newest and oldest
+// issue, and each category once, in the order of their newest issue.
 TEST(IssueHistoryOperations, TheChoicesOfTheFiltersComeFromTheWholeList)
 {
     TestBackend backend;
@@ -209,15 +209,17 @@ TEST(IssueHistoryOperations, TheChoicesOfTheFiltersComeFromTheWholeList)
     ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
     EXPECT_EQ(r.json()["issues"].toArray().size(), 1);
     const QJsonObject choices = r.json()["choices"].toObject();
-    // [id, name, place of the first, place of the last]
+    const auto at = [](const char* instant) { return double(QDateTime::fromString(instant, Qt::ISODate).toSecsSinceEpoch()); };
+    // [id, name, instant of the newest, instant of the oldest], newest first
     EXPECT_EQ(choices["technicians"].toArray(),
-              (QJsonArray{QJsonArray{firm.tech.id, "Ali", 1, 1}, QJsonArray{firm.otherTech.id, "Veli", 2, 2},
-                          QJsonArray{firm.tech.id, "Ali Usta", 3, 3}}));
+              (QJsonArray{QJsonArray{firm.tech.id, "Ali", at("2026-03-05T10:00:00Z"), at("2026-03-05T10:00:00Z")},
+                          QJsonArray{firm.otherTech.id, "Veli", at("2026-03-04T10:00:00Z"), at("2026-03-04T10:00:00Z")},
+                          QJsonArray{firm.tech.id, "Ali Usta", at("2026-03-03T10:00:00Z"), at("2026-03-03T10:00:00Z")}}));
     EXPECT_EQ(choices["categories"].toArray(), (QJsonArray{"Kapı", "Motor"}));
     // narrowed to one technician, his alone
     const Response narrowed = callAction(backend, firm.managerSession, "issue-operations", "getResolvedIssues",
                                          {{"limit", 1}, {"choices", true}, {"technicianId", firm.otherTech.id}});
     EXPECT_EQ(narrowed.json()["choices"].toObject()["technicians"].toArray(),
-              (QJsonArray{QJsonArray{firm.otherTech.id, "Veli", 1, 1}}));
+              (QJsonArray{QJsonArray{firm.otherTech.id, "Veli", at("2026-03-04T10:00:00Z"), at("2026-03-04T10:00:00Z")}}));
     EXPECT_EQ(narrowed.json()["choices"].toObject()["categories"].toArray(), QJsonArray());
 }

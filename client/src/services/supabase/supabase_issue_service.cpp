@@ -414,27 +414,28 @@ QJsonObject resolvedFilterData(const ResolvedIssueFilter& filter)
     return data;
 }
 
-// The stand-ins of the server's choices: a technician at the places of his
-// first and last issue (so the last names him), then the categories in order.
+// The stand-ins of the server's choices: a technician at the instants of his
+// newest and oldest issue (so the oldest names him), newest first, then the
+// categories in order.
 std::optional<QList<Issue>> choiceRowsOf(const QJsonValue& value)
 {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject choices = value.toObject();
-    QList<std::pair<qint64, Issue>> placed;
+    QList<std::pair<double, Issue>> placed;
     for (const QJsonValue& entry : choices.value(QLatin1String("technicians")).toArray()) {
         const QJsonArray t = entry.toArray();
         Issue stand;
         stand.technicianId = t.at(0).toString();
         stand.technicianName = t.at(1).toString();
-        placed.append({t.at(2).toInteger(), stand});
-        if (t.at(3).toInteger() != t.at(2).toInteger())
-            placed.append({t.at(3).toInteger(), stand});
+        placed.append({t.at(2).toDouble(), stand});
+        if (t.at(3).toDouble() != t.at(2).toDouble())
+            placed.append({t.at(3).toDouble(), stand});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     QList<Issue> rows;
-    for (const auto& [place, stand] : std::as_const(placed))
-        rows.append(stand);
+    for (const auto& entry : std::as_const(placed))
+        rows.append(entry.second);
     for (const QJsonValue& category : choices.value(QLatin1String("categories")).toArray()) {
         Issue stand;
         stand.category = category.toString();

@@ -108,9 +108,13 @@ QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgPa
 // what every issue the caller may see carries, as they did over every issue.
 QJsonObject getOpenIssues(FunctionCall& call)
 {
-    QJsonObject reply = issuesReply(
-        call, " WHERE NOT i.is_archived AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')",
-        {});
+    // without the elevator's serial number, address and district: the active list shows none of them
+    QJsonObject reply = success(
+        {{"issues", callerRows(call,
+                               "SELECT i.* FROM public.issues i WHERE NOT i.is_archived "
+                               "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval') "
+                               "ORDER BY i.reported_at DESC",
+                               {})}});
     reply.insert("choices", issueChoices(call, {}, {}, "i.reported_at"));
     return reply;
 }

@@ -190,6 +190,15 @@ PgResult callerExecOrRefuse(FunctionCall& call, const QByteArray& sql, const PgP
     return callerRunOrRefuse(call, {{sql, params}}).front();
 }
 
+QByteArray containsPattern(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QString(QLatin1Char('%') + pattern + QLatin1Char('%')).toUtf8();
+}
+
 QJsonArray callerRows(FunctionCall& call, const QByteArray& sql, const PgParams& params)
 {
     return jsonAsCaller(call, "SELECT coalesce(json_agg(_row), '[]')::text FROM (" + sql + ") AS _row", params).toArray();

@@ -4,9 +4,12 @@
 #include "outbox/message_templates.h"
 #include "outbox/outbox.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace backend::functions {
 
@@ -81,7 +84,44 @@ QJsonObject getIssuesByTechnician(FunctionCall& call)
                        {technician.toUtf8()});
 }
 
-// Resolved issues; each filter applies only when given.
+
+// What the technician and category filters of a list offer, from the issues
+// where lets through, in a list's order newest first by `newest`: each
+// technician (id, name) with the instants of its newest and its oldest issue,
+// each category in the order of its newest issue.
+QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgParams& params, const QByteArray& newest)
+{
+    const QByteArray sql =
+        "WITH r AS (SELECT i.technician_id::text AS tid, i.technician_name AS tname, i.fault_category AS cat, " +
+        newest + " AS at FROM public.issues i" + where + ") "
+        "SELECT jsonb_build_object("
+        "'technicians', coalesce((SELECT jsonb_agg(jsonb_build_array(t.tid, t.tname, t.f, t.l) ORDER BY t.f DESC) FROM "
+        "(SELECT tid, tname, extract(epoch FROM max(at)) AS f, extract(epoch FROM min(at)) AS l FROM r "
+        "WHERE tid IS NOT NULL AND tname IS NOT NULL GROUP BY tid, tname) t), '[]'::jsonb), "
+        "'categories', coalesce((SELECT jsonb_agg(c.cat ORDER BY c.f DESC) FROM "
+        "(SELECT cat, max(at) AS f FROM r WHERE cat <> '' GROUP BY cat) c), '[]'::jsonb))::text";
+    return jsonAsCaller(call, sql, params).toObject();
+}
+
+// The open issues: not archived and neither resolved nor waiting for approval,
+// as the program reads their statuses, newest first; their filters offer
+// what every issue the caller may see carries, as they did over every issue.
+QJsonObject getOpenIssues(FunctionCall& call)
+{
+    // without the elevator's serial number, address and district: the active list shows none of them
+    QJsonObject reply = success(
+        {{"issues", callerRows(call,
+                               "SELECT i.* FROM public.issues i WHERE NOT i.is_archived "
+                               "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval') "
+                               "ORDER BY i.reported_at DESC",
+                               {})}});
+    reply.insert("choices", issueChoices(call, {}, {}, "i.reported_at"));
+    return reply;
+}
+
+// Resolved issues; each filter applies only when given. With a limit, a range
+// of them in the history's order (its search and sort), with the count of all
+// and, when asked, the choices of its filters.
 QJsonObject getResolvedIssues(FunctionCall& call)
 {
     QByteArray where = " WHERE i.status = 'resolved'";
@@ -102,7 +142,45 @@ QJsonObject getResolvedIssues(FunctionCall& call)
     add("i.fault_category = $?", optionalText(call.data, "category"));
     if (optionalFlag(call.data, "urgentOnly", false))
         where += " AND coalesce(i.is_urgent, i.severity IN ('high', 'critical'))";
-    return issuesReply(call, where, params, "coalesce(i.end_time, i.resolved_at, i.reported_at) DESC");
+    const QByteArray instant = "coalesce(i.end_time, i.resolved_at, i.reported_at)";
+    const QByteArray newest = instant + " DESC";
+    if (!call.data.contains("limit"))
+        return issuesReply(call, where, params, newest);
+
+    QJsonObject reply;
+    if (optionalFlag(call.data, "choices", false))
+        reply.insert("choices", issueChoices(call, where, params, instant));
+    // the search: the text, case aside, in any text the history searches
+    const QString search = optionalText(call.data, "search").value_or(QString());
+    if (!search.isEmpty()) {
+        params.append(containsPattern(search));
+        const QByteArray q = "$" + QByteArray::number(params.size());
+        QList<QByteArray> any;
+        for (const char* field : {"i.title", "i.description", "i.building_name", "i.elevator_id", "i.resolution_notes",
+                                  "i.technician_name"})
+            any.append(QByteArray(field) + " ILIKE " + q);
+        where += " AND (" + any.join(" OR ") + ")";
+    }
+    // the history's sorts, ties newest first; another keeps the newest first
+    static const QHash<QString, QByteArray> orders{
+        {"date", "coalesce(i.end_time, i.reported_at)"},
+        {"technician", "coalesce(i.technician_name, 'Bilinmeyen') COLLATE \"C\""},
+        {"building", "coalesce(i.building_name, '') COLLATE \"C\""}};
+    const QString orderBy = optionalText(call.data, "orderBy").value_or(QString());
+    QByteArray order = newest;
+    if (orders.contains(orderBy))
+        order = orders.value(orderBy) + (optionalFlag(call.data, "ascending", false) ? " ASC, " : " DESC, ") + newest;
+    const qint64 limit = std::clamp<qint64>(optionalWhole(call.data, "limit").value_or(50), 1, 1000);
+    const qint64 offset = std::max<qint64>(0, optionalWhole(call.data, "offset").value_or(0));
+    // the range's ids in order first, then only their rows with their elevators
+    const QByteArray range = "(SELECT i.id FROM public.issues i" + where + " ORDER BY " + order + ", i.id LIMIT " +
+                             QByteArray::number(limit) + " OFFSET " + QByteArray::number(offset) + ")";
+    reply.insert("issues", callerRows(call, kIssueRows + " WHERE i.id IN " + range + " ORDER BY " + order + ", i.id",
+                                      params));
+    if (optionalFlag(call.data, "count", false))
+        reply.insert("totalCount",
+                     callerExec(call, "SELECT count(*) FROM public.issues i" + where, params).scalar().toLongLong());
+    return success(reply);
 }
 
 QJsonObject getActiveIssueCount(FunctionCall& call)
@@ -289,6 +367,7 @@ void registerIssueOperations(FunctionRegistry& registry)
     EdgeFunction function(QStringLiteral("issue-operations"));
     // reads: any signed-in user; the row rules keep a building manager to their own buildings
     addActions(function, {{"getAllIssues", &getAllIssues},
+                          {"getOpenIssues", &getOpenIssues},
                           {"getIssue", &getIssue},
                           {"getIssuesByBuilding", &getIssuesByBuilding},
                           {"getIssueHistory", &getIssueHistory},

@@ -217,11 +217,7 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
     if (!search.isEmpty()) {
         // a list's search: the text, case aside, in any name the list shows of
         // a row (ILIKE lowers both sides as lower() does, at a fraction of its cost)
-        QString pattern = search;
-        pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-            .replace(QLatin1Char('%'), QLatin1String("\\%"))
-            .replace(QLatin1Char('_'), QLatin1String("\\_"));
-        const QByteArray q = param(QString(QLatin1Char('%') + pattern + QLatin1Char('%')).toUtf8());
+        const QByteArray q = param(containsPattern(search));
         QList<QByteArray> any;
         const QList<QByteArray> fields{"m.description", "m.notes", "m.elevator_id", kBuildingName, kElevatorName};
         for (const QByteArray& field : fields)

@@ -94,3 +94,132 @@ TEST(IssueHistoryOperations, CustomerHistoryIsTheBuildingManagersOwn)
     ASSERT_EQ(rows.status, 200) << rows.body.toStdString();
     EXPECT_TRUE(rows.json().toArray().isEmpty()) << rows.body.toStdString();
 }
+
+namespace {
+
+// The ids of a reply's issues in the order they came.
+QStringList orderedIds(const Response& r)
+{
+    QStringList ids;
+    for (const QJsonValue& row : r.json()["issues"].toArray())
+        ids.append(row.toObject().value(QLatin1String("id")).toString());
+    return ids;
+}
+
+} // namespace
+
+// A range of the history: the ranges, one after the other, are the caller's
+// resolved issues in the order asked, the count is of all of them, and the
+// search takes % and _ for themselves; a building manager counts only his own.
+TEST(IssueHistoryOperations, ARangeOfTheHistoryIsTheCallersInItsOrderWithTheCallersCount)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    // five resolved on A Apt a day apart (newest first below), three on B Apt, one open
+    QStringList onA;
+    for (int day = 1; day <= 5; ++day)
+        onA.prepend(firm.issue("E-A", "A arızası " + QString::number(day),
+                               "status, building_name, end_time, technician_id, technician_name",
+                               {"resolved", "A Apt", "2026-03-0" + QByteArray::number(day) + "T10:00:00Z",
+                                firm.tech.id.toUtf8(), day == 1 ? "Ali (eski)" : "Ali"}));
+    QStringList onB;
+    for (int day = 1; day <= 3; ++day)
+        onB.prepend(firm.issue("E-B", "B arızası " + QString::number(day), "status, building_name, end_time",
+                               {"resolved", "B Apt", "2026-03-0" + QByteArray::number(day) + "T12:00:00Z"}));
+    firm.issue("E-A", "açık arıza", "status, building_name", {"reported", "A Apt"});
+    const QString ops = QStringLiteral("issue-operations");
+    const auto page = [&](const Session& s, QJsonObject data) {
+        data.insert("count", true);
+        const Response r = callAction(backend, s, ops, "getResolvedIssues", data);
+        EXPECT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
+        return r;
+    };
+
+    const struct {
+        const char* who;
+        const Session* session;
+        QJsonObject data;
+        int count;
+        QStringList ids;
+    } cases[] = {
+        {"manager, first range", &firm.managerSession, {{"limit", 3}}, 8, {onA[0], onA[1], onB[0]}},
+        {"manager, last range", &firm.managerSession, {{"limit", 3}, {"offset", 6}}, 8, {onB[2], onA[4]}},
+        {"manager, past the end", &firm.managerSession, {{"limit", 3}, {"offset", 9}}, 8, {}},
+        {"manager, B's searched case aside", &firm.managerSession, {{"limit", 50}, {"search", "b APT"}}, 3, onB},
+        {"manager, a percent sign is a letter", &firm.managerSession, {{"limit", 50}, {"search", "%"}}, 0, {}},
+        {"manager, an underscore is a letter", &firm.managerSession, {{"limit", 50}, {"search", "a_apt"}}, 0, {}},
+        {"manager, by technician name", &firm.managerSession,
+         {{"limit", 50}, {"search", "eski"}, {"technicianId", firm.tech.id}}, 1, {onA[4]}},
+        {"customer A", &firm.customerASession, {{"limit", 2}}, 5, {onA[0], onA[1]}},
+        {"customer B searching A's", &firm.customerBSession, {{"limit", 50}, {"search", "a apt"}}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const Response r = page(*c.session, c.data);
+        EXPECT_EQ(r.json()["totalCount"].toInt(-1), c.count);
+        EXPECT_EQ(orderedIds(r), c.ids);
+    }
+
+    // Every sort read range after range is the whole list in its order, ties newest first.
+    const struct {
+        const char* sort;
+        bool ascending;
+        QStringList ids;
+    } sorts[] = {
+        {"date", true, QStringList{onA[4], onB[2], onA[3], onB[1], onA[2], onB[0], onA[1], onA[0]}},
+        {"building", false, onB + onA},
+        {"building", true, onA + onB},
+        // "Ali" before "Ali (eski)" in code-unit order, and no name reads "Bilinmeyen"
+        {"technician", true, QStringList{onA[0], onA[1], onA[2], onA[3], onA[4]} + onB},
+                // a sort the history does not know keeps the newest first
+        {"id; DROP TABLE issues", false, QStringList{onA[0], onA[1], onB[0], onA[2], onB[1], onA[3], onB[2], onA[4]}},
+    };
+    for (const auto& s : sorts) {
+        SCOPED_TRACE(s.sort);
+        QStringList read;
+        for (int offset = 0; offset < 8; offset += 3)
+            read += orderedIds(page(firm.managerSession,
+                                    {{"limit", 3}, {"offset", offset}, {"orderBy", s.sort}, {"ascending", s.ascending}}));
+        EXPECT_EQ(read, s.ids);
+    }
+    EXPECT_EQ(firm.value("SELECT count(*) FROM issues"), "9");
+}
+
+// The filters' choices come from every issue the filters let through, not
+// only the range sent: each technician's name with its newest and oldest
+// issue, and each category once, in the order of their newest issue.
+TEST(IssueHistoryOperations, TheChoicesOfTheFiltersComeFromTheWholeList)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const auto resolved = [&](const char* title, const char* end, const QString& technician, const char* name,
+                              const char* category) {
+        return firm.issue("E-A", title, "status, end_time, technician_id, technician_name, fault_category",
+                          {"resolved", end, technician.isEmpty() ? backend::PgParam() : backend::PgParam(technician.toUtf8()),
+                           name ? backend::PgParam(name) : backend::PgParam(), category});
+    };
+    resolved("1", "2026-03-05T10:00:00Z", firm.tech.id, "Ali", "Kapı");
+    resolved("2", "2026-03-04T10:00:00Z", firm.otherTech.id, "Veli", "");
+    resolved("3", "2026-03-03T10:00:00Z", firm.tech.id, "Ali Usta", "Motor");
+    resolved("4", "2026-03-02T10:00:00Z", QString(), nullptr, "Kapı");
+    firm.issue("E-A", "açık", "status, technician_id, technician_name, fault_category",
+               {"reported", firm.otherTech.id.toUtf8(), "Veli", "Kabin"});
+    const Response r = callAction(backend, firm.managerSession, "issue-operations", "getResolvedIssues",
+                                  {{"limit", 1}, {"count", true}, {"choices", true}});
+    ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
+    EXPECT_EQ(r.json()["issues"].toArray().size(), 1);
+    const QJsonObject choices = r.json()["choices"].toObject();
+    const auto at = [](const char* instant) { return double(QDateTime::fromString(instant, Qt::ISODate).toSecsSinceEpoch()); };
+    // [id, name, instant of the newest, instant of the oldest], newest first
+    EXPECT_EQ(choices["technicians"].toArray(),
+              (QJsonArray{QJsonArray{firm.tech.id, "Ali", at("2026-03-05T10:00:00Z"), at("2026-03-05T10:00:00Z")},
+                          QJsonArray{firm.otherTech.id, "Veli", at("2026-03-04T10:00:00Z"), at("2026-03-04T10:00:00Z")},
+                          QJsonArray{firm.tech.id, "Ali Usta", at("2026-03-03T10:00:00Z"), at("2026-03-03T10:00:00Z")}}));
+    EXPECT_EQ(choices["categories"].toArray(), (QJsonArray{"Kapı", "Motor"}));
+    // narrowed to one technician, his alone
+    const Response narrowed = callAction(backend, firm.managerSession, "issue-operations", "getResolvedIssues",
+                                         {{"limit", 1}, {"choices", true}, {"technicianId", firm.otherTech.id}});
+    EXPECT_EQ(narrowed.json()["choices"].toObject()["technicians"].toArray(),
+              (QJsonArray{QJsonArray{firm.otherTech.id, "Veli", at("2026-03-04T10:00:00Z"), at("2026-03-04T10:00:00Z")}}));
+    EXPECT_EQ(narrowed.json()["choices"].toObject()["categories"].toArray(), QJsonArray());
+}

@@ -292,3 +292,53 @@ TEST(IssueOperations, DeletionTakesEverythingThatRefersToTheIssue)
     EXPECT_EQ(firm.value("SELECT string_agg(id::text, ',') FROM issues"), other);
     EXPECT_TRUE(refused(callAction(backend, firm.managerSession, kIssueOps, "deleteIssueWithCascade", {{"issueId", issue}})));
 }
+
+// The open issues are those an open-issue list can show, newest first, each
+// caller's own; their filters' choices come from every issue he may see.
+TEST(IssueOperations, TheOpenIssuesAreTheListableOnesWithChoicesFromEveryIssue)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const auto add = [&](const char* elevator, const char* title, const char* status, const char* reported,
+                         const char* archived = "false") {
+        return firm.issue(elevator, title, "status, reported_at, is_archived, technician_id, technician_name, fault_category",
+                          {status, reported, archived, firm.tech.id.toUtf8(), "Ali", title});
+    };
+    const QString reported = add("E-A", "bildirildi", "reported", "2026-03-05T10:00:00Z");
+    const QString working = add("E-B", "çalışılıyor", "inProgress", "2026-03-04T10:00:00Z");
+    const QString paused = add("E-A", "duraklatıldı", "paused", "2026-03-03T10:00:00Z");
+    const QString oldSpelling = add("E-A", "eski yazım", "in_progress", "2026-03-02T10:00:00Z");
+    add("E-A", "arşivde", "reported", "2026-03-06T10:00:00Z", "true");
+    add("E-A", "onayda", "PendingApproval", "2026-03-07T10:00:00Z");
+    add("E-A", "çözüldü", "resolved", "2026-03-08T10:00:00Z");
+    add("E-B", "kapandı", "closed", "2026-03-09T10:00:00Z");
+
+    const auto ids = [](const Response& r) {
+        QStringList out;
+        for (const QJsonValue& row : r.json()["issues"].toArray())
+            out.append(row["id"].toString());
+        return out;
+    };
+    const struct {
+        const char* who;
+        const Session* session;
+        QStringList open;
+        QJsonArray categories;
+    } cases[] = {
+        {"manager", &firm.managerSession, {reported, working, paused, oldSpelling},
+         {"kapandı", "çözüldü", "onayda", "arşivde", "bildirildi", "çalışılıyor", "duraklatıldı", "eski yazım"}},
+        {"customer A", &firm.customerASession, {reported, paused, oldSpelling},
+         {"çözüldü", "onayda", "arşivde", "bildirildi", "duraklatıldı", "eski yazım"}},
+        {"customer B", &firm.customerBSession, {working}, {"kapandı", "çalışılıyor"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const Response r = callAction(backend, *c.session, kIssueOps, "getOpenIssues");
+        ASSERT_TRUE(r.json()["success"].toBool()) << r.body.toStdString();
+        EXPECT_EQ(ids(r), c.open);
+        EXPECT_EQ(r.json()["choices"]["categories"].toArray(), c.categories);
+        const QJsonArray technicians = r.json()["choices"]["technicians"].toArray();
+        ASSERT_EQ(technicians.size(), 1);
+        EXPECT_EQ(technicians[0].toArray().first(), firm.tech.id);
+    }
+}

@@ -28,8 +28,8 @@ void IssueService::initStream()
     m_channel->setOnListen([this] {
         if (!m_copy)
             fetchInitialIssues();
-        else
-            emitOnChannel(*m_copy);
+        else if (!m_channel->isClosed())
+            m_channel->add(*m_copy);
     });
     // listeners get lists only: errors end in the log. The stream listens to
     // the channel once, from its first listener on, and stays.
@@ -105,6 +105,7 @@ void IssueService::emitOnChannel(const QList<Issue>& issues)
 {
     if (m_channel && !m_channel->isClosed())
         m_channel->add(issues);
+    m_changes->add(issues);
 }
 
 bool IssueService::replaceInCopy(const Issue& issue, WhenMissing whenMissing)
@@ -143,6 +144,12 @@ OwnedTask<QList<Issue>> IssueService::getAllIssues()
 {
     co_return co_await withFailureMessage(m_backend.getAllIssues(), QStringLiteral("Arızalar getirilirken hata"),
                               QStringLiteral("Arızalar getirilirken bir hata oluştu"));
+}
+
+OwnedTask<IssueListRead> IssueService::getOpenIssues()
+{
+    co_return co_await withFailureMessage(m_backend.getOpenIssues(), QStringLiteral("Arızalar getirilirken hata"),
+                                          QStringLiteral("Arızalar getirilirken bir hata oluştu"));
 }
 
 OwnedTask<Issue> IssueService::getIssueById(QString issueId)
@@ -239,8 +246,10 @@ OwnedTask<Issue> IssueService::createIssueFromMaintenance(Issue issue, QString m
         const Issue copy = issue.copyWith({.status = IssueStatus::faulty, .createdAt = now, .updatedAt = now});
         const Issue created =
             co_await m_backend.createIssueFromMaintenance(copy, maintenanceId, LinkType::issueDetected);
-        if (self)
+        if (self) {
             initStream();
+            m_changes->add(m_copy.value_or(QList<Issue>()));
+        }
         co_return Issue(created);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error creating issue from maintenance"), e);

@@ -32,8 +32,12 @@ public:
     std::shared_ptr<IssueListChannel> issueStream();
     // A new stream; its first listener gets the copy as it stands.
     void refreshStream();
+    // The copy (empty without one) after each change this instance makes, for
+    // a list that reads its own issues: listening reads nothing.
+    std::shared_ptr<IssueListChannel> changeStream() { return m_changes; }
 
     OwnedTask<QList<Issue>> getAllIssues();
+    OwnedTask<IssueListRead> getOpenIssues();
     OwnedTask<Issue> getIssueById(QString issueId);
     OwnedTask<int> getActiveIssueCount();
     OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId);
@@ -85,5 +89,6 @@ private:
     ISystemIntegrationHooks* m_hooks;
     std::shared_ptr<IssueListChannel> m_channel;
     std::shared_ptr<IssueListChannel> m_stream;
+    std::shared_ptr<IssueListChannel> m_changes = std::make_shared<IssueListChannel>();
     std::optional<QList<Issue>> m_copy;
 };

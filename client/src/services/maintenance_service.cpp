@@ -267,13 +267,7 @@ QCoro::Task<RowPage<Maintenance>> MaintenanceService::getMaintenancePage(Mainten
     std::exception_ptr failure;
     try {
         QJsonObject data = maintenanceFilterData(query.startDate, query.endDate, query.technicianId, query.filters);
-        if (!query.search.isEmpty())
-            data.insert(QStringLiteral("search"), query.search);
-        data.insert(QStringLiteral("orderBy"), query.orderBy);
-        data.insert(QStringLiteral("ascending"), query.ascending);
-        data.insert(QStringLiteral("offset"), query.offset);
-        data.insert(QStringLiteral("limit"), query.limit);
-        data.insert(QStringLiteral("count"), true);
+        EdgeReply::addRange(data, query.search, query.orderBy, query.ascending, query.offset, query.limit);
         const QJsonObject request = EdgeReply::body(QStringLiteral("getMaintenancesFiltered"), data);
         const QJsonObject reply = co_await m_edge.callFunction(kFacadeMaintenanceOperations, request);
         if (EdgeReply::succeeded(reply) && reply.value(QStringLiteral("maintenances")).isArray() &&

@@ -14,6 +14,7 @@
 #include "screens/issues/building_issue_history_screen.h"
 #include "screens/issues/customer_issue_history_screen.h"
 #include "screens/issues/issue_history_screen.h"
+#include "screens/issues/issue_list_rules.h"
 #include "services/cache/data_cache_service.h"
 #include "services/core/backend_errors.h"
 #include "services/customer_service.h"
@@ -76,6 +77,8 @@ struct HistoryWorld : HomeWorld {
         return screen;
     }
     static bool settled(const IssueHistoryScreen& s) { return !s.isLoading() && !s.isRefreshing(); }
+    // Every issue of the list, as the server counts it.
+    static int total(const IssueHistoryScreen& s) { return s.listView()->state().total; }
     QString snack(QWidget* w) const
     {
         SnackBar* bar = SnackBar::currentIn(w);
@@ -112,9 +115,10 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
         w.addIssue(QString("Seri %1").arg(n, 3, 10, QChar('0')), "resolved",
                    {{"building_name", n % 3 == 0 ? "B Apt" : n % 3 == 1 ? "A Apt" : ""}});
     auto screen = w.desktop();
-    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen) && screen->resolvedIssues().size() > 120; }));
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen) && HistoryWorld::total(*screen) > 120; }));
     const qint64 resolved = w.count("SELECT count(*) FROM public.issues WHERE status = 'resolved'");
-    EXPECT_EQ(screen->filteredIssues().size(), resolved);
+    EXPECT_EQ(HistoryWorld::total(*screen), resolved);
+    EXPECT_EQ(screen->resolvedIssues().size(), 50);
     for (const Issue& i : screen->resolvedIssues())
         EXPECT_EQ(i.status, IssueStatus::resolved);
     EXPECT_EQ(screen->listView()->countBadge()->text(), QString("%1 Çözülmüş Arıza").arg(resolved));
@@ -125,6 +129,8 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     // Fifty more at the end of the scroll range.
     screen->showMore();
     EXPECT_EQ(screen->displayedIssueCount(), 100);
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
+    EXPECT_EQ(screen->resolvedIssues().size(), 100);
     screen->setListView(false);
     EXPECT_EQ(screen->gridModel()->itemCount(), 100);
     EXPECT_TRUE(screen->gridModel()->hasLoadingTile());
@@ -137,6 +143,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     screen->listView()->searchField()->setText("Seri");
     screen->setListView(true);
     screen->toggleGroupByBuilding();
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
     ASSERT_EQ(screen->groupedView()->groupCount(), 3);
     int rows = 0;
     for (int g = 0; g < screen->groupedView()->groupCount(); ++g)
@@ -147,6 +154,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     // The table cells of the costly, urgent issue.
     screen->toggleGroupByBuilding();
     screen->listView()->searchField()->setText("Kapı Arızası");
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
     ASSERT_EQ(screen->filteredIssues().size(), 1);
     const Issue costly = screen->filteredIssues().first();
     EXPECT_EQ(IssueHistoryRules::dateCell(costly), "11.03.2026 13:10") << "the end in the firm's zone";
@@ -172,11 +180,13 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
 
     // Nothing matches: the empty state under a zero badge.
     screen->listView()->searchField()->setText("zzzz-yok");
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
     EXPECT_EQ(screen->listView()->countBadge()->text(), "0 Çözülmüş Arıza");
     EXPECT_EQ(screen->listView()->shownView(), screen->listView()->emptyState());
 
     // A row opens the issue's detail route.
     screen->listView()->searchField()->setText("Kapı Arızası");
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
     emit screen->tableView()->rowClicked(0);
     const NavigationEntry* entry = w.routes.stack().currentEntry();
     ASSERT_TRUE(entry);
@@ -184,7 +194,7 @@ TEST(IssueHistoryScreen, ManagerSeesTheResolvedIssuesInEveryDesktopView)
     EXPECT_EQ(entry->screenData().value("selectedIssueId").toString(), *costly.id);
 }
 
-TEST(IssueHistoryScreen, TheCacheServesOnlyFiltersItsListCanAnswer)
+TEST(IssueHistoryScreen, TheCacheServesOnlyTheFiltersItsListWasReadWith)
 {
     HistoryWorld w;
     w.signIn("manager");
@@ -193,42 +203,53 @@ TEST(IssueHistoryScreen, TheCacheServesOnlyFiltersItsListCanAnswer)
     auto first = w.desktop();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*first) && !first->resolvedIssues().isEmpty(); }));
     EXPECT_EQ(w.resolvedCalls(), 1);
-    // Narrowing filters only filter the list that is there.
+    // The server filters: a narrower filter reads the list again.
     first->chooseUrgentOnly(true);
-    EXPECT_EQ(titlesOf(first->filteredIssues()).contains("Sakin çözülen"), false);
-    EXPECT_EQ(w.resolvedCalls(), 1);
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*first) && w.resolvedCalls() == 2; }));
+    EXPECT_EQ(w.b.server.functionCalls("issue-operations", "getResolvedIssues").last()["data"].toObject()["urgentOnly"], true);
+    EXPECT_FALSE(titlesOf(first->filteredIssues()).contains("Sakin çözülen"));
+    EXPECT_TRUE(titlesOf(first->filteredIssues()).contains("Acil çözülen"));
     first->leave();
     first.reset();
 
-    // Within 300 s the next opening takes the cache and asks nothing, even
-    // under the narrower restored filter.
+    // Within 300 s the next opening under the same restored filter takes the
+    // cache and asks nothing.
     w.addIssue("Sonra eklenen", "resolved", {{"is_urgent", true}});
     auto second = w.desktop();
     EXPECT_TRUE(second->filters().urgentOnly);
     EXPECT_TRUE(second->hasCachedData());
     EXPECT_FALSE(second->isLoading());
     QTest::qWait(200);
-    EXPECT_EQ(w.resolvedCalls(), 1);
+    EXPECT_EQ(w.resolvedCalls(), 2);
     EXPECT_FALSE(titlesOf(second->resolvedIssues()).contains("Sonra eklenen"));
 
-    // A refresh goes to the backend with the urgent filter; widening it then
-    // loads the rows that list lacks.
+    // A refresh goes to the backend; widening the filter reads the rows the
+    // narrower list lacks.
     second->loadResolvedIssues(true);
-    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*second) && w.resolvedCalls() == 2; }));
-    EXPECT_EQ(w.b.server.functionCalls("issue-operations", "getResolvedIssues").last()["data"].toObject()["urgentOnly"], true);
-    EXPECT_FALSE(titlesOf(second->resolvedIssues()).contains("Sakin çözülen"));
-    second->chooseUrgentOnly(false);
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*second) && w.resolvedCalls() == 3; }));
+    EXPECT_TRUE(titlesOf(second->resolvedIssues()).contains("Sonra eklenen"));
+    second->chooseUrgentOnly(false);
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*second) && w.resolvedCalls() == 4; }));
     EXPECT_TRUE(titlesOf(second->filteredIssues()).contains("Sakin çözülen"));
     second->leave();
     second.reset();
 
-    // An old cache shows at once and is reloaded in the background.
+    // An old cache shows at once and is read again in the background.
     IssueHistoryScreen::setCacheTime(FirmTime::now().addSecs(-301));
     auto third = w.desktop();
     EXPECT_FALSE(third->isLoading());
     EXPECT_FALSE(third->resolvedIssues().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*third) && w.resolvedCalls() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*third) && w.resolvedCalls() == 5; }));
+    third->leave();
+    third.reset();
+
+    // A cache read with other filters is not shown for these.
+    w.routes.updateCurrentState({{"showUrgentOnly", true}});
+    auto fourth = w.desktop();
+    EXPECT_FALSE(fourth->hasCachedData());
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*fourth) && w.resolvedCalls() == 6; }));
+    for (const Issue& i : fourth->resolvedIssues())
+        EXPECT_TRUE(i.isUrgent);
 }
 
 TEST(IssueHistoryScreen, AFailedLoadShowsItsErrorWithARetryInBothForms)
@@ -252,13 +273,132 @@ TEST(IssueHistoryScreen, AFailedLoadShowsItsErrorWithARetryInBothForms)
     // Redraws ask nothing more; the retry does.
     const int calls = w.resolvedCalls();
     page->setListView(false);
-    screen->listView()->searchField()->setText("x");
+    screen->setColumnVisible("category", false);
     EXPECT_EQ(w.resolvedCalls(), calls);
     w.b.server.faults().clearAll();
     screen->findChild<QPushButton*>("historyRetry")->click();
     ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen) && !screen->errorMessage(); }));
     EXPECT_EQ(screen->shownBody(), screen->listView());
     EXPECT_TRUE(titlesOf(screen->resolvedIssues()).contains("Çözülen"));
+}
+
+// Read range by range to its end, each sort, filter and search gives the
+// whole list in the order the history's rules give it over every resolved
+// issue the caller may see, and the server's count is its length; a building
+// manager's list and count are his own issues'.
+TEST(IssueHistoryScreen, RangesReadToTheEndAreTheWholeListInItsOrder)
+{
+    HistoryWorld w;
+    w.signIn("manager");
+    const QString technician =
+        w.b.server.sql("SELECT id::text FROM public.profiles WHERE role = 'technician' ORDER BY id LIMIT 1").text(0, 0);
+    // 130 of them a minute apart, over three buildings and two technicians
+    for (int n = 0; n < 130; ++n) {
+        QJsonObject more{{"building_name", QStringList{"Ç Apt", "A Apt", ""}[n % 3]},
+                         {"end_time", FirmTime::now().addSecs(-60 * (n + 1)).toUTC().toString(Qt::ISODate)},
+                         {"is_urgent", n % 4 == 0},
+                         {"fault_category", n % 5 == 0 ? "Kapı" : "Motor"}};
+        if (n % 2 == 0) {
+            more.insert("technician_id", technician);
+            more.insert("technician_name", n % 6 == 0 ? "Ümit" : "Ali");
+        }
+        w.addIssue(QString("Sıra %1").arg(n, 3, 10, QChar('0')), "resolved", more);
+    }
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen) && !screen->resolvedIssues().isEmpty(); }));
+    ListModel<Issue>* model = screen->listModel();
+    // the rules' list over one unpaged read of these issues
+    const QList<Issue> every =
+        IssueHistoryRules::newestFirst(test::waitFor(w.b.registry.get<IIssueService>().getResolvedIssuesFiltered({})));
+    const auto ids = [](const QList<Issue>& list) {
+        QStringList out;
+        for (const Issue& i : list)
+            out.append(i.id.value_or(QString()));
+        return out;
+    };
+    const struct {
+        const char* sort;
+        bool ascending;
+        bool urgent;
+        const char* category;
+        bool byTechnician;
+        const char* search;
+    } cases[] = {
+        {"date", false, false, nullptr, false, "Sıra"},
+        {"date", true, false, nullptr, false, "sıra"},
+        {"technician", true, false, nullptr, false, "Sıra"},
+        {"technician", false, true, nullptr, false, "Sıra"},
+        {"building", true, false, "Kapı", false, "Sıra"},
+        {"building", false, false, nullptr, true, "Sıra"},
+        {"nosuch", false, false, nullptr, false, "Sıra 1"},
+        {"date", false, false, "yok", false, "Sıra"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = QStringLiteral("%1 %2 %3 %4 %5 '%6'")
+                                     .arg(c.sort)
+                                     .arg(c.ascending)
+                                     .arg(c.urgent)
+                                     .arg(c.category ? c.category : "-")
+                                     .arg(c.byTechnician)
+                                     .arg(QString::fromUtf8(c.search))
+                                     .toStdString();
+        screen->chooseSort(QString::fromLatin1(c.sort));
+        if (screen->filters().ascending != c.ascending)
+            screen->toggleSortDirection();
+        screen->chooseUrgentOnly(c.urgent);
+        screen->chooseCategory(c.category ? std::optional<QString>(QString::fromUtf8(c.category)) : std::nullopt);
+        screen->chooseTechnician(c.byTechnician ? std::optional<QString>(technician) : std::nullopt);
+        screen->setSearch(QString::fromUtf8(c.search));
+        ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); })) << name;
+        const QList<Issue> expected = IssueHistoryRules::filtered(every, screen->filters());
+        ASSERT_FALSE(expected.isEmpty() && QByteArray(c.category ? c.category : "") != "yok") << name;
+        EXPECT_EQ(HistoryWorld::total(*screen), expected.size()) << name;
+        EXPECT_EQ(screen->resolvedIssues().size(), std::min<qsizetype>(50, expected.size())) << name;
+        for (int ranges = 1; model->hasUnreadRows(); ++ranges) {
+            ASSERT_EQ(screen->resolvedIssues().size(), 50 * ranges) << name;
+            model->showMore();
+            ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); })) << name;
+        }
+        EXPECT_EQ(ids(screen->resolvedIssues()), ids(expected)) << name;
+        EXPECT_FALSE(screen->listView()->state().hasMore) << name;
+    }
+    // The filters offer every technician and category of the list without its
+    // search, though the one issue read has neither technician nor door.
+    screen->resetFilters();
+    screen->setSearch(QStringLiteral("Sıra 001"));
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*screen); }));
+    ASSERT_EQ(screen->resolvedIssues().size(), 1);
+    ASSERT_FALSE(screen->resolvedIssues().first().technicianId.has_value());
+    auto sorted = [](QList<std::pair<QString, QString>> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    EXPECT_EQ(sorted(IssueListRules::technicianChoices(screen->choiceRows(), true)),
+              sorted(IssueListRules::technicianChoices(every, true)));
+    QStringList categories = IssueListRules::categoryChoices(screen->choiceRows());
+    QStringList allCategories = IssueListRules::categoryChoices(every);
+    categories.sort();
+    allCategories.sort();
+    EXPECT_EQ(categories, allCategories);
+    QStringList offered;
+    for (int i = 0; i < screen->filterBox("technician")->count(); ++i)
+        offered.append(screen->filterBox("technician")->itemText(i));
+    for (const auto& [id, label] : IssueListRules::technicianChoices(every, true))
+        EXPECT_TRUE(offered.contains(label)) << label.toStdString();
+    screen->leave();
+    screen.reset();
+
+    // A building manager's history counts and lists his buildings' issues only.
+    IssueHistoryScreen::dropCache();
+    w.signIn("buildingManager");
+    auto own = w.small();
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*own); }));
+    const QList<Issue> his = test::waitFor(w.b.registry.get<IIssueService>().getResolvedIssuesFiltered({}));
+    EXPECT_LT(his.size(), every.size());
+    EXPECT_EQ(HistoryWorld::total(*own), his.size());
+    QStringList hisIds = ids(his);
+    for (const Issue& i : own->resolvedIssues())
+        EXPECT_TRUE(hisIds.contains(i.id.value_or(QString())));
 }
 
 TEST(IssueHistoryScreen, TheViewStateComesBackFromTheRoute)
@@ -308,7 +448,7 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
     for (int n = 0; n < 60; ++n)
         w.addIssue(QString("Seri %1").arg(n), "resolved", {{"end_time", "2026-02-01T10:00:00Z"}});
     auto page = w.small();
-    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page) && page->filteredIssues().size() > 60; }));
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page) && HistoryWorld::total(*page) > 60; }));
     EXPECT_EQ(page->mobileModel()->itemCount(), page->filteredIssues().size());
 
     // A pull within the cache's time asks nothing anew; its indicator turns through the pause.
@@ -336,16 +476,18 @@ TEST(IssueHistoryScreen, TheSmallScreenListsEveryIssueWithItsFilterMarks)
     EXPECT_EQ(page->filterBadge()->text(), "2");
     EXPECT_TRUE(page->dateChip()->isVisibleTo(page.get()));
     EXPECT_EQ(page->dateChipText()->text(), "Başlangıç - 10.03.2026");
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page); }));
     EXPECT_EQ(titlesOf(page->filteredIssues()), QStringList{"Kabin - Kapı Arızası"});
     page->setDates(std::nullopt, std::nullopt);
     page->chooseUrgentOnly(false);
 
     // Only a category and nothing found: no hint; with a search text, the hint.
     page->chooseCategory(QStringLiteral("yok"));
+    ASSERT_TRUE(waitUntil([&] { return HistoryWorld::settled(*page); }));
     EXPECT_EQ(page->listView()->shownView(), page->mobileEmptyView());
     EXPECT_FALSE(page->mobileEmptyHint()->isVisibleTo(page.get()));
     QTest::keyClicks(page->listView()->searchBar()->field(), "zz");
-    ASSERT_TRUE(waitUntil([&] { return page->filters().search == "zz"; }));
+    ASSERT_TRUE(waitUntil([&] { return page->filters().search == "zz" && HistoryWorld::settled(*page); }));
     EXPECT_TRUE(page->mobileEmptyHint()->isVisibleTo(page.get()));
     shot(page.get(), "issue_history_small_empty.png");
 }

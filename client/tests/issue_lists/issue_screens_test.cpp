@@ -668,3 +668,46 @@ TEST(AssignedIssuesScreen, RouteLinksAreTriedInOrderAndStopAtTheFirstThatOpens)
                                                  {w.otherElevator.toUtf8()}).text(0, 0);
     EXPECT_EQ(unconfirmed.building()->id, otherBuilding);
 }
+
+// Opening reads the open issues once, and nothing else of the issues; a
+// change made through the screen's facade reads them again. The filters still
+// offer the technicians and categories of every issue, resolved ones included.
+TEST(ActiveIssuesScreen, OneReadOfTheOpenIssuesWithTheChoicesOfEveryIssue)
+{
+    IssueWorld w;
+    w.signIn("manager");
+    // someone no other issue names, so only the resolved one below offers him
+    const QString technician =
+        w.b.server.sql("SELECT id::text FROM public.profiles WHERE role = 'manager' ORDER BY id LIMIT 1").text(0, 0);
+    w.addIssue("Açık - Kapı", "reported");
+    w.addIssue("Onayda - Kapı", "PendingApproval");
+    w.addIssue("Çözülmüş - Fren", "resolved",
+               {{"technician_id", technician}, {"technician_name", "Yalnız Çözen"}, {"fault_category", "Fren"}});
+    const auto reads = [&](const char* action) { return w.b.calls("issue-operations", action); };
+    const int allBefore = reads("getAllIssues");
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return IssueWorld::settled(*screen) && !screen->loadedIssues().isEmpty(); }));
+    QTest::qWait(200);  // a second read would have gone out by now
+    EXPECT_EQ(reads("getOpenIssues"), 1);
+    EXPECT_EQ(reads("getAllIssues"), allBefore);
+    // only issues the list can show were read
+    EXPECT_EQ(screen->loadedIssues().size(),
+              w.count("SELECT count(*) FROM public.issues WHERE NOT is_archived "
+                      "AND status NOT IN ('resolved', 'closed', 'PendingApproval', 'pendingApproval')"));
+    EXPECT_FALSE(titlesOf(screen->loadedIssues()).contains("Onayda - Kapı"));
+    // the resolved issue's technician and category are offered
+    QComboBox* category = screen->filterBox("category");
+    EXPECT_GE(category->findData("Fren"), 0);
+    QStringList technicians;
+    for (const auto& [id, name] : IssueListRules::technicianChoices(screen->choiceRows(), true))
+        technicians.append(name);
+    EXPECT_TRUE(technicians.contains("Yalnız Çözen")) << technicians.join(", ").toStdString();
+
+    // a creation through the facade reads the open issues again
+    Issue created = Issue::fromJson(QJsonObject{{"elevator_id", w.elevator}, {"title", "Yeni - Motor"},
+                                                {"status", "reported"}, {"building_name", "Test Apt"}});
+    test::waitFor(screen->issueService()->createIssue(created));
+    ASSERT_TRUE(waitUntil([&] { return titlesOf(screen->loadedIssues()).contains("Yeni - Motor"); }));
+    EXPECT_EQ(reads("getOpenIssues"), 2);
+    EXPECT_EQ(reads("getAllIssues"), allBefore);
+}

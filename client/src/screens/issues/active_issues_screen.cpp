@@ -160,7 +160,7 @@ ActiveIssuesScreen::~ActiveIssuesScreen()
 {
     try {
         if (m_subscribed && m_service)
-            m_service->issueStream()->cancel(m_subscription);
+            m_service->changeStream()->cancel(m_subscription);
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("ActiveIssuesScreen - Error cancelling subscription: ") + Logger::errorText(e));
     }
@@ -179,27 +179,22 @@ void ActiveIssuesScreen::setupStream()
 {
     try {
         if (m_subscribed && m_service)
-            m_service->issueStream()->cancel(m_subscription);
+            m_service->changeStream()->cancel(m_subscription);
         m_subscribed = false;
         m_model->setLoading(true);
         m_model->setError(std::nullopt);
         m_model->changed();
         QCoro::connect(immediateDataFetch(), this, [] {});
+        // A change made through the facade reads the open issues again: its
+        // copy, if it has one, holds every issue.
         QPointer<ActiveIssuesScreen> self(this);
-        m_listenSeq = m_fetchSeq;
-        m_firstStreamPending = true;
-        m_subscription = m_service->issueStream()->listen(
+        m_subscription = m_service->changeStream()->listen(
             this,
-            [self](const QList<Issue>& issues) {
-                // The list a deletion brings is the facade's own; the screen
-                // takes the deletion into its list itself (deleteIssue).
+            [self](const QList<Issue>&) {
+                // The screen takes a deletion into its list itself (deleteIssue).
                 if (!self || self->hasLeft() || self->m_deleting)
                     return;
-                const bool first = std::exchange(self->m_firstStreamPending, false);
-                if (first && self->m_appliedSeq > self->m_listenSeq)
-                    return; // read before a newer list that is already shown
-                self->m_model->setRows(issues);
-                self->scheduleNames(issues);
+                QCoro::connect(self->immediateDataFetch(), self.data(), [] {});
             },
             [](const QString& error) { Logger::error(QStringLiteral("ActiveIssuesScreen - Stream error: ") + error); });
         m_subscribed = true;
@@ -232,13 +227,15 @@ OwnedTask<void> ActiveIssuesScreen::immediateDataFetch()
     std::shared_ptr<IssueService> service = m_service;
     const int seq = ++m_fetchSeq;
     try {
-        QList<Issue> issues = co_await service->getAllIssues();
+        IssueListRead read = co_await service->getOpenIssues();
         if (!self || self->hasLeft())
             co_return;
         if (seq < m_appliedSeq)
             co_return; // a newer read is shown already
         m_appliedSeq = seq;
-        m_model->setRows(issues);
+        const QList<Issue> issues = read.issues;
+        m_choiceRows = std::move(read.choiceRows);
+        m_model->setRows(std::move(read.issues));
         m_model->setLoading(false);
         scheduleNames(issues);
     } catch (const std::exception& e) {
@@ -318,7 +315,8 @@ void ActiveIssuesScreen::declareList()
     m_model->setColumns(listColumns());
     // Every saved key, in the order the restore reads them. Only the search
     // asks for a save at once; the rest is written on leaving.
-    const IssueListValues values = declareIssueListValues(m_model, m_filters, false);
+    const IssueListValues values =
+        declareIssueListValues(m_model, m_filters, {}, [this]() -> const QList<Issue>& { return choiceRows(); });
     m_search = values.search;
     m_urgent = values.urgent;
     m_technician = values.technician;
@@ -425,6 +423,7 @@ void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const s
 }
 
 const QList<Issue>& ActiveIssuesScreen::loadedIssues() const { return m_model->rows(); }
+const QList<Issue>& ActiveIssuesScreen::choiceRows() const { return m_choiceRows ? *m_choiceRows : m_model->rows(); }
 bool ActiveIssuesScreen::isLoading() const { return m_model->isLoading(); }
 const std::optional<QString>& ActiveIssuesScreen::errorMessage() const { return m_model->error(); }
 bool ActiveIssuesScreen::isListView() const { return m_model->isListView(); }
@@ -911,7 +910,7 @@ AppDialog* ActiveIssuesScreen::showFilterDialog()
     return openIssueFilterDialog(this, {.objectName = QStringLiteral("issueFilterDialog"),
                                         .current = {m_filters.urgentOnly, m_filters.technicianId,
                                                     {m_filters.startDate, m_filters.endDate}},
-                                        .technicians = IR::technicianChoices(m_model->rows(), false),
+                                        .technicians = IR::technicianChoices(choiceRows(), false),
                                         .apply = [self](const IssueFilterChoice& chosen) {
                                             if (!self)
                                                 return;

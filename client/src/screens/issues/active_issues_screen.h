@@ -49,8 +49,8 @@ struct ActiveIssuesDeps {
     std::function<QWidget*(const Issue& issue)> resolvePage;
 };
 
-// The managers' list of open issues: its own issue facade with an immediate
-// read and the facade's stream, building names looked up for issues stored
+// The managers' list of open issues: its own issue facade with one read of
+// the open issues, read again after a change made through the facade, building names looked up for issues stored
 // without one, filters, sort, paging by 50, the table / card / grouped views
 // with a column choice, deletion after a question, and the saved view state
 // (desktop). Without the desktop flag it is the small-screen page with its
@@ -64,7 +64,9 @@ public:
     ~ActiveIssuesScreen() override;
 
     // State.
+    // The open issues read: not archived, neither resolved nor waiting for approval.
     const QList<Issue>& loadedIssues() const;
+    const QList<Issue>& choiceRows() const;
     QList<Issue> filteredIssues() const;
     const IssueListRules::Filters& filters() const { return m_filters; }
     bool isLoading() const;
@@ -164,13 +166,12 @@ private:
     QHash<QString, QString> m_nameCache;
     bool m_fetchingNames = false;
     bool m_deleting = false;
-    // Reads in order of their start: an older read that ends later is
-    // dropped, and so is the stream's first list when a read started after
-    // the subscription has already been shown.
+    // Reads in order of their start: an older read that ends later is dropped.
     int m_fetchSeq = 0;
     int m_appliedSeq = 0;
-    int m_listenSeq = 0;
-    bool m_firstStreamPending = false;
+    // What the technician and category filters offer, drawn by the server
+    // from every issue; none: from the loaded ones.
+    std::optional<QList<Issue>> m_choiceRows;
 
     IssueListRules::Filters m_filters;
     // The list: its declared values and its views (the loaded issues are its rows).

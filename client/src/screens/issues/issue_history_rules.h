@@ -44,6 +44,17 @@ ResolvedIssueFilter serverFilter(const Filters& filters);
 // through: `wanted` is the same or narrower in every filter.
 bool covers(const ResolvedIssueFilter& loaded, const ResolvedIssueFilter& wanted);
 
+// What the backend reads a range of the history with: its filters, the
+// search and the sort.
+struct ListKey {
+    ResolvedIssueFilter filter;
+    QString search;
+    QString sortBy;
+    bool ascending = false;
+};
+ListKey listKey(const Filters& filters);
+bool sameKey(const ListKey& a, const ListKey& b);
+
 // Urgent only, a date range, an elevator and a technician: 0 to 4 (the category is not counted).
 int activeFilterCount(const Filters& filters);
 

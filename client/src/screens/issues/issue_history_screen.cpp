@@ -48,11 +48,14 @@ const QColor kHistoryRed = QColor::fromRgba(0xFFD32F2F);
 const QColor kHistoryGreen = QColor::fromRgba(0xFF388E3C);
 const QColor kHistoryDarkGreen = QColor::fromRgba(0xFF2E7D32);
 
-// The one cache slot of every history screen.
+// The one cache slot of every history screen: the ranges read so far of the
+// list its key gives, the count of all its rows and its filters' choices.
 struct IssueHistoryCache {
     std::optional<QList<Issue>> issues;
+    int total = 0;
+    std::optional<QList<Issue>> choiceRows;
     std::optional<QDateTime> time;
-    ResolvedIssueFilter loadedWith;
+    HR::ListKey key;
 };
 IssueHistoryCache& issueHistoryCache()
 {
@@ -313,7 +316,7 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
         buildSmallScreen();
     connect(m_list, &ListScreenView::refreshRequested, this, [this] { loadResolvedIssues(true); });
     connect(m_model, &ListModelCore::saveRequested, this, &IssueHistoryScreen::saveState);
-    connect(m_model, &ListModelCore::reloadRequested, this, &IssueHistoryScreen::reloadWhenNeeded);
+    connect(m_model, &ListModelCore::reloadRequested, this, &IssueHistoryScreen::reloadList);
 
     if (isDesktop()) {
         const StateReader saved = restoredViewState();
@@ -325,14 +328,8 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
         }
     }
     m_views->bindSearch(m_search);
-    // Take over the cache, whatever its age.
-    const IssueHistoryCache& cache = issueHistoryCache();
-    if (cache.issues) {
-        m_model->setRows(*cache.issues);
-        m_loadedWith = cache.loadedWith;
-        m_model->setLoading(false);
-        m_hasCachedData = true;
-    }
+    // Take over the cache read with these filters, whatever its age.
+    m_hasCachedData = takeCache();
     m_model->changed();
     loadResolvedIssues(false, m_hasCachedData);
 }
@@ -366,47 +363,72 @@ void IssueHistoryScreen::loadResolvedIssues(bool forceRefresh, bool silent)
     QCoro::connect(load(forceRefresh, silent), this, [] {});
 }
 
+bool IssueHistoryScreen::takeCache()
+{
+    const IssueHistoryCache& cache = issueHistoryCache();
+    if (!cache.issues || !HR::sameKey(cache.key, HR::listKey(m_filters)))
+        return false;
+    m_model->setPage({*cache.issues, cache.total});
+    m_choiceRows = cache.choiceRows;
+    m_loadedWith = cache.key;
+    m_model->setLoading(false);
+    return true;
+}
+
+ResolvedIssuePageQuery IssueHistoryScreen::pageQuery(const HR::ListKey& key, int offset, int limit)
+{
+    ResolvedIssuePageQuery q;
+    q.filter = key.filter;
+    q.search = key.search;
+    q.orderBy = key.sortBy;
+    q.ascending = key.ascending;
+    q.offset = offset;
+    q.limit = limit;
+    return q;
+}
+
 OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
 {
     const IssueHistoryCache& cache = issueHistoryCache();
     const bool fresh = cache.time && cache.time->secsTo(FirmTime::now()) < kCacheSeconds;
-    const bool filled = cache.issues && !cache.issues->isEmpty();
-    const ResolvedIssueFilter wanted = HR::serverFilter(m_filters);
-    if (filled && m_model->rows().isEmpty()) {
-        m_model->setRows(*cache.issues);
-        m_loadedWith = cache.loadedWith;
-        m_model->setLoading(false);
-    }
-    // A fresh list serves only filters it can answer.
-    if (fresh && !m_model->rows().isEmpty() && !forceRefresh && m_loadedWith && HR::covers(*m_loadedWith, wanted)) {
+    const HR::ListKey wanted = HR::listKey(m_filters);
+    // A fresh list serves only the filters, search and sort it was read with.
+    if (fresh && !forceRefresh && m_loadedWith && HR::sameKey(*m_loadedWith, wanted) && HR::sameKey(cache.key, wanted)) {
         m_model->setError(std::nullopt);
         m_model->changed();
         co_return;
     }
-    if (!silent && !filled) {
+    if (!silent && m_model->rows().isEmpty()) {
         m_model->setLoading(true);
         m_model->setError(std::nullopt);
     }
     m_model->setRefreshing(true);
+    m_model->changed();
     QPointer<IssueHistoryScreen> self(this);
     LoadGate& gate = m_model->gate();
     const LoadGate::Ticket ticket = gate.begin();
     ++m_backendLoads;
     try {
-        QList<Issue> answer = HR::newestFirst(co_await m_issues.getResolvedIssuesFiltered(wanted));
+        // the first range, with the count of all and the filters' choices
+        ResolvedIssuePageQuery query = pageQuery(wanted, 0, kPage);
+        query.choices = true;
+        IssueListRead read = co_await m_issues.getResolvedIssuePage(query);
         if (!self || hasLeft())
             co_return;
         if (gate.isCurrent(ticket)) {
             // Only the newest load speaks for the filters on screen.
-            m_model->setRows(answer);
             m_loadedWith = wanted;
+            m_choiceRows = read.choiceRows;
             m_model->setError(std::nullopt);
+            m_model->setPage({read.issues, read.total});
             if (!silent)
                 m_model->setLoading(false);
             IssueHistoryCache& c = issueHistoryCache();
-            c.issues = answer;
+            c.issues = read.issues;
+            c.total = read.total;
+            c.choiceRows = read.choiceRows;
             c.time = FirmTime::now();
-            c.loadedWith = wanted;
+            c.key = wanted;
         }
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
@@ -425,6 +447,25 @@ OwnedTask<void> IssueHistoryScreen::load(bool forceRefresh, bool silent)
     m_model->changed();
 }
 
+OwnedTask<RowPage<Issue>> IssueHistoryScreen::readPage(int offset, int limit)
+{
+    const HR::ListKey key = m_loadedWith.value_or(HR::listKey(m_filters));
+    IssueListRead read;
+    try {
+        read = co_await m_issues.getResolvedIssuePage(pageQuery(key, offset, limit));
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("IssueHistoryScreen - Error loading resolved issues: ") + Logger::errorText(e));
+        throw;
+    }
+    // the shared list grows with the ranges read of it
+    IssueHistoryCache& cache = issueHistoryCache();
+    if (cache.issues && HR::sameKey(cache.key, key) && cache.issues->size() == offset) {
+        cache.issues->append(read.issues);
+        cache.total = read.total;
+    }
+    co_return RowPage<Issue>{read.issues, read.total};
+}
+
 OwnedTask<void> IssueHistoryScreen::refreshData()
 {
     loadResolvedIssues();
@@ -432,13 +473,13 @@ OwnedTask<void> IssueHistoryScreen::refreshData()
     co_await QCoro::sleepFor(std::chrono::milliseconds(500));
 }
 
-void IssueHistoryScreen::reloadWhenNeeded()
+void IssueHistoryScreen::reloadList()
 {
-    // The loaded list was asked for with narrower filters: it lacks rows the
-    // new filters let through.
-    if (m_loadedWith && !HR::covers(*m_loadedWith, HR::serverFilter(m_filters)))
-        loadResolvedIssues(true, true);
+    // The server filters, searches and sorts: a change reads the list again.
+    loadResolvedIssues(true, true);
 }
+
+const QList<Issue>& IssueHistoryScreen::choiceRows() const { return m_choiceRows ? *m_choiceRows : m_model->rows(); }
 
 // -------------------------------------------------------------- saved state
 
@@ -446,9 +487,10 @@ void IssueHistoryScreen::declareList()
 {
     m_model = new ListModel<Issue>({.pageSize = kPage}, this);
     m_model->setColumns(issueHistoryColumns());
-    // Every saved key, in the order the restore reads them; a filter the
-    // backend applies may ask for a load the loaded list cannot answer.
-    const IssueListValues values = declareIssueListValues(m_model, m_filters, true);
+    // Every saved key, in the order the restore reads them; the backend
+    // filters, searches and sorts, so each change reads the list again.
+    const IssueListValues values = declareIssueListValues(
+        m_model, m_filters, {.filters = true, .searchAndSort = true}, [this]() -> const QList<Issue>& { return choiceRows(); });
     m_search = values.search;
     m_urgent = values.urgent;
     m_technician = values.technician;
@@ -468,7 +510,7 @@ void IssueHistoryScreen::declareList()
     m_model->paging({.key = QStringLiteral("displayedIssueCount")});
     m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
     m_model->setResetPolicy({.reloads = true});
-    m_model->setFiltered([this](const QList<Issue>& rows) { return HR::filtered(rows, m_filters); });
+    m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> { return readPage(offset, limit); });
     // Loading until the cache or the first answer fills the list.
     m_model->setLoading(true);
 }
@@ -510,12 +552,12 @@ void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const s
     m_filters.startDate = start;
     m_filters.endDate = end;
     m_model->changed();
-    reloadWhenNeeded();
+    reloadList();
 }
 
 const QList<Issue>& IssueHistoryScreen::resolvedIssues() const { return m_model->rows(); }
 bool IssueHistoryScreen::isLoading() const { return m_model->isLoading(); }
-bool IssueHistoryScreen::isRefreshing() const { return m_model->isRefreshing(); }
+bool IssueHistoryScreen::isRefreshing() const { return m_model->isRefreshing() || m_model->isReadingRows(); }
 const std::optional<QString>& IssueHistoryScreen::errorMessage() const { return m_model->error(); }
 bool IssueHistoryScreen::isListView() const { return m_model->isListView(); }
 bool IssueHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
@@ -717,7 +759,7 @@ AppDialog* IssueHistoryScreen::showFilterDialog()
     return openIssueFilterDialog(this, {.objectName = QStringLiteral("historyFilterDialog"),
                                         .current = {m_filters.urgentOnly, m_filters.technicianId,
                                                     {m_filters.startDate, m_filters.endDate}},
-                                        .technicians = IssueListRules::technicianChoices(m_model->rows(), false),
+                                        .technicians = IssueListRules::technicianChoices(choiceRows(), false),
                                         .technicianPlaceholder = false,
                                         .scrolls = false,
                                         .textButton = true,

@@ -32,11 +32,11 @@ class RowTableModel;
 template <typename Row>
 class RowCardModel;
 
-// The resolved issues of every elevator. Loads with the filters sent to the
-// backend, keeps the last list in a process-wide cache for 300 s, filters and
-// sorts it locally, pages the desktop views by 50 and keeps its view state in
-// the navigation stack (desktop). A filter change that the loaded list cannot
-// answer (it was loaded with a narrower filter) loads again. Without the
+// The resolved issues of every elevator. The backend filters, searches, sorts
+// and counts them and sends them a range of 50 at a time, the next at the end
+// of any view; each change of a filter, the search or the sort reads the list
+// again. The ranges read stay in a process-wide cache for 300 s for the same
+// filters, and the view state in the navigation stack (desktop). Without the
 // desktop flag it is the small-screen page with its app bar and filter dialog.
 class IssueHistoryScreen : public Screen {
     Q_OBJECT
@@ -49,14 +49,18 @@ public:
                        std::function<QWidget*(const QString& issueId)> detailPage = {}, QWidget* parent = nullptr);
     ~IssueHistoryScreen() override;
 
-    // The process-wide cache: the last list loaded, when, and with which filters.
+    // The process-wide cache: the ranges of the last list read, when, and with which filters.
     static void dropCache();
     static bool hasCache();
     // Ages the cache (tests of its expiry).
     static void setCacheTime(const QDateTime& time);
 
     // State.
+    // The resolved issues read so far, in the list's order.
     const QList<Issue>& resolvedIssues() const;
+    // What the technician and category filters offer: drawn by the server from
+    // every issue the filters let through, else from the issues read.
+    const QList<Issue>& choiceRows() const;
     QList<Issue> filteredIssues() const;
     const IssueHistoryRules::Filters& filters() const { return m_filters; }
     bool isLoading() const;
@@ -97,6 +101,7 @@ public:
 
     // Views (tests).
     ListScreenView* listView() const { return m_list; }
+    ListModel<Issue>* listModel() const { return m_model; }
     QWidget* shownBody() const;
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* errorView() const { return m_errorView; }
@@ -126,7 +131,11 @@ protected:
 
 private:
     OwnedTask<void> load(bool forceRefresh, bool silent);
-    void reloadWhenNeeded();
+    // Shows the cache when it was read with the filters on screen.
+    bool takeCache();
+    static ResolvedIssuePageQuery pageQuery(const IssueHistoryRules::ListKey& key, int offset, int limit);
+    OwnedTask<RowPage<Issue>> readPage(int offset, int limit);
+    void reloadList();
     void declareList();
     void saveState();
     void showBody();
@@ -136,8 +145,9 @@ private:
     IIssueService& m_issues;
     std::function<QWidget*(const QString&)> m_detailPage;
 
-    // The filters the loaded issues (the model's rows) were loaded with; none before a load answered.
-    std::optional<ResolvedIssueFilter> m_loadedWith;
+    // What the issues read (the model's rows) were read with; none before a load answered.
+    std::optional<IssueHistoryRules::ListKey> m_loadedWith;
+    std::optional<QList<Issue>> m_choiceRows;
     bool m_hasCachedData = false;
     int m_backendLoads = 0;
 

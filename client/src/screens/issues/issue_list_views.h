@@ -112,14 +112,26 @@ QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues);
 // open or a closed folder) and the column choice.
 void addIssueListTools(ListPresenter<Issue>* views);
 
+// What a change asks the screen to load again: `filters`, the urgency, the
+// technician and the category; `searchAndSort`, the search, the sort and its
+// direction too (the backend searches and sorts).
+struct IssueListReloads {
+    bool filters = false;
+    bool searchAndSort = false;
+};
+
+// `choiceRows`: the issues the technician and category choices are drawn from.
 template <typename Filters>
-IssueListValues declareIssueListValues(ListModel<Issue>* model, Filters& f, bool reloads)
+IssueListValues declareIssueListValues(ListModel<Issue>* model, Filters& f, IssueListReloads reloads,
+                                       std::function<const QList<Issue>&()> choiceRows)
 {
+    const bool served = reloads.searchAndSort;
     IssueListValues v;
-    v.search = model->text({.key = QStringLiteral("searchText"), .resetsPage = true}, f.search);
+    v.search = model->text({.key = QStringLiteral("searchText"), .resetsPage = true, .reloads = served, .skipsSame = served},
+                           f.search);
     v.urgent = model->template value<bool>({.key = QStringLiteral("showUrgentOnly"), .name = QStringLiteral("urgency"),
                                             .icon = QStringLiteral("priority_high"), .caption = QStringLiteral("Aciliyet"),
-                                            .saves = false, .reloads = reloads, .choices = issueUrgencyChoices},
+                                            .saves = false, .reloads = reloads.filters, .choices = issueUrgencyChoices},
                                            f.urgentOnly, issueUrgencyCodec());
     v.startDate = model->instant({.key = QStringLiteral("startDate"), .saves = false}, f.startDate);
     v.endDate = model->instant({.key = QStringLiteral("endDate"), .saves = false}, f.endDate);
@@ -127,19 +139,22 @@ IssueListValues declareIssueListValues(ListModel<Issue>* model, Filters& f, bool
     // A chosen technician or category that no loaded issue carries stays in force, shown as no entry.
     v.technician = model->optionalText(
         {.key = QStringLiteral("selectedTechnician"), .name = QStringLiteral("technician"), .icon = QStringLiteral("engineering"),
-         .caption = QStringLiteral("Teknisyen"), .saves = false, .reloads = reloads,
-         .choices = [model] { return issueTechnicianChoices(model->rows()); }, .blankWhenUnknown = true},
+         .caption = QStringLiteral("Teknisyen"), .saves = false, .reloads = reloads.filters,
+         .choices = [choiceRows] { return issueTechnicianChoices(choiceRows()); }, .blankWhenUnknown = true},
         f.technicianId);
     v.category = model->optionalText(
         {.key = QStringLiteral("categoryFilter"), .name = QStringLiteral("category"), .icon = QStringLiteral("category"),
-         .caption = QStringLiteral("Kategori"), .saves = false, .reloads = reloads,
-         .choices = [model] { return ListChoices::texts(QStringLiteral("Tümü"), IssueListRules::categoryChoices(model->rows())); },
+         .caption = QStringLiteral("Kategori"), .saves = false, .reloads = reloads.filters,
+         .choices = [choiceRows] {
+             return ListChoices::texts(QStringLiteral("Tümü"), IssueListRules::categoryChoices(choiceRows()));
+         },
          .blankWhenUnknown = true},
         f.category);
     v.sort = model->text({.key = QStringLiteral("sortBy"), .name = QStringLiteral("sort"), .saves = false, .resetsPage = true,
-                          .choices = issueSortChoices, .blankWhenUnknown = true},
+                          .reloads = served, .choices = issueSortChoices, .blankWhenUnknown = true},
                          f.sortBy);
-    v.ascending = model->flag({.key = QStringLiteral("sortAscending"), .saves = false}, f.ascending);
+    v.ascending =
+        model->flag({.key = QStringLiteral("sortAscending"), .saves = false, .resetsPage = served, .reloads = served}, f.ascending);
     return v;
 }
 

@@ -28,6 +28,31 @@ struct ResolvedIssueFilter {
     bool urgentOnly = false;
 };
 
+// A range of the resolved issues in the history's order: its filters, its
+// search (the text, case aside, in the title, description, building name,
+// elevator id, resolution notes or technician name) and its sort ("date",
+// "technician", "building"; anything else keeps the newest first).
+struct ResolvedIssuePageQuery {
+    ResolvedIssueFilter filter;
+    QString search;
+    QString orderBy;
+    bool ascending = false;
+    int offset = 0;
+    int limit = 50;
+    // Also what the technician and category filters offer over every issue the filters let through.
+    bool choices = false;
+};
+
+// Issues read for a list: the rows, the count of every row of the list, and
+// what its technician and category filters offer when the server drew it from
+// more issues than it sent: stand-ins carrying a technician or a category
+// only, in an order whose choices are those of the issues themselves.
+struct IssueListRead {
+    QList<Issue> issues;
+    int total = 0;
+    std::optional<QList<Issue>> choiceRows;
+};
+
 // A manager's approval of a resolution; what is not given is sent as null.
 struct IssueApproval {
     std::optional<double> laborCost;
@@ -61,6 +86,10 @@ public:
     virtual OwnedTask<QList<Issue>> getIssueHistory(QString elevatorId) = 0;
     virtual OwnedTask<QList<Issue>> getTechnicianIssues(QString technicianId) = 0;
     virtual OwnedTask<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) = 0;
+    virtual OwnedTask<IssueListRead> getResolvedIssuePage(ResolvedIssuePageQuery query) = 0;
+    // The issues an open-issue list can show: not archived, neither resolved
+    // nor waiting for approval, newest first, with the filters' choices over every issue.
+    virtual OwnedTask<IssueListRead> getOpenIssues() = 0;
     virtual OwnedTask<int> getActiveIssueCount() = 0;
     virtual OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) = 0;
     virtual OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) = 0;

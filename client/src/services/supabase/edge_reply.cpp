@@ -9,6 +9,17 @@
 
 namespace EdgeReply {
 
+void addRange(QJsonObject& data, const QString& search, const QString& orderBy, bool ascending, int offset, int limit)
+{
+    if (!search.isEmpty())
+        data.insert(QStringLiteral("search"), search);
+    data.insert(QStringLiteral("orderBy"), orderBy);
+    data.insert(QStringLiteral("ascending"), ascending);
+    data.insert(QStringLiteral("offset"), offset);
+    data.insert(QStringLiteral("limit"), limit);
+    data.insert(QStringLiteral("count"), true);
+}
+
 QJsonObject body(const QString& action, const QJsonObject& data)
 {
     return QJsonObject{{QStringLiteral("action"), action}, {QStringLiteral("data"), data}};

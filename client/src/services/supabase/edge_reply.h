@@ -16,6 +16,10 @@ namespace EdgeReply {
 inline const QString kUnsuccessful = QStringLiteral("Edge function returned unsuccessful result");
 
 QJsonObject body(const QString& action, const QJsonObject& data);
+// The data of a read of one range of a list the server filters, searches,
+// sorts and counts: the search (none when empty), the sort, the range and
+// the count of all asked for.
+void addRange(QJsonObject& data, const QString& search, const QString& orderBy, bool ascending, int offset, int limit);
 
 // `success` is the boolean true.
 bool succeeded(const QJsonObject& reply);

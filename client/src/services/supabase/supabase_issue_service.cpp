@@ -395,21 +395,115 @@ OwnedTask<QList<Issue>> SupabaseIssueService::getTechnicianIssues(QString techni
     }
 }
 
+namespace {
+
+QJsonObject resolvedFilterData(const ResolvedIssueFilter& filter)
+{
+    QJsonObject data;
+    if (filter.elevatorId && !filter.elevatorId->isEmpty())
+        data.insert(QStringLiteral("elevatorId"), *filter.elevatorId);
+    if (filter.technicianId && !filter.technicianId->isEmpty())
+        data.insert(QStringLiteral("technicianId"), *filter.technicianId);
+    if (filter.startDate)
+        data.insert(QStringLiteral("startDate"), DateTimeUtils::toIso(*filter.startDate));
+    if (filter.endDate)
+        data.insert(QStringLiteral("endDate"), DateTimeUtils::toIso(*filter.endDate));
+    data.insert(QStringLiteral("urgentOnly"), filter.urgentOnly);
+    if (filter.category && !filter.category->isEmpty())
+        data.insert(QStringLiteral("category"), *filter.category);
+    return data;
+}
+
+// The stand-ins of the server's choices: a technician at the instants of his
+// newest and oldest issue (so the oldest names him), newest first, then the
+// categories in order.
+std::optional<QList<Issue>> choiceRowsOf(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject choices = value.toObject();
+    QList<std::pair<double, Issue>> placed;
+    for (const QJsonValue& entry : choices.value(QLatin1String("technicians")).toArray()) {
+        const QJsonArray t = entry.toArray();
+        Issue stand;
+        stand.technicianId = t.at(0).toString();
+        stand.technicianName = t.at(1).toString();
+        placed.append({t.at(2).toDouble(), stand});
+        if (t.at(3).toDouble() != t.at(2).toDouble())
+            placed.append({t.at(3).toDouble(), stand});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Issue> rows;
+    for (const auto& entry : std::as_const(placed))
+        rows.append(entry.second);
+    for (const QJsonValue& category : choices.value(QLatin1String("categories")).toArray()) {
+        Issue stand;
+        stand.category = category.toString();
+        rows.append(stand);
+    }
+    return rows;
+}
+
+// The statuses no open-issue list shows.
+QJsonArray unlistedStatuses()
+{
+    return QJsonArray{QStringLiteral("resolved"), QStringLiteral("closed"), QStringLiteral("pendingApproval"),
+                      QStringLiteral("PendingApproval")};
+}
+
+} // namespace
+
+OwnedTask<IssueListRead> SupabaseIssueService::getResolvedIssuePage(ResolvedIssuePageQuery query)
+{
+    try {
+        QJsonObject data = resolvedFilterData(query.filter);
+        EdgeReply::addRange(data, query.search, query.orderBy, query.ascending, query.offset, query.limit);
+        data.insert(QStringLiteral("choices"), query.choices);
+        const QJsonObject reply = co_await call(QStringLiteral("getResolvedIssues"), data);
+        if (!EdgeReply::succeeded(reply) || !reply.value(QLatin1String("totalCount")).isDouble())
+            EdgeReply::throwFailure(reply, QStringLiteral("Failed to fetch resolved issues"));
+        IssueListRead read;
+        read.issues = issuesOf(reply.value(QLatin1String("issues")));
+        read.total = reply.value(QLatin1String("totalCount")).toInt();
+        read.choiceRows = choiceRowsOf(reply.value(QLatin1String("choices")));
+        co_return read;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting a page of resolved issues"), e);
+        throw;
+    }
+}
+
+OwnedTask<IssueListRead> SupabaseIssueService::getOpenIssues()
+{
+    try {
+        IssueListRead read;
+        const QJsonObject reply = co_await call(QStringLiteral("getOpenIssues"), {});
+        if (answered(reply, QStringLiteral("getOpenIssues"))) {
+            read.issues = issuesOf(reply.value(QLatin1String("issues")));
+            read.choiceRows = choiceRowsOf(reply.value(QLatin1String("choices")));
+        } else {
+            const QJsonArray rows = co_await m_client.from(QStringLiteral("issues"))
+                                        .select(kFullSelect)
+                                        .eq(QStringLiteral("is_archived"), false)
+                                        .notInList(QStringLiteral("status"), unlistedStatuses())
+                                        .order(QStringLiteral("reported_at"), false)
+                                        .rows();
+            read.issues = RowReading::readAll(
+                rows, [](const QJsonObject& row) { return Issue::fromJson(withTechnicianName(withElevatorFields(row))); },
+                QStringLiteral("Issue"));
+        }
+        read.total = int(read.issues.size());
+        co_return read;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Error getting open issues: "), e);
+        throw;
+    }
+}
+
 OwnedTask<QList<Issue>> SupabaseIssueService::getResolvedIssuesFiltered(ResolvedIssueFilter filter)
 {
     try {
-        QJsonObject data;
-        if (filter.elevatorId && !filter.elevatorId->isEmpty())
-            data.insert(QStringLiteral("elevatorId"), *filter.elevatorId);
-        if (filter.technicianId && !filter.technicianId->isEmpty())
-            data.insert(QStringLiteral("technicianId"), *filter.technicianId);
-        if (filter.startDate)
-            data.insert(QStringLiteral("startDate"), DateTimeUtils::toIso(*filter.startDate));
-        if (filter.endDate)
-            data.insert(QStringLiteral("endDate"), DateTimeUtils::toIso(*filter.endDate));
-        data.insert(QStringLiteral("urgentOnly"), filter.urgentOnly);
-        if (filter.category && !filter.category->isEmpty())
-            data.insert(QStringLiteral("category"), *filter.category);
+        const QJsonObject data = resolvedFilterData(filter);
         const QJsonObject reply = co_await call(QStringLiteral("getResolvedIssues"), data);
         if (!EdgeReply::succeeded(reply))
             EdgeReply::throwFailure(reply, QStringLiteral("Failed to fetch resolved issues"));

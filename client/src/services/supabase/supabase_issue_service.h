@@ -44,6 +44,8 @@ public:
     OwnedTask<QList<Issue>> getIssueHistory(QString elevatorId) override;
     OwnedTask<QList<Issue>> getTechnicianIssues(QString technicianId) override;
     OwnedTask<QList<Issue>> getResolvedIssuesFiltered(ResolvedIssueFilter filter) override;
+    OwnedTask<IssueListRead> getResolvedIssuePage(ResolvedIssuePageQuery query) override;
+    OwnedTask<IssueListRead> getOpenIssues() override;
     OwnedTask<int> getActiveIssueCount() override;
     OwnedTask<QList<Issue>> getIssuesLinkedToMaintenance(QString maintenanceId) override;
     OwnedTask<QList<IssueMaintenanceLink>> getMaintenanceLinks(QString issueId) override;

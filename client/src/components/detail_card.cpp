@@ -57,7 +57,7 @@ void DetailCard::setIconTint(const QColor& color)
 {
     m_tint = color;
     auto* replacement = new IconBox(m_icon, color, AppColors::withOpacity(color, 10), 36, 20, 8);
-    m_header->replaceWidget(m_iconBox, replacement);
+    delete m_header->replaceWidget(m_iconBox, replacement);  // the old icon's layout item is ours to free
     delete m_iconBox;
     m_iconBox = replacement;
 }

@@ -66,7 +66,7 @@ OwnedTask<bool> TechnicianLocationService::updateLocationOnce()
         co_return false;
     }
     try {
-        const DevicePosition position = co_await device.currentPosition(LocationAccuracy::high, positionLimit);
+        const DevicePosition position = co_await device.currentPosition(LocationAccuracy::high, positionLimit, this);
         co_await updateLocationToDatabase(position);
         m_lastUpload = m_clock();
         Logger::info(QStringLiteral("TechnicianLocationService: Location updated successfully"));

@@ -357,7 +357,7 @@ ElevatorPhotoViewerDialog::ElevatorPhotoViewerDialog(ElevatorPhoto photo, Elevat
         m_zoomable->setObjectName(QStringLiteral("viewerZoom"));
         m_zoomable->setMinimumSize(image->minimumSize());
         m_zoomable->setStyleSheet(QStringLiteral("background: black; border: none;"));
-        l->replaceWidget(image, m_zoomable);
+        delete l->replaceWidget(image, m_zoomable);  // the image's layout item is ours to free
         image->hide();
         image->deleteLater();
     };

@@ -1,10 +1,17 @@
 #include "platform/core/device_location.h"
 
+#include "services/core/backend_client.h"
+#include "services/edge_function_service.h"
+#include "services/technician_location_service.h"
 #include "support/wait_for.h"
+#include "utils/owned_task.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGeoPositionInfoSource>
+#include <QMetaMethod>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -29,6 +36,8 @@ public:
         if (fix)
             QTimer::singleShot(0, this, [this] { emit positionUpdated(QGeoPositionInfo(*fix, QDateTime::currentDateTimeUtc())); });
     }
+    // Someone still waits for its answer.
+    bool heard() const { return isSignalConnected(QMetaMethod::fromSignal(&QGeoPositionInfoSource::positionUpdated)); }
 };
 
 DevicePosition at(double latitude, double longitude)
@@ -84,6 +93,46 @@ TEST(SystemDeviceLocation, WithoutAConfiguredPositionASilentSourceTimesOutAndNoS
     EXPECT_EQ(test::waitFor(none.checkPermission()), LocationPermission::unableToDetermine);
     EXPECT_THROW(test::waitFor(none.currentPosition(LocationAccuracy::high, std::chrono::milliseconds(200))),
                  std::runtime_error);
+}
+
+// A source with no fix holds a request for its whole limit; the asker that
+// goes first ends it there and then, with no event loop left to run it out.
+TEST(SystemDeviceLocation, AWaitForASilentSourceEndsWhenItsAskerGoes)
+{
+    auto silent = std::make_unique<ScriptedSource>();
+    ScriptedSource* source = silent.get();
+    SystemDeviceLocation location(std::nullopt, std::move(silent));
+    auto asker = std::make_unique<QObject>();
+    QCoro::Task<DevicePosition> waiting = location.currentPosition(LocationAccuracy::high, std::chrono::hours(24), asker.get());
+    ASSERT_EQ(source->requests, 1);
+    EXPECT_FALSE(waiting.isReady());
+    EXPECT_TRUE(source->heard());
+    asker.reset();
+    EXPECT_TRUE(waiting.isReady()) << "ended in the asker's destructor";
+    EXPECT_FALSE(source->heard());
+    EXPECT_THROW(test::waitFor(std::move(waiting)), TaskAbandoned);
+}
+
+// The location service that goes while its upload waits for a position takes
+// its waits with it: no task of it listens to the source any more.
+TEST(SystemDeviceLocation, TheLocationServiceGoneMidwayLeavesNoWaitBehind)
+{
+    auto silent = std::make_unique<ScriptedSource>();
+    ScriptedSource* source = silent.get();
+    SystemDeviceLocation location(std::nullopt, std::move(silent));
+    BackendClient client(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("anon"), {false, false});
+    EdgeFunctionService functions(client);
+    auto service = std::make_unique<TechnicianLocationService>(functions, &location);
+    bool finished = false;
+    QObject::connect(service.get(), &TechnicianLocationService::updateFinished, [&finished] { finished = true; });
+    for (int i = 0; i < 2; ++i)
+        service->triggerLocationUpdate(QStringLiteral("technician-1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->requests == 2; }, test::kPatienceMs));
+    EXPECT_TRUE(source->heard());
+    service.reset();
+    EXPECT_FALSE(source->heard());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(finished) << "nothing of the gone service ran on";
 }
 
 } // namespace

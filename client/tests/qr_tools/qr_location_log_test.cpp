@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 using namespace home_test;
@@ -260,6 +261,13 @@ TEST(QrLocationLog, SmallScreenFiltersShowAsChipsAndTheDetailsDialog)
                       Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->isLoading() && w.lastRequest().value("maxDistanceMeters") == 1000; }));
     EXPECT_EQ(badge->text(), "1");
+
+    // the desktop's distance field, unseen here, is the screen's and goes with it
+    QPointer<QLineEdit> distance = screen->findChild<QLineEdit*>("qrDistanceField");
+    ASSERT_TRUE(distance);
+    EXPECT_FALSE(distance->isVisible());
+    screen.reset();
+    EXPECT_TRUE(distance.isNull());
 }
 
 TEST(QrLocationLog, TheRulesOfTheLog)

@@ -2,11 +2,14 @@
 
 #include "utils/async_sleep.h"
 #include "utils/firm_time.h"
+#include "utils/owned_task.h"
 
 #include <QGeoPositionInfoSource>
-#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
+#include <coroutine>
+#include <utility>
 
 double DeviceLocation::distanceBetween(double lat1, double lng1, double lat2, double lng2)
 {
@@ -48,6 +51,62 @@ std::unique_ptr<QObject> defaultPositionSource()
     return std::unique_ptr<QObject>(QGeoPositionInfoSource::createDefaultSource(nullptr));
 }
 
+// One request of a source, ended by what comes first: its answer, its
+// failure, the limit, or the asker's going. The last resumes the waiting task
+// from the asker's destructor, so nothing waits on for an asker that is gone
+// (a source without a fix would hold the task and its callers for the whole
+// limit, or for good once the event loop has ended).
+class PositionWait : public QObject {
+public:
+    enum class End { none, position, failure, limit, askerGone };
+
+    PositionWait(QGeoPositionInfoSource* source, std::chrono::milliseconds limit, const QObject* askedBy)
+    {
+        connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
+            if (m_end == End::none)
+                m_info = info;
+            finish(End::position);
+        });
+        connect(source, &QGeoPositionInfoSource::errorOccurred, this, [this] { finish(End::failure); });
+        if (askedBy)
+            connect(askedBy, &QObject::destroyed, this, [this] { finish(End::askerGone); });
+        m_limit.setSingleShot(true);
+        m_limit.setTimerType(Qt::PreciseTimer);
+        connect(&m_limit, &QTimer::timeout, this, [this] { finish(End::limit); });
+        m_limit.start(limit);
+    }
+
+    // co_await wait.ended(): how the request ended.
+    auto ended()
+    {
+        struct Awaiter {
+            PositionWait* wait;
+            bool await_ready() const noexcept { return wait->m_end != End::none; }
+            void await_suspend(std::coroutine_handle<> task) noexcept { wait->m_task = task; }
+            End await_resume() const noexcept { return wait->m_end; }
+        };
+        return Awaiter{this};
+    }
+    const QGeoPositionInfo& info() const { return m_info; }
+
+private:
+    void finish(End end)
+    {
+        if (m_end != End::none)
+            return;
+        m_end = end;
+        m_limit.stop();
+        // the task may end and free this wait: nothing of it is touched after
+        if (const std::coroutine_handle<> task = std::exchange(m_task, {}))
+            task.resume();
+    }
+
+    QTimer m_limit;
+    QGeoPositionInfo m_info;
+    End m_end = End::none;
+    std::coroutine_handle<> m_task;
+};
+
 } // namespace
 
 DeviceLocation& DeviceLocation::shared()
@@ -80,7 +139,8 @@ QCoro::Task<bool> FixedDeviceLocation::openAppSettings()
     co_return true;
 }
 
-QCoro::Task<DevicePosition> FixedDeviceLocation::currentPosition(LocationAccuracy, std::chrono::milliseconds limit)
+QCoro::Task<DevicePosition> FixedDeviceLocation::currentPosition(LocationAccuracy, std::chrono::milliseconds limit,
+                                                                 const QObject*)
 {
     ++positionRequests;
     const std::chrono::milliseconds wait = std::min(delay, limit);
@@ -134,7 +194,7 @@ QCoro::Task<LocationPermission> SystemDeviceLocation::requestPermission() { retu
 QCoro::Task<bool> SystemDeviceLocation::openAppSettings() { co_return false; }
 
 QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccuracy accuracy,
-                                                                  std::chrono::milliseconds limit)
+                                                                  std::chrono::milliseconds limit, const QObject* askedBy)
 {
     if (m_configured) {
         DevicePosition p = *m_configured;
@@ -146,27 +206,14 @@ QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccura
         source->setPreferredPositioningMethods(accuracy == LocationAccuracy::medium
                                                    ? QGeoPositionInfoSource::AllPositioningMethods
                                                    : QGeoPositionInfoSource::SatellitePositioningMethods);
-        struct Outcome {
-            std::optional<QGeoPositionInfo> info;
-            bool failed = false;
-        };
-        auto outcome = std::make_shared<Outcome>();
-        QPointer<QGeoPositionInfoSource> guard(source);
-        const auto got = QObject::connect(source, &QGeoPositionInfoSource::positionUpdated,
-                                          [outcome](const QGeoPositionInfo& info) { outcome->info = info; });
-        const auto failed = QObject::connect(source, &QGeoPositionInfoSource::errorOccurred,
-                                             [outcome](QGeoPositionInfoSource::Error) { outcome->failed = true; });
+        // a little past the source's own limit, so that its time-out counts as its failure
+        PositionWait wait(source, limit + std::chrono::milliseconds(100), askedBy);
         source->requestUpdate(int(limit.count()));
-        const std::chrono::milliseconds step{100};
-        for (std::chrono::milliseconds waited{0}; waited < limit + step && !outcome->info && !outcome->failed;
-             waited += step)
-            co_await Async::sleep(step);
-        if (guard) {
-            QObject::disconnect(got);
-            QObject::disconnect(failed);
-        }
-        if (outcome->info && outcome->info->isValid()) {
-            const QGeoPositionInfo& info = *outcome->info;
+        const PositionWait::End end = co_await wait.ended();
+        if (end == PositionWait::End::askerGone)
+            throw TaskAbandoned();
+        if (end == PositionWait::End::position && wait.info().isValid()) {
+            const QGeoPositionInfo& info = wait.info();
             DevicePosition p;
             p.latitude = info.coordinate().latitude();
             p.longitude = info.coordinate().longitude();
@@ -177,7 +224,7 @@ QCoro::Task<DevicePosition> SystemDeviceLocation::currentPosition(LocationAccura
             p.timestamp = info.timestamp();
             co_return p;
         }
-        if (outcome->failed)
+        if (end == PositionWait::End::failure)
             throw std::runtime_error("The position source failed");
         throw LocationTimeout();
     }

@@ -49,8 +49,10 @@ public:
     // The user's answer to the question (the state itself where none is asked).
     virtual QCoro::Task<LocationPermission> requestPermission() = 0;
     virtual QCoro::Task<bool> openAppSettings() = 0;
-    // Throws LocationTimeout after the limit, std::runtime_error on any other failure.
-    virtual QCoro::Task<DevicePosition> currentPosition(LocationAccuracy accuracy, std::chrono::milliseconds limit) = 0;
+    // Throws LocationTimeout after the limit, std::runtime_error on any other failure;
+    // a wait for a source ends at once (TaskAbandoned) when askedBy is destroyed first.
+    virtual QCoro::Task<DevicePosition> currentPosition(LocationAccuracy accuracy, std::chrono::milliseconds limit,
+                                                        const QObject* askedBy = nullptr) = 0;
 
     // Great-circle distance in metres (earth radius 6,378,137 m).
     static double distanceBetween(double lat1, double lng1, double lat2, double lng2);
@@ -81,7 +83,8 @@ public:
     QCoro::Task<LocationPermission> checkPermission() override;
     QCoro::Task<LocationPermission> requestPermission() override;
     QCoro::Task<bool> openAppSettings() override;
-    QCoro::Task<DevicePosition> currentPosition(LocationAccuracy accuracy, std::chrono::milliseconds limit) override;
+    QCoro::Task<DevicePosition> currentPosition(LocationAccuracy accuracy, std::chrono::milliseconds limit,
+                                                const QObject* askedBy = nullptr) override;
 
     void setPosition(double latitude, double longitude, double accuracy = 10);
 };
@@ -100,7 +103,8 @@ public:
     QCoro::Task<LocationPermission> checkPermission() override;
     QCoro::Task<LocationPermission> requestPermission() override;
     QCoro::Task<bool> openAppSettings() override;
-    QCoro::Task<DevicePosition> currentPosition(LocationAccuracy accuracy, std::chrono::milliseconds limit) override;
+    QCoro::Task<DevicePosition> currentPosition(LocationAccuracy accuracy, std::chrono::milliseconds limit,
+                                                const QObject* askedBy = nullptr) override;
 
     bool hasSource() const;
 

@@ -376,8 +376,9 @@ OwnedTask<void> CoordinateCorrectionDialog::initializeLocation()
             finish();
             co_return;
         }
-        // no time limit of its own: the dialog waits as long as the device does
-        const DevicePosition position = co_await m_location->currentPosition(LocationAccuracy::best, std::chrono::hours(24));
+        // no time limit of its own: the dialog waits as long as the device does, or until it closes
+        const DevicePosition position =
+            co_await m_location->currentPosition(LocationAccuracy::best, std::chrono::hours(24), this);
         if (!self)
             co_return;
         m_currentPosition = position;

@@ -582,6 +582,9 @@ QWidget* QRLocationIntelligenceScreen::buildEventListCard()
 
 void QRLocationIntelligenceScreen::buildMobile()
 {
+    // the threshold is edited in the filter dialog here: the field stays the screen's, unseen
+    m_distanceField->setParent(this);
+    m_distanceField->hide();
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
     setPalette(palette);

@@ -228,6 +228,44 @@ TEST(ContractImportServices, AKnownPhoneFindsTheCustomerAndUpdatesThatProfileOnl
               QJsonValue(id));
 }
 
+// The new customer's account refused: the refusal is final, in the backend's
+// words, and no profile is made another way; without an answer the profile is
+// made directly.
+TEST(ContractImportServices, ARefusedAccountMakesNoCustomerAnotherWayAndNoAnswerFallsBack)
+{
+    const struct {
+        const char* name;
+        int status;
+        bool refused;
+    } cases[] = {{"refused", 400, true}, {"no answer", 503, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportWorld w;
+        const QString phone = QStringLiteral("0555%1").arg(7000000 + c.status);
+        w.form.setCustomerInfo(QString("Yeni Müşteri"), QString(), phone, QString("9123"), true, false, true);
+        w.fillBuilding("Ret Apartmanı");
+        w.b.server.faults().failAction("customer-operations", "createUser", "Bu hesap açılamaz", c.status);
+        CustomerCreationService customers(w.form, w.b.registry.get<IUserService>(), w.b.registry.get<IAuthService>(),
+                                          w.b.registry.get<EdgeFunctionService>());
+        const qint64 profiles = w.number("SELECT count(*) FROM public.profiles");
+        if (c.refused) {
+            try {
+                test::waitFor(customers.createOrGetCustomer());
+                ADD_FAILURE() << "the refused creation went through";
+            } catch (const RefusalError& refusal) {
+                EXPECT_EQ(refusal.words(), "Bu hesap açılamaz");
+            }
+            EXPECT_TRUE(w.b.server.functionCalls("customer-operations", "createOrUpdateCustomer").isEmpty());
+            EXPECT_EQ(w.number("SELECT count(*) FROM public.profiles"), profiles);
+        } else {
+            const CustomerCreationResult result = test::waitFor(customers.createOrGetCustomer());
+            EXPECT_FALSE(w.b.server.functionCalls("customer-operations", "createOrUpdateCustomer").isEmpty());
+            EXPECT_EQ(w.text("SELECT phone FROM public.profiles WHERE id = $1::uuid", {result.customerId.toUtf8()}),
+                      phone);
+        }
+    }
+}
+
 TEST(ContractImportServices, InitialPasswordsAreElevenSecureDigitsAndBlocksKeepTheirElevators)
 {
     QSet<QString> seen;

@@ -2,6 +2,7 @@
 
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/new_contract/utils/id_generator_wrapper.h"
+#include "services/core/refusal_error.h"
 #include "services/edge_function_service.h"
 #include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_user_service.h"
@@ -139,13 +140,16 @@ OwnedTask<QString> CustomerCreationService::createAccount(QString email, QString
     throw AppException(QStringLiteral("Failed to retrieve created user ID"));
 }
 
-// Account creation of any kind that fails leads to the profile made directly;
-// only when that gives no id either does the creation fail.
+// An account creation that fails without a refusal leads to the profile made
+// directly; only when that gives no id either does the creation fail. A
+// refusal is final: the backend said no, so no other way may say yes.
 OwnedTask<QString> CustomerCreationService::createAccountOrFallback(QString email, QString phone, QString code)
 {
     std::exception_ptr failure;
     try {
         co_return co_await createAccount(email, phone, code);
+    } catch (const RefusalError&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -203,7 +207,7 @@ OwnedTask<CustomerCreationResult> CustomerCreationService::createOrGetCustomer()
         failure = std::current_exception();
     }
     Logger::error(QStringLiteral("Error creating customer"), failure);
-    throw AppException(QStringLiteral("Failed to create customer: ") + customerErrorText(failure));
+    throwWrapped(failure, QStringLiteral("Failed to create customer: "));
 }
 
 // The profile is addressed by its id: an e-mail may be a placeholder that

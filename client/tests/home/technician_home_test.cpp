@@ -96,7 +96,12 @@ struct TechnicianWorld : HomeWorld {
         navigator.push(home);
         navigator.resize(412, 880);
         navigator.QWidget::show();
-        return waitUntil([home] { return home->data().statisticsTime.has_value(); }, test::kPatienceMs) ? home : nullptr;
+        // The whole first load, not only its figures: a read still on its
+        // way would land after what a test does next.
+        return waitUntil([home] { return home->data().statisticsTime.has_value() && BackendClient::requestsInFlight() == 0; },
+                         test::kPatienceMs)
+                   ? home
+                   : nullptr;
     }
 };
 

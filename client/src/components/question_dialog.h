@@ -36,6 +36,11 @@ struct Question {
 
 QCoro::Task<bool> askQuestion(QWidget* parent, Question question);
 
+// Waits until the dialog is closed and gives its result; Rejected when it is
+// deleted before (also a dialog deleted on close). Every wait for a dialog of
+// the program goes through it, never a bare wait on its finished signal.
+QCoro::Task<int> dialogEnded(QDialog* dialog);
+
 // Opens the dialog, waits until it is closed and gives its result; the dialog
 // is deleted afterwards (not on close, which would lose the wait).
 QCoro::Task<int> runDialog(QDialog* dialog);

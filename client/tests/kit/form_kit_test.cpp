@@ -344,6 +344,42 @@ TEST(FormKit, ProgressDialogCountsCancelsAndEnds)
     EXPECT_EQ(retried, 1);
 }
 
+// The wait ends however the dialog goes: a dialog deleted on close or with its
+// window would otherwise leave the waiting task asleep for good.
+TEST(FormKit, ADialogsWaitEndsHoweverTheDialogGoes)
+{
+    const struct {
+        const char* name;
+        bool deleteOnClose;
+        std::function<void(QDialog*, std::unique_ptr<QWidget>&)> end;
+        int result;
+    } cases[] = {
+        {"accepted", false, [](QDialog* d, auto&) { d->accept(); }, QDialog::Accepted},
+        {"rejected", false, [](QDialog* d, auto&) { d->reject(); }, QDialog::Rejected},
+        {"accepted, deleted on close", true, [](QDialog* d, auto&) { d->accept(); }, QDialog::Accepted},
+        {"closed by its window's button, deleted on close", true, [](QDialog* d, auto&) { d->close(); }, QDialog::Rejected},
+        {"deleted while open", false, [](QDialog* d, auto&) { delete d; }, QDialog::Rejected},
+        {"its window deleted while open", false, [](QDialog*, auto& window) { window.reset(); }, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        auto* dialog = new QDialog(window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose, c.deleteOnClose);
+        dialog->open();
+        QObject context;
+        std::optional<int> result;
+        QCoro::connect(dialogEnded(dialog), &context, [&](int r) { result = r; });
+        uitest::settle();
+        EXPECT_FALSE(result) << "open dialogs keep their wait";
+        c.end(dialog, window);
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }, 2000));
+        EXPECT_EQ(*result, c.result);
+        uitest::settle();
+    }
+}
+
 TEST(FormKit, QuestionCountsOnlyTheYesButtonAsYes)
 {
     QWidget host;

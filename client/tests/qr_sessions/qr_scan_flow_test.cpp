@@ -235,7 +235,10 @@ TEST(QrScanFlow, AForgedCodeAFarDeviceAndAnotherTechniciansSessionAreRefused)
             ASSERT_TRUE(waitUntil([&] { return run.result.has_value(); })) << c.name;
             EXPECT_FALSE(run.result->has_value()) << c.name;
         } else {
-            QTest::qWait(300);
+            // the scanner stays open and reads the next label
+            auto* view = QRScannerService::dialog() ? QRScannerService::dialog()->findChild<QRScannerView*>() : nullptr;
+            ASSERT_TRUE(view) << c.name;
+            EXPECT_TRUE(waitUntil([&] { return !view->isProcessing(); }, 2000)) << c.name;
             EXPECT_FALSE(run.result.has_value()) << c.name << " the scanner stays open";
         }
         EXPECT_FALSE(w.session->isSessionActive()) << c.name;

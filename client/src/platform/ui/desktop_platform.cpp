@@ -1,10 +1,10 @@
 #include "platform/ui/desktop_platform.h"
 
 #include "components/media_source_dialog.h"
+#include "components/question_dialog.h"
 #include "platform/ui/application_lifecycle.h"
 #include "platform/ui/desktop_print_dialog.h"
 
-#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPointer>
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<MediaSource>> DesktopMediaPicker::chooseSource(QObject
     // deleted after the answer is read: a dialog gone before that would never answer
     QPointer<MediaSourceDialog> dialog = new MediaSourceDialog(qobject_cast<QWidget*>(context));
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogEnded(dialog.data());
     if (dialog)
         dialog->deleteLater();
     co_return MediaSourceDialog::sourceOf(result);

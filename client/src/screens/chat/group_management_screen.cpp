@@ -1,6 +1,7 @@
 #include "screens/chat/group_management_screen.h"
 
 #include "components/loading_indicators.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "screens/chat/chat_format.h"
@@ -121,53 +122,6 @@ void GroupManagementScreen::finish(const QVariant& result)
         p->pop(result);
 }
 
-namespace {
-
-// The end of the window: its result, or Rejected when it is deleted first
-// (with the window it stands over). The task goes on at once, from the
-// dialog's own signal: a queued wake-up is lost with a dialog deleted
-// meanwhile, and the waiting tasks with it.
-class WindowEnd : public QObject {
-public:
-    explicit WindowEnd(QDialog* dialog)
-    {
-        connect(dialog, &QDialog::finished, this, [this](int result) { end(result); });
-        connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
-    }
-    auto ended()
-    {
-        struct Awaiter {
-            WindowEnd* wait;
-            bool await_ready() const noexcept { return wait->m_result.has_value(); }
-            void await_suspend(std::coroutine_handle<> task) noexcept { wait->m_task = task; }
-            int await_resume() const noexcept { return *wait->m_result; }
-        };
-        return Awaiter{this};
-    }
-
-private:
-    void end(int result)
-    {
-        if (m_result)
-            return;
-        m_result = result;
-        // the task may end and free this wait: nothing of it is touched after
-        if (const std::coroutine_handle<> task = std::exchange(m_task, {}))
-            task.resume();
-    }
-
-    std::optional<int> m_result;
-    std::coroutine_handle<> m_task;
-};
-
-QCoro::Task<int> windowEnded(QDialog* dialog)
-{
-    WindowEnd end(dialog);
-    co_return co_await end.ended();
-}
-
-} // namespace
-
 OwnedTask<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
 {
     QPointer<GroupManagementScreen> self(this);
@@ -183,7 +137,7 @@ OwnedTask<QVariant> GroupManagementScreen::runAsWindow(QWidget* over)
         dialog->accept();
     });
     dialog->open();
-    co_await windowEnded(dialog);
+    co_await dialogEnded(dialog);
     co_return result;
 }
 

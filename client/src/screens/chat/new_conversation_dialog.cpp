@@ -1,6 +1,7 @@
 #include "screens/chat/new_conversation_dialog.h"
 
 #include "components/loading_indicators.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "screens/chat/chat_format.h"
 #include "screens/chat/chat_people.h"
@@ -10,7 +11,6 @@
 #include "theme/app_icons.h"
 #include "utils/logger.h"
 
-#include <QCoroSignal>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +80,7 @@ OwnedTask<std::optional<QString>> NewConversationDialog::run()
 {
     QPointer<NewConversationDialog> self(this);
     open();
-    co_await qCoro(this, &QDialog::finished);
+    co_await dialogEnded(this);
     if (!self)
         co_return std::nullopt;
     const std::optional<QString> result = m_result;

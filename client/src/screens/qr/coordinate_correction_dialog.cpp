@@ -3,6 +3,7 @@
 #include "components/custom_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "services/cache/cache_manager_service.h"
 #include "services/core/backend_client.h"
@@ -27,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
 
 namespace {
 
@@ -107,7 +107,7 @@ QCoro::Task<bool> CoordinateCorrectionDialog::open(QWidget* parent, Building bui
         new CoordinateCorrectionDialog(std::move(building), std::move(elevatorId), deps, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->QDialog::open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await dialogEnded(dialog.data());
     co_return dialog && dialog->saved();
 }
 
@@ -551,7 +551,7 @@ OwnedTask<bool> CoordinateCorrectionDialog::showConfirmationDialog(double latitu
     confirm->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppDialog> guard(confirm);
     confirm->open();
-    const int result = co_await qCoro(confirm, &QDialog::finished);
+    const int result = co_await dialogEnded(confirm);
     co_return guard && result == QDialog::Accepted;
 }
 

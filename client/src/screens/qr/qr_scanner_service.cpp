@@ -1,6 +1,7 @@
 #include "screens/qr/qr_scanner_service.h"
 
 #include "components/app_dialog.h"
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator_qr.h"
@@ -18,7 +19,6 @@
 #include "utils/logger.h"
 #include "utils/owned_task.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDialog>
 #include <QFrame>
@@ -472,7 +472,7 @@ OwnedTask<void> QrScanRun::showActiveSessionDialog(QString holder, int minutes)
     dialog->addAction(QStringLiteral("Tamam"), AppDialog::ActionStyle::filled, [dialog] { dialog->accept(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await dialogEnded(dialog);
 }
 
 // ---------------------------------------------------------- permission
@@ -664,7 +664,7 @@ QCoro::Task<std::optional<QString>> QRScannerService::scanQR(QWidget* contextWid
         s.dialog = dialog;
         s.view = scanner;
         dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        co_await dialogEnded(dialog);
         const QString result = dialog->result;
         dialog->deleteLater();
         resetScanState();

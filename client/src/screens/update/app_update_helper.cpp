@@ -1,9 +1,9 @@
 #include "screens/update/app_update_helper.h"
 
+#include "components/question_dialog.h"
 #include "components/snack_bar.h"
 #include "utils/logger.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 
 namespace {
@@ -51,7 +51,7 @@ OwnedTask<UpdateChoice> AppUpdateHelper::ask(UpdateDialogSpec spec)
         co_return UpdateChoice::dismissed;
     // deleted once its answer is read: a dialog gone before that would never answer
     QPointer<UpdateDialog> dialog = open(std::move(spec));
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogEnded(dialog.data());
     if (dialog)
         dialog->deleteLater();
     co_return UpdateDialog::choiceOf(result);

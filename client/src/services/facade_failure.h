@@ -32,10 +32,10 @@ template <typename T> QCoro::Task<T> failWithMessage(QCoro::Task<T> call, QStrin
     } catch (const RefusalError& e) {
         // the backend's own reason goes with the general sentence
         Logger::error(logLine, e);
-        throw RefusalError(withText ? message + e.words() : facadeMessage(message, e));
+        throw RefusalError(withText ? message + shownAfterSentence(e) : facadeMessage(message, e));
     } catch (const std::exception& e) {
         Logger::error(logLine, e);
-        throw MessageError(withText ? message + Logger::errorText(e) : message);
+        throw MessageError(withText ? message + shownAfterSentence(e) : message);
     }
 }
 } // namespace facade_detail

@@ -55,13 +55,20 @@ private:
 
 // What a screen puts after its own sentence: a refusal's words, else the
 // failure's text.
+inline QString shownAfterSentence(const std::exception& failure)
+{
+    if (const auto* refusal = dynamic_cast<const RefusalError*>(&failure))
+        return refusal->words();
+    return Logger::errorText(failure);
+}
+
 inline QString shownAfterSentence(const std::exception_ptr& failure)
 {
     try {
         if (failure)
             std::rethrow_exception(failure);
-    } catch (const RefusalError& refusal) {
-        return refusal.words();
+    } catch (const std::exception& e) {
+        return shownAfterSentence(e);
     } catch (...) {
     }
     return Logger::errorText(failure);

@@ -269,35 +269,34 @@ QByteArray elevatorListSql(const QByteArray& where, const QByteArray& order)
     return elevatorRowsSql(kElevatorListRow, where, order);
 }
 
-// The keys ElevatorRows reads, in kElevatorJson's values.
-const QByteArray kLeanElevatorRow =
-    "json_build_object('id', e.id, 'building_id', e.building_id, 'building_name', coalesce(b.name, e.building_name), "
-    "'serial_number', e.serial_number, 'manufacturer', e.manufacturer, 'model', e.model, "
-    "'province', coalesce(b.province, e.province), 'district', coalesce(b.district, e.district), "
-    "'address', coalesce(b.address, e.address), 'qr_code', e.qr_code, 'capacity_kg', e.capacity_kg, "
-    "'floors_served', e.floors_served, 'monthly_maintenance_fee', e.monthly_maintenance_fee, "
-    "'elevator_type', e.elevator_type, 'label_color', e.label_color, 'last_maintenance_date', e.last_maintenance_date, "
-    "'last_inspection_date', e.last_inspection_date, 'installed_date', e.installed_date, "
-    "'technical_specifications', e.technical_specifications, 'warranty_end_date', e.warranty_end_date, "
-    "'created_at', e.created_at, 'updated_at', e.updated_at, 'include_in_maintenance', e.include_in_maintenance, "
-    "'include_vat', e.include_vat, 'has_warranty', e.has_warranty, 'status', e.status, "
-    "'needs_maintenance', e.needs_maintenance, 'location_in_building', e.location_in_building, "
-    "'building_info', e.building_info, 'custom_label', e.custom_label, 'block_id', e.block_id, "
-    "'elevator_code', e.elevator_code, 'notes', e.notes, 'is_active', e.is_active, "
-    "'maintenance_months', e.maintenance_months, 'off_season_fee_policy', e.off_season_fee_policy, "
-    "'off_season_discounted_fee', e.off_season_discounted_fee, 'block_name', coalesce(k.name, e.block_name), "
-    "'name', e.name)";
+// The keys ElevatorRows reads, in kElevatorJson's values: the columns of a
+// row of its own turned into json at once, which a list of a large firm's
+// elevators builds in less time than the same pairs named one by one.
+const QByteArray kLeanElevatorColumns =
+    "e.id, e.building_id, coalesce(b.name, e.building_name) AS building_name, e.serial_number, e.manufacturer, "
+    "e.model, coalesce(b.province, e.province) AS province, coalesce(b.district, e.district) AS district, "
+    "coalesce(b.address, e.address) AS address, e.qr_code, e.capacity_kg, e.floors_served, "
+    "e.monthly_maintenance_fee, e.elevator_type, e.label_color, e.last_maintenance_date, e.last_inspection_date, "
+    "e.installed_date, e.technical_specifications, e.warranty_end_date, e.created_at, e.updated_at, "
+    "e.include_in_maintenance, e.include_vat, e.has_warranty, e.status, e.needs_maintenance, "
+    "e.location_in_building, e.building_info, e.custom_label, e.block_id, e.elevator_code, e.notes, e.is_active, "
+    "e.maintenance_months, e.off_season_fee_policy, e.off_season_discounted_fee, "
+    "coalesce(k.name, e.block_name) AS block_name, e.name";
 
 QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order)
 {
-    return elevatorRowsSql(kLeanElevatorRow, where, order);
+    return "SELECT coalesce(json_agg(row_to_json(r) ORDER BY " + order + "), '[]'::json)" + kElevatorJoins +
+           "CROSS JOIN LATERAL (SELECT " + kLeanElevatorColumns + ") r WHERE " + where;
 }
 
 void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params)
 {
-    const PgResult result = callerExec(
-        call, "SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text", params);
-    call.rawReply = result.value(0, 0);
+    // A whole list is priced far above the compiling threshold, and compiling
+    // its expressions costs more than it saves on rows turned into json.
+    const std::vector<PgResult> results = callerRun(
+        call, {{"SELECT set_config('jit', 'off', true)", {}},
+               {"SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text", params}});
+    call.rawReply = results.back().value(0, 0);
 }
 
 PgParam textParam(const QString& text)

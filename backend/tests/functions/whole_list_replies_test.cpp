@@ -166,6 +166,39 @@ TEST(WholeListReplies, BuildingListsAreTheCallersInNameOrder)
     EXPECT_FALSE(bad.json()["success"].toBool()) << bad.body.toStdString();
 }
 
+// Each row of a building list is the building's single read: the same keys
+// with the same values, its manager's and primary technician's profiles as
+// the caller may see them included, for a manager and the building's manager.
+TEST(WholeListReplies, BuildingListRowsAreTheSingleReadsOfTheirBuildings)
+{
+    ListFirm f;
+    f.backend.sql("UPDATE public.buildings SET primary_technician_id = $1::uuid, tax_number = '1234567890', "
+                  "latitude = 40.96342, elevator_ids = '{E-Z1,E-Z2}' WHERE id = $2::uuid",
+                  {f.technicianUser.id.toUtf8(), f.mine.toUtf8()});
+    for (const Session* session : {&f.manager, &f.customer}) {
+        const Response list = callAction(f.backend, *session, "building-operations", "getActiveBuildings");
+        ASSERT_TRUE(list.json()["success"].toBool()) << list.body.toStdString();
+        const QJsonArray rows = list.json()["buildings"].toArray();
+        ASSERT_FALSE(rows.isEmpty());
+        for (const QJsonValue& row : rows) {
+            const Response single = callAction(f.backend, *session, "building-operations", "getBuildingDetails",
+                                               {{"buildingId", row["id"]}});
+            const QJsonObject whole = single.json()["building"].toObject();
+            EXPECT_EQ(row.toObject().keys(), whole.keys()) << row["name"].toString().toStdString();
+            for (const QString& key : whole.keys())
+                EXPECT_EQ(row[key], whole.value(key)) << row["name"].toString().toStdString() << " " << key.toStdString();
+        }
+        QJsonObject mine;
+        for (const QJsonValue& row : rows)
+            if (row["id"] == f.mine)
+                mine = row.toObject();
+        EXPECT_EQ(mine["manager"].toObject()["id"], f.customerUser.id);
+        EXPECT_EQ(mine["technician"].toObject()["id"], f.technicianUser.id);
+        EXPECT_EQ(mine["primaryTechnicianId"], f.technicianUser.id);
+        EXPECT_EQ(mine["taxNumber"], "1234567890");
+    }
+}
+
 // The waiting maintenances as one list are the ranges of the same filter
 // read to the end, in their order; a customer's are his own.
 TEST(WholeListReplies, TheWaitingListIsItsRangesReadToTheEnd)

@@ -18,14 +18,33 @@ namespace ElevatorRows {
 namespace {
 
 // Strict readers over the first present key of a list (snake_case first).
+// Each value is looked up once: a list of thousands of rows reads dozens a row.
 struct ElevatorRowReader {
     const QJsonObject& row;
 
-    const char* key(std::initializer_list<const char*> keys) const { return JsonRead::firstKey(row, keys); }
+    struct Found {
+        const char* key;
+        QJsonValue value; // undefined when no key gives one
+    };
+    Found find(std::initializer_list<const char*> keys) const
+    {
+        for (const char* key : keys) {
+            QJsonValue v = row.value(QLatin1StringView(key));
+            if (!v.isUndefined() && !v.isNull())
+                return {key, std::move(v)};
+        }
+        return {keys.size() ? *keys.begin() : "", QJsonValue(QJsonValue::Undefined)};
+    }
 
     std::optional<QString> text(std::initializer_list<const char*> keys) const
     {
-        return Json::optionalText(row, key(keys));
+        const Found f = find(keys);
+        if (f.value.isUndefined())
+            return std::nullopt;
+        if (f.value.isString())
+            return f.value.toString();
+        Json::wrongKind(f.key, "a text", f.value);
+        return f.value.isDouble() || f.value.isBool() ? Json::text(f.value) : std::nullopt;
     }
     QString textOr(std::initializer_list<const char*> keys, const QString& fallback = {}) const
     {
@@ -33,20 +52,40 @@ struct ElevatorRowReader {
     }
     int integer(std::initializer_list<const char*> keys) const
     {
-        return int(Json::optionalInteger(row, key(keys)).value_or(0));
+        const Found f = find(keys);
+        if (f.value.isUndefined())
+            return 0;
+        if (Json::isInteger(f.value))
+            return int(f.value.toInteger());
+        Json::wrongKind(f.key, "an integer", f.value);
+        return int(Json::integer(f.value).value_or(0));
     }
     std::optional<double> number(std::initializer_list<const char*> keys) const
     {
-        return JsonRead::optionalNumber(row, key(keys));
+        const Found f = find(keys);
+        if (f.value.isUndefined())
+            return std::nullopt;
+        if (f.value.isDouble())
+            return f.value.toDouble();
+        Json::wrongKind(f.key, "a number", f.value);
+        return Json::real(f.value);
     }
     std::optional<bool> flag(std::initializer_list<const char*> keys) const
     {
-        return Json::optionalFlag(row, key(keys));
+        const Found f = find(keys);
+        if (f.value.isUndefined())
+            return std::nullopt;
+        if (f.value.isBool())
+            return f.value.toBool();
+        Json::wrongKind(f.key, "a flag", f.value);
+        if (Json::isInteger(f.value))
+            return f.value.toInteger() != 0;
+        return Json::boolean(f.value);
     }
     // A date text; one that does not parse counts as absent.
     std::optional<QDateTime> date(const char* k) const
     {
-        const std::optional<QString> t = Json::optionalText(row, k);
+        const std::optional<QString> t = text({k});
         return t ? DateTimeUtils::parseIso(*t) : std::nullopt;
     }
 };
@@ -103,8 +142,8 @@ Elevator readElevator(const QJsonObject& row, const QDateTime& now)
     e.updatedAt = r.date("updated_at").value_or(now);
 
     const auto rowThenSpecs = [&](const char* key) {
-        const std::optional<bool> own = Json::optionalFlag(row, key);
-        return own ? own : Json::optionalFlag(specs, key);
+        const std::optional<bool> own = r.flag({key});
+        return own ? own : s.flag({key});
     };
     e.includeInMaintenance = rowThenSpecs("include_in_maintenance").value_or(true);
     e.includeVAT = rowThenSpecs("include_vat").value_or(false);
@@ -145,9 +184,14 @@ Elevator readElevator(const QJsonObject& row, const QDateTime& now)
 
 QDateTime oneYearLater(const QDate& today)
 {
+    // the rows of one list ask for the same day: its zone sum is made once
+    thread_local std::pair<QDate, QDateTime> last;
+    if (last.first == today && today.isValid())
+        return last.second;
     // a day that the next year lacks runs on into the following month
     const QDate date = QDate(today.year() + 1, today.month(), 1).addDays(today.day() - 1);
-    return FirmTime::wallTime(date, QTime(0, 0));
+    last = {today, FirmTime::wallTime(date, QTime(0, 0))};
+    return last.second;
 }
 
 Elevator errorElevator(const QJsonObject& row, const QDateTime& now)

@@ -10,6 +10,7 @@
 #include "services/supabase/technician_profile.h"
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
+#include "utils/firm_time.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
 
@@ -72,9 +73,10 @@ QList<Elevator> SupabaseElevatorService::mapList(const QJsonValue& list) const
     const QJsonArray rows = list.toArray();
     QList<Elevator> elevators;
     elevators.reserve(rows.size());
+    const QDateTime now = FirmTime::now(); // one instant for the whole list
     for (const QJsonValue& row : rows)
         if (row.isObject()) // anything else is no elevator at all
-            elevators.append(mapFromDatabase(row.toObject()));
+            elevators.append(ElevatorRows::mapFromDatabase(row.toObject(), nullptr, now));
     return elevators;
 }
 

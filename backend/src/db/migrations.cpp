@@ -13,14 +13,15 @@ namespace backend {
 
 QList<Migration> bundledMigrations()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{3})_[a-z0-9_]+\\.sql$"));
+    // three digits, four past 999; the order is the numbers', not the names'
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{3,4})_[a-z0-9_]+\\.sql$"));
     QList<Migration> result;
     QSet<int> numbers;
     const QDir dir(QStringLiteral(":/qorin/sql"));
     for (const QString& file : dir.entryList(QDir::Files, QDir::Name)) {
         const auto match = pattern.match(file);
         if (!match.hasMatch())
-            throw std::runtime_error("migration file not named NNN_name.sql: " + file.toStdString());
+            throw std::runtime_error("migration file not named NNN_name.sql or NNNN_name.sql: " + file.toStdString());
         Migration m;
         m.number = match.captured(1).toInt();
         m.name = file;

@@ -29,6 +29,17 @@ to_jsonb(m) || jsonb_build_object(
     'technician', (SELECT jsonb_build_object('id', p.id, 'name', p.name)
                    FROM public.profiles p WHERE p.id = m.technician_id)))SQL";
 
+// The same elevator (with its building) and technician as json, for the
+// whole lists.
+const QByteArray kElevatorObject = R"SQL((SELECT json_build_object(
+    'id', e.id, 'custom_label', e.custom_label, 'elevator_code', e.elevator_code,
+    'serial_number', e.serial_number, 'building_id', e.building_id,
+    'buildings', (SELECT json_build_object('id', b.id, 'name', b.name, 'address', b.address, 'district', b.district)
+                  FROM public.buildings b WHERE b.id = e.building_id))
+ FROM public.elevators e WHERE e.id = m.elevator_id))SQL";
+const QByteArray kTechnicianObject =
+    "(SELECT json_build_object('id', p.id, 'name', p.name) FROM public.profiles p WHERE p.id = m.technician_id)";
+
 // The names a list shows of a maintenance row: its technician's (none when
 // he is no technician), its building's and its elevator's, its own first.
 const QByteArray kTechnicianName =
@@ -63,6 +74,21 @@ QByteArray rowsSql(const QByteArray& where, const QByteArray& order = "m.date DE
         inner += " OFFSET " + QByteArray::number(offset);
     return "SELECT coalesce(jsonb_agg(q.row ORDER BY q.ord), '[]'::jsonb) FROM "
            "(SELECT row_number() OVER () AS ord, s.row FROM (" +
+        inner + ") s) q";
+}
+
+// A whole list of maintenance rows as rowsSql gives them, built as json: a
+// firm's waiting visits are thousands of wide rows, and jsonb would take each
+// apart and put it together again only to be sent as text.
+QByteArray wholeListSql(const QByteArray& where)
+{
+    QByteArray inner = "SELECT m.*, " + kElevatorObject + " AS elevators, " + kTechnicianObject +
+        " AS technician FROM public.maintenances m";
+    if (!where.isEmpty())
+        inner += " WHERE " + where;
+    inner += " ORDER BY m.date DESC, m.id";
+    return "SELECT coalesce(json_agg(q.row ORDER BY q.ord), '[]'::json) FROM "
+           "(SELECT row_number() OVER () AS ord, row_to_json(s) AS row FROM (" +
         inner + ") s) q";
 }
 
@@ -257,7 +283,7 @@ QJsonObject getMaintenancesFiltered(FunctionCall& call)
         return reply;
     }
     // a whole list (the waiting ones of a large firm): the reply as the database builds it
-    replyAsCaller(call, "maintenances", rowsSql(condition), params);
+    replyAsCaller(call, "maintenances", wholeListSql(condition), params);
     return {};
 }
 

@@ -228,6 +228,42 @@ TEST(WholeListReplies, TheWaitingListIsItsRangesReadToTheEnd)
     }
 }
 
+// A waiting row of the whole list is the row the single read gives, every
+// value alike (times, numbers, lists, the elevator with its building and the
+// technician), for each caller who may see it.
+TEST(WholeListReplies, AWaitingRowOfTheWholeListIsTheSingleReadsRow)
+{
+    ListFirm f;
+    const QString id = insertRow(
+        f.backend,
+        "INSERT INTO public.maintenances (elevator_id, technician_id, technician_name, date, scheduled_date, status, "
+        "maintenance_type, description, checklist, notes, photos, customer_rating, is_periodic, maintenance_month, "
+        "maintenance_year, replaced_parts, elapsed_time_seconds, building_name, created_at) "
+        "VALUES ($1, $2::uuid, 'Tolga', '2026-12-05T10:00:00.123456+03', '2026-12-05T07:00:00Z', 'Assigned', 'PERIODIC', "
+        "'Aylık bakım', '[{\"title\": \"Fren\", \"is_suitable\": null}]', 'not', '{a.jpg,b.jpg}', 4.5, true, 12, 2026, "
+        "'[]', 0, 'Zambak', '2026-12-01T00:00:00Z') RETURNING id::text",
+        {f.full.toUtf8(), f.technicianUser.id.toUtf8()});
+    insertRow(f.backend, "INSERT INTO public.maintenances (elevator_id, status) VALUES ($1, 'completed') RETURNING id",
+              {f.full.toUtf8()});
+    for (const Session* session : {&f.manager, &f.customer}) {
+        const Response whole =
+            callAction(f.backend, *session, "maintenance-operations", "getMaintenancesFiltered", {{"waiting", true}});
+        ASSERT_TRUE(whole.json()["success"].toBool()) << whole.body.toStdString();
+        const QJsonArray rows = whole.json()["maintenances"].toArray();
+        ASSERT_EQ(rows.size(), 1) << whole.body.toStdString();
+        const Response single =
+            callAction(f.backend, *session, "maintenance-operations", "getMaintenance", {{"maintenanceId", id}});
+        ASSERT_TRUE(single.json()["success"].toBool()) << single.body.toStdString();
+        const QJsonObject expected = single.json()["maintenance"].toObject();
+        EXPECT_EQ(rows.first().toObject(), expected)
+            << QJsonDocument(rows.first().toObject()).toJson().toStdString() << QJsonDocument(expected).toJson().toStdString();
+        EXPECT_EQ(expected["elevators"]["buildings"]["district"], "KADIKÖY");
+        if (session == &f.manager) {
+            EXPECT_EQ(expected["technician"]["id"], f.technicianUser.id);
+        }
+    }
+}
+
 // A technician's visits as one reply are those of the same filter read by
 // the list's action, newest first, for the technician and a manager alike.
 TEST(WholeListReplies, ATechniciansVisitsAreThoseOfTheFilteredList)

@@ -11,6 +11,7 @@
 #include "services/supabase/edge_reply.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
+#include "utils/json_utils.h"
 #include "utils/logger.h"
 #include "utils/uuid.h"
 #include "utils/row_reading.h"
@@ -168,15 +169,29 @@ QCoro::Task<int> MaintenanceService::getPendingMaintenanceCount()
 {
     std::exception_ptr failure;
     try {
-        // Every maintenance's status only: the count reads them as the records do,
-        // without a firm's year of full rows.
-        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
-        query.select(QStringLiteral("status"));
-        const QJsonArray rows = co_await query.rows();
+        // The server counts the waiting ones as the pending list reads them
+        // (one row comes along); a firm's years of statuses stay there.
+        QJsonObject data{{QStringLiteral("waiting"), true}};
+        EdgeReply::addRange(data, QString(), QStringLiteral("date"), false, 0, 1);
+        const QJsonObject reply =
+            co_await m_edge.callFunction(kFacadeMaintenanceOperations,
+                                         EdgeReply::body(QStringLiteral("getMaintenancesFiltered"), data));
         int count = 0;
-        for (const QJsonValue& row : rows) {
-            const MaintenanceStatus status = maintenanceStatusFromString(row.toObject().value(QLatin1String("status")).toString());
-            count += status == MaintenanceStatus::PENDING || status == MaintenanceStatus::ASSIGNED ? 1 : 0;
+        if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
+            const QJsonValue total = reply.value(QStringLiteral("totalCount"));
+            if (!Json::isInteger(total))
+                throw AppException(QStringLiteral("The waiting maintenances' count is no whole number"));
+            count = total.toInt();
+        } else {
+            // no answer: every maintenance's status only, counted as the records read them
+            QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+            query.select(QStringLiteral("status"));
+            const QJsonArray rows = co_await query.rows();
+            for (const QJsonValue& row : rows) {
+                const MaintenanceStatus status =
+                    maintenanceStatusFromString(row.toObject().value(QLatin1String("status")).toString());
+                count += status == MaintenanceStatus::PENDING || status == MaintenanceStatus::ASSIGNED ? 1 : 0;
+            }
         }
         Logger::info(QStringLiteral("MaintenanceService - Pending maintenance count: %1").arg(count));
         co_return count;

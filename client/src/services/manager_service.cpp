@@ -172,55 +172,19 @@ QCoro::Task<QJsonObject> ManagerService::getDashboardStatsLightweight()
 
 QCoro::Task<QJsonObject> ManagerService::computeStats()
 {
-    // the base reads run at once (tasks start when made); the asset figures
-    // are counted by the server, and only when that fails from the lists
-    QCoro::Task<QList<User>> techniciansRead = getTechnicians();
-    QCoro::Task<int> issuesRead = m_issues->getActiveIssueCount();
-    QCoro::Task<int> pendingRead = m_sources.maintenances.getPendingMaintenanceCount();
+    // Every read goes out at once (tasks start when made), the figures' own
+    // first and the technicians' list last: at sign-in the start's reads hold
+    // all connections but one, and the small answers pass first through it.
+    // The asset figures are counted by the server, and only when that fails
+    // from the lists.
     const QDateTime now = m_clock().toTimeZone(FirmTime::zone());
-    std::optional<AssetFigures> assets = co_await serverAssetFigures(m_sources.client, now);
-    std::optional<QList<Elevator>> elevators;
-    qint64 activeElevators = 0, customers = 0, buildings = 0, technicians = 0;
-    int activeIssues = 0, pending = 0;
-    try {
-        if (assets) {
-            activeElevators = assets->elevators;
-            customers = assets->customers;
-            buildings = assets->buildings;
-        } else {
-            QCoro::Task<QList<Elevator>> elevatorsRead = m_sources.elevators.getActiveElevators();
-            QCoro::Task<QList<Customer>> customersRead = m_customers->getActiveCustomers();
-            QCoro::Task<QList<Building>> buildingsRead = m_sources.buildings.getActiveBuildings();
-            elevators = co_await std::move(elevatorsRead);
-            activeElevators = elevators->size();
-            customers = (co_await std::move(customersRead)).size();
-            buildings = (co_await std::move(buildingsRead)).size();
-        }
-        const QList<User> staff = co_await std::move(techniciansRead);
-        for (const User& user : staff)
-            technicians += user.isActive ? 1 : 0;
-        activeIssues = co_await std::move(issuesRead);
-        pending = co_await std::move(pendingRead);
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ManagerService - Error getting lightweight dashboard stats"), e);
-        co_return failureStats();
-    }
-
     const QDateTime monthStart = FirmTime::wallTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     const QString nowText = DateTimeUtils::toIso(now);
     const QString startText = DateTimeUtils::toIso(monthStart);
-    qint64 opened = 0, upcoming = 0, periodicChecks = 0, closed = 0;
-    qint64 completedThisMonth = 0, reportedThisMonth = 0, resolvedThisMonth = 0, warranty = 0, newBuildings = 0;
-    double averageHours = 0.0;
-    qint64 redOrYellow = assets ? assets->redOrYellow : 0;
-    if (elevators)
-        for (const Elevator& e : *elevators)
-            redOrYellow += (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow) ? 1 : 0;
-    // the further reads run at once too; each is awaited where the figures need it
     BackendClient& db = m_sources.client;
-    std::optional<QCoro::Task<QList<Contract>>> contractsRead;
-    if (!assets)
-        contractsRead.emplace(m_sources.contracts.getContracts());
+    OwnedTask<std::optional<AssetFigures>> assetsRead = serverAssetFigures(db, now);
+    QCoro::Task<int> pendingRead = m_sources.maintenances.getPendingMaintenanceCount();
+    QCoro::Task<int> issuesRead = m_issues->getActiveIssueCount();
     QCoro::Task<QJsonObject> periodicRead = m_sources.periodic.getCurrentMonthPeriodicMaintenanceStats();
     QCoro::Task<EntityStatusCounts> deactivatedRead =
         m_sources.entityStatus.getMonthlyDeactivationStats(now.date().year(), now.date().month());
@@ -261,6 +225,45 @@ QCoro::Task<QJsonObject> ManagerService::computeStats()
                                               .gte(QStringLiteral("updated_at"), startText)
                                               .lt(QStringLiteral("updated_at"), nowText)
                                               .rows();
+    QCoro::Task<QList<User>> techniciansRead = getTechnicians();
+    std::optional<AssetFigures> assets = co_await assetsRead;
+    std::optional<QList<Elevator>> elevators;
+    qint64 activeElevators = 0, customers = 0, buildings = 0, technicians = 0;
+    int activeIssues = 0, pending = 0;
+    try {
+        if (assets) {
+            activeElevators = assets->elevators;
+            customers = assets->customers;
+            buildings = assets->buildings;
+        } else {
+            QCoro::Task<QList<Elevator>> elevatorsRead = m_sources.elevators.getActiveElevators();
+            QCoro::Task<QList<Customer>> customersRead = m_customers->getActiveCustomers();
+            QCoro::Task<QList<Building>> buildingsRead = m_sources.buildings.getActiveBuildings();
+            elevators = co_await std::move(elevatorsRead);
+            activeElevators = elevators->size();
+            customers = (co_await std::move(customersRead)).size();
+            buildings = (co_await std::move(buildingsRead)).size();
+        }
+        const QList<User> staff = co_await std::move(techniciansRead);
+        for (const User& user : staff)
+            technicians += user.isActive ? 1 : 0;
+        activeIssues = co_await std::move(issuesRead);
+        pending = co_await std::move(pendingRead);
+    } catch (const std::exception& e) {
+        Logger::error(QStringLiteral("ManagerService - Error getting lightweight dashboard stats"), e);
+        co_return failureStats();
+    }
+
+    qint64 opened = 0, upcoming = 0, periodicChecks = 0, closed = 0;
+    qint64 completedThisMonth = 0, reportedThisMonth = 0, resolvedThisMonth = 0, warranty = 0, newBuildings = 0;
+    double averageHours = 0.0;
+    qint64 redOrYellow = assets ? assets->redOrYellow : 0;
+    if (elevators)
+        for (const Elevator& e : *elevators)
+            redOrYellow += (e.labelColor == LabelColor::red || e.labelColor == LabelColor::yellow) ? 1 : 0;
+    std::optional<QCoro::Task<QList<Contract>>> contractsRead;
+    if (!assets)
+        contractsRead.emplace(m_sources.contracts.getContracts());
     try {
         if (assets) {
             opened = assets->opened;

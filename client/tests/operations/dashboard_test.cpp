@@ -142,14 +142,16 @@ TEST_F(DashboardTest, TheFiguresOfTheMonthInOneObjectKeptForFiveMinutes)
 TEST_F(DashboardTest, TwoAsksAtOnceShareOneComputation)
 {
     // the home and the background refresher ask together at start
+    const auto counts = recordData("maintenance-operations", "getMaintenancesFiltered");
     QCoro::Task<QJsonObject> first = dashboard.getDashboardStatsLightweight();
     QCoro::Task<QJsonObject> second = dashboard.getDashboardStatsLightweight();
     const QJsonObject a = test::waitFor(std::move(first));
     const QJsonObject b = test::waitFor(std::move(second));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a["activeElevators"], 2);
-    // one read of the maintenances' states, the pending count's
-    EXPECT_EQ(calls.count("/rest/v1/maintenances?select=status"), 1) << calls.paths().join('\n').toStdString();
+    // one count of the waiting maintenances, the server's; no maintenance's state comes here
+    EXPECT_EQ(counts->size(), 1);
+    EXPECT_EQ(calls.count("/rest/v1/maintenances?select=status"), 0) << calls.paths().join('\n').toStdString();
 }
 
 TEST_F(DashboardTest, AFailedBaseReadGivesTheFailureObjectAndIsNotKept)
@@ -278,6 +280,47 @@ TEST_F(DashboardTest, TheServersCountsAreTheListsFigures)
     for (auto it = counted.begin(); it != counted.end(); ++it)
         EXPECT_EQ(listed.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(listed.keys(), counted.keys());
+}
+
+// The pending figure counts what the program reads as waiting (scheduled or
+// assigned, case aside, and any status it does not know): the server's count,
+// and without its answer the statuses read here, give the records' count.
+TEST_F(DashboardTest, ThePendingCountIsTheWaitingRecordsCountedOnTheServerOrHere)
+{
+    const struct {
+        const char* status;
+        bool waiting;
+    } cases[] = {
+        {"scheduled", true},   {"assigned", true},    {"Scheduled", true},   {"ASSIGNED", true},
+        {"pending", true},     {"bekliyor", true},    {"inProgress", false}, {"IN_PROGRESS", false},
+        {"in_progress", false}, {"paused", false},    {"completed", false},  {"Completed", false},
+        {"cancelled", false},  {"canceled", false},   {"postponed", false},
+    };
+    int waiting = 0;
+    for (const auto& c : cases) {
+        server.sql("INSERT INTO public.maintenances (elevator_id, status) VALUES ('E-B', $1)", {QByteArray(c.status)});
+        const MaintenanceStatus read = maintenanceStatusFromString(QString::fromLatin1(c.status));
+        EXPECT_EQ(read == MaintenanceStatus::PENDING || read == MaintenanceStatus::ASSIGNED, c.waiting) << c.status;
+        waiting += c.waiting ? 1 : 0;
+    }
+    const int all = server.sql("SELECT count(*) FROM public.maintenances").scalar().toInt();
+    ASSERT_GT(all, waiting) << "finished ones beside the waiting";
+
+    const auto counts = recordData("maintenance-operations", "getMaintenancesFiltered");
+    EXPECT_EQ(test::waitFor(maintenances.getPendingMaintenanceCount()), waiting);
+    EXPECT_EQ(counts->size(), 1);
+    EXPECT_EQ(calls.count("/rest/v1/maintenances?select=status"), 0);
+
+    // no answer from the function: the statuses, counted here
+    server.faults().failAction("maintenance-operations", "getMaintenancesFiltered");
+    EXPECT_EQ(test::waitFor(maintenances.getPendingMaintenanceCount()), waiting);
+    EXPECT_EQ(calls.count("/rest/v1/maintenances?select=status"), 1);
+
+    // a refusal is no want of an answer: no figure, and no other way round it
+    calls.clear();
+    server.faults().failAction("maintenance-operations", "getMaintenancesFiltered", QStringLiteral("Yetkisiz"), 403);
+    EXPECT_THROW(test::waitFor(maintenances.getPendingMaintenanceCount()), std::exception);
+    EXPECT_EQ(calls.count("/rest/v1/maintenances?select=status"), 0);
 }
 
 TEST_F(DashboardTest, TechniciansAreKeptForHalfAnHour)

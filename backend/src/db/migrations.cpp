@@ -13,7 +13,8 @@ namespace backend {
 
 QList<Migration> bundledMigrations()
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{3})_[a-z0-9_]+\\.sql$"));
+    // three digits or more, applied in the order of their numbers (1010 after 995)
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{3,})_[a-z0-9_]+\\.sql$"));
     QList<Migration> result;
     QSet<int> numbers;
     const QDir dir(QStringLiteral(":/qorin/sql"));

@@ -88,35 +88,41 @@ QJsonObject getIssuesByTechnician(FunctionCall& call)
 // What the technician and category filters of a list offer, from the issues
 // where lets through, in a list's order newest first by `newest`: each
 // technician (id, name) with the instants of its newest and its oldest issue,
-// each category in the order of its newest issue.
+// each category in the order of its newest issue. An SQL expression of jsonb.
+QByteArray issueChoicesSql(const QByteArray& where, const QByteArray& newest)
+{
+    return "(WITH r AS (SELECT i.technician_id::text AS tid, i.technician_name AS tname, i.fault_category AS cat, " +
+           newest + " AS at FROM public.issues i" + where + ") "
+           "SELECT jsonb_build_object("
+           "'technicians', coalesce((SELECT jsonb_agg(jsonb_build_array(t.tid, t.tname, t.f, t.l) ORDER BY t.f DESC) FROM "
+           "(SELECT tid, tname, extract(epoch FROM max(at)) AS f, extract(epoch FROM min(at)) AS l FROM r "
+           "WHERE tid IS NOT NULL AND tname IS NOT NULL GROUP BY tid, tname) t), '[]'::jsonb), "
+           "'categories', coalesce((SELECT jsonb_agg(c.cat ORDER BY c.f DESC) FROM "
+           "(SELECT cat, max(at) AS f FROM r WHERE cat <> '' GROUP BY cat) c), '[]'::jsonb)))";
+}
+
 QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgParams& params, const QByteArray& newest)
 {
-    const QByteArray sql =
-        "WITH r AS (SELECT i.technician_id::text AS tid, i.technician_name AS tname, i.fault_category AS cat, " +
-        newest + " AS at FROM public.issues i" + where + ") "
-        "SELECT jsonb_build_object("
-        "'technicians', coalesce((SELECT jsonb_agg(jsonb_build_array(t.tid, t.tname, t.f, t.l) ORDER BY t.f DESC) FROM "
-        "(SELECT tid, tname, extract(epoch FROM max(at)) AS f, extract(epoch FROM min(at)) AS l FROM r "
-        "WHERE tid IS NOT NULL AND tname IS NOT NULL GROUP BY tid, tname) t), '[]'::jsonb), "
-        "'categories', coalesce((SELECT jsonb_agg(c.cat ORDER BY c.f DESC) FROM "
-        "(SELECT cat, max(at) AS f FROM r WHERE cat <> '' GROUP BY cat) c), '[]'::jsonb))::text";
-    return jsonAsCaller(call, sql, params).toObject();
+    return jsonAsCaller(call, "SELECT " + issueChoicesSql(where, newest) + "::text", params).toObject();
 }
 
 // The open issues: not archived and neither resolved nor waiting for approval,
 // as the program reads their statuses, newest first; their filters offer
 // what every issue the caller may see carries, as they did over every issue.
+// A large firm has thousands: the database builds the reply, without the
+// elevator's serial number, address and district (the active list shows none
+// of them).
 QJsonObject getOpenIssues(FunctionCall& call)
 {
-    // without the elevator's serial number, address and district: the active list shows none of them
-    QJsonObject reply = success(
-        {{"issues", callerRows(call,
-                               "SELECT i.* FROM public.issues i WHERE NOT i.is_archived "
-                               "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval') "
-                               "ORDER BY i.reported_at DESC",
-                               {})}});
-    reply.insert("choices", issueChoices(call, {}, {}, "i.reported_at"));
-    return reply;
+    call.rawReply =
+        callerExec(call,
+                   "SELECT json_build_object('success', true, 'issues', "
+                   "(SELECT coalesce(json_agg(row_to_json(i) ORDER BY i.reported_at DESC, i.id), "
+                   "'[]'::json) FROM public.issues i WHERE NOT i.is_archived "
+                   "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')), "
+                   "'choices', " + issueChoicesSql({}, "i.reported_at") + ")::text")
+            .value(0, 0);
+    return {};
 }
 
 // Resolved issues; each filter applies only when given. With a limit, a range

@@ -134,7 +134,15 @@ QJsonObject getMaintenancesByTechnician(FunctionCall& call)
 {
     const QString technician = requiredUuid(call.data, "technicianId");
     // a technician's year of visits: the reply as the database builds it
-    replyAsCaller(call, "maintenances", rowsSql("m.technician_id = $1::uuid"), {technician.toUtf8()});
+    QByteArray where = "m.technician_id = $1::uuid";
+    // What a home counts of them: those not completed and the newest
+    // completed one by its end (ties in the list's order); the year stays here.
+    if (optionalFlag(call.data, "openAndLastCompleted", false))
+        where += " AND (lower(m.status) <> 'completed' OR m.id = "
+                 "(SELECT l.id FROM public.maintenances l WHERE l.technician_id = $1::uuid "
+                 "AND lower(l.status) = 'completed' AND l.end_time IS NOT NULL "
+                 "ORDER BY l.end_time DESC, l.date DESC, l.id LIMIT 1))";
+    replyAsCaller(call, "maintenances", rowsSql(where), {technician.toUtf8()});
     return {};
 }
 

@@ -32,14 +32,29 @@ PgParams activityScopeParams(const FunctionCall& call)
     return {call.identity.userId.toUtf8(), call.identity.appRole.toUtf8()};
 }
 
+// A technician's page without filters: the newest of his own work and of his
+// own changes, each read from its index up to the page's end, then merged.
+// (The whole feed read newest first would pass over every other technician's
+// entries to find a technician's few.)
+QByteArray technicianPageScope(qint64 end)
+{
+    const QByteArray limit = " ORDER BY x.created_at DESC, x.id LIMIT " + QByteArray::number(end) + ")";
+    return "WHERE $2 = 'technician' AND a.id IN ("
+           "(SELECT x.id FROM internal.activity_log x WHERE x.technician_id = $1::uuid" + limit + " UNION "
+           "(SELECT x.id FROM internal.activity_log x WHERE x.actor_id = $1::uuid" + limit + ")";
+}
+
 QJsonObject activitiesReply(FunctionCall& call, const QByteArray& filters, PgParams params, qint64 limit,
                             qint64 offset)
 {
+    const QByteArray scope = filters.isEmpty() && call.identity.appRole == QLatin1String("technician")
+                                 ? technicianPageScope(limit + offset)
+                                 : kActivityScope;
     params.append(QByteArray::number(limit));
     params.append(QByteArray::number(offset));
     const QByteArray page = " ORDER BY a.created_at DESC, a.id LIMIT $" + QByteArray::number(params.size() - 1) +
                             " OFFSET $" + QByteArray::number(params.size());
-    return success({{"activities", jsonRows(call.db, kActivityRows + kActivityScope + filters + page, params)}});
+    return success({{"activities", jsonRows(call.db, kActivityRows + scope + filters + page, params)}});
 }
 
 QJsonObject getRecentActivities(FunctionCall& call)

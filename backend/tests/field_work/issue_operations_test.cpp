@@ -341,4 +341,15 @@ TEST(IssueOperations, TheOpenIssuesAreTheListableOnesWithChoicesFromEveryIssue)
         ASSERT_EQ(technicians.size(), 1);
         EXPECT_EQ(technicians[0].toArray().first(), firm.tech.id);
     }
+    // each row as the single read has it, less its elevator's columns
+    const Response all = callAction(backend, firm.managerSession, kIssueOps, "getOpenIssues");
+    ASSERT_EQ(all.json()["issues"].toArray().size(), 4);
+    for (const QJsonValue& row : all.json()["issues"].toArray()) {
+        QJsonObject single = callAction(backend, firm.managerSession, kIssueOps, "getIssue", {{"issueId", row["id"]}})
+                                 .json()["issue"]
+                                 .toObject();
+        for (const char* key : {"_elevator_serial_number", "_elevator_address", "_elevator_district"})
+            single.remove(QLatin1String(key));
+        EXPECT_EQ(row.toObject(), single);
+    }
 }

@@ -226,6 +226,56 @@ TEST(PeriodicOperations, TechnicianOverviewMarksWhatIsStillDueThisMonth)
                                    {{"technicianId", firm.otherTech.id}, {"isRequired", true}})));
 }
 
+// A technician's feed, read a page at a time to its end, is his whole feed in
+// its order: his work and his own changes, each entry once, entries of one
+// instant by their id.
+TEST(ManagerOperations, ATechniciansFeedReadByPagesIsHisWholeFeedInOrder)
+{
+    TestBackend backend;
+    FieldFirm firm(backend);
+    const QByteArray tech = firm.tech.id.toUtf8();
+    const QByteArray other = firm.otherTech.id.toUtf8();
+    const struct {
+        QByteArray technician;
+        QByteArray actor;
+        const char* at;
+    } entries[] = {
+        {tech, {}, "2026-11-01T10:00:00Z"},    {{}, tech, "2026-11-01T10:00:00Z"}, {tech, tech, "2026-11-01T10:00:00Z"},
+        {other, other, "2026-11-01T10:00:00Z"}, {tech, other, "2026-11-02T10:00:00Z"}, {other, tech, "2026-11-03T10:00:00Z"},
+        {tech, {}, "2026-11-03T10:00:00Z"},    {other, {}, "2026-11-02T10:00:00Z"},
+    };
+    for (const auto& e : entries)
+        backend.sql("INSERT INTO internal.activity_log (notification_type, entity_type, title, message, technician_id, "
+                    "actor_id, created_at) VALUES ('note', 'issue', 'Kayıt', 'Kayıt', $1::uuid, $2::uuid, $3::timestamptz)",
+                    {e.technician.isEmpty() ? backend::PgParam() : backend::PgParam(e.technician),
+                     e.actor.isEmpty() ? backend::PgParam() : backend::PgParam(e.actor), QByteArray(e.at)});
+    const auto whole = backend.sql("SELECT id::text FROM internal.activity_log WHERE technician_id = $1::uuid "
+                                   "OR actor_id = $1::uuid ORDER BY created_at DESC, id",
+                                   {tech});
+    QStringList expected;
+    for (int i = 0; i < whole.rows(); ++i)
+        expected.append(whole.text(i, 0));
+    ASSERT_GE(expected.size(), 6);
+    const QString ops = QStringLiteral("manager-operations");
+    const auto ids = [](const Response& r) {
+        QStringList list;
+        for (const QJsonValue& a : r.json()["activities"].toArray())
+            list.append(a["id"].toString());
+        return list;
+    };
+    EXPECT_EQ(ids(callAction(backend, firm.techSession, ops, "getRecentActivities")), expected);
+    for (const int size : {1, 2, 3, 50}) {
+        QStringList pages;
+        for (int offset = 0; offset <= expected.size(); offset += size) {
+            const Response r = callAction(backend, firm.techSession, ops, "getFilteredActivities",
+                                          {{"limit", size}, {"offset", offset}});
+            ASSERT_EQ(r.status, 200) << r.body.toStdString();
+            pages += ids(r);
+        }
+        EXPECT_EQ(pages, expected) << "pages of " << size;
+    }
+}
+
 TEST(ManagerOperations, TheFeedIsScopedByTheCallersRole)
 {
     TestBackend backend;

@@ -4,6 +4,8 @@
 // reads.
 #include "support/backend_testing.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -285,5 +287,74 @@ TEST(WholeListReplies, ATechniciansVisitsAreThoseOfTheFilteredList)
         ASSERT_TRUE(own.json()["success"].toBool()) << own.body.toStdString();
         EXPECT_EQ(idsOf(own.json()["maintenances"]).size(), 4);
         EXPECT_EQ(idsOf(own.json()["maintenances"]), idsOf(list.json()["maintenances"]));
+    }
+}
+
+// What a technician's home counts of his visits, asked alone, is his whole
+// list less the completed visits but the one that ended last (of equal ends
+// the first in the list's order), in that order, for him and a manager alike.
+TEST(WholeListReplies, ATechniciansOpenVisitsAndHisLastCompletedOneAreThoseOfHisWholeList)
+{
+    ListFirm f;
+    const Session technician = f.backend.signIn(f.technicianUser);
+    const TestUser otherTechnician = f.backend.createUser("technician");
+    const struct {
+        const char* name;
+        bool mine;
+        const char* status;
+        const char* date;
+        const char* end;  // none: no end
+    } visits[] = {
+        {"older completed", true, "completed", "2026-11-01T10:00:00Z", "2026-11-01T12:00:00Z"},
+        {"ended last, earlier in the list", true, "Completed", "2026-11-03T10:00:00Z", "2026-11-05T12:00:00Z"},
+        {"ended last, first in the list", true, "completed", "2026-11-04T10:00:00Z", "2026-11-05T12:00:00+00"},
+        {"completed without an end", true, "completed", "2026-11-10T10:00:00Z", nullptr},
+        {"assigned", true, "assigned", "2026-11-06T10:00:00Z", nullptr},
+        {"in progress with an end", true, "inProgress", "2026-11-07T10:00:00Z", "2026-11-20T12:00:00Z"},
+        {"canceled", true, "canceled", "2026-11-02T10:00:00Z", nullptr},
+        {"somebody else's, ended later", false, "completed", "2026-11-20T10:00:00Z", "2026-11-30T12:00:00Z"},
+    };
+    QHash<QString, QString> names;
+    for (const auto& v : visits)
+        names.insert(insertRow(f.backend,
+                               "INSERT INTO public.maintenances (elevator_id, status, technician_id, date, end_time) "
+                               "VALUES ($1, $2, $3::uuid, $4::timestamptz, $5::timestamptz) RETURNING id",
+                               {f.full.toUtf8(), QByteArray(v.status),
+                                (v.mine ? f.technicianUser.id : otherTechnician.id).toUtf8(), QByteArray(v.date),
+                                v.end ? backend::PgParam(QByteArray(v.end)) : backend::PgParam()}),
+                     v.name);
+    for (const Session* session : {static_cast<const Session*>(&technician), static_cast<const Session*>(&f.manager)}) {
+        const QJsonObject data{{"technicianId", f.technicianUser.id}};
+        QJsonObject narrowed = data;
+        narrowed.insert("openAndLastCompleted", true);
+        const Response whole = callAction(f.backend, *session, "maintenance-operations", "getMaintenancesByTechnician", data);
+        const Response some =
+            callAction(f.backend, *session, "maintenance-operations", "getMaintenancesByTechnician", narrowed);
+        ASSERT_TRUE(some.json()["success"].toBool()) << some.body.toStdString();
+        // the rule of the home over the whole list
+        const QJsonArray rows = whole.json()["maintenances"].toArray();
+        QString last;
+        QDateTime lastEnd;
+        for (const QJsonValue& row : rows) {
+            const QDateTime end = QDateTime::fromString(row["end_time"].toString(), Qt::ISODateWithMs);
+            if (row["status"].toString().toLower() == "completed" && end.isValid() && (last.isEmpty() || end > lastEnd)) {
+                last = row["id"].toString();
+                lastEnd = end;
+            }
+        }
+        QStringList expected;
+        for (const QJsonValue& row : rows)
+            if (row["status"].toString().toLower() != "completed" || row["id"] == last)
+                expected.append(names.value(row["id"].toString()));
+        QStringList got;
+        for (const QString& id : idsOf(some.json()["maintenances"]))
+            got.append(names.value(id));
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(got, (QStringList{"in progress with an end", "assigned", "ended last, first in the list", "canceled"}));
+        // the rows themselves are those of the whole list
+        for (const QJsonValue& row : some.json()["maintenances"].toArray())
+            for (const QJsonValue& full : rows)
+                if (full["id"] == row["id"])
+                    EXPECT_EQ(row, full);
     }
 }

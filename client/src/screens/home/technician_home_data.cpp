@@ -281,8 +281,9 @@ OwnedTask<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
     m_maintenancesFailure = nullptr;
     QList<Maintenance> own;
     try {
-        // the figures read the technician's own maintenances only
-        own = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
+        // the figures read the technician's own maintenances only, and of
+        // them only what they count: the open ones and the last completed
+        own = co_await m_sources.maintenances->getOpenAndLastCompletedMaintenances(*userId);
         cachedMaintenances = own;
     } catch (...) {
         m_maintenancesFailure = std::current_exception();
@@ -321,7 +322,7 @@ OwnedTask<void> TechnicianHomeData::loadMaintenances()
     Logger::info(kTechHome + QStringLiteral("Loading maintenances for technician: ") + *userId);
     QPointer<TechnicianHomeData> self(this);
     try {
-        const QList<Maintenance> own = co_await m_sources.maintenances->getMaintenancesByTechnician(*userId);
+        const QList<Maintenance> own = co_await m_sources.maintenances->getOpenAndLastCompletedMaintenances(*userId);
         if (!self)
             co_return;
         const int extra = extraMaintenances(own, *userId);

@@ -44,6 +44,13 @@ public:
     virtual OwnedTask<QList<Maintenance>> getWaitingMaintenances() = 0;
     virtual OwnedTask<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) = 0;
     virtual OwnedTask<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) = 0;
+    // Of the technician's maintenances at least those not completed and his
+    // newest completed one by its end, in the same order; a backend that
+    // cannot narrow them answers them all.
+    virtual OwnedTask<QList<Maintenance>> getOpenAndLastCompletedMaintenances(QString technicianId)
+    {
+        return getMaintenancesByTechnician(std::move(technicianId));
+    }
     virtual OwnedTask<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) = 0;
     virtual OwnedTask<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
                                                                                  QString elevatorId) = 0;

@@ -227,6 +227,23 @@ OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getMaintenancesByTechn
     std::rethrow_exception(failure);
 }
 
+OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getOpenAndLastCompletedMaintenances(QString technicianId)
+{
+    std::exception_ptr failure;
+    try {
+        const QJsonObject data{{QStringLiteral("technicianId"), technicianId},
+                               {QStringLiteral("openAndLastCompleted"), true}};
+        // without an answer the table's whole list of them serves as well
+        QueryBuilder query = m_client.from(QStringLiteral("maintenances"));
+        query.select().eq(QStringLiteral("technician_id"), technicianId).order(QStringLiteral("date"));
+        co_return co_await edgeOrTable(QStringLiteral("getMaintenancesByTechnician"), data, query, nullptr);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logError(QStringLiteral("Error getting maintenances by technician: ") + Logger::errorText(failure));
+    std::rethrow_exception(failure);
+}
+
 OwnedTask<QList<Maintenance>> SupabaseMaintenanceService::getRecentMaintenancesForElevator(QString elevatorId,
                                                                                              int limit)
 {

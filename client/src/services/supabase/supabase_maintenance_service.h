@@ -41,6 +41,7 @@ public:
     OwnedTask<QList<Maintenance>> getWaitingMaintenances() override;
     OwnedTask<QList<Maintenance>> getMaintenancesByBuilding(QString buildingId) override;
     OwnedTask<QList<Maintenance>> getMaintenancesByTechnician(QString technicianId) override;
+    OwnedTask<QList<Maintenance>> getOpenAndLastCompletedMaintenances(QString technicianId) override;
     OwnedTask<QList<Maintenance>> getRecentMaintenancesForElevator(QString elevatorId, int limit) override;
     OwnedTask<QList<Maintenance>> getMaintenancesByStatusesAndElevator(QList<MaintenanceStatus> statuses,
                                                                          QString elevatorId) override;

@@ -1,6 +1,7 @@
 #include "components/checklist_view.h"
 
 #include "components/app_dialog.h"
+#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -152,6 +153,65 @@ AppDialog* showDetails(QWidget* parent, const ChecklistItem& item, const Details
     dialog->addAction(QStringLiteral("Kapat"), AppDialog::ActionStyle::text, [dialog] { dialog->accept(); });
     dialog->openAndForget();
     return dialog;
+}
+
+Counts countsOf(const QList<ChecklistItem>& items)
+{
+    Counts c;
+    for (const ChecklistItem& i : items) {
+        c.suitable += set(i.isSuitable);
+        c.unsuitable += set(i.isUnsuitable);
+        c.solved += set(i.isSolved);
+        c.notApplicable += set(i.isNotApplicable);
+    }
+    return c;
+}
+
+QList<Chip> chipsOf(const Counts& c)
+{
+    QList<Chip> chips;
+    if (c.suitable > 0)
+        chips.append({QString::number(c.suitable) + QStringLiteral(" Uygun"), QColor(0x4C, 0xAF, 0x50),
+                      QStringLiteral("check_circle")});
+    if (c.unsuitable > 0)
+        chips.append({QString::number(c.unsuitable) + QStringLiteral(" Uygun Değil"), QColor(0xF4, 0x43, 0x36),
+                      QStringLiteral("cancel")});
+    if (c.solved > 0)
+        chips.append(
+            {QString::number(c.solved) + QStringLiteral(" Çözüldü"), QColor(0x21, 0x96, 0xF3), QStringLiteral("build_circle")});
+    if (c.notApplicable > 0)
+        chips.append({QString::number(c.notApplicable) + QStringLiteral(" Mevcut Değil"), QColor(0x19, 0x76, 0xD2),
+                      QStringLiteral("remove_circle_outline")});
+    return chips;
+}
+
+QFrame* tintedChip(const QString& name, const QString& text, const QColor& color, const QString& icon)
+{
+    auto* chip = new QFrame;
+    chip->setObjectName(name);
+    chip->setProperty("text", text);
+    chip->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(name, AppColors::css(AppColors::withOpacity(color, 10))));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    if (!icon.isEmpty())
+        row->addWidget(new IconView(icon, color, 14));
+    row->addWidget(AppTypography::bodySmall().withColor(color).withWeight(600).label(text));
+    return chip;
+}
+
+QWidget* countChips(const QList<ChecklistItem>& items, const CountChipsOptions& options)
+{
+    const Counts c = countsOf(items);
+    if (!(c.unsuitable || c.solved || c.notApplicable || (options.forSuitableAlone && c.suitable)))
+        return nullptr;
+    auto* chips = new QWidget;
+    chips->setObjectName(QStringLiteral("checklistChips"));
+    auto* flow = new FlowLayout(chips, 8, 8);
+    for (const Chip& chip : chipsOf(c))
+        flow->addWidget(tintedChip(options.chipName, chip.text, chip.color, chip.icon));
+    return chips;
 }
 
 } // namespace ChecklistView

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppDialog;
+class QFrame;
 class QGridLayout;
 class QWidget;
 
@@ -90,5 +91,33 @@ struct DetailsOptions {
 };
 // The item's title over its state, its description and its solution; "Kapat" closes it.
 AppDialog* showDetails(QWidget* parent, const ChecklistItem& item, const DetailsOptions& options);
+
+// How many items carry each mark (an item may count under several).
+struct Counts {
+    int suitable = 0;
+    int unsuitable = 0;
+    int solved = 0;
+    int notApplicable = 0;
+};
+Counts countsOf(const QList<ChecklistItem>& items);
+// The count chips in order: text ("3 Uygun"), colour, icon; only counts above zero.
+struct Chip {
+    QString text;
+    QColor color;
+    QString icon;
+};
+QList<Chip> chipsOf(const Counts& counts);
+
+// A small rounded chip in its colour's tint, its icon (when given) before
+// the text; the text is also its property "text".
+QFrame* tintedChip(const QString& name, const QString& text, const QColor& color, const QString& icon = {});
+
+struct CountChipsOptions {
+    QString chipName;
+    // the row shows for suitable items alone, else only for another mark
+    bool forSuitableAlone = true;
+};
+// The count chips in a flowing row named "checklistChips"; none when the row does not show.
+QWidget* countChips(const QList<ChecklistItem>& items, const CountChipsOptions& options);
 
 } // namespace ChecklistView

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -219,4 +220,41 @@ void ProgressDialog::cancel()
     if (m_onCancel)
         m_onCancel();
     done(QDialog::Rejected);
+}
+
+StagedRunDialog::StagedRunDialog(const QString& title, QList<Stage> stages, std::function<void()> onRetry,
+                                 std::function<void()> onCancel, QWidget* parent)
+    : ProgressDialog({.title = title, .cancellable = false, .stages = std::move(stages),
+                      .width = parent ? std::max(360, int(parent->window()->width() * 0.9)) : 420},
+                     parent),
+      m_onRetry(std::move(onRetry)), m_onCancel(std::move(onCancel))
+{
+}
+
+void StagedRunDialog::answer(const QVariant& value)
+{
+    emit answered(value);
+    finish();
+}
+
+void StagedRunDialog::showDone(const QString& message)
+{
+    showOutcome(true, QStringLiteral("Başarılı!"), message, {},
+                {{QStringLiteral("Tamam"), ActionStyle::filled, [this] { answer(true); }}});
+}
+
+void StagedRunDialog::showFailed(const QString& message, const QString& details, const QString& leaveText,
+                                 ActionStyle leaveStyle)
+{
+    showOutcome(false, QStringLiteral("Hata Oluştu"), message, details,
+                {{leaveText, leaveStyle, [this] { leave(); }}, {QStringLiteral("Tekrar Dene"), ActionStyle::filled, [this] {
+                      if (m_onRetry)
+                          m_onRetry();
+                  }}});
+}
+
+void StagedRunDialog::leave()
+{
+    if (m_onCancel)
+        m_onCancel();
 }

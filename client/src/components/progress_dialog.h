@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -116,4 +117,30 @@ private:
     QProgressBar* m_bar = nullptr;
     QPushButton* m_cancel = nullptr;
     QList<QLabel*> m_stageRows;
+};
+
+// The staged run a wizard ends with: its stages and bar, then "Başarılı!"
+// with "Tamam" (the answer true), or "Hata Oluştu" with the opener's way out
+// and "Tekrar Dene". No "İptal" of the kit's while it runs.
+class StagedRunDialog : public ProgressDialog {
+    Q_OBJECT
+public:
+    StagedRunDialog(const QString& title, QList<Stage> stages, std::function<void()> onRetry,
+                    std::function<void()> onCancel, QWidget* parent = nullptr);
+
+    // Closes the dialog with the answer: true (done), false (left), invalid (try again).
+    void answer(const QVariant& value);
+
+signals:
+    void answered(const QVariant& value);
+
+protected:
+    void showDone(const QString& message);
+    // The way out (its text and look) calls the opener's cancel.
+    void showFailed(const QString& message, const QString& details, const QString& leaveText, ActionStyle leaveStyle);
+    void leave();
+
+private:
+    std::function<void()> m_onRetry;
+    std::function<void()> m_onCancel;
 };

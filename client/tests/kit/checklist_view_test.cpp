@@ -193,4 +193,35 @@ TEST(ChecklistView, TheDetailsShowTheSectionsTheScreenAsksFor)
     }
 }
 
+TEST(ChecklistView, TheCountRowShowsForTheMarksTheScreenCountsAndNamesItsChips)
+{
+    const QList<ChecklistItem> suitableOnly{itemWith("a", {.suitable = true}), itemWith("b", {.suitable = true})};
+    const QList<ChecklistItem> mixed{itemWith("a", {.suitable = true}), itemWith("b", {.unsuitable = true, .solved = true}),
+                                     itemWith("c", {.notApplicable = true}), itemWith("d", {})};
+    const struct {
+        const char* name;
+        QList<ChecklistItem> items;
+        bool forSuitableAlone;
+        QStringList chips; // empty: no row
+    } cases[] = {
+        {"suitable alone on the desktop", suitableOnly, true, {"2 Uygun"}},
+        {"suitable alone on the small screen", suitableOnly, false, {}},
+        {"every mark, desktop", mixed, true, {"1 Uygun", "1 Uygun Değil", "1 Çözüldü", "1 Mevcut Değil"}},
+        {"every mark, small screen: suitable counts too", mixed, false, {"1 Uygun", "1 Uygun Değil", "1 Çözüldü", "1 Mevcut Değil"}},
+        {"no marks", {itemWith("d", {})}, true, {}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> row(ChecklistView::countChips(c.items, {.chipName = "countChip", .forSuitableAlone = c.forSuitableAlone}));
+        EXPECT_EQ(bool(row), !c.chips.isEmpty()) << c.name;
+        if (!row)
+            continue;
+        EXPECT_EQ(row->objectName(), "checklistChips") << c.name;
+        QStringList texts;
+        for (const QFrame* chip : row->findChildren<QFrame*>("countChip"))
+            texts.append(chip->property("text").toString());
+        EXPECT_EQ(texts, c.chips) << c.name;
+        EXPECT_EQ(row->findChildren<IconView*>().size(), c.chips.size()) << c.name << ": each count chip has its icon";
+    }
+}
+
 } // namespace

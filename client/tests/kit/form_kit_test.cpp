@@ -380,6 +380,57 @@ TEST(FormKit, ADialogsWaitEndsHoweverTheDialogGoes)
     }
 }
 
+// A wizard's staged run as its dialogs end it.
+class StagedRunProbe : public StagedRunDialog {
+public:
+    using StagedRunDialog::StagedRunDialog;
+    using StagedRunDialog::showDone;
+    using StagedRunDialog::showFailed;
+};
+
+TEST(FormKit, AStagedRunEndsInItsAnswerOrTheOpenersWayOutAndRetry)
+{
+    const struct {
+        const char* name;
+        QString leave;
+        AppDialog::ActionStyle style;
+        bool leaves; // else retries
+    } cases[] = {
+        {"creation's way out", "Çıkış", AppDialog::ActionStyle::danger, true},
+        {"renewal's way out", "İptal", AppDialog::ActionStyle::text, true},
+        {"a retry", "Çıkış", AppDialog::ActionStyle::danger, false},
+    };
+    for (const auto& c : cases) {
+        int retried = 0, left = 0;
+        StagedRunProbe run("Sözleşme Oluşturuluyor", {{"Kaydetme", "save"}}, [&retried] { ++retried; }, [&left] { ++left; });
+        EXPECT_FALSE(run.cancelButton()) << c.name << ": no İptal of the kit's while it runs";
+        run.showFailed("Sözleşme kaydedilemedi", "bağlantı koptu", c.leave, c.style);
+        EXPECT_EQ(run.title(), "Hata Oluştu") << c.name;
+        ASSERT_TRUE(run.action(c.leave)) << c.name;
+        ASSERT_TRUE(run.action("Tekrar Dene")) << c.name;
+        run.action(c.leaves ? c.leave : QStringLiteral("Tekrar Dene"))->click();
+        EXPECT_EQ(left, c.leaves ? 1 : 0) << c.name;
+        EXPECT_EQ(retried, c.leaves ? 0 : 1) << c.name;
+    }
+
+    StagedRunProbe done("Sözleşme Yenileniyor", {{"Kaydetme", "save"}}, {}, {});
+    QSignalSpy answered(&done, &StagedRunDialog::answered);
+    done.showDone("Sözleşme yenilendi");
+    EXPECT_EQ(done.title(), "Başarılı!");
+    EXPECT_EQ(done.message(), "Sözleşme yenilendi");
+    done.action("Tamam")->click();
+    ASSERT_EQ(answered.count(), 1);
+    EXPECT_EQ(answered.at(0).at(0), QVariant(true));
+
+    // nine tenths of the window it opens over, never under 360
+    for (const auto& [window, width] : {std::pair{1000, 900}, std::pair{300, 360}}) {
+        QWidget host;
+        host.resize(window, 600);
+        StagedRunProbe sized("Sözleşme Oluşturuluyor", {}, {}, {}, &host);
+        EXPECT_EQ(sized.width(), width) << window;
+    }
+}
+
 TEST(FormKit, QuestionCountsOnlyTheYesButtonAsYes)
 {
     QWidget host;

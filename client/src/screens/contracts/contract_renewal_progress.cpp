@@ -7,10 +7,8 @@
 ContractRenewalProgressWidget::ContractRenewalProgressWidget(ContractRenewalServiceV2* service,
                                                              std::function<void()> onRetry,
                                                              std::function<void()> onCancel, QWidget* parent)
-    : ProgressDialog({.title = QStringLiteral("Sözleşme Yenileniyor"), .cancellable = false, .stages = stages(),
-                      .width = parent ? std::max(360, int(parent->window()->width() * 0.9)) : 420},
-                     parent),
-      m_service(service), m_onRetry(std::move(onRetry)), m_onCancel(std::move(onCancel))
+    : StagedRunDialog(QStringLiteral("Sözleşme Yenileniyor"), stages(), std::move(onRetry), std::move(onCancel), parent),
+      m_service(service)
 {
     setObjectName(QStringLiteral("contractRenewalProgress"));
     m_runningCancel = addAction(QStringLiteral("İptal"), ActionStyle::text, [this] { cancelRunning(); });
@@ -28,12 +26,6 @@ QList<ProgressDialog::Stage> ContractRenewalProgressWidget::stages()
             {QStringLiteral("PDF Yükleniyor"), QStringLiteral("cloud_upload")},
             {QStringLiteral("Sözleşme Yenileme Hazırlanıyor"), QStringLiteral("pending_actions")},
             {QStringLiteral("Veritabanına Kaydediliyor"), QStringLiteral("save")}};
-}
-
-void ContractRenewalProgressWidget::answer(const QVariant& value)
-{
-    emit answered(value);
-    finish();
 }
 
 // The dialog keeps its actions listed: the button is hidden and unnamed, not deleted.
@@ -67,8 +59,7 @@ void ContractRenewalProgressWidget::follow()
     if (stage == ContractRenewalStage::completed) {
         m_ended = true;
         retireRunningCancel();
-        showOutcome(true, QStringLiteral("Başarılı!"), m_service->currentMessage(), {},
-                    {{QStringLiteral("Tamam"), ActionStyle::filled, [this] { answer(true); }}});
+        showDone(m_service->currentMessage());
         return;
     }
     if (stage == ContractRenewalStage::failed) {
@@ -76,21 +67,11 @@ void ContractRenewalProgressWidget::follow()
         retireRunningCancel();
         if (m_service->isCancelRequested()) {
             // stopped before anything was committed
-            if (m_onCancel)
-                m_onCancel();
+            leave();
             return;
         }
-        showOutcome(false, QStringLiteral("Hata Oluştu"), m_service->currentMessage(),
-                    m_service->errorDetails().value_or(QString()),
-                    {{QStringLiteral("İptal"), ActionStyle::text,
-                      [this] {
-                          if (m_onCancel)
-                              m_onCancel();
-                      }},
-                     {QStringLiteral("Tekrar Dene"), ActionStyle::filled, [this] {
-                          if (m_onRetry)
-                              m_onRetry();
-                      }}});
+        showFailed(m_service->currentMessage(), m_service->errorDetails().value_or(QString()), QStringLiteral("İptal"),
+                   ActionStyle::text);
         return;
     }
     const int index = int(stage) - int(ContractRenewalStage::checkingInternet);

@@ -3,7 +3,6 @@
 #include "components/progress_dialog.h"
 
 #include <QPointer>
-#include <QVariant>
 
 #include <functional>
 
@@ -14,19 +13,13 @@ class ContractRenewalServiceV2;
 // details. "İptal" while it runs asks the service to stop and stays until the
 // attempt has ended: a stopped attempt closes the dialog with false; a
 // renewal whose commit was already sent shows its real outcome.
-class ContractRenewalProgressWidget : public ProgressDialog {
+class ContractRenewalProgressWidget : public StagedRunDialog {
     Q_OBJECT
 public:
     ContractRenewalProgressWidget(ContractRenewalServiceV2* service, std::function<void()> onRetry,
                                   std::function<void()> onCancel, QWidget* parent = nullptr);
 
-    // Closes the dialog with the answer: true (done), false (left), invalid (try again).
-    void answer(const QVariant& value);
-
     static QList<ProgressDialog::Stage> stages();
-
-signals:
-    void answered(const QVariant& value);
 
 private:
     void follow();
@@ -34,8 +27,6 @@ private:
     void retireRunningCancel();
 
     QPointer<ContractRenewalServiceV2> m_service;
-    std::function<void()> m_onRetry;
-    std::function<void()> m_onCancel;
     QPushButton* m_runningCancel = nullptr;
     bool m_ended = false;
 };

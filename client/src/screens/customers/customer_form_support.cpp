@@ -142,14 +142,7 @@ OwnedTask<void> UniquenessCheck::check(QString text)
     QPointer<UniquenessCheck> self(this);
     const quint64 ticket = ++m_ticket;
     setState(true, false, std::nullopt);
-    std::optional<QString> message;
-    bool failed = false;
-    try {
-        message = co_await ask(m_client, m_texts, text);
-    } catch (...) {
-        Logger::error(m_texts.logLine, std::current_exception());
-        failed = true;
-    }
+    const std::optional<QString> message = co_await answer(m_client, m_texts, text);
     if (!self)
         co_return;
     // A reply overtaken by a newer check or edit is dropped; one for a text
@@ -160,7 +153,17 @@ OwnedTask<void> UniquenessCheck::check(QString text)
         setState(false, false, std::nullopt);
         co_return;
     }
-    setState(false, true, failed ? std::optional<QString>(m_texts.failureMessage) : message);
+    setState(false, true, message);
+}
+
+QCoro::Task<std::optional<QString>> UniquenessCheck::answer(BackendClient* client, Texts texts, QString text)
+{
+    try {
+        co_return co_await ask(client, texts, text);
+    } catch (...) {
+        Logger::error(texts.logLine, std::current_exception());
+    }
+    co_return texts.failureMessage;
 }
 
 QCoro::Task<std::optional<QString>> UniquenessCheck::ask(BackendClient* client, Texts texts, QString text)

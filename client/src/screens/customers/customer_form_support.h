@@ -88,6 +88,9 @@ public:
     // is, none when it is free. No client, a refusal or a reply of another
     // shape throws.
     static QCoro::Task<std::optional<QString>> ask(BackendClient* client, Texts texts, QString text);
+    // ask, never throwing: a check that could not be made is logged and
+    // answers the failure message, so the text counts as taken.
+    static QCoro::Task<std::optional<QString>> answer(BackendClient* client, Texts texts, QString text);
 
     static constexpr int kDelayMs = 500;
 

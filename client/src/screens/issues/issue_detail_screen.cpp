@@ -3,8 +3,8 @@
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
+#include "components/checklist_view.h"
 #include "components/detail_card.h"
-#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -109,21 +109,6 @@ QLabel* idEmpty(const QString& text)
     l->setAlignment(Qt::AlignCenter);
     l->setContentsMargins(0, 8, 0, 8);
     return l;
-}
-
-QFrame* idChip(const QString& text, const QColor& color, const QString& icon)
-{
-    auto* chip = new QFrame;
-    chip->setObjectName(QStringLiteral("idChip"));
-    chip->setProperty("text", text);
-    chip->setStyleSheet(QStringLiteral("#idChip { background: %1; border-radius: 10px; }")
-                            .arg(AppColors::css(AppColors::withOpacity(color, 10))));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 3, 10, 3);
-    row->setSpacing(4);
-    row->addWidget(new IconView(icon, color, 14));
-    row->addWidget(AppTypography::bodySmall().withColor(color).withWeight(600).label(text));
-    return chip;
 }
 
 QWidget* idCentredProgress(int size)
@@ -976,15 +961,8 @@ DetailCard* IssueDetailScreen::checklistCard()
     if (items.isEmpty())
         return nullptr;
     auto* c = new DetailCard(QStringLiteral("Kontrol Listesi (%1)").arg(items.size()), QStringLiteral("checklist"));
-    const MaintenanceDetailRules::ChecklistCounts counts = MaintenanceDetailRules::countsOf(items);
-    const bool chipRow = isDesktop() ? (counts.suitable || counts.unsuitable || counts.solved || counts.notApplicable)
-                                     : (counts.unsuitable || counts.solved || counts.notApplicable);
-    if (chipRow) {
-        auto* chips = new QWidget;
-        chips->setObjectName(QStringLiteral("checklistChips"));
-        auto* flow = new FlowLayout(chips, 8, 8);
-        for (const MaintenanceDetailRules::Chip& chip : MaintenanceDetailRules::chipsOf(counts))
-            flow->addWidget(idChip(chip.text, chip.color, chip.icon));
+    if (QWidget* chips = ChecklistView::countChips(
+            items, {.chipName = QStringLiteral("idChip"), .forSuitableAlone = isDesktop()})) {
         // the small screen shows the counts with the header, the desktop under the divider
         if (isDesktop()) {
             c->rows()->addWidget(chips);

@@ -16,8 +16,6 @@ namespace {
 const QString kDateTime = QStringLiteral("dd.MM.yyyy HH:mm");
 const QString kNotGiven = QStringLiteral("Belirtilmemiş");
 
-bool mdSet(const std::optional<bool>& flag) { return flag.value_or(false); }
-
 // The lines a saved run state holds, in the map's order.
 int mdStateLineCount(const std::optional<QJsonObject>& state)
 {
@@ -173,36 +171,6 @@ Evaluation evaluate(const ChecklistItem& item)
 {
     const ChecklistView::Look look = checklistLooks().of(item);
     return {look.text, look.color, look.icon};
-}
-
-ChecklistCounts countsOf(const QList<ChecklistItem>& items)
-{
-    ChecklistCounts c;
-    for (const ChecklistItem& i : items) {
-        c.suitable += mdSet(i.isSuitable);
-        c.unsuitable += mdSet(i.isUnsuitable);
-        c.solved += mdSet(i.isSolved);
-        c.notApplicable += mdSet(i.isNotApplicable);
-    }
-    return c;
-}
-
-QList<Chip> chipsOf(const ChecklistCounts& c)
-{
-    QList<Chip> chips;
-    if (c.suitable > 0)
-        chips.append({QString::number(c.suitable) + QStringLiteral(" Uygun"), QColor(0x4C, 0xAF, 0x50),
-                      QStringLiteral("check_circle")});
-    if (c.unsuitable > 0)
-        chips.append({QString::number(c.unsuitable) + QStringLiteral(" Uygun Değil"), QColor(0xF4, 0x43, 0x36),
-                      QStringLiteral("cancel")});
-    if (c.solved > 0)
-        chips.append(
-            {QString::number(c.solved) + QStringLiteral(" Çözüldü"), QColor(0x21, 0x96, 0xF3), QStringLiteral("build_circle")});
-    if (c.notApplicable > 0)
-        chips.append({QString::number(c.notApplicable) + QStringLiteral(" Mevcut Değil"), QColor(0x19, 0x76, 0xD2),
-                      QStringLiteral("remove_circle_outline")});
-    return chips;
 }
 
 bool showsInfoIcon(const ChecklistItem& item) { return ChecklistView::showsInfo(item); }

@@ -62,20 +62,11 @@ Evaluation evaluate(const ChecklistItem& item);
 // "Yok" line with an empty circle.
 ChecklistView::Looks checklistLooks();
 ChecklistView::Looks checklistDialogLooks();
-struct ChecklistCounts {
-    int suitable = 0;
-    int unsuitable = 0;
-    int solved = 0;
-    int notApplicable = 0;
-};
-ChecklistCounts countsOf(const QList<ChecklistItem>& items);
-// The chips in order: text ("3 Uygun"), colour, icon; only counts above zero.
-struct Chip {
-    QString text;
-    QColor color;
-    QString icon;
-};
-QList<Chip> chipsOf(const ChecklistCounts& counts);
+// The counts and their chips are the kit's.
+using ChecklistCounts = ChecklistView::Counts;
+using Chip = ChecklistView::Chip;
+using ChecklistView::chipsOf;
+using ChecklistView::countsOf;
 bool showsInfoIcon(const ChecklistItem& item);
 bool opensDetails(const ChecklistItem& item);
 

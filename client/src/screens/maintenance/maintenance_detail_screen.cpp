@@ -3,8 +3,8 @@
 #include "components/busy_button.h"
 
 #include "components/app_dialog.h"
+#include "components/checklist_view.h"
 #include "components/detail_card.h"
-#include "components/flow_layout.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
@@ -99,20 +99,9 @@ QLabel* mdEmpty(const QString& text, bool italic = false)
 }
 
 // A small rounded chip: an optional icon and the text, in a colour on its 10 % tint.
-QFrame* mdChip(const QString& text, const QColor& color, const QString& icon = {})
+QFrame* mdChip(const QString& text, const QColor& color)
 {
-    auto* chip = new QFrame;
-    chip->setObjectName(QStringLiteral("mdChip"));
-    chip->setProperty("text", text);
-    chip->setStyleSheet(QStringLiteral("#mdChip { background: %1; border-radius: 10px; }")
-                            .arg(AppColors::css(AppColors::withOpacity(color, 10))));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(8, 3, 10, 3);
-    row->setSpacing(4);
-    if (!icon.isEmpty())
-        row->addWidget(new IconView(icon, color, 14));
-    row->addWidget(AppTypography::bodySmall().withColor(color).withWeight(600).label(text));
-    return chip;
+    return ChecklistView::tintedChip(QStringLiteral("mdChip"), text, color);
 }
 
 QFrame* mdDivider()
@@ -647,15 +636,8 @@ DetailCard* MaintenanceDetailScreen::checklistCard()
         c->rows()->addWidget(mdEmpty(QStringLiteral("Bu bakım için kontrol listesi bulunmamaktadır."), isDesktop()));
         return c;
     }
-    const MDR::ChecklistCounts counts = MDR::countsOf(items);
-    const bool chipRow = isDesktop() ? (counts.suitable || counts.unsuitable || counts.solved || counts.notApplicable)
-                                     : (counts.unsuitable || counts.solved || counts.notApplicable);
-    if (chipRow) {
-        auto* chips = new QWidget;
-        chips->setObjectName(QStringLiteral("checklistChips"));
-        auto* flow = new FlowLayout(chips, 8, 8);
-        for (const MDR::Chip& chip : MDR::chipsOf(counts))
-            flow->addWidget(mdChip(chip.text, chip.color, chip.icon));
+    if (QWidget* chips = ChecklistView::countChips(
+            items, {.chipName = QStringLiteral("mdChip"), .forSuitableAlone = isDesktop()})) {
         c->rows()->addWidget(chips);
         c->rows()->addSpacing(8);
     }

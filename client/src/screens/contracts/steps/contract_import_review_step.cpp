@@ -2,14 +2,11 @@
 
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
-#include "components/loading_indicators.h"
+#include "components/technician_chooser.h"
 #include "providers/contract_form_provider.h"
 #include "services/edge_function_service.h"
-#include "services/supabase/edge_reply.h"
 #include "theme/app_colors.h"
-#include "utils/app_exception.h"
 #include "utils/display_utils.h"
-#include "utils/logger.h"
 #include "widgets/contract_photo_upload_widget.h"
 
 #include <QComboBox>
@@ -17,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,6 +77,27 @@ DetailCard* reviewCard(const QString& title, const QString& icon)
     return card;
 }
 
+// The technician drop-down in the type of the import's own rows.
+TechnicianChooser::Looks importChooserLooks()
+{
+    const auto text = [](int size, int weight, QColor color) {
+        return [=](const QString& t) { return reviewText(t, size, weight, color); };
+    };
+    return {.choiceName = QStringLiteral("importTechnicianChoice"),
+            .errorName = QStringLiteral("importTechnicianError"),
+            .noneName = QStringLiteral("importNoTechnician"),
+            .paddedSpinner = true,
+            .caption = text(12, 600, AppColors::textSecondary),
+            .error = text(12, 400, AppColors::error),
+            .warning = text(13, 500, kReviewOrange),
+            .warningIcon = QStringLiteral("warning_amber"),
+            .warningFill = AppColors::withOpacity(kReviewOrange, 10),
+            .warningBorder = kReviewOrange,
+            .tallestState = true};
+}
+
+const BuildingCountRead kBuildingCounts{.action = QStringLiteral("getBuildingsByTechnician")};
+
 } // namespace
 
 ContractImportReviewStep::ContractImportReviewStep(ContractFormProvider& form, EdgeFunctionService& edge,
@@ -101,40 +118,14 @@ ContractImportReviewStep::ContractImportReviewStep(ContractFormProvider& form, E
 
     auto* technician = reviewCard(QStringLiteral("Teknisyen Seçimi"), QStringLiteral("engineering"));
     technician->setSubtitle(QStringLiteral("Bu yapı için sorumlu teknisyeni seçin."), AppColors::textSecondary);
-    m_technicianState = new QStackedWidget(technician);
-    auto* loading = new QWidget;
-    (new QVBoxLayout(loading))->addWidget(new LoadingIndicator(30, loading), 0, Qt::AlignCenter);
-    m_technicianState->addWidget(loading);
-    auto* choosing = new QWidget;
-    auto* choosingColumn = new QVBoxLayout(choosing);
-    choosingColumn->setContentsMargins(0, 0, 0, 0);
-    choosingColumn->addWidget(reviewText(QStringLiteral("Teknisyen Seçin"), 12, 600, AppColors::textSecondary, choosing));
-    m_choice = new QComboBox(choosing);
-    m_choice->setObjectName(QStringLiteral("importTechnicianChoice"));
-    m_choice->setMinimumHeight(44);
-    m_choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_choice->setMinimumContentsLength(20);
-    m_choice->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
-    connect(m_choice, &QComboBox::activated, this, [this](int index) {
-        const QString id = m_choice->itemData(index).toString();
-        m_choiceError->hide();
+    m_chooser = new TechnicianChooser(importChooserLooks(), technician);
+    m_chooser->choice()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_chooser->choice()->setMinimumContentsLength(20);
+    connect(m_chooser, &TechnicianChooser::chosen, this, [this](const QString& id) {
+        m_chooser->hideError();
         m_form.setAssignedTechnicianId(id);
     });
-    choosingColumn->addWidget(m_choice);
-    m_choiceError = reviewText(QStringLiteral("Lütfen bir teknisyen seçin"), 12, 400, AppColors::error, choosing);
-    m_choiceError->setObjectName(QStringLiteral("importTechnicianError"));
-    m_choiceError->hide();
-    choosingColumn->addWidget(m_choiceError);
-    m_technicianState->addWidget(choosing);
-    auto* none = new QFrame;
-    none->setObjectName(QStringLiteral("importNoTechnician"));
-    none->setStyleSheet(QStringLiteral("#importNoTechnician { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                            .arg(AppColors::withOpacity(kReviewOrange, 10).name(QColor::HexArgb), kReviewOrange.name()));
-    auto* noneRow = new QHBoxLayout(none);
-    noneRow->addWidget(new IconView(QStringLiteral("warning_amber"), kReviewOrange, 20, none));
-    noneRow->addWidget(reviewText(QStringLiteral("Aktif teknisyen bulunamadı."), 13, 500, kReviewOrange, none), 1);
-    m_technicianState->addWidget(none);
-    technician->rows()->addWidget(m_technicianState);
+    technician->rows()->addWidget(m_chooser);
     column->addWidget(technician);
 
     auto* photos = reviewCard(QStringLiteral("Sözleşme Fotoğrafları"), QStringLiteral("photo_library"));
@@ -311,21 +302,10 @@ void ContractImportReviewStep::redraw()
 
 void ContractImportReviewStep::redrawTechnicians()
 {
-    if (m_loading) {
-        m_technicianState->setCurrentIndex(0);
-        return;
-    }
-    if (m_technicians.isEmpty()) {
-        m_technicianState->setCurrentIndex(2);
-        return;
-    }
-    const QString chosen = m_form.assignedTechnicianId().value_or(QString());
-    const QSignalBlocker block(m_choice);
-    m_choice->clear();
-    for (const Technician& t : std::as_const(m_technicians))
-        m_choice->addItem(QStringLiteral("%1 (%2 aktif bina)").arg(t.name).arg(m_counts.value(t.id, 0)), t.id);
-    m_choice->setCurrentIndex(chosen.isEmpty() ? -1 : m_choice->findData(chosen));
-    m_technicianState->setCurrentIndex(1);
+    if (m_loading)
+        m_chooser->showLoading();
+    else
+        m_chooser->showRoster(m_roster, m_form.assignedTechnicianId().value_or(QString()));
 }
 
 void ContractImportReviewStep::resizeEvent(QResizeEvent* event)
@@ -341,80 +321,16 @@ void ContractImportReviewStep::resizeEvent(QResizeEvent* event)
 bool ContractImportReviewStep::validateStep()
 {
     // only the drop-down validates, and only while it is shown
-    if (m_loading || m_technicians.isEmpty())
-        return true;
-    const bool chosen = !m_form.assignedTechnicianId().value_or(QString()).isEmpty();
-    m_choiceError->setVisible(!chosen);
-    return chosen;
+    return m_chooser->validate(m_form.assignedTechnicianId().value_or(QString()));
 }
 
 OwnedTask<void> ContractImportReviewStep::loadAvailableTechnicians()
 {
-    QPointer<ContractImportReviewStep> self(this);
     m_loading = true;
     redrawTechnicians();
-    std::exception_ptr failure;
-    try {
-        const QJsonObject body = EdgeReply::body(QStringLiteral("getUsersByRole"),
-                                                 QJsonObject{{QStringLiteral("role"), QStringLiteral("technician")}});
-        const QMap<QString, QString> headers{{QStringLiteral("X-User-Role"), QStringLiteral("manager")}};
-        const QJsonObject reply = co_await m_edge.callFunction(QStringLiteral("customer-operations"), body, headers);
-        if (EdgeReply::succeeded(reply) && reply.contains(QStringLiteral("users"))) {
-            QList<Technician> loaded;
-            for (const QJsonValue& value : reply.value(QStringLiteral("users")).toArray()) {
-                const QJsonObject entry = value.toObject();
-                if (entry.value(QStringLiteral("status")).toString() != QLatin1String("active"))
-                    continue;
-                if (!entry.value(QStringLiteral("id")).isString() || !entry.value(QStringLiteral("name")).isString())
-                    throw AppException(QStringLiteral("A technician entry without id or name"));
-                Technician t;
-                t.id = entry.value(QStringLiteral("id")).toString();
-                t.name = entry.value(QStringLiteral("name")).toString();
-                t.phone = entry.value(QStringLiteral("phone")).toString();
-                t.email = entry.value(QStringLiteral("email")).toString();
-                t.certificateNumber = entry.value(QStringLiteral("certificate_number")).toString();
-                t.isActive = true;
-                loaded.append(t);
-            }
-            if (self) {
-                m_technicians = loaded;
-                co_await loadTechnicianBuildingCounts();
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        Logger::error(QStringLiteral("Error loading available technicians"), failure);
-    if (!self)
-        co_return;
+    // every count comes before the drop-down shows
+    if (std::optional<TechnicianRoster> roster = co_await readTechnicianRoster(&m_edge, kBuildingCounts))
+        m_roster = *roster;
     m_loading = false;
     redrawTechnicians();
-}
-
-OwnedTask<void> ContractImportReviewStep::loadTechnicianBuildingCounts()
-{
-    QPointer<ContractImportReviewStep> self(this);
-    QHash<QString, int> counts;
-    const QList<Technician> technicians = m_technicians;
-    for (const Technician& t : technicians) {
-        std::exception_ptr failure;
-        try {
-            const QJsonObject body = EdgeReply::body(QStringLiteral("getBuildingsByTechnician"),
-                                                     QJsonObject{{QStringLiteral("technicianId"), t.id}});
-            const QJsonObject reply = co_await m_edge.callFunction(QStringLiteral("building-operations"), body);
-            counts.insert(t.id, reply.contains(QStringLiteral("buildings"))
-                                    ? int(reply.value(QStringLiteral("buildings")).toArray().size())
-                                    : 0);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            Logger::error(QStringLiteral("Error loading building count for technician ") + t.id, failure);
-            counts.insert(t.id, 0);
-        }
-        if (!self)
-            co_return;
-    }
-    m_counts = counts;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/technician.h"
+#include "components/technician_chooser.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "utils/owned_task.h"
 
@@ -16,7 +16,6 @@ class ContractPhotoUploadWidget;
 class EdgeFunctionService;
 class QComboBox;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 
 // The import's photo step: everything the earlier steps put into the contract
@@ -37,11 +36,11 @@ public:
     static QString buildingTypeText(const QString& typeName);
     static int personsFor(int capacityKg);
 
-    const QList<Technician>& technicians() const { return m_technicians; }
-    const QHash<QString, int>& buildingCounts() const { return m_counts; }
+    const QList<Technician>& technicians() const { return m_roster.technicians; }
+    const QHash<QString, int>& buildingCounts() const { return m_roster.buildingCounts; }
     bool isLoading() const { return m_loading; }
-    QComboBox* technicianChoice() const { return m_choice; }
-    QLabel* technicianError() const { return m_choiceError; }
+    QComboBox* technicianChoice() const { return m_chooser->choice(); }
+    QLabel* technicianError() const { return m_chooser->error(); }
     ContractPhotoUploadWidget* photoUpload() const { return m_photos; }
 
 protected:
@@ -51,21 +50,17 @@ private:
     static constexpr int kNarrowWidth = 600;
     void redraw();
     void redrawTechnicians();
-    OwnedTask<void> loadTechnicianBuildingCounts();
     QWidget* summaryCards();
 
     ContractFormProvider& m_form;
     EdgeFunctionService& m_edge;
     std::function<void()> m_onDataChanged;
-    QList<Technician> m_technicians;
-    QHash<QString, int> m_counts;
+    TechnicianRoster m_roster;
     bool m_loading = false;
     bool m_narrow = false;
 
     QVBoxLayout* m_summary = nullptr;
     QWidget* m_summaryCards = nullptr;
-    QStackedWidget* m_technicianState = nullptr;
-    QComboBox* m_choice = nullptr;
-    QLabel* m_choiceError = nullptr;
+    TechnicianChooser* m_chooser = nullptr;
     ContractPhotoUploadWidget* m_photos = nullptr;
 };

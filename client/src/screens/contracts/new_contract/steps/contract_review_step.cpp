@@ -2,17 +2,16 @@
 #include "screens/contracts/new_contract/steps/contract_step_parts.h"
 
 #include "components/detail_card.h"
-#include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/signature_pad.h"
 #include "components/snack_bar.h"
+#include "components/technician_chooser.h"
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/contract_renewal_review_step.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
 #include "services/edge_function_service.h"
 #include "theme/app_colors.h"
-#include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/display_utils.h"
 #include "utils/logger.h"
@@ -20,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -125,6 +123,26 @@ protected:
             onTap();
     }
 };
+
+// The technician drop-down in the review's type: rows 8 apart as in its cards.
+TechnicianChooser::Looks reviewChooserLooks()
+{
+    return {.choiceName = QStringLiteral("technicianChoice"),
+            .errorName = QStringLiteral("technicianChoiceError"),
+            .noneName = QStringLiteral("noTechnicianBox"),
+            .spacing = 8,
+            .spinnerSize = 28,
+            .entryIcons = true,
+            .caption = [](const QString& text) {
+                return AppTypography::bodySmall().withWeight(500).withColor(AppColors::textSecondary).label(text);
+            },
+            .error = [](const QString& text) { return AppTypography::inputError().withColor(AppColors::error).label(text); },
+            .warning = [](const QString& text) { return AppTypography::bodyMedium().withColor(AppColors::warning).label(text); },
+            .warningFill = QColor(245, 124, 0, 25)};
+}
+
+const BuildingCountRead kBuildingCounts{
+    .action = QStringLiteral("getActiveBuildingsByTechnician"), .asManager = true, .strict = true};
 
 } // namespace
 
@@ -254,87 +272,21 @@ OwnedTask<void> ContractReviewStep::loadCurrentUserRole()
 
 OwnedTask<void> ContractReviewStep::loadAvailableTechnicians()
 {
-    QPointer<ContractReviewStep> self(this);
     if (!m_deps.functions)
         co_return;
     m_techniciansLoading = true;
     rebuildTechnicianCard();
-    try {
-        QJsonObject body;
-        body.insert(QStringLiteral("action"), QStringLiteral("getUsersByRole"));
-        body.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("role"), QStringLiteral("technician")}});
-        QMap<QString, QString> headers;
-        headers.insert(QStringLiteral("X-User-Role"), QStringLiteral("manager"));
-        const QJsonObject reply =
-            co_await m_deps.functions->callFunction(QStringLiteral("customer-operations"), body, headers);
-        if (!self)
-            co_return;
-        if (reply.value("success") == QJsonValue(true) && reply.contains("users")) {
-            if (!reply.value("users").isArray())
-                throw std::runtime_error("users is not a list");
-            QList<Technician> list;
-            for (const QJsonValue& value : reply.value("users").toArray()) {
-                const QJsonObject u = value.toObject();
-                if (u.value("status").toString() != QLatin1String("active"))
-                    continue;
-                if (!u.value("id").isString() || !u.value("name").isString())
-                    throw std::runtime_error("a technician without id or name");
-                Technician t;
-                t.id = u.value("id").toString();
-                t.name = u.value("name").toString();
-                t.phone = u.value("phone").toString();
-                t.email = u.value("email").toString();
-                t.certificateNumber = u.value("certificate_number").toString();
-                t.isActive = true;
-                list.append(t);
-            }
-            m_technicians = list;
-            co_await loadTechnicianBuildingCounts();
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading available technicians"), e);
-    }
-    if (!self)
-        co_return;
+    // the loading card stays until the last count has come
+    if (std::optional<TechnicianRoster> roster = co_await readTechnicianRoster(m_deps.functions, kBuildingCounts))
+        m_roster = *roster;
     m_techniciansLoading = false;
     rebuildTechnicianCard();
-}
-
-OwnedTask<void> ContractReviewStep::loadTechnicianBuildingCounts()
-{
-    QPointer<ContractReviewStep> self(this);
-    try {
-        const QList<Technician> list = m_technicians;
-        for (const Technician& t : list) {
-            QJsonObject body;
-            body.insert(QStringLiteral("action"), QStringLiteral("getActiveBuildingsByTechnician"));
-            body.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("technicianId"), t.id}});
-            QMap<QString, QString> headers;
-            headers.insert(QStringLiteral("X-User-Role"), QStringLiteral("manager"));
-            const QJsonObject reply =
-                co_await m_deps.functions->callFunction(QStringLiteral("building-operations"), body, headers);
-            if (!self)
-                co_return;
-            if (reply.value("success") == QJsonValue(true) && reply.contains("buildings")) {
-                if (!reply.value("buildings").isArray())
-                    throw std::runtime_error("buildings is not a list");
-                m_buildingCounts.insert(t.id, int(reply.value("buildings").toArray().size()));
-            } else {
-                m_buildingCounts.insert(t.id, 0);
-            }
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error loading technician building counts"), e);
-    }
-    if (self)
-        rebuildTechnicianCard();
 }
 
 void ContractReviewStep::rebuildTechnicianCard()
 {
     clearRenewalLayout(m_technicianBox);
-    m_choice = nullptr;
-    m_choiceError = nullptr;
+    m_chooser = nullptr;
     if (m_roleLoading) {
         auto* card = new DetailCard(QString(), QStringLiteral("engineering"));
         card->setObjectName(QStringLiteral("technicianLoadingCard"));
@@ -347,52 +299,31 @@ void ContractReviewStep::rebuildTechnicianCard()
     DetailCard* card = reviewSection(QStringLiteral("Teknisyen Seçimi"), QStringLiteral("technicianCard"));
     card->rows()->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary).label(
         QStringLiteral("Bu sözleşme için sorumlu teknisyeni seçin.")));
-    if (m_techniciansLoading) {
-        card->rows()->addWidget(new CircularProgress(28, AppColors::primary), 0, Qt::AlignHCenter);
-    } else if (m_technicians.isEmpty()) {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("noTechnicianBox"));
-        box->setStyleSheet(QStringLiteral("QFrame#noTechnicianBox { background: rgba(245,124,0,25); border-radius: 8px; }"));
-        auto* row = new QHBoxLayout(box);
-        row->addWidget(new IconView(QStringLiteral("warning"), AppColors::warning, 20));
-        row->addWidget(AppTypography::bodyMedium().withColor(AppColors::warning).label(QStringLiteral("Aktif teknisyen bulunamadı.")), 1);
-        card->rows()->addWidget(box);
-    } else {
-        card->rows()->addWidget(AppTypography::bodySmall().withWeight(500).withColor(AppColors::textSecondary).label(
-            QStringLiteral("Teknisyen Seçin")));
-        m_choice = new QComboBox;
-        m_choice->setObjectName(QStringLiteral("technicianChoice"));
-        m_choice->setMinimumHeight(44);
-        m_choice->addItem(AppIcons::icon(QStringLiteral("engineering"), AppColors::primary, 18), QString(), QString());
-        for (const Technician& t : std::as_const(m_technicians))
-            m_choice->addItem(AppIcons::icon(QStringLiteral("engineering"), AppColors::primary, 18),
-                              QStringLiteral("%1 (%2 aktif bina)").arg(t.name).arg(m_buildingCounts.value(t.id, 0)), t.id);
-        const QString chosen = m_form ? m_form->assignedTechnicianId().value_or(QString()) : QString();
-        const int at = chosen.isEmpty() ? 0 : m_choice->findData(chosen);
-        m_choice->setCurrentIndex(at < 0 ? 0 : at);
-        connect(m_choice, &QComboBox::activated, this, [this](int index) {
-            const QString id = m_choice->itemData(index).toString();
-            if (m_form && !id.isEmpty())
-                m_form->setAssignedTechnicianId(id);
-        });
-        card->rows()->addWidget(m_choice);
-        m_choiceError = AppTypography::inputError().withColor(AppColors::error).label(QString());
-        m_choiceError->setObjectName(QStringLiteral("technicianChoiceError"));
-        m_choiceError->hide();
-        card->rows()->addWidget(m_choiceError);
-    }
+    m_chooser = new TechnicianChooser(reviewChooserLooks());
+    if (!m_techniciansLoading)
+        m_chooser->showRoster(m_roster, m_form ? m_form->assignedTechnicianId().value_or(QString()) : QString());
+    connect(m_chooser, &TechnicianChooser::chosen, this, [this](const QString& id) {
+        if (m_form)
+            m_form->setAssignedTechnicianId(id);
+    });
+    card->rows()->addWidget(m_chooser);
     m_technicianBox->addWidget(card);
+}
+
+QComboBox* ContractReviewStep::technicianChoice() const
+{
+    return m_chooser && m_chooser->state() == TechnicianChooser::State::choosing ? m_chooser->choice() : nullptr;
+}
+
+QLabel* ContractReviewStep::technicianChoiceError() const
+{
+    return m_chooser && m_chooser->state() == TechnicianChooser::State::choosing ? m_chooser->error() : nullptr;
 }
 
 bool ContractReviewStep::validateStep()
 {
-    if (!m_choice || !m_choiceError)
-        return true;
-    const QString id = m_choice->currentData().toString();
-    const bool ok = !id.isEmpty();
-    m_choiceError->setText(ok ? QString() : QStringLiteral("Lütfen bir teknisyen seçin"));
-    m_choiceError->setVisible(!ok);
-    return ok;
+    // the drop-down's own entry decides, as shown
+    return !m_chooser || m_chooser->validate(m_chooser->currentId());
 }
 
 void ContractReviewStep::tapConsentText()
@@ -456,12 +387,8 @@ void ContractReviewStep::syncInputs()
     }
     m_signatures->setSignatures(m_form->customerSignature(), m_form->technicianSignature());
     m_approval->setChecked(m_form->contractApproved());
-    if (m_choice) {
-        const QString chosen = m_form->assignedTechnicianId().value_or(QString());
-        const int at = m_choice->findData(chosen);
-        if (!chosen.isEmpty() && at >= 0)
-            m_choice->setCurrentIndex(at);
-    }
+    if (technicianChoice())
+        m_chooser->select(m_form->assignedTechnicianId().value_or(QString()));
 }
 
 void ContractReviewStep::rebuild()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/technician.h"
+#include "components/technician_chooser.h"
 #include "screens/contracts/new_contract/contract_wizard_step.h"
 #include "utils/owned_task.h"
 
@@ -48,18 +48,18 @@ public:
     std::optional<QString> currentRole() const { return m_role; }
     bool isRoleLoading() const { return m_roleLoading; }
     bool isTechniciansLoading() const { return m_techniciansLoading; }
-    const QList<Technician>& technicians() const { return m_technicians; }
-    int buildingCount(const QString& technicianId) const { return m_buildingCounts.value(technicianId, 0); }
-    QComboBox* technicianChoice() const { return m_choice; }
+    const QList<Technician>& technicians() const { return m_roster.technicians; }
+    int buildingCount(const QString& technicianId) const { return m_roster.buildingCount(technicianId); }
+    // the drop-down and its error while they are shown
+    QComboBox* technicianChoice() const;
+    QLabel* technicianChoiceError() const;
     QCheckBox* approvalBox() const { return m_approval; }
     QLabel* consentText() const { return m_consent; }
     QPlainTextEdit* specialTermField(int number) const { return m_terms.value(number - 1); }
     SignatureSection* signatures() const { return m_signatures; }
-    QLabel* technicianChoiceError() const { return m_choiceError; }
 
 private:
     OwnedTask<void> loadAvailableTechnicians();
-    OwnedTask<void> loadTechnicianBuildingCounts();
     OwnedTask<void> resolveTechnicianName(QString effectiveId);
     void rebuild();
     void rebuildTechnicianCard();
@@ -70,8 +70,7 @@ private:
     std::optional<QString> m_role;
     bool m_roleLoading = true;
     bool m_techniciansLoading = false;
-    QList<Technician> m_technicians;
-    QHash<QString, int> m_buildingCounts;
+    TechnicianRoster m_roster;
     std::optional<QString> m_technicianName;    // found for m_technicianNameFor
     std::optional<QString> m_technicianNameFor;
     std::optional<QString> m_askingNameFor;     // the lookup under way
@@ -79,8 +78,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_summary = nullptr;
     QVBoxLayout* m_technicianBox = nullptr;
-    QComboBox* m_choice = nullptr;
-    QLabel* m_choiceError = nullptr;
+    TechnicianChooser* m_chooser = nullptr;
     QList<QPlainTextEdit*> m_terms;
     SignatureSection* m_signatures = nullptr;
     QCheckBox* m_approval = nullptr;

@@ -262,25 +262,29 @@ QCoro::Task<void> CustomerInfoStep::validatePhoneUnique(QPointer<CustomerInfoSte
     if (view)
         view->applyPhone({.done = false, .inProgress = true, .message = std::nullopt});
 
-    bool taken = true;
-    std::optional<QString> message;
-    const UniquenessCheck::Texts texts = customerStepPhoneCheck();
-    try {
-        message = co_await UniquenessCheck::ask(client, texts, text);
-        taken = message.has_value();
-    } catch (const std::exception& e) {
-        Logger::error(texts.logLine, e);
-        taken = true;
-        message = texts.failureMessage;
-    }
+    const std::optional<QString> message = co_await UniquenessCheck::answer(client, customerStepPhoneCheck(), text);
     // A reply about a number that is no longer the form's says nothing about
     // the current one; that number's own check (or none, when incomplete) decides.
     if (!form || form->phone() != text)
         co_return;
-    form->setPhoneValidationResult(taken, message.value_or(QString()));
+    form->setPhoneValidationResult(message.has_value(), message.value_or(QString()));
     if (view)
         view->applyPhone({.done = true, .inProgress = false, .message = message});
 }
+
+namespace {
+
+// The field's mark: a check's state, shown only for a text worth checking.
+FieldCheckMark::State checkMark(bool checkable, bool inProgress, bool done, bool taken)
+{
+    if (!checkable || (!inProgress && !done))
+        return FieldCheckMark::State::none;
+    if (inProgress)
+        return FieldCheckMark::State::checking;
+    return taken ? FieldCheckMark::State::taken : FieldCheckMark::State::ok;
+}
+
+} // namespace
 
 void CustomerInfoStep::applyPhone(const CheckOutcome& outcome)
 {
@@ -292,14 +296,8 @@ void CustomerInfoStep::refreshPhoneView()
 {
     const QString trimmed = m_phone->text().trimmed();
     m_phone->setErrorText(m_phoneState.message.value_or(QString()));
-    FieldCheckMark::State mark = FieldCheckMark::State::none;
-    if (!trimmed.isEmpty() && !Validators::validatePhoneFlexible(trimmed)) {
-        if (m_phoneState.inProgress)
-            mark = FieldCheckMark::State::checking;
-        else if (m_phoneState.done)
-            mark = m_phoneState.message ? FieldCheckMark::State::taken : FieldCheckMark::State::ok;
-    }
-    m_phoneMark->setState(mark);
+    m_phoneMark->setState(checkMark(!trimmed.isEmpty() && !Validators::validatePhoneFlexible(trimmed), m_phoneState.inProgress,
+                                     m_phoneState.done, m_phoneState.message.has_value()));
     m_nonMobile->setVisible(trimmed.size() == 11 && !trimmed.startsWith(QStringLiteral("05")));
 }
 
@@ -353,20 +351,10 @@ QCoro::Task<void> CustomerInfoStep::validateIdentityUnique(QPointer<CustomerInfo
     if (view)
         view->applyIdentity({.done = false, .inProgress = true, .message = std::nullopt});
 
-    bool taken = true;
-    std::optional<QString> message;
-    const UniquenessCheck::Texts texts = customerStepIdentityCheck();
-    try {
-        message = co_await UniquenessCheck::ask(client, texts, text);
-        taken = message.has_value();
-    } catch (const std::exception& e) {
-        Logger::error(texts.logLine, e);
-        taken = true;
-        message = texts.failureMessage;
-    }
+    const std::optional<QString> message = co_await UniquenessCheck::answer(client, customerStepIdentityCheck(), text);
     if (!form || form->identityNumber() != text)
         co_return;
-    form->setIdentityValidationResult(taken, message.value_or(QString()));
+    form->setIdentityValidationResult(message.has_value(), message.value_or(QString()));
     if (view)
         view->applyIdentity({.done = true, .inProgress = false, .message = message});
 }
@@ -383,14 +371,8 @@ void CustomerInfoStep::refreshIdentityView()
     const QString trimmed = m_identity->text().trimmed();
     const bool valid = isImportMode() ? Validators::isValidTCIdentityNumberForImport(trimmed)
                                       : Validators::isValidTCIdentityNumber(trimmed);
-    FieldCheckMark::State mark = FieldCheckMark::State::none;
-    if (!trimmed.isEmpty() && valid) {
-        if (m_identityState.inProgress)
-            mark = FieldCheckMark::State::checking;
-        else if (m_identityState.done)
-            mark = m_identityState.message ? FieldCheckMark::State::taken : FieldCheckMark::State::ok;
-    }
-    m_identityMark->setState(mark);
+    m_identityMark->setState(checkMark(!trimmed.isEmpty() && valid, m_identityState.inProgress, m_identityState.done,
+                                        m_identityState.message.has_value()));
 }
 
 // ------------------------------------------------------------------ notifications

@@ -2,15 +2,12 @@
 
 #include "screens/contracts/new_contract/services/contract_creation_service_v2.h"
 
-#include <algorithm>
 
 ContractCreationProgressWidget::ContractCreationProgressWidget(ContractCreationServiceV2* service,
                                                                std::function<void()> onRetry,
                                                                std::function<void()> onCancel, QWidget* parent)
-    : ProgressDialog({.title = QStringLiteral("Sözleşme Oluşturuluyor"), .cancellable = false, .stages = stages(),
-                      .width = parent ? std::max(360, int(parent->window()->width() * 0.9)) : 420},
-                     parent),
-      m_service(service), m_onRetry(std::move(onRetry)), m_onCancel(std::move(onCancel))
+    : StagedRunDialog(QStringLiteral("Sözleşme Oluşturuluyor"), stages(), std::move(onRetry), std::move(onCancel), parent),
+      m_service(service)
 {
     setObjectName(QStringLiteral("contractCreationProgress"));
     connect(service, &ContractCreationServiceV2::changed, this, [this] { follow(); });
@@ -28,34 +25,18 @@ QList<ProgressDialog::Stage> ContractCreationProgressWidget::stages()
             {QStringLiteral("Kaydetme"), QStringLiteral("save")}};
 }
 
-void ContractCreationProgressWidget::answer(const QVariant& value)
-{
-    emit answered(value);
-    finish();
-}
-
 void ContractCreationProgressWidget::follow()
 {
     if (!m_service || outcome())
         return;
     const ContractCreationStage stage = m_service->currentStage();
     if (stage == ContractCreationStage::completed) {
-        showOutcome(true, QStringLiteral("Başarılı!"), m_service->currentMessage(), {},
-                    {{QStringLiteral("Tamam"), ActionStyle::filled, [this] { answer(true); }}});
+        showDone(m_service->currentMessage());
         return;
     }
     if (stage == ContractCreationStage::failed) {
-        showOutcome(false, QStringLiteral("Hata Oluştu"), m_service->currentMessage(),
-                    m_service->errorDetails().value_or(QString()),
-                    {{QStringLiteral("Çıkış"), ActionStyle::danger,
-                      [this] {
-                          if (m_onCancel)
-                              m_onCancel();
-                      }},
-                     {QStringLiteral("Tekrar Dene"), ActionStyle::filled, [this] {
-                          if (m_onRetry)
-                              m_onRetry();
-                      }}});
+        showFailed(m_service->currentMessage(), m_service->errorDetails().value_or(QString()), QStringLiteral("Çıkış"),
+                   ActionStyle::danger);
         return;
     }
     // idle lists every step as waiting

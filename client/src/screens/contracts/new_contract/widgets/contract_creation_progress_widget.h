@@ -3,7 +3,6 @@
 #include "components/progress_dialog.h"
 
 #include <QPointer>
-#include <QVariant>
 
 #include <functional>
 
@@ -14,24 +13,16 @@ class ContractCreationServiceV2;
 // percentage, its message and, after a failure, its details. No way out
 // while it runs; "Tamam" once created (answer true), "Çıkış" and "Tekrar Dene"
 // after a failure (the opener's actions).
-class ContractCreationProgressWidget : public ProgressDialog {
+class ContractCreationProgressWidget : public StagedRunDialog {
     Q_OBJECT
 public:
     ContractCreationProgressWidget(ContractCreationServiceV2* service, std::function<void()> onRetry,
                                    std::function<void()> onCancel, QWidget* parent = nullptr);
 
-    // Closes the dialog with the answer: true (done), false (left), invalid (try again).
-    void answer(const QVariant& value);
-
     static QList<ProgressDialog::Stage> stages();
-
-signals:
-    void answered(const QVariant& value);
 
 private:
     void follow();
 
     QPointer<ContractCreationServiceV2> m_service;
-    std::function<void()> m_onRetry;
-    std::function<void()> m_onCancel;
 };

@@ -4,13 +4,17 @@
 # buildings, while rows are written through the table interface and wrk
 # loads the single-row read at 64 connections, for 60 s. Fails on any error
 # reply, missing or repeated change event; reports the p99 latency from a
-# write's start to each delivery. Stops by itself.
+# write's start to each delivery, split at the start of the write's
+# transaction, beside the writes' own answers and how late the load program's
+# own event loops ran. Stops by itself.
 #
 #   bench/realtime_load.sh [BUILD_DIR] [SECONDS] [SOCKETS] [WRITES_PER_SECOND]
 #
 # BUILD_DIR defaults to scripts/run's build-release; QORIN_NO_BUILD=1 runs the
 # binaries as they are; BACKEND_PROGRAM another backend (an older build, or
-# the unoptimised one of scripts/test, to compare).
+# the unoptimised one of scripts/test, to compare); REALTIME_REST_CONNECTIONS
+# wrk's connections (64; 0 for no read load, to see what it costs the writes);
+# REALTIME_CLIENT_THREADS the threads the sockets are read on (4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,17 +57,24 @@ done >"$work/tokens"
 
 echo "realtime_load: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
 single="$url/rest/v1/elevators?id=eq.E-000004242&select=*"
-# the read load runs a little longer than the writes, so it covers all of them
-wrk -t4 -c64 -d"$((seconds + 20))s" -H "apikey: $anon" -H "Authorization: Bearer $token" \
-  -H 'Accept: application/vnd.pgrst.object+json' "$single" >"$work/wrk.out" 2>&1 &
-extra_pid=$!
+connections=${REALTIME_REST_CONNECTIONS:-64}
+if [ "$connections" -gt 0 ]; then
+  # the read load runs a little longer than the writes, so it covers all of them
+  wrk -t4 -c"$connections" -d"$((seconds + 20))s" -H "apikey: $anon" -H "Authorization: Bearer $token" \
+    -H 'Accept: application/vnd.pgrst.object+json' "$single" >"$work/wrk.out" 2>&1 &
+  extra_pid=$!
+fi
 status=0
 "$build/bin/bench_realtime_load" "$url" "$anon" "$work/tokens" "$token" "$sockets" "$seconds" "$rate" || status=$?
-wait "$extra_pid" || true
-extra_pid=""
-echo "realtime_load: REST load beside it (single-row GET, 64 connections):" \
-  "$(sed -n 's/^Requests\/sec:[[:space:]]*\([0-9.]*\).*/\1/p' "$work/wrk.out") req/s," \
-  "non-2xx: $(sed -n 's/.*Non-2xx or 3xx responses: \([0-9]*\).*/\1/p' "$work/wrk.out" | grep . || echo 0)"
-grep -q "Non-2xx\|Socket errors" "$work/wrk.out" && status=1
+if [ "$connections" -gt 0 ]; then
+  wait "$extra_pid" || true
+  extra_pid=""
+  echo "realtime_load: REST load beside it (single-row GET, $connections connections):" \
+    "$(sed -n 's/^Requests\/sec:[[:space:]]*\([0-9.]*\).*/\1/p' "$work/wrk.out") req/s," \
+    "non-2xx: $(sed -n 's/.*Non-2xx or 3xx responses: \([0-9]*\).*/\1/p' "$work/wrk.out" | grep . || echo 0)"
+  grep -q "Non-2xx\|Socket errors" "$work/wrk.out" && status=1
+else
+  echo "realtime_load: no REST load beside it"
+fi
 echo "realtime_load: load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 exit "$status"

@@ -185,113 +185,198 @@ QList<QList<ChangeTarget>> splitByCaller(const QList<ChangeTarget>& targets, int
     return out;
 }
 
-QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets)
+namespace {
+
+// One change on its way through the checks.
+struct PendingChange {
+    const QJsonObject* change = nullptr;
+    QString schema, table, type;
+    std::optional<TableAccess> access;  // none: nothing of it is delivered
+    bool readsBack = false;
+    QJsonObject changed;  // the row as the change carries it
+    QJsonObject key;
+    // per caller: the row they may see (read back for rows sent by key), or none
+    QHash<QByteArray, std::optional<QJsonObject>> seen;
+};
+
+void prepare(PgConnection& db, PendingChange& pending)
+{
+    const QJsonObject& change = *pending.change;
+    pending.schema = change.value("schema").toString();
+    pending.table = change.value("table").toString();
+    pending.type = change.value("type").toString();
+    const bool deleted = pending.type == QLatin1String("DELETE");
+    try {
+        pending.access = cachedTableAccess(db, pending.schema, pending.table);
+    } catch (const std::exception& e) {
+        db.resetTransaction();
+        qWarning("realtime: a change of %s.%s was not delivered: %s", qPrintable(pending.schema),
+                 qPrintable(pending.table), e.what());
+        pending.access.reset();
+        return;
+    }
+    if (!pending.access)
+        return;
+    const TableAccess& access = *pending.access;
+    const bool byKey = change.contains("key") && !deleted;
+    if (byKey && access.primaryKey.isEmpty()) {
+        pending.access.reset();
+        return;
+    }
+    pending.changed = deleted ? change.value("old_record").toObject() : change.value("record").toObject();
+    // a table with a reader is read back through it, so its hidden columns stay hidden
+    const bool viaReader = access.readSource != access.qualifiedName && !deleted && !access.primaryKey.isEmpty();
+    pending.readsBack = byKey || viaReader;
+    pending.key = byKey ? change.value("key").toObject() : keyOf(pending.changed, access.primaryKey);
+}
+
+QList<ChangeDelivery> deliveriesOf(const PendingChange& pending, const QList<ChangeTarget>& targets)
 {
     QList<ChangeDelivery> out;
-    const QString schema = change.value("schema").toString();
-    const QString table = change.value("table").toString();
-    const QString type = change.value("type").toString();
-    try {
-        const auto access = cachedTableAccess(db, schema, table);
-        if (!access)
-            return out;
-        const bool byKey = change.contains("key") && type != QLatin1String("DELETE");
-        if (byKey && access->primaryKey.isEmpty())
-            return out;
-        const QJsonObject changed = type == QLatin1String("DELETE") ? change.value("old_record").toObject()
-                                                                     : change.value("record").toObject();
-        // a table with a reader is read back through it, so its hidden columns stay hidden
-        const bool viaReader = access->readSource != access->qualifiedName && type != QLatin1String("DELETE") &&
-                               !access->primaryKey.isEmpty();
-        const bool readsBack = byKey || viaReader;
-        const QJsonObject key = byKey ? change.value("key").toObject() : keyOf(changed, access->primaryKey);
-        // per caller: the row they may see (read back for rows sent by key), or none;
-        // all callers are checked in one round trip
-        QHash<QByteArray, std::optional<QJsonObject>> seen;
-        std::vector<CallerStatements> checks;
-        QList<QByteArray> checked;
-        for (const ChangeTarget& target : targets) {
-            const QByteArray who = callerKey(target.identity);
-            if (seen.contains(who))
-                continue;
-            // a role the table is not granted to reads none of its rows
-            if (!access->readers.contains(target.identity.databaseRole())) {
-                seen.insert(who, std::nullopt);
-                continue;
-            }
-            if (target.identity.isService() && !readsBack) {
-                seen.insert(who, changed);
-                continue;
-            }
-            seen.insert(who, std::nullopt);
-            checks.push_back({&target.identity, {readsBack ? readBack(*access, key)
-                                                           : readCheck(*access, changed, target.identity)}});
-            checked.append(who);
+    if (!pending.access)
+        return out;
+    const QJsonObject& change = *pending.change;
+    const QString& type = pending.type;
+    QHash<QByteArray, QByteArray> dataTexts;
+    for (const ChangeTarget& target : targets) {
+        const QByteArray who = callerKey(target.identity);
+        const std::optional<QJsonObject>& row = pending.seen.value(who);
+        if (!row)
+            continue;
+        QJsonArray ids;
+        for (const ChangeBinding& binding : target.bindings)
+            if (binding.schema == pending.schema && binding.table == pending.table && binding.wants(type) &&
+                binding.matches(*row))
+                ids.append(binding.id);
+        if (ids.isEmpty())
+            continue;
+        // the data part is the same for every target that sees the same row
+        auto text = dataTexts.find(who);
+        if (text == dataTexts.end()) {
+            QJsonObject data{{"schema", pending.schema},
+                             {"table", pending.table},
+                             {"commit_timestamp", change.value("commit_timestamp")},
+                             {"type", type},
+                             {"columns", pending.access->columns},
+                             {"errors", QJsonValue::Null}};
+            if (type != QLatin1String("DELETE"))
+                data.insert("record", *row);
+            if (type != QLatin1String("INSERT"))
+                // as the hosted service sends it for tables with row rules: the key only
+                data.insert("old_record",
+                            keyOf(type == QLatin1String("DELETE") ? *row : change.value("old_record").toObject(),
+                                  pending.access->primaryKey));
+            text = dataTexts.insert(who, QJsonDocument(data).toJson(QJsonDocument::Compact));
         }
-        const auto take = [&](const QByteArray& who, const PgResult& r) {
-            if (readsBack && r.rows() > 0)
-                seen[who] = QJsonDocument::fromJson(r.scalar()).object();
-            else if (!readsBack && r.scalar() == "t")
-                seen[who] = changed;
-        };
-        if (!checks.empty()) {
-            try {
-                const auto results = runAsCallers(db, "GET", "/realtime/v1", checks);
-                for (qsizetype i = 0; i < checked.size(); ++i)
-                    take(checked[i], results[size_t(i)].front());
-            } catch (const DbError& e) {
-                // one caller's failure must not cost the others their change:
-                // each is checked on its own, and only the failing one gets nothing
-                db.resetTransaction();
-                for (size_t i = 0; i < checks.size(); ++i) {
+        out.append({target.channel, "{\"data\":" + text.value() + ",\"ids\":" + jsonText(ids) + "}"});
+    }
+    return out;
+}
+
+} // namespace
+
+QList<QList<ChangeDelivery>> deliverChanges(PgConnection& db, const QList<QJsonObject>& changes,
+                                            const QList<ChangeTarget>& targets)
+{
+    std::vector<PendingChange> pending(size_t(changes.size()));
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        pending[size_t(i)].change = &changes[i];
+        prepare(db, pending[size_t(i)]);
+    }
+    // every caller's checks of every change, all in one round trip
+    struct Check {
+        QByteArray who;
+        size_t change = 0;
+    };
+    std::vector<CallerStatements> callers;
+    std::vector<std::vector<Check>> checksOf;  // beside callers
+    QSet<QByteArray> done;
+    for (const ChangeTarget& target : targets) {
+        const QByteArray who = callerKey(target.identity);
+        if (done.contains(who))
+            continue;
+        done.insert(who);
+        CallerStatements statements{&target.identity, {}};
+        std::vector<Check> checks;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            PendingChange& p = pending[i];
+            if (!p.access)
+                continue;
+            p.seen.insert(who, std::nullopt);
+            // a role the table is not granted to reads none of its rows
+            if (!p.access->readers.contains(target.identity.databaseRole()))
+                continue;
+            if (target.identity.isService() && !p.readsBack) {
+                p.seen.insert(who, p.changed);
+                continue;
+            }
+            statements.statements.push_back(p.readsBack ? readBack(*p.access, p.key)
+                                                        : readCheck(*p.access, p.changed, target.identity));
+            checks.push_back({who, i});
+        }
+        if (checks.empty())
+            continue;
+        callers.push_back(std::move(statements));
+        checksOf.push_back(std::move(checks));
+    }
+    const auto take = [&](const Check& check, const PgResult& r) {
+        PendingChange& p = pending[check.change];
+        if (p.readsBack && r.rows() > 0)
+            p.seen[check.who] = QJsonDocument::fromJson(r.scalar()).object();
+        else if (!p.readsBack && r.scalar() == "t")
+            p.seen[check.who] = p.changed;
+    };
+    if (!callers.empty()) {
+        try {
+            const auto results = runAsCallers(db, "GET", "/realtime/v1", callers);
+            for (size_t c = 0; c < callers.size(); ++c)
+                for (size_t k = 0; k < checksOf[c].size(); ++k)
+                    take(checksOf[c][k], results[c][k]);
+        } catch (const DbError&) {
+            // one caller's failure must not cost the others their change:
+            // each check runs on its own, and only the failing one gets nothing
+            db.resetTransaction();
+            for (size_t c = 0; c < callers.size(); ++c) {
+                for (size_t k = 0; k < checksOf[c].size(); ++k) {
+                    const Check& check = checksOf[c][k];
                     try {
-                        take(checked[qsizetype(i)], runAsCallers(db, "GET", "/realtime/v1", {checks[i]}).front().front());
+                        take(check, runAsCallers(db, "GET", "/realtime/v1",
+                                                 {{callers[c].identity, {callers[c].statements[k]}}})
+                                        .front()
+                                        .front());
                     } catch (const DbError& one) {
                         db.resetTransaction();
                         qWarning("realtime: a change of %s.%s was not delivered to a subscriber (%s): %s",
-                                 qPrintable(schema), qPrintable(table), checks[i].identity->databaseRole().constData(),
-                                 one.what());
+                                 qPrintable(pending[check.change].schema), qPrintable(pending[check.change].table),
+                                 callers[c].identity->databaseRole().constData(), one.what());
                     }
                 }
             }
+        } catch (const std::exception& e) {
+            // nothing is sent, but every part still reaches its sockets
+            db.resetTransaction();
+            for (PendingChange& p : pending)
+                p.access.reset();
+            qWarning("realtime: changes were not delivered: %s", e.what());
         }
-        QHash<QByteArray, QByteArray> dataTexts;
-        for (const ChangeTarget& target : targets) {
-            const std::optional<QJsonObject>& row = seen.value(callerKey(target.identity));
-            if (!row)
-                continue;
-            QJsonArray ids;
-            for (const ChangeBinding& binding : target.bindings)
-                if (binding.wants(type) && binding.matches(*row))
-                    ids.append(binding.id);
-            if (ids.isEmpty())
-                continue;
-            // the data part is the same for every target that sees the same row
-            const QByteArray who = callerKey(target.identity);
-            auto text = dataTexts.find(who);
-            if (text == dataTexts.end()) {
-                QJsonObject data{{"schema", schema},
-                                 {"table", table},
-                                 {"commit_timestamp", change.value("commit_timestamp")},
-                                 {"type", type},
-                                 {"columns", access->columns},
-                                 {"errors", QJsonValue::Null}};
-                if (type != QLatin1String("DELETE"))
-                    data.insert("record", *row);
-                if (type != QLatin1String("INSERT"))
-                    // as the hosted service sends it for tables with row rules: the key only
-                    data.insert("old_record",
-                                keyOf(type == QLatin1String("DELETE") ? *row : change.value("old_record").toObject(),
-                                      access->primaryKey));
-                text = dataTexts.insert(who, QJsonDocument(data).toJson(QJsonDocument::Compact));
-            }
-            out.append({target.channel, "{\"data\":" + text.value() + ",\"ids\":" + jsonText(ids) + "}"});
+    }
+    QList<QList<ChangeDelivery>> out;
+    out.reserve(changes.size());
+    for (const PendingChange& p : pending) {
+        try {
+            out.append(deliveriesOf(p, targets));
+        } catch (const std::exception& e) {
+            qWarning("realtime: a change of %s.%s was not delivered: %s", qPrintable(p.schema), qPrintable(p.table),
+                     e.what());
+            out.append(QList<ChangeDelivery>{});
         }
-    } catch (const std::exception& e) {
-        db.resetTransaction();
-        qWarning("realtime: a change of %s.%s was not delivered: %s", qPrintable(schema), qPrintable(table), e.what());
     }
     return out;
+}
+
+QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets)
+{
+    return deliverChanges(db, {change}, targets).front();
 }
 
 } // namespace backend::realtime

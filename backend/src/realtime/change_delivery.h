@@ -31,6 +31,11 @@ struct ChangeDelivery {
 // against the target's filters. Runs on a database thread; never throws (a
 // failed check delivers nothing and is logged).
 QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets);
+// The same for changes that came together, checked in one round trip: what
+// each may send, in their order. A target's bindings of other tables are
+// left out of a change's "ids".
+QList<QList<ChangeDelivery>> deliverChanges(PgConnection& db, const QList<QJsonObject>& changes,
+                                            const QList<ChangeTarget>& targets);
 
 // The targets in at most parts groups of about as many callers each, every
 // caller's targets in one group, for checks on as many connections at once.

@@ -68,11 +68,13 @@ void ChangeListener::readNotifications()
         m_retry.start();
         return;
     }
+    QList<QByteArray> payloads;
     while (PGnotify* n = PQnotifies(m_conn)) {
-        const QByteArray payload(n->extra);
+        payloads.append(QByteArray(n->extra));
         PQfreemem(n);
-        emit notified(payload);
     }
+    if (!payloads.isEmpty())
+        emit notified(payloads);
 }
 
 void ChangeListener::dropConnection()

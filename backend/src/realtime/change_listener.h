@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -25,7 +26,8 @@ public:
     bool isListening() const;
 
 signals:
-    void notified(const QByteArray& payload);
+    // What one read brought, in the order sent: under load often several.
+    void notified(const QList<QByteArray>& payloads);
 
 private:
     void connectAndListen();

@@ -94,36 +94,45 @@ struct Recipient {
     std::shared_ptr<const std::atomic<bool>> joined;
 };
 
-// Some of a change's subscribers, whose checks run on a connection of their
-// own. Their events go to the sockets' threads as soon as these are done,
-// without waiting for the other parts; each socket puts the parts of a change
-// together and keeps its changes in order.
+// Some of the subscribers of changes that came together, whose checks run on
+// a connection of their own. Their events go to the sockets' threads as soon
+// as these are done, without waiting for the other parts; each socket puts
+// the parts of a change together and keeps its changes in order.
 struct ChangePart {
     struct Socket {
         SocketHost* host = nullptr;
-        quint64 sequence = 0;
-        int parts = 1;  // of this change that carry events for the socket
+        quint64 firstSequence = 0;  // of the first change; the others follow on
+        int parts = 1;              // of each change that carry events for the socket
     };
     QList<ChangeTarget> targets;
     QHash<quint64, Recipient> recipients;  // by channel
     QHash<quint64, Socket> sockets;        // by client
 
-    void run(PgConnection& db, const QJsonObject& change) const
+    void run(PgConnection& db, const QList<QJsonObject>& changes) const
     {
-        QHash<quint64, QList<ChangeFrame>> frames;  // by client
-        for (const ChangeDelivery& delivery : deliverChange(db, change, targets)) {
-            const Recipient to = recipients.value(delivery.channel);
-            frames[to.client].append({to.joined, encodeText(to.protocol, to.topic, QStringLiteral("postgres_changes"),
-                                                            delivery.payload, QJsonValue::Null, to.joinRef)});
-        }
-        // every socket of the part hears of it, with events or without
+        const QList<QList<ChangeDelivery>> deliveries = deliverChanges(db, changes, targets);
+        // every socket of the part hears of every change, with events or without
         QHash<SocketHost*, QList<SocketChange>> byHost;
-        for (auto it = sockets.cbegin(); it != sockets.cend(); ++it)
-            byHost[it->host].append({it.key(), it->sequence, it->parts, frames.value(it.key())});
+        for (qsizetype i = 0; i < changes.size(); ++i) {
+            QHash<quint64, QList<ChangeFrame>> frames;  // by client
+            for (const ChangeDelivery& delivery : deliveries.value(i)) {
+                const Recipient to = recipients.value(delivery.channel);
+                frames[to.client].append({to.joined, encodeText(to.protocol, to.topic,
+                                                                QStringLiteral("postgres_changes"), delivery.payload,
+                                                                QJsonValue::Null, to.joinRef)});
+            }
+            for (auto it = sockets.cbegin(); it != sockets.cend(); ++it)
+                byHost[it->host].append(
+                    {it.key(), it->firstSequence + quint64(i), it->parts, frames.value(it.key())});
+        }
         for (auto it = byHost.begin(); it != byHost.end(); ++it)
             postTo(it.key(), [host = it.key(), changes = std::move(it.value())] { host->deliver(changes); });
     }
 };
+
+// Changes that came together are checked together while they follow one table
+// the same way, up to this many: one round trip and one hand-off for them all.
+constexpr qsizetype kMostChangesTogether = 32;
 
 int fromCores(int wanted, int perCores, int most)
 {
@@ -206,7 +215,7 @@ void RealtimeHub::start()
     m_checkConnections = fromCores(m_options.checkConnections, 2, 8);
     m_checks = std::make_unique<DbPool>(m_conninfo, m_checkConnections);
     m_listener = std::make_unique<ChangeListener>(m_conninfo, "realtime_changes");
-    connect(m_listener.get(), &ChangeListener::notified, this, &RealtimeHub::onChange);
+    connect(m_listener.get(), &ChangeListener::notified, this, &RealtimeHub::onChanges);
     m_listener->start();
 }
 
@@ -687,17 +696,41 @@ QJsonObject RealtimeHub::presenceState(const QString& topic) const
     return state;
 }
 
-void RealtimeHub::onChange(const QByteArray& payload)
+void RealtimeHub::onChanges(const QList<QByteArray>& payloads)
 {
-    const QJsonObject change = QJsonDocument::fromJson(payload).object();
-    const QString schema = change.value("schema").toString();
-    const QString table = change.value("table").toString();
-    const QString type = change.value("type").toString();
-    if (schema.isEmpty() || table.isEmpty() || type.isEmpty() || !m_checks)
+    if (!m_checks)
         return;
+    QList<QJsonObject> together;
+    QString followed;  // "schema.table type" of those together
+    for (const QByteArray& payload : payloads) {
+        QJsonObject change = QJsonDocument::fromJson(payload).object();
+        const QString schema = change.value("schema").toString();
+        const QString table = change.value("table").toString();
+        const QString type = change.value("type").toString();
+        if (schema.isEmpty() || table.isEmpty() || type.isEmpty())
+            continue;
+        const QString kind = schema + QLatin1Char('.') + table + QLatin1Char(' ') + type;
+        if (!together.isEmpty() && (kind != followed || together.size() >= kMostChangesTogether)) {
+            dispatch(together);
+            together.clear();
+        }
+        followed = kind;
+        together.append(std::move(change));
+    }
+    if (!together.isEmpty())
+        dispatch(together);
+}
+
+void RealtimeHub::dispatch(const QList<QJsonObject>& changes)
+{
+    const QJsonObject& first = changes.front();
+    const QString schema = first.value("schema").toString();
+    const QString table = first.value("table").toString();
+    const QString type = first.value("type").toString();
+    const quint64 count = quint64(changes.size());
     QList<ChangeTarget> targets;
     QHash<quint64, Recipient> recipients;  // by channel
-    QHash<quint64, quint64> sequences;     // by client
+    QHash<quint64, quint64> sequences;     // by client: of the first change
     for (Channel* channel : m_channels) {
         ChangeTarget target{channel->serial, channel->topic, channel->identity, {}};
         for (const ChangeBinding& binding : channel->bindings)
@@ -710,8 +743,10 @@ void RealtimeHub::onChange(const QByteArray& payload)
         recipients.insert(channel->serial,
                           {client->serial, client->host, client->protocol, channel->topic,
                            v2 ? channel->joinRef : QJsonValue(), channel->joined});
-        if (!sequences.contains(client->serial))
-            sequences.insert(client->serial, ++client->changes);
+        if (!sequences.contains(client->serial)) {
+            sequences.insert(client->serial, client->changes + 1);
+            client->changes += count;
+        }
         targets.append(std::move(target));
     }
     if (targets.isEmpty())
@@ -735,7 +770,7 @@ void RealtimeHub::onChange(const QByteArray& payload)
     for (ChangePart& part : parts) {
         for (auto it = part.sockets.begin(); it != part.sockets.end(); ++it)
             it->parts = partsOf.value(it.key());
-        jobs.push_back([part = std::move(part), change](PgConnection& db) { part.run(db, change); });
+        jobs.push_back([part = std::move(part), changes](PgConnection& db) { part.run(db, changes); });
     }
     m_checks->submit(std::move(jobs));
 }

@@ -45,8 +45,8 @@ struct HubOptions {
 // system messages. Row changes come from the change trigger through LISTEN;
 // each is checked as each subscriber, its subscribers' checks spread over
 // several connections, and its events are made and sent off the hub's
-// thread; each socket numbers its changes so they arrive in order (see
-// SocketHost). Broadcast and presence live in memory.
+// thread; changes that arrive together are checked together; each socket
+// numbers its changes so they arrive in order (see SocketHost). Broadcast and presence live in memory.
 //
 // Sockets are served on socket threads of the hub's own, from the handshake
 // on; their signals reach the hub queued, and everything sent to them is
@@ -80,7 +80,9 @@ private:
     void adopt(const std::shared_ptr<Client>& client);
     void onFrame(quint64 clientId, const QByteArray& frame, bool binary);
     void onMessage(Client* client, const WireMessage& message);
-    void onChange(const QByteArray& payload);
+    void onChanges(const QList<QByteArray>& payloads);
+    // Changes of one table and kind, in their order, to their subscribers' checks.
+    void dispatch(const QList<QJsonObject>& changes);
     void join(Client* client, const QString& topic, const QJsonObject& payload, const QJsonValue& ref,
               const QJsonValue& joinRef);
     void leave(Channel* channel, bool tellClient);

@@ -56,6 +56,15 @@ void settle(TestBackend& backend, const Session& manager)
     ASSERT_FALSE(probe.nextEvent("realtime:settle", "postgres_changes").isEmpty());
 }
 
+// Technicians and managers in turn, enough callers that a change's checks are split.
+QList<Session> signInStaff(TestBackend& backend, int count)
+{
+    QList<Session> staff;
+    for (int i = 0; i < count; ++i)
+        staff.append(backend.signIn(backend.createUser(i % 2 ? "manager" : "technician")));
+    return staff;
+}
+
 // Each test runs once per protocol version.
 class Realtime : public ::testing::TestWithParam<const char*> {
 protected:
@@ -304,9 +313,7 @@ TEST_P(Realtime, ASocketGetsItsChangesInWriteOrderHoweverLongTheirChecksTake)
         SELECT internal.stream_changes('public.rt_order');
     )SQL";
     TestBackend backend(options);
-    QList<Session> staff;
-    for (int i = 0; i < 5; ++i)
-        staff.append(backend.signIn(backend.createUser(i % 2 ? "manager" : "technician")));
+    const QList<Session> staff = signInStaff(backend, 5);
     const struct {
         const char* what;
         int channels;  // on one socket, each as another of the staff
@@ -342,6 +349,86 @@ TEST_P(Realtime, ASocketGetsItsChangesInWriteOrderHoweverLongTheirChecksTake)
         }
         EXPECT_EQ(seen, expected);
     }
+}
+
+// Changes committed together reach the server together and are checked
+// together: more of them than one batch holds, of two tables in turn, each
+// subscriber getting every row its rules let it see, once, and one socket's
+// changes in write order though its channels' checks run in several parts.
+TEST_P(Realtime, ChangesCommittedTogetherReachEachChannelOnceInWriteOrder)
+{
+    TestBackend::Options options;
+    options.realtimeCheckConnections = 4;
+    options.setupSql = R"SQL(
+        CREATE TABLE public.rt_batch (id int PRIMARY KEY, hidden_from uuid);
+        CREATE TABLE public.rt_batch_other (id int PRIMARY KEY);
+        ALTER TABLE public.rt_batch ENABLE ROW LEVEL SECURITY;
+        ALTER TABLE public.rt_batch_other ENABLE ROW LEVEL SECURITY;
+        GRANT SELECT ON public.rt_batch, public.rt_batch_other TO authenticated;
+        CREATE POLICY rt_batch_read ON public.rt_batch FOR SELECT TO authenticated
+            USING (hidden_from IS DISTINCT FROM auth.uid());
+        CREATE POLICY rt_batch_other_read ON public.rt_batch_other FOR SELECT TO authenticated USING (true);
+        SELECT internal.stream_changes('public.rt_batch');
+        SELECT internal.stream_changes('public.rt_batch_other');
+    )SQL";
+    TestBackend backend(options);
+    const QList<Session> staff = signInStaff(backend, 5);
+    PhoenixClient client(backend);
+    // as five callers, so each change's checks are split
+    for (int i = 0; i < staff.size(); ++i)
+        ASSERT_EQ(statusOf(client.join(QStringLiteral("realtime:batch%1").arg(i), changesOf("rt_batch", "INSERT"),
+                                       staff[i].accessToken)),
+                  "ok");
+    ASSERT_EQ(statusOf(client.join("realtime:other", changesOf("rt_batch_other", "INSERT"), staff[1].accessToken)),
+              "ok");
+
+    // one transaction: every third row of the first run hidden from the first caller
+    const QString hidden = staff[0].userId;
+    backend.sql(QStringLiteral("DO $$ BEGIN "
+                               "INSERT INTO rt_batch SELECT g, CASE WHEN g % 3 = 0 THEN '%1'::uuid END "
+                               "FROM generate_series(1, 40) g; "
+                               "INSERT INTO rt_batch_other SELECT g FROM generate_series(1, 3) g; "
+                               "INSERT INTO rt_batch SELECT g, CASE WHEN g % 3 = 0 THEN '%1'::uuid END "
+                               "FROM generate_series(41, 45) g; END $$")
+                    .arg(hidden)
+                    .toUtf8());
+
+    QHash<QString, QList<int>> expected;  // by topic
+    QStringList order;                    // the socket's changes in write order
+    for (int id = 1; id <= 45; ++id) {
+        for (int i = 0; i < staff.size(); ++i)
+            if (!(i == 0 && id % 3 == 0))
+                expected[QStringLiteral("realtime:batch%1").arg(i)] << id;
+        order << QStringLiteral("rt_batch %1").arg(id);
+        if (id == 40)
+            for (int other = 1; other <= 3; ++other) {
+                expected["realtime:other"] << other;
+                order << QStringLiteral("rt_batch_other %1").arg(other);
+            }
+    }
+    qsizetype total = 0;
+    for (const QList<int>& ids : std::as_const(expected))
+        total += ids.size();
+    QHash<QString, QList<int>> seen;
+    QStringList seenOrder;
+    for (qsizetype n = 0; n < total; ++n) {
+        const QJsonObject m =
+            client.next([](const QJsonObject& m) { return m["event"].toString() == "postgres_changes"; });
+        if (m.isEmpty())
+            break;
+        const QJsonObject data = dataOf(m);
+        seen[m["topic"].toString()] << data["record"]["id"].toInt();
+        // a change's events for the socket's channels come one after another
+        const QString change = data["table"].toString() + " " + QString::number(data["record"]["id"].toInt());
+        if (seenOrder.isEmpty() || seenOrder.last() != change)
+            seenOrder << change;
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(seen.value(it.key()), it.value()) << qPrintable(it.key());
+    EXPECT_EQ(seenOrder, order);
+    // nothing more: no change twice
+    EXPECT_TRUE(client.next([](const QJsonObject& m) { return m["event"].toString() == "postgres_changes"; }, 300)
+                    .isEmpty());
 }
 
 TEST_P(Realtime, HeartbeatsKeepASocketOpenAndSilenceClosesIt)

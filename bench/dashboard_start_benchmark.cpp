@@ -7,7 +7,10 @@
 // dashboard process is the program's own start-up (registry, root view,
 // splash, the remembered manager session, the manager home) against the
 // local backend; a first process signs the demo manager in and remembers
-// the session, as an earlier run of the program would have.
+// the session, as an earlier run of the program would have. The dashboard
+// process also reports when, from the start, it entered main, had its
+// application object, showed the splash, saw the splash choose the way on
+// and showed the home: the counters split the time between those points.
 //
 // Run: bench/dashboard_start.sh (builds with -DQORIN_BUILD_BENCH=ON, starts
 //      the local backend with its demo data, runs this program, stops it).
@@ -19,6 +22,7 @@
 #include "platform/ui/desktop_platform.h"
 #include "providers/auth_provider.h"
 #include "screens/home/manager_dashboard_view.h"
+#include "screens/auth/splash_screen.h"
 #include "screens/home/manager_home_screen.h"
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
@@ -32,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -39,11 +44,28 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr const char* kShown = "shown";
+// The driver's steady clock when it started the child, in nanoseconds.
+constexpr const char* kStartVariable = "BENCH_START_NS";
+
+qint64 steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Milliseconds since the driver started this process; -1 without its clock.
+double sinceProcessStart()
+{
+    static const qint64 start = qEnvironmentVariable(kStartVariable).toLongLong();
+    return start > 0 ? double(steadyNanoseconds() - start) / 1e6 : -1;
+}
 
 // ------------------------------------------------------------ the children
 
@@ -84,19 +106,65 @@ ManagerHomeScreen* shownHome()
     return nullptr;
 }
 
+SplashScreen* shownSplash()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* splash = top->findChild<SplashScreen*>(); splash && splash->isVisible())
+            return splash;
+    return nullptr;
+}
+
+// The moments of one start, in milliseconds from the process start.
+struct StartMarks {
+    double main = -1;
+    double application = -1;
+    double splash = -1;
+    double chosen = -1;
+    double home = -1;
+    QPointer<SplashScreen> seenSplash;
+
+    void look()
+    {
+        if (splash < 0) {
+            seenSplash = shownSplash();
+            if (seenSplash)
+                splash = sinceProcessStart();
+        }
+        // The splash replaces itself once it has chosen; it may be gone by the next look.
+        if (splash >= 0 && chosen < 0 && (!seenSplash || seenSplash->chosenTarget()))
+            chosen = sinceProcessStart();
+        if (home < 0 && shownHome())
+            home = sinceProcessStart();
+    }
+    QByteArray text() const
+    {
+        return QStringLiteral("main=%1 application=%2 splash=%3 chosen=%4 home=%5")
+            .arg(main)
+            .arg(application)
+            .arg(splash)
+            .arg(chosen)
+            .arg(home)
+            .toUtf8();
+    }
+};
+
 int dashboard(int argc, char** argv, const QString& folder)
 {
+    StartMarks marks;
+    marks.main = sinceProcessStart();
     QApplication app(argc, argv);
+    marks.application = sinceProcessStart();
     bench::nameApplication(AppForm::desktop);
     RunningProgram program(folder);
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&poll] {
+    QObject::connect(&poll, &QTimer::timeout, &app, [&poll, &marks] {
+        marks.look();
         ManagerHomeScreen* home = shownHome();
         if (!home || home->dashboardStats().isEmpty())
             return;
         poll.stop();
         home->dashboard()->repaint();
-        std::printf("%s %s\n", kShown, qPrintable(home->dashboard()->cardValue(2)));
+        std::printf("%s %s %s\n", kShown, qPrintable(home->dashboard()->cardValue(2)), marks.text().constData());
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });
@@ -136,11 +204,28 @@ QProcessEnvironment childEnvironment()
     return env;
 }
 
-// Milliseconds from starting the child to its line "shown".
-double timeChild(const QStringList& arguments)
+// The "key=value" moments of a child's line "shown".
+std::map<std::string, double> marksOf(const QByteArray& out)
+{
+    std::map<std::string, double> marks;
+    const qsizetype at = out.indexOf(kShown);
+    const QByteArray line = out.mid(at, out.indexOf('\n', at) - at);
+    for (const QByteArray& word : line.split(' ')) {
+        const qsizetype eq = word.indexOf('=');
+        if (eq > 0)
+            marks[word.left(eq).toStdString()] = word.mid(eq + 1).toDouble();
+    }
+    return marks;
+}
+
+// Milliseconds from starting the child to its line "shown"; the moments it
+// reported into `marks`.
+double timeChild(const QStringList& arguments, std::map<std::string, double>* marks = nullptr)
 {
     QProcess child;
-    child.setProcessEnvironment(childEnvironment());
+    QProcessEnvironment env = childEnvironment();
+    env.insert(QString::fromLatin1(kStartVariable), QString::number(steadyNanoseconds()));
+    child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
@@ -159,6 +244,8 @@ double timeChild(const QStringList& arguments)
     child.waitForFinished(30000);
     if (shownAt < 0)
         throw std::runtime_error("the child never showed: " + out.toStdString());
+    if (marks)
+        *marks = marksOf(out);
     return shownAt;
 }
 
@@ -169,10 +256,25 @@ void BM_BareQtWindowShown(benchmark::State& state)
 }
 BENCHMARK(BM_BareQtWindowShown)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// Counters (means, ms): to_main, to_app (the application object), to_splash,
+// splash_wait (the splash shown to its choice), to_home (the choice to the
+// home shown), to_figures (the home shown to the figures' line).
 void BM_ProcessStartToDashboardFigures(benchmark::State& state)
 {
-    for (auto _ : state)
-        state.SetIterationTime(timeChild({QStringLiteral("--child-dashboard"), setup().folder}) / 1000.0);
+    std::map<std::string, double> sums;
+    for (auto _ : state) {
+        std::map<std::string, double> m;
+        const double shown = timeChild({QStringLiteral("--child-dashboard"), setup().folder}, &m);
+        state.SetIterationTime(shown / 1000.0);
+        sums["to_main"] += m["main"];
+        sums["to_app"] += m["application"];
+        sums["to_splash"] += m["splash"];
+        sums["splash_wait"] += m["chosen"] - m["splash"];
+        sums["to_home"] += m["home"] - m["chosen"];
+        sums["to_figures"] += shown - m["home"];
+    }
+    for (const auto& [name, sum] : sums)
+        state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ProcessStartToDashboardFigures)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

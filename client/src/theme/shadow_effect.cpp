@@ -8,28 +8,55 @@
 
 namespace {
 
-// One box blur pass of the alpha channel along rows (horizontal) or columns.
-void shadowBoxBlur(std::vector<float>& alpha, int width, int height, int radius, bool horizontal)
+// One box blur pass of the alpha channel along rows. Each sum keeps the
+// order of additions of a single sliding window, so both passes give the
+// same values whichever way they walk the image.
+void shadowBlurRows(std::vector<float>& alpha, int width, int height, int radius)
 {
     if (radius <= 0)
         return;
-    const int length = horizontal ? width : height;
-    const int lines = horizontal ? height : width;
-    std::vector<float> line(static_cast<size_t>(length), 0.0f);
+    std::vector<float> line(static_cast<size_t>(width), 0.0f);
     const float scale = 1.0f / float(2 * radius + 1);
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> float& {
-            return horizontal ? alpha[size_t(l) * size_t(width) + size_t(i)] : alpha[size_t(i) * size_t(width) + size_t(l)];
-        };
-        for (int i = 0; i < length; ++i)
-            line[size_t(i)] = at(i);
+    for (int y = 0; y < height; ++y) {
+        float* row = alpha.data() + size_t(y) * size_t(width);
+        std::copy(row, row + width, line.begin());
         float sum = 0;
         for (int i = -radius; i <= radius; ++i)
-            sum += (i >= 0 && i < length) ? line[size_t(i)] : 0.0f;
-        for (int i = 0; i < length; ++i) {
-            at(i) = sum * scale;
+            sum += (i >= 0 && i < width) ? line[size_t(i)] : 0.0f;
+        for (int i = 0; i < width; ++i) {
+            row[i] = sum * scale;
             const int out = i - radius, in = i + radius + 1;
-            sum += (in < length ? line[size_t(in)] : 0.0f) - (out >= 0 ? line[size_t(out)] : 0.0f);
+            sum += (in < width ? line[size_t(in)] : 0.0f) - (out >= 0 ? line[size_t(out)] : 0.0f);
+        }
+    }
+}
+
+// The same along columns, all columns at once row by row: walking a column
+// alone reads one value per cache line.
+void shadowBlurColumns(std::vector<float>& alpha, int width, int height, int radius)
+{
+    if (radius <= 0)
+        return;
+    const std::vector<float> source = alpha;
+    const float scale = 1.0f / float(2 * radius + 1);
+    // rows outside the image count as empty
+    const std::vector<float> empty(static_cast<size_t>(width), 0.0f);
+    const auto row = [&](int y) {
+        return y >= 0 && y < height ? source.data() + size_t(y) * size_t(width) : empty.data();
+    };
+    std::vector<float> sums(static_cast<size_t>(width), 0.0f);
+    for (int i = -radius; i <= radius; ++i) {
+        const float* in = row(i);
+        for (int x = 0; x < width; ++x)
+            sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < height; ++y) {
+        float* target = alpha.data() + size_t(y) * size_t(width);
+        const float* added = row(y + radius + 1);
+        const float* dropped = row(y - radius);
+        for (int x = 0; x < width; ++x) {
+            target[x] = sums[size_t(x)] * scale;
+            sums[size_t(x)] += added[x] - dropped[x];
         }
     }
 }
@@ -75,16 +102,19 @@ void ShadowEffect::renderShadow(const QPixmap& source, const QPoint& at)
     const double sigma = std::max(0.0, blurRadius() * ratio / 2.0);
     const int box = int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0 - 0.5));
     for (int pass = 0; pass < 3; ++pass) {
-        shadowBoxBlur(alpha, width, height, box, true);
-        shadowBoxBlur(alpha, width, height, box, false);
+        shadowBlurRows(alpha, width, height, box);
+        shadowBlurColumns(alpha, width, height, box);
     }
     const QColor tint = color();
+    const int red = tint.red(), green = tint.green(), blue = tint.blue();
+    const float tintAlpha = float(tint.alpha());
     m_shadow = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < height; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(m_shadow.scanLine(y));
+        const float* shade = alpha.data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
-            const int a = std::clamp(int(alpha[size_t(y) * size_t(width) + size_t(x)] * float(tint.alpha()) / 255.0f + 0.5f), 0, 255);
-            row[x] = qPremultiply(qRgba(tint.red(), tint.green(), tint.blue(), a));
+            const int a = std::clamp(int(shade[x] * tintAlpha / 255.0f + 0.5f), 0, 255);
+            row[x] = qPremultiply(qRgba(red, green, blue, a));
         }
     }
     m_shadow.setDevicePixelRatio(ratio);

@@ -76,7 +76,8 @@ ManagerHomeScreen::ManagerHomeScreen(ManagerHomeDeps deps, QWidget* parent)
     frame.bodyInputs.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     frame.builders = m_deps.builders;
     frame.makeContractForm = []() -> QObject* { return new ContractFormProvider(); };
-    m_frame = new MasterDesktopLayout(m_deps.routes, m_dashboard, std::move(frame));
+    // made inside the home, so the style sheet reaches the frame's tree once
+    m_frame = new MasterDesktopLayout(m_deps.routes, m_dashboard, std::move(frame), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

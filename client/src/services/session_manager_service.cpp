@@ -132,10 +132,20 @@ bool SessionManagerService::shouldTriggerReauth(const QJsonObject& result)
     return false;
 }
 
-OwnedTask<void> SessionManagerService::handleAuthError(QJsonObject result)
+QString SessionManagerService::currentAccessToken() const
+{
+    const std::optional<BackendSession> session = m_client.auth().currentSession();
+    return session ? session->accessToken : QString();
+}
+
+OwnedTask<void> SessionManagerService::handleAuthError(QJsonObject result, std::optional<QString> sentWith)
 {
     if (!shouldTriggerReauth(result))
         co_return;
+    if (sentWith && (sentWith->isEmpty() || *sentWith != currentAccessToken())) {
+        logInfo(QStringLiteral("Authentication error of an ended session, ignored"));
+        co_return;
+    }
     const QJsonValue error = result.value(QStringLiteral("error"));
     logWarning(QStringLiteral("Authentication error requires re-auth: ") +
                (error.isString() ? error.toString() : QStringLiteral("null")));

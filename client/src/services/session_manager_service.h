@@ -36,7 +36,12 @@ public:
 
     void startSessionMonitoring();
     void stopSessionMonitoring();
-    OwnedTask<void> handleAuthError(QJsonObject result);
+    // sentWith: the access token the failed request went out with; an answer
+    // to a session that has ended since (signed out, another user signed in)
+    // ends nothing.
+    OwnedTask<void> handleAuthError(QJsonObject result, std::optional<QString> sentWith = std::nullopt);
+    // The token requests go out with now; empty without a session.
+    QString currentAccessToken() const;
     static bool shouldTriggerReauth(const QJsonObject& result);
     QJsonObject getSessionStatus();
 

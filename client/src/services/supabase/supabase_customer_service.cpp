@@ -174,10 +174,11 @@ QCoro::Task<QList<Customer>> SupabaseCustomerService::readList(QString cacheKey,
         co_return *cached;
     try {
         const QJsonObject body = EdgeReply::body(action, {});
+        const QString sentWith = m_sessions ? m_sessions->currentAccessToken() : QString();
         const QJsonObject reply = co_await m_listFunctions.callFunction(QString::fromLatin1(kFunction), body);
         if (reply.value("requiresReauth") == QJsonValue(true)) {
             if (m_sessions)
-                co_await m_sessions->handleAuthError(reply);
+                co_await m_sessions->handleAuthError(reply, sentWith);
             throw AppException(kSessionExpired);
         }
         if (reply.contains("error")) {

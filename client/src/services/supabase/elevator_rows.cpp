@@ -11,6 +11,10 @@
 #include "utils/logger.h"
 #include "utils/row_reading.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <initializer_list>
 
 namespace ElevatorRows {
@@ -180,7 +184,88 @@ Elevator readElevator(const QJsonObject& row, const QDateTime& now)
     return e;
 }
 
+// The key of an id given but not as a text, which fails the row's read outright.
+const char* idNotText(const QJsonObject& row)
+{
+    for (const char* key : {"id", "building_id"}) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull() && !v.isString())
+            return key;
+    }
+    return nullptr;
+}
+
+// Rows [begin, end) of a list, read on a pool thread.
+struct ListChunk {
+    QJsonArray rows;
+    qsizetype begin;
+    qsizetype end;
+    QDateTime now;
+};
+
+// A chunk's rows that read cleanly; no value for the rest. The clean reading
+// logs nothing and touches no shared state, so it may run off the UI thread;
+// whatever logs or fails is left to the UI thread.
+QList<std::optional<Elevator>> readCleanRows(const ListChunk& chunk)
+{
+    QList<std::optional<Elevator>> read;
+    read.reserve(chunk.end - chunk.begin);
+    for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
+        const QJsonValue value = chunk.rows.at(i);
+        std::optional<Elevator>& e = read.emplace_back();
+        if (!value.isObject())
+            continue;
+        const QJsonObject row = value.toObject();
+        if (idNotText(row))
+            continue;
+        try {
+            e = readElevator(row, chunk.now);
+        } catch (...) {
+            e.reset();
+        }
+    }
+    return read;
+}
+
+QList<QList<std::optional<Elevator>>> readCleanChunks(QList<ListChunk> chunks)
+{
+    return QtConcurrent::blockingMapped(chunks, readCleanRows);
+}
+
+QList<Elevator> mapInOrder(const QJsonArray& rows, const QDateTime& now)
+{
+    QList<Elevator> elevators;
+    elevators.reserve(rows.size());
+    for (const QJsonValue& row : rows)
+        if (row.isObject()) // anything else is no elevator at all
+            elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
+    return elevators;
+}
+
 } // namespace
+
+QCoro::Task<QList<Elevator>> mapList(QJsonArray rows, QDateTime now)
+{
+    if (rows.size() <= kListChunkRows)
+        co_return mapInOrder(rows, now);
+    QList<ListChunk> chunks;
+    for (qsizetype begin = 0; begin < rows.size(); begin += kListChunkRows)
+        chunks.append({rows, begin, std::min(begin + kListChunkRows, rows.size()), now});
+    const QList<QList<std::optional<Elevator>>> read = co_await QtConcurrent::run(readCleanChunks, std::move(chunks));
+
+    QList<Elevator> elevators;
+    elevators.reserve(rows.size());
+    qsizetype i = 0;
+    for (const QList<std::optional<Elevator>>& chunk : read)
+        for (const std::optional<Elevator>& clean : chunk) {
+            const QJsonValue row = rows.at(i++);
+            if (clean)
+                elevators.append(*clean);
+            else if (row.isObject())
+                elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
+        }
+    co_return elevators;
+}
 
 QDateTime oneYearLater(const QDate& today)
 {
@@ -232,11 +317,8 @@ bool isNotFoundElevator(const Elevator& elevator)
 
 Elevator mapFromDatabase(const QJsonObject& row, QString* failure, const QDateTime& now)
 {
-    for (const char* key : {"id", "building_id"}) {
-        const QJsonValue v = row.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull() && !v.isString())
-            throw AppException(QStringLiteral("Elevator row has a %1 that is not a text").arg(QLatin1String(key)));
-    }
+    if (const char* key = idNotText(row))
+        throw AppException(QStringLiteral("Elevator row has a %1 that is not a text").arg(QLatin1String(key)));
     try {
         return readElevator(row, now);
     } catch (const std::exception& e) {

@@ -195,11 +195,10 @@ const char* idNotText(const QJsonObject& row)
     return nullptr;
 }
 
-// Rows [begin, end) of a list, read on a pool thread.
+// Rows of a list, read on a pool thread. Taken out of the list beforehand:
+// threads reading one shared list all count references on its one block.
 struct ListChunk {
-    QJsonArray rows;
-    qsizetype begin;
-    qsizetype end;
+    QList<QJsonValue> rows;
     QDateTime now;
 };
 
@@ -209,9 +208,8 @@ struct ListChunk {
 QList<std::optional<Elevator>> readCleanRows(const ListChunk& chunk)
 {
     QList<std::optional<Elevator>> read;
-    read.reserve(chunk.end - chunk.begin);
-    for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
-        const QJsonValue value = chunk.rows.at(i);
+    read.reserve(chunk.rows.size());
+    for (const QJsonValue& value : chunk.rows) {
         std::optional<Elevator>& e = read.emplace_back();
         if (!value.isObject())
             continue;
@@ -249,18 +247,21 @@ QCoro::Task<QList<Elevator>> mapList(QJsonArray rows, QDateTime now)
     if (rows.size() <= kListChunkRows)
         co_return mapInOrder(rows, now);
     QList<ListChunk> chunks;
-    for (qsizetype begin = 0; begin < rows.size(); begin += kListChunkRows)
-        chunks.append({rows, begin, std::min(begin + kListChunkRows, rows.size()), now});
-    const QList<QList<std::optional<Elevator>>> read = co_await QtConcurrent::run(readCleanChunks, std::move(chunks));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i % kListChunkRows == 0)
+            chunks.emplace_back(ListChunk{{}, now}).rows.reserve(kListChunkRows);
+        chunks.last().rows.append(rows.at(i));
+    }
+    QList<QList<std::optional<Elevator>>> read = co_await QtConcurrent::run(readCleanChunks, std::move(chunks));
 
     QList<Elevator> elevators;
     elevators.reserve(rows.size());
     qsizetype i = 0;
-    for (const QList<std::optional<Elevator>>& chunk : read)
-        for (const std::optional<Elevator>& clean : chunk) {
+    for (QList<std::optional<Elevator>>& chunk : read)
+        for (std::optional<Elevator>& clean : chunk) {
             const QJsonValue row = rows.at(i++);
             if (clean)
-                elevators.append(*clean);
+                elevators.append(std::move(*clean));
             else if (row.isObject())
                 elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
         }

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 
 namespace {
 
@@ -103,6 +104,28 @@ void BM_ElevatorReplyParseAndRead10k(benchmark::State& state)
         benchmark::DoNotOptimize(readRows(parsedRows()));
 }
 BENCHMARK(BM_ElevatorReplyParseAndRead10k)->Unit(benchmark::kMillisecond);
+
+// The list's own reading: its chunks on the thread pool, awaited.
+QList<Elevator> readListOnPool(const QJsonArray& rows)
+{
+    return QCoro::waitFor(ElevatorRows::mapList(rows, FirmTime::now()));
+}
+
+void BM_ElevatorListRead10k(benchmark::State& state)
+{
+    const QJsonArray rows = parsedRows();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readListOnPool(rows));
+    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+}
+BENCHMARK(BM_ElevatorListRead10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ElevatorReplyParseAndListRead10k(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readListOnPool(parsedRows()));
+}
+BENCHMARK(BM_ElevatorReplyParseAndListRead10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "services/supabase/elevator_rows.h"
 
+#include "support/wait_for.h"
 #include "utils/firm_time.h"
+#include "utils/logger.h"
 
 #include <QJsonArray>
 
@@ -187,4 +189,91 @@ TEST(ElevatorRows, DefaultContractEndAYearOn)
     EXPECT_EQ(missing.id, "e9");
     EXPECT_EQ(missing.name, "Error: Elevator Not Found");
     EXPECT_EQ(missing.buildingName, "Error loading building info");
+}
+
+namespace {
+
+// What the rows give when read one by one: the elevators, the log, the failure.
+struct ListReading {
+    QList<QJsonObject> elevators;
+    QStringList log;
+    QString failure;
+};
+
+template <class Read>
+ListReading readingOf(Read read)
+{
+    ListReading out;
+    LogCapture log;
+    try {
+        for (const Elevator& e : read())
+            out.elevators.append(e.toJson());
+    } catch (const std::exception& e) {
+        out.failure = Logger::errorText(e);
+    }
+    out.log = log.lines();
+    return out;
+}
+
+} // namespace
+
+TEST(ElevatorRows, ALongListReadsAsItsRowsOneByOne)
+{
+    const qsizetype size = 3 * ElevatorRows::kListChunkRows + 17;
+    // rows amiss in several chunks, two on a chunk's edge
+    const qsizetype oddKind = ElevatorRows::kListChunkRows + 500;
+    const qsizetype noId = ElevatorRows::kListChunkRows - 1;
+    const qsizetype noBuilding = ElevatorRows::kListChunkRows;
+    const qsizetype notAMap = 2 * ElevatorRows::kListChunkRows + 3;
+    const qsizetype numberId = 2 * ElevatorRows::kListChunkRows + 400;
+
+    const auto rowsWith = [&](bool withNumberId) {
+        QJsonArray rows;
+        for (qsizetype i = 0; i < size; ++i) {
+            QJsonObject row = elevatorRow({{"serial_number", QString::number(i)},
+                                           {"custom_label", QStringLiteral("Asansör %1").arg(i)},
+                                           {"capacity_kg", int(300 + i % 7)},
+                                           {"installed_date", QStringLiteral("2024-0%1-15").arg(1 + i % 9)}});
+            row.insert("id", QStringLiteral("e%1").arg(i));
+            if (i == oddKind)
+                row.insert("capacity_kg", "dört yüz");
+            if (i == noId)
+                row.remove("id");
+            if (i == noBuilding)
+                row.remove("building_id");
+            if (i == numberId && withNumberId)
+                row.insert("id", 7);
+            if (i == notAMap)
+                rows.append(5);
+            else
+                rows.append(row);
+        }
+        return rows;
+    };
+
+    for (const bool withNumberId : {false, true}) {
+        SCOPED_TRACE(withNumberId ? "an id that is not a text fails the list" : "every row gives an elevator");
+        const QJsonArray rows = rowsWith(withNumberId);
+        const ListReading oneByOne = readingOf([&] {
+            QList<Elevator> list;
+            for (const QJsonValue& row : rows)
+                if (row.isObject())
+                    list.append(ElevatorRows::mapFromDatabase(row.toObject(), nullptr, kNow));
+            return list;
+        });
+        const ListReading listed = readingOf([&] { return test::waitFor(ElevatorRows::mapList(rows, kNow)); });
+
+        EXPECT_EQ(listed.failure, oneByOne.failure);
+        EXPECT_EQ(listed.log, oneByOne.log);
+        ASSERT_EQ(listed.elevators.size(), oneByOne.elevators.size());
+        for (qsizetype i = 0; i < listed.elevators.size(); ++i)
+            ASSERT_EQ(listed.elevators[i], oneByOne.elevators[i]) << "elevator " << i;
+        if (withNumberId) {
+            EXPECT_FALSE(oneByOne.failure.isEmpty());
+            EXPECT_TRUE(oneByOne.elevators.isEmpty());
+        } else {
+            EXPECT_EQ(oneByOne.elevators.size(), size - 1);
+            EXPECT_GE(oneByOne.log.size(), 2); // the row read with defaults and the one left out
+        }
+    }
 }

@@ -11,6 +11,10 @@
 #include "utils/logger.h"
 #include "utils/row_reading.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <initializer_list>
 
 namespace ElevatorRows {
@@ -180,7 +184,89 @@ Elevator readElevator(const QJsonObject& row, const QDateTime& now)
     return e;
 }
 
+// The key of an id given but not as a text, which fails the row's read outright.
+const char* idNotText(const QJsonObject& row)
+{
+    for (const char* key : {"id", "building_id"}) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull() && !v.isString())
+            return key;
+    }
+    return nullptr;
+}
+
+// Rows of a list, read on a pool thread. Taken out of the list beforehand:
+// threads reading one shared list all count references on its one block.
+struct ListChunk {
+    QList<QJsonValue> rows;
+    QDateTime now;
+};
+
+// A chunk's rows that read cleanly; no value for the rest. The clean reading
+// logs nothing and touches no shared state, so it may run off the UI thread;
+// whatever logs or fails is left to the UI thread.
+QList<std::optional<Elevator>> readCleanRows(const ListChunk& chunk)
+{
+    QList<std::optional<Elevator>> read;
+    read.reserve(chunk.rows.size());
+    for (const QJsonValue& value : chunk.rows) {
+        std::optional<Elevator>& e = read.emplace_back();
+        if (!value.isObject())
+            continue;
+        const QJsonObject row = value.toObject();
+        if (idNotText(row))
+            continue;
+        try {
+            e = readElevator(row, chunk.now);
+        } catch (...) {
+            e.reset();
+        }
+    }
+    return read;
+}
+
+QList<QList<std::optional<Elevator>>> readCleanChunks(QList<ListChunk> chunks)
+{
+    return QtConcurrent::blockingMapped(chunks, readCleanRows);
+}
+
+QList<Elevator> mapInOrder(const QJsonArray& rows, const QDateTime& now)
+{
+    QList<Elevator> elevators;
+    elevators.reserve(rows.size());
+    for (const QJsonValue& row : rows)
+        if (row.isObject()) // anything else is no elevator at all
+            elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
+    return elevators;
+}
+
 } // namespace
+
+QCoro::Task<QList<Elevator>> mapList(QJsonArray rows, QDateTime now)
+{
+    if (rows.size() <= kListChunkRows)
+        co_return mapInOrder(rows, now);
+    QList<ListChunk> chunks;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i % kListChunkRows == 0)
+            chunks.emplace_back(ListChunk{{}, now}).rows.reserve(kListChunkRows);
+        chunks.last().rows.append(rows.at(i));
+    }
+    QList<QList<std::optional<Elevator>>> read = co_await QtConcurrent::run(readCleanChunks, std::move(chunks));
+
+    QList<Elevator> elevators;
+    elevators.reserve(rows.size());
+    qsizetype i = 0;
+    for (QList<std::optional<Elevator>>& chunk : read)
+        for (std::optional<Elevator>& clean : chunk) {
+            const QJsonValue row = rows.at(i++);
+            if (clean)
+                elevators.append(std::move(*clean));
+            else if (row.isObject())
+                elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
+        }
+    co_return elevators;
+}
 
 QDateTime oneYearLater(const QDate& today)
 {
@@ -232,11 +318,8 @@ bool isNotFoundElevator(const Elevator& elevator)
 
 Elevator mapFromDatabase(const QJsonObject& row, QString* failure, const QDateTime& now)
 {
-    for (const char* key : {"id", "building_id"}) {
-        const QJsonValue v = row.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull() && !v.isString())
-            throw AppException(QStringLiteral("Elevator row has a %1 that is not a text").arg(QLatin1String(key)));
-    }
+    if (const char* key = idNotText(row))
+        throw AppException(QStringLiteral("Elevator row has a %1 that is not a text").arg(QLatin1String(key)));
     try {
         return readElevator(row, now);
     } catch (const std::exception& e) {

@@ -3,9 +3,12 @@
 #include "models/elevator.h"
 #include "utils/firm_time.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 // The reading of elevator rows (edge-function replies and table rows alike)
@@ -19,6 +22,18 @@ namespace ElevatorRows {
 // and is read with their defaults.
 Elevator mapFromDatabase(const QJsonObject& row, QString* failure = nullptr,
                          const QDateTime& now = FirmTime::now());
+
+// The rows a chunk of a long list holds; a list of more than one chunk is read
+// on the thread pool.
+inline constexpr qsizetype kListChunkRows = 1000;
+
+// The elevators of a list, one instant for all: each element that is a map
+// read by mapFromDatabase, in order (other elements are left out); fails as
+// the first row that fails. A long list's rows are read on the thread pool
+// while this thread goes on; a row that does not read cleanly there is read
+// here again in its place, so the log, its order and the failure stay those
+// of reading the rows one by one.
+QCoro::Task<QList<Elevator>> mapList(QJsonArray rows, QDateTime now);
 
 // Stands in for an unreadable row: "Error Elevator" with a red label.
 Elevator errorElevator(const QJsonObject& row, const QDateTime& now);

@@ -66,18 +66,20 @@ Elevator SupabaseElevatorService::mapFromDatabase(const QJsonObject& row) const
     return ElevatorRows::mapFromDatabase(row);
 }
 
-QList<Elevator> SupabaseElevatorService::mapList(const QJsonValue& list) const
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::mapList(QJsonValue list)
 {
     if (!list.isArray())
         throw AppException(kElevatorInvalidReply);
-    const QJsonArray rows = list.toArray();
-    QList<Elevator> elevators;
-    elevators.reserve(rows.size());
-    const QDateTime now = FirmTime::now(); // one instant for the whole list
-    for (const QJsonValue& row : rows)
-        if (row.isObject()) // anything else is no elevator at all
-            elevators.append(ElevatorRows::mapFromDatabase(row.toObject(), nullptr, now));
-    return elevators;
+    // one instant for the whole list
+    co_return co_await ElevatorRows::mapList(list.toArray(), FirmTime::now());
+}
+
+// A list that may be missing (none or null): no elevators.
+QCoro::Task<QList<Elevator>> SupabaseElevatorService::mapListOrNone(QJsonValue list)
+{
+    if (list.isUndefined() || list.isNull())
+        co_return QList<Elevator>();
+    co_return co_await mapList(std::move(list));
 }
 
 // Single reads -----------------------------------------------------------------
@@ -113,7 +115,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevators()
         throw AppException(QStringLiteral("Failed to get elevators: ") + EdgeReply::errorText(reply));
     if (!EdgeReply::has(reply, "elevators"))
         throw AppException(kElevatorInvalidReply);
-    co_return mapList(reply.value(QLatin1String("elevators")));
+    co_return co_await mapList(reply.value(QLatin1String("elevators")));
 }
 
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevators()
@@ -122,7 +124,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevators()
     if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful, QStringLiteral("Failed to get active elevators: "))) {
         if (!EdgeReply::has(reply, "elevators"))
             throw AppException(kElevatorInvalidReply);
-        co_return mapList(reply.value(QLatin1String("elevators")));
+        co_return co_await mapList(reply.value(QLatin1String("elevators")));
     }
     logWarning(QStringLiteral("Active elevators from the Edge Function got no answer, filtering all elevators: ") +
                EdgeReply::errorText(reply));
@@ -152,7 +154,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByBuilding(QSt
     if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
         if (!EdgeReply::has(reply, "elevators"))
             throw AppException(kElevatorInvalidReply);
-        co_return mapList(reply.value(QLatin1String("elevators")));
+        co_return co_await mapList(reply.value(QLatin1String("elevators")));
     }
     logWarning(QStringLiteral("Building elevators from the Edge Function got no answer, reading the table: ") +
                EdgeReply::errorText(reply));
@@ -164,7 +166,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getBuildingElevators(QStri
     const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
     const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByBuilding"), arguments);
     if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
-        co_return mapList(reply.value(QLatin1String("elevators")));
+        co_return co_await mapList(reply.value(QLatin1String("elevators")));
     logWarning(QStringLiteral("Building elevators from the Edge Function got no answer, reading the table: ") +
                EdgeReply::errorText(reply));
     co_return co_await buildingElevatorsFromTable(buildingId, true);
@@ -175,7 +177,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getActiveElevatorsByBuildi
     const QJsonObject arguments{{QStringLiteral("buildingId"), buildingId}};
     const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByBuilding"), arguments);
     if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful))
-        co_return mapList(reply.value(QLatin1String("elevators")));
+        co_return co_await mapList(reply.value(QLatin1String("elevators")));
     logWarning(QStringLiteral("Active building elevators from the Edge Function got no answer: ") +
                EdgeReply::errorText(reply));
     co_return keepActiveForMaintenance(co_await buildingElevatorsFromTable(buildingId, true));
@@ -188,8 +190,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getCustomerElevators(QStri
         const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("customer-operations"), body);
         if (EdgeReply::hasError(reply) || !EdgeReply::succeeded(reply))
             co_return QList<Elevator>();
-        const QJsonValue list = reply.value(QLatin1String("elevators"));
-        co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
+        co_return co_await mapListOrNone(reply.value(QLatin1String("elevators")));
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error getting customer elevators"), e);
     }
@@ -219,7 +220,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByIds(QStringL
         }
         if (!EdgeReply::has(reply, "elevators"))
             throw AppException(kElevatorInvalidReply);
-        collected.append(mapList(reply.value(QLatin1String("elevators"))));
+        collected.append(co_await mapList(reply.value(QLatin1String("elevators"))));
     }
     co_return collected;
 }
@@ -246,8 +247,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByTechnician(Q
         const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
         const QJsonObject reply = co_await call(QStringLiteral("getActiveElevatorsByTechnician"), arguments);
         if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
-            const QJsonValue list = reply.value(QLatin1String("elevators"));
-            co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
+            co_return co_await mapListOrNone(reply.value(QLatin1String("elevators")));
         }
         logWarning(QStringLiteral("Edge Function gave no answer, falling back to building-based approach: ") +
                    EdgeReply::errorText(reply));
@@ -267,8 +267,7 @@ QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevatorsByTechnicianBa
     const QJsonObject arguments{{QStringLiteral("technicianId"), technicianId}};
     const QJsonObject reply = co_await call(QStringLiteral("getElevatorsByTechnicianBatch"), arguments);
     if (EdgeReply::succeededElseNoAnswer(reply, EdgeReply::kUnsuccessful)) {
-        const QJsonValue list = reply.value(QLatin1String("elevators"));
-        co_return list.isUndefined() || list.isNull() ? QList<Elevator>() : mapList(list);
+        co_return co_await mapListOrNone(reply.value(QLatin1String("elevators")));
     }
     logWarning(QStringLiteral("[BATCH] No answer, falling back to non-batch method"));
     logDebug(EdgeReply::errorText(reply));

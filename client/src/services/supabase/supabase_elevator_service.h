@@ -59,8 +59,11 @@ public:
 
 private:
     QCoro::Task<QJsonObject> call(QString action, QJsonObject data);
-    // The mapped elevators of a reply list; every element must be a map.
-    QList<Elevator> mapList(const QJsonValue& list) const;
+    // The mapped elevators of a reply list (a long one on the thread pool);
+    // fails unless it is a list. Static: nothing of the service is touched
+    // after the wait.
+    static QCoro::Task<QList<Elevator>> mapList(QJsonValue list);
+    static QCoro::Task<QList<Elevator>> mapListOrNone(QJsonValue list);
     QCoro::Task<QList<Elevator>> buildingElevatorsFromTable(QString buildingId, bool withBlocks);
     QCoro::Task<QStringList> technicianElevatorIds(QString technicianId);
     QCoro::Task<void> recordOutsideContractAddition(QString adminUserId, std::optional<QString> contractId,

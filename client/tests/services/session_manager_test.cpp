@@ -85,6 +85,14 @@ TEST(SessionManagerTest, HandleAuthErrorSignsOutOnlyWhenAsked)
     EXPECT_EQ(handler.calls, 0);
     EXPECT_TRUE(monitor.isMonitoring());
 
+    // an answer to a session that has ended since ends nothing
+    ASSERT_FALSE(monitor.currentAccessToken().isEmpty());
+    for (const QString& sentWith : {QString(), QStringLiteral("an-earlier-token")}) {
+        test::waitFor(monitor.handleAuthError(QJsonObject{{"error", "JWT expired"}}, sentWith));
+        EXPECT_EQ(handler.calls, 0) << sentWith.toStdString();
+        EXPECT_TRUE(monitor.isMonitoring());
+    }
+
     LogCapture log;
     test::waitFor(monitor.handleAuthError(QJsonObject{{"error", "JWT expired"}}));
     EXPECT_EQ(handler.calls, 1);

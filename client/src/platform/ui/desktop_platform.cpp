@@ -7,7 +7,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -71,12 +70,7 @@ QCoro::Task<std::optional<QString>> DesktopFolderDialog::chooseFolder(QString ti
 
 QCoro::Task<std::optional<MediaSource>> DesktopMediaPicker::chooseSource(QObject* context)
 {
-    // deleted after the answer is read: a dialog gone before that would never answer
-    QPointer<MediaSourceDialog> dialog = new MediaSourceDialog(qobject_cast<QWidget*>(context));
-    dialog->open();
-    const int result = co_await dialogEnded(dialog.data());
-    if (dialog)
-        dialog->deleteLater();
+    const int result = co_await runDialog(new MediaSourceDialog(qobject_cast<QWidget*>(context)));
     co_return MediaSourceDialog::sourceOf(result);
 }
 

@@ -235,29 +235,36 @@ bool DataTableModel::showMore()
     return true;
 }
 
+QStringList DataTableText::lines(const QString& text, const QFontMetrics& metrics, int width, bool twoLinesFit)
+{
+    if (metrics.horizontalAdvance(text) <= width || !twoLinesFit)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+    int cut = int(text.size());
+    while (cut > 1 && metrics.horizontalAdvance(text.left(cut)) > width)
+        --cut;
+    // A word is never split across the lines: with no space that fits, the
+    // text is cut on one line.
+    const int space = int(text.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
+    if (space <= 0)
+        return {metrics.elidedText(text, Qt::ElideRight, width)};
+    return {text.left(space), metrics.elidedText(text.mid(space).trimmed(), Qt::ElideRight, width)};
+}
+
 namespace {
 
-// A plain cell's text: on one line when it fits, else on two (broken at the
-// last space that fits), only the second cut with an ellipsis.
 void drawCellText(QPainter* painter, const QRect& content, Qt::Alignment alignment, const QString& text,
                   const QFontMetrics& metrics)
 {
     const int line = metrics.lineSpacing();
-    if (metrics.horizontalAdvance(text) <= content.width() || content.height() < 2 * line) {
-        painter->drawText(content, int(alignment) | Qt::TextSingleLine,
-                          metrics.elidedText(text, Qt::ElideRight, content.width()));
+    const QStringList shown = DataTableText::lines(text, metrics, content.width(), content.height() >= 2 * line);
+    if (shown.size() == 1) {
+        painter->drawText(content, int(alignment) | Qt::TextSingleLine, shown.first());
         return;
     }
-    int cut = int(text.size());
-    while (cut > 1 && metrics.horizontalAdvance(text.left(cut)) > content.width())
-        --cut;
-    if (const int space = int(text.left(cut).lastIndexOf(QLatin1Char(' '))); space > 0)
-        cut = space;
-    const QString second = metrics.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, content.width());
     const int flags = int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter) | Qt::TextSingleLine;
     const int top = content.center().y() - line + 1;
-    painter->drawText(QRect(content.left(), top, content.width(), line), flags, text.left(cut));
-    painter->drawText(QRect(content.left(), top + line, content.width(), line), flags, second);
+    painter->drawText(QRect(content.left(), top, content.width(), line), flags, shown.first());
+    painter->drawText(QRect(content.left(), top + line, content.width(), line), flags, shown.last());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QDialog>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -44,6 +46,13 @@ struct TableColumn {
     QString headerIcon;
     QColor headerIconColor;
 };
+
+// A plain cell's text as drawn: on one line when it fits (or when two lines do
+// not), else on two broken at the last space that fits, only the second cut
+// with an ellipsis.
+namespace DataTableText {
+QStringList lines(const QString& text, const QFontMetrics& metrics, int width, bool twoLinesFit);
+}
 
 // What one cell shows.
 struct TableCell {

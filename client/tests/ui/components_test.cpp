@@ -316,6 +316,42 @@ TEST(DataTable, ALongCellTakesTwoLinesAndShowsItsWholeTextOnHover)
               "Arıza Durumu Güncellendi ve kabin kapısı kontağı değiştirildi");
 }
 
+// What a plain cell draws: a word is never split over two lines ("Müşte" /
+// "ri" in a narrow column); it is cut on one line with an ellipsis.
+TEST(DataTable, ACellBreaksOnlyAtSpacesAndCutsAWordTooLongForItsLine)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        const char* name;
+        QString text;
+        int width;
+        bool twoLinesFit;
+        QStringList lines;
+    };
+    const QString word = QStringLiteral("Müşteri");
+    const QString two = QStringLiteral("Bakım Tamamlandı");
+    const QList<Case> cases = {
+        {"fits", word, width(word) + 2, true, {word}},
+        {"a word too wide", word, width(QStringLiteral("Müşte")), true,
+         {metrics.elidedText(word, Qt::ElideRight, width(QStringLiteral("Müşte")))}},
+        {"two words", two, width(QStringLiteral("Bakım Tamam")), true,
+         {QStringLiteral("Bakım"), metrics.elidedText(QStringLiteral("Tamamlandı"), Qt::ElideRight, width(QStringLiteral("Bakım Tamam")))}},
+        {"the space just past the line", two, width(QStringLiteral("Bakım")), true,
+         {QStringLiteral("Bakım"), metrics.elidedText(QStringLiteral("Tamamlandı"), Qt::ElideRight, width(QStringLiteral("Bakım")))}},
+        {"a first word too wide", QStringLiteral("Teknisyenlerimiz bina"), width(QStringLiteral("Teknisyen")), true,
+         {metrics.elidedText(QStringLiteral("Teknisyenlerimiz bina"), Qt::ElideRight, width(QStringLiteral("Teknisyen")))}},
+        {"no room for two lines", two, width(QStringLiteral("Bakım Tam")), false,
+         {metrics.elidedText(two, Qt::ElideRight, width(QStringLiteral("Bakım Tam")))}},
+    };
+    for (const Case& c : cases) {
+        const QStringList lines = DataTableText::lines(c.text, metrics, c.width, c.twoLinesFit);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+    EXPECT_TRUE(DataTableText::lines(word, metrics, width(QStringLiteral("Müşte")), true).first().endsWith(ellipsis));
+}
+
 TEST(DataTable, ViewClicksHoverSortAndOwnScrollPaging)
 {
     QObject owner;

@@ -1,11 +1,14 @@
 #include "components/menu_entry_card.h"
 
+#include "layouts/page_scaffold.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "theme/app_typography.h"
+#include "widgets/app_bars.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* parent)
@@ -32,4 +35,34 @@ ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* pare
     row->addWidget(new IconBox(QStringLiteral("chevron_right"), AppColors::primary,
                                AppColors::withOpacity(AppColors::primary, 8), 28, 18, 6));
     return card;
+}
+
+QList<QWidget*> menuEntryPage(QWidget* screen, const MenuEntryPageOptions& options)
+{
+    auto* content = new QWidget;
+    content->setObjectName(options.name);
+    content->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(options.name, AppColors::background.name()));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 32);
+    column->setSpacing(12);
+    QList<QWidget*> cards;
+    for (int i = 0; i < options.entries.size(); ++i) {
+        ClickableFrame* card = menuEntryCard(options.entries[i]);
+        QObject::connect(card, &ClickableFrame::clicked, screen, [open = options.onOpen, i] {
+            if (open)
+                open(i);
+        });
+        column->addWidget(card);
+        cards.append(card);
+    }
+    column->addStretch(1);
+
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = verticalScrollArea(content, screen);
+    if (options.desktop)
+        layout->addWidget(scroll);
+    else
+        layout->addWidget(new PageScaffold(new CustomAppBar({.title = options.barTitle}), scroll));
+    return cards;
 }

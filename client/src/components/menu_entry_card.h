@@ -2,7 +2,10 @@
 
 #include "components/icon_widgets.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 // One tappable entry of a small menu page (the technician's modules, the
 // reports hub): a tinted square with the icon in the brand colour, the title
@@ -18,3 +21,17 @@ struct MenuEntryCardOptions {
     QWidget* beforeChevron = nullptr;
 };
 ClickableFrame* menuEntryCard(const MenuEntryCardOptions& options, QWidget* parent = nullptr);
+
+// A menu screen's whole body (the maintenance and the reports menus): the
+// entries' cards in a scrolling column on the page background, under the app
+// bar `barTitle` on small screens (the desktop frame gives the header). A
+// card's click runs onOpen with its index while `screen` is there.
+struct MenuEntryPageOptions {
+    QString name; // the column's object name
+    QString barTitle;
+    bool desktop = false;
+    QList<MenuEntryCardOptions> entries;
+    std::function<void(int)> onOpen;
+};
+// Lays `screen` out; returns the cards in the entries' order.
+QList<QWidget*> menuEntryPage(QWidget* screen, const MenuEntryPageOptions& options);

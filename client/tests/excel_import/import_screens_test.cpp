@@ -356,6 +356,67 @@ TEST(ExcelMultiImportScreen, CriticalErrorsHideTheImportAndTheBuildings)
     screenShot(s.get(), "excel_multi_import_small_critical.png");
 }
 
+// The run both screens share keeps each screen's own ways: which part of the
+// chosen path names the file, whether a failed preview can be closed, and
+// whether a new choice drops the outcome of a failed import.
+TEST(ExcelImportScreens, EachKeepsItsOwnFileNameErrorBoxAndOutcome)
+{
+    const struct {
+        const char* screen;
+        bool multi;
+        QString windowsName; // of "C:\\Belgeler\\yok.xlsx"
+        bool unixNameOnly;   // "/…/yok.xlsx" shows as "yok.xlsx"
+        bool closableError;
+        bool choiceDropsOutcome;
+    } cases[] = {
+        {"bulk", false, "C:\\Belgeler\\yok.xlsx", true, true, true},
+        {"multi", true, "yok.xlsx", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        ScreenWorld w;
+        std::unique_ptr<ImportScreenBase> s;
+        if (c.multi)
+            s = w.open<ExcelMultiImportScreen>(true, ManagerRoute::excelMultiImport);
+        else
+            s = w.open<ExcelBulkImportScreen>(true, ManagerRoute::excelBulkImport);
+        const auto fileName = [&] {
+            auto* label = s->findChild<QLabel*>("importFileName");
+            return label && label->isVisible() ? label->text() : QString("<none>");
+        };
+
+        w.picker.path = "C:\\Belgeler\\yok.xlsx";
+        button(s.get(), "importChooseButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return s->errorMessage().has_value() && !s->isLoading(); }));
+        EXPECT_EQ(fileName(), c.windowsName);
+        EXPECT_EQ(button(s.get(), "importErrorClose") != nullptr, c.closableError);
+
+        const QString missing = w.dir.filePath("yok.xlsx");
+        w.picker.path = missing;
+        button(s.get(), "importChangeButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return s->errorMessage().has_value() && !s->isLoading(); }));
+        EXPECT_EQ(fileName(), c.unixNameOnly ? QString("yok.xlsx") : missing);
+
+        // the workbook goes between its preview and its import: the import fails
+        const QString goes = w.workbook("gider.xlsx", screenRows(1, 90));
+        w.picker.path = goes;
+        button(s.get(), "importChangeButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return !s->errorMessage() && !s->isLoading(); }));
+        ASSERT_TRUE(button(s.get(), "importStartButton"));
+        ASSERT_TRUE(QFile::remove(goes));
+        button(s.get(), "importStartButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return s->importResult().has_value() && !s->isImporting(); }, 60000));
+        EXPECT_FALSE(s->importResult()->success);
+        EXPECT_TRUE(showsText(s.get(), "Import Başarısız"));
+
+        w.picker.path.reset();
+        button(s.get(), "importChangeButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return !s->isLoading(); }));
+        EXPECT_EQ(s->importResult().has_value(), !c.choiceDropsOutcome);
+        EXPECT_EQ(showsText(s.get(), "Import Başarısız"), !c.choiceDropsOutcome);
+    }
+}
+
 TEST(SystemToolsModulesScreen, GroupsOpenOneAtATimeAndEntriesMoveTheDesktop)
 {
     ScreenWorld w;

@@ -22,12 +22,6 @@
 
 namespace {
 
-QString bulkScreenFileName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 QString bulkScreenCut(const QString& text, int max)
 {
     return text.size() > max ? text.left(max) + QStringLiteral("...") : text;
@@ -48,10 +42,22 @@ QPushButton* bulkScreenSegment(const QString& text, bool checked)
 } // namespace
 
 ExcelBulkImportScreen::ExcelBulkImportScreen(const ScreenContext& context, QWidget* parent)
-    : ImportScreenBase(context, QStringLiteral("Excel Toplu Import"),
-                       QStringLiteral("Excel dosyasından müşteri, bina ve asansör verilerini toplu olarak sisteme aktarın."),
-                       QStringLiteral("Excel Tek Asansörlü Yapı Aktarımı"), AppColors::success,
-                       {fileSlot, errorSlot, previewSlot, progressSlot, resultSlot}, parent)
+    : ImportScreenBase(
+          context,
+          {.title = QStringLiteral("Excel Toplu Import"),
+           .subtitle = QStringLiteral("Excel dosyasından müşteri, bina ve asansör verilerini toplu olarak sisteme aktarın."),
+           .pageTitle = QStringLiteral("Excel Tek Asansörlü Yapı Aktarımı"),
+           .barColor = AppColors::success,
+           .order = {fileSlot, errorSlot, previewSlot, progressSlot, resultSlot},
+           .prompt = QStringLiteral("Excel dosyasını seçin"),
+           .pathSeparator = QLatin1Char('/'),
+           .closableError = true,
+           .clearResultOnChoose = true,
+           .redrawOnChosen = true,
+           .run = &BulkImportService::executeImport,
+           .chosenLog = QStringLiteral("Excel file selected: "),
+           .runLog = QStringLiteral("Import")},
+          parent)
 {
     setObjectName(QStringLiteral("excelBulkImportScreen"));
     if (allowed())
@@ -79,44 +85,6 @@ void ExcelBulkImportScreen::setShowTabularView(bool on)
 {
     m_showTabularView = on;
     rebuild();
-}
-
-void ExcelBulkImportScreen::resetState()
-{
-    m_selectedFile.reset();
-    m_preview.reset();
-    m_importProgress.reset();
-    m_importResult.reset();
-    m_errorMessage.reset();
-    rebuild();
-}
-
-void ExcelBulkImportScreen::rebuild()
-{
-    if (!allowed())
-        return;
-    ImportSections::FileCardState file;
-    file.prompt = QStringLiteral("Excel dosyasını seçin");
-    if (m_selectedFile)
-        file.fileName = bulkScreenFileName(*m_selectedFile);
-    file.loading = m_isLoading;
-    file.importing = m_isImporting;
-    setSection(fileSlot, ImportSections::fileCard(file, [this] { QCoro::connect(selectExcelFile(), this, [] {}); }));
-    setSection(errorSlot, m_errorMessage ? ImportSections::errorBox(*m_errorMessage, [this] {
-        m_errorMessage.reset();
-        rebuild();
-    })
-                                         : nullptr);
-    setSection(previewSlot, m_preview ? buildPreviewSection() : nullptr);
-    showProgress();
-    setSection(resultSlot, m_importResult ? ImportSections::resultCard(*m_importResult, int(m_importResult->errors.size()),
-                                                                       [this] { resetState(); })
-                                          : nullptr);
-}
-
-void ExcelBulkImportScreen::showProgress()
-{
-    setSection(progressSlot, m_importProgress ? ImportSections::progressCard(*m_importProgress) : nullptr);
 }
 
 QWidget* ExcelBulkImportScreen::buildPreviewSection()
@@ -187,7 +155,7 @@ QWidget* ExcelBulkImportScreen::buildSummaryPreview()
     column->addWidget(buildValidationSummary());
     const EnhancedImportPreview& p = *m_preview;
     if (p.errors.isEmpty() && p.critical.isEmpty())
-        column->addWidget(ImportSections::importButton(m_isImporting, true, QStringLiteral("İmport Ediliyor..."),
+        column->addWidget(ImportSections::importButton(isImporting(), true, QStringLiteral("İmport Ediliyor..."),
                                                        [this] { QCoro::connect(executeImport(), this, [] {}); }));
     return holder;
 }
@@ -226,32 +194,23 @@ QWidget* ExcelBulkImportScreen::buildValidationSummary()
 QWidget* ExcelBulkImportScreen::buildCustomerSummarySection()
 {
     const EnhancedImportPreview& p = *m_preview;
-    QList<const CustomerSummary*> shown;
-    for (const CustomerSummary& s : p.customerSummaries)
-        if (p.customerInfoMap.contains(BulkImportService::phoneKey(s.phone)) || s.buildingCount > 1)
-            shown.append(&s);
-    if (shown.isEmpty())
-        return nullptr;
-    QVBoxLayout* body = nullptr;
-    QFrame* card = ImportSections::card(QStringLiteral("people"), QStringLiteral("Önemli Müşteri Bilgileri"), &body);
-    for (int i = 0; i < std::min<qsizetype>(10, shown.size()); ++i) {
-        const CustomerSummary& s = *shown[i];
+    QList<ImportSections::CustomerEntry> entries;
+    for (const CustomerSummary& s : p.customerSummaries) {
         const auto info = p.customerInfoMap.find(BulkImportService::phoneKey(s.phone));
         ImportSections::CustomerEntry entry;
-        entry.name = s.customerName;
         entry.registered = info != p.customerInfoMap.end();
+        if (!entry.registered && s.buildingCount <= 1)
+            continue;
+        entry.name = s.customerName;
         entry.multiple = s.buildingCount >= 2;
         entry.phoneLine = QStringLiteral("%1 - %2 yapı (Excel'de)").arg(s.phone).arg(s.buildingCount);
         if (entry.registered)
             entry.systemLine = ImportSections::systemLine(*info);
         entry.issues = s.issues;
         entry.tinted = s.hasIncompleteData || s.hasDuplicateBuildings;
-        body->addWidget(ImportSections::customerEntry(entry));
+        entries.append(entry);
     }
-    if (shown.size() > 10)
-        body->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary)
-                            .label(QStringLiteral("... ve %1 kayıtlı/çok yapılı müşteri daha").arg(shown.size() - 10)));
-    return card;
+    return ImportSections::customerCard(entries);
 }
 
 QWidget* ExcelBulkImportScreen::buildTabularPreview()
@@ -335,108 +294,10 @@ QWidget* ExcelBulkImportScreen::buildTabularPreview()
     return holder;
 }
 
-OwnedTask<void> ExcelBulkImportScreen::selectExcelFile()
+OwnedTask<void> ExcelBulkImportScreen::readPreview(QString path)
 {
-    QPointer<ExcelBulkImportScreen> self(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
-    m_preview.reset();
-    m_importResult.reset();
+    EnhancedImportPreview preview = co_await m_service->generatePreview(path);
+    m_preview = std::move(preview);
     rebuild();
-    try {
-        const std::optional<QString> path = co_await chooseWorkbook();
-        if (!self)
-            co_return;
-        if (path) {
-            m_selectedFile = *path;
-            rebuild();
-            Logger::info(QStringLiteral("Excel file selected: ") + *path);
-            co_await generatePreview();
-            if (!self)
-                co_return;
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("Error selecting Excel file"), e);
-        m_errorMessage = QStringLiteral("Dosya seçimi sırasında hata oluştu: ") + Logger::errorText(e);
-    }
-    m_isLoading = false;
-    rebuild();
-}
-
-OwnedTask<void> ExcelBulkImportScreen::generatePreview()
-{
-    if (!m_selectedFile || !m_service)
-        co_return;
-    QPointer<ExcelBulkImportScreen> self(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
-    rebuild();
-    try {
-        const QString file = *m_selectedFile;
-        EnhancedImportPreview preview = co_await m_service->generatePreview(file);
-        if (!self)
-            co_return;
-        m_preview = std::move(preview);
-        rebuild();
-        Logger::info(QStringLiteral("Preview generated: %1 records").arg(m_preview->totalRecords));
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("Error generating preview"), e);
-        m_errorMessage = QStringLiteral("Preview oluşturma hatası: ") + Logger::errorText(e);
-    }
-    m_isLoading = false;
-    rebuild();
-}
-
-OwnedTask<void> ExcelBulkImportScreen::executeImport()
-{
-    if (!m_selectedFile || !m_preview || m_isImporting || !m_service)
-        co_return;
-    QPointer<ExcelBulkImportScreen> self(this);
-    m_isImporting = true;
-    m_errorMessage.reset();
-    m_importProgress.reset();
-    m_importResult.reset();
-    rebuild();
-    try {
-        // named, not a temporary of the awaited call: the compiler mishandles those
-        const BulkImportService::ProgressCallback onProgress = [self](const ImportProgress& report) {
-            if (!self)
-                return;
-            self->m_importProgress = report;
-            self->showProgress();
-        };
-        const QString path = *m_selectedFile;
-        ImportResult result = co_await m_service->executeImport(path, onProgress);
-        if (!self)
-            co_return;
-        m_importResult = std::move(result);
-        m_importProgress.reset();
-        rebuild();
-        if (m_importResult->success) {
-            Logger::info(QStringLiteral("Import completed successfully: %1 records").arg(m_importResult->processedRecords));
-            showSuccessDialog();
-        } else {
-            Logger::error(QStringLiteral("Import failed: ") + m_importResult->errors.join(QStringLiteral(", ")));
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("Error executing import"), e);
-        m_errorMessage = QStringLiteral("Import hatası: ") + Logger::errorText(e);
-    }
-    m_isImporting = false;
-    rebuild();
-}
-
-void ExcelBulkImportScreen::showSuccessDialog()
-{
-    QPointer<ExcelBulkImportScreen> self(this);
-    ImportSections::showSuccessDialog(this, *m_importResult, {}, [self] {
-        if (self)
-            self->resetState();
-    });
+    Logger::info(QStringLiteral("Preview generated: %1 records").arg(m_preview->totalRecords));
 }

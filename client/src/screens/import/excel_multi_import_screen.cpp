@@ -16,13 +16,6 @@
 
 namespace {
 
-// The name after the last backslash: a path written with forward slashes shows whole.
-QString multiScreenFileName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 QString multiScreenFlag(const std::optional<bool>& f)
 {
     return !f ? QStringLiteral("Bilinmiyor") : *f ? QStringLiteral("Var") : QStringLiteral("Yok");
@@ -45,10 +38,22 @@ QWidget* multiScreenDetail(const QString& icon, const QString& label, const QStr
 } // namespace
 
 ExcelMultiImportScreen::ExcelMultiImportScreen(const ScreenContext& context, QWidget* parent)
-    : ImportScreenBase(context, QStringLiteral("Excel Toplu Import (Çoklu Asansör)"),
-                       QStringLiteral("Birden fazla asansörü olan yapıları Excel dosyasından toplu olarak sisteme aktarın."),
-                       QStringLiteral("Excel Çok Asansörlü Yapı Aktarımı"), std::nullopt,
-                       {fileSlot, errorSlot, progressSlot, previewSlot, resultSlot}, parent)
+    : ImportScreenBase(
+          context,
+          {.title = QStringLiteral("Excel Toplu Import (Çoklu Asansör)"),
+           .subtitle = QStringLiteral("Birden fazla asansörü olan yapıları Excel dosyasından toplu olarak sisteme aktarın."),
+           .pageTitle = QStringLiteral("Excel Çok Asansörlü Yapı Aktarımı"),
+           .order = {fileSlot, errorSlot, progressSlot, previewSlot, resultSlot},
+           .prompt = QStringLiteral("Çoklu asansör Excel dosyasını seçin"),
+           // the name after the last backslash: a path written with forward slashes shows whole
+           .pathSeparator = QLatin1Char('\\'),
+           .resultErrorLimit = 10,
+           .idleBeforeOutcome = true,
+           .elevatorsLine = true,
+           .run = &BulkImportService::executeMultiImport,
+           .chosenLog = QStringLiteral("Excel file selected for multi-import: "),
+           .runLog = QStringLiteral("Multi-import")},
+          parent)
 {
     setObjectName(QStringLiteral("excelMultiImportScreen"));
     if (allowed())
@@ -57,42 +62,14 @@ ExcelMultiImportScreen::ExcelMultiImportScreen(const ScreenContext& context, QWi
 
 void ExcelMultiImportScreen::resetState()
 {
-    m_selectedFile.reset();
-    m_preview.reset();
-    m_importProgress.reset();
-    m_importResult.reset();
-    m_errorMessage.reset();
     m_expandedBuildingIndex = -1;
-    rebuild();
+    ImportScreenBase::resetState();
 }
 
 void ExcelMultiImportScreen::toggleBuilding(int index)
 {
     m_expandedBuildingIndex = m_expandedBuildingIndex == index ? -1 : index;
     rebuild();
-}
-
-void ExcelMultiImportScreen::rebuild()
-{
-    if (!allowed())
-        return;
-    ImportSections::FileCardState file;
-    file.prompt = QStringLiteral("Çoklu asansör Excel dosyasını seçin");
-    if (m_selectedFile)
-        file.fileName = multiScreenFileName(*m_selectedFile);
-    file.loading = m_isLoading;
-    file.importing = m_isImporting;
-    setSection(fileSlot, ImportSections::fileCard(file, [this] { QCoro::connect(selectExcelFile(), this, [] {}); }));
-    setSection(errorSlot, m_errorMessage ? ImportSections::errorBox(*m_errorMessage) : nullptr);
-    showProgress();
-    setSection(previewSlot, m_preview ? buildPreviewSection() : nullptr);
-    setSection(resultSlot,
-               m_importResult ? ImportSections::resultCard(*m_importResult, 10, [this] { resetState(); }) : nullptr);
-}
-
-void ExcelMultiImportScreen::showProgress()
-{
-    setSection(progressSlot, m_importProgress ? ImportSections::progressCard(*m_importProgress) : nullptr);
 }
 
 QWidget* ExcelMultiImportScreen::buildPreviewSection()
@@ -120,7 +97,7 @@ QWidget* ExcelMultiImportScreen::buildPreviewSection()
     if (QWidget* customers = buildCustomerSummarySection())
         column->addWidget(customers);
     if (!p.hasErrors()) {
-        column->addWidget(ImportSections::importButton(m_isImporting, true, QStringLiteral("Import Ediliyor..."),
+        column->addWidget(ImportSections::importButton(isImporting(), true, QStringLiteral("Import Ediliyor..."),
                                                        [this] { QCoro::connect(executeImport(), this, [] {}); }));
         column->addWidget(buildBuildingsList());
     }
@@ -164,31 +141,22 @@ QWidget* ExcelMultiImportScreen::buildCustomerSummarySection()
         else
             it->second.append(i);
     }
-    QList<QPair<QString, QList<int>>> shown;
-    for (const auto& g : groups)
-        if (p.customerInfo.contains(g.first) || g.second.size() > 1)
-            shown.append(g);
-    if (shown.isEmpty())
-        return nullptr;
-    QVBoxLayout* body = nullptr;
-    QFrame* card = ImportSections::card(QStringLiteral("people"), QStringLiteral("Önemli Müşteri Bilgileri"), &body);
-    for (int i = 0; i < std::min<qsizetype>(10, shown.size()); ++i) {
-        const auto& [phone, members] = shown[i];
-        const BuildingPreview& first = p.buildings[members.first()];
+    QList<ImportSections::CustomerEntry> entries;
+    for (const auto& [phone, members] : groups) {
         const auto info = p.customerInfo.find(phone);
         ImportSections::CustomerEntry entry;
-        entry.name = first.managerName;
         entry.registered = info != p.customerInfo.end();
         entry.multiple = members.size() > 1;
+        if (!entry.registered && !entry.multiple)
+            continue;
+        const BuildingPreview& first = p.buildings[members.first()];
+        entry.name = first.managerName;
         entry.phoneLine = QStringLiteral("%1 - %2 yapı (Excel'de)").arg(first.phone).arg(members.size());
         if (entry.registered)
             entry.systemLine = ImportSections::systemLine(*info);
-        body->addWidget(ImportSections::customerEntry(entry));
+        entries.append(entry);
     }
-    if (shown.size() > 10)
-        body->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary)
-                            .label(QStringLiteral("... ve %1 kayıtlı/çok yapılı müşteri daha").arg(shown.size() - 10)));
-    return card;
+    return ImportSections::customerCard(entries);
 }
 
 QWidget* ExcelMultiImportScreen::buildBuildingsList()
@@ -289,112 +257,12 @@ QWidget* ExcelMultiImportScreen::buildBuildingCard(int index)
     return frame;
 }
 
-OwnedTask<void> ExcelMultiImportScreen::selectExcelFile()
+OwnedTask<void> ExcelMultiImportScreen::readPreview(QString path)
 {
-    QPointer<ExcelMultiImportScreen> self(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
-    m_preview.reset();
-    rebuild();
-    try {
-        const std::optional<QString> path = co_await chooseWorkbook();
-        if (!self)
-            co_return;
-        if (path) {
-            m_selectedFile = *path;
-            Logger::info(QStringLiteral("Excel file selected for multi-import: ") + *path);
-            co_await generatePreview();
-            if (!self)
-                co_return;
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("Error selecting Excel file"), e);
-        m_errorMessage = QStringLiteral("Dosya seçimi sırasında hata oluştu: ") + Logger::errorText(e);
-    }
-    m_isLoading = false;
-    rebuild();
-}
-
-OwnedTask<void> ExcelMultiImportScreen::generatePreview()
-{
-    if (!m_selectedFile || !m_service)
-        co_return;
-    QPointer<ExcelMultiImportScreen> self(this);
-    m_isLoading = true;
-    m_errorMessage.reset();
-    rebuild();
-    try {
-        const QString file = *m_selectedFile;
-        MultiImportPreview preview = co_await m_service->generateMultiPreview(file);
-        if (!self)
-            co_return;
-        m_preview = std::move(preview);
-        m_expandedBuildingIndex = -1;
-        Logger::info(QStringLiteral("Multi-import preview generated: %1 buildings, %2 elevators")
-                         .arg(m_preview->totalBuildings)
-                         .arg(m_preview->totalElevators));
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("Error generating preview"), e);
-        m_errorMessage = QStringLiteral("Preview oluşturma hatası: ") + Logger::errorText(e);
-    }
-    m_isLoading = false;
-    rebuild();
-}
-
-OwnedTask<void> ExcelMultiImportScreen::executeImport()
-{
-    if (!m_selectedFile || !m_preview || m_isImporting || !m_service)
-        co_return;
-    QPointer<ExcelMultiImportScreen> self(this);
-    m_isImporting = true;
-    m_errorMessage.reset();
-    m_importProgress.reset();
-    m_importResult.reset();
-    rebuild();
-    try {
-        // named, not a temporary of the awaited call: the compiler mishandles those
-        const BulkImportService::ProgressCallback onProgress = [self](const ImportProgress& report) {
-            if (!self)
-                return;
-            self->m_importProgress = report;
-            self->showProgress();
-        };
-        const QString path = *m_selectedFile;
-        ImportResult result = co_await m_service->executeMultiImport(path, onProgress);
-        if (!self)
-            co_return;
-        m_importResult = std::move(result);
-        m_importProgress.reset();
-        m_isImporting = false;
-        rebuild();
-        if (m_importResult->success) {
-            Logger::info(QStringLiteral("Multi-import completed successfully: %1 records")
-                             .arg(m_importResult->processedRecords));
-            showSuccessDialog();
-        } else {
-            Logger::error(QStringLiteral("Multi-import failed: ") + m_importResult->errors.join(QStringLiteral(", ")));
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        Logger::error(QStringLiteral("Error executing multi-import"), e);
-        m_errorMessage = QStringLiteral("Import hatası: ") + Logger::errorText(e);
-    }
-    m_isImporting = false;
-    rebuild();
-}
-
-void ExcelMultiImportScreen::showSuccessDialog()
-{
-    QPointer<ExcelMultiImportScreen> self(this);
-    ImportSections::showSuccessDialog(this, *m_importResult,
-                                      {QStringLiteral("%1 asansör oluşturuldu.").arg(m_importResult->createdElevators)},
-                                      [self] {
-                                          if (self)
-                                              self->resetState();
-                                      });
+    MultiImportPreview preview = co_await m_service->generateMultiPreview(path);
+    m_preview = std::move(preview);
+    m_expandedBuildingIndex = -1;
+    Logger::info(QStringLiteral("Multi-import preview generated: %1 buildings, %2 elevators")
+                     .arg(m_preview->totalBuildings)
+                     .arg(m_preview->totalElevators));
 }

@@ -295,6 +295,21 @@ QFrame* customerEntry(const CustomerEntry& entry)
     return frame;
 }
 
+QFrame* customerCard(const QList<CustomerEntry>& entries)
+{
+    if (entries.isEmpty())
+        return nullptr;
+    constexpr int shown = 10;
+    QVBoxLayout* body = nullptr;
+    QFrame* frame = card(QStringLiteral("people"), QStringLiteral("Önemli Müşteri Bilgileri"), &body);
+    for (int i = 0; i < std::min<qsizetype>(shown, entries.size()); ++i)
+        body->addWidget(customerEntry(entries[i]));
+    if (entries.size() > shown)
+        body->addWidget(AppTypography::bodySmall().withColor(AppColors::textSecondary)
+                            .label(QStringLiteral("... ve %1 kayıtlı/çok yapılı müşteri daha").arg(entries.size() - shown)));
+    return frame;
+}
+
 void showSuccessDialog(QWidget* parent, const ImportResult& result, const QStringList& extraLines,
                        std::function<void()> onOk)
 {

@@ -56,6 +56,8 @@ struct CustomerEntry {
     bool tinted = false; // orange instead of green
 };
 QFrame* customerEntry(const CustomerEntry& entry);
+// "Önemli Müşteri Bilgileri": the first ten entries and how many more; none without entries.
+QFrame* customerCard(const QList<CustomerEntry>& entries);
 // "Sistemde <n> yapısı var: <first two>..." or empty.
 QString systemLine(const CustomerInfo& info);
 

@@ -1,16 +1,9 @@
 #include "screens/maintenance/maintenance_modules_screen.h"
 
-#include "components/icon_widgets.h"
 #include "components/menu_entry_card.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "providers/route_provider.h"
-#include "theme/app_colors.h"
 #include "utils/uuid.h"
-#include "widgets/app_bars.h"
-
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 const QList<MaintenanceModulesScreen::Entry>& MaintenanceModulesScreen::entries()
 {
@@ -29,32 +22,15 @@ MaintenanceModulesScreen::MaintenanceModulesScreen(const ScreenContext& context,
     : Screen(context, parent), m_page(std::move(page)), m_newId(std::move(newId))
 {
     setObjectName(QStringLiteral("maintenanceModulesScreen"));
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("maintenanceModulesContent"));
-    content->setStyleSheet(
-        QStringLiteral("#maintenanceModulesContent { background: %1; }").arg(AppColors::background.name()));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 32);
-    column->setSpacing(12);
-    for (int i = 0; i < entries().size(); ++i) {
-        const Entry& entry = entries()[i];
-        ClickableFrame* card = menuEntryCard(
+    QList<MenuEntryCardOptions> cards;
+    for (const Entry& entry : entries())
+        cards.append(
             {.icon = entry.icon, .title = entry.title, .description = entry.description, .iconBox = 48, .descriptionGap = 4});
-        connect(card, &ClickableFrame::clicked, this, [this, i] { openEntry(i); });
-        column->addWidget(card);
-        m_cards.append(card);
-    }
-    column->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QScrollArea* scroll = verticalScrollArea(content, this);
-    if (isDesktop()) {
-        layout->addWidget(scroll);
-        return;
-    }
-    auto* bar = new CustomAppBar({.title = QStringLiteral("Bakım Modülü")});
-    layout->addWidget(new PageScaffold(bar, scroll));
+    m_cards = menuEntryPage(this, {.name = QStringLiteral("maintenanceModulesContent"),
+                                   .barTitle = QStringLiteral("Bakım Modülü"),
+                                   .desktop = isDesktop(),
+                                   .entries = cards,
+                                   .onOpen = [this](int index) { openEntry(index); }});
 }
 
 void MaintenanceModulesScreen::openEntry(int index)

@@ -491,24 +491,9 @@ void IssueHistoryScreen::declareList()
     // filters, searches and sorts, so each change reads the list again.
     const IssueListValues values = declareIssueListValues(
         m_model, m_filters, {.filters = true, .searchAndSort = true}, [this]() -> const QList<Issue>& { return choiceRows(); });
-    m_search = values.search;
+    takeValues(values);
     m_urgent = values.urgent;
-    m_technician = values.technician;
-    m_category = values.category;
-    m_sort = values.sort;
-    m_ascending = values.ascending;
-    m_model->listView({.key = QStringLiteral("isListView")});
-    // Groups in plain code-unit order of the stored name.
-    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
-                      {.key = [](const Issue& i) { return i.buildingName; },
-                       .header = [](const RowGroup<Issue>& g) {
-                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
-                       },
-                       .paged = true});
-    m_model->columnVisibility({.restore = ColumnRestore::mergeKnown});
-    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
-    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    declareViews(false, ColumnRestore::mergeKnown);
     m_model->setResetPolicy({.reloads = true});
     m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> { return readPage(offset, limit); });
     // Loading until the cache or the first answer fills the list.
@@ -535,17 +520,9 @@ void IssueHistoryScreen::saveState()
 
 QList<Issue> IssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void IssueHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
 void IssueHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void IssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void IssueHistoryScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
-void IssueHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
-void IssueHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
 void IssueHistoryScreen::resetFilters() { m_model->reset(); }
-void IssueHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
-void IssueHistoryScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void IssueHistoryScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
-void IssueHistoryScreen::showMore() { m_model->showMore(); }
 
 void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -556,25 +533,7 @@ void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const s
 }
 
 const QList<Issue>& IssueHistoryScreen::resolvedIssues() const { return m_model->rows(); }
-bool IssueHistoryScreen::isLoading() const { return m_model->isLoading(); }
 bool IssueHistoryScreen::isRefreshing() const { return m_model->isRefreshing() || m_model->isReadingRows(); }
-const std::optional<QString>& IssueHistoryScreen::errorMessage() const { return m_model->error(); }
-bool IssueHistoryScreen::isListView() const { return m_model->isListView(); }
-bool IssueHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int IssueHistoryScreen::displayedIssueCount() const { return m_model->displayedCount(); }
-const QVariantMap& IssueHistoryScreen::columnVisibility() const { return m_model->columnVisibility(); }
-RowTableModel<Issue>* IssueHistoryScreen::tableModel() const { return m_views->tableModel(); }
-DataTableView* IssueHistoryScreen::tableView() const { return m_views->tableView(); }
-RowCardModel<Issue>* IssueHistoryScreen::gridModel() const { return m_views->gridModel(); }
-CardGridView* IssueHistoryScreen::gridView() const { return m_views->gridView(); }
-GroupedTableView* IssueHistoryScreen::groupedView() const { return m_views->groupedView(); }
-RowCardModel<Issue>* IssueHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
-CardGridView* IssueHistoryScreen::mobileList() const { return m_views->mobileList(); }
-QComboBox* IssueHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* IssueHistoryScreen::directionButton() const { return m_views->directionButton(); }
-QToolButton* IssueHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* IssueHistoryScreen::columnsButton() const { return m_views->columnsButton(); }
-
 void IssueHistoryScreen::openIssue(const Issue& issue)
 {
     if (!issue.id)
@@ -589,11 +548,6 @@ void IssueHistoryScreen::openIssue(const Issue& issue)
 }
 
 // -------------------------------------------------------------------- views
-
-QWidget* IssueHistoryScreen::shownBody() const
-{
-    return m_bodyStack ? m_bodyStack->currentWidget() : nullptr;
-}
 
 QWidget* IssueHistoryScreen::buildErrorView(bool desktop)
 {
@@ -635,20 +589,7 @@ QWidget* IssueHistoryScreen::buildErrorView(bool desktop)
 
 void IssueHistoryScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    layout->addWidget(host);
-    m_loadingView = issueLoadingView(QString());
-    m_errorView = buildErrorView(true);
-    m_bodyStack->addWidget(m_loadingView);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
-
-    m_dateButton = new FilterBoxButton;
-    m_dateButton->setObjectName(QStringLiteral("dateRange"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
+    buildDesktopBody(this, [this] { return buildErrorView(true); }, [this] { showDateRangeDialog(); });
     const ListFilterControl technician = m_views->control(m_technician);
     const ListFilterControl urgency = m_views->control(m_urgent);
     const ListFilterControl category = m_views->control(m_category);
@@ -665,20 +606,9 @@ void IssueHistoryScreen::buildSmallScreen()
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Arıza Geçmişi"),
                                      .onRefresh = [this] { QCoro::connect(refreshData(), this, [] {}); }});
     appBar->setObjectName(QStringLiteral("issueHistoryAppBar"));
-    const IssueMobileTools tools = issueMobileTools();
-    m_viewButton = tools.viewButton;
-    m_filterButton = tools.filterButton;
-    m_filterBadge = tools.filterBadge;
-    m_dateChip = tools.dateChip;
-    m_dateChipText = tools.dateChipText;
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_views->bindFilterBadge(m_filterBadge, [this] { return activeFilterCount(); });
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    // Clears the dates only; the list loaded under them stays until the next load.
-    connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
-    m_list->addMobileHeaderRow(m_dateChip);
+    // The chip's close clears the dates only; the list loaded under them stays until the next load.
+    addMobileTools(this, [this] { return activeFilterCount(); }, [this] { showFilterDialog(); },
+                   [this] { setDates(std::nullopt, std::nullopt); });
 
     m_list->setMobileLoadingView(issueLoadingView(QString()));
     m_mobileEmpty = new QWidget;
@@ -708,14 +638,7 @@ void IssueHistoryScreen::buildSmallScreen()
     pull.holdMs = 500;
     new PullToRefresh(m_views->mobileList(), pull);
 
-    m_errorView = buildErrorView(false);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    m_bodyStack->addWidget(m_list);
-    m_bodyStack->addWidget(m_errorView);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, host));
+    buildMobileBody(this, appBar, buildErrorView(false), false);
 }
 
 // The page around the list: the error and loading pages, and the controls
@@ -724,11 +647,8 @@ void IssueHistoryScreen::showBody()
 {
     const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
-        m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
         m_mobileEmptyHint->setVisible(!m_filters.search.isEmpty() || activeFilterCount() > 0);
-        m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
-        m_dateChipText->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate));
+        showMobileBody(m_filters.startDate || m_filters.endDate, issueDateRangeText(m_filters.startDate, m_filters.endDate));
         return;
     }
     if (error) {
@@ -739,37 +659,20 @@ void IssueHistoryScreen::showBody()
     } else {
         m_bodyStack->setCurrentWidget(m_list);
     }
-    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
+    showDateButton(m_filters.startDate, m_filters.endDate);
 }
 
 // ------------------------------------------------------------------ dialogs
 
-AppDialog* IssueHistoryScreen::showDateRangeDialog()
-{
-    QPointer<IssueHistoryScreen> self(this);
-    return openIssueDateRangeDialog(this, {m_filters.startDate, m_filters.endDate}, [self](const WorkingDates& dates) {
-        if (self)
-            self->setDates(dates.first, dates.second);
-    });
-}
+AppDialog* IssueHistoryScreen::showDateRangeDialog() { return openIssueDateRangeDialogOf(this); }
 
 AppDialog* IssueHistoryScreen::showFilterDialog()
 {
-    QPointer<IssueHistoryScreen> self(this);
-    return openIssueFilterDialog(this, {.objectName = QStringLiteral("historyFilterDialog"),
-                                        .current = {m_filters.urgentOnly, m_filters.technicianId,
-                                                    {m_filters.startDate, m_filters.endDate}},
-                                        .technicians = IssueListRules::technicianChoices(choiceRows(), false),
-                                        .technicianPlaceholder = false,
-                                        .scrolls = false,
-                                        .textButton = true,
-                                        .apply = [self](const IssueFilterChoice& chosen) {
-                                            if (!self)
-                                                return;
-                                            self->m_filters.urgentOnly = chosen.urgentOnly;
-                                            self->m_filters.technicianId = chosen.technicianId;
-                                            self->setDates(chosen.dates.first, chosen.dates.second);
-                                        }});
+    return openIssueFilterDialogOf(this, m_filters, choiceRows(),
+                                   {.objectName = QStringLiteral("historyFilterDialog"),
+                                    .technicianPlaceholder = false,
+                                    .scrolls = false,
+                                    .textButton = true});
 }
 
 QDialog* IssueHistoryScreen::showColumnVisibilityDialog()

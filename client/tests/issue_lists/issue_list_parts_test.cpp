@@ -1,6 +1,7 @@
 // The parts the issue list screens share, on a small host of their own: the
-// views they declare with their saves and column restore, the small screen's
-// tools and page, the date-range dialog's looks and the error page's.
+// views they declare with their saves and column restore, the desktop page
+// each list's order picks, the small screen's tools and page, the date-range
+// dialog's looks and the error page's.
 #include "components/app_dialog.h"
 #include "components/list_presenter.h"
 #include "components/list_screen.h"
@@ -49,9 +50,11 @@ struct PartsHost : QWidget, IssueListParts {
     QStackedLayout* stack() const { return m_bodyStack; }
     // The error page's label, as a screen keeps it.
     QLabel*& errorTextSlot() { return m_errorText; }
+    using IssueListParts::DesktopPages;
     using IssueListParts::addMobileTools;
     using IssueListParts::buildDesktopBody;
     using IssueListParts::buildMobileBody;
+    using IssueListParts::showDesktopBody;
     using IssueListParts::showMobileBody;
 };
 
@@ -251,5 +254,52 @@ TEST(IssueListParts, TheDateRangeDialogAndTheErrorPageReadAsTheirLooksSay)
         QLabel* text = nullptr;
         std::unique_ptr<QWidget> page(issueErrorPage({.largeText = largeText}, text, &owner, [] {}));
         EXPECT_EQ(text->font().pixelSize(), pixels) << largeText;
+    }
+}
+
+TEST(IssueListParts, TheDesktopShowsThePageItsListsOrderPicks)
+{
+    using Pages = PartsHost::DesktopPages;
+    const Pages loadingFirst{.errorPrefix = "Hata: "};
+    const Pages errorFirst{.errorFirst = true};
+    const Pages keepsItsRows{.errorFirst = true, .loadingOnlyWhenEmpty = true};
+    enum Page { loadingPage, errorPage, listPage };
+    struct Case {
+        const char* what;
+        Pages pages;
+        bool loading;
+        bool rows;
+        bool error;
+        Page shown;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"loading outranks the error", loadingFirst, true, false, true, loadingPage, ""},
+        {"the error after the load", loadingFirst, false, false, true, errorPage, "Hata: zaman aşımı"},
+        {"the loaded list", loadingFirst, false, true, false, listPage, ""},
+        {"the error outranks loading", errorFirst, true, false, true, errorPage, "zaman aşımı"},
+        {"loading without an error", errorFirst, true, true, false, loadingPage, ""},
+        {"rows stay shown while they load", keepsItsRows, true, true, false, listPage, ""},
+        {"no rows: the loading page", keepsItsRows, true, false, false, loadingPage, ""},
+        {"an error over the rows", keepsItsRows, true, true, true, errorPage, "zaman aşımı"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartsHost host(true, false, ColumnRestore::mergeKnown);
+        host.buildDesktopBody(
+            &host, [&host] { return issueErrorPage({.textName = "partsErrorText"}, host.errorTextSlot(), &host, [] {}); },
+            [] {});
+        if (c.rows) {
+            Issue issue;
+            issue.id = "1";
+            issue.title = "Kapı";
+            host.model()->setRows({issue});
+        }
+        host.model()->setLoading(c.loading);
+        host.model()->setError(c.error ? std::optional<QString>("zaman aşımı") : std::nullopt);
+        host.showDesktopBody(c.pages);
+        QWidget* const pages[] = {host.loadingView(), host.errorView(), host.listView()};
+        EXPECT_EQ(host.shownBody(), pages[c.shown]);
+        EXPECT_EQ(host.errorText()->text(), c.text);
     }
 }

@@ -85,18 +85,14 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
 {
     setObjectName(QStringLiteral("activeIssuesScreen"));
 
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Asansör ID, Teknisyen)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.withRefresh = false;
     o.icon = QStringLiteral("warning");
     o.title = QStringLiteral("Aktif Arızalar");
     o.countText = [](int n) { return QStringLiteral("%1 Arıza").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("warning"), QStringLiteral("Arıza Bulunamadı"),
                QStringLiteral("Arama kriterlerinize uygun arıza bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -116,12 +112,7 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
          .mobile = {.cardHeight = 136, .columns = 1, .wideColumns = 1},
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
-         .adjustState = [this](ListScreenView::State& state) {
-             // The desktop shows its own loading page; the card grid's loading tile marks more.
-             state.loading = !isDesktop() && m_model->isLoading();
-             if (state.mode == ListScreenView::Mode::grid)
-                 state.hasMore = false;
-         },
+         .adjustState = [this](ListScreenView::State& state) { adjustListState(state, isDesktop()); },
          .afterRedraw = [this] { showBody(); }},
         this);
     if (isDesktop())
@@ -345,18 +336,12 @@ QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
         {.table = {"status", IR::columnDisplayName("status"), 1},
          .cell = [](const Issue& i) { return TableCell::plain(IR::statusText(i.status), IR::statusColor(i.status), true); }},
         {.table = {"technician", IR::columnDisplayName("technician"), 2},
-         .cell = [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
+         .cell = issueTechnicianCell},
         {.table = {"duration", IR::columnDisplayName("duration"), 1}, .cell = [](const Issue& i) { return TableCell::plain(IR::shortDuration(i)); }},
         {.table = {"urgency", IR::columnDisplayName("urgency"), 1},
-         .cell = [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kIssueRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kIssueGrey, true);
-         }},
+         .cell = [](const Issue& i) { return issueUrgencyCell(i, kIssueGrey); }},
         {.table = {"category", IR::columnDisplayName("category"), 1},
-         .cell = [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
+         .cell = issueCategoryCell},
     };
     TableColumn actions{"actions", IR::columnDisplayName("actions"), 0, 80};
     actions.ownClick = true;
@@ -368,21 +353,9 @@ QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
     return list;
 }
 
-QVariantMap ActiveIssuesScreen::viewState() const
-{
-    return isDesktop() ? m_model->save() : QVariantMap{};
-}
+QVariantMap ActiveIssuesScreen::viewState() const { return keptViewState(*this); }
 
-void ActiveIssuesScreen::saveState()
-{
-    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
-        return;
-    try {
-        viewStateChanged();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ActiveIssuesScreen: Error saving state"), e);
-    }
-}
+void ActiveIssuesScreen::saveState() { reportViewState(*this, QStringLiteral("ActiveIssuesScreen: Error saving state")); }
 
 // ---------------------------------------------------------------- controls
 
@@ -748,7 +721,6 @@ void ActiveIssuesScreen::buildSmallScreen()
 // screen's error page, and the controls that are not declared values.
 void ActiveIssuesScreen::showBody()
 {
-    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
         // The chip's text names both ends, whether or not it shows.
         showMobileBody(m_filters.startDate || m_filters.endDate,
@@ -757,14 +729,8 @@ void ActiveIssuesScreen::showBody()
                            (m_filters.endDate ? IR::dayText(*m_filters.endDate) : QStringLiteral("Bitiş")));
         return;
     }
-    if (m_model->isLoading()) {
-        m_bodyStack->setCurrentWidget(m_loadingView);
-    } else if (error) {
-        m_errorText->setText(QStringLiteral("Hata: ") + *error);
-        m_bodyStack->setCurrentWidget(m_errorView);
-    } else {
-        m_bodyStack->setCurrentWidget(m_list);
-    }
+    // The loading page outranks an error.
+    showDesktopBody({.errorPrefix = QStringLiteral("Hata: ")});
     showDateButton(m_filters.startDate, m_filters.endDate);
 }
 

@@ -122,17 +122,13 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
       m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("buildingIssueHistoryScreen"));
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Teknisyen)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.withRefresh = false;
     o.icon = QStringLiteral("build_circle");
     o.title = QStringLiteral("Yapı Arızaları");
     o.countText = [](int n) { return QStringLiteral("Toplam %1 arıza").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("check_circle"), QStringLiteral("Çözülmüş arıza bulunamadı"), QString()};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     o.mobileEmpty = QStringLiteral("Arıza kaydı bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Arıza kaydı bulunamadı");
     m_list = new ListScreenView(std::move(o));
@@ -238,15 +234,9 @@ QList<ListColumn<Issue>> BuildingIssueHistoryScreen::listColumns()
         {.table = {"status", QStringLiteral("Durum"), 6},
          .cell = [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kBuildingHistoryGreen, true); }},
         {.table = {"technician", QStringLiteral("Teknisyen"), 12},
-         .cell = [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
+         .cell = issueTechnicianCell},
         {.table = {"urgency", QStringLiteral("Aciliyet"), 6},
-         .cell = [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kBuildingHistoryRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kBuildingHistoryOrange, true);
-         }},
+         .cell = [](const Issue& i) { return issueUrgencyCell(i, kBuildingHistoryOrange); }},
     };
 }
 
@@ -268,10 +258,7 @@ void BuildingIssueHistoryScreen::onFirstFrame()
     m_model->state().applyScroll();
 }
 
-QVariantMap BuildingIssueHistoryScreen::viewState() const
-{
-    return isDesktop() ? m_model->save() : QVariantMap{};
-}
+QVariantMap BuildingIssueHistoryScreen::viewState() const { return keptViewState(*this); }
 
 // ------------------------------------------------------------------ loading
 

@@ -63,11 +63,6 @@ IssueHistoryCache& issueHistoryCache()
     return cache;
 }
 
-QString historyTechnicianText(const Issue& i)
-{
-    return i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : QStringLiteral("Bilinmeyen");
-}
-
 QList<ListColumn<Issue>> issueHistoryColumns()
 {
     TableColumn photos{"photos", QString(), 0, 60};
@@ -83,16 +78,13 @@ QList<ListColumn<Issue>> issueHistoryColumns()
         {{"status", HR::columnDisplayName("status"), 6},
          [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kHistoryGreen, true); }},
         {{"technician", HR::columnDisplayName("technician"), 10},
-         [](const Issue& i) { return TableCell::plain(historyTechnicianText(i)); }},
+         issueTechnicianCell},
         {{"duration", HR::columnDisplayName("duration"), 6},
          [](const Issue& i) { return TableCell::plain(IssueListRules::shortDuration(i)); }},
         {{"urgency", HR::columnDisplayName("urgency"), 6},
-         [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kHistoryRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kHistoryGrey);
-         }},
+         [](const Issue& i) { return issueUrgencyCell(i, kHistoryGrey, false); }},
         {{"category", HR::columnDisplayName("category"), 8},
-         [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
+         issueCategoryCell},
         {photos,
          [](const Issue& i) {
              const qsizetype n = i.images ? i.images->size() : 0;
@@ -261,19 +253,15 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
 {
     setObjectName(QStringLiteral("issueHistoryScreen"));
 
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Çözüm, Teknisyen)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.refreshInPanel = true;
     o.icon = QStringLiteral("history");
     o.title = QStringLiteral("Arıza Geçmişi");
     o.accent = AppColors::success; // resolved issues read green
     o.countText = [](int n) { return QStringLiteral("%1 Çözülmüş Arıza").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("history"), QStringLiteral("Geçmiş Arıza Bulunamadı"),
                QStringLiteral("Arama kriterlerinize uygun çözülmüş arıza bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -302,12 +290,7 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
          },
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
-         .adjustState = [this](ListScreenView::State& state) {
-             // The desktop shows its own loading page; the card grid's loading tile marks more.
-             state.loading = !isDesktop() && m_model->isLoading();
-             if (state.mode == ListScreenView::Mode::grid)
-                 state.hasMore = false;
-         },
+         .adjustState = [this](ListScreenView::State& state) { adjustListState(state, isDesktop()); },
          .afterRedraw = [this] { showBody(); }},
         this);
     if (isDesktop())
@@ -500,21 +483,9 @@ void IssueHistoryScreen::declareList()
     m_model->setLoading(true);
 }
 
-QVariantMap IssueHistoryScreen::viewState() const
-{
-    return isDesktop() ? m_model->save() : QVariantMap{};
-}
+QVariantMap IssueHistoryScreen::viewState() const { return keptViewState(*this); }
 
-void IssueHistoryScreen::saveState()
-{
-    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
-        return;
-    try {
-        viewStateChanged();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueHistoryScreen: Error saving state"), e);
-    }
-}
+void IssueHistoryScreen::saveState() { reportViewState(*this, QStringLiteral("IssueHistoryScreen: Error saving state")); }
 
 // ---------------------------------------------------------------- controls
 
@@ -645,20 +616,13 @@ void IssueHistoryScreen::buildSmallScreen()
 // that are not declared values.
 void IssueHistoryScreen::showBody()
 {
-    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
         m_mobileEmptyHint->setVisible(!m_filters.search.isEmpty() || activeFilterCount() > 0);
         showMobileBody(m_filters.startDate || m_filters.endDate, issueDateRangeText(m_filters.startDate, m_filters.endDate));
         return;
     }
-    if (error) {
-        m_errorText->setText(*error);
-        m_bodyStack->setCurrentWidget(m_errorView);
-    } else if (m_model->isLoading() && m_model->rows().isEmpty()) {
-        m_bodyStack->setCurrentWidget(m_loadingView);
-    } else {
-        m_bodyStack->setCurrentWidget(m_list);
-    }
+    // A list that reads again stays shown.
+    showDesktopBody({.errorFirst = true, .loadingOnlyWhenEmpty = true});
     showDateButton(m_filters.startDate, m_filters.endDate);
 }
 

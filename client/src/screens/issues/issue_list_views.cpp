@@ -17,6 +17,7 @@
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
+#include "utils/logger.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -324,6 +325,29 @@ QString issueDateRangeText(const std::optional<QDateTime>& start, const std::opt
            (end ? IssueListRules::dayText(*end) : QStringLiteral("Bitiş"));
 }
 
+TableCell issueTechnicianCell(const Issue& i)
+{
+    return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : QStringLiteral("Bilinmeyen"));
+}
+
+TableCell issueUrgencyCell(const Issue& i, const QColor& normal, bool normalBold)
+{
+    return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), QColor::fromRgba(0xFFD32F2F), true)
+                      : TableCell::plain(QStringLiteral("Normal"), normal, normalBold);
+}
+
+TableCell issueCategoryCell(const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }
+
+ListScreenView::Options issueListOptions(bool desktop)
+{
+    ListScreenView::Options o;
+    o.desktop = desktop;
+    o.searchDebounce = std::chrono::milliseconds(0);
+    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
+    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
+    return o;
+}
+
 void paintIssueListItem(QPainter* p, const QRect& card, const Issue& i, int number, const IssueListItemLook& look)
 {
     const QColor grey = QColor::fromRgba(0xFF9E9E9E);
@@ -419,6 +443,29 @@ QToolButton* IssueListParts::directionButton() const { return m_views->direction
 QToolButton* IssueListParts::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
 QToolButton* IssueListParts::columnsButton() const { return m_views->columnsButton(); }
 
+QVariantMap IssueListParts::keptViewState(const Screen& screen) const
+{
+    return screen.isDesktop() ? m_model->save() : QVariantMap{};
+}
+
+void IssueListParts::reportViewState(Screen& screen, const QString& failure) const
+{
+    if (!screen.isDesktop() || m_model->isRestoring() || !screen.routes() || screen.hasLeft())
+        return;
+    try {
+        screen.viewStateChanged();
+    } catch (const std::exception& e) {
+        Logger::error(failure, e);
+    }
+}
+
+void IssueListParts::adjustListState(ListScreenView::State& state, bool desktop) const
+{
+    state.loading = !desktop && m_model->isLoading();
+    if (state.mode == ListScreenView::Mode::grid)
+        state.hasMore = false;
+}
+
 void IssueListParts::takeValues(const IssueListValues& values)
 {
     m_search = values.search;
@@ -513,6 +560,20 @@ void IssueListParts::showMobileBody(bool chipShown, const QString& chipText)
     m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
     m_dateChip->setVisible(chipShown);
     m_dateChipText->setText(chipText);
+}
+
+void IssueListParts::showDesktopBody(const DesktopPages& pages)
+{
+    const std::optional<QString>& error = m_model->error();
+    const bool loading = m_model->isLoading() && (!pages.loadingOnlyWhenEmpty || m_model->rows().isEmpty());
+    if (error && (pages.errorFirst || !loading)) {
+        m_errorText->setText(pages.errorPrefix + *error);
+        m_bodyStack->setCurrentWidget(m_errorView);
+    } else if (loading) {
+        m_bodyStack->setCurrentWidget(m_loadingView);
+    } else {
+        m_bodyStack->setCurrentWidget(m_list);
+    }
 }
 
 void IssueListParts::showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "components/list_model.h"
+#include "components/list_screen.h"
+#include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
 
@@ -40,7 +42,9 @@ class QWidget;
 
 // Small views shared by the issue lists and histories (their cards draw with
 // components/card_painting.h): the loading view, the rows of the date
-// dialogs, the small screen's header tools and the declared values they share.
+// dialogs, the small screen's header tools, the declared values they share,
+// their dialogs, cells and error page, and the parts every list screen holds
+// around its model (IssueListParts).
 namespace IssueViews {
 
 // A centred progress ring over an optional text.
@@ -128,6 +132,17 @@ AppDialog* openIssueDateRangeDialogOf(S* screen, const IssueDateRangeLook& look 
         },
         look);
 }
+
+// The scaffold's options the issue lists share: the search at once, "3 / 10
+// arıza yüklendi" and "Arıza Ara..." on the small screen.
+ListScreenView::Options issueListOptions(bool desktop);
+
+// The table cells the issue lists share: the technician's name or
+// "Bilinmeyen"; "Acil" in red, else "Normal" in `normal` (bold as
+// `normalBold`); the category or "-".
+TableCell issueTechnicianCell(const Issue& issue);
+TableCell issueUrgencyCell(const Issue& issue, const QColor& normal, bool normalBold = true);
+TableCell issueCategoryCell(const Issue& issue);
 
 // How a small-screen list's numbered item reads: its pill, and the weight
 // of the building's name and of "Acil".
@@ -242,6 +257,16 @@ protected:
     IssueListParts() = default;
     ~IssueListParts() = default;
 
+    // The view state `screen` keeps: its model's on the desktop, none on the small screen.
+    QVariantMap keptViewState(const Screen& screen) const;
+    // Tells the navigation entry of `screen` that its view state changed: on
+    // the desktop with a route, neither while the model restores nor after
+    // leaving; a failure is logged as `failure`.
+    void reportViewState(Screen& screen, const QString& failure) const;
+    // The scaffold's state the screen decides: loading only on the small
+    // screen (the desktop shows its own loading page), and no "more" under
+    // the card grid (its loading tile marks more).
+    void adjustListState(ListScreenView::State& state, bool desktop) const;
     // The shared values of declareIssueListValues (the urgency stays the screen's).
     void takeValues(const IssueListValues& values);
     // The view mode, the grouping by building (groups in plain code-unit
@@ -264,6 +289,16 @@ protected:
     void buildMobileBody(QWidget* screen, QWidget* appBar, QWidget* errorView, bool errorFirst, int maxWidth = 0);
     // The small screen's error page or list, the error's text, and the date chip.
     void showMobileBody(bool chipShown, const QString& chipText);
+    // Which page the desktop shows: the error page (its text `errorPrefix`
+    // and the error) or the loading page (while the model loads;
+    // `loadingOnlyWhenEmpty`: and has no rows), whichever comes first
+    // (`errorFirst`: the error), else the list.
+    struct DesktopPages {
+        bool errorFirst = false;
+        bool loadingOnlyWhenEmpty = false;
+        QString errorPrefix;
+    };
+    void showDesktopBody(const DesktopPages& pages);
     // The desktop's date-range box: "Tarih seçin" or the dates, and its arrow.
     void showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 

@@ -58,17 +58,11 @@ QList<ListColumn<Issue>> pendingTableColumns()
         {{"date", AR::columnDisplayName("date"), 2},
          [](const Issue& i) { return TableCell::plain(IssueListRules::timeText(i.reportTime), QColor(), true); }},
         {{"technician", AR::columnDisplayName("technician"), 2},
-         [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
+         issueTechnicianCell},
         {{"urgency", AR::columnDisplayName("urgency"), 1},
-         [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kPendingRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kPendingGrey, true);
-         }},
+         [](const Issue& i) { return issueUrgencyCell(i, kPendingGrey); }},
         {{"category", AR::columnDisplayName("category"), 1},
-         [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
+         issueCategoryCell},
     };
     TableColumn actions{"actions", AR::columnDisplayName("actions"), 0, 110};
     actions.ownClick = true;
@@ -92,19 +86,15 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
         m_ownEntry = routes()->currentEntryId();
     m_cards = new PendingApprovalCard(m_deps.card, this);
 
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Teknisyen, Kategori)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.withRefresh = false;
     o.icon = QStringLiteral("list");
     o.title = QStringLiteral("Arıza Listesi");
     o.accent = AppColors::primary;
     o.countText = [](int n) { return QStringLiteral("%1 arıza bulundu").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("check_circle"), QStringLiteral("Onay Bekleyen Arıza Yok"),
                QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir")};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -124,11 +114,8 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
          .adjustState = [this](ListScreenView::State& state) {
-             // The desktop shows its own loading page; the card grid's loading tile marks more.
-             state.loading = !isDesktop() && m_model->isLoading();
+             adjustListState(state, isDesktop());
              state.filtered = AR::activeFilterCount(m_filters) > 0 || !m_filters.search.isEmpty();
-             if (state.mode == ListScreenView::Mode::grid)
-                 state.hasMore = false;
          },
          .afterRedraw = [this] { showBody(); }},
         this);
@@ -503,7 +490,6 @@ QWidget* PendingApprovalScreen::buildMobileErrorView()
 // card height, tools and chip, and the date box.
 void PendingApprovalScreen::showBody()
 {
-    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
         showMobileBody(m_filters.startDate || m_filters.endDate, issueDateRangeText(m_filters.startDate, m_filters.endDate));
         const int height = m_model->isListView() ? kPendingListItemHeight : PendingApprovalCard::kHeight;
@@ -511,14 +497,7 @@ void PendingApprovalScreen::showBody()
             m_views->mobileList()->setCardHeight(m_mobileCardHeight = height);
         return;
     }
-    if (error) {
-        m_errorText->setText(*error);
-        m_bodyStack->setCurrentWidget(m_errorView);
-    } else if (m_model->isLoading()) {
-        m_bodyStack->setCurrentWidget(m_loadingView);
-    } else {
-        m_bodyStack->setCurrentWidget(m_list);
-    }
+    showDesktopBody({.errorFirst = true});
     showDateButton(m_filters.startDate, m_filters.endDate);
 }
 

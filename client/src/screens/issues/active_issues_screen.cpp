@@ -85,18 +85,14 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
 {
     setObjectName(QStringLiteral("activeIssuesScreen"));
 
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Asansör ID, Teknisyen)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.withRefresh = false;
     o.icon = QStringLiteral("warning");
     o.title = QStringLiteral("Aktif Arızalar");
     o.countText = [](int n) { return QStringLiteral("%1 Arıza").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("warning"), QStringLiteral("Arıza Bulunamadı"),
                QStringLiteral("Arama kriterlerinize uygun arıza bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -116,12 +112,7 @@ ActiveIssuesScreen::ActiveIssuesScreen(ActiveIssuesDeps deps, const ScreenContex
          .mobile = {.cardHeight = 136, .columns = 1, .wideColumns = 1},
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
-         .adjustState = [this](ListScreenView::State& state) {
-             // The desktop shows its own loading page; the card grid's loading tile marks more.
-             state.loading = !isDesktop() && m_model->isLoading();
-             if (state.mode == ListScreenView::Mode::grid)
-                 state.hasMore = false;
-         },
+         .adjustState = [this](ListScreenView::State& state) { adjustListState(state, isDesktop()); },
          .afterRedraw = [this] { showBody(); }},
         this);
     if (isDesktop())
@@ -317,12 +308,8 @@ void ActiveIssuesScreen::declareList()
     // asks for a save at once; the rest is written on leaving.
     const IssueListValues values =
         declareIssueListValues(m_model, m_filters, {}, [this]() -> const QList<Issue>& { return choiceRows(); });
-    m_search = values.search;
+    takeValues(values);
     m_urgent = values.urgent;
-    m_technician = values.technician;
-    m_category = values.category;
-    m_sort = values.sort;
-    m_ascending = values.ascending;
     // The status is not kept between visits.
     m_status = m_model->enumeration<IssueStatus>(
         {.name = QStringLiteral("status"), .icon = QStringLiteral("warning"), .caption = QStringLiteral("Durum"), .saves = false,
@@ -333,18 +320,8 @@ void ActiveIssuesScreen::declareList()
              return items;
          }},
         m_filters.status, {}, IssueStatus::faulty);
-    m_model->listView({.key = QStringLiteral("isListView")});
-    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
-                      {.key = [](const Issue& i) { return i.buildingName; },
-                       .header = [](const RowGroup<Issue>& g) {
-                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
-                       },
-                       .paged = true});
     // Only the screen's own columns are taken; the others keep their flag.
-    m_model->columnVisibility({.restore = ColumnRestore::mergeKnown});
-    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
-    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    declareViews(false, ColumnRestore::mergeKnown);
     // The reset saves the state: emptying the field is a change of the search.
     m_model->setFiltered([this](const QList<Issue>& rows) { return IR::filtered(rows, m_filters); });
 }
@@ -359,18 +336,12 @@ QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
         {.table = {"status", IR::columnDisplayName("status"), 1},
          .cell = [](const Issue& i) { return TableCell::plain(IR::statusText(i.status), IR::statusColor(i.status), true); }},
         {.table = {"technician", IR::columnDisplayName("technician"), 2},
-         .cell = [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
+         .cell = issueTechnicianCell},
         {.table = {"duration", IR::columnDisplayName("duration"), 1}, .cell = [](const Issue& i) { return TableCell::plain(IR::shortDuration(i)); }},
         {.table = {"urgency", IR::columnDisplayName("urgency"), 1},
-         .cell = [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kIssueRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kIssueGrey, true);
-         }},
+         .cell = [](const Issue& i) { return issueUrgencyCell(i, kIssueGrey); }},
         {.table = {"category", IR::columnDisplayName("category"), 1},
-         .cell = [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
+         .cell = issueCategoryCell},
     };
     TableColumn actions{"actions", IR::columnDisplayName("actions"), 0, 80};
     actions.ownClick = true;
@@ -382,38 +353,18 @@ QList<ListColumn<Issue>> ActiveIssuesScreen::listColumns()
     return list;
 }
 
-QVariantMap ActiveIssuesScreen::viewState() const
-{
-    return isDesktop() ? m_model->save() : QVariantMap{};
-}
+QVariantMap ActiveIssuesScreen::viewState() const { return keptViewState(*this); }
 
-void ActiveIssuesScreen::saveState()
-{
-    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
-        return;
-    try {
-        viewStateChanged();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("ActiveIssuesScreen: Error saving state"), e);
-    }
-}
+void ActiveIssuesScreen::saveState() { reportViewState(*this, QStringLiteral("ActiveIssuesScreen: Error saving state")); }
 
 // ---------------------------------------------------------------- controls
 
 QList<Issue> ActiveIssuesScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void ActiveIssuesScreen::setSearch(const QString& text) { m_search->set(text); }
 void ActiveIssuesScreen::chooseStatus(IssueStatus status) { m_status->set(status); }
 void ActiveIssuesScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void ActiveIssuesScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void ActiveIssuesScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
-void ActiveIssuesScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
-void ActiveIssuesScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
 void ActiveIssuesScreen::resetFilters() { m_model->reset(); }
-void ActiveIssuesScreen::setListView(bool listView) { m_model->setListView(listView); }
-void ActiveIssuesScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void ActiveIssuesScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
-void ActiveIssuesScreen::showMore() { m_model->showMore(); }
 
 void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -424,23 +375,6 @@ void ActiveIssuesScreen::setDates(const std::optional<QDateTime>& start, const s
 
 const QList<Issue>& ActiveIssuesScreen::loadedIssues() const { return m_model->rows(); }
 const QList<Issue>& ActiveIssuesScreen::choiceRows() const { return m_choiceRows ? *m_choiceRows : m_model->rows(); }
-bool ActiveIssuesScreen::isLoading() const { return m_model->isLoading(); }
-const std::optional<QString>& ActiveIssuesScreen::errorMessage() const { return m_model->error(); }
-bool ActiveIssuesScreen::isListView() const { return m_model->isListView(); }
-bool ActiveIssuesScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int ActiveIssuesScreen::displayedIssueCount() const { return m_model->displayedCount(); }
-const QVariantMap& ActiveIssuesScreen::columnVisibility() const { return m_model->columnVisibility(); }
-DataTableView* ActiveIssuesScreen::tableView() const { return m_views->tableView(); }
-RowTableModel<Issue>* ActiveIssuesScreen::tableModel() const { return m_views->tableModel(); }
-CardGridView* ActiveIssuesScreen::gridView() const { return m_views->gridView(); }
-RowCardModel<Issue>* ActiveIssuesScreen::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* ActiveIssuesScreen::groupedView() const { return m_views->groupedView(); }
-CardGridView* ActiveIssuesScreen::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Issue>* ActiveIssuesScreen::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* ActiveIssuesScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* ActiveIssuesScreen::directionButton() const { return m_views->directionButton(); }
-QToolButton* ActiveIssuesScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* ActiveIssuesScreen::columnsButton() const { return m_views->columnsButton(); }
 
 void ActiveIssuesScreen::openIssue(const Issue& issue)
 {
@@ -599,51 +533,16 @@ QRect ActiveIssuesScreen::cardMenuRect(const QRect& card)
     return QRect(card.right() - 12 - 32, card.top() + 60, 32, 32);
 }
 
-void ActiveIssuesScreen::buildErrorView()
+QWidget* ActiveIssuesScreen::buildErrorView()
 {
-    m_errorView = new QWidget;
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), QColor::fromRgba(0xFFE57373), 64));
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    m_errorText = AppTypography::bodyLarge().withColor(AppColors::textPrimary).label(QString());
-    m_errorText->setObjectName(QStringLiteral("issueErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    auto* retryButton = new QPushButton(QStringLiteral("Yeniden Dene"));
-    retryButton->setObjectName(QStringLiteral("issueRetry"));
-    retryButton->setProperty("filled", true);
-    connect(retryButton, &QPushButton::clicked, this, &ActiveIssuesScreen::retry);
-    errorColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-}
-
-QWidget* ActiveIssuesScreen::shownBody() const
-{
-    if (m_bodyStack)
-        return m_bodyStack->currentWidget();
-    return nullptr;
+    return issueErrorPage({.iconColor = QColor::fromRgba(0xFFE57373), .textName = QStringLiteral("issueErrorText"),
+                           .retryName = QStringLiteral("issueRetry")},
+                          m_errorText, this, [this] { retry(); });
 }
 
 void ActiveIssuesScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    layout->addWidget(host);
-
-    m_loadingView = issueLoadingView(QString());
-    buildErrorView();
-    m_bodyStack->addWidget(m_loadingView);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
-
-    m_dateButton = new FilterBoxButton;
-    m_dateButton->setObjectName(QStringLiteral("dateRange"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
+    buildDesktopBody(this, [this] { return buildErrorView(); }, [this] { showDateRangeDialog(); });
     const ListFilterControl status = m_views->control(m_status);
     const ListFilterControl technician = m_views->control(m_technician);
     const ListFilterControl urgency = m_views->control(m_urgent);
@@ -709,19 +608,8 @@ void ActiveIssuesScreen::buildSmallScreen()
                                           .menuItems = menu,
                                           .onMenuItemSelected = [this](const QString& key) { handleMenuAction(key); }});
     appBar->setObjectName(QStringLiteral("activeIssuesAppBar"));
-    const IssueMobileTools tools = issueMobileTools();
-    m_viewButton = tools.viewButton;
-    m_filterButton = tools.filterButton;
-    m_filterBadge = tools.filterBadge;
-    m_dateChip = tools.dateChip;
-    m_dateChipText = tools.dateChipText;
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_views->bindFilterBadge(m_filterBadge, [this] { return activeFilterCount(); });
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
-    m_list->addMobileHeaderRow(m_dateChip);
+    addMobileTools(this, [this] { return activeFilterCount(); }, [this] { showFilterDialog(); },
+                   [this] { setDates(std::nullopt, std::nullopt); });
 
     m_list->setMobileLoadingView(issueLoadingView(QStringLiteral("Arızalar yükleniyor...")));
     auto* empty = new QWidget;
@@ -754,41 +642,12 @@ void ActiveIssuesScreen::buildSmallScreen()
         if (!issue)
             return;
         const Issue& i = *issue;
-        const QRect inner = card.adjusted(14, 12, -14, -12);
         if (m_model->isListView()) {
-            // The compact item: number, building, status; title; time and urgency; technician.
-            QFont f = p->font();
-            f.setPixelSize(12);
-            f.setWeight(QFont::DemiBold);
-            const QRect number(inner.left(), inner.top(), 28, 24);
-            QPainterPath path;
-            path.addRoundedRect(number, 6, 6);
-            p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
-            p->setFont(f);
-            p->setPen(AppColors::primary);
-            p->drawText(number, Qt::AlignCenter, QString::number(row + 1));
-            const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), IR::statusText(i.status), IR::statusColor(i.status), 51);
-            CardPaint::text(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName, AppColors::textPrimary, 14, QFont::DemiBold);
-            int y = inner.top() + 28;
-            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), kIssueGrey, i.title,
-                              AppColors::textSecondary, 13);
-            y += 22;
-            const QString when = IR::timeText(i.reportTime);
-            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), kIssueGrey,
-                              when, AppColors::textSecondary, 13);
-            if (i.isUrgent) {
-                QFont m = p->font();
-                m.setPixelSize(13);
-                const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
-                p->drawPixmap(QRect(x, y + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), kIssueRed, 16));
-                CardPaint::text(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), kIssueRed, 13, QFont::DemiBold);
-            }
-            y += 22;
-            if (i.technicianName && !i.technicianName->isEmpty())
-                CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), kIssueGrey,
-                                  *i.technicianName, AppColors::textSecondary, 13);
+            // The compact item.
+            paintIssueListItem(p, card, i, row + 1, {IR::statusText(i.status), IR::statusColor(i.status)});
             return;
         }
+        const QRect inner = card.adjusted(14, 12, -14, -12);
         // The card: urgency border, icon, texts, the status icon and the menu.
         QPainterPath border;
         border.addRoundedRect(QRectF(card).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
@@ -855,69 +714,34 @@ void ActiveIssuesScreen::buildSmallScreen()
     pull.holdMs = 500;
     new PullToRefresh(cards, pull);
 
-    buildErrorView();
-
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, host));
+    buildMobileBody(this, appBar, buildErrorView(), true);
 }
 
 // The page around the list: the desktop's loading and error pages, the small
 // screen's error page, and the controls that are not declared values.
 void ActiveIssuesScreen::showBody()
 {
-    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
-        if (m_errorText)
-            m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
-        m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
-        m_dateChipText->setText(
-            (m_filters.startDate ? IR::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
-            (m_filters.endDate ? IR::dayText(*m_filters.endDate) : QStringLiteral("Bitiş")));
+        // The chip's text names both ends, whether or not it shows.
+        showMobileBody(m_filters.startDate || m_filters.endDate,
+                       (m_filters.startDate ? IR::dayText(*m_filters.startDate) : QStringLiteral("Başlangıç")) +
+                           QStringLiteral(" - ") +
+                           (m_filters.endDate ? IR::dayText(*m_filters.endDate) : QStringLiteral("Bitiş")));
         return;
     }
-    if (m_model->isLoading()) {
-        m_bodyStack->setCurrentWidget(m_loadingView);
-    } else if (error) {
-        m_errorText->setText(QStringLiteral("Hata: ") + *error);
-        m_bodyStack->setCurrentWidget(m_errorView);
-    } else {
-        m_bodyStack->setCurrentWidget(m_list);
-    }
-    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
+    // The loading page outranks an error.
+    showDesktopBody({.errorPrefix = QStringLiteral("Hata: ")});
+    showDateButton(m_filters.startDate, m_filters.endDate);
 }
 
 // ------------------------------------------------------------------ dialogs
 
 
-AppDialog* ActiveIssuesScreen::showDateRangeDialog()
-{
-    QPointer<ActiveIssuesScreen> self(this);
-    return openIssueDateRangeDialog(this, {m_filters.startDate, m_filters.endDate}, [self](const WorkingDates& dates) {
-        if (self)
-            self->setDates(dates.first, dates.second);
-    });
-}
+AppDialog* ActiveIssuesScreen::showDateRangeDialog() { return openIssueDateRangeDialogOf(this); }
 
 AppDialog* ActiveIssuesScreen::showFilterDialog()
 {
-    QPointer<ActiveIssuesScreen> self(this);
-    return openIssueFilterDialog(this, {.objectName = QStringLiteral("issueFilterDialog"),
-                                        .current = {m_filters.urgentOnly, m_filters.technicianId,
-                                                    {m_filters.startDate, m_filters.endDate}},
-                                        .technicians = IR::technicianChoices(choiceRows(), false),
-                                        .apply = [self](const IssueFilterChoice& chosen) {
-                                            if (!self)
-                                                return;
-                                            self->m_filters.urgentOnly = chosen.urgentOnly;
-                                            self->m_filters.technicianId = chosen.technicianId;
-                                            self->setDates(chosen.dates.first, chosen.dates.second);
-                                        }});
+    return openIssueFilterDialogOf(this, m_filters, choiceRows(), {.objectName = QStringLiteral("issueFilterDialog")});
 }
 
 QDialog* ActiveIssuesScreen::showColumnVisibilityDialog() { return m_views->openColumnChooser(this); }

@@ -5,6 +5,7 @@
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
+#include "screens/issues/issue_list_views.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -18,23 +19,9 @@
 
 class AppDialog;
 class AuthProvider;
-class CardGridView;
-class DataTableView;
-class GroupedTableView;
 class IElevatorService;
 class IIssueService;
 class IssueService;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QStackedLayout;
-class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // What the active issues list reads and writes through.
 struct ActiveIssuesDeps {
@@ -55,7 +42,7 @@ struct ActiveIssuesDeps {
 // with a column choice, deletion after a question, and the saved view state
 // (desktop). Without the desktop flag it is the small-screen page with its
 // app bar, filter dialog and card or compact list.
-class ActiveIssuesScreen : public Screen {
+class ActiveIssuesScreen : public Screen, public IssueViews::IssueListParts {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -69,14 +56,8 @@ public:
     const QList<Issue>& choiceRows() const;
     QList<Issue> filteredIssues() const;
     const IssueListRules::Filters& filters() const { return m_filters; }
-    bool isLoading() const;
-    const std::optional<QString>& errorMessage() const;
     bool isFetchingNames() const { return m_fetchingNames; }
     const QHash<QString, QString>& buildingNameCache() const { return m_nameCache; }
-    bool isListView() const;
-    bool groupByBuilding() const;
-    int displayedIssueCount() const;
-    const QVariantMap& columnVisibility() const;
     int activeFilterCount() const { return IssueListRules::activeFilterCount(m_filters); }
     IssueService* issueService() const { return m_service.get(); }
 
@@ -87,19 +68,11 @@ public:
     void retry();
 
     // The controls.
-    void setSearch(const QString& text);
     void chooseStatus(IssueStatus status);
     void chooseTechnician(const std::optional<QString>& technicianId);
     void chooseUrgentOnly(bool urgentOnly);
-    void chooseCategory(const std::optional<QString>& category);
-    void chooseSort(const QString& sortBy);
-    void toggleSortDirection();
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
     void resetFilters();
-    void setListView(bool listView);
-    void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
-    void showMore();
     void openIssue(const Issue& issue);
     bool mayDelete(const Issue& issue) const;
 
@@ -114,29 +87,6 @@ public:
     QStringList cardMenuEntries(const Issue& issue) const;
     void chooseCardMenuEntry(const Issue& issue, const QString& value);
 
-    // Views (tests).
-    ListScreenView* listView() const { return m_list; }
-    QWidget* loadingView() const { return m_loadingView; }
-    QWidget* errorView() const { return m_errorView; }
-    QLabel* errorText() const { return m_errorText; }
-    QWidget* shownBody() const;
-    DataTableView* tableView() const;
-    RowTableModel<Issue>* tableModel() const;
-    CardGridView* gridView() const;
-    RowCardModel<Issue>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Issue>* mobileModel() const;
-    QComboBox* filterBox(const QString& name) const;
-    QPushButton* dateButton() const { return m_dateButton; }
-    QToolButton* directionButton() const;
-    QToolButton* groupButton() const;
-    QToolButton* columnsButton() const;
-    QToolButton* filterButton() const { return m_filterButton; }
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QToolButton* viewButton() const { return m_viewButton; }
-    QWidget* dateChip() const { return m_dateChip; }
-    QLabel* dateChipText() const { return m_dateChipText; }
     // The delete button's place in a desktop card and the menu's in a small-screen card.
     static QRect cardDeleteRect(const QRect& card);
     static QRect cardMenuRect(const QRect& card);
@@ -157,7 +107,7 @@ private:
     void showBody();
     void buildDesktop();
     void buildSmallScreen();
-    void buildErrorView();
+    QWidget* buildErrorView();
     ActiveIssuesDeps m_deps;
     std::shared_ptr<IssueService> m_service;
     quint64 m_subscription = 0;
@@ -174,27 +124,7 @@ private:
     std::optional<QList<Issue>> m_choiceRows;
 
     IssueListRules::Filters m_filters;
-    // The list: its declared values and its views (the loaded issues are its rows).
-    ListModel<Issue>* m_model = nullptr;
-    ListValue<QString>* m_search = nullptr;
+    // The screen's own values beside the shared ones.
     ListValue<IssueStatus>* m_status = nullptr;
     ListValue<bool>* m_urgent = nullptr;
-    ListValue<std::optional<QString>>* m_technician = nullptr;
-    ListValue<std::optional<QString>>* m_category = nullptr;
-    ListValue<QString>* m_sort = nullptr;
-    ListValue<bool>* m_ascending = nullptr;
-
-    // Views.
-    QStackedLayout* m_bodyStack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QLabel* m_errorText = nullptr;
-    ListScreenView* m_list = nullptr;
-    ListPresenter<Issue>* m_views = nullptr;
-    QPushButton* m_dateButton = nullptr;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
-    QWidget* m_dateChip = nullptr;
-    QLabel* m_dateChipText = nullptr;
 };

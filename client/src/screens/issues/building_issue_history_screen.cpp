@@ -122,17 +122,13 @@ BuildingIssueHistoryScreen::BuildingIssueHistoryScreen(QString buildingId, IIssu
       m_detailPage(std::move(detailPage))
 {
     setObjectName(QStringLiteral("buildingIssueHistoryScreen"));
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Teknisyen)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.withRefresh = false;
     o.icon = QStringLiteral("build_circle");
     o.title = QStringLiteral("Yapı Arızaları");
     o.countText = [](int n) { return QStringLiteral("Toplam %1 arıza").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("check_circle"), QStringLiteral("Çözülmüş arıza bulunamadı"), QString()};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     o.mobileEmpty = QStringLiteral("Arıza kaydı bulunamadı");
     o.mobileEmptyFiltered = QStringLiteral("Arıza kaydı bulunamadı");
     m_list = new ListScreenView(std::move(o));
@@ -238,15 +234,9 @@ QList<ListColumn<Issue>> BuildingIssueHistoryScreen::listColumns()
         {.table = {"status", QStringLiteral("Durum"), 6},
          .cell = [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kBuildingHistoryGreen, true); }},
         {.table = {"technician", QStringLiteral("Teknisyen"), 12},
-         .cell = [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
+         .cell = issueTechnicianCell},
         {.table = {"urgency", QStringLiteral("Aciliyet"), 6},
-         .cell = [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kBuildingHistoryRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kBuildingHistoryOrange, true);
-         }},
+         .cell = [](const Issue& i) { return issueUrgencyCell(i, kBuildingHistoryOrange); }},
     };
 }
 
@@ -268,10 +258,7 @@ void BuildingIssueHistoryScreen::onFirstFrame()
     m_model->state().applyScroll();
 }
 
-QVariantMap BuildingIssueHistoryScreen::viewState() const
-{
-    return isDesktop() ? m_model->save() : QVariantMap{};
-}
+QVariantMap BuildingIssueHistoryScreen::viewState() const { return keptViewState(*this); }
 
 // ------------------------------------------------------------------ loading
 
@@ -347,14 +334,8 @@ QString BuildingIssueHistoryScreen::elevatorName(const QString& elevatorId) cons
 
 QList<Issue> BuildingIssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void BuildingIssueHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
 void BuildingIssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void BuildingIssueHistoryScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
-void BuildingIssueHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
-void BuildingIssueHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
 void BuildingIssueHistoryScreen::resetFilters() { m_model->reset(); }
-void BuildingIssueHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
-void BuildingIssueHistoryScreen::showMore() { m_model->showMore(); }
 
 void BuildingIssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -364,15 +345,6 @@ void BuildingIssueHistoryScreen::setDates(const std::optional<QDateTime>& start,
 }
 
 const QList<Issue>& BuildingIssueHistoryScreen::loadedIssues() const { return m_model->rows(); }
-bool BuildingIssueHistoryScreen::isLoading() const { return m_model->isLoading(); }
-const std::optional<QString>& BuildingIssueHistoryScreen::errorMessage() const { return m_model->error(); }
-bool BuildingIssueHistoryScreen::isListView() const { return m_model->isListView(); }
-int BuildingIssueHistoryScreen::displayedIssueCount() const { return m_model->displayedCount(); }
-RowTableModel<Issue>* BuildingIssueHistoryScreen::tableModel() const { return m_views->tableModel(); }
-RowCardModel<Issue>* BuildingIssueHistoryScreen::gridModel() const { return m_views->gridModel(); }
-RowCardModel<Issue>* BuildingIssueHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
-CardGridView* BuildingIssueHistoryScreen::mobileList() const { return m_views->mobileList(); }
-QComboBox* BuildingIssueHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
 
 void BuildingIssueHistoryScreen::openIssue(const Issue& issue)
 {
@@ -389,49 +361,18 @@ void BuildingIssueHistoryScreen::openIssue(const Issue& issue)
 
 // -------------------------------------------------------------------- views
 
-QWidget* BuildingIssueHistoryScreen::shownBody() const
-{
-    return m_bodyStack ? m_bodyStack->currentWidget() : nullptr;
-}
-
 QWidget* BuildingIssueHistoryScreen::buildErrorView()
 {
     // A failed first load is no empty history: its error and a retry.
-    auto* view = new QWidget;
-    auto* column = new QVBoxLayout(view);
-    column->addStretch(1);
-    auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), kBuildingHistoryRed, 56));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_errorText = AppTypography::bodyMedium().withColor(AppColors::textPrimary).label(QString());
-    m_errorText->setObjectName(QStringLiteral("buildingHistoryErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    column->addWidget(m_errorText);
-    auto* retry = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"));
-    retry->setObjectName(QStringLiteral("buildingHistoryRetry"));
-    connect(retry, &QPushButton::clicked, this, &BuildingIssueHistoryScreen::loadResolvedIssues);
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return view;
+    return issueErrorPage({.iconColor = kBuildingHistoryRed, .iconSize = 56, .largeText = false,
+                           .textName = QStringLiteral("buildingHistoryErrorText"),
+                           .retryName = QStringLiteral("buildingHistoryRetry"), .retryIcon = true, .retryFilled = false},
+                          m_errorText, this, [this] { loadResolvedIssues(); });
 }
 
 void BuildingIssueHistoryScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    layout->addWidget(host);
-    m_loadingView = issueLoadingView(QString());
-    m_errorView = buildErrorView();
-    m_bodyStack->addWidget(m_loadingView);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
-
-    m_dateButton = new FilterBoxButton;
-    m_dateButton->setObjectName(QStringLiteral("dateRange"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
+    buildDesktopBody(this, [this] { return buildErrorView(); }, [this] { showDateRangeDialog(); });
     m_list->setFilters({{QStringLiteral("calendar_today"), QStringLiteral("Tarih Aralığı"), m_dateButton},
                         m_views->control(m_urgent), m_views->control(m_category),
                         m_views->sortControl(m_sort, m_ascending)});
@@ -443,17 +384,8 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
                                      .onRefresh = [this] { loadResolvedIssues(); },
                                      .backgroundColor = AppColors::primary});
     appBar->setObjectName(QStringLiteral("buildingHistoryAppBar"));
-    const IssueMobileTools tools = issueMobileTools();
-    m_viewButton = tools.viewButton;
-    m_filterButton = tools.filterButton;
-    m_filterBadge = tools.filterBadge;
     // This list shows its dates as a line, not as a chip.
-    delete tools.dateChip;
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_views->bindFilterBadge(m_filterBadge, [this] { return BHR::buildingFilterCount(m_filters); });
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
+    addMobileTools(this, [this] { return BHR::buildingFilterCount(m_filters); }, [this] { showFilterDialog(); }, {});
     m_dateLine = AppTypography::bodySmall().withColor(AppColors::white).label(QString());
     m_dateLine->setObjectName(QStringLiteral("dateLine"));
     m_dateLine->hide();
@@ -463,14 +395,7 @@ void BuildingIssueHistoryScreen::buildSmallScreen()
     // the shown list can be pulled; the load's own loading view follows
     new PullToRefresh(m_views->mobileList(), {[this] { loadResolvedIssues(); }, [this] { return m_model->isLoading(); }, QColor()});
 
-    m_errorView = buildErrorView();
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    m_bodyStack->addWidget(m_list);
-    m_bodyStack->addWidget(m_errorView);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, host));
+    buildMobileBody(this, appBar, buildErrorView(), false);
 }
 
 // The page around the list: the loading page, the error page of a failed
@@ -491,41 +416,14 @@ void BuildingIssueHistoryScreen::showBody()
         return;
     }
     m_bodyStack->setCurrentWidget(loading ? m_loadingView : failed ? m_errorView : static_cast<QWidget*>(m_list));
-    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
+    showDateButton(m_filters.startDate, m_filters.endDate);
 }
 
 // ------------------------------------------------------------------ dialogs
 
 AppDialog* BuildingIssueHistoryScreen::showDateRangeDialog()
 {
-    auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı"), .width = 360}, this);
-    dialog->setObjectName(QStringLiteral("dateRangeDialog"));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
-    dialog->setContent(content);
-    dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPointer<BuildingIssueHistoryScreen> self(this);
-    dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [self, dialog, dates] {
-        dialog->accept();
-        if (self)
-            self->setDates(dates->first, dates->second);
-    });
-    const auto show = [startRow, endRow, dates] {
-        issueShowDate(startRow, dates->first);
-        issueShowDate(endRow, dates->second);
-    };
-    issueBindDateRows(dialog, startRow, endRow, dates, show);
-    show();
-    dialog->openAndForget();
-    return dialog;
+    return openIssueDateRangeDialogOf(this, {.title = QStringLiteral("Tarih Aralığı"), .clearable = false, .spaced = false});
 }
 
 AppDialog* BuildingIssueHistoryScreen::showFilterDialog()
@@ -554,12 +452,9 @@ AppDialog* BuildingIssueHistoryScreen::showFilterDialog()
     column->addWidget(line);
     column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Tarih Aralığı")));
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
+    const std::pair<QPushButton*, QPushButton*> rows = addIssueDateRows(column);
+    QPushButton* startRow = rows.first;
+    QPushButton* endRow = rows.second;
     auto dates = std::make_shared<WorkingDates>(m_filters.startDate, m_filters.endDate);
     const auto show = [self, startRow, endRow, dates] {
         issueShowDate(startRow, dates->first);

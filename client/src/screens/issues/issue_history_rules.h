@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/issue.h"
+#include "screens/issues/issue_list_rules.h"
 #include "services/interfaces/i_issue_service.h"
 
 #include <QDateTime>
@@ -16,17 +17,7 @@
 namespace IssueHistoryRules {
 
 // What the firm's history is narrowed and ordered by.
-struct Filters {
-    QString search;
-    bool urgentOnly = false;
-    std::optional<QDateTime> startDate;
-    std::optional<QDateTime> endDate;
-    std::optional<QString> elevatorId;
-    std::optional<QString> technicianId;
-    std::optional<QString> category;
-    QString sortBy = QStringLiteral("date"); // "date", "technician", "building"; else the loaded order
-    bool ascending = false;
-};
+using Filters = IssueListRules::ListFilters;
 
 // The date the filters and the "date" sort use: the end time, else the report time.
 QDateTime filterDate(const Issue& issue);

@@ -63,11 +63,6 @@ IssueHistoryCache& issueHistoryCache()
     return cache;
 }
 
-QString historyTechnicianText(const Issue& i)
-{
-    return i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : QStringLiteral("Bilinmeyen");
-}
-
 QList<ListColumn<Issue>> issueHistoryColumns()
 {
     TableColumn photos{"photos", QString(), 0, 60};
@@ -83,16 +78,13 @@ QList<ListColumn<Issue>> issueHistoryColumns()
         {{"status", HR::columnDisplayName("status"), 6},
          [](const Issue&) { return TableCell::plain(QStringLiteral("Çözüldü"), kHistoryGreen, true); }},
         {{"technician", HR::columnDisplayName("technician"), 10},
-         [](const Issue& i) { return TableCell::plain(historyTechnicianText(i)); }},
+         issueTechnicianCell},
         {{"duration", HR::columnDisplayName("duration"), 6},
          [](const Issue& i) { return TableCell::plain(IssueListRules::shortDuration(i)); }},
         {{"urgency", HR::columnDisplayName("urgency"), 6},
-         [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kHistoryRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kHistoryGrey);
-         }},
+         [](const Issue& i) { return issueUrgencyCell(i, kHistoryGrey, false); }},
         {{"category", HR::columnDisplayName("category"), 8},
-         [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
+         issueCategoryCell},
         {photos,
          [](const Issue& i) {
              const qsizetype n = i.images ? i.images->size() : 0;
@@ -261,19 +253,15 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
 {
     setObjectName(QStringLiteral("issueHistoryScreen"));
 
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Çözüm, Teknisyen)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.refreshInPanel = true;
     o.icon = QStringLiteral("history");
     o.title = QStringLiteral("Arıza Geçmişi");
     o.accent = AppColors::success; // resolved issues read green
     o.countText = [](int n) { return QStringLiteral("%1 Çözülmüş Arıza").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("history"), QStringLiteral("Geçmiş Arıza Bulunamadı"),
                QStringLiteral("Arama kriterlerinize uygun çözülmüş arıza bulunamadı.")};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -302,12 +290,7 @@ IssueHistoryScreen::IssueHistoryScreen(IIssueService& issues, const ScreenContex
          },
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
-         .adjustState = [this](ListScreenView::State& state) {
-             // The desktop shows its own loading page; the card grid's loading tile marks more.
-             state.loading = !isDesktop() && m_model->isLoading();
-             if (state.mode == ListScreenView::Mode::grid)
-                 state.hasMore = false;
-         },
+         .adjustState = [this](ListScreenView::State& state) { adjustListState(state, isDesktop()); },
          .afterRedraw = [this] { showBody(); }},
         this);
     if (isDesktop())
@@ -491,61 +474,26 @@ void IssueHistoryScreen::declareList()
     // filters, searches and sorts, so each change reads the list again.
     const IssueListValues values = declareIssueListValues(
         m_model, m_filters, {.filters = true, .searchAndSort = true}, [this]() -> const QList<Issue>& { return choiceRows(); });
-    m_search = values.search;
+    takeValues(values);
     m_urgent = values.urgent;
-    m_technician = values.technician;
-    m_category = values.category;
-    m_sort = values.sort;
-    m_ascending = values.ascending;
-    m_model->listView({.key = QStringLiteral("isListView")});
-    // Groups in plain code-unit order of the stored name.
-    m_model->grouping({.key = QStringLiteral("groupByBuilding")},
-                      {.key = [](const Issue& i) { return i.buildingName; },
-                       .header = [](const RowGroup<Issue>& g) {
-                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
-                       },
-                       .paged = true});
-    m_model->columnVisibility({.restore = ColumnRestore::mergeKnown});
-    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
-    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    declareViews(false, ColumnRestore::mergeKnown);
     m_model->setResetPolicy({.reloads = true});
     m_model->setPageLoader([this](int offset, int limit) -> QCoro::Task<RowPage<Issue>> { return readPage(offset, limit); });
     // Loading until the cache or the first answer fills the list.
     m_model->setLoading(true);
 }
 
-QVariantMap IssueHistoryScreen::viewState() const
-{
-    return isDesktop() ? m_model->save() : QVariantMap{};
-}
+QVariantMap IssueHistoryScreen::viewState() const { return keptViewState(*this); }
 
-void IssueHistoryScreen::saveState()
-{
-    if (!isDesktop() || m_model->isRestoring() || !routes() || hasLeft())
-        return;
-    try {
-        viewStateChanged();
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("IssueHistoryScreen: Error saving state"), e);
-    }
-}
+void IssueHistoryScreen::saveState() { reportViewState(*this, QStringLiteral("IssueHistoryScreen: Error saving state")); }
 
 // ---------------------------------------------------------------- controls
 
 QList<Issue> IssueHistoryScreen::filteredIssues() const { return m_model->filteredRows(); }
 
-void IssueHistoryScreen::setSearch(const QString& text) { m_search->set(text); }
 void IssueHistoryScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
 void IssueHistoryScreen::chooseUrgentOnly(bool urgentOnly) { m_urgent->set(urgentOnly); }
-void IssueHistoryScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
-void IssueHistoryScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
-void IssueHistoryScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
 void IssueHistoryScreen::resetFilters() { m_model->reset(); }
-void IssueHistoryScreen::setListView(bool listView) { m_model->setListView(listView); }
-void IssueHistoryScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void IssueHistoryScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
-void IssueHistoryScreen::showMore() { m_model->showMore(); }
 
 void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
 {
@@ -556,25 +504,7 @@ void IssueHistoryScreen::setDates(const std::optional<QDateTime>& start, const s
 }
 
 const QList<Issue>& IssueHistoryScreen::resolvedIssues() const { return m_model->rows(); }
-bool IssueHistoryScreen::isLoading() const { return m_model->isLoading(); }
 bool IssueHistoryScreen::isRefreshing() const { return m_model->isRefreshing() || m_model->isReadingRows(); }
-const std::optional<QString>& IssueHistoryScreen::errorMessage() const { return m_model->error(); }
-bool IssueHistoryScreen::isListView() const { return m_model->isListView(); }
-bool IssueHistoryScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int IssueHistoryScreen::displayedIssueCount() const { return m_model->displayedCount(); }
-const QVariantMap& IssueHistoryScreen::columnVisibility() const { return m_model->columnVisibility(); }
-RowTableModel<Issue>* IssueHistoryScreen::tableModel() const { return m_views->tableModel(); }
-DataTableView* IssueHistoryScreen::tableView() const { return m_views->tableView(); }
-RowCardModel<Issue>* IssueHistoryScreen::gridModel() const { return m_views->gridModel(); }
-CardGridView* IssueHistoryScreen::gridView() const { return m_views->gridView(); }
-GroupedTableView* IssueHistoryScreen::groupedView() const { return m_views->groupedView(); }
-RowCardModel<Issue>* IssueHistoryScreen::mobileModel() const { return m_views->mobileModel(); }
-CardGridView* IssueHistoryScreen::mobileList() const { return m_views->mobileList(); }
-QComboBox* IssueHistoryScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-QToolButton* IssueHistoryScreen::directionButton() const { return m_views->directionButton(); }
-QToolButton* IssueHistoryScreen::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
-QToolButton* IssueHistoryScreen::columnsButton() const { return m_views->columnsButton(); }
-
 void IssueHistoryScreen::openIssue(const Issue& issue)
 {
     if (!issue.id)
@@ -589,11 +519,6 @@ void IssueHistoryScreen::openIssue(const Issue& issue)
 }
 
 // -------------------------------------------------------------------- views
-
-QWidget* IssueHistoryScreen::shownBody() const
-{
-    return m_bodyStack ? m_bodyStack->currentWidget() : nullptr;
-}
 
 QWidget* IssueHistoryScreen::buildErrorView(bool desktop)
 {
@@ -635,20 +560,7 @@ QWidget* IssueHistoryScreen::buildErrorView(bool desktop)
 
 void IssueHistoryScreen::buildDesktop()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    layout->addWidget(host);
-    m_loadingView = issueLoadingView(QString());
-    m_errorView = buildErrorView(true);
-    m_bodyStack->addWidget(m_loadingView);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
-
-    m_dateButton = new FilterBoxButton;
-    m_dateButton->setObjectName(QStringLiteral("dateRange"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
+    buildDesktopBody(this, [this] { return buildErrorView(true); }, [this] { showDateRangeDialog(); });
     const ListFilterControl technician = m_views->control(m_technician);
     const ListFilterControl urgency = m_views->control(m_urgent);
     const ListFilterControl category = m_views->control(m_category);
@@ -665,20 +577,9 @@ void IssueHistoryScreen::buildSmallScreen()
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Arıza Geçmişi"),
                                      .onRefresh = [this] { QCoro::connect(refreshData(), this, [] {}); }});
     appBar->setObjectName(QStringLiteral("issueHistoryAppBar"));
-    const IssueMobileTools tools = issueMobileTools();
-    m_viewButton = tools.viewButton;
-    m_filterButton = tools.filterButton;
-    m_filterBadge = tools.filterBadge;
-    m_dateChip = tools.dateChip;
-    m_dateChipText = tools.dateChipText;
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_views->bindFilterBadge(m_filterBadge, [this] { return activeFilterCount(); });
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    // Clears the dates only; the list loaded under them stays until the next load.
-    connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
-    m_list->addMobileHeaderRow(m_dateChip);
+    // The chip's close clears the dates only; the list loaded under them stays until the next load.
+    addMobileTools(this, [this] { return activeFilterCount(); }, [this] { showFilterDialog(); },
+                   [this] { setDates(std::nullopt, std::nullopt); });
 
     m_list->setMobileLoadingView(issueLoadingView(QString()));
     m_mobileEmpty = new QWidget;
@@ -708,68 +609,34 @@ void IssueHistoryScreen::buildSmallScreen()
     pull.holdMs = 500;
     new PullToRefresh(m_views->mobileList(), pull);
 
-    m_errorView = buildErrorView(false);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    m_bodyStack->addWidget(m_list);
-    m_bodyStack->addWidget(m_errorView);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, host));
+    buildMobileBody(this, appBar, buildErrorView(false), false);
 }
 
 // The page around the list: the error and loading pages, and the controls
 // that are not declared values.
 void IssueHistoryScreen::showBody()
 {
-    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
-        m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
         m_mobileEmptyHint->setVisible(!m_filters.search.isEmpty() || activeFilterCount() > 0);
-        m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
-        m_dateChipText->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate));
+        showMobileBody(m_filters.startDate || m_filters.endDate, issueDateRangeText(m_filters.startDate, m_filters.endDate));
         return;
     }
-    if (error) {
-        m_errorText->setText(*error);
-        m_bodyStack->setCurrentWidget(m_errorView);
-    } else if (m_model->isLoading() && m_model->rows().isEmpty()) {
-        m_bodyStack->setCurrentWidget(m_loadingView);
-    } else {
-        m_bodyStack->setCurrentWidget(m_list);
-    }
-    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
+    // A list that reads again stays shown.
+    showDesktopBody({.errorFirst = true, .loadingOnlyWhenEmpty = true});
+    showDateButton(m_filters.startDate, m_filters.endDate);
 }
 
 // ------------------------------------------------------------------ dialogs
 
-AppDialog* IssueHistoryScreen::showDateRangeDialog()
-{
-    QPointer<IssueHistoryScreen> self(this);
-    return openIssueDateRangeDialog(this, {m_filters.startDate, m_filters.endDate}, [self](const WorkingDates& dates) {
-        if (self)
-            self->setDates(dates.first, dates.second);
-    });
-}
+AppDialog* IssueHistoryScreen::showDateRangeDialog() { return openIssueDateRangeDialogOf(this); }
 
 AppDialog* IssueHistoryScreen::showFilterDialog()
 {
-    QPointer<IssueHistoryScreen> self(this);
-    return openIssueFilterDialog(this, {.objectName = QStringLiteral("historyFilterDialog"),
-                                        .current = {m_filters.urgentOnly, m_filters.technicianId,
-                                                    {m_filters.startDate, m_filters.endDate}},
-                                        .technicians = IssueListRules::technicianChoices(choiceRows(), false),
-                                        .technicianPlaceholder = false,
-                                        .scrolls = false,
-                                        .textButton = true,
-                                        .apply = [self](const IssueFilterChoice& chosen) {
-                                            if (!self)
-                                                return;
-                                            self->m_filters.urgentOnly = chosen.urgentOnly;
-                                            self->m_filters.technicianId = chosen.technicianId;
-                                            self->setDates(chosen.dates.first, chosen.dates.second);
-                                        }});
+    return openIssueFilterDialogOf(this, m_filters, choiceRows(),
+                                   {.objectName = QStringLiteral("historyFilterDialog"),
+                                    .technicianPlaceholder = false,
+                                    .scrolls = false,
+                                    .textButton = true});
 }
 
 QDialog* IssueHistoryScreen::showColumnVisibilityDialog()

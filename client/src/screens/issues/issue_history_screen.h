@@ -5,6 +5,7 @@
 #include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_history_rules.h"
+#include "screens/issues/issue_list_views.h"
 #include "services/interfaces/i_issue_service.h"
 #include "utils/owned_task.h"
 
@@ -17,20 +18,7 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
-class DataTableView;
-class GroupedTableView;
-class QComboBox;
 class QLabel;
-class QPushButton;
-class QStackedLayout;
-class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 // The resolved issues of every elevator. The backend filters, searches, sorts
 // and counts them and sends them a range of 50 at a time, the next at the end
@@ -38,7 +26,7 @@ class RowCardModel;
 // again. The ranges read stay in a process-wide cache for 300 s for the same
 // filters, and the view state in the navigation stack (desktop). Without the
 // desktop flag it is the small-screen page with its app bar and filter dialog.
-class IssueHistoryScreen : public Screen {
+class IssueHistoryScreen : public Screen, public IssueViews::IssueListParts {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -63,14 +51,8 @@ public:
     const QList<Issue>& choiceRows() const;
     QList<Issue> filteredIssues() const;
     const IssueHistoryRules::Filters& filters() const { return m_filters; }
-    bool isLoading() const;
     bool isRefreshing() const;
     bool hasCachedData() const { return m_hasCachedData; }
-    const std::optional<QString>& errorMessage() const;
-    bool isListView() const;
-    bool groupByBuilding() const;
-    int displayedIssueCount() const;
-    const QVariantMap& columnVisibility() const;
     int activeFilterCount() const { return IssueHistoryRules::activeFilterCount(m_filters); }
     // Loads that reached the backend since the screen opened.
     int backendLoads() const { return m_backendLoads; }
@@ -81,18 +63,10 @@ public:
     OwnedTask<void> refreshData();
 
     // The controls.
-    void setSearch(const QString& text);
     void chooseTechnician(const std::optional<QString>& technicianId);
     void chooseUrgentOnly(bool urgentOnly);
-    void chooseCategory(const std::optional<QString>& category);
-    void chooseSort(const QString& sortBy);
-    void toggleSortDirection();
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
     void resetFilters();
-    void setListView(bool listView);
-    void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
-    void showMore();
     void openIssue(const Issue& issue);
 
     AppDialog* showDateRangeDialog();
@@ -100,29 +74,9 @@ public:
     QDialog* showColumnVisibilityDialog();
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
     ListModel<Issue>* listModel() const { return m_model; }
-    QWidget* shownBody() const;
-    QWidget* loadingView() const { return m_loadingView; }
-    QWidget* errorView() const { return m_errorView; }
-    QLabel* errorText() const { return m_errorText; }
-    RowTableModel<Issue>* tableModel() const;
-    DataTableView* tableView() const;
-    RowCardModel<Issue>* gridModel() const;
-    CardGridView* gridView() const;
-    GroupedTableView* groupedView() const;
-    RowCardModel<Issue>* mobileModel() const;
-    CardGridView* mobileList() const;
     QWidget* mobileEmptyView() const { return m_mobileEmpty; }
     QLabel* mobileEmptyHint() const { return m_mobileEmptyHint; }
-    QComboBox* filterBox(const QString& name) const;
-    QPushButton* dateButton() const { return m_dateButton; }
-    QToolButton* directionButton() const;
-    QToolButton* groupButton() const;
-    QToolButton* columnsButton() const;
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* dateChip() const { return m_dateChip; }
-    QLabel* dateChipText() const { return m_dateChipText; }
 
     QVariantMap viewState() const override;
 
@@ -152,27 +106,8 @@ private:
     int m_backendLoads = 0;
 
     IssueHistoryRules::Filters m_filters;
-    // The list: its declared values and its views.
-    ListModel<Issue>* m_model = nullptr;
-    ListValue<QString>* m_search = nullptr;
+    // The screen's own value and views beside the shared ones.
     ListValue<bool>* m_urgent = nullptr;
-    ListValue<std::optional<QString>>* m_technician = nullptr;
-    ListValue<std::optional<QString>>* m_category = nullptr;
-    ListValue<QString>* m_sort = nullptr;
-    ListValue<bool>* m_ascending = nullptr;
-
-    QStackedLayout* m_bodyStack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QLabel* m_errorText = nullptr;
-    ListScreenView* m_list = nullptr;
-    ListPresenter<Issue>* m_views = nullptr;
-    QPushButton* m_dateButton = nullptr;
     QWidget* m_mobileEmpty = nullptr;
     QLabel* m_mobileEmptyHint = nullptr;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
-    QWidget* m_dateChip = nullptr;
-    QLabel* m_dateChipText = nullptr;
 };

@@ -20,9 +20,8 @@ struct User;
 // texts of statuses and durations, and the choices the filter controls offer.
 namespace IssueListRules {
 
-// What the active issues list is narrowed and ordered by.
-struct Filters {
-    IssueStatus status = IssueStatus::faulty;
+// What the active issues list and the firm's history are narrowed and ordered by.
+struct ListFilters {
     QString search;
     bool urgentOnly = false;
     std::optional<QDateTime> startDate;
@@ -32,6 +31,10 @@ struct Filters {
     std::optional<QString> category;
     QString sortBy = QStringLiteral("date"); // "date", "technician", "building"; else the loaded order
     bool ascending = false;
+};
+// The active issues list's: the status too.
+struct Filters : ListFilters {
+    IssueStatus status = IssueStatus::faulty;
 };
 
 // Lower case by the language-independent mapping ("I" -> "i", "İ" -> "i" + dot above).

@@ -1,17 +1,23 @@
 #include "screens/issues/issue_list_views.h"
 
 #include "components/app_dialog.h"
+#include "components/card_painting.h"
+#include "components/card_grid.h"
+#include "components/data_table.h"
 #include "components/date_picker_dialog.h"
 #include "components/filter_widgets.h"
+#include "components/grouped_table.h"
 #include "components/icon_widgets.h"
 #include "components/list_presenter.h"
 #include "components/list_screen.h"
 #include "components/loading_indicators.h"
+#include "layouts/page_scaffold.h"
 #include "screens/issues/issue_list_rules.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
 #include "utils/firm_time.h"
+#include "utils/logger.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +28,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,6 +82,17 @@ void issueShowDate(QPushButton* row, const std::optional<QDateTime>& date)
         value->setText(date ? IssueListRules::dayText(*date) : QStringLiteral("Seçilmedi"));
 }
 
+std::pair<QPushButton*, QPushButton*> addIssueDateRows(QVBoxLayout* column)
+{
+    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
+    startRow->setObjectName(QStringLiteral("startDateRow"));
+    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
+    endRow->setObjectName(QStringLiteral("endDateRow"));
+    column->addWidget(startRow);
+    column->addWidget(endRow);
+    return {startRow, endRow};
+}
+
 // The two date rows bound to a pair of working dates; `changed` after each pick.
 void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endRow,
                        std::shared_ptr<std::pair<std::optional<QDateTime>, std::optional<QDateTime>>> dates,
@@ -99,24 +117,23 @@ void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endR
 
 
 AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial,
-                                    std::function<void(const WorkingDates&)> apply)
+                                    std::function<void(const WorkingDates&)> apply, const IssueDateRangeLook& look)
 {
     auto dates = std::make_shared<WorkingDates>(initial);
-    auto* dialog = new AppDialog({.title = QStringLiteral("Tarih Aralığı Seçin"), .width = 360}, parent);
+    auto* dialog = new AppDialog({.title = look.title, .width = 360}, parent);
     dialog->setObjectName(QStringLiteral("dateRangeDialog"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
+    if (look.spaced)
+        column->setSpacing(10);
+    const std::pair<QPushButton*, QPushButton*> rows = addIssueDateRows(column);
+    QPushButton* startRow = rows.first;
+    QPushButton* endRow = rows.second;
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
-    QPushButton* clear = dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, {});
+    QPushButton* clear =
+        look.clearable ? dialog->addAction(QStringLiteral("Temizle"), AppDialog::ActionStyle::text, {}) : nullptr;
     QPointer<QWidget> owner(parent);
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled, [owner, dialog, dates, apply] {
         dialog->accept();
@@ -126,12 +143,14 @@ AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial
     const auto show = [startRow, endRow, clear, dates] {
         issueShowDate(startRow, dates->first);
         issueShowDate(endRow, dates->second);
-        clear->setVisible(dates->first || dates->second);
+        if (clear)
+            clear->setVisible(dates->first || dates->second);
     };
-    QObject::connect(clear, &QPushButton::clicked, dialog, [dates, show] {
-        *dates = {};
-        show();
-    });
+    if (clear)
+        QObject::connect(clear, &QPushButton::clicked, dialog, [dates, show] {
+            *dates = {};
+            show();
+        });
     issueBindDateRows(dialog, startRow, endRow, dates, show);
     show();
     dialog->openAndForget();
@@ -140,12 +159,9 @@ AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& initial
 
 void addIssueDateSection(QWidget* dialog, QVBoxLayout* column, std::shared_ptr<WorkingDates> dates, bool textButton)
 {
-    QPushButton* startRow = issueDateRow(QStringLiteral("Başlangıç Tarihi"));
-    startRow->setObjectName(QStringLiteral("startDateRow"));
-    QPushButton* endRow = issueDateRow(QStringLiteral("Bitiş Tarihi"));
-    endRow->setObjectName(QStringLiteral("endDateRow"));
-    column->addWidget(startRow);
-    column->addWidget(endRow);
+    const std::pair<QPushButton*, QPushButton*> rows = addIssueDateRows(column);
+    QPushButton* startRow = rows.first;
+    QPushButton* endRow = rows.second;
     auto* clearDates = new QPushButton(AppIcons::icon(QStringLiteral("clear"), AppColors::primary, 18),
                                        QStringLiteral("Tarih Filtresini Temizle"));
     clearDates->setObjectName(QStringLiteral("clearDates"));
@@ -307,6 +323,262 @@ QString issueDateRangeText(const std::optional<QDateTime>& start, const std::opt
         return QStringLiteral("Tarih seçin");
     return (start ? IssueListRules::dayText(*start) : QStringLiteral("Başlangıç")) + QStringLiteral(" - ") +
            (end ? IssueListRules::dayText(*end) : QStringLiteral("Bitiş"));
+}
+
+TableCell issueTechnicianCell(const Issue& i)
+{
+    return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName : QStringLiteral("Bilinmeyen"));
+}
+
+TableCell issueUrgencyCell(const Issue& i, const QColor& normal, bool normalBold)
+{
+    return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), QColor::fromRgba(0xFFD32F2F), true)
+                      : TableCell::plain(QStringLiteral("Normal"), normal, normalBold);
+}
+
+TableCell issueCategoryCell(const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }
+
+ListScreenView::Options issueListOptions(bool desktop)
+{
+    ListScreenView::Options o;
+    o.desktop = desktop;
+    o.searchDebounce = std::chrono::milliseconds(0);
+    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
+    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
+    return o;
+}
+
+void paintIssueListItem(QPainter* p, const QRect& card, const Issue& i, int number, const IssueListItemLook& look)
+{
+    const QColor grey = QColor::fromRgba(0xFF9E9E9E);
+    const QColor red = QColor::fromRgba(0xFFD32F2F);
+    const QRect inner = card.adjusted(14, 12, -14, -12);
+    QFont f = p->font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    const QRect badge(inner.left(), inner.top(), 28, 24);
+    QPainterPath path;
+    path.addRoundedRect(badge, 6, 6);
+    p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
+    p->setFont(f);
+    p->setPen(AppColors::primary);
+    p->drawText(badge, Qt::AlignCenter, QString::number(number));
+    const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), look.pill, look.pillColor, 51);
+    CardPaint::text(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName, AppColors::textPrimary, 14, look.weight);
+    int y = inner.top() + 28;
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), grey, i.title,
+                        AppColors::textSecondary, 13);
+    y += 22;
+    const QString when = IssueListRules::timeText(i.reportTime);
+    CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), grey, when,
+                        AppColors::textSecondary, 13);
+    if (i.isUrgent) {
+        QFont m = p->font();
+        m.setPixelSize(13);
+        const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
+        p->drawPixmap(QRect(x, y + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), red, 16));
+        CardPaint::text(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), red, 13, look.weight);
+    }
+    y += 22;
+    if (i.technicianName && !i.technicianName->isEmpty())
+        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), grey,
+                            *i.technicianName, AppColors::textSecondary, 13);
+}
+
+QWidget* issueErrorPage(const IssueErrorPage& spec, QLabel*& text, QObject* owner, std::function<void()> retry)
+{
+    auto* view = new QWidget;
+    if (!spec.name.isEmpty())
+        view->setObjectName(spec.name);
+    auto* column = new QVBoxLayout(view);
+    column->addStretch(1);
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), spec.iconColor, spec.iconSize));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    text = (spec.largeText ? AppTypography::bodyLarge() : AppTypography::bodyMedium()).withColor(AppColors::textPrimary).label(QString());
+    text->setObjectName(spec.textName);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* button = spec.retryIcon
+                       ? new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"))
+                       : new QPushButton(QStringLiteral("Yeniden Dene"));
+    button->setObjectName(spec.retryName);
+    if (spec.retryFilled)
+        button->setProperty("filled", true);
+    QObject::connect(button, &QPushButton::clicked, owner, std::move(retry));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return view;
+}
+
+// ------------------------------------------------------- the screens' parts
+
+bool IssueListParts::isLoading() const { return m_model->isLoading(); }
+const std::optional<QString>& IssueListParts::errorMessage() const { return m_model->error(); }
+bool IssueListParts::isListView() const { return m_model->isListView(); }
+bool IssueListParts::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
+int IssueListParts::displayedIssueCount() const { return m_model->displayedCount(); }
+const QVariantMap& IssueListParts::columnVisibility() const { return m_model->columnVisibility(); }
+
+void IssueListParts::setSearch(const QString& text) { m_search->set(text); }
+void IssueListParts::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
+void IssueListParts::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
+void IssueListParts::toggleSortDirection() { m_ascending->set(!m_ascending->value()); }
+void IssueListParts::setListView(bool listView) { m_model->setListView(listView); }
+void IssueListParts::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
+void IssueListParts::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
+void IssueListParts::showMore() { m_model->showMore(); }
+
+QWidget* IssueListParts::shownBody() const { return m_bodyStack ? m_bodyStack->currentWidget() : nullptr; }
+DataTableView* IssueListParts::tableView() const { return m_views->tableView(); }
+RowTableModel<Issue>* IssueListParts::tableModel() const { return m_views->tableModel(); }
+CardGridView* IssueListParts::gridView() const { return m_views->gridView(); }
+RowCardModel<Issue>* IssueListParts::gridModel() const { return m_views->gridModel(); }
+GroupedTableView* IssueListParts::groupedView() const { return m_views->groupedView(); }
+CardGridView* IssueListParts::mobileList() const { return m_views->mobileList(); }
+RowCardModel<Issue>* IssueListParts::mobileModel() const { return m_views->mobileModel(); }
+QComboBox* IssueListParts::filterBox(const QString& name) const { return m_views->filterBox(name); }
+QToolButton* IssueListParts::directionButton() const { return m_views->directionButton(); }
+QToolButton* IssueListParts::groupButton() const { return m_views->groupingButton(QStringLiteral("groupByBuilding")); }
+QToolButton* IssueListParts::columnsButton() const { return m_views->columnsButton(); }
+
+QVariantMap IssueListParts::keptViewState(const Screen& screen) const
+{
+    return screen.isDesktop() ? m_model->save() : QVariantMap{};
+}
+
+void IssueListParts::reportViewState(Screen& screen, const QString& failure) const
+{
+    if (!screen.isDesktop() || m_model->isRestoring() || !screen.routes() || screen.hasLeft())
+        return;
+    try {
+        screen.viewStateChanged();
+    } catch (const std::exception& e) {
+        Logger::error(failure, e);
+    }
+}
+
+void IssueListParts::adjustListState(ListScreenView::State& state, bool desktop) const
+{
+    state.loading = !desktop && m_model->isLoading();
+    if (state.mode == ListScreenView::Mode::grid)
+        state.hasMore = false;
+}
+
+void IssueListParts::takeValues(const IssueListValues& values)
+{
+    m_search = values.search;
+    m_technician = values.technician;
+    m_category = values.category;
+    m_sort = values.sort;
+    m_ascending = values.ascending;
+}
+
+void IssueListParts::declareViews(bool saves, ColumnRestore restore)
+{
+    m_model->listView({.key = QStringLiteral("isListView"), .saves = saves});
+    m_model->grouping({.key = QStringLiteral("groupByBuilding"), .saves = saves},
+                      {.key = [](const Issue& i) { return i.buildingName; },
+                       .header = [](const RowGroup<Issue>& g) {
+                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
+                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
+                       },
+                       .paged = true});
+    m_model->columnVisibility({.restore = restore, .saves = saves});
+    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
+    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+}
+
+void IssueListParts::buildDesktopBody(QWidget* screen, const std::function<QWidget*()>& buildError,
+                                      std::function<void()> openDates)
+{
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* host = new QWidget;
+    m_bodyStack = new QStackedLayout(host);
+    layout->addWidget(host);
+    m_loadingView = issueLoadingView(QString());
+    m_errorView = buildError();
+    m_bodyStack->addWidget(m_loadingView);
+    m_bodyStack->addWidget(m_errorView);
+    m_bodyStack->addWidget(m_list);
+
+    m_dateButton = new FilterBoxButton;
+    m_dateButton->setObjectName(QStringLiteral("dateRange"));
+    QObject::connect(m_dateButton, &QPushButton::clicked, screen, std::move(openDates));
+}
+
+void IssueListParts::addMobileTools(QObject* owner, std::function<int()> count, std::function<void()> openFilters,
+                                    std::function<void()> clearDates)
+{
+    const IssueMobileTools tools = issueMobileTools();
+    m_viewButton = tools.viewButton;
+    m_filterButton = tools.filterButton;
+    m_filterBadge = tools.filterBadge;
+    if (clearDates) {
+        m_dateChip = tools.dateChip;
+        m_dateChipText = tools.dateChipText;
+    } else {
+        delete tools.dateChip;
+    }
+    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
+    m_views->bindFilterBadge(m_filterBadge, std::move(count));
+    QObject::connect(m_filterButton, &QToolButton::clicked, owner, std::move(openFilters));
+    if (clearDates)
+        QObject::connect(tools.dateChipClose, &QToolButton::clicked, owner, std::move(clearDates));
+    m_list->addMobileSearchTool(m_viewButton);
+    m_list->addMobileSearchTool(m_filterButton);
+    if (m_dateChip)
+        m_list->addMobileHeaderRow(m_dateChip);
+}
+
+void IssueListParts::buildMobileBody(QWidget* screen, QWidget* appBar, QWidget* errorView, bool errorFirst, int maxWidth)
+{
+    m_errorView = errorView;
+    auto* host = new QWidget;
+    m_bodyStack = new QStackedLayout(host);
+    m_bodyStack->addWidget(errorFirst ? m_errorView : static_cast<QWidget*>(m_list));
+    m_bodyStack->addWidget(errorFirst ? static_cast<QWidget*>(m_list) : m_errorView);
+    QWidget* body = host;
+    if (maxWidth > 0) {
+        body = new QWidget;
+        auto* row = new QHBoxLayout(body);
+        row->setContentsMargins(0, 0, 0, 0);
+        host->setMaximumWidth(maxWidth);
+        row->addWidget(host);
+    }
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(appBar, body));
+}
+
+void IssueListParts::showMobileBody(bool chipShown, const QString& chipText)
+{
+    const std::optional<QString>& error = m_model->error();
+    m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
+    m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
+    m_dateChip->setVisible(chipShown);
+    m_dateChipText->setText(chipText);
+}
+
+void IssueListParts::showDesktopBody(const DesktopPages& pages)
+{
+    const std::optional<QString>& error = m_model->error();
+    const bool loading = m_model->isLoading() && (!pages.loadingOnlyWhenEmpty || m_model->rows().isEmpty());
+    if (error && (pages.errorFirst || !loading)) {
+        m_errorText->setText(pages.errorPrefix + *error);
+        m_bodyStack->setCurrentWidget(m_errorView);
+    } else if (loading) {
+        m_bodyStack->setCurrentWidget(m_loadingView);
+    } else {
+        m_bodyStack->setCurrentWidget(m_list);
+    }
+}
+
+void IssueListParts::showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end)
+{
+    m_dateButton->setText(issueDateRangeText(start, end) + QStringLiteral("  ▾"));
 }
 
 } // namespace IssueViews

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "components/list_model.h"
+#include "components/list_screen.h"
+#include "layouts/screen.h"
 #include "models/issue.h"
 #include "screens/issues/issue_list_rules.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -15,19 +20,31 @@
 #include <utility>
 
 class AppDialog;
+class CardGridView;
+class DataTableView;
+class GroupedTableView;
 template <typename Row>
 class ListPresenter;
+class ListScreenView;
+template <typename Row>
+class RowCardModel;
+template <typename Row>
+class RowTableModel;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPainter;
 class QPushButton;
+class QStackedLayout;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
 // Small views shared by the issue lists and histories (their cards draw with
 // components/card_painting.h): the loading view, the rows of the date
-// dialogs, the small screen's header tools and the declared values they share.
+// dialogs, the small screen's header tools, the declared values they share,
+// their dialogs, cells and error page, and the parts every list screen holds
+// around its model (IssueListParts).
 namespace IssueViews {
 
 // A centred progress ring over an optional text.
@@ -37,16 +54,24 @@ using WorkingDates = std::pair<std::optional<QDateTime>, std::optional<QDateTime
 // A row of a date dialog: the caption, the chosen day or "Seçilmedi", a calendar icon.
 QPushButton* issueDateRow(const QString& caption);
 void issueShowDate(QPushButton* row, const std::optional<QDateTime>& date);
+// "Başlangıç Tarihi" and "Bitiş Tarihi" (startDateRow, endDateRow), added to `column`.
+std::pair<QPushButton*, QPushButton*> addIssueDateRows(QVBoxLayout* column);
 // The two date rows bound to a pair of working dates (picker from 1 January
 // 2020 to today); `changed` after each pick.
 void issueBindDateRows(QWidget* parent, QPushButton* startRow, QPushButton* endRow,
                        std::shared_ptr<WorkingDates> dates, std::function<void()> changed);
 
-// The desktop lists' date-range dialog ("Tarih Aralığı Seçin"): the two date
-// rows, "İptal", "Temizle" while a date is chosen, and "Uygula", which hands
-// both dates to `apply`.
+// How a date-range dialog reads: its title, "Temizle" while a date is chosen
+// (`clearable`), and 10 px between its rows (`spaced`; else the style's).
+struct IssueDateRangeLook {
+    QString title = QStringLiteral("Tarih Aralığı Seçin");
+    bool clearable = true;
+    bool spaced = true;
+};
+// The desktop lists' date-range dialog: the two date rows, "İptal", "Temizle"
+// as `look` says, and "Uygula", which hands both dates to `apply`.
 AppDialog* openIssueDateRangeDialog(QWidget* parent, const WorkingDates& dates,
-                                    std::function<void(const WorkingDates&)> apply);
+                                    std::function<void(const WorkingDates&)> apply, const IssueDateRangeLook& look = {});
 // The date part of a small-screen filter dialog: the heading's rows and
 // "Tarih Filtresini Temizle" while a date is chosen, on working dates.
 // `textButton`: "Tarih Filtresini Temizle" in the sheet's text-button look (else flat).
@@ -74,6 +99,78 @@ struct IssueFilterDialog {
     std::function<void(const IssueFilterChoice&)> apply;
 };
 AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec);
+// That dialog over a screen's filters and the technicians of `choiceRows`:
+// "Uygula" takes the urgency and the technician and hands the dates to the
+// screen's setDates.
+template <typename S>
+AppDialog* openIssueFilterDialogOf(S* screen, IssueListRules::ListFilters& filters, const QList<Issue>& choiceRows,
+                                   IssueFilterDialog spec)
+{
+    QPointer<S> self(screen);
+    spec.current = {filters.urgentOnly, filters.technicianId, {filters.startDate, filters.endDate}};
+    spec.technicians = IssueListRules::technicianChoices(choiceRows, false);
+    // The filters are the screen's: they live while it does.
+    spec.apply = [self, f = &filters](const IssueFilterChoice& chosen) {
+        if (!self)
+            return;
+        f->urgentOnly = chosen.urgentOnly;
+        f->technicianId = chosen.technicianId;
+        self->setDates(chosen.dates.first, chosen.dates.second);
+    };
+    return openIssueFilterDialog(screen, std::move(spec));
+}
+// The date-range dialog over a screen's dates: "Uygula" hands them to its setDates.
+template <typename S>
+AppDialog* openIssueDateRangeDialogOf(S* screen, const IssueDateRangeLook& look = {})
+{
+    QPointer<S> self(screen);
+    return openIssueDateRangeDialog(
+        screen, {screen->filters().startDate, screen->filters().endDate},
+        [self](const WorkingDates& dates) {
+            if (self)
+                self->setDates(dates.first, dates.second);
+        },
+        look);
+}
+
+// The scaffold's options the issue lists share: the search at once, "3 / 10
+// arıza yüklendi" and "Arıza Ara..." on the small screen.
+ListScreenView::Options issueListOptions(bool desktop);
+
+// The table cells the issue lists share: the technician's name or
+// "Bilinmeyen"; "Acil" in red, else "Normal" in `normal` (bold as
+// `normalBold`); the category or "-".
+TableCell issueTechnicianCell(const Issue& issue);
+TableCell issueUrgencyCell(const Issue& issue, const QColor& normal, bool normalBold = true);
+TableCell issueCategoryCell(const Issue& issue);
+
+// How a small-screen list's numbered item reads: its pill, and the weight
+// of the building's name and of "Acil".
+struct IssueListItemLook {
+    QString pill;
+    QColor pillColor;
+    QFont::Weight weight = QFont::DemiBold;
+};
+// The numbered item of a small-screen list: the number, the building and the
+// pill; the title; the report time and "Acil"; the technician.
+void paintIssueListItem(QPainter* p, const QRect& card, const Issue& issue, int number, const IssueListItemLook& look);
+
+// An error page: the icon, the error's text and "Yeniden Dene", centred in a column.
+struct IssueErrorPage {
+    // The page's object name; empty: none.
+    QString name;
+    QColor iconColor;
+    int iconSize = 64;
+    // The text in bodyLarge, else bodyMedium.
+    bool largeText = true;
+    QString textName;
+    QString retryName;
+    // The refresh icon before "Yeniden Dene"; a filled button.
+    bool retryIcon = false;
+    bool retryFilled = true;
+};
+// `text`: the error's label; `retry` runs on "Yeniden Dene" while `owner` lives.
+QWidget* issueErrorPage(const IssueErrorPage& spec, QLabel*& text, QObject* owner, std::function<void()> retry);
 
 // The small-screen list header's tools: the view switch, the filter button
 // with its red count badge, and the chip of the chosen dates with its close.
@@ -107,6 +204,126 @@ QList<ListChoice> issueUrgencyChoices();
 ListCodec<bool> issueUrgencyCodec();
 QList<ListChoice> issueSortChoices();
 QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues);
+
+// What every issue list screen holds around its model: the values they
+// share, the pages around the list and the small screen's tools, with their
+// accessors (tests) and the handlers that only set a value. A screen derives
+// from it beside Screen and builds these parts with the helpers below.
+class IssueListParts {
+public:
+    // State.
+    bool isLoading() const;
+    const std::optional<QString>& errorMessage() const;
+    bool isListView() const;
+    bool groupByBuilding() const;
+    int displayedIssueCount() const;
+    const QVariantMap& columnVisibility() const;
+
+    // The controls.
+    void setSearch(const QString& text);
+    void chooseCategory(const std::optional<QString>& category);
+    void chooseSort(const QString& sortBy);
+    void toggleSortDirection();
+    void setListView(bool listView);
+    void toggleGroupByBuilding();
+    void setColumnVisible(const QString& key, bool visible);
+    void showMore();
+
+    // Views (tests).
+    ListScreenView* listView() const { return m_list; }
+    QWidget* shownBody() const;
+    QWidget* loadingView() const { return m_loadingView; }
+    QWidget* errorView() const { return m_errorView; }
+    QLabel* errorText() const { return m_errorText; }
+    DataTableView* tableView() const;
+    RowTableModel<Issue>* tableModel() const;
+    CardGridView* gridView() const;
+    RowCardModel<Issue>* gridModel() const;
+    GroupedTableView* groupedView() const;
+    CardGridView* mobileList() const;
+    RowCardModel<Issue>* mobileModel() const;
+    QComboBox* filterBox(const QString& name) const;
+    QPushButton* dateButton() const { return m_dateButton; }
+    QToolButton* directionButton() const;
+    QToolButton* groupButton() const;
+    QToolButton* columnsButton() const;
+    QToolButton* viewButton() const { return m_viewButton; }
+    QToolButton* filterButton() const { return m_filterButton; }
+    QLabel* filterBadge() const { return m_filterBadge; }
+    QWidget* dateChip() const { return m_dateChip; }
+    QLabel* dateChipText() const { return m_dateChipText; }
+
+protected:
+    IssueListParts() = default;
+    ~IssueListParts() = default;
+
+    // The view state `screen` keeps: its model's on the desktop, none on the small screen.
+    QVariantMap keptViewState(const Screen& screen) const;
+    // Tells the navigation entry of `screen` that its view state changed: on
+    // the desktop with a route, neither while the model restores nor after
+    // leaving; a failure is logged as `failure`.
+    void reportViewState(Screen& screen, const QString& failure) const;
+    // The scaffold's state the screen decides: loading only on the small
+    // screen (the desktop shows its own loading page), and no "more" under
+    // the card grid (its loading tile marks more).
+    void adjustListState(ListScreenView::State& state, bool desktop) const;
+    // The shared values of declareIssueListValues (the urgency stays the screen's).
+    void takeValues(const IssueListValues& values);
+    // The view mode, the grouping by building (groups in plain code-unit
+    // order of the stored name), the column choice (`restore`), the paging
+    // and the scroll, saved under their keys in this order; `saves`: a change
+    // of the view mode, the grouping or the columns asks for a save at once.
+    void declareViews(bool saves, ColumnRestore restore);
+    // The desktop body of `screen`: a stack of the loading page, the error
+    // page `buildError` makes and the list; and the date-range box, which
+    // opens `openDates`.
+    void buildDesktopBody(QWidget* screen, const std::function<QWidget*()>& buildError, std::function<void()> openDates);
+    // The small screen's tools beside the search: the view switch and the
+    // filter button opening `openFilters` with its `count` badge; and the
+    // date chip under them, whose close calls `clearDates` (none: no chip).
+    void addMobileTools(QObject* owner, std::function<int()> count, std::function<void()> openFilters,
+                        std::function<void()> clearDates);
+    // The small screen's page under `appBar`: a stack of the list and
+    // `errorView` (`errorFirst`: the error page first), at most `maxWidth`
+    // wide (0: any).
+    void buildMobileBody(QWidget* screen, QWidget* appBar, QWidget* errorView, bool errorFirst, int maxWidth = 0);
+    // The small screen's error page or list, the error's text, and the date chip.
+    void showMobileBody(bool chipShown, const QString& chipText);
+    // Which page the desktop shows: the error page (its text `errorPrefix`
+    // and the error) or the loading page (while the model loads;
+    // `loadingOnlyWhenEmpty`: and has no rows), whichever comes first
+    // (`errorFirst`: the error), else the list.
+    struct DesktopPages {
+        bool errorFirst = false;
+        bool loadingOnlyWhenEmpty = false;
+        QString errorPrefix;
+    };
+    void showDesktopBody(const DesktopPages& pages);
+    // The desktop's date-range box: "Tarih seçin" or the dates, and its arrow.
+    void showDateButton(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+
+    // The list: its declared values and its views. No technician value: the
+    // list has no technician filter.
+    ListModel<Issue>* m_model = nullptr;
+    ListValue<QString>* m_search = nullptr;
+    ListValue<std::optional<QString>>* m_technician = nullptr;
+    ListValue<std::optional<QString>>* m_category = nullptr;
+    ListValue<QString>* m_sort = nullptr;
+    ListValue<bool>* m_ascending = nullptr;
+
+    QStackedLayout* m_bodyStack = nullptr;
+    QWidget* m_loadingView = nullptr;
+    QWidget* m_errorView = nullptr;
+    QLabel* m_errorText = nullptr;
+    ListScreenView* m_list = nullptr;
+    ListPresenter<Issue>* m_views = nullptr;
+    QPushButton* m_dateButton = nullptr;
+    QToolButton* m_viewButton = nullptr;
+    QToolButton* m_filterButton = nullptr;
+    QLabel* m_filterBadge = nullptr;
+    QWidget* m_dateChip = nullptr;
+    QLabel* m_dateChipText = nullptr;
+};
 
 // The results panel's tools of the issue lists: the grouping by building (an
 // open or a closed folder) and the column choice.

@@ -58,17 +58,11 @@ QList<ListColumn<Issue>> pendingTableColumns()
         {{"date", AR::columnDisplayName("date"), 2},
          [](const Issue& i) { return TableCell::plain(IssueListRules::timeText(i.reportTime), QColor(), true); }},
         {{"technician", AR::columnDisplayName("technician"), 2},
-         [](const Issue& i) {
-             return TableCell::plain(i.technicianName && !i.technicianName->isEmpty() ? *i.technicianName
-                                                                                      : QStringLiteral("Bilinmeyen"));
-         }},
+         issueTechnicianCell},
         {{"urgency", AR::columnDisplayName("urgency"), 1},
-         [](const Issue& i) {
-             return i.isUrgent ? TableCell::plain(QStringLiteral("Acil"), kPendingRed, true)
-                               : TableCell::plain(QStringLiteral("Normal"), kPendingGrey, true);
-         }},
+         [](const Issue& i) { return issueUrgencyCell(i, kPendingGrey); }},
         {{"category", AR::columnDisplayName("category"), 1},
-         [](const Issue& i) { return TableCell::plain(i.category ? *i.category : QStringLiteral("-")); }},
+         issueCategoryCell},
     };
     TableColumn actions{"actions", AR::columnDisplayName("actions"), 0, 110};
     actions.ownClick = true;
@@ -92,19 +86,15 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
         m_ownEntry = routes()->currentEntryId();
     m_cards = new PendingApprovalCard(m_deps.card, this);
 
-    ListScreenView::Options o;
-    o.desktop = isDesktop();
+    ListScreenView::Options o = issueListOptions(isDesktop());
     o.searchHint = QStringLiteral("Arıza ara (Başlık, Açıklama, Bina Adı, Teknisyen, Kategori)...");
-    o.searchDebounce = std::chrono::milliseconds(0);
     o.withRefresh = false;
     o.icon = QStringLiteral("list");
     o.title = QStringLiteral("Arıza Listesi");
     o.accent = AppColors::primary;
     o.countText = [](int n) { return QStringLiteral("%1 arıza bulundu").arg(n); };
-    o.loadingText = [](int shown, int total) { return QStringLiteral("%1 / %2 arıza yüklendi").arg(shown).arg(total); };
     o.empty = {QStringLiteral("check_circle"), QStringLiteral("Onay Bekleyen Arıza Yok"),
                QStringLiteral("Teknisyenler herhangi bir arızayı çözdüğünde burada görünecektir")};
-    o.mobileSearchHint = QStringLiteral("Arıza Ara...");
     m_list = new ListScreenView(std::move(o));
 
     declareList();
@@ -124,11 +114,8 @@ PendingApprovalScreen::PendingApprovalScreen(PendingApprovalDeps deps, const Scr
          .ascendingTip = QStringLiteral("Artan"),
          .descendingTip = QStringLiteral("Azalan"),
          .adjustState = [this](ListScreenView::State& state) {
-             // The desktop shows its own loading page; the card grid's loading tile marks more.
-             state.loading = !isDesktop() && m_model->isLoading();
+             adjustListState(state, isDesktop());
              state.filtered = AR::activeFilterCount(m_filters) > 0 || !m_filters.search.isEmpty();
-             if (state.mode == ListScreenView::Mode::grid)
-                 state.hasMore = false;
          },
          .afterRedraw = [this] { showBody(); }},
         this);
@@ -265,18 +252,8 @@ void PendingApprovalScreen::declareList()
     });
     m_sort = m_model->text(sort, m_filters.sortBy);
     m_ascending = m_model->flag({.key = QStringLiteral("sortAscending"), .resetsPage = true}, m_filters.ascending);
-    m_model->listView({.key = QStringLiteral("isListView"), .saves = true});
-    m_model->grouping({.key = QStringLiteral("groupByBuilding"), .saves = true},
-                      {.key = [](const Issue& i) { return i.buildingName; },
-                       .header = [](const RowGroup<Issue>& g) {
-                           return GroupedTableView::Header{QStringLiteral("business"), g.key, QString(),
-                                                           QStringLiteral("%1 arıza").arg(g.rows.size())};
-                       },
-                       .paged = true});
-    // the saved keys, then each of the screen's own keys it lacked, shown
-    m_model->columnVisibility({.saves = true});
-    m_model->paging({.key = QStringLiteral("displayedIssueCount")});
-    m_model->scroll(QStringLiteral("scrollOffset"), [this] { return m_list->scrollBar(); });
+    // the saved column keys, then each of the screen's own keys it lacked, shown
+    declareViews(true, ColumnRestore::replaceAndShowMissing);
     m_model->setFiltered([this](const QList<Issue>& rows) { return AR::filtered(rows, m_filters); });
     connect(m_model, &ListModelCore::redrawRequested, this, [this] { m_filtered = m_model->filteredRows(); });
     // Loading until the first list.
@@ -320,15 +297,8 @@ void PendingApprovalScreen::saveState()
 
 // ---------------------------------------------------------------- controls
 
-void PendingApprovalScreen::setSearch(const QString& text) { m_search->set(text); }
 void PendingApprovalScreen::chooseUrgency(const std::optional<QString>& urgency) { m_urgency->set(urgency); }
 void PendingApprovalScreen::chooseTechnician(const std::optional<QString>& technicianId) { m_technician->set(technicianId); }
-void PendingApprovalScreen::chooseCategory(const std::optional<QString>& category) { m_category->set(category); }
-void PendingApprovalScreen::chooseSort(const QString& sortBy) { m_sort->set(sortBy); }
-void PendingApprovalScreen::toggleSortDirection() { m_ascending->set(!m_filters.ascending); }
-void PendingApprovalScreen::setListView(bool listView) { m_model->setListView(listView); }
-void PendingApprovalScreen::toggleGroupByBuilding() { m_model->toggleGrouping(QStringLiteral("groupByBuilding")); }
-void PendingApprovalScreen::setColumnVisible(const QString& key, bool visible) { m_model->setColumnVisible(key, visible); }
 void PendingApprovalScreen::onScroll()
 {
     if (isDesktop())
@@ -352,21 +322,6 @@ void PendingApprovalScreen::resetFilters()
 }
 
 const QList<Issue>& PendingApprovalScreen::pendingIssues() const { return m_model->rows(); }
-bool PendingApprovalScreen::isLoading() const { return m_model->isLoading(); }
-const std::optional<QString>& PendingApprovalScreen::errorMessage() const { return m_model->error(); }
-bool PendingApprovalScreen::isListView() const { return m_model->isListView(); }
-bool PendingApprovalScreen::groupByBuilding() const { return m_model->isGrouped(QStringLiteral("groupByBuilding")); }
-int PendingApprovalScreen::displayedIssueCount() const { return m_model->displayedCount(); }
-const QVariantMap& PendingApprovalScreen::columnVisibility() const { return m_model->columnVisibility(); }
-DataTableView* PendingApprovalScreen::tableView() const { return m_views->tableView(); }
-RowTableModel<Issue>* PendingApprovalScreen::tableModel() const { return m_views->tableModel(); }
-CardGridView* PendingApprovalScreen::gridView() const { return m_views->gridView(); }
-RowCardModel<Issue>* PendingApprovalScreen::gridModel() const { return m_views->gridModel(); }
-GroupedTableView* PendingApprovalScreen::groupedView() const { return m_views->groupedView(); }
-CardGridView* PendingApprovalScreen::mobileList() const { return m_views->mobileList(); }
-RowCardModel<Issue>* PendingApprovalScreen::mobileModel() const { return m_views->mobileModel(); }
-QComboBox* PendingApprovalScreen::filterBox(const QString& name) const { return m_views->filterBox(name); }
-
 void PendingApprovalScreen::handleIssueApproval(const Issue& issue)
 {
     const bool maintenance = AR::isMaintenanceIssue(issue);
@@ -391,11 +346,6 @@ void PendingApprovalScreen::handleIssueApproval(const Issue& issue)
 }
 
 // -------------------------------------------------------------------- views
-
-QWidget* PendingApprovalScreen::shownBody() const
-{
-    return m_bodyStack ? m_bodyStack->currentWidget() : nullptr;
-}
 
 QWidget* PendingApprovalScreen::buildEmptyView()
 {
@@ -422,18 +372,11 @@ QWidget* PendingApprovalScreen::buildEmptyView()
     return empty;
 }
 
-void PendingApprovalScreen::buildDesktop()
+// The desktop's error card: at most 600 wide, centred.
+QWidget* PendingApprovalScreen::buildDesktopErrorView()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    layout->addWidget(host);
-
-    m_loadingView = issueLoadingView(QString());
-    // the error card: at most 600 wide, centred
-    m_errorView = new QWidget;
-    auto* errorOuter = new QVBoxLayout(m_errorView);
+    auto* view = new QWidget;
+    auto* errorOuter = new QVBoxLayout(view);
     errorOuter->addStretch(1);
     auto* errorCard = new QFrame;
     errorCard->setObjectName(QStringLiteral("pendingErrorCard"));
@@ -469,14 +412,13 @@ void PendingApprovalScreen::buildDesktop()
     errorOuter->addLayout(errorRow);
     errorOuter->addStretch(1);
 
-    m_bodyStack->addWidget(m_loadingView);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
+    return view;
+}
 
-    m_dateButton = new FilterBoxButton;
-    m_dateButton->setObjectName(QStringLiteral("dateRange"));
+void PendingApprovalScreen::buildDesktop()
+{
+    buildDesktopBody(this, [this] { return buildDesktopErrorView(); }, [this] { showDateRangeDialog(); });
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { showDateRangeDialog(); });
     const ListFilterControl urgency = m_views->control(m_urgency);
     const ListFilterControl technician = m_views->control(m_technician);
     const ListFilterControl category = m_views->control(m_category);
@@ -494,19 +436,8 @@ void PendingApprovalScreen::buildSmallScreen()
     auto* appBar = new CustomAppBar({.title = QStringLiteral("Onay Bekleyen Arızalar"),
                                      .onRefresh = [this] { loadPendingIssues(); }});
     appBar->setObjectName(QStringLiteral("pendingAppBar"));
-    const IssueMobileTools tools = issueMobileTools();
-    m_viewButton = tools.viewButton;
-    m_filterButton = tools.filterButton;
-    m_filterBadge = tools.filterBadge;
-    m_dateChip = tools.dateChip;
-    m_dateChipText = tools.dateChipText;
-    m_views->bindMobileViewSwitch(m_viewButton, [this](bool listView) { setListView(listView); });
-    m_views->bindFilterBadge(m_filterBadge, [this] { return AR::activeFilterCount(m_filters); });
-    connect(m_filterButton, &QToolButton::clicked, this, [this] { showFilterDialog(); });
-    connect(tools.dateChipClose, &QToolButton::clicked, this, [this] { setDates(std::nullopt, std::nullopt); });
-    m_list->addMobileSearchTool(m_viewButton);
-    m_list->addMobileSearchTool(m_filterButton);
-    m_list->addMobileHeaderRow(m_dateChip);
+    addMobileTools(this, [this] { return AR::activeFilterCount(m_filters); }, [this] { showFilterDialog(); },
+                   [this] { setDates(std::nullopt, std::nullopt); });
     m_list->setMobileLoadingView(issueLoadingView(QStringLiteral("Arızalar yükleniyor...")));
     m_list->setMobileEmptyView(buildEmptyView());
 
@@ -521,38 +452,8 @@ void PendingApprovalScreen::buildSmallScreen()
             PendingApprovalCard::paint(p, card, *issue, m_cards->dataFor(*issue), hovered);
             return;
         }
-        const Issue& i = *issue;
-        const QRect inner = card.adjusted(14, 12, -14, -12);
-        QFont f = p->font();
-        f.setPixelSize(12);
-        f.setWeight(QFont::DemiBold);
-        const QRect number(inner.left(), inner.top(), 28, 24);
-        QPainterPath path;
-        path.addRoundedRect(number, 6, 6);
-        p->fillPath(path, CardPaint::tint(AppColors::primary, 26));
-        p->setFont(f);
-        p->setPen(AppColors::primary);
-        p->drawText(number, Qt::AlignCenter, QString::number(row + 1));
-        const int pill = CardPaint::pill(p, QRect(inner.left(), inner.top(), inner.width(), 24), QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), 51);
-        CardPaint::text(p, QRect(inner.left() + 36, inner.top(), inner.width() - 44 - pill, 24), i.buildingName, AppColors::textPrimary, 14, QFont::Bold);
-        int y = inner.top() + 28;
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("warning"), kPendingGrey, i.title,
-                          AppColors::textSecondary, 13);
-        y += 22;
-        const QString when = IssueListRules::timeText(i.reportTime);
-        CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("calendar_today"), kPendingGrey,
-                          when, AppColors::textSecondary, 13);
-        if (i.isUrgent) {
-            QFont m = p->font();
-            m.setPixelSize(13);
-            const int x = inner.left() + 22 + QFontMetrics(m).horizontalAdvance(when) + 14;
-            p->drawPixmap(QRect(x, y + 2, 16, 16), AppIcons::pixmap(QStringLiteral("priority_high"), kPendingRed, 16));
-            CardPaint::text(p, QRect(x + 18, y, 60, 20), QStringLiteral("Acil"), kPendingRed, 13, QFont::Bold);
-        }
-        y += 22;
-        if (i.technicianName && !i.technicianName->isEmpty())
-            CardPaint::iconText(p, QRect(inner.left(), y, inner.width(), 20), QStringLiteral("engineering"), kPendingGrey,
-                              *i.technicianName, AppColors::textSecondary, 13);
+        paintIssueListItem(p, card, *issue, row + 1,
+                           {QStringLiteral("Onay Bekliyor"), QColor::fromRgba(0xFF7B1FA2), QFont::Bold});
     });
     // a list item opens on any tap; a card only through its button
     cards->setClickTaker([this, cards](int row, const QPoint& at) {
@@ -575,75 +476,34 @@ void PendingApprovalScreen::buildSmallScreen()
     pull.holdMs = 500;
     new PullToRefresh(cards, pull);
 
-    m_errorView = new QWidget;
-    m_errorView->setObjectName(QStringLiteral("pendingMobileError"));
-    auto* errorColumn = new QVBoxLayout(m_errorView);
-    errorColumn->addStretch(1);
-    auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), kPendingRed, 64));
-    errorColumn->addWidget(errorIcon, 0, Qt::AlignHCenter);
-    m_errorText = AppTypography::bodyLarge().withColor(AppColors::textPrimary).label(QString());
-    m_errorText->setObjectName(QStringLiteral("pendingErrorText"));
-    m_errorText->setAlignment(Qt::AlignCenter);
-    m_errorText->setWordWrap(true);
-    errorColumn->addWidget(m_errorText);
-    auto* retry = new QPushButton(QStringLiteral("Yeniden Dene"));
-    retry->setObjectName(QStringLiteral("pendingRetry"));
-    retry->setProperty("filled", true);
-    connect(retry, &QPushButton::clicked, this, &PendingApprovalScreen::loadPendingIssues);
-    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
+    buildMobileBody(this, appBar, buildMobileErrorView(), true, 1200);
+}
 
-    auto* host = new QWidget;
-    m_bodyStack = new QStackedLayout(host);
-    m_bodyStack->addWidget(m_errorView);
-    m_bodyStack->addWidget(m_list);
-    auto* page = new QWidget;
-    auto* pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(0, 0, 0, 0);
-    host->setMaximumWidth(1200);
-    pageRow->addWidget(host);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PageScaffold(appBar, page));
+QWidget* PendingApprovalScreen::buildMobileErrorView()
+{
+    return issueErrorPage({.name = QStringLiteral("pendingMobileError"), .iconColor = kPendingRed,
+                           .textName = QStringLiteral("pendingErrorText"), .retryName = QStringLiteral("pendingRetry")},
+                          m_errorText, this, [this] { loadPendingIssues(); });
 }
 
 // The page around the list: the error and loading pages, the small screen's
 // card height, tools and chip, and the date box.
 void PendingApprovalScreen::showBody()
 {
-    const std::optional<QString>& error = m_model->error();
     if (!isDesktop()) {
-        m_bodyStack->setCurrentWidget(error ? m_errorView : static_cast<QWidget*>(m_list));
-        m_errorText->setText(QStringLiteral("Hata: ") + error.value_or(QString()));
+        showMobileBody(m_filters.startDate || m_filters.endDate, issueDateRangeText(m_filters.startDate, m_filters.endDate));
         const int height = m_model->isListView() ? kPendingListItemHeight : PendingApprovalCard::kHeight;
         if (m_mobileCardHeight != height)
             m_views->mobileList()->setCardHeight(m_mobileCardHeight = height);
-        m_dateChip->setVisible(m_filters.startDate || m_filters.endDate);
-        m_dateChipText->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate));
         return;
     }
-    if (error) {
-        m_errorText->setText(*error);
-        m_bodyStack->setCurrentWidget(m_errorView);
-    } else if (m_model->isLoading()) {
-        m_bodyStack->setCurrentWidget(m_loadingView);
-    } else {
-        m_bodyStack->setCurrentWidget(m_list);
-    }
-    m_dateButton->setText(issueDateRangeText(m_filters.startDate, m_filters.endDate) + QStringLiteral("  ▾"));
+    showDesktopBody({.errorFirst = true});
+    showDateButton(m_filters.startDate, m_filters.endDate);
 }
 
 // ------------------------------------------------------------------ dialogs
 
-AppDialog* PendingApprovalScreen::showDateRangeDialog()
-{
-    QPointer<PendingApprovalScreen> self(this);
-    return openIssueDateRangeDialog(this, {m_filters.startDate, m_filters.endDate}, [self](const WorkingDates& dates) {
-        if (self)
-            self->setDates(dates.first, dates.second);
-    });
-}
+AppDialog* PendingApprovalScreen::showDateRangeDialog() { return openIssueDateRangeDialogOf(this); }
 
 AppDialog* PendingApprovalScreen::showFilterDialog()
 {

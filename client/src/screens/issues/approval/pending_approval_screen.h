@@ -6,6 +6,7 @@
 #include "models/issue.h"
 #include "screens/issues/approval/approval_rules.h"
 #include "screens/issues/approval/pending_approval_card.h"
+#include "screens/issues/issue_list_views.h"
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -16,22 +17,8 @@
 #include <optional>
 
 class AppDialog;
-class CardGridView;
-class DataTableView;
-class GroupedTableView;
 class IIssueService;
-class QComboBox;
 class QDialog;
-class QLabel;
-class QPushButton;
-class QStackedLayout;
-class QToolButton;
-template <typename Row>
-class ListPresenter;
-template <typename Row>
-class RowTableModel;
-template <typename Row>
-class RowCardModel;
 
 struct PendingApprovalDeps {
     IIssueService* issues = nullptr;
@@ -48,7 +35,7 @@ struct PendingApprovalDeps {
 // (desktop), and the opening of the matching approval screen. Without the
 // desktop flag it is the small-screen page with its title bar and filter
 // dialog.
-class PendingApprovalScreen : public Screen {
+class PendingApprovalScreen : public Screen, public IssueViews::IssueListParts {
     Q_OBJECT
 public:
     static constexpr int kPage = 50;
@@ -60,27 +47,15 @@ public:
     const QList<Issue>& pendingIssues() const;
     const QList<Issue>& filteredIssues() const { return m_filtered; }
     const ApprovalRules::PendingFilters& filters() const { return m_filters; }
-    bool isLoading() const;
-    const std::optional<QString>& errorMessage() const;
-    bool isListView() const;
-    bool groupByBuilding() const;
-    int displayedIssueCount() const;
-    const QVariantMap& columnVisibility() const;
     QVariantMap savedState() const;
 
     // Loading and the controls.
     void loadPendingIssues();
-    void setSearch(const QString& text);
     void chooseUrgency(const std::optional<QString>& urgency);
     void chooseTechnician(const std::optional<QString>& technicianId);
-    void chooseCategory(const std::optional<QString>& category);
-    void chooseSort(const QString& sortBy);
-    void toggleSortDirection();
     void setDates(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+    // The filters and the view back to the list.
     void resetFilters();
-    void setListView(bool listView);
-    void toggleGroupByBuilding();
-    void setColumnVisible(const QString& key, bool visible);
     void onScroll();
     void handleIssueApproval(const Issue& issue);
 
@@ -89,22 +64,7 @@ public:
     QDialog* showColumnVisibilityDialog();
 
     // Views (tests).
-    ListScreenView* listView() const { return m_list; }
-    QWidget* shownBody() const;
-    QWidget* errorView() const { return m_errorView; }
-    QLabel* errorText() const { return m_errorText; }
-    DataTableView* tableView() const;
-    RowTableModel<Issue>* tableModel() const;
-    CardGridView* gridView() const;
-    RowCardModel<Issue>* gridModel() const;
-    GroupedTableView* groupedView() const;
-    CardGridView* mobileList() const;
-    RowCardModel<Issue>* mobileModel() const;
     PendingApprovalCard* cards() const { return m_cards; }
-    QComboBox* filterBox(const QString& name) const;
-    QLabel* filterBadge() const { return m_filterBadge; }
-    QWidget* dateChip() const { return m_dateChip; }
-    QLabel* dateChipText() const { return m_dateChipText; }
 
 protected:
     void onFirstFrame() override;
@@ -120,6 +80,8 @@ private:
     void buildDesktop();
     void buildSmallScreen();
     QWidget* buildEmptyView();
+    QWidget* buildDesktopErrorView();
+    QWidget* buildMobileErrorView();
     PendingApprovalDeps m_deps;
     std::optional<QString> m_ownEntry;
     quint64 m_subscription = 0;
@@ -129,26 +91,8 @@ private:
     ApprovalRules::PendingFilters m_filters;
     // The rows that pass, kept from the model's last change (callers hold on to them).
     QList<Issue> m_filtered;
-    // The list: its declared values and its views (the pending issues are its rows).
-    ListModel<Issue>* m_model = nullptr;
-    ListValue<QString>* m_search = nullptr;
+    // The screen's own value and views beside the shared ones (the pending issues are the model's rows).
     ListValue<std::optional<QString>>* m_urgency = nullptr;
-    ListValue<std::optional<QString>>* m_technician = nullptr;
-    ListValue<std::optional<QString>>* m_category = nullptr;
-    ListValue<QString>* m_sort = nullptr;
-    ListValue<bool>* m_ascending = nullptr;
-    QStackedLayout* m_bodyStack = nullptr;
-    QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QLabel* m_errorText = nullptr;
-    ListScreenView* m_list = nullptr;
     PendingApprovalCard* m_cards = nullptr;
-    ListPresenter<Issue>* m_views = nullptr;
-    QPushButton* m_dateButton = nullptr;
     int m_mobileCardHeight = 120;
-    QToolButton* m_viewButton = nullptr;
-    QToolButton* m_filterButton = nullptr;
-    QLabel* m_filterBadge = nullptr;
-    QWidget* m_dateChip = nullptr;
-    QLabel* m_dateChipText = nullptr;
 };

@@ -71,14 +71,6 @@ QPushButton* button(QWidget* w, const char* name)
     return nullptr;
 }
 
-QPushButton* buttonText(QWidget* w, const QString& text)
-{
-    for (QPushButton* b : w->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == text)
-            return b;
-    return nullptr;
-}
-
 QString statValue(QWidget* w, const QString& label)
 {
     for (QFrame* f : w->findChildren<QFrame*>())

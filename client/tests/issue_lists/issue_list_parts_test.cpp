@@ -196,8 +196,9 @@ TEST(IssueListParts, TheDateRangeDialogAndTheErrorPageReadAsTheirLooksSay)
         ASSERT_TRUE(startRow);
         auto* column = qobject_cast<QVBoxLayout*>(startRow->parentWidget()->layout());
         ASSERT_TRUE(column);
-        if (c.look.spaced)
+        if (c.look.spaced) {
             EXPECT_EQ(column->spacing(), 10);
+        }
         QPushButton* clear = buttonNamed(dialog, "Temizle");
         EXPECT_EQ(clear != nullptr, c.look.clearable);
         if (clear) {

@@ -49,8 +49,9 @@ TEST(MenuEntryPage, CardsOpenTheirOwnEntryAndTheBarShowsOnlyOnSmallScreens)
 
         AppBarBase* bar = screen->findChild<AppBarBase*>();
         EXPECT_EQ(bar != nullptr, !c.bar.isEmpty());
-        if (bar)
+        if (bar) {
             EXPECT_EQ(bar->title(), c.bar);
+        }
         ASSERT_TRUE(screen->findChild<QScrollArea*>());
         EXPECT_TRUE(screen->findChild<QWidget*>("probeContent"));
     }

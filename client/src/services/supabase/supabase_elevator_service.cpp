@@ -11,6 +11,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
+#include "utils/heap_release.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
 
@@ -112,6 +113,8 @@ QCoro::Task<Elevator> SupabaseElevatorService::getElevatorById(QString id)
 // pool, so the UI thread gets the rows only.
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevators()
 {
+    // the heap is given back once the rows are read and the texts are gone
+    const HeapRelease::Hold heapHold;
     EdgeFunctionService::UnreadResult answer =
         co_await m_functions.callFunctionUnread(kElevatorFunction, EdgeReply::body(QStringLiteral("getElevators"), {}));
     std::optional<ElevatorRows::ListReply> read;

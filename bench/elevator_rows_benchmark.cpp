@@ -127,6 +127,24 @@ void BM_ElevatorReplyParseAndListRead10k(benchmark::State& state)
 }
 BENCHMARK(BM_ElevatorReplyParseAndListRead10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole list's reading from the reply's text: split, parsed and read in
+// chunks on the thread pool, the rows that need it read again here.
+QList<Elevator> readReplyOnPool(const QByteArray& reply)
+{
+    std::optional<ElevatorRows::ListReply> read =
+        QCoro::waitFor(ElevatorRows::readListReply(reply, "elevators", FirmTime::now()));
+    return read ? ElevatorRows::finishList(std::move(*read)) : QList<Elevator>();
+}
+
+void BM_ElevatorReplyTextRead10k(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readReplyOnPool(reply10k()));
+    state.counters["rows"] = double(readReplyOnPool(reply10k()).size());
+    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+}
+BENCHMARK(BM_ElevatorReplyTextRead10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)

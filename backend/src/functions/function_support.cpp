@@ -292,9 +292,11 @@ QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order)
 void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params)
 {
     // A whole list is priced far above the compiling threshold, and compiling
-    // its expressions costs more than it saves on rows turned into json.
+    // its expressions costs more than it saves on rows turned into json. Its
+    // rows are ordered in memory: a firm's 10,000 elevators overrun the
+    // default sort memory and went through files on disk.
     const std::vector<PgResult> results = callerRun(
-        call, {{"SELECT set_config('jit', 'off', true)", {}},
+        call, {{"SELECT set_config('jit', 'off', true), set_config('work_mem', '32MB', true)", {}},
                {"SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text", params}});
     call.rawReply = results.back().value(0, 0);
 }

@@ -95,6 +95,27 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
                                                            QMap<QString, QString> headers, bool useAuthToken,
                                                            int retryCount)
 {
+    co_return (co_await call(std::move(functionName), std::move(body), std::move(headers), useAuthToken, retryCount,
+                             false))
+        .result;
+}
+
+QCoro::Task<EdgeFunctionService::UnreadResult> EdgeFunctionService::callFunctionUnread(QString functionName,
+                                                                                       QJsonObject body)
+{
+    return call(std::move(functionName), std::move(body), {}, true, 0, true);
+}
+
+QJsonObject EdgeFunctionService::resultOfJson(const QByteArray& json)
+{
+    return successResult(DecodedBody::decode(json, QStringLiteral("application/json")));
+}
+
+QCoro::Task<EdgeFunctionService::UnreadResult> EdgeFunctionService::call(QString functionName, QJsonObject body,
+                                                                         QMap<QString, QString> headers,
+                                                                         bool useAuthToken, int retryCount,
+                                                                         bool leaveUnread)
+{
     QMap<QString, QString> requestHeaders;
     try {
         if (useAuthToken)
@@ -128,7 +149,7 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
     QString logged;
     bool noAnswer = false;
     try {
-        response = co_await m_client.invokeFunction(functionName, body, requestHeaders);
+        response = co_await m_client.invokeFunction(functionName, body, requestHeaders, leaveUnread);
     } catch (const FunctionException& e) {
         if (e.status() == 401 || e.status() == 403)
             refused = e;
@@ -143,11 +164,16 @@ QCoro::Task<QJsonObject> EdgeFunctionService::callFunction(QString functionName,
         noAnswer = isNoAnswer(e);
     }
 
+    if (response && !response->unread.isEmpty()) {
+        UnreadResult unread;
+        unread.json = std::move(response->unread);
+        co_return unread;
+    }
     if (response)
         co_return successResult(response->data);
     if (refused)
         co_return co_await handleUnauthorized(functionName, body, headers, useAuthToken, retryCount,
-                                              refused->status(), refused->details());
+                                              refused->status(), refused->details(), leaveUnread);
     logError(QStringLiteral("Error invoking function ") + functionName, logged);
     logError(QStringLiteral("Error details: ") + logged);
     if (refusal)
@@ -201,10 +227,10 @@ QJsonObject EdgeFunctionService::successResult(const DecodedBody& body)
     return QJsonObject{{QStringLiteral("data"), QString::fromLatin1(body.bytes.toBase64())}};
 }
 
-QCoro::Task<QJsonObject> EdgeFunctionService::handleUnauthorized(QString functionName, QJsonObject body,
-                                                                 QMap<QString, QString> callerHeaders,
-                                                                 bool useAuthToken, int retryCount, int status,
-                                                                 DecodedBody replyBody)
+QCoro::Task<EdgeFunctionService::UnreadResult>
+EdgeFunctionService::handleUnauthorized(QString functionName, QJsonObject body, QMap<QString, QString> callerHeaders,
+                                        bool useAuthToken, int retryCount, int status, DecodedBody replyBody,
+                                        bool leaveUnread)
 {
     logWarning(QStringLiteral("Got unauthorized response (%1): %2").arg(status).arg(loggableBody(replyBody)));
 
@@ -250,7 +276,7 @@ QCoro::Task<QJsonObject> EdgeFunctionService::handleUnauthorized(QString functio
         }
         logInfo(QStringLiteral("Token refreshed, retrying function call (attempt %1)").arg(attempt));
         co_await Async::sleep(kRetryWait);
-        co_return co_await callFunction(functionName, body, callerHeaders, useAuthToken, attempt);
+        co_return co_await call(functionName, body, callerHeaders, useAuthToken, attempt, leaveUnread);
     }
 
     logWarning(QStringLiteral("Returning authorization error"));

@@ -49,6 +49,17 @@ public:
     QCoro::Task<QJsonObject> callFunction(QString functionName, QJsonObject body, QMap<QString, QString> headers = {},
                                           bool useAuthToken = true, int retryCount = 0);
 
+    // callFunction's outcome, with a success's JSON map left as its text in
+    // `json` (result then empty), so a long reply can be read off the UI thread.
+    struct UnreadResult {
+        UnreadResult(QJsonObject r = {}) : result(std::move(r)) {}
+        QByteArray json;
+        QJsonObject result;
+    };
+    QCoro::Task<UnreadResult> callFunctionUnread(QString functionName, QJsonObject body);
+    // The result callFunction gives for a success whose body is this JSON text.
+    QJsonObject resultOfJson(const QByteArray& json);
+
     // Forgets the cached role, its user and its time.
     void clearRoleCache();
 
@@ -61,9 +72,11 @@ private:
     bool isSessionCompletelyInvalid();
     std::optional<QString> userRoleFromSession();
     QJsonObject successResult(const DecodedBody& body);
-    QCoro::Task<QJsonObject> handleUnauthorized(QString functionName, QJsonObject body,
-                                                QMap<QString, QString> callerHeaders, bool useAuthToken,
-                                                int retryCount, int status, DecodedBody replyBody);
+    QCoro::Task<UnreadResult> call(QString functionName, QJsonObject body, QMap<QString, QString> headers,
+                                   bool useAuthToken, int retryCount, bool leaveUnread);
+    QCoro::Task<UnreadResult> handleUnauthorized(QString functionName, QJsonObject body,
+                                                 QMap<QString, QString> callerHeaders, bool useAuthToken,
+                                                 int retryCount, int status, DecodedBody replyBody, bool leaveUnread);
 
     BackendClient& m_client;
     ClockFn m_clock;

@@ -15,6 +15,18 @@ constexpr qint64 kLargeReply = 1 << 20;
 // before it (no-op where the C library keeps no such pages).
 void afterLargeReply(qint64 bytes);
 
+// While one is held, a release waits for the turn after the last ends: a reply whose rows
+// are read on the thread pool over several turns is released after them, not
+// while the pool threads fill the heap (the release locks it and gives back
+// pages they are about to take again).
+class Hold {
+public:
+    Hold();
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+};
+
 // Releases now; the count of releases so far (tests).
 void releaseNow();
 int releases();

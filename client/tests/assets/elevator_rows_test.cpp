@@ -5,6 +5,7 @@
 #include "utils/logger.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -262,12 +263,25 @@ TEST(ElevatorRows, ALongListReadsAsItsRowsOneByOne)
             return list;
         });
         const ListReading listed = readingOf([&] { return test::waitFor(ElevatorRows::mapList(rows, kNow)); });
+        // the same rows as a reply's text, parsed and read in chunks on the pool
+        const QByteArray text = QJsonDocument(QJsonObject{{"success", true}, {"elevators", rows}}).toJson();
+        const ListReading fromText = readingOf([&] {
+            std::optional<ElevatorRows::ListReply> reply =
+                test::waitFor(ElevatorRows::readListReply(text, "elevators", kNow));
+            if (!reply)
+                throw std::runtime_error("the reply's text was not split");
+            EXPECT_EQ(reply->envelope, (QJsonObject{{"success", true}, {"elevators", QJsonArray()}}));
+            return ElevatorRows::finishList(std::move(*reply));
+        });
 
-        EXPECT_EQ(listed.failure, oneByOne.failure);
-        EXPECT_EQ(listed.log, oneByOne.log);
-        ASSERT_EQ(listed.elevators.size(), oneByOne.elevators.size());
-        for (qsizetype i = 0; i < listed.elevators.size(); ++i)
-            ASSERT_EQ(listed.elevators[i], oneByOne.elevators[i]) << "elevator " << i;
+        for (const ListReading* read : {&listed, &fromText}) {
+            SCOPED_TRACE(read == &listed ? "the parsed list" : "the reply's text");
+            EXPECT_EQ(read->failure, oneByOne.failure);
+            EXPECT_EQ(read->log, oneByOne.log);
+            ASSERT_EQ(read->elevators.size(), oneByOne.elevators.size());
+            for (qsizetype i = 0; i < read->elevators.size(); ++i)
+                ASSERT_EQ(read->elevators[i], oneByOne.elevators[i]) << "elevator " << i;
+        }
         if (withNumberId) {
             EXPECT_FALSE(oneByOne.failure.isEmpty());
             EXPECT_TRUE(oneByOne.elevators.isEmpty());
@@ -275,5 +289,48 @@ TEST(ElevatorRows, ALongListReadsAsItsRowsOneByOne)
             EXPECT_EQ(oneByOne.elevators.size(), size - 1);
             EXPECT_GE(oneByOne.log.size(), 2); // the row read with defaults and the one left out
         }
+    }
+}
+
+// A reply's text is split only where that gives what parsing it whole gives:
+// the map around the list and the list's rows; anything else is left to the
+// whole parse (none).
+TEST(ElevatorRows, AReplysTextSplitsAsItsWholeParse)
+{
+    const QByteArray row1 = R"({"id": "e1", "building_id": "b1", "notes": "a ] b, {c} \"d\" \\", "maintenance_months": [1, [2]]})";
+    const QByteArray row2 = R"({"id" : "e2", "building_id" : "b1", "custom_label" : "}]\\\""})";
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool splits;
+    } cases[] = {
+        {"rows with brackets, commas and escapes in texts", "{\"success\": true, \"elevators\": [" + row1 + ", " + row2 + "]}", true},
+        {"the list first, spaces and new lines about", " \n{ \"elevators\" :\n[ " + row1 + " ,\n" + row2 + " ] ,\"success\":true }\r\n", true},
+        {"an empty list", R"({"success": true, "elevators": []})", true},
+        {"other keys holding maps and lists", R"({"meta": {"elevators": [1]}, "elevators": [{"id": "e1"}], "n": [null, false, -1.5e3]})", true},
+        {"no list under the key", R"({"success": true, "elevators": null})", false},
+        {"no such key", R"({"success": true})", false},
+        {"the key twice", R"({"elevators": [], "elevators": [{"id": "e1"}]})", false},
+        {"a list at the top", "[" + row1 + "]", false},
+        {"something after the map", "{\"elevators\": [" + row1 + "]} x", false},
+        {"a row that does not parse", R"({"elevators": [{"id": "e1"}, {"id" "e2"}]})", false},
+        {"the map around it does not parse", R"({"success": tru, "elevators": [{"id": "e1"}]})", false},
+        {"a text that does not end", R"({"elevators": [{"id": "e1}]})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ElevatorRows::ListReply> reply =
+            test::waitFor(ElevatorRows::readListReply(c.text, "elevators", kNow));
+        ASSERT_EQ(reply.has_value(), c.splits);
+        if (!reply)
+            continue;
+        QJsonObject whole = QJsonDocument::fromJson(c.text).object();
+        QJsonArray rows;
+        for (const QJsonArray& chunk : reply->rows)
+            for (const QJsonValue& row : chunk)
+                rows.append(row);
+        EXPECT_EQ(rows, whole.value("elevators").toArray());
+        whole.insert("elevators", QJsonArray());
+        EXPECT_EQ(reply->envelope, whole);
     }
 }

@@ -25,3 +25,29 @@ TEST(HeapRelease, LargeRepliesOfOneTurnAreReleasedOnceAfterIt)
     turn();
     EXPECT_EQ(HeapRelease::releases(), before + 2);
 }
+
+// A release asked for while a reading holds it comes once, at the turn after
+// the last hold ends, and not before.
+TEST(HeapRelease, AHeldReleaseComesWhenTheLastHoldEnds)
+{
+    const auto turn = [] { QCoreApplication::processEvents(); };
+    turn();
+    const int before = HeapRelease::releases();
+    {
+        HeapRelease::Hold outer;
+        {
+            HeapRelease::Hold inner;
+            HeapRelease::afterLargeReply(HeapRelease::kLargeReply);
+            turn();
+            HeapRelease::afterLargeReply(HeapRelease::kLargeReply);
+            turn();
+        }
+        EXPECT_EQ(HeapRelease::releases(), before) << "not while a reading still holds it";
+    }
+    EXPECT_EQ(HeapRelease::releases(), before);
+    turn();
+    EXPECT_EQ(HeapRelease::releases(), before + 1);
+    { HeapRelease::Hold nothingAsked; }
+    turn();
+    EXPECT_EQ(HeapRelease::releases(), before + 1);
+}

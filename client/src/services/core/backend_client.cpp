@@ -141,6 +141,17 @@ StorageBucket BackendClient::storage(const QString& bucket)
 namespace {
 int g_requestsInFlight = 0;  // the UI thread's only
 
+// A JSON body whose first mark opens a map; DecodedBody reads anything else.
+bool startsAsJsonMap(const QByteArray& body, const QString& contentType)
+{
+    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower() != QLatin1String("application/json"))
+        return false;
+    for (const char c : body)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return c == '{';
+    return false;
+}
+
 struct InFlight {
     InFlight() { ++g_requestsInFlight; }
     ~InFlight() { --g_requestsInFlight; }
@@ -227,7 +238,7 @@ OwnedTask<QJsonValue> BackendClient::rpc(QString name, QJsonObject params)
 }
 
 OwnedTask<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonValue body,
-                                                            QMap<QString, QString> headers)
+                                                            QMap<QString, QString> headers, bool leaveMapUnread)
 {
     HttpRequest request;
     request.method = "POST";
@@ -239,6 +250,8 @@ OwnedTask<FunctionResponse> BackendClient::invokeFunction(QString name, QJsonVal
     request.body = jsonBytes(body);
     const HttpReply reply = co_await send(std::move(request));
     const QString type = reply.contentType().isEmpty() ? QStringLiteral("text/plain") : reply.contentType();
+    if (leaveMapUnread && reply.ok() && startsAsJsonMap(reply.body, type))
+        co_return FunctionResponse{reply.status, {}, reply.body};
     DecodedBody decoded = DecodedBody::decode(reply.body, type);
     if (!reply.ok())
         throw FunctionException(reply.status, std::move(decoded), reply.reasonPhrase);

@@ -29,6 +29,8 @@ class StorageBucket;
 struct FunctionResponse {
     int status = 0;
     DecodedBody data;
+    // A JSON map's text left unread, when asked for (data is then empty).
+    QByteArray unread;
 };
 
 struct BackendClientOptions {
@@ -80,9 +82,11 @@ public:
     QueryBuilder from(const QString& table);
     // Remote procedure with named parameters; its JSON result (null when it returns none).
     OwnedTask<QJsonValue> rpc(QString name, QJsonObject params = {});
-    // Edge function; statuses outside 200-299 throw FunctionException.
+    // Edge function; statuses outside 200-299 throw FunctionException. With
+    // leaveMapUnread, a success whose body is a JSON map keeps it as text in
+    // `unread`, for a caller that reads a long reply off the UI thread.
     OwnedTask<FunctionResponse> invokeFunction(QString name, QJsonValue body = {},
-                                                 QMap<QString, QString> headers = {});
+                                                 QMap<QString, QString> headers = {}, bool leaveMapUnread = false);
     // Storage bucket
     StorageBucket storage(const QString& bucket);
     // The realtime service (channels, table streams), made on first use.

@@ -15,6 +15,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QJsonDocument>
+
+#include <cstring>
 #include <initializer_list>
 
 namespace ElevatorRows {
@@ -202,32 +205,48 @@ struct ListChunk {
     QDateTime now;
 };
 
-// A chunk's rows that read cleanly; no value for the rest. The clean reading
-// logs nothing and touches no shared state, so it may run off the UI thread;
-// whatever logs or fails is left to the UI thread.
+// The row's elevator when it reads cleanly; none for the rest. The clean
+// reading logs nothing and touches no shared state, so it may run off the UI
+// thread; whatever logs or fails is left to the UI thread.
+std::optional<Elevator> readCleanRow(const QJsonValue& value, const QDateTime& now)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject row = value.toObject();
+    if (idNotText(row))
+        return std::nullopt;
+    try {
+        return readElevator(row, now);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QList<std::optional<Elevator>> readCleanRows(const ListChunk& chunk)
 {
     QList<std::optional<Elevator>> read;
     read.reserve(chunk.rows.size());
-    for (const QJsonValue& value : chunk.rows) {
-        std::optional<Elevator>& e = read.emplace_back();
-        if (!value.isObject())
-            continue;
-        const QJsonObject row = value.toObject();
-        if (idNotText(row))
-            continue;
-        try {
-            e = readElevator(row, chunk.now);
-        } catch (...) {
-            e.reset();
-        }
-    }
+    for (const QJsonValue& value : chunk.rows)
+        read.append(readCleanRow(value, chunk.now));
     return read;
 }
 
 QList<QList<std::optional<Elevator>>> readCleanChunks(QList<ListChunk> chunks)
 {
     return QtConcurrent::blockingMapped(chunks, readCleanRows);
+}
+
+// The clean rows in order, each other map read here in its place.
+void appendInOrder(QList<Elevator>& elevators, const QJsonArray& rows, qsizetype& next,
+                   QList<std::optional<Elevator>>& clean, const QDateTime& now)
+{
+    for (std::optional<Elevator>& e : clean) {
+        const QJsonValue row = rows.at(next++);
+        if (e)
+            elevators.append(std::move(*e));
+        else if (row.isObject())
+            elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
+    }
 }
 
 QList<Elevator> mapInOrder(const QJsonArray& rows, const QDateTime& now)
@@ -238,6 +257,210 @@ QList<Elevator> mapInOrder(const QJsonArray& rows, const QDateTime& now)
         if (row.isObject()) // anything else is no elevator at all
             elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
     return elevators;
+}
+
+// ------------------------------------------------------- a reply's text
+
+// Where a JSON map's text holds the list under one key: the list's brackets
+// and each element's span. Only what is plainly a map with that key once,
+// its value a list, is split; everything else is left to the whole parse.
+class ReplyScan {
+public:
+    explicit ReplyScan(const QByteArray& text) : m_s(text.constData()), m_n(text.size()) {}
+
+    struct Found {
+        qsizetype listBegin = 0, listEnd = 0; // '[' to just past ']'
+        QList<std::pair<qsizetype, qsizetype>> elements;
+    };
+
+    std::optional<Found> find(const QByteArray& key)
+    {
+        std::optional<Found> found;
+        qsizetype i = space(0);
+        if (!at(i, '{'))
+            return std::nullopt;
+        i = space(i + 1);
+        if (at(i, '}'))
+            return std::nullopt;
+        for (;;) {
+            if (!at(i, '"'))
+                return std::nullopt;
+            const qsizetype keyBegin = i + 1;
+            i = string(i);
+            if (i < 0)
+                return std::nullopt;
+            const bool wanted = QByteArrayView(m_s + keyBegin, i - 1 - keyBegin) == QByteArrayView(key);
+            i = space(i);
+            if (!at(i, ':'))
+                return std::nullopt;
+            i = space(i + 1);
+            if (wanted) {
+                if (found || !at(i, '['))
+                    return std::nullopt;
+                found.emplace();
+                found->listBegin = i;
+                i = list(i, found->elements);
+                found->listEnd = i;
+            } else {
+                i = value(i);
+            }
+            if (i < 0)
+                return std::nullopt;
+            i = space(i);
+            if (at(i, ','))
+                i = space(i + 1);
+            else if (at(i, '}'))
+                break;
+            else
+                return std::nullopt;
+        }
+        if (space(i + 1) != m_n)
+            return std::nullopt;
+        return found;
+    }
+
+private:
+    bool at(qsizetype i, char c) const { return i >= 0 && i < m_n && m_s[i] == c; }
+
+    qsizetype space(qsizetype i) const
+    {
+        while (i < m_n && (m_s[i] == ' ' || m_s[i] == '\n' || m_s[i] == '\t' || m_s[i] == '\r'))
+            ++i;
+        return i;
+    }
+
+    // Just past the string opening at i; -1 when it does not end.
+    qsizetype string(qsizetype i) const
+    {
+        for (++i; i < m_n; ++i) {
+            if (m_s[i] == '\\')
+                ++i;
+            else if (m_s[i] == '"')
+                return i + 1;
+        }
+        return -1;
+    }
+
+    // Just past the value starting at i; -1 when it does not end.
+    qsizetype value(qsizetype i) const
+    {
+        if (i >= m_n)
+            return -1;
+        if (m_s[i] == '"')
+            return string(i);
+        if (m_s[i] == '{' || m_s[i] == '[') {
+            int depth = 0;
+            while (i < m_n) {
+                const char c = m_s[i];
+                if (c == '"') {
+                    i = string(i);
+                    if (i < 0)
+                        return -1;
+                    continue;
+                }
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if ((c == '}' || c == ']') && --depth == 0)
+                    return i + 1;
+                ++i;
+            }
+            return -1;
+        }
+        const qsizetype begin = i;
+        while (i < m_n && !std::strchr(",}] \n\t\r", m_s[i]))
+            ++i;
+        return i == begin ? -1 : i;
+    }
+
+    // Just past the list opening at i, each element's span added.
+    qsizetype list(qsizetype i, QList<std::pair<qsizetype, qsizetype>>& elements) const
+    {
+        i = space(i + 1);
+        if (at(i, ']'))
+            return i + 1;
+        for (;;) {
+            const qsizetype begin = i;
+            i = value(i);
+            if (i < 0)
+                return -1;
+            elements.append({begin, i});
+            i = space(i);
+            if (at(i, ']'))
+                return i + 1;
+            if (!at(i, ','))
+                return -1;
+            i = space(i + 1);
+        }
+    }
+
+    const char* m_s;
+    qsizetype m_n;
+};
+
+// Rows of a reply's list parsed and read together on the thread pool.
+inline constexpr qsizetype kTextChunkRows = 500;
+
+struct TextChunk {
+    QByteArray text; // the rows as a list
+    qsizetype rows = 0;
+    QDateTime now;
+};
+
+struct ReadChunk {
+    bool parsed = false;
+    QJsonArray rows;
+    QList<std::optional<Elevator>> clean;
+};
+
+ReadChunk parseAndReadChunk(const TextChunk& chunk)
+{
+    ReadChunk read;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(chunk.text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != chunk.rows)
+        return read;
+    read.parsed = true;
+    read.rows = document.array();
+    read.clean.reserve(chunk.rows);
+    for (const QJsonValue& row : read.rows)
+        read.clean.append(readCleanRow(row, chunk.now));
+    return read;
+}
+
+std::optional<ListReply> readReplyText(QByteArray json, QByteArray key, QDateTime now)
+{
+    const std::optional<ReplyScan::Found> found = ReplyScan(json).find(key);
+    if (!found)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument envelope =
+        QJsonDocument::fromJson(json.left(found->listBegin) + "[]" + json.mid(found->listEnd), &error);
+    if (error.error != QJsonParseError::NoError || !envelope.isObject())
+        return std::nullopt;
+
+    QList<TextChunk> texts;
+    const QList<std::pair<qsizetype, qsizetype>>& elements = found->elements;
+    for (qsizetype first = 0; first < elements.size(); first += kTextChunkRows) {
+        const qsizetype last = std::min(first + kTextChunkRows, elements.size()) - 1;
+        const qsizetype begin = elements[first].first;
+        const qsizetype end = elements[last].second;
+        QByteArray text;
+        text.reserve(end - begin + 2);
+        text.append('[').append(json.constData() + begin, end - begin).append(']');
+        texts.append(TextChunk{std::move(text), last - first + 1, now});
+    }
+    QList<ReadChunk> read = QtConcurrent::blockingMapped(texts, parseAndReadChunk);
+
+    ListReply reply;
+    reply.envelope = envelope.object();
+    reply.now = now;
+    for (ReadChunk& chunk : read) {
+        if (!chunk.parsed)
+            return std::nullopt;
+        reply.rows.append(std::move(chunk.rows));
+        reply.clean.append(std::move(chunk.clean));
+    }
+    return reply;
 }
 
 } // namespace
@@ -258,14 +481,27 @@ QCoro::Task<QList<Elevator>> mapList(QJsonArray rows, QDateTime now)
     elevators.reserve(rows.size());
     qsizetype i = 0;
     for (QList<std::optional<Elevator>>& chunk : read)
-        for (std::optional<Elevator>& clean : chunk) {
-            const QJsonValue row = rows.at(i++);
-            if (clean)
-                elevators.append(std::move(*clean));
-            else if (row.isObject())
-                elevators.append(mapFromDatabase(row.toObject(), nullptr, now));
-        }
+        appendInOrder(elevators, rows, i, chunk, now);
     co_return elevators;
+}
+
+QCoro::Task<std::optional<ListReply>> readListReply(QByteArray json, QByteArray key, QDateTime now)
+{
+    co_return co_await QtConcurrent::run(readReplyText, std::move(json), std::move(key), std::move(now));
+}
+
+QList<Elevator> finishList(ListReply reply)
+{
+    qsizetype total = 0;
+    for (const QJsonArray& rows : reply.rows)
+        total += rows.size();
+    QList<Elevator> elevators;
+    elevators.reserve(total);
+    for (qsizetype c = 0; c < reply.rows.size(); ++c) {
+        qsizetype next = 0;
+        appendInOrder(elevators, reply.rows[c], next, reply.clean[c], reply.now);
+    }
+    return elevators;
 }
 
 QDateTime oneYearLater(const QDate& today)

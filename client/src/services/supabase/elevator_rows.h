@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The reading of elevator rows (edge-function replies and table rows alike)
 // by the elevator backend service. A row with a value of the wrong kind is
 // read with that value's default (and logged) instead of failing the list it
@@ -34,6 +36,22 @@ inline constexpr qsizetype kListChunkRows = 1000;
 // here again in its place, so the log, its order and the failure stay those
 // of reading the rows one by one.
 QCoro::Task<QList<Elevator>> mapList(QJsonArray rows, QDateTime now);
+
+// A whole list's reply as its text, parsed and read on the thread pool in
+// chunks: the map around the list (the list under `key` left empty) and the
+// list's rows, those that read cleanly already read.
+struct ListReply {
+    QJsonObject envelope;
+    QList<QJsonArray> rows;                          // by chunk
+    QList<QList<std::optional<Elevator>>> clean;     // by chunk, a value for each clean row
+    QDateTime now;
+};
+// None when the text is no JSON map with one list under `key`, or does not
+// parse: the caller then reads it whole, as before.
+QCoro::Task<std::optional<ListReply>> readListReply(QByteArray json, QByteArray key, QDateTime now);
+// The reply's elevators, as mapList gives them for its list: the clean rows,
+// each other map read here (logging and failing) in its place.
+QList<Elevator> finishList(ListReply reply);
 
 // Stands in for an unreadable row: "Error Elevator" with a red label.
 Elevator errorElevator(const QJsonObject& row, const QDateTime& now);

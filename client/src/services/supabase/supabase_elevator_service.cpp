@@ -11,6 +11,7 @@
 #include "utils/app_exception.h"
 #include "utils/date_time_utils.h"
 #include "utils/firm_time.h"
+#include "utils/heap_release.h"
 #include "utils/json_utils.h"
 #include "utils/row_reading.h"
 
@@ -108,13 +109,26 @@ QCoro::Task<Elevator> SupabaseElevatorService::getElevatorById(QString id)
 
 // List reads -------------------------------------------------------------------
 
+// The firm's whole list: its reply's text is parsed and read on the thread
+// pool, so the UI thread gets the rows only.
 QCoro::Task<QList<Elevator>> SupabaseElevatorService::getElevators()
 {
-    const QJsonObject reply = co_await call(QStringLiteral("getElevators"), {});
+    // the heap is given back once the rows are read and the texts are gone
+    const HeapRelease::Hold heapHold;
+    EdgeFunctionService::UnreadResult answer =
+        co_await m_functions.callFunctionUnread(kElevatorFunction, EdgeReply::body(QStringLiteral("getElevators"), {}));
+    std::optional<ElevatorRows::ListReply> read;
+    if (!answer.json.isEmpty()) {
+        read = co_await ElevatorRows::readListReply(answer.json, "elevators", FirmTime::now());
+        answer.result = read ? read->envelope : m_functions.resultOfJson(answer.json);
+    }
+    const QJsonObject& reply = answer.result;
     if (EdgeReply::hasError(reply))
         throw AppException(QStringLiteral("Failed to get elevators: ") + EdgeReply::errorText(reply));
     if (!EdgeReply::has(reply, "elevators"))
         throw AppException(kElevatorInvalidReply);
+    if (read)
+        co_return ElevatorRows::finishList(std::move(*read));
     co_return co_await mapList(reply.value(QLatin1String("elevators")));
 }
 

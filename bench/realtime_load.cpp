@@ -12,8 +12,10 @@
 // alternate between protocol 1.0.0 and 2.0.0. The sockets are read on
 // REALTIME_CLIENT_THREADS threads (4 unless set), the writes sent from the
 // main thread: one thread reading 200 sockets falls behind on a busy machine
-// and its own lateness would be counted as the server's. Exits 1 on any loss
-// or error.
+// and its own lateness would be counted as the server's. REALTIME_CLIENT_NICE
+// sets those threads' nice value (0 unless set; a lower one needs the right to),
+// to see how much of the latency is their own wait for a core. Exits 1 on any
+// loss or error.
 // Loopback only: it stops by itself after SECONDS plus a drain of 15 s.
 
 #include <QCoreApplication>
@@ -40,6 +42,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,8 +128,10 @@ public:
         });
     }
 
-    void startHeartbeat()
+    void startHeartbeat(int nice)
     {
+        if (nice != 0 && ::setpriority(PRIO_PROCESS, id_t(::gettid()), nice) != 0)
+            std::fprintf(stderr, "bench_realtime_load: the reading threads may not run at nice %d\n", nice);
         m_heartbeat.start();
         m_lagProbe.start(loopLagUs);
     }
@@ -264,7 +271,7 @@ public:
 class LoadRun : public QObject {
 public:
     LoadRun(QString url, QByteArray anon, QList<QByteArray> tokens, QByteArray writerToken, int sockets, int seconds,
-            int rate, int threads)
+            int rate, int threads, int threadNice)
         : m_url(std::move(url)), m_writerToken(std::move(writerToken)), m_anon(std::move(anon)), m_sockets(sockets),
           m_seconds(seconds), m_rate(rate), m_shared(seconds * rate + seconds * rate / 5 + 64)
     {
@@ -282,7 +289,8 @@ public:
                 });
             receivers->m_expectedAll = sockets;
             receivers->moveToThread(thread.get());
-            QMetaObject::invokeMethod(receivers, [receivers] { receivers->startHeartbeat(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(receivers, [receivers, threadNice] { receivers->startHeartbeat(threadNice); },
+                                      Qt::QueuedConnection);
             m_receivers.push_back(receivers);
             m_threads.push_back(std::move(thread));
         }
@@ -499,7 +507,10 @@ int main(int argc, char** argv)
     const int threads = qEnvironmentVariableIsSet("REALTIME_CLIENT_THREADS")
                             ? qEnvironmentVariableIntValue("REALTIME_CLIENT_THREADS")
                             : 4;
-    LoadRun run(args[1], args[2].toLatin1(), tokens, args[4].toLatin1(), sockets, seconds, rate, threads);
+    const int threadNice = qEnvironmentVariableIntValue("REALTIME_CLIENT_NICE");
+    if (threadNice != 0)
+        std::printf("realtime_load: the reading threads run at nice %d\n", threadNice);
+    LoadRun run(args[1], args[2].toLatin1(), tokens, args[4].toLatin1(), sockets, seconds, rate, threads, threadNice);
     QTimer::singleShot((seconds + 60) * 1000, &app, [] {
         std::printf("realtime_load: FAILED (did not finish in time)\n");
         QCoreApplication::exit(1);

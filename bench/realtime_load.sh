@@ -14,7 +14,9 @@
 # binaries as they are; BACKEND_PROGRAM another backend (an older build, or
 # the unoptimised one of scripts/test, to compare); REALTIME_REST_CONNECTIONS
 # wrk's connections (64; 0 for no read load, to see what it costs the writes);
-# REALTIME_CLIENT_THREADS the threads the sockets are read on (4).
+# REALTIME_CLIENT_THREADS the threads the sockets are read on (4);
+# REALTIME_CLIENT_NICE their nice value (0; lower, to see how much of the
+# latency is their own wait for a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

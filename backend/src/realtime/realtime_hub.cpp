@@ -5,6 +5,7 @@
 #include "auth/jwt.h"
 #include "realtime/change_listener.h"
 #include "realtime/socket_host.h"
+#include "realtime/thread_priority.h"
 #include "util/handoff.h"
 
 #include <QDateTime>
@@ -18,6 +19,8 @@
 #include <QTcpSocket>
 
 #include <utility>
+
+#include <pthread.h>
 
 namespace backend::realtime {
 
@@ -110,6 +113,9 @@ struct ChangePart {
 
     void run(PgConnection& db, const QList<QJsonObject>& changes) const
     {
+        // told apart from the other database threads in top and ps
+        thread_local const bool named = pthread_setname_np(pthread_self(), "realtime checks") == 0;
+        (void)named;
         const QList<QList<ChangeDelivery>> deliveries = deliverChanges(db, changes, targets);
         // every socket of the part hears of every change, with events or without
         QHash<SocketHost*, QList<SocketChange>> byHost;
@@ -189,6 +195,10 @@ RealtimeHub::~RealtimeHub()
 
 void RealtimeHub::start()
 {
+    // before the threads below are made: they inherit it
+    if (m_options.deliveryNice != 0 && !setThreadNice(m_options.deliveryNice))
+        qInfo("realtime: changes are delivered at the table interface's priority (no right to nice %d)",
+              m_options.deliveryNice);
     reloadStreamedTables();
     for (int i = fromCores(m_options.socketThreads, 4, 4); i > 0; --i) {
         auto thread = std::make_unique<QThread>();

@@ -36,6 +36,11 @@ struct HubOptions {
     // are spread over; 0: from the number of cores.
     int socketThreads = 0;
     int checkConnections = 0;
+    // Nice value of the threads a change passes on its way to the sockets
+    // (the hub's, the sockets' and the checks'): under a busy table interface
+    // it waits less for a core at each. Lowering it needs the right to; without
+    // that they stay as they are. 0: left alone.
+    int deliveryNice = -10;
 };
 
 // /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0 and 2.0.0,
@@ -61,7 +66,8 @@ public:
                 QObject* parent = nullptr);
     ~RealtimeHub() override;
 
-    // Starts listening for row changes; throws DbError.
+    // Starts listening for row changes, on the hub's thread (which takes the
+    // delivery's nice value, as do the threads made here); throws DbError.
     void start();
     // Takes a connection whose WebSocket handshake is still unread, on its
     // own thread (a listener's); it moves to one of the socket threads.

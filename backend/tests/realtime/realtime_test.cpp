@@ -1,9 +1,15 @@
 #include "realtime/phoenix_client.h"
+#include "realtime/realtime_hub.h"
+#include "realtime/thread_priority.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace backend::testing;
 
@@ -811,4 +817,59 @@ TEST(RealtimeWire, Version2SendsArraysAndBroadcastsAsBinaryFrames)
     const QString leaveRef = v2.send(topic, "phx_leave", {});
     EXPECT_EQ(statusOf(v2.replyTo(leaveRef)), "ok");
     EXPECT_EQ(lastArray(v2, "phx_reply").at(1).toString(), leaveRef);
+}
+
+namespace {
+// Name and nice value of each thread of this process.
+QList<QPair<QString, int>> threadNices()
+{
+    QList<QPair<QString, int>> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + "/comm"));
+        QFile stat(tasks.filePath(tid + "/stat"));
+        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;  // ended meanwhile
+        // the fields after the name in parentheses start with the third; nice is the 19th
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 16)
+            out.append({QString::fromUtf8(comm.readAll().trimmed()), after[16].toInt()});
+    }
+    return out;
+}
+} // namespace
+
+TEST(RealtimeThreads, ChangesPassOnlyThreadsThatRunAheadOfTheTableInterface)
+{
+    bool allowed = false;
+    std::thread([&allowed] { allowed = backend::realtime::setThreadNice(backend::realtime::threadNice() - 1); }).join();
+    if (!allowed)
+        GTEST_SKIP() << "this process may not lower a thread's nice value";
+    const int ours = backend::realtime::threadNice();
+    TestBackend backend;
+    const Session manager = backend.signIn(backend.createUser("manager"));
+    PhoenixClient client(backend);
+    const QString topic = "realtime:public:buildings";
+    ASSERT_EQ(statusOf(client.join(topic, changesOf("buildings", "INSERT"), manager.accessToken)), "ok");
+    ASSERT_FALSE(client.nextEvent(topic, "system").isEmpty());
+    // written through the table interface, so a listener thread has answered a request
+    const Response created = backend.request("POST", "/rest/v1/buildings",
+                                             QJsonDocument(QJsonObject{{"name", "Öncelik Apt"}}).toJson(),
+                                             backend.headersFor(manager));
+    ASSERT_EQ(created.status, 201) << created.body.toStdString();
+    ASSERT_EQ(dataOf(client.nextEvent(topic, "postgres_changes"))["record"]["name"].toString(), "Öncelik Apt");
+
+    const QSet<QString> delivery{"realtime hub", "realtime socket", "realtime checks"};
+    QSet<QString> seen;
+    for (const auto& [name, nice] : threadNices()) {
+        if (delivery.contains(name)) {
+            seen.insert(name);
+            EXPECT_EQ(nice, backend::realtime::HubOptions{}.deliveryNice) << name.toStdString();
+        } else {
+            // the listeners, the other pools and this test's own
+            EXPECT_EQ(nice, ours) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(seen, delivery);
 }

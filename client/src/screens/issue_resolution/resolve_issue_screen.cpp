@@ -8,9 +8,11 @@
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
+#include "components/work_media.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/work_location_check.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/auth_client.h"
@@ -548,13 +550,7 @@ OwnedTask<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark ma
     if (m_state.hasAnyMark(title)) {
         const QString current = on ? m_state.currentStateText(title, mark) : MaintenanceRunState::markText(mark);
         const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
-        const Question question{
-            .title = QStringLiteral("Değişikliği Onayla"),
-            .text = QStringLiteral("Bu öğenin durumunu \"%1\" iken \"%2\" olarak değiştirmek istediğinizden emin misiniz?")
-                        .arg(current, next),
-            .yes = QStringLiteral("Evet"),
-            .no = QStringLiteral("İptal Et")};
-        yes = co_await askQuestion(this, question);
+        yes = co_await WorkEdits::confirmMarkChange(this, current, next);
         if (!self)
             co_return;
     }
@@ -563,83 +559,34 @@ OwnedTask<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark ma
     rebuild();
 }
 
-void ResolveIssueScreen::addNewPart()
-{
-    if (m_parts.take(this, [this](const QString& name, const QString& quantity, const QString& unit) {
-            return m_state.addPart(name, quantity, unit);
-        }))
-        rebuild();
-}
-
-void ResolveIssueScreen::removePart(int position)
-{
-    if (position < 0 || position >= m_state.parts().size())
-        return;
-    m_state.parts().removeAt(position);
-    rebuild();
-}
-
 OwnedTask<void> ResolveIssueScreen::pickMedia()
 {
-    if (m_media.size() >= 10) {
-        SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
-        co_return;
-    }
-    QPointer<ResolveIssueScreen> self(this);
-    const std::optional<MediaSource> source = co_await m_deps.media->showMediaPickerDialog(this);
-    if (!self || !source)
-        co_return;
-    setLoading(true);
-    try {
-        const std::optional<MaintenanceMedia> added = co_await m_deps.media->pickMediaAndUpload(
-            QStringLiteral("Issue resolution media"), m_issue.id.value_or(QString()), true, *source,
-            m_issue.technicianId.value_or(QString()));
-        if (!self)
-            co_return;
-        if (added) {
-            m_media.append(*added);
-            SnackBar::success(this, OnSiteKit::mediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error adding media"), e);
-        if (self)
-            showError(QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
-    }
-    if (!self)
-        co_return;
-    setLoading(false);
-    rebuild();
+    return WorkMedia::pick(this, {.service = m_deps.media,
+                                  .media = &m_media,
+                                  .description = QStringLiteral("Issue resolution media"),
+                                  .ownerId = m_issue.id.value_or(QString()),
+                                  .forIssue = true,
+                                  .uploaderId = m_issue.technicianId.value_or(QString()),
+                                  .setBusy = [this](bool busy) { setLoading(busy); },
+                                  .redraw = [this] { rebuild(); },
+                                  .redraws = WorkMedia::Redraw::atEnd});
 }
 
 OwnedTask<void> ResolveIssueScreen::removeMedia(int position)
 {
     if (position < 0 || position >= m_media.size())
         co_return;
-    QPointer<ResolveIssueScreen> self(this);
-    const MaintenanceMedia media = m_media.at(position);
-    setLoading(true);
-    QString failure;
-    try {
-        if (co_await m_deps.media->deleteIssueMedia(media.id)) {
-            if (!self)
-                co_return;
-            m_media.removeIf([&media](const MaintenanceMedia& m) { return m.id == media.id; });
-            Logger::info(QStringLiteral("Successfully removed media: ") + QUrl(media.photoUrl).fileName());
-            SnackBar::show(this, OnSiteKit::mediaKind(media) + QStringLiteral(" silindi"), SnackKind::warning);
-        } else {
-            failure = QStringLiteral("Silme işlemi başarısız oldu");
-        }
-    } catch (const std::exception& e) {
-        failure = SnackBar::messageOf(e, QString());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        Logger::error(QStringLiteral("Failed to remove media"), failure);
-        showError(QStringLiteral("Medya silinemedi: ") + failure);
-    }
-    setLoading(false);
-    rebuild();
+    co_await WorkMedia::remove(
+        this, {.service = m_deps.media,
+               .media = &m_media,
+               .item = m_media.at(position),
+               .forIssue = true,
+               .setBusy = [this](bool busy) { setLoading(busy); },
+               .redraw = [this] { rebuild(); },
+               .redraws = WorkMedia::Redraw::atEnd,
+               .removedKind = SnackKind::warning,
+               .refused = [](const QString&) { return QStringLiteral("Medya silinemedi: Silme işlemi başarısız oldu"); },
+               .failedPrefix = QStringLiteral("Medya silinemedi: ")});
 }
 
 // The page ------------------------------------------------------------------------------------
@@ -836,7 +783,7 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
 
 QWidget* ResolveIssueScreen::replacedPartsCard()
 {
-    return m_parts.card(m_state.parts(), this, [this](int i) { removePart(i); }, [this] { addNewPart(); });
+    return WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); });
 }
 
 QWidget* ResolveIssueScreen::notesCard()
@@ -860,23 +807,10 @@ QWidget* ResolveIssueScreen::notesCard()
 
 QWidget* ResolveIssueScreen::mediaCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
-    card->setProperty("section", QStringLiteral("resolveMedia"));
-    if (m_media.size() < 10) {
-        QPushButton* add = detailHeaderButton(QStringLiteral("Medya Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
-        add->setObjectName(QStringLiteral("resolveAddMedia"));
-        startsRequest(add, [this] { return pickMedia(); });
-        card->addHeaderWidget(add);
-    }
-    card->rows()->addWidget(new MediaViewerWidget(mediaItemsOf(m_media), 3,
-                                                  [this](const MediaItem& item) {
-                                                      for (int i = 0; i < m_media.size(); ++i)
-                                                          if (m_media.at(i).id == item.source.toString()) {
-                                                              QCoro::connect(removeMedia(i), this, [] {});
-                                                              return;
-                                                          }
-                                                  },
-                                                  true));
+    DetailCard* card = WorkMedia::card(m_media, {.names = QStringLiteral("resolve"), .addText = QStringLiteral("Medya Ekle")},
+                                       [this] { return pickMedia(); }, [this](const MaintenanceMedia& m) {
+                                           QCoro::connect(removeMedia(int(m_media.indexOf(m))), this, [] {});
+                                       });
     m_submit = new BusyButton(QStringLiteral("ÇÖZÜMÜ TAMAMLA"), BusyButton::Spinner::replacesIcon);
     m_submit->setObjectName(QStringLiteral("resolveSubmit"));
     m_submit->setButtonIcon(AppIcons::icon(QStringLiteral("check"), Qt::white, 20));

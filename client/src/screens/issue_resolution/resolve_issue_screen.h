@@ -94,8 +94,6 @@ public:
     // True when the work was written.
     OwnedTask<bool> saveIssueState(bool pause);
     OwnedTask<void> submitForApproval();
-    void addNewPart();
-    void removePart(int position);
     OwnedTask<void> pickMedia();
     OwnedTask<void> removeMedia(int position);
     void lifecycleChanged(AppLifecycleState state);

@@ -7,11 +7,13 @@
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
+#include "components/work_media.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 #include "screens/maintenance_run/maintenance_completions.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
@@ -475,18 +477,25 @@ OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
 
 // Completion and corrections -------------------------------------------------------
 
-OwnedTask<void> MaintenanceStartScreen::completeMaintenance()
+bool MaintenanceStartScreen::readyToFinish()
 {
     if (m_isLoading || !m_maintenance)
-        co_return;
+        return false;
     const int unmarked = m_state.unmarkedCount();
     if (unmarked > 0) {
         SnackBar::error(this,
                         QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (%1 madde işaretlenmemiş)")
                             .arg(unmarked),
                         3000);
-        co_return;
+        return false;
     }
+    return true;
+}
+
+OwnedTask<void> MaintenanceStartScreen::completeMaintenance()
+{
+    if (!readyToFinish())
+        co_return;
     QPointer<MaintenanceStartScreen> self(this);
     setLoading(true);
     m_isExiting = true;
@@ -570,16 +579,8 @@ QCoro::Task<void> MaintenanceStartScreen::writeCorrections(MaintenanceRunDeps de
 
 OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 {
-    if (m_isLoading || !m_maintenance)
+    if (!readyToFinish())
         co_return;
-    const int unmarked = m_state.unmarkedCount();
-    if (unmarked > 0) {
-        SnackBar::error(this,
-                        QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (%1 madde işaretlenmemiş)")
-                            .arg(unmarked),
-                        3000);
-        co_return;
-    }
     setLoading(true);
     try {
         Maintenance updated = *m_maintenance;
@@ -625,73 +626,26 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 
 // Parts and media --------------------------------------------------------------------
 
-void MaintenanceStartScreen::addNewPart()
-{
-    if (m_parts.take(this, [this](const QString& name, const QString& quantity, const QString& unit) {
-            return m_state.addPart(name, quantity, unit);
-        }))
-        rebuild();
-}
-
-void MaintenanceStartScreen::removePart(int position)
-{
-    if (position < 0 || position >= m_state.parts().size())
-        return;
-    m_state.parts().removeAt(position);
-    rebuild();
-}
-
 OwnedTask<void> MaintenanceStartScreen::pickMedia()
 {
-    if (m_media.size() >= 10) {
-        SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
-        co_return;
-    }
-    QPointer<MaintenanceStartScreen> self(this);
-    const std::optional<MediaSource> source = co_await m_deps.media->showMediaPickerDialog(this);
-    if (!self || !source)
-        co_return;
-    setLoading(true);
-    try {
-        const std::optional<MaintenanceMedia> added = co_await m_deps.media->pickMediaAndUpload(
-            QStringLiteral("Maintenance media"), m_maintenanceId, false, *source,
-            m_currentUser ? m_currentUser->id : QString());
-        if (!self)
-            co_return;
-        if (added) {
-            m_media.append(*added);
-            rebuild();
-            SnackBar::success(this, OnSiteKit::mediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error adding media"), e);
-        if (self)
-            showError(QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
-    }
-    if (self)
-        setLoading(false);
+    return WorkMedia::pick(this, {.service = m_deps.media,
+                                  .media = &m_media,
+                                  .description = QStringLiteral("Maintenance media"),
+                                  .ownerId = m_maintenanceId,
+                                  .uploaderId = m_currentUser ? m_currentUser->id : QString(),
+                                  .setBusy = [this](bool busy) { setLoading(busy); },
+                                  .redraw = [this] { rebuild(); }});
 }
 
 OwnedTask<void> MaintenanceStartScreen::removeMedia(MaintenanceMedia media)
 {
-    QPointer<MaintenanceStartScreen> self(this);
-    const QString kind = OnSiteKit::mediaKind(media);
-    try {
-        const bool deleted = co_await m_deps.media->deleteMedia(media.id, media.isForIssue);
-        if (!self)
-            co_return;
-        if (deleted) {
-            m_media.removeIf([&](const MaintenanceMedia& m) { return m.id == media.id; });
-            rebuild();
-            SnackBar::success(this, kind + QStringLiteral(" silindi"));
-        } else {
-            SnackBar::error(this, kind + QStringLiteral(" silinirken hata oluştu"));
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error removing media"), e);
-        if (self)
-            SnackBar::error(this, QStringLiteral("Medya silinirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
-    }
+    return WorkMedia::remove(
+        this, {.service = m_deps.media,
+               .media = &m_media,
+               .item = std::move(media),
+               .redraw = [this] { rebuild(); },
+               .refused = [](const QString& kind) { return kind + QStringLiteral(" silinirken hata oluştu"); },
+               .failedPrefix = QStringLiteral("Medya silinirken hata oluştu: ")});
 }
 
 // Leaving ------------------------------------------------------------------------------
@@ -750,13 +704,7 @@ OwnedTask<void> MaintenanceStartScreen::markBoxClicked(QString title, Mark mark,
     const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
     bool yes = true;
     if (m_state.markOf(title)) {
-        const Question question{
-            .title = QStringLiteral("Değişikliği Onayla"),
-            .text = QStringLiteral("Bu öğenin durumunu \"%1\" iken \"%2\" olarak değiştirmek istediğinizden emin misiniz?")
-                        .arg(current, next),
-            .yes = QStringLiteral("Evet"),
-            .no = QStringLiteral("İptal Et")};
-        yes = co_await askQuestion(this, question);
+        yes = co_await WorkEdits::confirmMarkChange(this, current, next);
         if (!self)
             co_return;
     }
@@ -946,7 +894,7 @@ QWidget* MaintenanceStartScreen::checklistCard()
 
 QWidget* MaintenanceStartScreen::partsCard()
 {
-    return m_parts.card(m_state.parts(), this, [this](int i) { removePart(i); }, [this] { addNewPart(); });
+    return WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); });
 }
 
 QWidget* MaintenanceStartScreen::notesCard()
@@ -967,37 +915,9 @@ QWidget* MaintenanceStartScreen::notesCard()
 
 QWidget* MaintenanceStartScreen::mediaCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
-    card->setProperty("section", QStringLiteral("runMedia"));
-    if (m_media.size() < 10) {
-        QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
-        add->setObjectName(QStringLiteral("runAddMedia"));
-        startsRequest(add, [this] { return pickMedia(); });
-        card->addHeaderWidget(add);
-    }
-    if (m_media.isEmpty()) {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("runMediaEmpty"));
-        box->setStyleSheet(QStringLiteral("#runMediaEmpty { border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto* column = new QVBoxLayout(box);
-        column->addWidget(new IconView(QStringLiteral("perm_media"), kRunGrey, 36), 0, Qt::AlignHCenter);
-        column->addWidget(AppTypography::bodyMedium().withColor(kRunGrey).label(QStringLiteral("Henüz medya eklenmedi")),
-                          0, Qt::AlignHCenter);
-        column->addWidget(
-            AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Fotoğraf veya video ekleyebilirsiniz")),
-            0, Qt::AlignHCenter);
-        card->rows()->addWidget(box);
-    } else {
-        const QList<MediaItem> items = mediaItemsOf(m_media);
-        card->rows()->addWidget(new MediaViewerWidget(items, 3,
-                                                      [this](const MediaItem& item) {
-                                                          for (const MaintenanceMedia& m : m_media)
-                                                              if (m.id == item.source.toString())
-                                                                  QCoro::connect(removeMedia(m), this, [] {});
-                                                      },
-                                                      true));
-    }
-    return card;
+    return WorkMedia::card(
+        m_media, {.names = QStringLiteral("run"), .addText = QStringLiteral("Ekle"), .emptyNotice = true},
+        [this] { return pickMedia(); }, [this](const MaintenanceMedia& m) { QCoro::connect(removeMedia(m), this, [] {}); });
 }
 
 QWidget* MaintenanceStartScreen::actionCard()

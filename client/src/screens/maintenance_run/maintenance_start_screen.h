@@ -71,8 +71,6 @@ public:
     // The corrected record and the manager's notice are written to their end
     // when the page is left meanwhile.
     OwnedTask<void> saveCompletedMaintenanceEdits();
-    void addNewPart();
-    void removePart(int position);
     OwnedTask<void> pickMedia();
     OwnedTask<void> removeMedia(MaintenanceMedia media);
     void lifecycleChanged(AppLifecycleState state);
@@ -98,6 +96,8 @@ private:
     // The start's writes, by no screen's task: the state, the technician and time, the notice.
     static QCoro::Task<void> writeStart(MaintenanceRunDeps deps, QString maintenanceId, Maintenance started,
                                         Elevator elevator, Building building);
+    // Loaded and every item marked; else the technician is told what is missing.
+    bool readyToFinish();
     OwnedTask<void> askToLeave();
     OwnedTask<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
     void setupTimer();

@@ -40,11 +40,12 @@ struct WorkMediaWorld {
 
     WorkMediaWorld()
     {
-        const QByteArray building = server.sql("INSERT INTO public.buildings (name) VALUES ('Lale') RETURNING id::text").scalar();
-        const QByteArray elevator =
-            server.sql("INSERT INTO public.elevators (building_id) VALUES ($1::uuid) RETURNING id", {building}).scalar();
         maintenanceId = QString::fromUtf8(
-            server.sql("INSERT INTO public.maintenances (elevator_id) VALUES ($1) RETURNING id::text", {elevator}).scalar());
+            server
+                .sql("WITH b AS (INSERT INTO public.buildings (name) VALUES ('Lale') RETURNING id), "
+                     "e AS (INSERT INTO public.elevators (building_id) SELECT id FROM b RETURNING id) "
+                     "INSERT INTO public.maintenances (elevator_id) SELECT id FROM e RETURNING id::text")
+                .scalar());
         page.resize(430, 800);
         page.show();
     }

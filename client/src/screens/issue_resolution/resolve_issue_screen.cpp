@@ -1,6 +1,5 @@
 #include "screens/issue_resolution/resolve_issue_screen.h"
 
-#include "app/connectivity_binding.h"
 #include "enums/maintenance_status.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -10,7 +9,6 @@
 #include "components/snack_bar.h"
 #include "components/work_media.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
 #include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/work_location_check.h"
@@ -35,7 +33,6 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,10 +45,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -132,14 +127,14 @@ ResolveIssueScreen::ResolveIssueScreen(Issue issue, ResolveIssueDeps deps, const
     : Screen(context, parent), m_issue(std::move(issue)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("ResolveIssueScreen"));
-    m_stack = new QStackedLayout(this);
+    m_frame.stack = new QStackedLayout(this);
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("resolveProgress"));
     auto* center = new QVBoxLayout(loading);
     center->addStretch();
     center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
     center->addStretch();
-    m_stack->addWidget(loading);
+    m_frame.stack->addWidget(loading);
 
     AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
     connect(lifecycle, &AppLifecycleSource::stateChanged, this, &ResolveIssueScreen::lifecycleChanged);
@@ -174,7 +169,7 @@ QString ResolveIssueScreen::title() const
 
 QWidget* ResolveIssueScreen::content() const
 {
-    return m_scroll ? m_scroll->widget() : nullptr;
+    return m_frame.scroll ? m_frame.scroll->widget() : nullptr;
 }
 
 QString ResolveIssueScreen::notesText() const
@@ -196,8 +191,8 @@ void ResolveIssueScreen::setLoading(bool loading)
     m_isLoading = loading;
     if (m_submit)
         m_submit->setBusy(loading);
-    if (m_page)
-        m_stack->setCurrentWidget(loading ? m_stack->widget(0) : m_page);
+    if (m_frame.page)
+        m_frame.stack->setCurrentWidget(loading ? m_frame.stack->widget(0) : m_frame.page);
 }
 
 // Opening -------------------------------------------------------------------------------
@@ -593,12 +588,7 @@ OwnedTask<void> ResolveIssueScreen::removeMedia(int position)
 
 void ResolveIssueScreen::rebuild()
 {
-    const int scroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("resolveColumn"));
-    auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(12, 12, 12, 16);
-    cards->setSpacing(12);
+    QVBoxLayout* cards = WorkEdits::cardColumn(QStringLiteral("resolve"));
     cards->addWidget(issueInfoCard());
     if (m_isMaintenanceIssue && m_maintenance)
         cards->addWidget(maintenanceInfoCard());
@@ -609,28 +599,9 @@ void ResolveIssueScreen::rebuild()
     cards->addWidget(notesCard());
     cards->addWidget(mediaCard());
     cards->addStretch();
-
-    m_scroll = verticalScrollArea(column, nullptr);
-    QWidget* body = m_scroll;
-    if (m_deps.connectivity)
-        body = bindConnectivityBanner(m_scroll, *m_deps.connectivity,
-                                      {.onConnectionRestored = [self = QPointer(this)] {
-                                          if (self)
-                                              self->connectionRestored();
-                                      }});
     auto* bar = new CustomAppBar({.title = title(), .backgroundColor = AppColors::primary});
-    auto* page = new PageScaffold(bar, body);
-    if (m_page) {
-        m_stack->removeWidget(m_page);
-        m_page->deleteLater();
-    }
-    m_page = page;
-    m_stack->addWidget(m_page);
+    WorkEdits::show(m_frame, cards, bar, m_deps.connectivity, this, [this] { connectionRestored(); });
     setLoading(m_isLoading);
-    QTimer::singleShot(0, m_scroll, [s = QPointer(m_scroll), scroll] {
-        if (s)
-            s->verticalScrollBar()->setValue(scroll);
-    });
 }
 
 QWidget* ResolveIssueScreen::issueInfoCard()
@@ -752,29 +723,17 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
                                    .arg(kResolveRed.name()));
             head->addWidget(tag, 0, Qt::AlignTop);
         } else {
-            OnSiteKit::addMarkBoxes(
-                head, this, QStringLiteral("resolve"), title, [this, title](ResolveMark mark) { return m_state.has(title, mark); },
-                [this, title](ResolveMark mark, bool on) { QCoro::connect(markBoxClicked(title, mark, on), this, [] {}); });
+            WorkEdits::addMarkBoxes(head, this, m_state, QStringLiteral("resolve"), title,
+                                    [this](QString t, ResolveMark mark, bool on) { return markBoxClicked(t, mark, on); });
         }
         column->addLayout(head);
         if (m_state.has(title, ResolveMark::unsuitable) || problem) {
-            OnSiteKit::addProblemFields(
-                column, this,
-                {.names = QStringLiteral("resolve"),
-                 .title = title,
-                 .hint = problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
-                                 : QStringLiteral("Uygun olmama sebebini açıklayın"),
-                 .description = m_state.description(title),
-                 .readOnly = problem,
-                 .solved = m_state.isSolved(title),
-                 .solution = m_state.solution(title),
-                 .describe = [this, title](const QString& text) { m_state.setDescription(title, text); },
-                 .solve =
-                     [this, title](bool on) {
-                         m_state.setSolved(title, on);
-                         QTimer::singleShot(0, this, [this] { rebuild(); });
-                     },
-                 .resolve = [this, title](const QString& text) { m_state.setSolution(title, text); }});
+            OnSiteKit::ProblemFields fields =
+                WorkEdits::problemFields(m_state, QStringLiteral("resolve"), title, this, [this] { rebuild(); });
+            fields.hint = problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
+                                  : QStringLiteral("Uygun olmama sebebini açıklayın");
+            fields.readOnly = problem;
+            OnSiteKit::addProblemFields(column, this, fields);
         }
         card->rows()->addWidget(row);
     }

@@ -5,6 +5,7 @@
 #include "models/maintenance.h"
 #include "models/maintenance_media.h"
 #include "screens/issue_resolution/issue_resolution_state.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/onsite_kit.h"
 #include "utils/owned_task.h"
 
@@ -32,8 +33,6 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
-class QStackedLayout;
 class QTimer;
 class ServiceLocator;
 enum class AppLifecycleState;
@@ -164,9 +163,7 @@ private:
     bool m_ready = false;
 
     QTimer* m_autoSaveTimer = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_page = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    WorkEdits::Frame m_frame;
     QPlainTextEdit* m_notes = nullptr;
     OnSiteKit::PartsEditor m_parts{
         {.names = QStringLiteral("resolve"), .icon = QStringLiteral("inventory_2"),

@@ -1,6 +1,5 @@
 #include "screens/maintenance_run/maintenance_start_screen.h"
 
-#include "app/connectivity_binding.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
@@ -9,7 +8,6 @@
 #include "components/snack_bar.h"
 #include "components/work_media.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 #include "screens/maintenance_run/maintenance_completions.h"
@@ -32,7 +30,6 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
 
 #include <QCheckBox>
 #include <QCoroTimer>
@@ -46,7 +43,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,14 +102,14 @@ MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEdi
       m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("MaintenanceStartScreen"));
-    m_stack = new QStackedLayout(this);
+    m_frame.stack = new QStackedLayout(this);
     auto* loading = new QWidget;
     auto* center = new QVBoxLayout(loading);
     center->addStretch();
     center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
     center->addStretch();
     loading->setObjectName(QStringLiteral("runProgress"));
-    m_stack->addWidget(loading);
+    m_frame.stack->addWidget(loading);
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
@@ -162,7 +158,7 @@ QString MaintenanceStartScreen::title() const
 
 QWidget* MaintenanceStartScreen::content() const
 {
-    return m_scroll ? m_scroll->widget() : nullptr;
+    return m_frame.scroll ? m_frame.scroll->widget() : nullptr;
 }
 
 void MaintenanceStartScreen::setLoading(bool loading)
@@ -171,8 +167,8 @@ void MaintenanceStartScreen::setLoading(bool loading)
     if (m_action)
         m_action->setBusy(loading);
     // the page is only the progress indicator while it loads or before the elevator is known
-    if (m_page)
-        m_stack->setCurrentWidget(loading || !m_elevator ? m_stack->widget(0) : m_page);
+    if (m_frame.page)
+        m_frame.stack->setCurrentWidget(loading || !m_elevator ? m_frame.stack->widget(0) : m_frame.page);
 }
 
 // Opening --------------------------------------------------------------------------
@@ -721,12 +717,7 @@ void MaintenanceStartScreen::rebuild()
         setLoading(m_isLoading);
         return;
     }
-    int scroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("runColumn"));
-    auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(12, 12, 12, 16);
-    cards->setSpacing(12);
+    QVBoxLayout* cards = WorkEdits::cardColumn(QStringLiteral("run"));
     cards->addWidget(elevatorCard());
     if (m_isEditMode)
         cards->addWidget(editModeCard());
@@ -737,28 +728,9 @@ void MaintenanceStartScreen::rebuild()
     cards->addWidget(mediaCard());
     cards->addWidget(actionCard());
     cards->addStretch();
-
-    m_scroll = verticalScrollArea(column, nullptr);
-    QWidget* body = m_scroll;
-    if (m_deps.connectivity)
-        body = bindConnectivityBanner(m_scroll, *m_deps.connectivity,
-                                      {.onConnectionRestored = [self = QPointer(this)] {
-                                          if (self)
-                                              self->connectionRestored();
-                                      }});
     auto* bar = new CustomAppBar({.title = title()});
-    auto* page = new PageScaffold(bar, body);
-    if (m_page) {
-        m_stack->removeWidget(m_page);
-        m_page->deleteLater();
-    }
-    m_page = page;
-    m_stack->addWidget(m_page);
+    WorkEdits::show(m_frame, cards, bar, m_deps.connectivity, this, [this] { connectionRestored(); });
     setLoading(m_isLoading);
-    QTimer::singleShot(0, m_scroll, [s = QPointer(m_scroll), scroll] {
-        if (s)
-            s->verticalScrollBar()->setValue(scroll);
-    });
 }
 
 QWidget* MaintenanceStartScreen::elevatorCard()
@@ -866,26 +838,14 @@ QWidget* MaintenanceStartScreen::checklistCard()
         label->setWordWrap(true);
         column->addWidget(label);
         auto* boxes = new QHBoxLayout;
-        OnSiteKit::addMarkBoxes(
-            boxes, this, QStringLiteral("run"), title, [this, title](Mark mark) { return m_state.has(title, mark); },
-            [this, title](Mark mark, bool on) { QCoro::connect(markBoxClicked(title, mark, on), this, [] {}); });
+        WorkEdits::addMarkBoxes(boxes, this, m_state, QStringLiteral("run"), title,
+                                [this](QString t, Mark mark, bool on) { return markBoxClicked(t, mark, on); });
         column->addLayout(boxes);
         if (m_state.has(title, Mark::unsuitable)) {
-            OnSiteKit::addProblemFields(
-                column, this,
-                {.names = QStringLiteral("run"),
-                 .title = title,
-                 .hint = QStringLiteral("Sorun açıklaması ekleyin"),
-                 .description = m_state.description(title),
-                 .solved = m_state.isSolved(title),
-                 .solution = m_state.solution(title),
-                 .describe = [this, title](const QString& text) { m_state.setDescription(title, text); },
-                 .solve =
-                     [this, title](bool on) {
-                         m_state.setSolved(title, on);
-                         QTimer::singleShot(0, this, [this] { rebuild(); });
-                     },
-                 .resolve = [this, title](const QString& text) { m_state.setSolution(title, text); }});
+            OnSiteKit::ProblemFields fields =
+                WorkEdits::problemFields(m_state, QStringLiteral("run"), title, this, [this] { rebuild(); });
+            fields.hint = QStringLiteral("Sorun açıklaması ekleyin");
+            OnSiteKit::addProblemFields(column, this, fields);
         }
         card->rows()->addWidget(row);
     }

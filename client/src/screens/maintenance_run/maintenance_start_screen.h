@@ -8,6 +8,7 @@
 #include "models/user.h"
 #include "screens/maintenance_run/maintenance_run_deps.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/onsite_kit.h"
 #include "services/notification_service.h"
 #include "utils/owned_task.h"
@@ -23,8 +24,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QScrollArea;
-class QStackedLayout;
 class QTimer;
 class QVBoxLayout;
 enum class AppLifecycleState;
@@ -142,9 +141,7 @@ private:
 
     QTimer* m_clockTimer = nullptr;
     QTimer* m_autoSaveTimer = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_page = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    WorkEdits::Frame m_frame;
     QLabel* m_clockLabel = nullptr;
     QWidget* m_titleBar = nullptr;
     QPlainTextEdit* m_notes = nullptr;

@@ -1,8 +1,17 @@
 #include "screens/maintenance_run/work_edits.h"
 
+#include "app/connectivity_binding.h"
 #include "components/detail_card.h"
+#include "components/icon_widgets.h"
 #include "components/question_dialog.h"
+#include "layouts/page_scaffold.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
+#include "widgets/app_bars.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace WorkEdits {
 
@@ -33,6 +42,41 @@ OwnedTask<bool> confirmMarkChange(QWidget* page, QString current, QString next)
         .yes = QStringLiteral("Evet"),
         .no = QStringLiteral("İptal Et")};
     co_return co_await askQuestion(page, question);
+}
+
+QVBoxLayout* cardColumn(const QString& names)
+{
+    auto* column = new QWidget;
+    column->setObjectName(names + QStringLiteral("Column"));
+    auto* cards = new QVBoxLayout(column);
+    cards->setContentsMargins(12, 12, 12, 16);
+    cards->setSpacing(12);
+    return cards;
+}
+
+void show(Frame& frame, QVBoxLayout* cards, CustomAppBar* bar, ConnectivityHelperService* connectivity, QObject* owner,
+          std::function<void()> restored)
+{
+    const int scroll = frame.scroll ? frame.scroll->verticalScrollBar()->value() : 0;
+    frame.scroll = verticalScrollArea(cards->parentWidget(), nullptr);
+    QWidget* body = frame.scroll;
+    if (connectivity)
+        body = bindConnectivityBanner(frame.scroll, *connectivity,
+                                      {.onConnectionRestored = [owner = QPointer<QObject>(owner), restored] {
+                                          if (owner)
+                                              restored();
+                                      }});
+    auto* page = new PageScaffold(bar, body);
+    if (frame.page) {
+        frame.stack->removeWidget(frame.page);
+        frame.page->deleteLater();
+    }
+    frame.page = page;
+    frame.stack->addWidget(frame.page);
+    QTimer::singleShot(0, frame.scroll, [s = QPointer(frame.scroll), scroll] {
+        if (s)
+            s->verticalScrollBar()->setValue(scroll);
+    });
 }
 
 } // namespace WorkEdits

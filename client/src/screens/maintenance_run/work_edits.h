@@ -4,12 +4,21 @@
 #include "screens/onsite/onsite_kit.h"
 #include "utils/owned_task.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
+class ConnectivityHelperService;
+class CustomAppBar;
 class DetailCard;
+class QBoxLayout;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
 class QWidget;
 
 // The edits the two work pages (a maintenance being carried out, an issue
@@ -25,5 +34,52 @@ DetailCard* partsCard(OnSiteKit::PartsEditor& editor, QList<ReplacedPart>& parts
 // "Değişikliği Onayla": whether the item's state is to change from `current`
 // to `next`. Ends with the page.
 OwnedTask<bool> confirmMarkChange(QWidget* page, QString current, QString next);
+
+// The fields under an item marked unsuitable, kept in `state` (a
+// maintenance's or an issue resolution's); ticking "Sorun Çözüldü" redraws
+// the page once the click has returned. The page sets the hint and whether
+// the description is read-only.
+template <typename State>
+OnSiteKit::ProblemFields problemFields(State& state, const QString& names, const QString& title, QObject* page,
+                                       std::function<void()> redraw)
+{
+    return {.names = names,
+            .title = title,
+            .description = state.description(title),
+            .solved = state.isSolved(title),
+            .solution = state.solution(title),
+            .describe = [&state, title](const QString& text) { state.setDescription(title, text); },
+            .solve =
+                [&state, title, page, redraw](bool on) {
+                    state.setSolved(title, on);
+                    QTimer::singleShot(0, page, redraw);
+                },
+            .resolve = [&state, title](const QString& text) { state.setSolution(title, text); }};
+}
+
+// The item's three mark boxes over `state`; a click runs the page's
+// `clicked` task (its question, then its redraw).
+template <typename State>
+void addMarkBoxes(QBoxLayout* into, QObject* page, State& state, const QString& names, const QString& title,
+                  std::function<QCoro::Task<void>(QString, OnSiteKit::Mark, bool)> clicked)
+{
+    OnSiteKit::addMarkBoxes(
+        into, page, names, title, [&state, title](OnSiteKit::Mark mark) { return state.has(title, mark); },
+        [page, title, clicked](OnSiteKit::Mark mark, bool on) { QCoro::connect(clicked(title, mark, on), page, [] {}); });
+}
+
+// The shown body of a work page, swapped at each redraw.
+struct Frame {
+    QStackedLayout* stack = nullptr;
+    QWidget* page = nullptr;
+    QScrollArea* scroll = nullptr;
+};
+// The column the page's cards go in, named `names + "Column"`.
+QVBoxLayout* cardColumn(const QString& names);
+// Shows the column under `bar` in a scroll area (below the connection banner
+// when there is a connectivity service; `restored` runs when the connection
+// is back) in place of the body shown before, at the scroll position it had.
+void show(Frame& frame, QVBoxLayout* cards, CustomAppBar* bar, ConnectivityHelperService* connectivity, QObject* owner,
+          std::function<void()> restored);
 
 } // namespace WorkEdits

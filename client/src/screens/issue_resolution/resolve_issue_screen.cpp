@@ -781,25 +781,3 @@ QWidget* ResolveIssueScreen::mediaCard()
     card->rows()->addWidget(m_submit);
     return card;
 }
-
-// Lookups for the tests ---------------------------------------------------------------------------
-
-QCheckBox* ResolveIssueScreen::markBox(const QString& title, ResolveMark mark) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("resolveMark_") + OnSiteKit::markName(mark), title);
-}
-
-QCheckBox* ResolveIssueScreen::solvedBox(const QString& title) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("resolveSolved"), title);
-}
-
-QPlainTextEdit* ResolveIssueScreen::descriptionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("resolveDescription"), title);
-}
-
-QPlainTextEdit* ResolveIssueScreen::solutionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("resolveSolution"), title);
-}

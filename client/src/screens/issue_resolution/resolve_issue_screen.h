@@ -78,10 +78,10 @@ public:
     bool isReady() const { return m_ready; }
     QString title() const;
     QWidget* content() const;
-    QCheckBox* markBox(const QString& title, IssueResolutionState::Mark mark) const;
-    QCheckBox* solvedBox(const QString& title) const;
-    QPlainTextEdit* descriptionField(const QString& title) const;
-    QPlainTextEdit* solutionField(const QString& title) const;
+    QCheckBox* markBox(const QString& title, IssueResolutionState::Mark mark) const { return controls().markBox(title, mark); }
+    QCheckBox* solvedBox(const QString& title) const { return controls().solvedBox(title); }
+    QPlainTextEdit* descriptionField(const QString& title) const { return controls().descriptionField(title); }
+    QPlainTextEdit* solutionField(const QString& title) const { return controls().solutionField(title); }
     QPlainTextEdit* notesField() const { return m_notes; }
     QLineEdit* partNameField() const { return m_parts.nameField(); }
     QLineEdit* partQuantityField() const { return m_parts.quantityField(); }
@@ -135,6 +135,7 @@ private:
     static QCoro::Task<bool> submitResolution(ResolveIssueDeps deps, Submission work, QPointer<QWidget> page,
                                               std::function<void()> submitted);
     OwnedTask<void> askToLeave();
+    WorkEdits::ItemControls controls() const { return {content(), QStringLiteral("resolve")}; }
     OwnedTask<void> markBoxClicked(QString title, IssueResolutionState::Mark mark, bool on);
     void restorePausedState();
     QStringList mediaUrls() const;

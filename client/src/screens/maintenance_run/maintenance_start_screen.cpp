@@ -903,25 +903,3 @@ QWidget* MaintenanceStartScreen::actionCard()
     card->rows()->addWidget(m_action);
     return card;
 }
-
-// Lookups for the tests -------------------------------------------------------------------
-
-QCheckBox* MaintenanceStartScreen::markBox(const QString& title, Mark mark) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("runMark_") + OnSiteKit::markName(mark), title);
-}
-
-QCheckBox* MaintenanceStartScreen::solvedBox(const QString& title) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("runSolved"), title);
-}
-
-QPlainTextEdit* MaintenanceStartScreen::descriptionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("runDescription"), title);
-}
-
-QPlainTextEdit* MaintenanceStartScreen::solutionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("runSolution"), title);
-}

@@ -51,10 +51,10 @@ public:
     bool isAutoSaving() const;
     QString elapsedTimeText() const { return m_elapsedText; }
     QString title() const;
-    QCheckBox* markBox(const QString& title, MaintenanceRunState::Mark mark) const;
-    QCheckBox* solvedBox(const QString& title) const;
-    QPlainTextEdit* descriptionField(const QString& title) const;
-    QPlainTextEdit* solutionField(const QString& title) const;
+    QCheckBox* markBox(const QString& title, MaintenanceRunState::Mark mark) const { return controls().markBox(title, mark); }
+    QCheckBox* solvedBox(const QString& title) const { return controls().solvedBox(title); }
+    QPlainTextEdit* descriptionField(const QString& title) const { return controls().descriptionField(title); }
+    QPlainTextEdit* solutionField(const QString& title) const { return controls().solutionField(title); }
     QPlainTextEdit* notesField() const { return m_notes; }
     QPlainTextEdit* nextNotesField() const { return m_nextNotes; }
     QLineEdit* partNameField() const { return m_parts.nameField(); }
@@ -98,6 +98,7 @@ private:
     // Loaded and every item marked; else the technician is told what is missing.
     bool readyToFinish();
     OwnedTask<void> askToLeave();
+    WorkEdits::ItemControls controls() const { return {content(), QStringLiteral("run")}; }
     OwnedTask<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
     void setupTimer();
     void startElapsedTimeTimer();

@@ -8,6 +8,8 @@
 #include "screens/maintenance_run/maintenance_run_state.h"
 #include "widgets/app_bars.h"
 
+#include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -42,6 +44,26 @@ OwnedTask<bool> confirmMarkChange(QWidget* page, QString current, QString next)
         .yes = QStringLiteral("Evet"),
         .no = QStringLiteral("İptal Et")};
     co_return co_await askQuestion(page, question);
+}
+
+QCheckBox* ItemControls::markBox(const QString& title, OnSiteKit::Mark mark) const
+{
+    return OnSiteKit::itemControl<QCheckBox>(root, names + QStringLiteral("Mark_") + OnSiteKit::markName(mark), title);
+}
+
+QCheckBox* ItemControls::solvedBox(const QString& title) const
+{
+    return OnSiteKit::itemControl<QCheckBox>(root, names + QStringLiteral("Solved"), title);
+}
+
+QPlainTextEdit* ItemControls::descriptionField(const QString& title) const
+{
+    return OnSiteKit::itemControl<QPlainTextEdit>(root, names + QStringLiteral("Description"), title);
+}
+
+QPlainTextEdit* ItemControls::solutionField(const QString& title) const
+{
+    return OnSiteKit::itemControl<QPlainTextEdit>(root, names + QStringLiteral("Solution"), title);
 }
 
 QVBoxLayout* cardColumn(const QString& names)

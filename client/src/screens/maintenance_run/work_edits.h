@@ -13,6 +13,8 @@
 #include <functional>
 
 class ConnectivityHelperService;
+class QCheckBox;
+class QPlainTextEdit;
 class CustomAppBar;
 class DetailCard;
 class QBoxLayout;
@@ -67,6 +69,18 @@ void addMarkBoxes(QBoxLayout* into, QObject* page, State& state, const QString& 
         into, page, names, title, [&state, title](OnSiteKit::Mark mark) { return state.has(title, mark); },
         [page, title, clicked](OnSiteKit::Mark mark, bool on) { QCoro::connect(clicked(title, mark, on), page, [] {}); });
 }
+
+// A checklist item's controls on a work page, found by the page's `names`
+// prefix and the item's title (for its tests).
+struct ItemControls {
+    QWidget* root = nullptr;
+    QString names;
+
+    QCheckBox* markBox(const QString& title, OnSiteKit::Mark mark) const;
+    QCheckBox* solvedBox(const QString& title) const;
+    QPlainTextEdit* descriptionField(const QString& title) const;
+    QPlainTextEdit* solutionField(const QString& title) const;
+};
 
 // The shown body of a work page, swapped at each redraw.
 struct Frame {

@@ -595,7 +595,7 @@ void ResolveIssueScreen::rebuild()
     cards->addWidget(descriptionCard());
     cards->addWidget(checklistInfoCard());
     cards->addWidget(fullChecklistCard());
-    cards->addWidget(replacedPartsCard());
+    cards->addWidget(WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); }));
     cards->addWidget(notesCard());
     cards->addWidget(mediaCard());
     cards->addStretch();
@@ -738,11 +738,6 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
         card->rows()->addWidget(row);
     }
     return card;
-}
-
-QWidget* ResolveIssueScreen::replacedPartsCard()
-{
-    return WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); });
 }
 
 QWidget* ResolveIssueScreen::notesCard()

@@ -146,7 +146,6 @@ private:
     QWidget* descriptionCard();
     QWidget* checklistInfoCard();
     QWidget* fullChecklistCard();
-    QWidget* replacedPartsCard();
     QWidget* notesCard();
     QWidget* mediaCard();
 

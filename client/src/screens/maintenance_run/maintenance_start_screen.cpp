@@ -723,7 +723,7 @@ void MaintenanceStartScreen::rebuild()
         cards->addWidget(editModeCard());
     cards->addWidget(remindersCard());
     cards->addWidget(checklistCard());
-    cards->addWidget(partsCard());
+    cards->addWidget(WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); }));
     cards->addWidget(notesCard());
     cards->addWidget(mediaCard());
     cards->addWidget(actionCard());
@@ -850,11 +850,6 @@ QWidget* MaintenanceStartScreen::checklistCard()
         card->rows()->addWidget(row);
     }
     return card;
-}
-
-QWidget* MaintenanceStartScreen::partsCard()
-{
-    return WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); });
 }
 
 QWidget* MaintenanceStartScreen::notesCard()

@@ -113,7 +113,6 @@ private:
     QWidget* editModeCard();
     QWidget* remindersCard();
     QWidget* checklistCard();
-    QWidget* partsCard();
     QWidget* notesCard();
     QWidget* mediaCard();
     QWidget* actionCard();

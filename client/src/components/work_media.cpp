@@ -21,6 +21,14 @@ QString kindOf(const MaintenanceMedia& media)
     return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
 }
 
+QStringList urlsOf(const QList<MaintenanceMedia>& media)
+{
+    QStringList urls;
+    for (const MaintenanceMedia& m : media)
+        urls.append(m.photoUrl);
+    return urls;
+}
+
 DetailCard* card(const QList<MaintenanceMedia>& media, const CardLooks& looks, std::function<QCoro::Task<void>()> add,
                  std::function<void(const MaintenanceMedia&)> remove)
 {

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ namespace WorkMedia {
 
 // "Video" or "Fotoğraf".
 QString kindOf(const MaintenanceMedia& media);
+// The addresses the page's work records, in order.
+QStringList urlsOf(const QList<MaintenanceMedia>& media);
 
 struct CardLooks {
     // Object names start with it: <names>Media (the card's section),

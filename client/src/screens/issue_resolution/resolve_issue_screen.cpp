@@ -300,10 +300,7 @@ OwnedTask<void> ResolveIssueScreen::startIssueSession()
 
 QStringList ResolveIssueScreen::mediaUrls() const
 {
-    QStringList urls;
-    for (const MaintenanceMedia& m : m_media)
-        urls.append(m.photoUrl);
-    return urls;
+    return WorkMedia::urlsOf(m_media);
 }
 
 void ResolveIssueScreen::autoSaveTick()
@@ -540,18 +537,9 @@ OwnedTask<void> ResolveIssueScreen::submitForApproval()
 
 OwnedTask<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark mark, bool on)
 {
-    QPointer<ResolveIssueScreen> self(this);
-    bool yes = true;
-    if (m_state.hasAnyMark(title)) {
-        const QString current = on ? m_state.currentStateText(title, mark) : MaintenanceRunState::markText(mark);
-        const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
-        yes = co_await WorkEdits::confirmMarkChange(this, current, next);
-        if (!self)
-            co_return;
-    }
-    if (yes)
-        m_state.setMark(title, mark, on);
-    rebuild();
+    const QString current = on ? m_state.currentStateText(title, mark) : MaintenanceRunState::markText(mark);
+    return WorkEdits::changeMark(this, &m_state, title, mark, on, m_state.hasAnyMark(title), current,
+                                 [this] { rebuild(); });
 }
 
 OwnedTask<void> ResolveIssueScreen::pickMedia()

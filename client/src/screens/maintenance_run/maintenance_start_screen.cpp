@@ -406,10 +406,7 @@ void MaintenanceStartScreen::lifecycleChanged(AppLifecycleState state)
 
 QStringList MaintenanceStartScreen::mediaUrls() const
 {
-    QStringList urls;
-    for (const MaintenanceMedia& m : m_media)
-        urls.append(m.photoUrl);
-    return urls;
+    return WorkMedia::urlsOf(m_media);
 }
 
 OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
@@ -695,18 +692,9 @@ OwnedTask<void> MaintenanceStartScreen::askToLeave()
 
 OwnedTask<void> MaintenanceStartScreen::markBoxClicked(QString title, Mark mark, bool on)
 {
-    QPointer<MaintenanceStartScreen> self(this);
     const QString current = m_state.currentStateText(title, mark, on);
-    const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
-    bool yes = true;
-    if (m_state.markOf(title)) {
-        yes = co_await WorkEdits::confirmMarkChange(this, current, next);
-        if (!self)
-            co_return;
-    }
-    if (yes)
-        m_state.setMark(title, mark, on);
-    rebuild();
+    return WorkEdits::changeMark(this, &m_state, title, mark, on, m_state.markOf(title).has_value(), current,
+                                 [this] { rebuild(); });
 }
 
 // The page ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/replaced_part.h"
+#include "screens/maintenance_run/maintenance_run_state.h"
 #include "screens/onsite/onsite_kit.h"
 #include "utils/owned_task.h"
 
@@ -36,6 +37,21 @@ DetailCard* partsCard(OnSiteKit::PartsEditor& editor, QList<ReplacedPart>& parts
 // "Değişikliği Onayla": whether the item's state is to change from `current`
 // to `next`. Ends with the page.
 OwnedTask<bool> confirmMarkChange(QWidget* page, QString current, QString next);
+
+// A mark box clicked: ticked (that mark alone) or unticked. When `ask`, the
+// change waits for "Değişikliği Onayla" from the item's `current` state
+// text; the page redraws whatever the answer. Ends with the page.
+template <typename State>
+OwnedTask<void> changeMark(QWidget* page, State* state, QString title, OnSiteKit::Mark mark, bool on, bool ask,
+                           QString current, std::function<void()> redraw)
+{
+    bool yes = true;
+    if (ask)
+        yes = co_await confirmMarkChange(page, current, MaintenanceRunState::markText(on ? std::optional(mark) : std::nullopt));
+    if (yes)
+        state->setMark(title, mark, on);
+    redraw();
+}
 
 // The fields under an item marked unsuitable, kept in `state` (a
 // maintenance's or an issue resolution's); ticking "Sorun Çözüldü" redraws

@@ -715,14 +715,11 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
                                     [this](QString t, ResolveMark mark, bool on) { return markBoxClicked(t, mark, on); });
         }
         column->addLayout(head);
-        if (m_state.has(title, ResolveMark::unsuitable) || problem) {
-            OnSiteKit::ProblemFields fields =
-                WorkEdits::problemFields(m_state, QStringLiteral("resolve"), title, this, [this] { rebuild(); });
-            fields.hint = problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
-                                  : QStringLiteral("Uygun olmama sebebini açıklayın");
-            fields.readOnly = problem;
-            OnSiteKit::addProblemFields(column, this, fields);
-        }
+        if (m_state.has(title, ResolveMark::unsuitable) || problem)
+            WorkEdits::addProblemFields(column, this, m_state, QStringLiteral("resolve"), title,
+                                        problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
+                                                : QStringLiteral("Uygun olmama sebebini açıklayın"),
+                                        problem, [this] { rebuild(); });
         card->rows()->addWidget(row);
     }
     return card;

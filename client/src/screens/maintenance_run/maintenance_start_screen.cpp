@@ -829,12 +829,9 @@ QWidget* MaintenanceStartScreen::checklistCard()
         WorkEdits::addMarkBoxes(boxes, this, m_state, QStringLiteral("run"), title,
                                 [this](QString t, Mark mark, bool on) { return markBoxClicked(t, mark, on); });
         column->addLayout(boxes);
-        if (m_state.has(title, Mark::unsuitable)) {
-            OnSiteKit::ProblemFields fields =
-                WorkEdits::problemFields(m_state, QStringLiteral("run"), title, this, [this] { rebuild(); });
-            fields.hint = QStringLiteral("Sorun açıklaması ekleyin");
-            OnSiteKit::addProblemFields(column, this, fields);
-        }
+        if (m_state.has(title, Mark::unsuitable))
+            WorkEdits::addProblemFields(column, this, m_state, QStringLiteral("run"), title,
+                                        QStringLiteral("Sorun açıklaması ekleyin"), false, [this] { rebuild(); });
         card->rows()->addWidget(row);
     }
     return card;

@@ -54,25 +54,29 @@ OwnedTask<void> changeMark(QWidget* page, State* state, QString title, OnSiteKit
 }
 
 // The fields under an item marked unsuitable, kept in `state` (a
-// maintenance's or an issue resolution's); ticking "Sorun Çözüldü" redraws
-// the page once the click has returned. The page sets the hint and whether
-// the description is read-only.
+// maintenance's or an issue resolution's), with the page's hint; a read-only
+// description changes nothing. Ticking "Sorun Çözüldü" redraws the page once
+// the click has returned.
 template <typename State>
-OnSiteKit::ProblemFields problemFields(State& state, const QString& names, const QString& title, QObject* page,
-                                       std::function<void()> redraw)
+void addProblemFields(QVBoxLayout* into, QObject* page, State& state, const QString& names, const QString& title,
+                      const QString& hint, bool readOnly, std::function<void()> redraw)
 {
-    return {.names = names,
-            .title = title,
-            .description = state.description(title),
-            .solved = state.isSolved(title),
-            .solution = state.solution(title),
-            .describe = [&state, title](const QString& text) { state.setDescription(title, text); },
-            .solve =
-                [&state, title, page, redraw](bool on) {
-                    state.setSolved(title, on);
-                    QTimer::singleShot(0, page, redraw);
-                },
-            .resolve = [&state, title](const QString& text) { state.setSolution(title, text); }};
+    OnSiteKit::addProblemFields(
+        into, page,
+        {.names = names,
+         .title = title,
+         .hint = hint,
+         .description = state.description(title),
+         .readOnly = readOnly,
+         .solved = state.isSolved(title),
+         .solution = state.solution(title),
+         .describe = [&state, title](const QString& text) { state.setDescription(title, text); },
+         .solve =
+             [&state, title, page, redraw](bool on) {
+                 state.setSolved(title, on);
+                 QTimer::singleShot(0, page, redraw);
+             },
+         .resolve = [&state, title](const QString& text) { state.setSolution(title, text); }});
 }
 
 // The item's three mark boxes over `state`; a click runs the page's

@@ -665,27 +665,16 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
         card->rows()->addWidget(resolveItalic(QStringLiteral("Kontrol listesi bulunamadı"), kResolveGrey));
         return card;
     }
-    if (m_isMaintenanceIssue) {
-        auto* note = new QFrame;
-        note->setObjectName(QStringLiteral("resolveMaintenanceNote"));
-        note->setStyleSheet(QStringLiteral("#resolveMaintenanceNote { background: #E3F2FD; border: 1px solid #90CAF9; "
-                                           "border-radius: 8px; }"));
-        auto* line = new QHBoxLayout(note);
-        line->setContentsMargins(12, 10, 12, 10);
-        line->addWidget(new IconView(QStringLiteral("info"), kResolveBlue, 22), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(AppTypography::bodyMedium()
-                             .withColor(kResolveBlue)
-                             .withWeight(700)
-                             .label(QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar")));
-        QLabel* text = AppTypography::bodySmall().label(
-            QStringLiteral("Bakım sırasında tespit edilen sorunlar zaten işaretlenmiştir. Tüm maddeleri inceleyip arıza "
-                           "çözümü için gerekli işaretlemeleri yapınız."));
-        text->setWordWrap(true);
-        texts->addWidget(text);
-        line->addLayout(texts, 1);
-        card->rows()->addWidget(note);
-    }
+    if (m_isMaintenanceIssue)
+        card->rows()->addWidget(WorkEdits::notice(
+            {.name = QStringLiteral("resolveMaintenanceNote"),
+             .background = QStringLiteral("#E3F2FD"),
+             .border = QStringLiteral("#90CAF9"),
+             .iconColor = kResolveBlue,
+             .titleColor = kResolveBlue,
+             .title = QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar"),
+             .text = QStringLiteral("Bakım sırasında tespit edilen sorunlar zaten işaretlenmiştir. Tüm maddeleri inceleyip "
+                                    "arıza çözümü için gerekli işaretlemeleri yapınız.")}));
     for (int i = 0; i < titles.size(); ++i) {
         const QString title = titles.at(i);
         const bool problem = m_state.isMaintenanceProblem(title);

@@ -746,25 +746,19 @@ QWidget* MaintenanceStartScreen::elevatorCard()
 
 QWidget* MaintenanceStartScreen::editModeCard()
 {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("runEditNotice"));
-    card->setStyleSheet(QStringLiteral("#runEditNotice { background: #FFF3E0; border: 1px solid #FFB74D; "
-                                       "border-radius: 12px; }"));
-    auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 12, 14, 12);
-    line->addWidget(new IconView(QStringLiteral("info"), kRunOrange, 24), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(AppTypography::bodyMedium()
-                         .withColor(QColor::fromRgba(0xFFE65100))
-                         .withWeight(700)
-                         .label(QStringLiteral("Arıza kayıtları bu ekrandan değişmez")));
-    QLabel* text = AppTypography::bodySmall().label(
-        QStringLiteral("Uygun/uygunsuz değişiklikleri arıza kayıtlarını otomatik kapatmaz veya açmaz. Çözümlemek için "
-                       "arıza kaydına gidin veya yönetime not bırakın."));
-    text->setWordWrap(true);
-    texts->addWidget(text);
-    line->addLayout(texts, 1);
-    return card;
+    return WorkEdits::notice(
+        {.name = QStringLiteral("runEditNotice"),
+         .background = QStringLiteral("#FFF3E0"),
+         .border = QStringLiteral("#FFB74D"),
+         .radius = 12,
+         .marginX = 14,
+         .marginY = 12,
+         .iconColor = kRunOrange,
+         .iconSize = 24,
+         .titleColor = QColor::fromRgba(0xFFE65100),
+         .title = QStringLiteral("Arıza kayıtları bu ekrandan değişmez"),
+         .text = QStringLiteral("Uygun/uygunsuz değişiklikleri arıza kayıtlarını otomatik kapatmaz veya açmaz. Çözümlemek "
+                                "için arıza kaydına gidin veya yönetime not bırakın.")});
 }
 
 QWidget* MaintenanceStartScreen::remindersCard()

@@ -5,10 +5,14 @@
 #include "components/icon_widgets.h"
 #include "components/question_dialog.h"
 #include "layouts/page_scaffold.h"
+#include "theme/app_typography.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
 #include "widgets/app_bars.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -64,6 +68,25 @@ QPlainTextEdit* ItemControls::descriptionField(const QString& title) const
 QPlainTextEdit* ItemControls::solutionField(const QString& title) const
 {
     return OnSiteKit::itemControl<QPlainTextEdit>(root, names + QStringLiteral("Solution"), title);
+}
+
+QWidget* notice(const Notice& notice)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(notice.name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
+                             .arg(notice.name, notice.background, notice.border)
+                             .arg(notice.radius));
+    auto* line = new QHBoxLayout(frame);
+    line->setContentsMargins(notice.marginX, notice.marginY, notice.marginX, notice.marginY);
+    line->addWidget(new IconView(QStringLiteral("info"), notice.iconColor, notice.iconSize), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(AppTypography::bodyMedium().withColor(notice.titleColor).withWeight(700).label(notice.title));
+    QLabel* text = AppTypography::bodySmall().label(notice.text);
+    text->setWordWrap(true);
+    texts->addWidget(text);
+    line->addLayout(texts, 1);
+    return frame;
 }
 
 QVBoxLayout* cardColumn(const QString& names)

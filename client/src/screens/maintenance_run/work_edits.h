@@ -5,6 +5,7 @@
 #include "screens/onsite/onsite_kit.h"
 #include "utils/owned_task.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -101,6 +102,23 @@ struct ItemControls {
     QPlainTextEdit* descriptionField(const QString& title) const;
     QPlainTextEdit* solutionField(const QString& title) const;
 };
+
+// An info notice: a tinted rounded frame named `name`, the info icon, a bold
+// title in the title colour over a wrapped small text.
+struct Notice {
+    QString name;
+    QString background;
+    QString border;
+    int radius = 8;
+    int marginX = 12;
+    int marginY = 10;
+    QColor iconColor;
+    int iconSize = 22;
+    QColor titleColor;
+    QString title;
+    QString text;
+};
+QWidget* notice(const Notice& notice);
 
 // The shown body of a work page, swapped at each redraw.
 struct Frame {

@@ -179,39 +179,25 @@ void IssueResolutionState::setMark(const QString& title, Mark mark, bool on)
 
 bool IssueResolutionState::addPart(const QString& name, const QString& quantityText, const QString& unit)
 {
-    if (name.isEmpty())
-        return false;
-    bool ok = false;
-    const int quantity = quantityText.trimmed().toInt(&ok);
-    m_parts.append(ReplacedPart{.name = name, .quantity = ok ? quantity : 1, .unit = unit});
-    return true;
+    return MaintenanceRunState::appendPart(m_parts, name, quantityText, unit);
 }
 
 QString IssueResolutionState::partsText() const
 {
-    QJsonArray list;
-    for (const ReplacedPart& part : m_parts)
-        list.append(part.toJson());
-    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(MaintenanceRunState::partsJson(m_parts)).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject IssueResolutionState::stateMap(const QString& notes, const QStringList& mediaUrls) const
 {
     QJsonObject map;
-    const auto textOrNull = [](const QHash<QString, QString>& texts, const QString& title) {
-        return texts.contains(title) ? QJsonValue(texts.value(title)) : QJsonValue();
-    };
     for (const QString& title : titles())
-        map.insert(title, QJsonObject{{QStringLiteral("isSuitable"), has(title, Mark::suitable)},
-                                      {QStringLiteral("isUnsuitable"), has(title, Mark::unsuitable)},
-                                      {QStringLiteral("isNotApplicable"), has(title, Mark::notApplicable)},
-                                      {QStringLiteral("description"), textOrNull(m_descriptions, title)},
-                                      {QStringLiteral("isSolved"), isSolved(title)},
-                                      {QStringLiteral("solutionNotes"), textOrNull(m_solutions, title)}});
-    QJsonArray parts;
-    for (const ReplacedPart& part : m_parts)
-        parts.append(part.toJson());
-    map.insert(QStringLiteral("__replacedParts"), parts);
+        map.insert(title, MaintenanceRunState::savedItem(title,
+                                                         {.suitable = has(title, Mark::suitable),
+                                                          .unsuitable = has(title, Mark::unsuitable),
+                                                          .notApplicable = has(title, Mark::notApplicable),
+                                                          .solved = isSolved(title)},
+                                                         m_descriptions, m_solutions));
+    map.insert(QStringLiteral("__replacedParts"), MaintenanceRunState::partsJson(m_parts));
     map.insert(QStringLiteral("__currentNotes"), notes);
     map.insert(QStringLiteral("__currentMedia"), QJsonArray::fromStringList(mediaUrls));
     return map;

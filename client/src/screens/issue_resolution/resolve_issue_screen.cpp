@@ -1,6 +1,5 @@
 #include "screens/issue_resolution/resolve_issue_screen.h"
 
-#include "app/connectivity_binding.h"
 #include "enums/maintenance_status.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
@@ -8,9 +7,10 @@
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
+#include "components/work_media.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/work_location_check.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/auth_client.h"
@@ -33,7 +33,6 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,10 +45,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -130,14 +127,14 @@ ResolveIssueScreen::ResolveIssueScreen(Issue issue, ResolveIssueDeps deps, const
     : Screen(context, parent), m_issue(std::move(issue)), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("ResolveIssueScreen"));
-    m_stack = new QStackedLayout(this);
+    m_frame.stack = new QStackedLayout(this);
     auto* loading = new QWidget;
     loading->setObjectName(QStringLiteral("resolveProgress"));
     auto* center = new QVBoxLayout(loading);
     center->addStretch();
     center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
     center->addStretch();
-    m_stack->addWidget(loading);
+    m_frame.stack->addWidget(loading);
 
     AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
     connect(lifecycle, &AppLifecycleSource::stateChanged, this, &ResolveIssueScreen::lifecycleChanged);
@@ -172,7 +169,7 @@ QString ResolveIssueScreen::title() const
 
 QWidget* ResolveIssueScreen::content() const
 {
-    return m_scroll ? m_scroll->widget() : nullptr;
+    return m_frame.scroll ? m_frame.scroll->widget() : nullptr;
 }
 
 QString ResolveIssueScreen::notesText() const
@@ -194,8 +191,8 @@ void ResolveIssueScreen::setLoading(bool loading)
     m_isLoading = loading;
     if (m_submit)
         m_submit->setBusy(loading);
-    if (m_page)
-        m_stack->setCurrentWidget(loading ? m_stack->widget(0) : m_page);
+    if (m_frame.page)
+        m_frame.stack->setCurrentWidget(loading ? m_frame.stack->widget(0) : m_frame.page);
 }
 
 // Opening -------------------------------------------------------------------------------
@@ -303,10 +300,7 @@ OwnedTask<void> ResolveIssueScreen::startIssueSession()
 
 QStringList ResolveIssueScreen::mediaUrls() const
 {
-    QStringList urls;
-    for (const MaintenanceMedia& m : m_media)
-        urls.append(m.photoUrl);
-    return urls;
+    return WorkMedia::urlsOf(m_media);
 }
 
 void ResolveIssueScreen::autoSaveTick()
@@ -543,147 +537,59 @@ OwnedTask<void> ResolveIssueScreen::submitForApproval()
 
 OwnedTask<void> ResolveIssueScreen::markBoxClicked(QString title, ResolveMark mark, bool on)
 {
-    QPointer<ResolveIssueScreen> self(this);
-    bool yes = true;
-    if (m_state.hasAnyMark(title)) {
-        const QString current = on ? m_state.currentStateText(title, mark) : MaintenanceRunState::markText(mark);
-        const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
-        const Question question{
-            .title = QStringLiteral("Değişikliği Onayla"),
-            .text = QStringLiteral("Bu öğenin durumunu \"%1\" iken \"%2\" olarak değiştirmek istediğinizden emin misiniz?")
-                        .arg(current, next),
-            .yes = QStringLiteral("Evet"),
-            .no = QStringLiteral("İptal Et")};
-        yes = co_await askQuestion(this, question);
-        if (!self)
-            co_return;
-    }
-    if (yes)
-        m_state.setMark(title, mark, on);
-    rebuild();
-}
-
-void ResolveIssueScreen::addNewPart()
-{
-    if (m_parts.take(this, [this](const QString& name, const QString& quantity, const QString& unit) {
-            return m_state.addPart(name, quantity, unit);
-        }))
-        rebuild();
-}
-
-void ResolveIssueScreen::removePart(int position)
-{
-    if (position < 0 || position >= m_state.parts().size())
-        return;
-    m_state.parts().removeAt(position);
-    rebuild();
+    const QString current = on ? m_state.currentStateText(title, mark) : MaintenanceRunState::markText(mark);
+    return WorkEdits::changeMark(this, &m_state, title, mark, on, m_state.hasAnyMark(title), current,
+                                 [this] { rebuild(); });
 }
 
 OwnedTask<void> ResolveIssueScreen::pickMedia()
 {
-    if (m_media.size() >= 10) {
-        SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
-        co_return;
-    }
-    QPointer<ResolveIssueScreen> self(this);
-    const std::optional<MediaSource> source = co_await m_deps.media->showMediaPickerDialog(this);
-    if (!self || !source)
-        co_return;
-    setLoading(true);
-    try {
-        const std::optional<MaintenanceMedia> added = co_await m_deps.media->pickMediaAndUpload(
-            QStringLiteral("Issue resolution media"), m_issue.id.value_or(QString()), true, *source,
-            m_issue.technicianId.value_or(QString()));
-        if (!self)
-            co_return;
-        if (added) {
-            m_media.append(*added);
-            SnackBar::success(this, OnSiteKit::mediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error adding media"), e);
-        if (self)
-            showError(QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
-    }
-    if (!self)
-        co_return;
-    setLoading(false);
-    rebuild();
+    return WorkMedia::pick(this, {.service = m_deps.media,
+                                  .media = &m_media,
+                                  .description = QStringLiteral("Issue resolution media"),
+                                  .ownerId = m_issue.id.value_or(QString()),
+                                  .forIssue = true,
+                                  .uploaderId = m_issue.technicianId.value_or(QString()),
+                                  .setBusy = [this](bool busy) { setLoading(busy); },
+                                  .redraw = [this] { rebuild(); },
+                                  .redraws = WorkMedia::Redraw::atEnd});
 }
 
 OwnedTask<void> ResolveIssueScreen::removeMedia(int position)
 {
     if (position < 0 || position >= m_media.size())
         co_return;
-    QPointer<ResolveIssueScreen> self(this);
-    const MaintenanceMedia media = m_media.at(position);
-    setLoading(true);
-    QString failure;
-    try {
-        if (co_await m_deps.media->deleteIssueMedia(media.id)) {
-            if (!self)
-                co_return;
-            m_media.removeIf([&media](const MaintenanceMedia& m) { return m.id == media.id; });
-            Logger::info(QStringLiteral("Successfully removed media: ") + QUrl(media.photoUrl).fileName());
-            SnackBar::show(this, OnSiteKit::mediaKind(media) + QStringLiteral(" silindi"), SnackKind::warning);
-        } else {
-            failure = QStringLiteral("Silme işlemi başarısız oldu");
-        }
-    } catch (const std::exception& e) {
-        failure = SnackBar::messageOf(e, QString());
-    }
-    if (!self)
-        co_return;
-    if (!failure.isEmpty()) {
-        Logger::error(QStringLiteral("Failed to remove media"), failure);
-        showError(QStringLiteral("Medya silinemedi: ") + failure);
-    }
-    setLoading(false);
-    rebuild();
+    co_await WorkMedia::remove(
+        this, {.service = m_deps.media,
+               .media = &m_media,
+               .item = m_media.at(position),
+               .forIssue = true,
+               .setBusy = [this](bool busy) { setLoading(busy); },
+               .redraw = [this] { rebuild(); },
+               .redraws = WorkMedia::Redraw::atEnd,
+               .removedKind = SnackKind::warning,
+               .refused = [](const QString&) { return QStringLiteral("Medya silinemedi: Silme işlemi başarısız oldu"); },
+               .failedPrefix = QStringLiteral("Medya silinemedi: ")});
 }
 
 // The page ------------------------------------------------------------------------------------
 
 void ResolveIssueScreen::rebuild()
 {
-    const int scroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("resolveColumn"));
-    auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(12, 12, 12, 16);
-    cards->setSpacing(12);
+    QVBoxLayout* cards = WorkEdits::cardColumn(QStringLiteral("resolve"));
     cards->addWidget(issueInfoCard());
     if (m_isMaintenanceIssue && m_maintenance)
         cards->addWidget(maintenanceInfoCard());
     cards->addWidget(descriptionCard());
     cards->addWidget(checklistInfoCard());
     cards->addWidget(fullChecklistCard());
-    cards->addWidget(replacedPartsCard());
+    cards->addWidget(WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); }));
     cards->addWidget(notesCard());
     cards->addWidget(mediaCard());
     cards->addStretch();
-
-    m_scroll = verticalScrollArea(column, nullptr);
-    QWidget* body = m_scroll;
-    if (m_deps.connectivity)
-        body = bindConnectivityBanner(m_scroll, *m_deps.connectivity,
-                                      {.onConnectionRestored = [self = QPointer(this)] {
-                                          if (self)
-                                              self->connectionRestored();
-                                      }});
     auto* bar = new CustomAppBar({.title = title(), .backgroundColor = AppColors::primary});
-    auto* page = new PageScaffold(bar, body);
-    if (m_page) {
-        m_stack->removeWidget(m_page);
-        m_page->deleteLater();
-    }
-    m_page = page;
-    m_stack->addWidget(m_page);
+    WorkEdits::show(m_frame, cards, bar, m_deps.connectivity, this, [this] { connectionRestored(); });
     setLoading(m_isLoading);
-    QTimer::singleShot(0, m_scroll, [s = QPointer(m_scroll), scroll] {
-        if (s)
-            s->verticalScrollBar()->setValue(scroll);
-    });
 }
 
 QWidget* ResolveIssueScreen::issueInfoCard()
@@ -759,27 +665,16 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
         card->rows()->addWidget(resolveItalic(QStringLiteral("Kontrol listesi bulunamadı"), kResolveGrey));
         return card;
     }
-    if (m_isMaintenanceIssue) {
-        auto* note = new QFrame;
-        note->setObjectName(QStringLiteral("resolveMaintenanceNote"));
-        note->setStyleSheet(QStringLiteral("#resolveMaintenanceNote { background: #E3F2FD; border: 1px solid #90CAF9; "
-                                           "border-radius: 8px; }"));
-        auto* line = new QHBoxLayout(note);
-        line->setContentsMargins(12, 10, 12, 10);
-        line->addWidget(new IconView(QStringLiteral("info"), kResolveBlue, 22), 0, Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(AppTypography::bodyMedium()
-                             .withColor(kResolveBlue)
-                             .withWeight(700)
-                             .label(QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar")));
-        QLabel* text = AppTypography::bodySmall().label(
-            QStringLiteral("Bakım sırasında tespit edilen sorunlar zaten işaretlenmiştir. Tüm maddeleri inceleyip arıza "
-                           "çözümü için gerekli işaretlemeleri yapınız."));
-        text->setWordWrap(true);
-        texts->addWidget(text);
-        line->addLayout(texts, 1);
-        card->rows()->addWidget(note);
-    }
+    if (m_isMaintenanceIssue)
+        card->rows()->addWidget(WorkEdits::notice(
+            {.name = QStringLiteral("resolveMaintenanceNote"),
+             .background = QStringLiteral("#E3F2FD"),
+             .border = QStringLiteral("#90CAF9"),
+             .iconColor = kResolveBlue,
+             .titleColor = kResolveBlue,
+             .title = QStringLiteral("Bakım Sırasında Tespit Edilen Sorunlar"),
+             .text = QStringLiteral("Bakım sırasında tespit edilen sorunlar zaten işaretlenmiştir. Tüm maddeleri inceleyip "
+                                    "arıza çözümü için gerekli işaretlemeleri yapınız.")}));
     for (int i = 0; i < titles.size(); ++i) {
         const QString title = titles.at(i);
         const bool problem = m_state.isMaintenanceProblem(title);
@@ -805,38 +700,18 @@ QWidget* ResolveIssueScreen::fullChecklistCard()
                                    .arg(kResolveRed.name()));
             head->addWidget(tag, 0, Qt::AlignTop);
         } else {
-            OnSiteKit::addMarkBoxes(
-                head, this, QStringLiteral("resolve"), title, [this, title](ResolveMark mark) { return m_state.has(title, mark); },
-                [this, title](ResolveMark mark, bool on) { QCoro::connect(markBoxClicked(title, mark, on), this, [] {}); });
+            WorkEdits::addMarkBoxes(head, this, m_state, QStringLiteral("resolve"), title,
+                                    [this](QString t, ResolveMark mark, bool on) { return markBoxClicked(t, mark, on); });
         }
         column->addLayout(head);
-        if (m_state.has(title, ResolveMark::unsuitable) || problem) {
-            OnSiteKit::addProblemFields(
-                column, this,
-                {.names = QStringLiteral("resolve"),
-                 .title = title,
-                 .hint = problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
-                                 : QStringLiteral("Uygun olmama sebebini açıklayın"),
-                 .description = m_state.description(title),
-                 .readOnly = problem,
-                 .solved = m_state.isSolved(title),
-                 .solution = m_state.solution(title),
-                 .describe = [this, title](const QString& text) { m_state.setDescription(title, text); },
-                 .solve =
-                     [this, title](bool on) {
-                         m_state.setSolved(title, on);
-                         QTimer::singleShot(0, this, [this] { rebuild(); });
-                     },
-                 .resolve = [this, title](const QString& text) { m_state.setSolution(title, text); }});
-        }
+        if (m_state.has(title, ResolveMark::unsuitable) || problem)
+            WorkEdits::addProblemFields(column, this, m_state, QStringLiteral("resolve"), title,
+                                        problem ? QStringLiteral("Açıklama: ") + m_state.description(title)
+                                                : QStringLiteral("Uygun olmama sebebini açıklayın"),
+                                        problem, [this] { rebuild(); });
         card->rows()->addWidget(row);
     }
     return card;
-}
-
-QWidget* ResolveIssueScreen::replacedPartsCard()
-{
-    return m_parts.card(m_state.parts(), this, [this](int i) { removePart(i); }, [this] { addNewPart(); });
 }
 
 QWidget* ResolveIssueScreen::notesCard()
@@ -860,23 +735,10 @@ QWidget* ResolveIssueScreen::notesCard()
 
 QWidget* ResolveIssueScreen::mediaCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
-    card->setProperty("section", QStringLiteral("resolveMedia"));
-    if (m_media.size() < 10) {
-        QPushButton* add = detailHeaderButton(QStringLiteral("Medya Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
-        add->setObjectName(QStringLiteral("resolveAddMedia"));
-        startsRequest(add, [this] { return pickMedia(); });
-        card->addHeaderWidget(add);
-    }
-    card->rows()->addWidget(new MediaViewerWidget(mediaItemsOf(m_media), 3,
-                                                  [this](const MediaItem& item) {
-                                                      for (int i = 0; i < m_media.size(); ++i)
-                                                          if (m_media.at(i).id == item.source.toString()) {
-                                                              QCoro::connect(removeMedia(i), this, [] {});
-                                                              return;
-                                                          }
-                                                  },
-                                                  true));
+    DetailCard* card = WorkMedia::card(m_media, {.names = QStringLiteral("resolve"), .addText = QStringLiteral("Medya Ekle")},
+                                       [this] { return pickMedia(); }, [this](const MaintenanceMedia& m) {
+                                           QCoro::connect(removeMedia(int(m_media.indexOf(m))), this, [] {});
+                                       });
     m_submit = new BusyButton(QStringLiteral("ÇÖZÜMÜ TAMAMLA"), BusyButton::Spinner::replacesIcon);
     m_submit->setObjectName(QStringLiteral("resolveSubmit"));
     m_submit->setButtonIcon(AppIcons::icon(QStringLiteral("check"), Qt::white, 20));
@@ -887,26 +749,4 @@ QWidget* ResolveIssueScreen::mediaCard()
     startsRequest(m_submit, [this] { return submitForApproval(); });
     card->rows()->addWidget(m_submit);
     return card;
-}
-
-// Lookups for the tests ---------------------------------------------------------------------------
-
-QCheckBox* ResolveIssueScreen::markBox(const QString& title, ResolveMark mark) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("resolveMark_") + OnSiteKit::markName(mark), title);
-}
-
-QCheckBox* ResolveIssueScreen::solvedBox(const QString& title) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("resolveSolved"), title);
-}
-
-QPlainTextEdit* ResolveIssueScreen::descriptionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("resolveDescription"), title);
-}
-
-QPlainTextEdit* ResolveIssueScreen::solutionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("resolveSolution"), title);
 }

@@ -5,6 +5,7 @@
 #include "models/maintenance.h"
 #include "models/maintenance_media.h"
 #include "screens/issue_resolution/issue_resolution_state.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/onsite_kit.h"
 #include "utils/owned_task.h"
 
@@ -32,8 +33,6 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
-class QStackedLayout;
 class QTimer;
 class ServiceLocator;
 enum class AppLifecycleState;
@@ -79,10 +78,10 @@ public:
     bool isReady() const { return m_ready; }
     QString title() const;
     QWidget* content() const;
-    QCheckBox* markBox(const QString& title, IssueResolutionState::Mark mark) const;
-    QCheckBox* solvedBox(const QString& title) const;
-    QPlainTextEdit* descriptionField(const QString& title) const;
-    QPlainTextEdit* solutionField(const QString& title) const;
+    QCheckBox* markBox(const QString& title, IssueResolutionState::Mark mark) const { return controls().markBox(title, mark); }
+    QCheckBox* solvedBox(const QString& title) const { return controls().solvedBox(title); }
+    QPlainTextEdit* descriptionField(const QString& title) const { return controls().descriptionField(title); }
+    QPlainTextEdit* solutionField(const QString& title) const { return controls().solutionField(title); }
     QPlainTextEdit* notesField() const { return m_notes; }
     QLineEdit* partNameField() const { return m_parts.nameField(); }
     QLineEdit* partQuantityField() const { return m_parts.quantityField(); }
@@ -94,8 +93,6 @@ public:
     // True when the work was written.
     OwnedTask<bool> saveIssueState(bool pause);
     OwnedTask<void> submitForApproval();
-    void addNewPart();
-    void removePart(int position);
     OwnedTask<void> pickMedia();
     OwnedTask<void> removeMedia(int position);
     void lifecycleChanged(AppLifecycleState state);
@@ -138,6 +135,7 @@ private:
     static QCoro::Task<bool> submitResolution(ResolveIssueDeps deps, Submission work, QPointer<QWidget> page,
                                               std::function<void()> submitted);
     OwnedTask<void> askToLeave();
+    WorkEdits::ItemControls controls() const { return {content(), QStringLiteral("resolve")}; }
     OwnedTask<void> markBoxClicked(QString title, IssueResolutionState::Mark mark, bool on);
     void restorePausedState();
     QStringList mediaUrls() const;
@@ -148,7 +146,6 @@ private:
     QWidget* descriptionCard();
     QWidget* checklistInfoCard();
     QWidget* fullChecklistCard();
-    QWidget* replacedPartsCard();
     QWidget* notesCard();
     QWidget* mediaCard();
 
@@ -166,9 +163,7 @@ private:
     bool m_ready = false;
 
     QTimer* m_autoSaveTimer = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_page = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    WorkEdits::Frame m_frame;
     QPlainTextEdit* m_notes = nullptr;
     OnSiteKit::PartsEditor m_parts{
         {.names = QStringLiteral("resolve"), .icon = QStringLiteral("inventory_2"),

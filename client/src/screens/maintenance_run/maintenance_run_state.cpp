@@ -332,19 +332,31 @@ void MaintenanceRunState::setSolution(const QString& title, const QString& text)
     m_solutions[title] = text;
 }
 
+QJsonObject MaintenanceRunState::savedItem(const QString& title, SavedMarks marks,
+                                           const QHash<QString, QString>& descriptions,
+                                           const QHash<QString, QString>& solutions)
+{
+    const auto field = [&title](const QHash<QString, QString>& fields) {
+        return fields.contains(title) ? QJsonValue(fields.value(title)) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{{QStringLiteral("isSuitable"), marks.suitable},
+                       {QStringLiteral("isUnsuitable"), marks.unsuitable},
+                       {QStringLiteral("isNotApplicable"), marks.notApplicable},
+                       {QStringLiteral("description"), field(descriptions)},
+                       {QStringLiteral("isSolved"), marks.solved},
+                       {QStringLiteral("solutionNotes"), field(solutions)}};
+}
+
 QJsonObject MaintenanceRunState::stateMap() const
 {
     QJsonObject map;
-    const auto field = [](const QHash<QString, QString>& fields, const QString& title) {
-        return fields.contains(title) ? QJsonValue(fields.value(title)) : QJsonValue(QJsonValue::Null);
-    };
     for (const QString& title : m_titles)
-        map.insert(title, QJsonObject{{QStringLiteral("isSuitable"), m_suitable.contains(title)},
-                                      {QStringLiteral("isUnsuitable"), m_unsuitable.contains(title)},
-                                      {QStringLiteral("isNotApplicable"), m_notApplicable.contains(title)},
-                                      {QStringLiteral("description"), field(m_descriptions, title)},
-                                      {QStringLiteral("isSolved"), m_solved.value(title, false)},
-                                      {QStringLiteral("solutionNotes"), field(m_solutions, title)}});
+        map.insert(title, savedItem(title,
+                                    {.suitable = m_suitable.contains(title),
+                                     .unsuitable = m_unsuitable.contains(title),
+                                     .notApplicable = m_notApplicable.contains(title),
+                                     .solved = m_solved.value(title, false)},
+                                    m_descriptions, m_solutions));
     map.insert(QLatin1String(partsKey), partsJson());
     return map;
 }
@@ -372,20 +384,28 @@ QList<ChecklistItem> MaintenanceRunState::buildChecklist() const
 
 bool MaintenanceRunState::addPart(const QString& name, const QString& quantityText, const QString& unit)
 {
+    return appendPart(m_parts, name, quantityText, unit);
+}
+
+bool MaintenanceRunState::appendPart(QList<ReplacedPart>& parts, const QString& name, const QString& quantityText,
+                                     const QString& unit)
+{
     if (name.isEmpty())
         return false;
     bool ok = false;
     const int quantity = quantityText.trimmed().toInt(&ok);
-    m_parts.append(ReplacedPart{.name = name, .quantity = ok ? quantity : 1, .unit = unit});
+    parts.append(ReplacedPart{.name = name, .quantity = ok ? quantity : 1, .unit = unit});
     return true;
 }
 
-QJsonArray MaintenanceRunState::partsJson() const
+QJsonArray MaintenanceRunState::partsJson() const { return partsJson(m_parts); }
+
+QJsonArray MaintenanceRunState::partsJson(const QList<ReplacedPart>& parts)
 {
-    QJsonArray parts;
-    for (const ReplacedPart& part : m_parts)
-        parts.append(part.toJson());
-    return parts;
+    QJsonArray list;
+    for (const ReplacedPart& part : parts)
+        list.append(part.toJson());
+    return list;
 }
 
 qint64 MaintenanceRunState::totalSeconds(MaintenanceStatus status, const QDateTime& now) const

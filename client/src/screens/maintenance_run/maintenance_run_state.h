@@ -76,6 +76,19 @@ public:
     // that is not a whole number counts as 1.
     bool addPart(const QString& name, const QString& quantityText, const QString& unit);
     QJsonArray partsJson() const;
+    // The same for any list of parts (an issue resolution's too).
+    static bool appendPart(QList<ReplacedPart>& parts, const QString& name, const QString& quantityText,
+                           const QString& unit);
+    static QJsonArray partsJson(const QList<ReplacedPart>& parts);
+    // One title's entry of a saved map: its marks, and its texts (null when it has none).
+    struct SavedMarks {
+        bool suitable = false;
+        bool unsuitable = false;
+        bool notApplicable = false;
+        bool solved = false;
+    };
+    static QJsonObject savedItem(const QString& title, SavedMarks marks, const QHash<QString, QString>& descriptions,
+                                 const QHash<QString, QString>& solutions);
 
     // The clock ----------------------------------------------------------------------
     qint64 baseElapsedSeconds = 0;

@@ -1,17 +1,17 @@
 #include "screens/maintenance_run/maintenance_start_screen.h"
 
-#include "app/connectivity_binding.h"
 #include "components/busy_button.h"
 #include "components/detail_card.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
 #include "components/question_dialog.h"
 #include "components/snack_bar.h"
+#include "components/work_media.h"
 #include "layouts/page_navigator.h"
-#include "layouts/page_scaffold.h"
 #include "platform/core/app_lifecycle.h"
 #include "screens/maintenance_run/maintenance_completion_confirmation_screen.h"
 #include "screens/maintenance_run/maintenance_completions.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "services/connectivity_helper_service.h"
 #include "services/core/backend_client.h"
 #include "services/core/query_builder.h"
@@ -30,7 +30,6 @@
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 #include "widgets/app_bars.h"
-#include "widgets/media_viewer.h"
 
 #include <QCheckBox>
 #include <QCoroTimer>
@@ -44,7 +43,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -104,14 +102,14 @@ MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEdi
       m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("MaintenanceStartScreen"));
-    m_stack = new QStackedLayout(this);
+    m_frame.stack = new QStackedLayout(this);
     auto* loading = new QWidget;
     auto* center = new QVBoxLayout(loading);
     center->addStretch();
     center->addWidget(new LoadingIndicator, 0, Qt::AlignCenter);
     center->addStretch();
     loading->setObjectName(QStringLiteral("runProgress"));
-    m_stack->addWidget(loading);
+    m_frame.stack->addWidget(loading);
     m_clockTimer = new QTimer(this);
     m_clockTimer->setInterval(1000);
     connect(m_clockTimer, &QTimer::timeout, this, [this] {
@@ -160,7 +158,7 @@ QString MaintenanceStartScreen::title() const
 
 QWidget* MaintenanceStartScreen::content() const
 {
-    return m_scroll ? m_scroll->widget() : nullptr;
+    return m_frame.scroll ? m_frame.scroll->widget() : nullptr;
 }
 
 void MaintenanceStartScreen::setLoading(bool loading)
@@ -169,8 +167,8 @@ void MaintenanceStartScreen::setLoading(bool loading)
     if (m_action)
         m_action->setBusy(loading);
     // the page is only the progress indicator while it loads or before the elevator is known
-    if (m_page)
-        m_stack->setCurrentWidget(loading || !m_elevator ? m_stack->widget(0) : m_page);
+    if (m_frame.page)
+        m_frame.stack->setCurrentWidget(loading || !m_elevator ? m_frame.stack->widget(0) : m_frame.page);
 }
 
 // Opening --------------------------------------------------------------------------
@@ -408,10 +406,7 @@ void MaintenanceStartScreen::lifecycleChanged(AppLifecycleState state)
 
 QStringList MaintenanceStartScreen::mediaUrls() const
 {
-    QStringList urls;
-    for (const MaintenanceMedia& m : m_media)
-        urls.append(m.photoUrl);
-    return urls;
+    return WorkMedia::urlsOf(m_media);
 }
 
 OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
@@ -475,18 +470,25 @@ OwnedTask<bool> MaintenanceStartScreen::saveMaintenanceState(bool setBackground)
 
 // Completion and corrections -------------------------------------------------------
 
-OwnedTask<void> MaintenanceStartScreen::completeMaintenance()
+bool MaintenanceStartScreen::readyToFinish()
 {
     if (m_isLoading || !m_maintenance)
-        co_return;
+        return false;
     const int unmarked = m_state.unmarkedCount();
     if (unmarked > 0) {
         SnackBar::error(this,
                         QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (%1 madde işaretlenmemiş)")
                             .arg(unmarked),
                         3000);
-        co_return;
+        return false;
     }
+    return true;
+}
+
+OwnedTask<void> MaintenanceStartScreen::completeMaintenance()
+{
+    if (!readyToFinish())
+        co_return;
     QPointer<MaintenanceStartScreen> self(this);
     setLoading(true);
     m_isExiting = true;
@@ -570,16 +572,8 @@ QCoro::Task<void> MaintenanceStartScreen::writeCorrections(MaintenanceRunDeps de
 
 OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 {
-    if (m_isLoading || !m_maintenance)
+    if (!readyToFinish())
         co_return;
-    const int unmarked = m_state.unmarkedCount();
-    if (unmarked > 0) {
-        SnackBar::error(this,
-                        QStringLiteral("Lütfen tüm kontrol listesi maddelerini işaretleyin (%1 madde işaretlenmemiş)")
-                            .arg(unmarked),
-                        3000);
-        co_return;
-    }
     setLoading(true);
     try {
         Maintenance updated = *m_maintenance;
@@ -625,73 +619,26 @@ OwnedTask<void> MaintenanceStartScreen::saveCompletedMaintenanceEdits()
 
 // Parts and media --------------------------------------------------------------------
 
-void MaintenanceStartScreen::addNewPart()
-{
-    if (m_parts.take(this, [this](const QString& name, const QString& quantity, const QString& unit) {
-            return m_state.addPart(name, quantity, unit);
-        }))
-        rebuild();
-}
-
-void MaintenanceStartScreen::removePart(int position)
-{
-    if (position < 0 || position >= m_state.parts().size())
-        return;
-    m_state.parts().removeAt(position);
-    rebuild();
-}
-
 OwnedTask<void> MaintenanceStartScreen::pickMedia()
 {
-    if (m_media.size() >= 10) {
-        SnackBar::show(this, QStringLiteral("En fazla 10 medya ekleyebilirsiniz"), SnackKind::info, 4000);
-        co_return;
-    }
-    QPointer<MaintenanceStartScreen> self(this);
-    const std::optional<MediaSource> source = co_await m_deps.media->showMediaPickerDialog(this);
-    if (!self || !source)
-        co_return;
-    setLoading(true);
-    try {
-        const std::optional<MaintenanceMedia> added = co_await m_deps.media->pickMediaAndUpload(
-            QStringLiteral("Maintenance media"), m_maintenanceId, false, *source,
-            m_currentUser ? m_currentUser->id : QString());
-        if (!self)
-            co_return;
-        if (added) {
-            m_media.append(*added);
-            rebuild();
-            SnackBar::success(this, OnSiteKit::mediaKind(*added) + QStringLiteral(" başarıyla eklendi"));
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error adding media"), e);
-        if (self)
-            showError(QStringLiteral("Medya eklenirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
-    }
-    if (self)
-        setLoading(false);
+    return WorkMedia::pick(this, {.service = m_deps.media,
+                                  .media = &m_media,
+                                  .description = QStringLiteral("Maintenance media"),
+                                  .ownerId = m_maintenanceId,
+                                  .uploaderId = m_currentUser ? m_currentUser->id : QString(),
+                                  .setBusy = [this](bool busy) { setLoading(busy); },
+                                  .redraw = [this] { rebuild(); }});
 }
 
 OwnedTask<void> MaintenanceStartScreen::removeMedia(MaintenanceMedia media)
 {
-    QPointer<MaintenanceStartScreen> self(this);
-    const QString kind = OnSiteKit::mediaKind(media);
-    try {
-        const bool deleted = co_await m_deps.media->deleteMedia(media.id, media.isForIssue);
-        if (!self)
-            co_return;
-        if (deleted) {
-            m_media.removeIf([&](const MaintenanceMedia& m) { return m.id == media.id; });
-            rebuild();
-            SnackBar::success(this, kind + QStringLiteral(" silindi"));
-        } else {
-            SnackBar::error(this, kind + QStringLiteral(" silinirken hata oluştu"));
-        }
-    } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error removing media"), e);
-        if (self)
-            SnackBar::error(this, QStringLiteral("Medya silinirken hata oluştu: ") + SnackBar::messageOf(e, QString()));
-    }
+    return WorkMedia::remove(
+        this, {.service = m_deps.media,
+               .media = &m_media,
+               .item = std::move(media),
+               .redraw = [this] { rebuild(); },
+               .refused = [](const QString& kind) { return kind + QStringLiteral(" silinirken hata oluştu"); },
+               .failedPrefix = QStringLiteral("Medya silinirken hata oluştu: ")});
 }
 
 // Leaving ------------------------------------------------------------------------------
@@ -745,24 +692,9 @@ OwnedTask<void> MaintenanceStartScreen::askToLeave()
 
 OwnedTask<void> MaintenanceStartScreen::markBoxClicked(QString title, Mark mark, bool on)
 {
-    QPointer<MaintenanceStartScreen> self(this);
     const QString current = m_state.currentStateText(title, mark, on);
-    const QString next = on ? MaintenanceRunState::markText(mark) : MaintenanceRunState::markText(std::nullopt);
-    bool yes = true;
-    if (m_state.markOf(title)) {
-        const Question question{
-            .title = QStringLiteral("Değişikliği Onayla"),
-            .text = QStringLiteral("Bu öğenin durumunu \"%1\" iken \"%2\" olarak değiştirmek istediğinizden emin misiniz?")
-                        .arg(current, next),
-            .yes = QStringLiteral("Evet"),
-            .no = QStringLiteral("İptal Et")};
-        yes = co_await askQuestion(this, question);
-        if (!self)
-            co_return;
-    }
-    if (yes)
-        m_state.setMark(title, mark, on);
-    rebuild();
+    return WorkEdits::changeMark(this, &m_state, title, mark, on, m_state.markOf(title).has_value(), current,
+                                 [this] { rebuild(); });
 }
 
 // The page ------------------------------------------------------------------------------
@@ -773,44 +705,20 @@ void MaintenanceStartScreen::rebuild()
         setLoading(m_isLoading);
         return;
     }
-    int scroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    auto* column = new QWidget;
-    column->setObjectName(QStringLiteral("runColumn"));
-    auto* cards = new QVBoxLayout(column);
-    cards->setContentsMargins(12, 12, 12, 16);
-    cards->setSpacing(12);
+    QVBoxLayout* cards = WorkEdits::cardColumn(QStringLiteral("run"));
     cards->addWidget(elevatorCard());
     if (m_isEditMode)
         cards->addWidget(editModeCard());
     cards->addWidget(remindersCard());
     cards->addWidget(checklistCard());
-    cards->addWidget(partsCard());
+    cards->addWidget(WorkEdits::partsCard(m_parts, m_state.parts(), this, [this] { rebuild(); }));
     cards->addWidget(notesCard());
     cards->addWidget(mediaCard());
     cards->addWidget(actionCard());
     cards->addStretch();
-
-    m_scroll = verticalScrollArea(column, nullptr);
-    QWidget* body = m_scroll;
-    if (m_deps.connectivity)
-        body = bindConnectivityBanner(m_scroll, *m_deps.connectivity,
-                                      {.onConnectionRestored = [self = QPointer(this)] {
-                                          if (self)
-                                              self->connectionRestored();
-                                      }});
     auto* bar = new CustomAppBar({.title = title()});
-    auto* page = new PageScaffold(bar, body);
-    if (m_page) {
-        m_stack->removeWidget(m_page);
-        m_page->deleteLater();
-    }
-    m_page = page;
-    m_stack->addWidget(m_page);
+    WorkEdits::show(m_frame, cards, bar, m_deps.connectivity, this, [this] { connectionRestored(); });
     setLoading(m_isLoading);
-    QTimer::singleShot(0, m_scroll, [s = QPointer(m_scroll), scroll] {
-        if (s)
-            s->verticalScrollBar()->setValue(scroll);
-    });
 }
 
 QWidget* MaintenanceStartScreen::elevatorCard()
@@ -838,25 +746,19 @@ QWidget* MaintenanceStartScreen::elevatorCard()
 
 QWidget* MaintenanceStartScreen::editModeCard()
 {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("runEditNotice"));
-    card->setStyleSheet(QStringLiteral("#runEditNotice { background: #FFF3E0; border: 1px solid #FFB74D; "
-                                       "border-radius: 12px; }"));
-    auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 12, 14, 12);
-    line->addWidget(new IconView(QStringLiteral("info"), kRunOrange, 24), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(AppTypography::bodyMedium()
-                         .withColor(QColor::fromRgba(0xFFE65100))
-                         .withWeight(700)
-                         .label(QStringLiteral("Arıza kayıtları bu ekrandan değişmez")));
-    QLabel* text = AppTypography::bodySmall().label(
-        QStringLiteral("Uygun/uygunsuz değişiklikleri arıza kayıtlarını otomatik kapatmaz veya açmaz. Çözümlemek için "
-                       "arıza kaydına gidin veya yönetime not bırakın."));
-    text->setWordWrap(true);
-    texts->addWidget(text);
-    line->addLayout(texts, 1);
-    return card;
+    return WorkEdits::notice(
+        {.name = QStringLiteral("runEditNotice"),
+         .background = QStringLiteral("#FFF3E0"),
+         .border = QStringLiteral("#FFB74D"),
+         .radius = 12,
+         .marginX = 14,
+         .marginY = 12,
+         .iconColor = kRunOrange,
+         .iconSize = 24,
+         .titleColor = QColor::fromRgba(0xFFE65100),
+         .title = QStringLiteral("Arıza kayıtları bu ekrandan değişmez"),
+         .text = QStringLiteral("Uygun/uygunsuz değişiklikleri arıza kayıtlarını otomatik kapatmaz veya açmaz. Çözümlemek "
+                                "için arıza kaydına gidin veya yönetime not bırakın.")});
 }
 
 QWidget* MaintenanceStartScreen::remindersCard()
@@ -918,35 +820,15 @@ QWidget* MaintenanceStartScreen::checklistCard()
         label->setWordWrap(true);
         column->addWidget(label);
         auto* boxes = new QHBoxLayout;
-        OnSiteKit::addMarkBoxes(
-            boxes, this, QStringLiteral("run"), title, [this, title](Mark mark) { return m_state.has(title, mark); },
-            [this, title](Mark mark, bool on) { QCoro::connect(markBoxClicked(title, mark, on), this, [] {}); });
+        WorkEdits::addMarkBoxes(boxes, this, m_state, QStringLiteral("run"), title,
+                                [this](QString t, Mark mark, bool on) { return markBoxClicked(t, mark, on); });
         column->addLayout(boxes);
-        if (m_state.has(title, Mark::unsuitable)) {
-            OnSiteKit::addProblemFields(
-                column, this,
-                {.names = QStringLiteral("run"),
-                 .title = title,
-                 .hint = QStringLiteral("Sorun açıklaması ekleyin"),
-                 .description = m_state.description(title),
-                 .solved = m_state.isSolved(title),
-                 .solution = m_state.solution(title),
-                 .describe = [this, title](const QString& text) { m_state.setDescription(title, text); },
-                 .solve =
-                     [this, title](bool on) {
-                         m_state.setSolved(title, on);
-                         QTimer::singleShot(0, this, [this] { rebuild(); });
-                     },
-                 .resolve = [this, title](const QString& text) { m_state.setSolution(title, text); }});
-        }
+        if (m_state.has(title, Mark::unsuitable))
+            WorkEdits::addProblemFields(column, this, m_state, QStringLiteral("run"), title,
+                                        QStringLiteral("Sorun açıklaması ekleyin"), false, [this] { rebuild(); });
         card->rows()->addWidget(row);
     }
     return card;
-}
-
-QWidget* MaintenanceStartScreen::partsCard()
-{
-    return m_parts.card(m_state.parts(), this, [this](int i) { removePart(i); }, [this] { addNewPart(); });
 }
 
 QWidget* MaintenanceStartScreen::notesCard()
@@ -967,37 +849,9 @@ QWidget* MaintenanceStartScreen::notesCard()
 
 QWidget* MaintenanceStartScreen::mediaCard()
 {
-    auto* card = new DetailCard(QStringLiteral("Medya (%1/10)").arg(m_media.size()), QStringLiteral("photo_library"));
-    card->setProperty("section", QStringLiteral("runMedia"));
-    if (m_media.size() < 10) {
-        QPushButton* add = detailHeaderButton(QStringLiteral("Ekle"), QStringLiteral("add_a_photo"), AppColors::primary);
-        add->setObjectName(QStringLiteral("runAddMedia"));
-        startsRequest(add, [this] { return pickMedia(); });
-        card->addHeaderWidget(add);
-    }
-    if (m_media.isEmpty()) {
-        auto* box = new QFrame;
-        box->setObjectName(QStringLiteral("runMediaEmpty"));
-        box->setStyleSheet(QStringLiteral("#runMediaEmpty { border: 1px solid #E0E0E0; border-radius: 8px; }"));
-        auto* column = new QVBoxLayout(box);
-        column->addWidget(new IconView(QStringLiteral("perm_media"), kRunGrey, 36), 0, Qt::AlignHCenter);
-        column->addWidget(AppTypography::bodyMedium().withColor(kRunGrey).label(QStringLiteral("Henüz medya eklenmedi")),
-                          0, Qt::AlignHCenter);
-        column->addWidget(
-            AppTypography::bodySmall().withColor(kRunGrey).label(QStringLiteral("Fotoğraf veya video ekleyebilirsiniz")),
-            0, Qt::AlignHCenter);
-        card->rows()->addWidget(box);
-    } else {
-        const QList<MediaItem> items = mediaItemsOf(m_media);
-        card->rows()->addWidget(new MediaViewerWidget(items, 3,
-                                                      [this](const MediaItem& item) {
-                                                          for (const MaintenanceMedia& m : m_media)
-                                                              if (m.id == item.source.toString())
-                                                                  QCoro::connect(removeMedia(m), this, [] {});
-                                                      },
-                                                      true));
-    }
-    return card;
+    return WorkMedia::card(
+        m_media, {.names = QStringLiteral("run"), .addText = QStringLiteral("Ekle"), .emptyNotice = true},
+        [this] { return pickMedia(); }, [this](const MaintenanceMedia& m) { QCoro::connect(removeMedia(m), this, [] {}); });
 }
 
 QWidget* MaintenanceStartScreen::actionCard()
@@ -1022,26 +876,4 @@ QWidget* MaintenanceStartScreen::actionCard()
     startsRequest(m_action, [this] { return m_isEditMode ? saveCompletedMaintenanceEdits() : completeMaintenance(); });
     card->rows()->addWidget(m_action);
     return card;
-}
-
-// Lookups for the tests -------------------------------------------------------------------
-
-QCheckBox* MaintenanceStartScreen::markBox(const QString& title, Mark mark) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("runMark_") + OnSiteKit::markName(mark), title);
-}
-
-QCheckBox* MaintenanceStartScreen::solvedBox(const QString& title) const
-{
-    return OnSiteKit::itemControl<QCheckBox>(content(), QStringLiteral("runSolved"), title);
-}
-
-QPlainTextEdit* MaintenanceStartScreen::descriptionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("runDescription"), title);
-}
-
-QPlainTextEdit* MaintenanceStartScreen::solutionField(const QString& title) const
-{
-    return OnSiteKit::itemControl<QPlainTextEdit>(content(), QStringLiteral("runSolution"), title);
 }

@@ -8,6 +8,7 @@
 #include "models/user.h"
 #include "screens/maintenance_run/maintenance_run_deps.h"
 #include "screens/maintenance_run/maintenance_run_state.h"
+#include "screens/maintenance_run/work_edits.h"
 #include "screens/onsite/onsite_kit.h"
 #include "services/notification_service.h"
 #include "utils/owned_task.h"
@@ -23,8 +24,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QScrollArea;
-class QStackedLayout;
 class QTimer;
 class QVBoxLayout;
 enum class AppLifecycleState;
@@ -52,10 +51,10 @@ public:
     bool isAutoSaving() const;
     QString elapsedTimeText() const { return m_elapsedText; }
     QString title() const;
-    QCheckBox* markBox(const QString& title, MaintenanceRunState::Mark mark) const;
-    QCheckBox* solvedBox(const QString& title) const;
-    QPlainTextEdit* descriptionField(const QString& title) const;
-    QPlainTextEdit* solutionField(const QString& title) const;
+    QCheckBox* markBox(const QString& title, MaintenanceRunState::Mark mark) const { return controls().markBox(title, mark); }
+    QCheckBox* solvedBox(const QString& title) const { return controls().solvedBox(title); }
+    QPlainTextEdit* descriptionField(const QString& title) const { return controls().descriptionField(title); }
+    QPlainTextEdit* solutionField(const QString& title) const { return controls().solutionField(title); }
     QPlainTextEdit* notesField() const { return m_notes; }
     QPlainTextEdit* nextNotesField() const { return m_nextNotes; }
     QLineEdit* partNameField() const { return m_parts.nameField(); }
@@ -71,8 +70,6 @@ public:
     // The corrected record and the manager's notice are written to their end
     // when the page is left meanwhile.
     OwnedTask<void> saveCompletedMaintenanceEdits();
-    void addNewPart();
-    void removePart(int position);
     OwnedTask<void> pickMedia();
     OwnedTask<void> removeMedia(MaintenanceMedia media);
     void lifecycleChanged(AppLifecycleState state);
@@ -98,7 +95,10 @@ private:
     // The start's writes, by no screen's task: the state, the technician and time, the notice.
     static QCoro::Task<void> writeStart(MaintenanceRunDeps deps, QString maintenanceId, Maintenance started,
                                         Elevator elevator, Building building);
+    // Loaded and every item marked; else the technician is told what is missing.
+    bool readyToFinish();
     OwnedTask<void> askToLeave();
+    WorkEdits::ItemControls controls() const { return {content(), QStringLiteral("run")}; }
     OwnedTask<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
     void setupTimer();
     void startElapsedTimeTimer();
@@ -113,7 +113,6 @@ private:
     QWidget* editModeCard();
     QWidget* remindersCard();
     QWidget* checklistCard();
-    QWidget* partsCard();
     QWidget* notesCard();
     QWidget* mediaCard();
     QWidget* actionCard();
@@ -142,9 +141,7 @@ private:
 
     QTimer* m_clockTimer = nullptr;
     QTimer* m_autoSaveTimer = nullptr;
-    QStackedLayout* m_stack = nullptr;
-    QWidget* m_page = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    WorkEdits::Frame m_frame;
     QLabel* m_clockLabel = nullptr;
     QWidget* m_titleBar = nullptr;
     QPlainTextEdit* m_notes = nullptr;

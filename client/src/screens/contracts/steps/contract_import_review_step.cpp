@@ -96,7 +96,7 @@ TechnicianChooser::Looks importChooserLooks()
             .tallestState = true};
 }
 
-const BuildingCountRead kBuildingCounts{.action = QStringLiteral("getBuildingsByTechnician")};
+const BuildingCountRead kImportBuildingCounts{.action = QStringLiteral("getBuildingsByTechnician")};
 
 } // namespace
 
@@ -329,7 +329,7 @@ OwnedTask<void> ContractImportReviewStep::loadAvailableTechnicians()
     m_loading = true;
     redrawTechnicians();
     // every count comes before the drop-down shows
-    if (std::optional<TechnicianRoster> roster = co_await readTechnicianRoster(&m_edge, kBuildingCounts))
+    if (std::optional<TechnicianRoster> roster = co_await readTechnicianRoster(&m_edge, kImportBuildingCounts))
         m_roster = *roster;
     m_loading = false;
     redrawTechnicians();

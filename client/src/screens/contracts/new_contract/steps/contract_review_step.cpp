@@ -141,7 +141,7 @@ TechnicianChooser::Looks reviewChooserLooks()
             .warningFill = QColor(245, 124, 0, 25)};
 }
 
-const BuildingCountRead kBuildingCounts{
+const BuildingCountRead kNewContractBuildingCounts{
     .action = QStringLiteral("getActiveBuildingsByTechnician"), .asManager = true, .strict = true};
 
 } // namespace
@@ -277,7 +277,7 @@ OwnedTask<void> ContractReviewStep::loadAvailableTechnicians()
     m_techniciansLoading = true;
     rebuildTechnicianCard();
     // the loading card stays until the last count has come
-    if (std::optional<TechnicianRoster> roster = co_await readTechnicianRoster(m_deps.functions, kBuildingCounts))
+    if (std::optional<TechnicianRoster> roster = co_await readTechnicianRoster(m_deps.functions, kNewContractBuildingCounts))
         m_roster = *roster;
     m_techniciansLoading = false;
     rebuildTechnicianCard();

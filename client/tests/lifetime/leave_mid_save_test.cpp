@@ -76,10 +76,7 @@ TEST(LeavingMidWork, AMaintenanceCompletionLeftAtAnyMomentEndsWithTheVisitItsIss
     const QByteArray notes = "SELECT count(*) FROM public.technician_notes WHERE maintenance_id = $1::uuid";
     const QByteArray completed = "SELECT count(*) FROM public.maintenances WHERE id = $1::uuid AND status = 'completed'";
 
-    QStringList leftWhile;
-    for (int k = 0;; ++k) {
-        SCOPED_TRACE(k);
-        const QString maintenance = visitInProgress(w, elevator);
+    const auto startCompletion = [&](const QString& maintenance) {
         auto* page = new MaintenanceCompletionConfirmationScreen(handOverOf(maintenance, elevator), deps,
                                                                  ScreenContext::page(&w.b.registry));
         page->setOption("FOTOSEL", MaintenanceCompletionConfirmationScreen::createIssue);
@@ -88,6 +85,22 @@ TEST(LeavingMidWork, AMaintenanceCompletionLeftAtAnyMomentEndsWithTheVisitItsIss
         page->show();
         w.hold();
         QCoro::connect(page->confirmCompletion(), page, [] {});
+        return page;
+    };
+    const auto leaveAndCheck = [&](MaintenanceCompletionConfirmationScreen*& page, const QString& maintenance,
+                                   const QString& waitedFor) {
+        LeaveWorld::leave(page);
+        w.settleAll();
+        EXPECT_TRUE(waitUntil([&] { return written(maintenance, completed) == 1; })) << waitedFor.toStdString();
+        EXPECT_EQ(written(maintenance, issues), 1) << waitedFor.toStdString();
+        EXPECT_EQ(written(maintenance, notes), 1) << waitedFor.toStdString();
+    };
+
+    QStringList leftWhile;
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(k);
+        const QString maintenance = visitInProgress(w, elevator);
+        auto* page = startCompletion(maintenance);
         bool waiting = true;
         for (int i = 0; i < k && (waiting = w.nextHeld()); ++i)
             w.held().releaseOne();
@@ -95,19 +108,32 @@ TEST(LeavingMidWork, AMaintenanceCompletionLeftAtAnyMomentEndsWithTheVisitItsIss
             waiting = w.nextHeld();
         // every answer held when the page goes was waited for, whatever their order
         const QString waitedFor = w.held().heldRequests().join(QStringLiteral(" + "));
-        LeaveWorld::leave(page);
-        w.settleAll();
-        EXPECT_TRUE(waitUntil([&] { return written(maintenance, completed) == 1; })) << waitedFor.toStdString();
-        EXPECT_EQ(written(maintenance, issues), 1) << waitedFor.toStdString();
-        EXPECT_EQ(written(maintenance, notes), 1) << waitedFor.toStdString();
+        leaveAndCheck(page, maintenance, waitedFor);
         if (!waiting)
             break;  // the completion ended before the page was left: every moment was tried
         leftWhile.append(waitedFor);
     }
-    for (const char* step : {"system-configuration-operations", "create_issue_from_maintenance", "technician-notes-operations",
-                             "maintenance-operations"})
-        EXPECT_FALSE(leftWhile.filter(QLatin1String(step)).isEmpty())
-            << "the page was left while " << step << " waited; left while: " << leftWhile.join(", ").toStdString();
+    const QStringList steps = {"system-configuration-operations", "create_issue_from_maintenance",
+                               "technician-notes-operations", "maintenance-operations"};
+    // Reads of other parts of the program (the live lists after each write)
+    // can take a place in the count, so a step the sweep stepped over is
+    // waited for by name.
+    for (const QString& step : steps) {
+        if (!leftWhile.filter(step).isEmpty())
+            continue;
+        SCOPED_TRACE(step.toStdString());
+        const QString maintenance = visitInProgress(w, elevator);
+        auto* page = startCompletion(maintenance);
+        while (w.nextHeld() && w.held().heldRequests().filter(step).isEmpty())
+            w.held().releaseOne();
+        const QString waitedFor = w.held().heldRequests().join(QStringLiteral(" + "));
+        leaveAndCheck(page, maintenance, waitedFor);
+        if (waitedFor.contains(step))
+            leftWhile.append(waitedFor);
+    }
+    for (const QString& step : steps)
+        EXPECT_FALSE(leftWhile.filter(step).isEmpty())
+            << "the page was left while " << step.toStdString() << " waited; left while: " << leftWhile.join(", ").toStdString();
 }
 
 namespace {

@@ -112,20 +112,27 @@ OwnedTask<void> remove(QWidget* page, Removal removal)
     const QString kind = kindOf(item);
     setBusy(removal.setBusy, true);
     QString failure;
+    QString words;
     try {
         if (co_await removal.service->deleteMedia(item.id, removal.forIssue.value_or(item.isForIssue))) {
             removal.media->removeIf([&item](const MaintenanceMedia& m) { return m.id == item.id; });
-            Logger::info(QStringLiteral("Successfully removed media: ") + QUrl(item.photoUrl).fileName());
+            if (removal.logsRemoval)
+                Logger::info(QStringLiteral("Successfully removed media: ") + QUrl(item.photoUrl).fileName());
             if (removal.redraws == Redraw::onChange)
                 removal.redraw();
             SnackBar::show(page, kind + QStringLiteral(" silindi"), removal.removedKind);
         } else {
-            failure = removal.refused(kind);
+            words = removal.refused(kind);
+            failure = removal.prefixesRefusal ? removal.failedPrefix + words : words;
         }
     } catch (const std::exception& e) {
-        Logger::error(QStringLiteral("Error removing media"), e);
-        failure = removal.failedPrefix + SnackBar::messageOf(e, QString());
+        if (removal.failureLog.isEmpty())
+            Logger::error(QStringLiteral("Error removing media"), e);
+        words = SnackBar::messageOf(e, QString());
+        failure = removal.failedPrefix + words;
     }
+    if (!failure.isEmpty() && !removal.failureLog.isEmpty())
+        Logger::error(removal.failureLog, words);
     if (!failure.isEmpty())
         SnackBar::error(page, failure);
     setBusy(removal.setBusy, false);

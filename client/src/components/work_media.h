@@ -78,10 +78,16 @@ struct Removal {
     Redraw redraws = Redraw::onChange;
     // "<kind> silindi"
     SnackKind removedKind = SnackKind::success;
-    // the message when the backend keeps it, from the item's kind; and the
-    // prefix of a failure's message
+    // the words when the backend keeps it, from the item's kind; and the
+    // prefix of a failure's message (of a refusal's too when prefixesRefusal)
     std::function<QString(const QString& kind)> refused;
     QString failedPrefix;
+    bool prefixesRefusal = false;
+    // "Successfully removed media: <file>" once it is gone
+    bool logsRemoval = false;
+    // every failure, refused or thrown, logged under this line with its
+    // words; none: only a thrown one, as "Error removing media"
+    QString failureLog;
 };
 // Deletes the item in the backend and, once it is gone there, from the list.
 // Ends with the page.

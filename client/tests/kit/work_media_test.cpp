@@ -8,10 +8,12 @@
 #include "components/work_media.h"
 #include "services/edge_function_service.h"
 #include "services/media_upload_service.h"
+#include "utils/logger.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QUrl>
 
 using namespace infra_test;
 
@@ -162,6 +164,8 @@ TEST(WorkMediaKit, ARemovalDeletesFromTheStoreItNamesAndTellsThePageInItsOwnWord
         QStringList events;
         QString message;
         SnackKind kind;
+        bool issuePage = false; // the resolution's words and log lines
+        QStringList logged = {};
     } cases[] = {
         {"the record's own store, redrawn as it goes", R::onChange, std::nullopt, SnackKind::success, true,
          {"busy|", "redraw|", "idle|Fotoğraf silindi"}, "Fotoğraf silindi", SnackKind::success},
@@ -171,6 +175,13 @@ TEST(WorkMediaKit, ARemovalDeletesFromTheStoreItNamesAndTellsThePageInItsOwnWord
          {"busy|", "idle|Fotoğraf silinemedi"}, "Fotoğraf silinemedi", SnackKind::error},
         {"refused, redrawn at the end all the same", R::atEnd, true, SnackKind::warning, false,
          {"busy|", "idle|Fotoğraf silinemedi", "redraw|Fotoğraf silinemedi"}, "Fotoğraf silinemedi", SnackKind::error},
+        {"the resolution's removal logs the file", R::atEnd, false, SnackKind::warning, true,
+         {"busy|", "idle|Fotoğraf silindi", "redraw|Fotoğraf silindi"}, "Fotoğraf silindi", SnackKind::warning, true,
+         {"[INFO] Successfully removed media: %file"}},
+        {"the resolution's refusal is logged in its words", R::atEnd, true, SnackKind::warning, false,
+         {"busy|", "idle|Medya silinemedi: Silme işlemi başarısız oldu", "redraw|Medya silinemedi: Silme işlemi başarısız oldu"},
+         "Medya silinemedi: Silme işlemi başarısız oldu", SnackKind::error, true,
+         {"[ERROR] Failed to remove media", "Silme işlemi başarısız oldu"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,16 +189,27 @@ TEST(WorkMediaKit, ARemovalDeletesFromTheStoreItNamesAndTellsThePageInItsOwnWord
         const MaintenanceMedia photo = w.stored();
         ASSERT_EQ(w.media.size(), 1);
         w.media.append(MaintenanceMedia{.entityId = w.maintenanceId, .photoUrl = QStringLiteral("diger.png")});
-        test::waitFor(WorkMedia::remove(&w.page, {.service = &w.service,
-                                                  .media = &w.media,
-                                                  .item = photo,
-                                                  .forIssue = c.forIssue,
-                                                  .setBusy = w.busyHook(),
-                                                  .redraw = w.redrawHook(),
-                                                  .redraws = c.redraws,
-                                                  .removedKind = c.removedKind,
-                                                  .refused = refused,
-                                                  .failedPrefix = QStringLiteral("Medya silinemedi: ")}));
+        QStringList logged;
+        Logger::setSink([&logged](const QString& line) { logged.append(line); });
+        test::waitFor(WorkMedia::remove(
+            &w.page, {.service = &w.service,
+                      .media = &w.media,
+                      .item = photo,
+                      .forIssue = c.forIssue,
+                      .setBusy = w.busyHook(),
+                      .redraw = w.redrawHook(),
+                      .redraws = c.redraws,
+                      .removedKind = c.removedKind,
+                      .refused = c.issuePage ? std::function([](const QString&) { return QStringLiteral("Silme işlemi başarısız oldu"); })
+                                             : std::function<QString(const QString&)>(refused),
+                      .failedPrefix = QStringLiteral("Medya silinemedi: "),
+                      .prefixesRefusal = c.issuePage,
+                      .logsRemoval = c.issuePage,
+                      .failureLog = c.issuePage ? QStringLiteral("Failed to remove media") : QString()}));
+        Logger::setSink({});
+        QStringList expected = c.logged;
+        expected.replaceInStrings(QStringLiteral("%file"), QUrl(photo.photoUrl).fileName());
+        EXPECT_EQ(logged, expected);
         EXPECT_EQ(w.events, c.events);
         EXPECT_EQ(w.shown(), c.message);
         ASSERT_TRUE(SnackBar::currentIn(&w.page));

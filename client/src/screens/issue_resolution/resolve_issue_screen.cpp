@@ -568,8 +568,11 @@ OwnedTask<void> ResolveIssueScreen::removeMedia(int position)
                .redraw = [this] { rebuild(); },
                .redraws = WorkMedia::Redraw::atEnd,
                .removedKind = SnackKind::warning,
-               .refused = [](const QString&) { return QStringLiteral("Medya silinemedi: Silme işlemi başarısız oldu"); },
-               .failedPrefix = QStringLiteral("Medya silinemedi: ")});
+               .refused = [](const QString&) { return QStringLiteral("Silme işlemi başarısız oldu"); },
+               .failedPrefix = QStringLiteral("Medya silinemedi: "),
+               .prefixesRefusal = true,
+               .logsRemoval = true,
+               .failureLog = QStringLiteral("Failed to remove media")});
 }
 
 // The page ------------------------------------------------------------------------------------

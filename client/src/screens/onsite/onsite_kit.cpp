@@ -123,11 +123,6 @@ QString markName(Mark mark)
     return {};
 }
 
-QString mediaKind(const MaintenanceMedia& media)
-{
-    return media.mediaType == MediaType::video ? QStringLiteral("Video") : QStringLiteral("Fotoğraf");
-}
-
 QPlainTextEdit* textField(const QString& hint, const QString& text, int minLines, int maxLines)
 {
     auto* field = new QPlainTextEdit;

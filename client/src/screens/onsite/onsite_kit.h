@@ -55,8 +55,6 @@ using Mark = MaintenanceRunState::Mark;
 
 // "suitable", "unsuitable", "notApplicable": the mark boxes' name endings.
 QString markName(Mark mark);
-// "Video" or "Fotoğraf".
-QString mediaKind(const MaintenanceMedia& media);
 
 // The three mark boxes of a checklist item ("Uygun", "Uygun Değil", "Yok"),
 // each over its caption, bold in its colour when ticked. A click hands

@@ -215,7 +215,7 @@ TEST(IssueListParts, TheDateRangeDialogAndTheErrorPageReadAsTheirLooksSay)
     }
 
     struct ErrorCase {
-        IssueErrorPage spec;
+        IssueErrorPage errorLook;
         bool filled;
         bool icon;
     };
@@ -226,16 +226,16 @@ TEST(IssueListParts, TheDateRangeDialogAndTheErrorPageReadAsTheirLooksSay)
          false, true},
     };
     for (const ErrorCase& c : errorCases) {
-        SCOPED_TRACE(c.spec.textName.toStdString());
+        SCOPED_TRACE(c.errorLook.textName.toStdString());
         QWidget owner;
         QLabel* text = nullptr;
         int retried = 0;
-        std::unique_ptr<QWidget> page(issueErrorPage(c.spec, text, &owner, [&retried] { ++retried; }));
-        EXPECT_EQ(page->objectName(), c.spec.name);
+        std::unique_ptr<QWidget> page(issueErrorPage(c.errorLook, text, &owner, [&retried] { ++retried; }));
+        EXPECT_EQ(page->objectName(), c.errorLook.name);
         ASSERT_TRUE(text);
-        EXPECT_EQ(text->objectName(), c.spec.textName);
+        EXPECT_EQ(text->objectName(), c.errorLook.textName);
         EXPECT_TRUE(page->isAncestorOf(text));
-        auto* retry = page->findChild<QPushButton*>(c.spec.retryName);
+        auto* retry = page->findChild<QPushButton*>(c.errorLook.retryName);
         ASSERT_TRUE(retry);
         EXPECT_EQ(retry->text(), "Yeniden Dene");
         EXPECT_EQ(retry->property("filled").toBool(), c.filled);
@@ -245,7 +245,7 @@ TEST(IssueListParts, TheDateRangeDialogAndTheErrorPageReadAsTheirLooksSay)
             if (l != text)
                 icon = l;
         ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(c.spec.iconSize, c.spec.iconSize));
+        EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(c.errorLook.iconSize, c.errorLook.iconSize));
         retry->click();
         EXPECT_EQ(retried, 1);
     }

@@ -221,12 +221,12 @@ QList<ListChoice> issueTechnicianChoices(const QList<Issue>& issues)
     return items;
 }
 
-AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec)
+AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog dialogLook)
 {
-    auto working = std::make_shared<IssueFilterChoice>(spec.current);
-    auto dates = std::make_shared<WorkingDates>(spec.current.dates);
+    auto working = std::make_shared<IssueFilterChoice>(dialogLook.current);
+    auto dates = std::make_shared<WorkingDates>(dialogLook.current.dates);
     auto* dialog = new AppDialog({.title = QStringLiteral("Filtreleme Seçenekleri"), .width = 380}, parent);
-    dialog->setObjectName(spec.objectName);
+    dialog->setObjectName(dialogLook.objectName);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -242,17 +242,17 @@ AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec)
         line->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
         column->addWidget(line);
     };
-    if (!spec.technicians.isEmpty()) {
+    if (!dialogLook.technicians.isEmpty()) {
         divider();
         column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
             QStringLiteral("Teknisyen")));
         auto* box = new QComboBox;
         box->setObjectName(QStringLiteral("technician"));
         box->setToolTip(QStringLiteral("Teknisyen Seçin"));
-        if (spec.technicianPlaceholder)
+        if (dialogLook.technicianPlaceholder)
             box->setPlaceholderText(QStringLiteral("Teknisyen Seçin"));
         QList<std::pair<QVariant, QString>> items{{QVariant(), QStringLiteral("Tümü")}};
-        for (const auto& [id, name] : std::as_const(spec.technicians))
+        for (const auto& [id, name] : std::as_const(dialogLook.technicians))
             items.append({id, name});
         setComboChoices(box, items, working->technicianId ? QVariant(*working->technicianId) : QVariant());
         QObject::connect(box, &QComboBox::activated, dialog, [working, box](int i) {
@@ -264,15 +264,15 @@ AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec)
     divider();
     column->addWidget(AppTypography::titleSmall().withWeight(700).withColor(AppColors::textPrimary).label(
         QStringLiteral("Tarih Aralığı")));
-    addIssueDateSection(dialog, column, dates, spec.textButton);
-    if (spec.scrolls)
+    addIssueDateSection(dialog, column, dates, dialogLook.textButton);
+    if (dialogLook.scrolls)
         dialog->setContent(verticalScrollArea(content, dialog));
     else
         dialog->setContent(content);
     dialog->addAction(QStringLiteral("İptal"), AppDialog::ActionStyle::text, [dialog] { dialog->reject(); });
     QPointer<QWidget> owner(parent);
     dialog->addAction(QStringLiteral("Uygula"), AppDialog::ActionStyle::filled,
-                      [owner, dialog, working, dates, apply = spec.apply] {
+                      [owner, dialog, working, dates, apply = dialogLook.apply] {
                           dialog->accept();
                           if (!owner || !apply)
                               return;
@@ -385,26 +385,26 @@ void paintIssueListItem(QPainter* p, const QRect& card, const Issue& i, int numb
                             *i.technicianName, AppColors::textSecondary, 13);
 }
 
-QWidget* issueErrorPage(const IssueErrorPage& spec, QLabel*& text, QObject* owner, std::function<void()> retry)
+QWidget* issueErrorPage(const IssueErrorPage& errorLook, QLabel*& text, QObject* owner, std::function<void()> retry)
 {
     auto* view = new QWidget;
-    if (!spec.name.isEmpty())
-        view->setObjectName(spec.name);
+    if (!errorLook.name.isEmpty())
+        view->setObjectName(errorLook.name);
     auto* column = new QVBoxLayout(view);
     column->addStretch(1);
     auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), spec.iconColor, spec.iconSize));
+    icon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"), errorLook.iconColor, errorLook.iconSize));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    text = (spec.largeText ? AppTypography::bodyLarge() : AppTypography::bodyMedium()).withColor(AppColors::textPrimary).label(QString());
-    text->setObjectName(spec.textName);
+    text = (errorLook.largeText ? AppTypography::bodyLarge() : AppTypography::bodyMedium()).withColor(AppColors::textPrimary).label(QString());
+    text->setObjectName(errorLook.textName);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* button = spec.retryIcon
+    auto* button = errorLook.retryIcon
                        ? new QPushButton(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Yeniden Dene"))
                        : new QPushButton(QStringLiteral("Yeniden Dene"));
-    button->setObjectName(spec.retryName);
-    if (spec.retryFilled)
+    button->setObjectName(errorLook.retryName);
+    if (errorLook.retryFilled)
         button->setProperty("filled", true);
     QObject::connect(button, &QPushButton::clicked, owner, std::move(retry));
     column->addWidget(button, 0, Qt::AlignHCenter);

@@ -98,26 +98,26 @@ struct IssueFilterDialog {
     bool textButton = false;
     std::function<void(const IssueFilterChoice&)> apply;
 };
-AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog spec);
+AppDialog* openIssueFilterDialog(QWidget* parent, IssueFilterDialog dialogLook);
 // That dialog over a screen's filters and the technicians of `choiceRows`:
 // "Uygula" takes the urgency and the technician and hands the dates to the
 // screen's setDates.
 template <typename S>
 AppDialog* openIssueFilterDialogOf(S* screen, IssueListRules::ListFilters& filters, const QList<Issue>& choiceRows,
-                                   IssueFilterDialog spec)
+                                   IssueFilterDialog dialogLook)
 {
     QPointer<S> self(screen);
-    spec.current = {filters.urgentOnly, filters.technicianId, {filters.startDate, filters.endDate}};
-    spec.technicians = IssueListRules::technicianChoices(choiceRows, false);
+    dialogLook.current = {filters.urgentOnly, filters.technicianId, {filters.startDate, filters.endDate}};
+    dialogLook.technicians = IssueListRules::technicianChoices(choiceRows, false);
     // The filters are the screen's: they live while it does.
-    spec.apply = [self, f = &filters](const IssueFilterChoice& chosen) {
+    dialogLook.apply = [self, f = &filters](const IssueFilterChoice& chosen) {
         if (!self)
             return;
         f->urgentOnly = chosen.urgentOnly;
         f->technicianId = chosen.technicianId;
         self->setDates(chosen.dates.first, chosen.dates.second);
     };
-    return openIssueFilterDialog(screen, std::move(spec));
+    return openIssueFilterDialog(screen, std::move(dialogLook));
 }
 // The date-range dialog over a screen's dates: "Uygula" hands them to its setDates.
 template <typename S>
@@ -170,7 +170,7 @@ struct IssueErrorPage {
     bool retryFilled = true;
 };
 // `text`: the error's label; `retry` runs on "Yeniden Dene" while `owner` lives.
-QWidget* issueErrorPage(const IssueErrorPage& spec, QLabel*& text, QObject* owner, std::function<void()> retry);
+QWidget* issueErrorPage(const IssueErrorPage& errorLook, QLabel*& text, QObject* owner, std::function<void()> retry);
 
 // The small-screen list header's tools: the view switch, the filter button
 // with its red count badge, and the chip of the chosen dates with its close.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -331,11 +332,38 @@ void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
+namespace {
+
+// The style elides a title to the whole section and then draws it inside the
+// theme's padding, so a title a little too long lost its end and its ellipsis.
+class DataTableHeader : public QHeaderView {
+public:
+    static constexpr int padding = 8; // the theme's, on each side
+
+    explicit DataTableHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        int width = sectionSize(logicalIndex) - 2 * padding;
+        if (!option->icon.isNull())
+            width -= style()->pixelMetric(QStyle::PM_SmallIconSize, option, this) + 2;
+        option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, std::max(0, width));
+    }
+};
+
+} // namespace
+
 DataTableView::DataTableView(DataTableModel* model, QWidget* parent)
     : QTableView(parent)
     , m_model(model)
     , m_delegate(new DataTableDelegate(this))
 {
+    setHorizontalHeader(new DataTableHeader(this));
     setModel(model);
     setItemDelegate(m_delegate);
     setMouseTracking(true);

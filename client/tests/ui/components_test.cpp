@@ -6,6 +6,7 @@
 #include "components/multi_select_dropdown.h"
 #include "components/simple_views.h"
 #include "theme/app_colors.h"
+#include "theme/app_theme.h"
 #include "theme/app_typography.h"
 
 #include "ui/ui_test_helpers.h"
@@ -350,6 +351,43 @@ TEST(DataTable, ACellBreaksOnlyAtSpacesAndCutsAWordTooLongForItsLine)
         EXPECT_EQ(lines, c.lines) << c.name;
     }
     EXPECT_TRUE(DataTableText::lines(word, metrics, width(QStringLiteral("Müşte")), true).first().endsWith(ellipsis));
+}
+
+// The theme paints header titles bold; a title too long for its column must
+// end in a whole ellipsis, not be cut mid-letter by the section's edge.
+TEST(DataTable, AHeaderTitleTooLongForItsColumnEndsInAWholeEllipsis)
+{
+    AppTheme::install(*qApp, QString::fromLocal8Bit(qgetenv("QORIN_SOURCE_DIR")) + "/client/assets/fonts");
+    QFont painted = QApplication::font();
+    painted.setPixelSize(12);
+    painted.setWeight(QFont::Bold);
+    const QFontMetrics metrics(painted);
+    constexpr int padding = 8; // the theme's on each side
+    const auto headerImage = [&](const QString& title, int columnWidth) {
+        QObject owner;
+        auto* model = new RowTableModel<TableRow>(
+            {{{"kind", title, 0, columnWidth}, [](const TableRow& r) { return TableCell::plain(r.district); }},
+             {{"name", "Ad", 1}, [](const TableRow& r) { return TableCell::plain(r.name); }}},
+            &owner);
+        model->setRows(tableRows(3));
+        DataTableView view(model);
+        view.resize(400, 200);
+        view.show();
+        QTest::qWait(10);
+        QHeaderView* header = view.horizontalHeader();
+        const int section = model->columnAt(0) ? 0 : 1; // after the row numbers where the table shows them
+        EXPECT_EQ(header->sectionSize(section), columnWidth);
+        return header->grab(QRect(header->sectionPosition(section), 0, columnWidth, header->height())).toImage();
+    };
+    for (const QString& title : {QStringLiteral("Varlık Tipi"), QStringLiteral("Durak Sayısı")}) {
+        const int whole = metrics.horizontalAdvance(title) + 2 * padding;
+        for (const int columnWidth : {whole - 4, whole - 12, whole - 25}) {
+            const QString shown = metrics.elidedText(title, Qt::ElideRight, columnWidth - 2 * padding);
+            ASSERT_NE(shown, title) << "the column must be too narrow for the title";
+            EXPECT_EQ(headerImage(title, columnWidth), headerImage(shown, columnWidth))
+                << qPrintable(title) << " in " << columnWidth << " px should read " << qPrintable(shown);
+        }
+    }
 }
 
 TEST(DataTable, ViewClicksHoverSortAndOwnScrollPaging)

@@ -289,16 +289,22 @@ QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order)
            "CROSS JOIN LATERAL (SELECT " + kLeanElevatorColumns + ") r WHERE " + where;
 }
 
-void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params)
+void rawReplyAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params)
 {
     // A whole list is priced far above the compiling threshold, and compiling
     // its expressions costs more than it saves on rows turned into json. Its
     // rows are ordered in memory: a firm's 10,000 elevators overrun the
     // default sort memory and went through files on disk.
-    const std::vector<PgResult> results = callerRun(
-        call, {{"SELECT set_config('jit', 'off', true), set_config('work_mem', '32MB', true)", {}},
-               {"SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text", params}});
+    const std::vector<PgResult> results =
+        callerRun(call, {{"SELECT set_config('jit', 'off', true), set_config('work_mem', '32MB', true)", {}},
+                         {sql, params}});
     call.rawReply = results.back().value(0, 0);
+}
+
+void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params)
+{
+    rawReplyAsCaller(call, "SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text",
+                     params);
 }
 
 PgParam textParam(const QString& text)

@@ -104,6 +104,9 @@ QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order 
 // Replies {success: true, <key>: the json the statement yields}, built by
 // the database as the caller and sent as it is.
 void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params = {});
+// The reply is the text the statement yields, built as the caller in the
+// same way (a whole list with more beside it).
+void rawReplyAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
 
 // Parameters
 PgParam textParam(const QString& text);

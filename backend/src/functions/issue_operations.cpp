@@ -114,14 +114,12 @@ QJsonObject issueChoices(FunctionCall& call, const QByteArray& where, const PgPa
 // of them).
 QJsonObject getOpenIssues(FunctionCall& call)
 {
-    call.rawReply =
-        callerExec(call,
-                   "SELECT json_build_object('success', true, 'issues', "
-                   "(SELECT coalesce(json_agg(row_to_json(i) ORDER BY i.reported_at DESC, i.id), "
-                   "'[]'::json) FROM public.issues i WHERE NOT i.is_archived "
-                   "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')), "
-                   "'choices', " + issueChoicesSql({}, "i.reported_at") + ")::text")
-            .value(0, 0);
+    rawReplyAsCaller(call, "SELECT json_build_object('success', true, 'issues', "
+                           "(SELECT coalesce(json_agg(row_to_json(i) ORDER BY i.reported_at DESC, i.id), "
+                           "'[]'::json) FROM public.issues i WHERE NOT i.is_archived "
+                           "AND i.status NOT IN ('resolved', 'closed', 'pendingApproval', 'PendingApproval')), "
+                           "'choices', " +
+                               issueChoicesSql({}, "i.reported_at") + ")::text");
     return {};
 }
 

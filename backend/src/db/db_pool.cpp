@@ -1,6 +1,20 @@
 #include "db/db_pool.h"
 
+#include <algorithm>
+
 namespace backend {
+
+namespace {
+thread_local DbPool* currentPool = nullptr;
+} // namespace
+
+DbPool* DbPool::current() { return currentPool; }
+
+int DbPool::freeWorkers()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping ? 0 : std::max(0, m_waiting - int(m_jobs.size()));
+}
 
 DbPool::DbPool(QByteArray conninfo, int workers) : m_conninfo(std::move(conninfo))
 {
@@ -54,12 +68,15 @@ void DbPool::shutdown()
 
 void DbPool::workerLoop()
 {
+    currentPool = this;
     PgConnection connection(m_conninfo);
     while (true) {
         Job job;
         {
             std::unique_lock lock(m_mutex);
+            ++m_waiting;
             m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            --m_waiting;
             if (m_stopping)
                 return;
             job = std::move(m_jobs.front());

@@ -35,6 +35,12 @@ public:
 
     const QByteArray& conninfo() const { return m_conninfo; }
 
+    // The pool whose worker runs the calling thread (null off its workers).
+    static DbPool* current();
+    // Workers waiting for a job, less the jobs queued for them: what a job
+    // may hand out at once without waiting behind the others.
+    int freeWorkers();
+
     // Runs work(connection) on a worker and then done(result) on the thread
     // of context (dropped when context is gone by then).
     template <typename R>
@@ -59,6 +65,7 @@ private:
     std::deque<Job> m_jobs;
     std::vector<std::thread> m_threads;
     bool m_stopping = false;
+    int m_waiting = 0;  // workers waiting for a job
 };
 
 } // namespace backend

@@ -49,13 +49,13 @@ QJsonObject getElevator(FunctionCall& call)
 // The firm's whole lists: lean rows, in a reply the database builds.
 QJsonObject getElevators(FunctionCall& call)
 {
-    replyAsCaller(call, "elevators", leanElevatorListSql("true"));
+    replyListInParts(call, "elevators", leanElevatorListQuery("true"));
     return {};
 }
 
 QJsonObject getActiveElevators(FunctionCall& call)
 {
-    replyAsCaller(call, "elevators", leanElevatorListSql(kActiveRule));
+    replyListInParts(call, "elevators", leanElevatorListQuery(kActiveRule));
     return {};
 }
 

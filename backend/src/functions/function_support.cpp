@@ -1,6 +1,7 @@
 #include "functions/function_support.h"
 
 #include "db/caller_session.h"
+#include "db/db_pool.h"
 
 #include <QJsonDocument>
 #include <QUuid>
@@ -283,21 +284,19 @@ const QByteArray kLeanElevatorColumns =
     "e.maintenance_months, e.off_season_fee_policy, e.off_season_discounted_fee, "
     "coalesce(k.name, e.block_name) AS block_name, e.name";
 
+ListQuery leanElevatorListQuery(const QByteArray& where, const QByteArray& order)
+{
+    return {kElevatorJoins + "CROSS JOIN LATERAL (SELECT " + kLeanElevatorColumns + ") r WHERE " + where, order, {}};
+}
+
 QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order)
 {
-    return "SELECT coalesce(json_agg(row_to_json(r) ORDER BY " + order + "), '[]'::json)" + kElevatorJoins +
-           "CROSS JOIN LATERAL (SELECT " + kLeanElevatorColumns + ") r WHERE " + where;
+    return singleListSql(leanElevatorListQuery(where, order));
 }
 
 void rawReplyAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params)
 {
-    // A whole list is priced far above the compiling threshold, and compiling
-    // its expressions costs more than it saves on rows turned into json. Its
-    // rows are ordered in memory: a firm's 10,000 elevators overrun the
-    // default sort memory and went through files on disk.
-    const std::vector<PgResult> results =
-        callerRun(call, {{"SELECT set_config('jit', 'off', true), set_config('work_mem', '32MB', true)", {}},
-                         {sql, params}});
+    const std::vector<PgResult> results = callerRun(call, {{kWholeListSettings, {}}, {sql, params}});
     call.rawReply = results.back().value(0, 0);
 }
 
@@ -305,6 +304,19 @@ void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, c
 {
     rawReplyAsCaller(call, "SELECT json_build_object('success', true, '" + QByteArray(key) + "', (" + sql + "))::text",
                      params);
+}
+
+void replyListInParts(FunctionCall& call, const char* key, const ListQuery& query)
+{
+    // Most of a large list's time goes on turning its rows into json, which
+    // slices of it share out over the cores; below two slices' rows a single
+    // read is quicker.
+    constexpr int kMaxParts = 6;
+    constexpr int kMinRowsPerPart = 1000;
+    const PartedList list = readListInParts(call.db, call.identity, "/functions/v1/" + call.function.toUtf8(),
+                                            DbPool::current(), query, kMaxParts, kMinRowsPerPart);
+    // json_build_object's own spacing, so the reply is the single read's
+    call.rawReply = "{\"success\" : true, \"" + QByteArray(key) + "\" : " + list.json + "}";
 }
 
 PgParam textParam(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "functions/caller_json.h"
 #include "functions/function_registry.h"
+#include "functions/parted_list.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -101,12 +102,16 @@ QByteArray elevatorListSql(const QByteArray& where, const QByteArray& order = "b
 // The same list with only the columns the program's elevator rows read (no
 // id lists, no copies of the manager's contact): a firm's whole list.
 QByteArray leanElevatorListSql(const QByteArray& where, const QByteArray& order = "b.name, e.custom_label, e.id");
+ListQuery leanElevatorListQuery(const QByteArray& where, const QByteArray& order = "b.name, e.custom_label, e.id");
 // Replies {success: true, <key>: the json the statement yields}, built by
 // the database as the caller and sent as it is.
 void replyAsCaller(FunctionCall& call, const char* key, const QByteArray& sql, const PgParams& params = {});
 // The reply is the text the statement yields, built as the caller in the
 // same way (a whole list with more beside it).
 void rawReplyAsCaller(FunctionCall& call, const QByteArray& sql, const PgParams& params = {});
+// The same reply for a list the database builds in slices at once on the
+// workers free now (readListInParts), text for text the single read's.
+void replyListInParts(FunctionCall& call, const char* key, const ListQuery& query);
 
 // Parameters
 PgParam textParam(const QString& text);

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 
 namespace backend::realtime {
@@ -128,24 +129,44 @@ PgStatement readBack(const TableAccess& access, const QJsonObject& key)
             {QJsonDocument(key).toJson(QJsonDocument::Compact)}};
 }
 
-// The table's catalogue facts, read again after a second (rules change only
-// with migrations; a change of them is seen soon) or when the schema was reloaded.
-std::optional<TableAccess> cachedTableAccess(PgConnection& db, const QString& schema, const QString& table)
-{
+} // namespace
+
+class TableAccessCache {
+public:
+    // The table's catalogue facts, read again after a second or when the schema was reloaded.
+    std::optional<TableAccess> get(PgConnection& db, const QString& schema, const QString& table)
+    {
+        const QString key = schema + QLatin1Char('.') + table;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const quint64 generation = PgConnection::preparedGenerationNow();
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_entries.constFind(key);
+            if (it != m_entries.cend() && now - it->readAtMs <= 1000 && it->generation == generation)
+                return it->access;
+        }
+        // read outside the lock: the other connections go on with their checks meanwhile
+        Entry entry{readTableAccess(db, schema, table), now, generation};
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.cend() || it->readAtMs <= entry.readAtMs)
+            m_entries.insert(key, entry);
+        return entry.access;
+    }
+
+private:
     struct Entry {
         std::optional<TableAccess> access;
         qint64 readAtMs = 0;
         quint64 generation = 0;
     };
-    thread_local QHash<QString, Entry> cache;  // per checking thread
-    const QString key = schema + QLatin1Char('.') + table;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const quint64 generation = PgConnection::preparedGenerationNow();
-    auto it = cache.find(key);
-    if (it == cache.end() || now - it->readAtMs > 1000 || it->generation != generation)
-        it = cache.insert(key, Entry{readTableAccess(db, schema, table), now, generation});
-    return it->access;
-}
+    std::mutex m_mutex;
+    QHash<QString, Entry> m_entries;  // by "schema.table"
+};
+
+std::shared_ptr<TableAccessCache> newTableAccessCache() { return std::make_shared<TableAccessCache>(); }
+
+namespace {
 
 QJsonObject keyOf(const QJsonObject& row, const QStringList& primaryKey)
 {
@@ -199,7 +220,7 @@ struct PendingChange {
     QHash<QByteArray, std::optional<QJsonObject>> seen;
 };
 
-void prepare(PgConnection& db, PendingChange& pending)
+void prepare(PgConnection& db, TableAccessCache& cache, PendingChange& pending)
 {
     const QJsonObject& change = *pending.change;
     pending.schema = change.value("schema").toString();
@@ -207,7 +228,7 @@ void prepare(PgConnection& db, PendingChange& pending)
     pending.type = change.value("type").toString();
     const bool deleted = pending.type == QLatin1String("DELETE");
     try {
-        pending.access = cachedTableAccess(db, pending.schema, pending.table);
+        pending.access = cache.get(db, pending.schema, pending.table);
     } catch (const std::exception& e) {
         db.resetTransaction();
         qWarning("realtime: a change of %s.%s was not delivered: %s", qPrintable(pending.schema),
@@ -276,12 +297,14 @@ QList<ChangeDelivery> deliveriesOf(const PendingChange& pending, const QList<Cha
 } // namespace
 
 QList<QList<ChangeDelivery>> deliverChanges(PgConnection& db, const QList<QJsonObject>& changes,
-                                            const QList<ChangeTarget>& targets)
+                                            const QList<ChangeTarget>& targets, TableAccessCache* cache)
 {
+    thread_local TableAccessCache ownCache;
+    TableAccessCache& access = cache ? *cache : ownCache;
     std::vector<PendingChange> pending(size_t(changes.size()));
     for (qsizetype i = 0; i < changes.size(); ++i) {
         pending[size_t(i)].change = &changes[i];
-        prepare(db, pending[size_t(i)]);
+        prepare(db, access, pending[size_t(i)]);
     }
     // every caller's checks of every change, all in one round trip
     struct Check {
@@ -374,9 +397,10 @@ QList<QList<ChangeDelivery>> deliverChanges(PgConnection& db, const QList<QJsonO
     return out;
 }
 
-QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets)
+QList<ChangeDelivery> deliverChange(PgConnection& db, const QJsonObject& change, const QList<ChangeTarget>& targets,
+                                    TableAccessCache* cache)
 {
-    return deliverChanges(db, {change}, targets).front();
+    return deliverChanges(db, {change}, targets, cache).front();
 }
 
 } // namespace backend::realtime

@@ -108,6 +108,7 @@ struct ChangePart {
         int parts = 1;              // of each change that carry events for the socket
     };
     QList<ChangeTarget> targets;
+    std::shared_ptr<TableAccessCache> tableAccess;
     QHash<quint64, Recipient> recipients;  // by channel
     QHash<quint64, Socket> sockets;        // by client
 
@@ -116,7 +117,7 @@ struct ChangePart {
         // told apart from the other database threads in top and ps
         thread_local const bool named = pthread_setname_np(pthread_self(), "realtime checks") == 0;
         (void)named;
-        const QList<QList<ChangeDelivery>> deliveries = deliverChanges(db, changes, targets);
+        const QList<QList<ChangeDelivery>> deliveries = deliverChanges(db, changes, targets, tableAccess.get());
         // every socket of the part hears of every change, with events or without
         QHash<SocketHost*, QList<SocketChange>> byHost;
         for (qsizetype i = 0; i < changes.size(); ++i) {
@@ -739,6 +740,7 @@ void RealtimeHub::dispatch(const QList<QJsonObject>& changes)
     const QString type = first.value("type").toString();
     const quint64 count = quint64(changes.size());
     QList<ChangeTarget> targets;
+    std::shared_ptr<TableAccessCache> tableAccess;
     QHash<quint64, Recipient> recipients;  // by channel
     QHash<quint64, quint64> sequences;     // by client: of the first change
     for (Channel* channel : m_channels) {
@@ -767,6 +769,7 @@ void RealtimeHub::dispatch(const QList<QJsonObject>& changes)
     for (size_t i = 0; i < parts.size(); ++i) {
         ChangePart& part = parts[i];
         part.targets = groups[qsizetype(i)];
+        part.tableAccess = m_tableAccess;
         for (const ChangeTarget& target : part.targets) {
             const Recipient& to = recipients[target.channel];
             part.recipients.insert(target.channel, to);

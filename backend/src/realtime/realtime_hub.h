@@ -130,6 +130,7 @@ private:
     IdentityResolver m_identities;
     std::unique_ptr<ChangeListener> m_listener;
     std::unique_ptr<DbPool> m_checks;
+    std::shared_ptr<TableAccessCache> m_tableAccess = newTableAccessCache();  // for all the check connections
     int m_checkConnections = 1;
     std::vector<std::unique_ptr<QThread>> m_socketThreads;
     std::vector<SocketHost*> m_hosts;  // one on each socket thread, deleted there

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -872,4 +873,51 @@ TEST(RealtimeThreads, ChangesPassOnlyThreadsThatRunAheadOfTheTableInterface)
         }
     }
     EXPECT_EQ(seen, delivery);
+}
+
+// A row rule tightened while the server runs holds on every check connection
+// once the catalogue's facts are read again (after a second at the most):
+// the connections share their copy of them, and none keeps an older one.
+TEST(RealtimeRules, ARuleTightenedAtRunTimeHoldsOnEveryCheckConnection)
+{
+    TestBackend::Options options;
+    options.realtimeCheckConnections = 4;
+    options.setupSql = R"SQL(
+        CREATE TABLE public.rt_rule (id int PRIMARY KEY, secret boolean NOT NULL DEFAULT false);
+        ALTER TABLE public.rt_rule ENABLE ROW LEVEL SECURITY;
+        GRANT SELECT ON public.rt_rule TO authenticated;
+        CREATE POLICY rt_rule_read ON public.rt_rule FOR SELECT TO authenticated USING (true);
+        SELECT internal.stream_changes('public.rt_rule');
+    )SQL";
+    TestBackend backend(options);
+    // enough callers that each change's checks run in two parts
+    const QList<Session> staff = signInStaff(backend, 8);
+    PhoenixClient client(backend);
+    for (int i = 0; i < staff.size(); ++i)
+        ASSERT_EQ(statusOf(client.join(QStringLiteral("realtime:rule%1").arg(i), changesOf("rt_rule", "INSERT"),
+                                       staff[i].accessToken)),
+                  "ok");
+    const auto nextIds = [&client](int count) {
+        QList<int> ids;
+        while (ids.size() < count) {
+            const QJsonObject m =
+                client.next([](const QJsonObject& m) { return m["event"].toString() == "postgres_changes"; });
+            if (m.isEmpty())
+                break;
+            ids << dataOf(m)["record"]["id"].toInt();
+        }
+        return ids;
+    };
+    // the rule as it was is read and in use
+    backend.sql("INSERT INTO rt_rule (id, secret) VALUES (1, true)");
+    EXPECT_EQ(nextIds(8), QList<int>(8, 1));
+
+    backend.sql("ALTER POLICY rt_rule_read ON public.rt_rule USING (NOT secret)");
+    QTest::qWait(1100);
+    // one at a time, so their checks are spread over the connections
+    for (int id = 2; id <= 9; ++id)
+        backend.sql("INSERT INTO rt_rule (id, secret) VALUES ($1, true)", {QByteArray::number(id)});
+    backend.sql("INSERT INTO rt_rule (id) VALUES (10)");
+    // each channel's next change is the open row: a socket's changes come in write order
+    EXPECT_EQ(nextIds(8), QList<int>(8, 10));
 }

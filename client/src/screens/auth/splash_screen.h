@@ -36,9 +36,6 @@ struct SplashScreenOptions {
     AppForm form = AppForm::desktop;
     // Replaces the splash by the chosen page.
     std::function<void(const StartTarget&)> open;
-    // Builds the home of a user the remembered session signed in while the
-    // splash still waits, so that open shows it at once. Empty: open builds it.
-    std::function<void(const StartTarget&)> prepare;
     // The silent update check; true when an update dialog now decides and the
     // splash must stay (an optional dialog closed with "Daha Sonra" gives
     // false once it is closed). Empty: no update check in this build.
@@ -81,10 +78,7 @@ private:
     void navigateToHomeScreen(const User& user);
     void navigateToLoginScreen();
     void open(const StartTarget& target);
-    OwnedTask<bool> prepareHomeAfter(QCoro::Task<bool> sessionCheck);
 
     Options m_options;
     std::optional<StartTarget> m_chosen;
-    // the remembered session's sign-in, begun while the splash waits
-    std::optional<QCoro::Task<bool>> m_sessionCheck;
 };

@@ -249,6 +249,7 @@ void ElevatorApp::registerStartPages()
         splash.preferences = m_options.preferences;
         splash.form = m_options.form;
         splash.open = [this](const StartTarget& target) { openStartTarget(target); };
+        splash.prepare = [this](const StartTarget& target) { prepareStartTarget(target); };
         splash.silentUpdateCheck = m_options.silentUpdateCheck;
         splash.firstWait = m_options.splashWait;
         splash.sessionCheckLimit = m_options.splashSessionLimit;
@@ -302,9 +303,34 @@ QWidget* ElevatorApp::createRoutePage(const QString& route, const QVariantMap& a
     return createPage(screenForRoute(route), args);
 }
 
+void ElevatorApp::prepareStartTarget(const StartTarget& target)
+{
+    if (m_preparedStart)
+        return;
+    m_preparedTarget = target;
+    m_preparedStart = createPage(target.screen, target.args);
+    // In the stack but not shown (no first frame, so its loads wait for it),
+    // laid out at the size it will be shown in.
+    m_navigator->addWidget(m_preparedStart);
+    m_preparedStart->setGeometry(m_navigator->contentsRect());
+    m_preparedStart->ensurePolished();
+    if (QLayout* layout = m_preparedStart->layout())
+        layout->activate();
+}
+
 void ElevatorApp::openStartTarget(const StartTarget& target)
 {
-    QWidget* page = createPage(target.screen, target.args);
+    QWidget* page = m_preparedStart;
+    m_preparedStart = nullptr;
+    if (page && !(m_preparedTarget == target)) {
+        m_navigator->removeWidget(page);
+        if (auto* screen = qobject_cast<Screen*>(page))
+            screen->leave();
+        page->deleteLater();
+        page = nullptr;
+    }
+    if (!page)
+        page = createPage(target.screen, target.args);
     m_navigator->replace(page);
     if (target.slideIn)
         m_navigator->slideIn(page);

@@ -111,8 +111,10 @@ public:
     void setPageFactory(const QString& screen, PageFactory factory);
     // The screens that have a page: their own builder or the page table's entry.
     QStringList pageNames() const;
-    // Replaces the top page by a start page.
+    // Replaces the top page by a start page (the one prepared for it, if any).
     void openStartTarget(const StartTarget& target);
+    // Builds a start page now, hidden, for openStartTarget to show later.
+    void prepareStartTarget(const StartTarget& target);
 
     // A connectivity banner over a page's content, following the program's flag.
     ConnectivityBanner* connectivityBanner(QWidget* child);
@@ -148,4 +150,7 @@ private:
     QPointer<DeepLinkSource> m_deepLinks;
     std::shared_ptr<RealtimeErrorOverlayPresenter> m_overlayPresenter;
     PageRoutes* m_pageRoutes = nullptr;
+    // The start page built while the splash waits, and what it was built for.
+    QPointer<QWidget> m_preparedStart;
+    StartTarget m_preparedTarget;
 };

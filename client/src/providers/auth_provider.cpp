@@ -594,13 +594,17 @@ OwnedTask<bool> AuthProvider::checkSavedSession()
     co_return false;
 }
 
-void AuthProvider::prepareSavedSession()
+std::optional<UserRole> AuthProvider::prepareSavedSession()
 {
     if (!m_store)
-        return;
+        return std::nullopt;
     m_store->prepare();
     if (BackendClient* client = m_registry.tryGet<BackendClient>())
         client->openConnection();
+    const std::optional<QString> role = m_store->preparedRole();
+    if (!role || role->isEmpty())
+        return std::nullopt;
+    return userRoleFromProfileText(*role);
 }
 
 OwnedTask<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot)

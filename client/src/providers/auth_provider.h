@@ -87,7 +87,8 @@ public:
     OwnedTask<bool> checkSavedSession();
     // What checkSavedSession will need, made ready without signing in: the
     // remembered session decrypted and a connection to the backend open.
-    void prepareSavedSession();
+    // Gives the role the remembered session names, if any.
+    std::optional<UserRole> prepareSavedSession();
     OwnedTask<std::optional<SavedSessionInfo>> loadSavedSessionInfo();
     void clearRememberedSession();
 

@@ -161,6 +161,11 @@ void RememberedSessionStore::prepare()
     }
 }
 
+std::optional<QString> RememberedSessionStore::preparedRole() const
+{
+    return m_prepared ? rememberedText(m_prepared->record, "role") : std::nullopt;
+}
+
 QJsonObject RememberedSessionStore::decryptRecord(const QString& encrypted)
 {
     if (m_prepared && m_prepared->encrypted == encrypted)

@@ -61,6 +61,8 @@ public:
     // then takes it unless the stored text has changed meanwhile. Changes
     // nothing stored and logs nothing: a failure is left to that read.
     void prepare();
+    // The role the prepared session names, if any.
+    std::optional<QString> preparedRole() const;
 
     // Replaces the remembered session; throws when it cannot be stored.
     void save(const RememberedSession& session);

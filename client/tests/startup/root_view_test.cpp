@@ -160,9 +160,10 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
 
 // The splash's steps come in their order: the wait, the update check, the
 // onboarding flag, then the remembered session's sign-in. Only what signs
-// nobody in (decrypting the session, connecting) is done during the wait, so
-// an update dialog that holds the splash leaves nobody signed in, and the
-// sign-in's answer still chooses the page.
+// nobody in (decrypting the session, connecting, building the remembered
+// role's home hidden) is done during the wait, so an update dialog that holds
+// the splash leaves nobody signed in, and the sign-in's answer still chooses
+// the page.
 TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
 {
     const struct {
@@ -211,13 +212,20 @@ TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
             EXPECT_EQ(steps, (QStringList{"update check", "update answered"}));
             EXPECT_FALSE(app.authProvider().isSignedIn());
             EXPECT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash stays";
-            EXPECT_FALSE(app.findChild<ManagerHomeScreen*>()) << "no home is built behind it";
+            for (const ManagerHomeScreen* home : app.findChildren<ManagerHomeScreen*>()) {
+                EXPECT_TRUE(home->isHidden()) << "a home built ahead stays behind it";
+            }
             continue;
         }
         ASSERT_TRUE(w.waitForStartPage());
         EXPECT_EQ(w.startPageName(), c.startPage);
         EXPECT_EQ(app.navigator()->depth(), 1);
         EXPECT_EQ(app.authProvider().isSignedIn(), !c.profileFails);
+        EXPECT_EQ(app.navigator()->currentWidget(), app.navigator()->top()) << "the chosen page is the one shown";
+        if (c.profileFails) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !app.findChild<ManagerHomeScreen*>(); }, test::kPatienceMs))
+                << "a home built ahead goes";
+        }
         ASSERT_GE(steps.size(), 3);
         EXPECT_EQ(steps.mid(0, 3), (QStringList{"update check", "update answered", "sign-in"}));
         w.b.server.restoreFunction("customer-operations");

@@ -74,7 +74,7 @@ OwnedTask<void> SplashScreen::checkFirstLaunch()
         const bool seenOnboarding =
             preferences.getBool(QString::fromLatin1(RememberedSessionStore::onboardingSeenKey)).value_or(false);
         if (seenOnboarding && m_options.auth && !m_options.auth->currentUser())
-            m_options.auth->prepareSavedSession();
+            m_rememberedRole = m_options.auth->prepareSavedSession();
     }
     co_await Async::sleep(m_options.firstWait);
     if (!self)
@@ -148,6 +148,18 @@ OwnedTask<void> SplashScreen::checkAuthenticationAndNavigate()
     Logger::error(QStringLiteral("SplashScreen - Error checking authentication"), failure);
     if (self)
         navigateToLoginScreen();
+}
+
+void SplashScreen::onFirstFrame()
+{
+    // After the splash is drawn, so that building the home does not hold it
+    // back; the login page's paths are built when they open, as its
+    // access-denied dialog shows when it is built.
+    if (!m_rememberedRole || m_chosen || !m_options.prepare)
+        return;
+    const StartTarget home = homeFor(*m_rememberedRole, m_options.form);
+    if (home.slideIn)
+        m_options.prepare(home);
 }
 
 void SplashScreen::navigateToHomeScreen(const User& user)

@@ -36,6 +36,10 @@ struct SplashScreenOptions {
     AppForm form = AppForm::desktop;
     // Replaces the splash by the chosen page.
     std::function<void(const StartTarget&)> open;
+    // Builds, hidden, the home of the role the remembered session names while
+    // the splash waits, for open to show should the sign-in choose it.
+    // Empty: open builds it.
+    std::function<void(const StartTarget&)> prepare;
     // The silent update check; true when an update dialog now decides and the
     // splash must stay (an optional dialog closed with "Daha Sonra" gives
     // false once it is closed). Empty: no update check in this build.
@@ -72,6 +76,9 @@ public:
     // Where the splash went, once it has chosen.
     const std::optional<StartTarget>& chosenTarget() const { return m_chosen; }
 
+protected:
+    void onFirstFrame() override;
+
 private:
     OwnedTask<void> checkFirstLaunch();
     OwnedTask<void> checkAuthenticationAndNavigate();
@@ -81,4 +88,6 @@ private:
 
     Options m_options;
     std::optional<StartTarget> m_chosen;
+    // the role of the remembered session, read while the splash waits
+    std::optional<UserRole> m_rememberedRole;
 };

@@ -150,16 +150,22 @@ OwnedTask<void> SplashScreen::checkAuthenticationAndNavigate()
         navigateToLoginScreen();
 }
 
-void SplashScreen::onFirstFrame()
+void SplashScreen::paintEvent(QPaintEvent* event)
 {
-    // After the splash is drawn, so that building the home does not hold it
-    // back; the login page's paths are built when they open, as its
-    // access-denied dialog shows when it is built.
-    if (!m_rememberedRole || m_chosen || !m_options.prepare)
+    Screen::paintEvent(event);
+    if (m_drawn)
         return;
-    const StartTarget home = homeFor(*m_rememberedRole, m_options.form);
-    if (home.slideIn)
-        m_options.prepare(home);
+    m_drawn = true;
+    // Once the splash is drawn, so that building the home does not hold its
+    // first frame back; the login page's paths are built when they open, as
+    // its access-denied dialog shows when it is built.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_rememberedRole || m_chosen || !m_options.prepare)
+            return;
+        const StartTarget home = homeFor(*m_rememberedRole, m_options.form);
+        if (home.slideIn)
+            m_options.prepare(home);
+    });
 }
 
 void SplashScreen::navigateToHomeScreen(const User& user)

@@ -77,7 +77,7 @@ public:
     const std::optional<StartTarget>& chosenTarget() const { return m_chosen; }
 
 protected:
-    void onFirstFrame() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     OwnedTask<void> checkFirstLaunch();
@@ -90,4 +90,5 @@ private:
     std::optional<StartTarget> m_chosen;
     // the role of the remembered session, read while the splash waits
     std::optional<UserRole> m_rememberedRole;
+    bool m_drawn = false;
 };

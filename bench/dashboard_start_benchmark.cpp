@@ -26,6 +26,7 @@
 #include "screens/home/manager_home_screen.h"
 #include "services/core/backend_client.h"
 #include "services/core/service_locator.h"
+#include "utils/logger.h"
 
 #include "demo_accounts.h"
 #include "program_child.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -148,22 +150,80 @@ struct StartMarks {
     }
 };
 
+// BENCH_TRACE_FILE: the child writes there, each with its moment from the
+// process start, its log lines, its requests as they leave and as their
+// answers come, and the marks as they are seen.
+class StartTrace {
+public:
+    StartTrace() : m_file(qEnvironmentVariable("BENCH_TRACE_FILE"))
+    {
+        if (m_file.fileName().isEmpty() || !m_file.open(QIODevice::Append | QIODevice::Text))
+            return;
+        Logger::setSink([this](const QString& line) { write(line); });
+    }
+    ~StartTrace()
+    {
+        if (m_file.isOpen())
+            Logger::setSink({});
+    }
+    bool on() const { return m_file.isOpen(); }
+    void write(const QString& line)
+    {
+        if (on())
+            m_file.write(QStringLiteral("%1 %2\n").arg(sinceProcessStart(), 8, 'f', 1).arg(line).toUtf8());
+    }
+    // The shared backend client's requests, once it exists.
+    void watchRequests()
+    {
+        if (!on() || m_watching || !BackendClient::isInitialized())
+            return;
+        m_watching = true;
+        BackendClient& client = BackendClient::shared();
+        QObject::connect(&client, &BackendClient::requestSent, &client,
+                         [this](const QNetworkRequest& request, const QByteArray& method) {
+                             write(QStringLiteral("-> ") + QString::fromLatin1(method) + QLatin1Char(' ') +
+                                   request.url().path());
+                         });
+        QObject::connect(&client.network(), &QNetworkAccessManager::finished, &client, [this](QNetworkReply* reply) {
+            write(QStringLiteral("<- %1 ").arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) +
+                  reply->url().path());
+        });
+    }
+
+private:
+    QFile m_file;
+    bool m_watching = false;
+};
+
 int dashboard(int argc, char** argv, const QString& folder)
 {
     StartMarks marks;
     marks.main = sinceProcessStart();
     QApplication app(argc, argv);
     marks.application = sinceProcessStart();
+    StartTrace trace;
+    trace.write(QStringLiteral("application"));
     bench::nameApplication(AppForm::desktop);
     RunningProgram program(folder);
+    trace.write(QStringLiteral("start-up called"));
+    trace.watchRequests();
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&poll, &marks] {
+    QObject::connect(&poll, &QTimer::timeout, &app, [&poll, &marks, &trace] {
+        trace.watchRequests();
+        const StartMarks before = marks;
         marks.look();
+        if (before.splash < 0 && marks.splash >= 0)
+            trace.write(QStringLiteral("mark splash"));
+        if (before.chosen < 0 && marks.chosen >= 0)
+            trace.write(QStringLiteral("mark chosen"));
+        if (before.home < 0 && marks.home >= 0)
+            trace.write(QStringLiteral("mark home"));
         ManagerHomeScreen* home = shownHome();
         if (!home || home->dashboardStats().isEmpty())
             return;
         poll.stop();
         home->dashboard()->repaint();
+        trace.write(QStringLiteral("mark figures"));
         std::printf("%s %s %s\n", kShown, qPrintable(home->dashboard()->cardValue(2)), marks.text().constData());
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -4,6 +4,7 @@
 #include "providers/auth_log.h"
 #include "providers/qr_session_control.h"
 #include "services/cache/cache_manager_service.h"
+#include "services/core/backend_client.h"
 #include "services/core/backend_errors.h"
 #include "services/core/service_locator.h"
 #include "services/data_preloader_service.h"
@@ -591,6 +592,19 @@ OwnedTask<bool> AuthProvider::checkSavedSession()
     if (m_savedSessionInfo)
         AuthLog::warning(QStringLiteral("Automatic login failed but preserving saved session for manual retry"));
     co_return false;
+}
+
+std::optional<UserRole> AuthProvider::prepareSavedSession()
+{
+    if (!m_store)
+        return std::nullopt;
+    m_store->prepare();
+    if (BackendClient* client = m_registry.tryGet<BackendClient>())
+        client->openConnection();
+    const std::optional<QString> role = m_store->preparedRole();
+    if (!role || role->isEmpty())
+        return std::nullopt;
+    return userRoleFromProfileText(*role);
 }
 
 OwnedTask<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot)

@@ -85,6 +85,10 @@ public:
     // Remembered session (device side).
     // Signs in with the remembered session; true when that succeeded.
     OwnedTask<bool> checkSavedSession();
+    // What checkSavedSession will need, made ready without signing in: the
+    // remembered session decrypted and a connection to the backend open.
+    // Gives the role the remembered session names, if any.
+    std::optional<UserRole> prepareSavedSession();
     OwnedTask<std::optional<SavedSessionInfo>> loadSavedSessionInfo();
     void clearRememberedSession();
 

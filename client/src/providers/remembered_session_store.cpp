@@ -63,7 +63,7 @@ QCoro::Task<std::optional<StoredSessionSnapshot>> RememberedSessionStore::readSn
 
         QJsonObject record;
         try {
-            record = m_encryption.decryptSessionData(*encrypted);
+            record = decryptRecord(*encrypted);
         } catch (const std::exception& e) {
             AuthLog::error(QStringLiteral("Failed to decrypt session data for snapshot"), e);
             resetKey = true;
@@ -109,7 +109,7 @@ QCoro::Task<std::optional<StoredSessionSnapshot>> RememberedSessionStore::readSn
             if (wantToken) {
                 if (const std::optional<QString> token = rememberedText(record, "refreshToken")) {
                     try {
-                        found.refreshToken = m_encryption.decryptPassword(*token);
+                        found.refreshToken = decryptToken(*token);
                     } catch (const std::exception& e) {
                         AuthLog::error(QStringLiteral("Failed to decrypt the sign-in token of the saved session"), e);
                         drop();
@@ -138,7 +138,46 @@ QCoro::Task<std::optional<StoredSessionSnapshot>> RememberedSessionStore::readSn
         AuthLog::info(QStringLiteral("Encryption key reset completed"));
         co_return std::nullopt;
     }
+    m_prepared.reset();
     co_return snapshot;
+}
+
+void RememberedSessionStore::prepare()
+{
+    m_prepared.reset();
+    try {
+        const std::optional<QString> encrypted = m_preferences.getText(QString::fromLatin1(encryptedKey));
+        if (!encrypted)
+            return;
+        Prepared prepared{*encrypted, m_encryption.decryptSessionData(*encrypted), {}, {}};
+        if (const std::optional<QString> token = rememberedText(prepared.record, "refreshToken")) {
+            prepared.tokenText = *token;
+            prepared.token = m_encryption.decryptPassword(*token);
+        }
+        m_prepared = std::move(prepared);
+    } catch (const std::exception&) {
+        // the read decrypts again and reports the failure itself
+        m_prepared.reset();
+    }
+}
+
+std::optional<QString> RememberedSessionStore::preparedRole() const
+{
+    return m_prepared ? rememberedText(m_prepared->record, "role") : std::nullopt;
+}
+
+QJsonObject RememberedSessionStore::decryptRecord(const QString& encrypted)
+{
+    if (m_prepared && m_prepared->encrypted == encrypted)
+        return m_prepared->record;
+    return m_encryption.decryptSessionData(encrypted);
+}
+
+QString RememberedSessionStore::decryptToken(const QString& encrypted)
+{
+    if (m_prepared && m_prepared->token && m_prepared->tokenText == encrypted)
+        return *m_prepared->token;
+    return m_encryption.decryptPassword(encrypted);
 }
 
 void RememberedSessionStore::save(const RememberedSession& session)
@@ -176,6 +215,7 @@ bool RememberedSessionStore::renew(const std::optional<QString>& refreshToken)
 
 void RememberedSessionStore::clear()
 {
+    m_prepared.reset();
     m_preferences.remove(QString::fromLatin1(encryptedKey));
     m_preferences.remove(QString::fromLatin1(legacyKey));
 }
@@ -227,6 +267,7 @@ void RememberedSessionStore::migrateOldSession(const QString& legacyText)
 
 void RememberedSessionStore::store(const QJsonObject& record)
 {
+    m_prepared.reset();
     if (!m_preferences.setText(QString::fromLatin1(encryptedKey), m_encryption.encryptSessionData(record)))
         throw AppException(QStringLiteral("The remembered session could not be stored"));
 }

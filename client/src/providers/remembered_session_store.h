@@ -57,6 +57,12 @@ public:
     // None when there is no usable session; a damaged, foreign or expired one
     // is removed on the way.
     QCoro::Task<std::optional<StoredSessionSnapshot>> readSnapshot(bool wantToken);
+    // Decrypts the remembered session ahead of the next readSnapshot, which
+    // then takes it unless the stored text has changed meanwhile. Changes
+    // nothing stored and logs nothing: a failure is left to that read.
+    void prepare();
+    // The role the prepared session names, if any.
+    std::optional<QString> preparedRole() const;
 
     // Replaces the remembered session; throws when it cannot be stored.
     void save(const RememberedSession& session);
@@ -79,8 +85,19 @@ public:
 private:
     void store(const QJsonObject& record);
     QJsonObject decryptStored();
+    QJsonObject decryptRecord(const QString& encrypted);
+    QString decryptToken(const QString& encrypted);
+
+    // What prepare() decrypted, by the text it came from.
+    struct Prepared {
+        QString encrypted;
+        QJsonObject record;
+        QString tokenText;
+        std::optional<QString> token;
+    };
 
     Preferences& m_preferences;
     EncryptionService& m_encryption;
     ClockFn m_clock;
+    std::optional<Prepared> m_prepared;
 };

@@ -243,3 +243,46 @@ TEST(RememberedSession, RenewalMovesTheAgeAndTakesTheNewToken)
     ASSERT_TRUE(d.store.renew(std::nullopt));
     EXPECT_EQ(d.read()->refreshToken, QString("rotated-token")) << "a renewal without a token keeps the token";
 }
+
+// A session decrypted ahead of its read is what that read gives, only while
+// the stored text is the one decrypted; its checks (age, device) still apply.
+TEST(RememberedSession, APreparedReadGivesWhatIsStoredAtTheRead)
+{
+    const struct {
+        const char* name;
+        std::function<void(RememberedDevice&)> afterPrepare;
+        std::optional<QString> token; // none: nothing usable is read
+    } cases[] = {
+        {"nothing changed", [](RememberedDevice&) {}, kRememberedToken},
+        {"a renewal meanwhile", [](RememberedDevice& d) { d.store.renew(QString("rotated-token")); },
+         QString("rotated-token")},
+        {"another store wrote it meanwhile",
+         [](RememberedDevice& d) { d.rewrite([](QJsonObject& r) { r.insert("refreshToken", QJsonValue()); }); },
+         std::nullopt},
+        {"removed meanwhile", [](RememberedDevice& d) { d.store.clear(); }, std::nullopt},
+        {"grown too old meanwhile", [](RememberedDevice& d) { d.clock.advance(31 * 86400); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RememberedDevice d;
+        d.saveEmailSession();
+        d.store.prepare();
+        c.afterPrepare(d);
+        const std::optional<StoredSessionSnapshot> snapshot = d.read();
+        EXPECT_EQ(snapshot ? snapshot->refreshToken : std::nullopt, c.token);
+    }
+    {
+        SCOPED_TRACE("a session of another key: prepared or not, it is dropped");
+        RememberedDevice d;
+        d.saveEmailSession();
+        auto other = startup_test::memoryEncryption(d.preferences);
+        RememberedSessionStore store(d.preferences, *other, d.clock.fn());
+        LogCapture log;
+        store.prepare();
+        EXPECT_TRUE(log.lines().isEmpty()) << "preparing tells nothing";
+        EXPECT_TRUE(d.stored()) << "and changes nothing";
+        EXPECT_FALSE(test::waitFor(store.readSnapshot(true)));
+        EXPECT_FALSE(d.stored());
+        EXPECT_TRUE(log.contains("[ERROR] AuthProvider - Failed to decrypt session data for snapshot"));
+    }
+}

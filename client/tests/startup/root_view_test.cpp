@@ -8,6 +8,7 @@
 #include "screens/auth/onboarding_screen.h"
 #include "screens/auth/splash_screen.h"
 #include "screens/home/manager_home_screen.h"
+#include "services/core/backend_client.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maps/map_utils.h"
 #include "platform/core/file_facilities.h"
@@ -18,6 +19,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QNetworkRequest>
 
 using startup_test::RootWorld;
 
@@ -156,63 +158,77 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
     }
 }
 
-// The home of a remembered session is built while the splash still waits (its
-// figures asked for then), hidden; the splash shows until its way on is chosen,
-// and then that very page is shown.
-TEST(Splash, ARememberedHomeIsBuiltDuringTheWaitAndShownOnlyAfterIt)
+// The splash's steps come in their order: the wait, the update check, the
+// onboarding flag, then the remembered session's sign-in. Only what signs
+// nobody in (decrypting the session, connecting, building the remembered
+// role's home hidden) is done during the wait, so an update dialog that holds
+// the splash leaves nobody signed in, and the sign-in's answer still chooses
+// the page.
+TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
 {
     const struct {
         const char* name;
-        QString role;
         bool updateDialog;
-        bool homePrepared;
+        bool profileFails;
         QString startPage;  // empty: the splash stays
     } cases[] = {
-        {"a manager: the home built early is the one shown", "manager", false, true, "ManagerHomeScreen"},
-        {"an update dialog keeps the splash over the built home", "manager", true, true, {}},
-        {"a technician on the desktop: nothing built early, the login page", "technician", false, false, "LoginScreen"},
+        {"no update: the remembered manager's home", false, false, "ManagerHomeScreen"},
+        {"an update dialog: the splash stays and nobody signs in", true, false, {}},
+        {"a remembered session that fails: the login page", false, true, "LoginScreen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RootWorld w;
         w.b.startedBefore();
-        w.account(c.role, "05324445566");
+        w.account("manager", "05324445566");
         w.remember("05324445566");
+        if (c.profileFails)
+            w.b.server.answerAction("customer-operations", "getUser", {{"success", false}, {"error", "profile store down"}});
+        // what happens, in order: the update check's ask and answer, each sign-in request
+        QStringList steps;
+        QObject::connect(w.b.client, &BackendClient::requestSent, w.b.client,
+                         [&steps](const QNetworkRequest& request, const QByteArray&) {
+                             if (request.url().path() == "/auth/v1/token")
+                                 steps.append("sign-in");
+                         });
         ElevatorAppOptions options = w.options();
         bool released = false;
-        options.silentUpdateCheck = [&released, dialog = c.updateDialog](QWidget*) { return heldUntil(&released, dialog); };
+        options.silentUpdateCheck = [&](QWidget*) -> QCoro::Task<bool> {
+            steps.append("update check");
+            const bool shown = co_await heldUntil(&released, c.updateDialog);
+            steps.append("update answered");
+            co_return shown;
+        };
         LogCapture log;
         ElevatorApp& app = w.start(options);
-        // the remembered session's check is over (a home is prepared as it ends)
-        ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("AuthProvider - Automatic login successful"); },
-                                    test::kPatienceMs));
-        auto* splash = qobject_cast<SplashScreen*>(app.navigator()->top());
-        ASSERT_TRUE(splash) << "the splash holds while its check is open";
-        EXPECT_EQ(app.navigator()->currentWidget(), splash);
-        QPointer<ManagerHomeScreen> home = app.findChild<ManagerHomeScreen*>();
-        EXPECT_EQ(bool(home), c.homePrepared);
-        EXPECT_FALSE(app.findChild<LoginScreen*>()) << "the login page's access-denied path is built when it opens";
-        if (home) {
-            EXPECT_TRUE(home->isHidden()) << "built, not shown";
-        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.contains("update check"); }, test::kPatienceMs));
+        EXPECT_EQ(steps, QStringList{"update check"}) << "nothing signed in before the update check";
+        EXPECT_FALSE(log.contains("Attempting automatic phone login"));
         released = true;
         if (c.startPage.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("SplashScreen - Update dialog shown, stopping navigation"); },
                                         test::kPatienceMs));
-            EXPECT_EQ(app.navigator()->top(), splash) << "the splash stays";
-            EXPECT_EQ(app.navigator()->currentWidget(), splash);
-            if (home) {
-                EXPECT_TRUE(home->isHidden());
+            w.settle();
+            EXPECT_EQ(steps, (QStringList{"update check", "update answered"}));
+            EXPECT_FALSE(app.authProvider().isSignedIn());
+            EXPECT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash stays";
+            for (const ManagerHomeScreen* home : app.findChildren<ManagerHomeScreen*>()) {
+                EXPECT_TRUE(home->isHidden()) << "a home built ahead stays behind it";
             }
             continue;
         }
         ASSERT_TRUE(w.waitForStartPage());
         EXPECT_EQ(w.startPageName(), c.startPage);
         EXPECT_EQ(app.navigator()->depth(), 1);
-        if (c.homePrepared) {
-            EXPECT_EQ(app.navigator()->top(), home.data()) << "the page built during the wait";
-            EXPECT_EQ(app.findChildren<ManagerHomeScreen*>().size(), 1);
+        EXPECT_EQ(app.authProvider().isSignedIn(), !c.profileFails);
+        EXPECT_EQ(app.navigator()->currentWidget(), app.navigator()->top()) << "the chosen page is the one shown";
+        if (c.profileFails) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !app.findChild<ManagerHomeScreen*>(); }, test::kPatienceMs))
+                << "a home built ahead goes";
         }
+        ASSERT_GE(steps.size(), 3);
+        EXPECT_EQ(steps.mid(0, 3), (QStringList{"update check", "update answered", "sign-in"}));
+        w.b.server.restoreFunction("customer-operations");
     }
 }
 

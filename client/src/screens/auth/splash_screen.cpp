@@ -68,14 +68,13 @@ OwnedTask<void> SplashScreen::checkFirstLaunch()
 {
     QPointer<SplashScreen> self(this);
     {
-        // A remembered session signs in over the network: it begins now and
-        // is waited for where the splash asks for it, so its answer comes
-        // during the pause instead of after it.
+        // The remembered session is decrypted and the backend connected while
+        // the splash waits; the sign-in itself comes in its place below.
         Preferences& preferences = m_options.preferences ? *m_options.preferences : Preferences::instance();
         const bool seenOnboarding =
             preferences.getBool(QString::fromLatin1(RememberedSessionStore::onboardingSeenKey)).value_or(false);
         if (seenOnboarding && m_options.auth && !m_options.auth->currentUser())
-            m_sessionCheck = prepareHomeAfter(m_options.auth->checkSavedSession());
+            m_rememberedRole = m_options.auth->prepareSavedSession();
     }
     co_await Async::sleep(m_options.firstWait);
     if (!self)
@@ -122,10 +121,9 @@ OwnedTask<void> SplashScreen::checkAuthenticationAndNavigate()
         }
         bool restored = false;
         try {
-            // The sign-in that was started goes on after the limit; only the
-            // answer is not waited for.
-            QCoro::Task<bool> check = m_sessionCheck ? std::move(*m_sessionCheck) : auth->checkSavedSession();
-            m_sessionCheck.reset();
+            // The sign-in goes on after the limit; only the answer is not
+            // waited for.
+            QCoro::Task<bool> check = auth->checkSavedSession();
             restored = co_await Async::withTimeout(std::move(check), m_options.sessionCheckLimit,
                                                    QStringLiteral("Session check timed out"));
         } catch (const Async::TimeoutException&) {
@@ -152,19 +150,22 @@ OwnedTask<void> SplashScreen::checkAuthenticationAndNavigate()
         navigateToLoginScreen();
 }
 
-OwnedTask<bool> SplashScreen::prepareHomeAfter(QCoro::Task<bool> sessionCheck)
+void SplashScreen::paintEvent(QPaintEvent* event)
 {
-    QPointer<SplashScreen> self(this);
-    const bool restored = co_await std::move(sessionCheck);
-    // The home is built while the wait runs; the way on is still chosen after
-    // it (an update dialog may keep the splash). The login page's paths are
-    // left to open, as its access-denied dialog shows when it is built.
-    if (self && restored && !m_chosen && m_options.prepare && m_options.auth && m_options.auth->currentUser()) {
-        const StartTarget home = homeFor(m_options.auth->currentUser()->role, m_options.form);
+    Screen::paintEvent(event);
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    // Once the splash is drawn, so that building the home does not hold its
+    // first frame back; the login page's paths are built when they open, as
+    // its access-denied dialog shows when it is built.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_rememberedRole || m_chosen || !m_options.prepare)
+            return;
+        const StartTarget home = homeFor(*m_rememberedRole, m_options.form);
         if (home.slideIn)
             m_options.prepare(home);
-    }
-    co_return restored;
+    });
 }
 
 void SplashScreen::navigateToHomeScreen(const User& user)

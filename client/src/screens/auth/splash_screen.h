@@ -36,8 +36,9 @@ struct SplashScreenOptions {
     AppForm form = AppForm::desktop;
     // Replaces the splash by the chosen page.
     std::function<void(const StartTarget&)> open;
-    // Builds the home of a user the remembered session signed in while the
-    // splash still waits, so that open shows it at once. Empty: open builds it.
+    // Builds, hidden, the home of the role the remembered session names while
+    // the splash waits, for open to show should the sign-in choose it.
+    // Empty: open builds it.
     std::function<void(const StartTarget&)> prepare;
     // The silent update check; true when an update dialog now decides and the
     // splash must stay (an optional dialog closed with "Daha Sonra" gives
@@ -75,16 +76,19 @@ public:
     // Where the splash went, once it has chosen.
     const std::optional<StartTarget>& chosenTarget() const { return m_chosen; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     OwnedTask<void> checkFirstLaunch();
     OwnedTask<void> checkAuthenticationAndNavigate();
     void navigateToHomeScreen(const User& user);
     void navigateToLoginScreen();
     void open(const StartTarget& target);
-    OwnedTask<bool> prepareHomeAfter(QCoro::Task<bool> sessionCheck);
 
     Options m_options;
     std::optional<StartTarget> m_chosen;
-    // the remembered session's sign-in, begun while the splash waits
-    std::optional<QCoro::Task<bool>> m_sessionCheck;
+    // the role of the remembered session, read while the splash waits
+    std::optional<UserRole> m_rememberedRole;
+    bool m_drawn = false;
 };

@@ -88,8 +88,10 @@ void registerHomeScreens(ScreenPages& pages)
         ManagerHomeDeps deps;
         ManagerService* manager = &r->get<ManagerService>();
         // The figures' requests go out before the home is built, so their
-        // answers come while it is; the home's own ask shares them.
-        startDashboardFigures(manager);
+        // answers come while it is; the home's own ask shares them. A home
+        // built ahead of the sign-in asks when it is first shown.
+        if (root->authProvider().isSignedIn())
+            startDashboardFigures(manager);
         deps.stats = [manager] { return manager->getDashboardStatsLightweight(); };
         deps.feed = &r->get<ManagerNotificationService>();
         deps.refresher = &r->get<BackgroundDashboardService>();

@@ -238,8 +238,12 @@ QWidget* ManagerDashboardView::buildSummaryCard()
 
 void ManagerDashboardView::setStats(const QJsonObject& stats)
 {
+    // The home redraws at every change of what it follows; the cards are
+    // made anew only for other figures.
+    const bool changed = m_cards.isEmpty() || stats != m_stats;
     m_stats = stats;
-    rebuildCards();
+    if (changed)
+        rebuildCards();
     rebuildSummary();
 }
 

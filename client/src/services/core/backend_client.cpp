@@ -128,6 +128,15 @@ QString BackendClient::pathSegment(const QString& name)
     return QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
+void BackendClient::openConnection()
+{
+    const QUrl url(m_url);
+    if (url.scheme() == QLatin1String("https"))
+        m_network.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    else if (url.scheme() == QLatin1String("http"))
+        m_network.connectToHost(url.host(), quint16(url.port(80)));
+}
+
 QueryBuilder BackendClient::from(const QString& table)
 {
     return QueryBuilder(*this, table);

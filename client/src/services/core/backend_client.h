@@ -92,6 +92,9 @@ public:
     // The realtime service (channels, table streams), made on first use.
     RealtimeClient& realtime();
 
+    // Opens a connection to the backend ahead of the requests that will use it.
+    void openConnection();
+
     // One request; throws NetworkException when no HTTP answer came.
     OwnedTask<HttpReply> send(HttpRequest request);
 

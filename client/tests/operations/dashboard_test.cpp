@@ -263,7 +263,10 @@ TEST_F(DashboardTest, TheServersCountsAreTheListsFigures)
     addContract("31 days", monthStart.addMonths(-1), now.addDays(31).addSecs(60));
     addContract("under a day", monthStart.addMonths(-1), now.addSecs(3600));
     createUser("buildingManager", {{"is_active", false}}, {}, {}, "Pasif Müşteri");
-    server.sql("INSERT INTO public.buildings (name, is_active) VALUES ('Kapanmış Yapı', false)");
+    // made a second ago: the figures count up to the millisecond the dashboard
+    // asks at, which on a fast run could come before a row made just now
+    server.sql("INSERT INTO public.buildings (name, is_active, created_at) "
+               "VALUES ('Kapanmış Yapı', false, now() - interval '1 second')");
 
     const QJsonObject counted = test::waitFor(dashboard.getDashboardStatsLightweight());
     EXPECT_EQ(counted["totalCollection"], ManagerService::formatCurrency(expectedFees));

@@ -181,7 +181,14 @@ TEST(SmsOperations, MasterSwitchShowsTheKindsAndIsStored)
     SmsOperationsScreen* screen = w.sms();
     EXPECT_FALSE(screen->isMasterOn());
     EXPECT_TRUE(screen->kindCards().isEmpty());
-    EXPECT_TRUE(screen->findChild<QLabel*>("messagingNoteText")->isVisibleTo(screen)) << "the note stays";
+    // the figures' answer can rebuild the panels after the settings: the new
+    // note shows at the next turn and the old one waits for its deletion
+    EXPECT_TRUE(waitUntil([&] {
+        for (QLabel* note : screen->findChildren<QLabel*>("messagingNoteText"))
+            if (note->isVisibleTo(screen))
+                return true;
+        return false;
+    })) << "the note stays";
 
     screen->masterSwitch()->click();
     EXPECT_EQ(w.snackUntil(screen, "SMS gönderimi etkinleştirildi"), "SMS gönderimi etkinleştirildi");

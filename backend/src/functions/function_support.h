@@ -43,8 +43,8 @@ std::optional<double> optionalNumber(const QJsonObject& data, const char* key);
 std::optional<qint64> optionalWhole(const QJsonObject& data, const char* key);
 bool optionalFlag(const QJsonObject& data, const char* key, bool fallback);
 
-// The ILIKE pattern of a list's search: the text anywhere, its %, _ and \
-// standing for themselves.
+// The ILIKE pattern of a list's search: the text anywhere, its %, _ and
+// backslash standing for themselves.
 QByteArray containsPattern(const QString& text);
 
 // Statements run as the caller, so the row rules of the token's role decide

@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QImage>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -316,6 +317,15 @@ void ElevatorApp::prepareStartTarget(const StartTarget& target)
     m_preparedStart->ensurePolished();
     if (QLayout* layout = m_preparedStart->layout())
         layout->activate();
+    // Drawn once where nobody sees it, so that its first frames on screen
+    // find its fonts, glyphs and shadows made and do not hold the slide back.
+    {
+        const qreal ratio = m_navigator->devicePixelRatioF();
+        QImage warm((QSizeF(m_preparedStart->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        warm.setDevicePixelRatio(ratio);
+        warm.fill(Qt::transparent);
+        m_preparedStart->render(&warm);
+    }
 }
 
 void ElevatorApp::openStartTarget(const StartTarget& target)

@@ -37,6 +37,7 @@ DesktopDashboardCard::DesktopDashboardCard(Options options, QWidget* parent)
         value->setObjectName(QStringLiteral("cardValue"));
         value->setAlignment(Qt::AlignCenter);
         column->addWidget(value);
+        m_value = value;
     }
     column->addStretch(1);
     m_content = this;
@@ -50,6 +51,12 @@ DesktopDashboardCard::DesktopDashboardCard(Options options, QWidget* parent)
     connect(this, &ClickableFrame::hoverChanged, this, &DesktopDashboardCard::setHovered);
     if (options.onTap)
         connect(this, &ClickableFrame::clicked, this, options.onTap);
+}
+
+void DesktopDashboardCard::setValue(const QString& value)
+{
+    if (m_value)
+        m_value->setText(value);
 }
 
 void DesktopDashboardCard::setHovered(bool hovered)

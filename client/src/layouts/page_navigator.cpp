@@ -3,7 +3,6 @@
 #include "layouts/screen.h"
 
 #include <QKeyEvent>
-#include <QPropertyAnimation>
 
 PageNavigator::PageNavigator(QWidget* parent)
     : QStackedWidget(parent)
@@ -115,8 +114,26 @@ void PageNavigator::slideIn(QWidget* page)
     slide->setStartValue(QPoint(width(), 0));
     slide->setEndValue(QPoint(0, 0));
     slide->setEasingCurve(QEasingCurve::InOutCubic);
+    m_slide = slide;
+    page->installEventFilter(this);
+    connect(slide, &QObject::destroyed, page, [this, page] { page->removeEventFilter(this); });
     page->move(width(), 0);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool PageNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    // The stack lays its page out at its place at every layout pass (a page
+    // that grows, a resize); while the page slides in it stays where the
+    // slide has it, else it would show at its place and jump back.
+    if (event->type() == QEvent::Move && m_slide && watched == m_slide->targetObject() &&
+        m_slide->state() == QAbstractAnimation::Running) {
+        auto* page = static_cast<QWidget*>(watched);
+        const QPoint at = m_slide->currentValue().toPoint();
+        if (page->pos() != at)
+            page->move(at);
+    }
+    return QStackedWidget::eventFilter(watched, event);
 }
 
 void PageNavigator::pushAboveFirst(QWidget* page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPropertyAnimation>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
@@ -41,7 +42,8 @@ public:
     // Removes every page above the first, then pushes the page.
     void pushAboveFirst(QWidget* page);
     // The shown page slides in from the right edge to its place in 500 ms
-    // (the way from a start page to a home).
+    // (the way from a start page to a home); the stack's own layout does not
+    // put it in its place before the slide does.
     void slideIn(QWidget* page);
 
     bool canPop() const { return m_pages.size() > 1; }
@@ -55,6 +57,7 @@ protected:
     // Escape and Alt+Left (and the back key) go back on a pushed page, as
     // its back button does; the first page stays.
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Page {
@@ -65,4 +68,5 @@ private:
     void show(QWidget* page);
 
     QList<Page> m_pages;
+    QPointer<QPropertyAnimation> m_slide;
 };

@@ -128,6 +128,17 @@ TEST(ManagerHome, TheDashboardShowsWhatTheDatabaseHolds)
                                       !w.b.registry.get<BackgroundDashboardService>().isUpdatingActivities(); }));
     QTest::qWait(50);
     ASSERT_TRUE(home.grab().save(shotPath("manager_dashboard.png")));
+
+    // Other figures come onto the cards already shown.
+    const DesktopDashboardCard* firstCard = dashboard->cards()[0];
+    const qint64 buildings = w.count("SELECT count(*) FROM public.buildings WHERE is_active");
+    w.b.server.sql("UPDATE public.buildings SET is_active = false "
+                   "WHERE id = (SELECT id FROM public.buildings WHERE is_active ORDER BY id LIMIT 1)");
+    w.b.cache().clearAll();
+    test::waitFor(home.refreshDashboard());
+    EXPECT_EQ(dashboard->cardValue(0), QString::number(buildings - 1));
+    EXPECT_EQ(dashboard->cards()[0], firstCard);
+    EXPECT_EQ(dashboard->cards().size(), 7);
 }
 
 TEST(ManagerHome, TheRefresherTakesOverFiguresButNeverTheTableAndTheManualRefreshGuardsItself)

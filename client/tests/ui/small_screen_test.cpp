@@ -100,6 +100,34 @@ TEST(PageNavigator, AHomeSlidesInFromTheRightEdge)
     EXPECT_EQ(home->pos(), QPoint(420, 0)) << "it starts beyond the right edge";
     EXPECT_TRUE(QTest::qWaitFor([&] { return home->pos() == QPoint(0, 0); }, test::kPatienceMs));
 
+    // the stack's layout passes during the slide (a page that grows, the
+    // window resized) leave the page where the slide has it: it only ever
+    // moves left, and reaches its place at the end
+    auto* next = new QLabel("next");
+    pages.replace(next);
+    QList<int> seen;
+    struct MoveLog : QObject {
+        QList<int>* seen;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Move)
+                seen->append(static_cast<QWidget*>(o)->pos().x());
+            return false;
+        }
+    } log;
+    log.seen = &seen;
+    next->installEventFilter(&log);
+    pages.slideIn(next);
+    QTest::qWait(120);
+    next->setMinimumHeight(300); // the page asks the stack to lay out again
+    QTest::qWait(60);
+    pages.resize(421, 800);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->pos() == QPoint(0, 0); }, test::kPatienceMs));
+    ASSERT_GT(seen.size(), 3);
+    for (int i = 1; i < seen.size(); ++i)
+        EXPECT_LE(seen[i], seen[i - 1]) << "move " << i << " of " << seen.size();
+    EXPECT_GT(seen[seen.size() / 2], 0) << "not at its place halfway through";
+
     // a page that is not the shown one does not move
     auto* hidden = new QLabel("under");
     pages.push(hidden);

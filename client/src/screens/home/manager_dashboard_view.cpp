@@ -238,12 +238,14 @@ QWidget* ManagerDashboardView::buildSummaryCard()
 
 void ManagerDashboardView::setStats(const QJsonObject& stats)
 {
-    // The home redraws at every change of what it follows; the cards are
-    // made anew only for other figures.
-    const bool changed = m_cards.isEmpty() || stats != m_stats;
+    // The home redraws at every change of what it follows; the cards are made
+    // once and take other figures in place, so a new figure restyles nothing.
+    const bool changed = stats != m_stats;
     m_stats = stats;
-    if (changed)
+    if (m_cards.isEmpty())
         rebuildCards();
+    else if (changed)
+        updateCardValues();
     rebuildSummary();
 }
 
@@ -272,6 +274,14 @@ void ManagerDashboardView::rebuildCards()
         m_cardRow->addWidget(card, 1);
         m_cards.append(card);
     }
+}
+
+void ManagerDashboardView::updateCardValues()
+{
+    const QList<DashboardCardSpec>& specs = dashboardCardSpecs();
+    for (int i = 0; i < specs.size() && i < m_cards.size(); ++i)
+        if (specs[i].key)
+            m_cards[i]->setValue(statText(m_stats, QString::fromLatin1(specs[i].key)));
 }
 
 void ManagerDashboardView::rebuildSummary()

@@ -61,6 +61,7 @@ private:
     QWidget* buildActivitiesCard();
     QWidget* buildSummaryCard();
     void rebuildCards();
+    void updateCardValues();
     void rebuildSummary();
     void placeBadge();
 

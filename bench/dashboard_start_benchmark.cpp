@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -314,18 +315,29 @@ void BM_BareQtWindowShown(benchmark::State& state)
     for (auto _ : state)
         state.SetIterationTime(timeChild({QStringLiteral("--child-bare")}) / 1000.0);
 }
-BENCHMARK(BM_BareQtWindowShown)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Counters (means, ms): to_main, to_app (the application object), to_splash,
 // splash_wait (the splash shown to its choice), to_home (the choice to the
-// home shown), to_figures (the home shown to the figures' line).
+// home shown), to_figures (the home shown to the figures' line); bare, a bare
+// window started just before each start, and own, the start less the wait the
+// splash is specified to hold, each beside that bare window (x_bare, own_x_bare:
+// the mean of the starts' ratios, so that a machine whose speed drifts between
+// starts still compares like with like).
 void BM_ProcessStartToDashboardFigures(benchmark::State& state)
 {
+    const double specifiedWait = double(ElevatorAppOptions{}.splashWait.count());
     std::map<std::string, double> sums;
     for (auto _ : state) {
         std::map<std::string, double> m;
+        state.PauseTiming();
+        const double bare = timeChild({QStringLiteral("--child-bare")});
+        state.ResumeTiming();
         const double shown = timeChild({QStringLiteral("--child-dashboard"), setup().folder}, &m);
         state.SetIterationTime(shown / 1000.0);
+        sums["bare"] += bare;
+        sums["own"] += shown - specifiedWait;
+        sums["x_bare"] += shown / bare;
+        sums["own_x_bare"] += (shown - specifiedWait) / bare;
         sums["to_main"] += m["main"];
         sums["to_app"] += m["application"];
         sums["to_splash"] += m["splash"];
@@ -336,7 +348,15 @@ void BM_ProcessStartToDashboardFigures(benchmark::State& state)
     for (const auto& [name, sum] : sums)
         state.counters[name] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ProcessStartToDashboardFigures)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+// BENCH_STARTS: the starts of each (10).
+void registerStarts()
+{
+    const int starts = qEnvironmentVariableIsSet("BENCH_STARTS") ? qEnvironmentVariableIntValue("BENCH_STARTS") : 10;
+    benchmark::RegisterBenchmark("BM_BareQtWindowShown", BM_BareQtWindowShown)
+        ->UseManualTime()->Iterations(std::max(1, starts))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ProcessStartToDashboardFigures", BM_ProcessStartToDashboardFigures)
+        ->UseManualTime()->Iterations(std::max(1, starts))->Unit(benchmark::kMillisecond);
+}
 
 } // namespace
 
@@ -372,6 +392,7 @@ int main(int argc, char** argv)
         std::cerr << "the demo manager could not sign in\n";
         return 3;
     }
+    registerStarts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -25,7 +25,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <clocale>
@@ -87,6 +89,9 @@ StartupSequence::StartupSequence(ProgramWindow& window, StartupOptions options, 
 
 OwnedTask<StartupSequence::Outcome> StartupSequence::run()
 {
+    // The system's fonts are read at the first text; read on a pool thread
+    // meanwhile, they are there when the theme loads the program's own.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     std::exception_ptr failure;
     try {
         co_await initializeApp();

@@ -111,12 +111,18 @@ void ConnectivityPlatform::setShared(ConnectivityPlatform* platform)
 
 SystemConnectivityPlatform::SystemConnectivityPlatform(QObject* parent) : ConnectivityPlatform(parent)
 {
-    if (QNetworkInformation::loadDefaultBackend()) {
+    // The system's network service is reached only once the start is past
+    // (loading it holds the start back several milliseconds); until then the
+    // interfaces tell.
+    QTimer::singleShot(kSystemServiceDelay, this, [this] {
+        if (!QNetworkInformation::loadDefaultBackend())
+            return;
         QNetworkInformation* info = QNetworkInformation::instance();
         connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemConnectivityPlatform::publishIfChanged);
         connect(info, &QNetworkInformation::transportMediumChanged, this,
                 &SystemConnectivityPlatform::publishIfChanged);
-    }
+        publishIfChanged();
+    });
     // Interfaces coming and going are not signalled; look every few seconds.
     m_poll = new QTimer(this);
     m_poll->setInterval(5000);

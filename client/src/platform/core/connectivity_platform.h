@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
@@ -50,6 +52,7 @@ class SystemConnectivityPlatform : public ConnectivityPlatform {
     Q_OBJECT
 public:
     explicit SystemConnectivityPlatform(QObject* parent = nullptr);
+    static constexpr std::chrono::milliseconds kSystemServiceDelay{1000};
 
     OwnedTask<QList<ConnectionKind>> checkConnectivity() override;
     OwnedTask<HostLookupResult> lookupHost(QString host) override;

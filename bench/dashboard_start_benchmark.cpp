@@ -205,7 +205,7 @@ int dashboard(int argc, char** argv, const QString& folder)
     StartTrace trace;
     trace.write(QStringLiteral("application"));
     bench::nameApplication(AppForm::desktop);
-    RunningProgram program(folder);
+    RunningProgram program(folder, AppForm::desktop, true);
     trace.write(QStringLiteral("start-up called"));
     trace.watchRequests();
     QTimer poll;

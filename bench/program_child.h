@@ -28,17 +28,20 @@ struct RunningProgram {
     std::unique_ptr<ProgramWindow> window;
     std::unique_ptr<StartupSequence> startup;
 
-    explicit RunningProgram(const QString& folder, AppForm form = AppForm::desktop)
+    // updateChecks: the program's own checks for a new version (the splash's
+    // silent one, the visible one after the first frame) against the
+    // backend's release document, as a user's start has them.
+    explicit RunningProgram(const QString& folder, AppForm form = AppForm::desktop, bool updateChecks = false)
     {
         installDesktopPlatform();
         window = std::make_unique<ProgramWindow>();
         StartupOptions options = StartupOptions::defaults();
         options.programFolder = folder;
         options.workingFolder = folder;
-        options.makeRootView = [form](ServiceLocator& registry) -> QWidget* {
+        options.makeRootView = [form, updateChecks](ServiceLocator& registry) -> QWidget* {
             ElevatorAppOptions root;
             root.form = form;
-            root.updateChecks = false;
+            root.updateChecks = updateChecks;
             return new ElevatorApp(registry, std::move(root));
         };
         startup = std::make_unique<StartupSequence>(*window, options);

@@ -56,7 +56,7 @@ struct HomeWorld {
         b.settle();
         // Requests still on their way end before the backend goes: a wait
         // that the torn-down client never answers would keep its task.
-        QTest::qWaitFor([] { return BackendClient::requestsInFlight() == 0; }, test::kPatienceMs);
+        (void)QTest::qWaitFor([] { return BackendClient::requestsInFlight() == 0; }, test::kPatienceMs);
         auth.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

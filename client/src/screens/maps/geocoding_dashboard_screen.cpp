@@ -294,7 +294,7 @@ bool GeocodingDashboardScreen::showsSpinner() const { return m_pages->currentInd
 
 // ------------------------------------------------------------------ desktop
 
-void GeocodingDashboardScreen::buildDesktop(QWidget* body)
+void GeocodingDashboardScreen::buildDesktop(QWidget*)
 {
     ListScreenView::Options o;
     o.desktop = true;

@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "app/edge_function_probe.h"
+#include "components/brand_logo.h"
 #include "services/maps/map_tile_settings.h"
 #include "services/maps/map_utils.h"
 #include "app/elevator_app.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QScreen>
+#include <QSslConfiguration>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -89,9 +91,13 @@ StartupSequence::StartupSequence(ProgramWindow& window, StartupOptions options, 
 
 OwnedTask<StartupSequence::Outcome> StartupSequence::run()
 {
-    // The system's fonts are read at the first text; read on a pool thread
-    // meanwhile, they are there when the theme loads the program's own.
+    // What the first screens need of the system is made ready on pool threads
+    // while the start sets up: the system's fonts (read at the first text, by
+    // the theme), the TLS library (at the realtime client's socket) and the
+    // splash's logo.
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+    BrandLogo::preload();
     std::exception_ptr failure;
     try {
         co_await initializeApp();

@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEasingCurve>
+#include <QFuture>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QPromise>
+#include <QThreadPool>
 #include <QVariantAnimation>
+
+#include <memory>
 
 namespace {
 
@@ -16,11 +22,32 @@ QString& brandAssetRoot()
     return root;
 }
 
+// The logo being read by preload(), and the file it is read from.
+struct PendingLogo {
+    QString file;
+    QFuture<QImage> image;
+};
+
+PendingLogo& pendingLogo()
+{
+    static PendingLogo pending;
+    return pending;
+}
+
 QPixmap brandPixmap()
 {
     const QString file = BrandLogo::logoFile();
     QPixmap pixmap;
-    if (!QPixmapCache::find(file, &pixmap) && pixmap.load(file))
+    if (QPixmapCache::find(file, &pixmap))
+        return pixmap;
+    PendingLogo& pending = pendingLogo();
+    if (pending.image.isValid() && pending.file == file) {
+        pixmap = QPixmap::fromImage(pending.image.result());
+        pending = {};
+    } else {
+        pixmap.load(file);
+    }
+    if (!pixmap.isNull())
         QPixmapCache::insert(file, pixmap);
     return pixmap;
 }
@@ -52,6 +79,22 @@ QString BrandLogo::logoFile()
 }
 
 void BrandLogo::setAssetRoot(const QString& folder) { brandAssetRoot() = folder; }
+
+void BrandLogo::preload()
+{
+    const QString file = logoFile();
+    QPixmap cached;
+    PendingLogo& pending = pendingLogo();
+    if (QPixmapCache::find(file, &cached) || (pending.image.isValid() && pending.file == file))
+        return;
+    auto promise = std::make_shared<QPromise<QImage>>();
+    pending = {file, promise->future()};
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file] {
+        promise->addResult(QImage(file));
+        promise->finish();
+    });
+}
 
 bool BrandLogo::hasImage() const { return !brandPixmap().isNull(); }
 

@@ -18,6 +18,9 @@ public:
     static QString logoFile();
     // Tests: the folder that holds "assets" (none: the program's folder).
     static void setAssetRoot(const QString& folder);
+    // Starts reading the logo file on a pool thread, so that the first logo
+    // drawn (the splash's) does not decode it on the UI thread.
+    static void preload();
 
     bool hasImage() const;
     QSize sizeHint() const override { return {m_size, m_size}; }

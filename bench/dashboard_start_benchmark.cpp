@@ -258,7 +258,7 @@ BenchSetup& setup()
 QProcessEnvironment childEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), bench::desktopOffscreenPlatform(setup().home->path()));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), setup().home->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), setup().home->filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("HOME"), setup().home->path());

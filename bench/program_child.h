@@ -17,6 +17,7 @@
 #include "resident_memory.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <memory>
@@ -96,6 +97,21 @@ inline int signInOnce(int argc, char** argv, const QString& folder, AppForm form
     poll.start(10);
     app.exec();
     return code;
+}
+
+// The platform a child runs on unless QT_QPA_PLATFORM says otherwise: the
+// offscreen one with a screen of a desktop's size (its own is 800 by 800, so
+// the program's window would be laid out and drawn at half a desktop's width).
+inline QString desktopOffscreenPlatform(const QString& folder)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString path = folder + QStringLiteral("/offscreen-screen.json");
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.write(R"({"screens":[{"name":"desktop","x":0,"y":0,"width":1920,"height":1080,)"
+                   R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    return QStringLiteral("offscreen:configfile=") + path;
 }
 
 } // namespace bench

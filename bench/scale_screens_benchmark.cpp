@@ -245,7 +245,7 @@ Driver& driver()
 QProcessEnvironment childEnvironment(const QTemporaryDir& device)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), bench::desktopOffscreenPlatform(device.path()));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), device.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), device.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("HOME"), device.path());

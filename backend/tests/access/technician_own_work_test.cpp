@@ -123,8 +123,9 @@ TEST(TechnicianOwnWork, HeChangesTheWorkNotWhatTheRowIsAbout)
                           {id.toUtf8()}),
                   c.allowed ? c.after : c.before)
             << bodyOf(r);
-        if (c.path == Path::Action)
+        if (c.path == Path::Action) {
             EXPECT_EQ(r.json()["success"].toBool(), c.allowed) << bodyOf(r);
+        }
     }
 }
 

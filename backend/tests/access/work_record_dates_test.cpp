@@ -53,10 +53,11 @@ TEST(WorkRecordDates, OnlyAManagerOrACompletionSetsTheLastMaintenanceAndInspecti
                 ? f.table(c.who, "PATCH", "elevators?id=eq.E-A", {{QString::fromUtf8(c.column), kLongAgo}})
                 : f.action(c.who, "elevator-operations", "updateElevator", {{"id", "E-A"}, {c.key, kLongAgo}});
         EXPECT_EQ(dayOf(f, c.column, "E-A"), c.allowed ? "2020-01-15" : "-") << bodyOf(r);
-        if (c.path == Path::Action)
+        if (c.path == Path::Action) {
             EXPECT_EQ(r.json()["success"].toBool(), c.allowed) << bodyOf(r);
-        else if (!c.allowed)
+        } else if (!c.allowed) {
             EXPECT_TRUE(tableRefusedWith(r, {})) << bodyOf(r);
+        }
     }
     // his technical data inside the session still passes on both paths
     EXPECT_EQ(f.table(f.techSession, "PATCH", "elevators?id=eq.E-A", {{"serial_number", "SN-1"}}).status, 200);

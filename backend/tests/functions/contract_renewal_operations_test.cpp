@@ -219,8 +219,9 @@ TEST(ContractRenewal, StagingRefusalsOnTheEdgeActionAndTheProcedure)
         const QJsonObject reply = f.call(f.*c.session, "renewAndStageContract", c.data(f, session));
         EXPECT_FALSE(reply.value("success").toBool(true)) << renewalDump(reply).toStdString();
         EXPECT_FALSE(reply.value("error").toString().isEmpty());
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(reply.value("error").toString(), QString::fromUtf8(c.error));
+        }
         EXPECT_FALSE(f.call(f.*c.session, "commitStagedRenewal", {{"sessionId", session}}).value("success").toBool(true));
     }
     // the building manager is refused on the procedures too, and the number draw
@@ -297,8 +298,9 @@ TEST(ContractRenewal, TheCustomerHearsOfTheRenewalAsAskedAndAsHeChose)
                          "WHERE data ->> 'contract_id' = $1",
                          {committed.value("contractId").toString().toUtf8()}),
                   QString::fromLatin1(c.queued));
-        if (QByteArray(c.queued).contains("sms"))
+        if (QByteArray(c.queued).contains("sms")) {
             EXPECT_EQ(f.text("SELECT body FROM internal.outbox WHERE channel = 'sms'"),
                       "Sayın Ayşe Kaya, Çınar bakım sözleşmeniz 01.01.2027 tarihine kadar yenilenmiştir.");
+        }
     }
 }

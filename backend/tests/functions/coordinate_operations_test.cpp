@@ -121,9 +121,10 @@ TEST(CoordinateOperations, OnlyATechnicianOnSiteNearTheNewPointOrAManagerMayCorr
     for (const auto& c : cases) {
         const QJsonObject reply = f.update(*c.session, f.building, nearLat, kCoordLng, c.deviceLat, kCoordLng, c.elevator);
         EXPECT_EQ(reply.value("success").toBool(), c.ok) << c.name << coordReplyText(reply).toStdString();
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_TRUE(reply.value("error").toString().contains(QString::fromUtf8(c.error)))
                 << c.name << coordReplyText(reply).toStdString();
+        }
     }
     EXPECT_EQ(f.scalar("SELECT count(*) FROM public.building_coordinate_changes"), "2");
     EXPECT_EQ(f.scalar("SELECT string_agg(change_type || ':' || coalesce(elevator_id, '-'), ',' ORDER BY created_at) "
@@ -260,8 +261,9 @@ TEST(CoordinateOperations, GeocodingUsesTheBuildingsOwnPlaceFromTheFirmsData)
                                           {"country", "Turkey"},
                                           {"forceRefresh", false}});
         EXPECT_EQ(reply.value("success").toBool(), c.found) << c.name << coordReplyText(reply).toStdString();
-        if (c.found)
+        if (c.found) {
             EXPECT_NEAR(reply.value("latitude").toDouble(), c.lat, 1e-9) << c.name;
+        }
     }
     EXPECT_FALSE(f.call(f.customer, "google-maps-operations", {{"operation", "geocode"}, {"address", "x"}})
                      .value("success")

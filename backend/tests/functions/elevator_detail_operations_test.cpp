@@ -181,15 +181,17 @@ TEST(ElevatorDetailOperations, TheEditRuleHoldsOnTheActionAndOnTheTable)
             if (onTable) {
                 const Response r = f.patch(*c.caller, f.elevator, rowOf(c.change));
                 changed = r.status == 200 && r.json().toArray().size() == 1;
-                if (!c.allowed)
+                if (!c.allowed) {
                     EXPECT_FALSE(changed) << r.status << " " << r.body.toStdString();
+                }
             } else {
                 QJsonObject data = c.change;
                 data.insert("id", f.elevator);
                 const QJsonObject reply = actAs(f.backend, *c.caller, "elevator-operations", "updateElevator", data);
                 changed = reply.value("success").toBool();
-                if (!c.allowed)
+                if (!c.allowed) {
                     EXPECT_FALSE(reply.value("error").toString().isEmpty()) << text(reply).toStdString();
+                }
             }
             EXPECT_EQ(changed, c.allowed);
             const bool stored = f.column(f.elevator, "manufacturer <> 'Kone' OR has_warranty OR "

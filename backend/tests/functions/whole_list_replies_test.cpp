@@ -354,7 +354,8 @@ TEST(WholeListReplies, ATechniciansOpenVisitsAndHisLastCompletedOneAreThoseOfHis
         // the rows themselves are those of the whole list
         for (const QJsonValue& row : some.json()["maintenances"].toArray())
             for (const QJsonValue& full : rows)
-                if (full["id"] == row["id"])
+                if (full["id"] == row["id"]) {
                     EXPECT_EQ(row, full);
+                }
     }
 }

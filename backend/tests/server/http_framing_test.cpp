@@ -87,8 +87,9 @@ TEST_F(HttpFraming, RequestsAreReadAsFramedAndRefusedOnesCloseTheConnection)
         connection.sendRaw(c.request);
         const RawReply reply = connection.nextReply();
         EXPECT_EQ(reply.status, c.status) << reply.body.toStdString();
-        if (c.status != 404)  // the table interface's own error has its own shape
+        if (c.status != 404) {  // the table interface's own error has its own shape
             EXPECT_EQ(QJsonDocument::fromJson(reply.body).object().value("success"), false) << reply.body.toStdString();
+        }
         EXPECT_EQ(reply.headers.value("connection") == "close", c.closes);
         EXPECT_EQ(recordedBodies(), c.recorded);
         if (c.closes) {

@@ -71,8 +71,9 @@ TEST(AddOutsideElevatorScreen, TheFormChecksOnlyWhatItShowsAndSendsWhatTheRowsNe
     auto screen = w.open();
     ASSERT_TRUE(screen->selectedContractId());
     for (const Contract& c : screen->contracts())
-        if (c.id == *screen->selectedContractId())
+        if (c.id == *screen->selectedContractId()) {
             EXPECT_EQ(c.status, "active");
+        }
     struct Case {
         const char* name;
         QHash<QString, QString> values;

@@ -150,8 +150,9 @@ TEST(SignatureScreen, SavesRefusesAndCancelsOnThePageStack)
         c.act(screen);
         ASSERT_TRUE(uitest::waitUntil([&] { return result.has_value(); })) << c.what;
         EXPECT_EQ(result->has_value(), c.signedResult) << c.what;
-        if (c.signedResult)
+        if (c.signedResult) {
             EXPECT_FALSE(signatureImageOf(**result).isNull()) << c.what;
+        }
         EXPECT_EQ(navigator.top(), opener) << c.what;
     }
 

@@ -116,8 +116,9 @@ TEST(ContractFormRules, IdentityOrTaxNumberIsAskedOutsideImport)
         form.setBuildingTaxNumber(c.tax);
         const std::optional<QString> message = form.canProceedToElevatorStep();
         EXPECT_EQ(message.has_value(), c.refused) << c.name;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(*message, QStringLiteral("T.C. Kimlik No ya da Vergi No girilmesi zorunludur"));
+        }
     }
 }
 
@@ -267,8 +268,9 @@ TEST(ContractFormRules, SpecificationCheck)
             form.addElevatorSpec(s);
         LogCapture log;
         EXPECT_EQ(form.validateElevatorSpecs(), c.expected) << c.name;
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(log.contains(c.log)) << c.name << ": " << log.lines().join("|").toStdString();
+        }
     }
 }
 
@@ -443,6 +445,7 @@ TEST(ContractFormRecords, TechnicianNameThroughTheBackend)
 
     // no service at all: the generic name
     ContractFormProvider lonely;
-    if (!ServiceLocator::instance().isRegistered<EdgeFunctionService>())
+    if (!ServiceLocator::instance().isRegistered<EdgeFunctionService>()) {
         EXPECT_EQ(test::waitFor(lonely.technicianName()), QStringLiteral("Teknisyen"));
+    }
 }

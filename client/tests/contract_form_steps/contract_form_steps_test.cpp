@@ -359,8 +359,9 @@ TEST(BuildingInfoStep, BlockCountIsHeldBetweenOneAndFifteen)
         EXPECT_EQ(w.form.numberOfBlocks(), c.blocks);
         step->validateStep();
         EXPECT_EQ(step->blockCountField()->errorText(), c.message);
-        if (c.typed == "20")
+        if (c.typed == "20") {
             EXPECT_TRUE(snackShows(step, QStringLiteral("Maksimum 15 blok olabilir, 15'e düzeltildi")));
+        }
     }
 }
 

@@ -151,8 +151,9 @@ TEST(CustomerSelectionImport, ManagersPickFromTheActiveCustomersInBothForms)
         const qint64 active =
             w.count("SELECT count(*) FROM public.profiles WHERE role = 'buildingManager' AND is_active AND status = 'active'");
         EXPECT_EQ(screen->shownCustomers().size(), active);
-        if (desktop)
+        if (desktop) {
             EXPECT_EQ(screen->resultHeading()->text(), QStringLiteral("%1 müşteri bulundu").arg(active));
+        }
         QApplication::processEvents();
         screen->grab().save(shotPath(desktop ? "customer_selection_import_desktop.png" : "customer_selection_import_small.png"));
         const Customer first = screen->shownCustomers().first();

@@ -94,8 +94,9 @@ TEST(ContractPhotoUpload, PickingAddsUpToTenAndSaysHowManyWhenThereIsNoRoom)
         test::waitFor(owner.widget->pickMultiplePhotos());
         EXPECT_EQ(owner.photos.size(), c.expected) << c.held << "+" << c.picking;
         EXPECT_EQ(owner.reports, c.picking == 0 ? 0 : 1) << "an empty pick changes nothing";
-        if (c.picking > 0)
+        if (c.picking > 0) {
             EXPECT_EQ(owner.photos.mid(c.held, 1), names("new", 1)) << "picked files follow the held ones";
+        }
         SnackBar* bar = SnackBar::currentIn(owner.widget.get());
         EXPECT_EQ(bar ? bar->message() : QString(), c.snack);
     }

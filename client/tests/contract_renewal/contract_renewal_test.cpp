@@ -458,8 +458,9 @@ TEST(ContractRenewalService, CancelStopsBeforeTheCommitAndRemovesWhatWasStored)
     auto service = w.service(connectivity);
     // cancelled while the PDF goes up
     QObject::connect(service.get(), &ContractRenewalServiceV2::changed, [&] {
-        if (service->currentStage() == ContractRenewalStage::uploadingPdf && !service->isCancelRequested())
+        if (service->currentStage() == ContractRenewalStage::uploadingPdf && !service->isCancelRequested()) {
             EXPECT_TRUE(service->requestCancel());
+        }
     });
     const QDateTime start = FirmTime::now();
     const ContractRenewalResult r = test::waitFor(

@@ -193,8 +193,9 @@ TEST(CustomerListScreen, EveryCustomerThatCameWithoutBuildingsGetsThem)
         EXPECT_EQ(c.buildings.size(),
                   w.count("SELECT count(*) FROM public.buildings WHERE manager_id = '" + c.id.toUtf8() + "'"))
             << c.fullName.toStdString();
-        if (c.fullName.startsWith("Toplu"))
+        if (c.fullName.startsWith("Toplu")) {
             EXPECT_EQ(c.buildings.size(), 1) << c.fullName.toStdString();
+        }
     }
 }
 
@@ -342,8 +343,9 @@ TEST(CustomerListScreen, WhileTheFirstLoadRunsEachFormSaysSoInItsOwnWords)
             customerShot(screen.get(), c.shot);
         }
         // the desktop panel is the sentence alone: no heading, no count
-        if (c.desktop)
+        if (c.desktop) {
             EXPECT_FALSE(screen->listView()->countBadge()->isVisible());
+        }
         release = true;
         ASSERT_TRUE(sawLoading) << shownLines().join(" | ").toStdString();
         ASSERT_TRUE(waitUntil([&] { return CustomerWorld::settled(*screen); }, 30000));

@@ -274,8 +274,9 @@ TEST(DemoData, WhatTheElevatorsRecordAgreesWithTheMaintenancesStored)
         SCOPED_TRACE(names.value(c.elevatorId, c.elevatorId).toStdString());
         const bool recordSaysDone = c.lastCompletedYear == today.year() && c.lastCompletedMonth == today.month();
         EXPECT_EQ(recordSaysDone, periodicMonthsDone[c.elevatorId].contains({today.year(), today.month()}));
-        if (c.lastCompletedYear && c.lastCompletedMonth)
+        if (c.lastCompletedYear && c.lastCompletedMonth) {
             EXPECT_TRUE(periodicMonthsDone[c.elevatorId].contains({*c.lastCompletedYear, *c.lastCompletedMonth}));
+        }
         doneThisMonth += recordSaysDone;
     }
     EXPECT_GT(doneThisMonth, 0);  // the demo shows both kinds of elevator

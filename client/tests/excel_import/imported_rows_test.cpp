@@ -145,8 +145,9 @@ TEST(ImportedRows, AContractWithoutDocumentNumberIsListedWithItsDefault)
     EXPECT_EQ(screen->contracts().size(), w.count("SELECT count(*) FROM public.contracts"));
     ASSERT_TRUE(idsOf(screen->contracts()).contains(broken));
     for (const Contract& c : screen->contracts())
-        if (c.id == broken)
+        if (c.id == broken) {
             EXPECT_EQ(c.documentNumber, "");
+        }
     EXPECT_GT(RowReading::tolerantReads(), tolerantBefore);
     EXPECT_TRUE(log.contains("'document_number' must be a text, got null")) << log.lines().join("\n").toStdString();
 }

@@ -245,8 +245,9 @@ TEST(ResolveIssueSaving, AutoSaveAndPauseByStatus)
             EXPECT_EQ(saves.count(), 0);
         }
         w.lifecycle.report(c.event);
-        if (QByteArray(c.after) == "paused")
+        if (QByteArray(c.after) == "paused") {
             EXPECT_TRUE(waitUntil([&] { return w.status(id) == QLatin1String("paused"); }));
+        }
         QTest::qWait(300);
         EXPECT_EQ(w.status(id), QString::fromLatin1(c.after));
         w.navigator.pop();

@@ -367,8 +367,9 @@ TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
         const int afterFirst = held.requestCount();
         // a tapped sheet's option may give way to the sheet's own spinner
         if (still) {
-            if (opened.button)
+            if (opened.button) {
                 EXPECT_TRUE(spinnerShown(opened.button)) << "busy while the answer waits";
+            }
             EXPECT_TRUE(requestRunning(still));
             QTest::mouseClick(still, Qt::LeftButton);
             if (opened.button)
@@ -383,8 +384,9 @@ TEST(BusyRequest, ASecondTapWhileTheAnswerIsHeldSendsNothing)
         held.releaseAll();
         EXPECT_TRUE(uitest::waitUntil([&] { return (!still || !requestRunning(still)) && held.inFlight() == 0; }))
             << "the button takes taps again once the answer came";
-        if (still && opened.button)
+        if (still && opened.button) {
             EXPECT_FALSE(spinnerShown(opened.button));
+        }
         w.b.settle();
     }
 }

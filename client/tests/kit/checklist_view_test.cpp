@@ -147,8 +147,9 @@ TEST(ChecklistView, TilesCarryTheScreensStateTextAndOnlyTheReadableOnesOpen)
             emit tile->clicked();
             // the name is whole on the detail screens, on one line on the compact grid
             for (QLabel* l : tile->findChildren<QLabel*>())
-                if (l->text() == tile->property("title").toString())
+                if (l->text() == tile->property("title").toString()) {
                     EXPECT_EQ(l->wordWrap(), !compact);
+                }
         }
         EXPECT_EQ(states, (QStringList{"Yok", "Uygun Değil", "Uygun"}));
         EXPECT_EQ(opened, QStringList{"Kapı"}) << compact;

@@ -138,10 +138,12 @@ TEST(ScreenPages, TheShortAddersGiveTheBodyThePageOrBoth)
         EXPECT_EQ(body != nullptr, c.desktop);
         EXPECT_EQ(shown != nullptr, c.page);
         // one build serves both: the context it is handed tells which form it makes
-        if (body)
+        if (body) {
             EXPECT_TRUE(body->property("desktop").toBool());
-        if (shown)
+        }
+        if (shown) {
             EXPECT_FALSE(shown->property("desktop").toBool());
+        }
     }
     EXPECT_EQ(pages.names(), (QStringList{"Both", "PageOnly", "DesktopOnly"}));
 }

@@ -146,8 +146,9 @@ TEST(WorkMediaKit, APickTellsThePageWhatCameOfItInTheOrderItsRedrawAsks)
         EXPECT_EQ(w.shown(), c.message);
         EXPECT_EQ(w.media.size(), c.after);
         EXPECT_EQ(w.uploads(), c.uploads);
-        if (c.after > c.before)
+        if (c.after > c.before) {
             EXPECT_EQ(w.media.last().entityId, w.maintenanceId);
+        }
     }
 }
 
@@ -250,8 +251,9 @@ TEST(WorkMediaKit, TheCardOffersAddingUnderItsLimitAndAnEmptyNoticeWhereThePageW
         EXPECT_EQ(card->property("section").toString(), QStringLiteral("runMedia"));
         auto* add = card->findChild<QPushButton*>(QStringLiteral("runAddMedia"));
         EXPECT_EQ(add != nullptr, c.addButton);
-        if (add)
+        if (add) {
             EXPECT_EQ(add->text(), QStringLiteral("Ekle"));
+        }
         EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("runMediaEmpty")) != nullptr, c.notice);
     }
 }

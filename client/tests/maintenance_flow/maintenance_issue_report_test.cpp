@@ -289,8 +289,9 @@ TEST(MaintenanceIssueReport, ThePhotoFolderTakesOnlyCheckedPhotosOfOnesOwnMainte
             data.insert(c.key, c.value);
         const backend::testing::Response r = upload(*c.who, data);
         EXPECT_EQ(r.json()["success"].toBool(), c.stored) << r.body.toStdString();
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_FALSE(r.json()["error"].toString().isEmpty());
+        }
     }
     EXPECT_EQ(w.count("SELECT count(*) FROM storage.objects WHERE bucket_id = 'issue-photos' AND name LIKE 'issue-photos/%'"), 1);
     // nobody writes that folder directly: the checks cannot be gone round

@@ -174,8 +174,9 @@ TEST(MaintenanceSelectionScreen, GroupsFollowMonthsAndLabels)
     Q_UNUSED(excludedBefore);
     // the off-season placeholder's card says so
     for (ExpandableMaintenanceCard* card : screen->cards())
-        if (card->maintenance().elevatorId == elevators.at(0) && card->isVirtual())
+        if (card->maintenance().elevatorId == elevators.at(0) && card->isVirtual()) {
             EXPECT_TRUE(card->offSeasonLine() && !card->offSeasonLine()->isHidden());
+        }
 
     // "Bekleyen" keeps only placeholders, red and off-season ones included
     screen->setStatusFilter(QStringLiteral("pending_periodic"));

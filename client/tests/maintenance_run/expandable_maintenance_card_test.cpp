@@ -122,8 +122,9 @@ TEST(ExpandableMaintenanceCard, TitlePeriodNumberAndNotes)
         EXPECT_EQ(card.titleText(), QString::fromUtf8(c.title));
         EXPECT_EQ(card.buildingRow()->text(), QString::fromUtf8(c.buildingRow));
         ASSERT_EQ(card.periodRow() != nullptr, c.period != nullptr);
-        if (c.period)
+        if (c.period) {
             EXPECT_EQ(card.periodRow()->text(), QString::fromUtf8(c.period));
+        }
         EXPECT_EQ(card.numberBadge()->isVisibleTo(&card), c.periodic && c.number.has_value());
         EXPECT_EQ(card.notesBox(), nullptr);
     }

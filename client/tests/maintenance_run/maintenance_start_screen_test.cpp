@@ -215,7 +215,7 @@ TEST(MaintenanceStart, CompletesWithOneIssueOneNoteAndNoDuplicatesOnRetry)
     auto* screen = w.open(id);
     const QString elevator = w.row(id).value("elevator_id").toString();
     markAllSuitable(screen);
-    for (const QString title : {QStringLiteral("FOTOSEL"), QStringLiteral("KABİN BUTONU")}) {
+    for (const QString& title : {QStringLiteral("FOTOSEL"), QStringLiteral("KABİN BUTONU")}) {
         screen->markBox(title, Mark::unsuitable)->click();
         answer(openDialog(), "Evet");
         ASSERT_TRUE(waitUntil([&] { return screen->runState().has(title, Mark::unsuitable); }));
@@ -273,7 +273,7 @@ TEST(MaintenanceStart, ASecondCompletionPageKeepsOneIssueAndNoteAndAFinishedOneS
     w.dropCoordinates(id);
     auto* screen = w.open(id, false, 400);
     markAllSuitable(screen);
-    for (const QString title : {QStringLiteral("FOTOSEL"), QStringLiteral("KABİN BUTONU")}) {
+    for (const QString& title : {QStringLiteral("FOTOSEL"), QStringLiteral("KABİN BUTONU")}) {
         screen->markBox(title, Mark::unsuitable)->click();
         answer(openDialog(), "Evet");
         ASSERT_TRUE(waitUntil([&] { return screen->runState().has(title, Mark::unsuitable); }));

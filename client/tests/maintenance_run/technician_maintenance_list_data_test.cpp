@@ -84,8 +84,9 @@ TEST(TechnicianMaintenanceList, GroupsAndFiguresByElevatorKind)
                     .overviews = {listOverview("A")},
                     .now = kListNow});
         ASSERT_EQ(data.overviews.size(), c.overviews);
-        if (c.required)
+        if (c.required) {
             EXPECT_EQ(data.overviews.first().maintenanceRequired, *c.required);
+        }
         EXPECT_EQ(data.monthlyTotal, c.total);
         EXPECT_EQ(data.monthlyCompleted, c.done);
         EXPECT_EQ(data.monthlyExcluded, c.excluded);

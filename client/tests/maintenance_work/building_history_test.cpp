@@ -248,8 +248,9 @@ TEST(BuildingMaintenanceHistory, TheSmallScreenShowsAFailureAndItsRefreshReloads
         page->chooseType(c.type);
         page->setDates(std::nullopt, c.endOnly ? std::optional<QDateTime>(FirmTime::now()) : std::nullopt);
         EXPECT_EQ(page->filterBadge()->isVisibleTo(page), !c.badge.isEmpty());
-        if (!c.badge.isEmpty())
+        if (!c.badge.isEmpty()) {
             EXPECT_EQ(page->filterBadge()->text(), c.badge);
+        }
         EXPECT_FALSE(page->dateLine()->isVisibleTo(page));
     }
     page->chooseType(QStringLiteral("all"));

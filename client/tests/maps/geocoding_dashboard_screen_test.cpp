@@ -419,8 +419,9 @@ TEST(GeocodingDashboardScreen, BulkGeocodingTakesTheBuildingsThatNeedItAndTheToo
     EXPECT_FALSE(asked.contains(enough));
     EXPECT_FALSE(asked.contains(unknown));
     for (const QJsonObject& c : calls)
-        if (c.value("buildingId").toString() == low)
+        if (c.value("buildingId").toString() == low) {
             EXPECT_EQ(c.value("city").toString(), "İzmir"); // neither city nor district
+        }
     EXPECT_TRUE(DashWorld::snack(s.get()).startsWith("Toplu geocoding tamamlandı!\nBaşarılı: ")) << DashWorld::snack(s.get()).toStdString();
     EXPECT_EQ(w.value("SELECT geocoding_source || is_confirmed::text FROM public.buildings WHERE id = $1::uuid", none),
               "googlefalse");

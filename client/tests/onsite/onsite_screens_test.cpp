@@ -614,8 +614,9 @@ TEST(OnSiteElevator, ReadOnlyDetailSettlesTheBlockName)
         w.navigator.push(screen);
         ASSERT_TRUE(waitUntil([&] { return !screen->isLoadingBlock(); })) << c.name;
         EXPECT_EQ(screen->blockName().value_or(""), c.shown) << c.name;
-        if (QString(c.name) == "from the label")
+        if (QString(c.name) == "from the label") {
             ASSERT_TRUE(screen->grab().save(shotPath("onsite_readonly_elevator_detail.png")));
+        }
         w.navigator.pop();
     }
 }

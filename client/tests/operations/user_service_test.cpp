@@ -388,8 +388,9 @@ TEST_F(UserServiceTest, ARefusedAccountChangeWritesNothingOnAnotherWay)
 
         const QString failure = errorOf([&] { test::waitFor(users.updateUser(changed)); });
         EXPECT_TRUE(failure.startsWith("Exception: Failed to update user: ")) << failure.toStdString();
-        if (!c.words.isEmpty())
+        if (!c.words.isEmpty()) {
             EXPECT_EQ(failure, "Exception: Failed to update user: " + c.words);
+        }
         EXPECT_EQ(server.functionCalls("customer-operations", "updateUser").size(), changes + 1);
         EXPECT_EQ(server.functionCalls("customer-operations", "updateProfile").size(), profileWrites);
         const QJsonObject row = profileRow(technician.id);

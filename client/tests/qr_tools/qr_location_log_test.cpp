@@ -193,8 +193,9 @@ TEST(QrLocationLog, FailuresEmptyTheListAndSayWhy)
         EXPECT_TRUE(screen->events().isEmpty()) << c.name;
         const QString snack = qlSnack(screen.get());
         EXPECT_TRUE(snack.startsWith("QR validation verileri yüklenirken hata oluştu: ")) << c.name;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(snack, c.message) << c.name;
+        }
         w.b.server.faults().clearAll();
         w.b.server.restoreFunction("manager-operations");
     }

@@ -190,8 +190,9 @@ TEST(StatusChangesDashboard, TheYearAsksEachMonthUpToTodayAndSumsThem)
     EXPECT_EQ(s->detailedActivations().size(), (lastInYear ? 2 : 0) + (firstInYear ? 1 : 0));
     EXPECT_EQ(s->activationStats().value("building"), (lastInYear ? 1 : 0) + (firstInYear ? 1 : 0));
     EXPECT_EQ(s->activationStats().value("elevator"), lastInYear ? 1 : 0);
-    if (lastInYear && firstInYear)
+    if (lastInYear && firstInYear) {
         EXPECT_EQ(s->detailedActivations().first().value("building_name").toString(), "Levent Plaza") << "months in order";
+    }
     EXPECT_EQ(s->activationStats().size(), 4);
     EXPECT_TRUE(picture::shownTexts(s.get()).contains(QString::number(today.year()) + " Durum Değişiklikleri"));
     w.shot(s.get(), "status_changes_desktop_yearly.png");

@@ -104,7 +104,8 @@ OwnedTask<bool> AuthProvider::login(QString email, QString password)
     co_return co_await signIn(way, email, password, true);
 }
 
-OwnedTask<bool> AuthProvider::signIn(SignIn way, QString identifier, QString secret, bool rememberMe)
+OwnedTask<bool> AuthProvider::signIn(SignIn way, QString identifier, QString secret, bool rememberMe,
+                                     std::optional<PreparedSignIn> prepared)
 {
     QPointer<AuthProvider> self(this);
     const bool phone = way.phone;
@@ -113,12 +114,19 @@ OwnedTask<bool> AuthProvider::signIn(SignIn way, QString identifier, QString sec
     std::exception_ptr failure;
     try {
         User user;
-        if (way.restoring)
+        if (way.restoring && prepared) {
+            if (prepared->signInFailure)
+                std::rethrow_exception(prepared->signInFailure);
+            if (!prepared->user)
+                throw AppException(QStringLiteral("The remembered session was not traded"));
+            user = *prepared->user;
+        } else if (way.restoring) {
             user = co_await m_auth.loginWithRefreshToken(secret);
-        else if (phone)
+        } else if (phone) {
             user = co_await m_auth.loginWithPhone(identifier, secret);
-        else
+        } else {
             user = co_await m_auth.login(identifier, secret);
+        }
         if (!self)
             co_return false;
         m_currentUser = user;
@@ -555,9 +563,27 @@ OwnedTask<bool> AuthProvider::checkSavedSession()
     QPointer<AuthProvider> self(this);
     std::exception_ptr failure;
     std::optional<StoredSessionSnapshot> snapshot;
+    // What the splash's wait read and traded stands in for the read and the
+    // trade while it is recent; an older one is dropped (its session is the
+    // backend client's now, which the read below then signs in with).
+    std::optional<PreparedSignIn> prepared;
+    if (m_preparedSignIn) {
+        QCoro::Task<PreparedSignIn> ahead = std::move(*m_preparedSignIn);
+        m_preparedSignIn.reset();
+        PreparedSignIn outcome = co_await std::move(ahead);
+        if (!self)
+            co_return false;
+        if (m_preparedAt.secsTo(m_options.clock()) <= kPreparedSignInLifetime.count())
+            prepared = std::move(outcome);
+    }
     try {
-        if (m_store)
+        if (prepared) {
+            if (prepared->readFailure)
+                std::rethrow_exception(prepared->readFailure);
+            snapshot = prepared->snapshot;
+        } else if (m_store) {
             snapshot = co_await m_store->readSnapshot(true);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -575,7 +601,7 @@ OwnedTask<bool> AuthProvider::checkSavedSession()
              snapshot->info.identifier);
     bool signedIn = false;
     try {
-        signedIn = co_await restoreSignIn(*snapshot);
+        signedIn = co_await restoreSignIn(*snapshot, prepared);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -602,21 +628,50 @@ std::optional<UserRole> AuthProvider::prepareSavedSession()
     if (BackendClient* client = m_registry.tryGet<BackendClient>())
         client->openConnection();
     const std::optional<QString> role = m_store->preparedRole();
+    if (!m_currentUser && !m_preparedSignIn) {
+        m_preparedAt = m_options.clock();
+        m_preparedSignIn.emplace(prepareSignIn());
+    }
     if (!role || role->isEmpty())
         return std::nullopt;
     return userRoleFromProfileText(*role);
 }
 
-OwnedTask<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot)
+OwnedTask<AuthProvider::PreparedSignIn> AuthProvider::prepareSignIn()
+{
+    PreparedSignIn prepared;
+    try {
+        prepared.snapshot = co_await m_store->readSnapshot(true);
+    } catch (...) {
+        prepared.readFailure = std::current_exception();
+    }
+    if (prepared.readFailure || !prepared.snapshot || !prepared.snapshot->refreshToken)
+        co_return prepared;
+    clearRoleCache(prepared.snapshot->info.isPhoneLogin()
+                       ? QStringLiteral("Error clearing EdgeFunctionService cache before phone login")
+                       : QStringLiteral("Error clearing EdgeFunctionService cache before login"));
+    try {
+        prepared.user = co_await m_auth.loginWithRefreshToken(restoreToken(*prepared.snapshot));
+    } catch (...) {
+        prepared.signInFailure = std::current_exception();
+    }
+    co_return prepared;
+}
+
+QString AuthProvider::restoreToken(const StoredSessionSnapshot& snapshot) const
 {
     // The backend client keeps its session between runs and renews it on its
     // own; when that session is the remembered user's, its token is the newer.
-    QString token = *snapshot.refreshToken;
     if (const std::optional<BackendSession> session = m_auth.getCurrentSession();
         session && snapshot.userId && session->user.id == *snapshot.userId && !session->refreshToken.isEmpty())
-        token = session->refreshToken;
+        return session->refreshToken;
+    return *snapshot.refreshToken;
+}
+
+OwnedTask<bool> AuthProvider::restoreSignIn(StoredSessionSnapshot snapshot, std::optional<PreparedSignIn> prepared)
+{
     const SignIn way{snapshot.info.isPhoneLogin(), true};
-    co_return co_await signIn(way, snapshot.info.identifier, token, true);
+    co_return co_await signIn(way, snapshot.info.identifier, restoreToken(snapshot), true, std::move(prepared));
 }
 
 OwnedTask<void> AuthProvider::attemptSessionRestore()

@@ -10,12 +10,14 @@
 #include "utils/owned_task.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -86,9 +88,13 @@ public:
     // Signs in with the remembered session; true when that succeeded.
     OwnedTask<bool> checkSavedSession();
     // What checkSavedSession will need, made ready without signing in: the
-    // remembered session decrypted and a connection to the backend open.
+    // remembered session read, a connection to the backend open and the
+    // session's token traded for a new one with the user's profile (nobody is
+    // held, nothing is preloaded or told until checkSavedSession takes them).
     // Gives the role the remembered session names, if any.
     std::optional<UserRole> prepareSavedSession();
+    // How long what prepareSavedSession traded stands in for a new trade.
+    static constexpr std::chrono::seconds kPreparedSignInLifetime{30};
     OwnedTask<std::optional<SavedSessionInfo>> loadSavedSessionInfo();
     void clearRememberedSession();
 
@@ -106,8 +112,20 @@ private:
         // With the refresh token of the remembered session instead of a password.
         bool restoring = false;
     };
-    OwnedTask<bool> signIn(SignIn way, QString identifier, QString secret, bool rememberMe);
-    OwnedTask<bool> restoreSignIn(StoredSessionSnapshot snapshot);
+    // A remembered session's read and trade, run ahead by prepareSavedSession.
+    struct PreparedSignIn {
+        std::optional<StoredSessionSnapshot> snapshot;
+        std::exception_ptr readFailure;
+        std::optional<User> user;
+        std::exception_ptr signInFailure;
+    };
+    OwnedTask<PreparedSignIn> prepareSignIn();
+    // The trade's outcome in place of the trade itself, when there is one.
+    OwnedTask<bool> signIn(SignIn way, QString identifier, QString secret, bool rememberMe,
+                           std::optional<PreparedSignIn> prepared = std::nullopt);
+    OwnedTask<bool> restoreSignIn(StoredSessionSnapshot snapshot, std::optional<PreparedSignIn> prepared);
+    // The token a remembered session signs in with.
+    QString restoreToken(const StoredSessionSnapshot& snapshot) const;
     void completeSignIn(const User& user);
     // The failure's text becomes the error message; logged and notified. False.
     bool failed(const QString& logLine, const std::exception_ptr& failure);
@@ -157,4 +175,6 @@ private:
     std::optional<SavedSessionInfo> m_savedSessionInfo;
     bool m_isRestoringSession = false;
     QPointer<QTimer> m_sessionCheckTimer;
+    std::optional<QCoro::Task<PreparedSignIn>> m_preparedSignIn;
+    QDateTime m_preparedAt;
 };

@@ -9,6 +9,7 @@
 #include "screens/auth/splash_screen.h"
 #include "screens/home/manager_home_screen.h"
 #include "services/core/backend_client.h"
+#include "utils/firm_time.h"
 #include "services/interfaces/i_issue_service.h"
 #include "services/maps/map_utils.h"
 #include "platform/core/file_facilities.h"
@@ -159,22 +160,26 @@ TEST(Splash, SignedInUserGoesHomeAndAnUpdateDialogHoldsTheSplash)
 }
 
 // The splash's steps come in their order: the wait, the update check, the
-// onboarding flag, then the remembered session's sign-in. Only what signs
-// nobody in (decrypting the session, connecting, building the remembered
-// role's home hidden) is done during the wait, so an update dialog that holds
-// the splash leaves nobody signed in, and the sign-in's answer still chooses
-// the page.
+// onboarding flag, then the remembered session's sign-in. During the wait the
+// remembered session is only read and its token traded (with the profile);
+// nobody is held, preloaded or shown until the update check has answered, so
+// an update dialog that holds the splash leaves nobody signed in, and the
+// trade's answer still chooses the page. A trade older than its lifetime is
+// not taken: the sign-in trades again.
 TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
 {
     const struct {
         const char* name;
         bool updateDialog;
         bool profileFails;
+        bool heldPastTheTradesLife;
         QString startPage;  // empty: the splash stays
+        int trades;         // token requests in all
     } cases[] = {
-        {"no update: the remembered manager's home", false, false, "ManagerHomeScreen"},
-        {"an update dialog: the splash stays and nobody signs in", true, false, {}},
-        {"a remembered session that fails: the login page", false, true, "LoginScreen"},
+        {"no update: the remembered manager's home", false, false, false, "ManagerHomeScreen", 1},
+        {"an update dialog: the splash stays and nobody signs in", true, false, false, {}, 1},
+        {"a remembered session that fails: the login page", false, true, false, "LoginScreen", 1},
+        {"a check that outlives the trade: traded again", false, false, true, "ManagerHomeScreen", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,14 +189,16 @@ TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
         w.remember("05324445566");
         if (c.profileFails)
             w.b.server.answerAction("customer-operations", "getUser", {{"success", false}, {"error", "profile store down"}});
-        // what happens, in order: the update check's ask and answer, each sign-in request
+        // what happens, in order: the update check's ask and answer, each token request
         QStringList steps;
         QObject::connect(w.b.client, &BackendClient::requestSent, w.b.client,
                          [&steps](const QNetworkRequest& request, const QByteArray&) {
                              if (request.url().path() == "/auth/v1/token")
-                                 steps.append("sign-in");
+                                 steps.append("trade");
                          });
         ElevatorAppOptions options = w.options();
+        qint64 later = 0;
+        options.auth.clock = [&later] { return FirmTime::now().addSecs(later); };
         bool released = false;
         options.silentUpdateCheck = [&](QWidget*) -> QCoro::Task<bool> {
             steps.append("update check");
@@ -201,16 +208,25 @@ TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
         };
         LogCapture log;
         ElevatorApp& app = w.start(options);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.contains("update check"); }, test::kPatienceMs));
-        EXPECT_EQ(steps, QStringList{"update check"}) << "nothing signed in before the update check";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.contains("update check") && steps.contains("trade"); },
+                                    test::kPatienceMs));
+        // the trade's answer lands while the check is held
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.b.client->auth().currentUser().has_value(); }, test::kPatienceMs));
+        w.settle();
+        EXPECT_EQ(steps, (QStringList{"trade", "update check"})) << "the token traded during the wait";
+        EXPECT_FALSE(app.authProvider().isSignedIn()) << "but nobody held before the update check";
         EXPECT_FALSE(log.contains("Attempting automatic phone login"));
+        EXPECT_FALSE(log.contains("Starting background data preloading"));
+        if (c.heldPastTheTradesLife)
+            later = AuthProvider::kPreparedSignInLifetime.count() + 1;
         released = true;
         if (c.startPage.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("SplashScreen - Update dialog shown, stopping navigation"); },
                                         test::kPatienceMs));
             w.settle();
-            EXPECT_EQ(steps, (QStringList{"update check", "update answered"}));
+            EXPECT_EQ(steps, (QStringList{"trade", "update check", "update answered"}));
             EXPECT_FALSE(app.authProvider().isSignedIn());
+            EXPECT_FALSE(log.contains("Starting background data preloading"));
             EXPECT_TRUE(qobject_cast<SplashScreen*>(app.navigator()->top())) << "the splash stays";
             for (const ManagerHomeScreen* home : app.findChildren<ManagerHomeScreen*>()) {
                 EXPECT_TRUE(home->isHidden()) << "a home built ahead stays behind it";
@@ -226,8 +242,8 @@ TEST(Splash, TheRememberedSignInWaitsForTheUpdateCheckWhoseDialogStillDecides)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !app.findChild<ManagerHomeScreen*>(); }, test::kPatienceMs))
                 << "a home built ahead goes";
         }
-        ASSERT_GE(steps.size(), 3);
-        EXPECT_EQ(steps.mid(0, 3), (QStringList{"update check", "update answered", "sign-in"}));
+        EXPECT_EQ(steps.count("trade"), c.trades);
+        EXPECT_EQ(steps.mid(0, 3), (QStringList{"trade", "update check", "update answered"}));
         w.b.server.restoreFunction("customer-operations");
     }
 }

@@ -20,6 +20,28 @@ TableStreamQuery buildingsByName()
     return query;
 }
 
+// The manager's session remembered in `storage`, or one whose access token ran
+// out an hour ago (its refresh token still good).
+std::shared_ptr<MemorySessionStorage> rememberedSession(TestBackend& server, const TestUser& manager, bool runOut)
+{
+    auto storage = std::make_shared<MemorySessionStorage>();
+    BackendClient signingIn(server.baseUrl(), QString::fromLatin1(server.anonKey()), BackendClientOptions{false, true},
+                            storage);
+    test::waitFor(signingIn.auth().signInWithPassword(manager.email, manager.password));
+    if (runOut) {
+        const QString key = signingIn.auth().storageKey();
+        QJsonObject stored = QJsonDocument::fromJson(storage->read(key)->toUtf8()).object();
+        const double past = double(QDateTime::currentSecsSinceEpoch() - 3600);
+        stored["access_token"] = QString::fromLatin1(server.signToken(QJsonObject{{"sub", manager.id},
+                                                                                   {"role", "authenticated"},
+                                                                                   {"app_metadata", QJsonObject{{"role", "manager"}}},
+                                                                                   {"exp", past}}));
+        stored["expires_at"] = past;
+        storage->write(key, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    }
+    return storage;
+}
+
 } // namespace
 
 TEST(RealtimeTableStream, StartsWithTheRowsAndFollowsEachChangeInOrder)
@@ -225,25 +247,7 @@ TEST(RealtimeChannel, RefusedSubscriptionsReportTheServersReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto storage = std::make_shared<MemorySessionStorage>();
-        {
-            BackendClient signingIn(server.baseUrl(), QString::fromLatin1(server.anonKey()),
-                                    BackendClientOptions{false, true}, storage);
-            test::waitFor(signingIn.auth().signInWithPassword(manager.email, manager.password));
-            if (c.expiredToken) {
-                // the remembered session holds a token that ran out an hour ago
-                const QString key = signingIn.auth().storageKey();
-                QJsonObject stored = QJsonDocument::fromJson(storage->read(key)->toUtf8()).object();
-                const double past = double(QDateTime::currentSecsSinceEpoch() - 3600);
-                stored["access_token"] = QString::fromLatin1(server.signToken(
-                    QJsonObject{{"sub", manager.id},
-                                {"role", "authenticated"},
-                                {"app_metadata", QJsonObject{{"role", "manager"}}},
-                                {"exp", past}}));
-                stored["expires_at"] = past;
-                storage->write(key, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-            }
-        }
+        const auto storage = rememberedSession(server, manager, c.expiredToken);
         BackendClient client(server.baseUrl(), QString::fromLatin1(server.anonKey()), BackendClientOptions{false, true},
                              storage);
         RealtimeClient realtime(client);
@@ -257,6 +261,30 @@ TEST(RealtimeChannel, RefusedSubscriptionsReportTheServersReason)
         EXPECT_TRUE(log.failures.first().contains(QString::fromUtf8(c.reasonFragment))) << log.failures.first().toStdString();
         EXPECT_TRUE(log.deliveries.isEmpty());
     }
+}
+
+// A start with a remembered token that has run out: the server refuses the
+// joins, and the channels join again once the session has a new token, then
+// read the rows and follow the changes as any joined channel.
+TEST(RealtimeChannel, AJoinRefusedForARunOutTokenIsAskedAgainWithTheNextToken)
+{
+    TestBackend server;
+    const TestUser manager = server.createUser("manager");
+    const auto storage = rememberedSession(server, manager, true);
+    BackendClient client(server.baseUrl(), QString::fromLatin1(server.anonKey()), BackendClientOptions{false, true},
+                         storage);
+    RealtimeClient realtime(client);
+    const auto stream = realtime.openTableStream(buildingsByName());
+    StreamLog log(*stream);
+    ASSERT_TRUE(spinUntil([&] { return !log.failures.isEmpty(); }));
+    EXPECT_TRUE(log.failures.first().contains("Token has expired")) << log.failures.first().toStdString();
+    EXPECT_TRUE(log.deliveries.isEmpty());
+
+    test::waitFor(client.auth().refreshSession());
+    ASSERT_TRUE(log.waitForCount(1)) << "joined with the new token, the rows are read";
+    addBuilding(server, "Lale");
+    EXPECT_TRUE(log.waitFor("Lale"));
+    EXPECT_EQ(log.failures.size(), 1);
 }
 
 TEST(RealtimeChannel, ANewTokenKeepsTheChannelPastTheOldTokensExpiry)

@@ -128,6 +128,7 @@ void RealtimeChannel::join()
         return;
     m_state = State::joining;
     m_rejoinWanted = false;
+    m_joinRefused = false;
     m_pendingCloseReason.clear();
     for (ChangeBinding& binding : m_changes)
         binding.serverId = -1;
@@ -172,6 +173,7 @@ void RealtimeChannel::handleJoinReply(const QJsonObject& payload)
         if (reason.isEmpty())
             reason = QStringLiteral("The join of %1 was refused").arg(m_topic);
         m_state = State::errored;
+        m_joinRefused = true;
         report(RealtimeSubscribeStatus::channelError,
                RealtimeSubscribeException(RealtimeSubscribeStatus::channelError, reason));
         return;

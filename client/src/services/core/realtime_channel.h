@@ -122,6 +122,7 @@ private:
     RealtimeChannelConfig m_config;
     State m_state = State::closed;
     bool m_rejoinWanted = false;   // joins again when the socket is back
+    bool m_joinRefused = false;    // joins again with the next token
     QString m_joinRef;
     QString m_pendingCloseReason;  // a system error the server sent before closing
     QTimer m_joinTimeout;

@@ -278,4 +278,11 @@ void RealtimeClient::onAuthChanged(AuthChangeEvent event)
     const QList<RealtimeChannel*> channels = m_channels;
     for (RealtimeChannel* channel : channels)
         channel->sendAccessToken(token);
+    // A join the server refused (a remembered token that had run out at the
+    // start) is asked again with the new token; nothing else would ask it.
+    if (event == AuthChangeEvent::SignedOut)
+        return;
+    for (RealtimeChannel* channel : channels)
+        if (channel->m_joinRefused && channel->m_state == RealtimeChannel::State::errored)
+            channel->join();
 }

@@ -319,13 +319,13 @@ void BM_BareQtWindowShown(benchmark::State& state)
 // Counters (means, ms): to_main, to_app (the application object), to_splash,
 // splash_wait (the splash shown to its choice), to_home (the choice to the
 // home shown), to_figures (the home shown to the figures' line); bare, a bare
-// window started just before each start, and own, the start less the wait the
-// splash is specified to hold, each beside that bare window (x_bare, own_x_bare:
+// window started just before each start, and own, the start less the splash's
+// fixed wait (the program's own time), each beside that bare window (x_bare, own_x_bare:
 // the mean of the starts' ratios, so that a machine whose speed drifts between
 // starts still compares like with like).
 void BM_ProcessStartToDashboardFigures(benchmark::State& state)
 {
-    const double specifiedWait = double(ElevatorAppOptions{}.splashWait.count());
+    const double splashWait = double(ElevatorAppOptions{}.splashWait.count());
     std::map<std::string, double> sums;
     for (auto _ : state) {
         std::map<std::string, double> m;
@@ -335,9 +335,9 @@ void BM_ProcessStartToDashboardFigures(benchmark::State& state)
         const double shown = timeChild({QStringLiteral("--child-dashboard"), setup().folder}, &m);
         state.SetIterationTime(shown / 1000.0);
         sums["bare"] += bare;
-        sums["own"] += shown - specifiedWait;
+        sums["own"] += shown - splashWait;
         sums["x_bare"] += shown / bare;
-        sums["own_x_bare"] += (shown - specifiedWait) / bare;
+        sums["own_x_bare"] += (shown - splashWait) / bare;
         sums["to_main"] += m["main"];
         sums["to_app"] += m["application"];
         sums["to_splash"] += m["splash"];

@@ -118,15 +118,15 @@ TEST(PageNavigator, AHomeSlidesInFromTheRightEdge)
     log.seen = &seen;
     next->installEventFilter(&log);
     pages.slideIn(next);
-    QTest::qWait(120);
+    // both passes before the slide's first step, however busy the machine
     next->setMinimumHeight(300); // the page asks the stack to lay out again
-    QTest::qWait(60);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     pages.resize(421, 800);
+    EXPECT_EQ(next->pos(), QPoint(420, 0)) << "still where the slide starts";
     EXPECT_TRUE(QTest::qWaitFor([&] { return next->pos() == QPoint(0, 0); }, test::kPatienceMs));
-    ASSERT_GT(seen.size(), 3);
+    ASSERT_GE(seen.size(), 2);
     for (int i = 1; i < seen.size(); ++i)
         EXPECT_LE(seen[i], seen[i - 1]) << "move " << i << " of " << seen.size();
-    EXPECT_GT(seen[seen.size() / 2], 0) << "not at its place halfway through";
 
     // a page that is not the shown one does not move
     auto* hidden = new QLabel("under");

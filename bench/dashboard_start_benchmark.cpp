@@ -320,9 +320,9 @@ void BM_BareQtWindowShown(benchmark::State& state)
 // splash_wait (the splash shown to its choice), to_home (the choice to the
 // home shown), to_figures (the home shown to the figures' line); bare, a bare
 // window started just before each start, and own, the start less the splash's
-// fixed wait (the program's own time), each beside that bare window (x_bare, own_x_bare:
-// the mean of the starts' ratios, so that a machine whose speed drifts between
-// starts still compares like with like).
+// fixed wait (the program's own time), each beside that bare window (x_bare,
+// own_x_bare: the mean of the starts' ratios, so that a machine whose speed
+// drifts between starts still compares like with like).
 void BM_ProcessStartToDashboardFigures(benchmark::State& state)
 {
     const double splashWait = double(ElevatorAppOptions{}.splashWait.count());

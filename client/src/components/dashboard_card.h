@@ -4,12 +4,11 @@
 
 #include <functional>
 
+class QLabel;
 class QVariantAnimation;
 
 // The hoverable statistics tile of the manager's desktop home: icon, title and
 // figure (or the icon alone); grows to 1.02 while the pointer is over it.
-class QLabel;
-
 class DesktopDashboardCard : public ClickableFrame {
     Q_OBJECT
 public:

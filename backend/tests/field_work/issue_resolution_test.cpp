@@ -111,10 +111,14 @@ TEST(IssueResolution, SubmissionIsTheAssignedTechniciansAtTheBuilding)
     // a check far away does not count; the technician's own at the building does
     ASSERT_EQ(resolveLocationCheck(backend, firm.techSession, 41.5).status, 200);
 
+    // the start nine minutes back, inside the ten the database allows before
+    // the work began: ten minutes back, a submission within a millisecond of
+    // putting the issue in work fell just outside (the stamps are whole
+    // milliseconds, the database's moment is not)
     const auto submit = [&](const Session& s, const QString& id, QJsonObject extra) {
         QJsonObject args{{"p_issue_id", id},           {"p_resolution_notes", "Kontak değişti"},
                          {"p_elevator_id", "E-A"},     {"p_building_name", "A Apt"},
-                         {"p_end_time", resolveStamp()}, {"p_start_time", resolveStamp(-600)}};
+                         {"p_end_time", resolveStamp()}, {"p_start_time", resolveStamp(-540)}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             args.insert(it.key(), it.value());
         return callRpc(backend, s, "submit_issue_for_approval_rpc", args);

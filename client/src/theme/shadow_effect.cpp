@@ -158,10 +158,11 @@ void ShadowEffect::draw(QPainter* painter)
     const QTransform toDevice = painter->worldTransform();
     const QRect device = toDevice.mapRect(QRectF(widget->rect())).toAlignedRect();
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    QImage outline;
+    const QRect padded = boundingRectFor(QRectF(device)).toAlignedRect();
     if (m_forSize != device.size() || m_forRatio != ratio || m_shadow.isNull()) {
         // the outline in device pixels, padded to the blur's reach
-        const QRect padded = boundingRectFor(QRectF(device)).toAlignedRect();
-        QImage outline((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        outline = QImage((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         if (outline.isNull())
             return;
         outline.setDevicePixelRatio(ratio);
@@ -173,6 +174,10 @@ void ShadowEffect::draw(QPainter* painter)
     }
     painter->setWorldTransform(QTransform());
     painter->drawImage(device.topLeft() + m_shadowAt, m_shadow);
+    // the outline was drawn in this frame: it is the widget as it is now
+    if (!outline.isNull())
+        painter->drawImage(padded.topLeft(), outline);
     painter->setWorldTransform(toDevice);
-    paintWidget(widget, painter);
+    if (outline.isNull())
+        paintWidget(widget, painter);
 }

@@ -84,8 +84,7 @@ void ShadowEffect::sourceChanged(ChangeFlags flags)
 void ShadowEffect::renderShadow(const QImage& outline, const QPoint& at)
 {
     const qreal ratio = outline.devicePixelRatio();
-    const QImage& image = outline;
-    const int width = image.width(), height = image.height();
+    const int width = outline.width(), height = outline.height();
     // the source moved by the offset, as the plain effect places its shadow
     const QPointF shift = offset() * ratio;
     std::vector<float> alpha(size_t(width) * size_t(height), 0.0f);
@@ -93,7 +92,7 @@ void ShadowEffect::renderShadow(const QImage& outline, const QPoint& at)
         const int from = y - qRound(shift.y());
         if (from < 0 || from >= height)
             continue;
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(from));
+        const QRgb* row = reinterpret_cast<const QRgb*>(outline.constScanLine(from));
         for (int x = 0; x < width; ++x) {
             const int fromX = x - qRound(shift.x());
             if (fromX >= 0 && fromX < width)

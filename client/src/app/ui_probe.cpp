@@ -61,7 +61,8 @@ void uiProbeCells(const QAbstractItemView& view, const QString& viewId, QJsonArr
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column, root);
-            const QRect shown = view.visualRect(index).intersected(area);
+            const QRect cell = view.visualRect(index);
+            const QRect shown = cell.intersected(area);
             if (shown.isEmpty())
                 continue;
             QJsonObject entry{{QStringLiteral("id"), QStringLiteral("%1:%2:%3").arg(viewId).arg(row).arg(column)},
@@ -72,7 +73,8 @@ void uiProbeCells(const QAbstractItemView& view, const QString& viewId, QJsonArr
                               {QStringLiteral("y"), origin.y() + shown.y()},
                               {QStringLiteral("w"), shown.width()},
                               {QStringLiteral("h"), shown.height()},
-                              {QStringLiteral("enabled"), bool(model->flags(index) & Qt::ItemIsEnabled)}};
+                              {QStringLiteral("enabled"), bool(model->flags(index) & Qt::ItemIsEnabled)},
+                              {QStringLiteral("whole"), shown == cell}};
             const QString text = index.data(Qt::DisplayRole).toString();
             if (!text.isEmpty())
                 entry.insert(QStringLiteral("text"), text);
@@ -97,7 +99,8 @@ void uiProbeCollect(const QWidget* widget, const QString& parentId, QJsonArray& 
                       {QStringLiteral("y"), origin.y() + shown.y()},
                       {QStringLiteral("w"), shown.width()},
                       {QStringLiteral("h"), shown.height()},
-                      {QStringLiteral("enabled"), widget->isEnabled()}};
+                      {QStringLiteral("enabled"), widget->isEnabled()},
+                      {QStringLiteral("whole"), shown == widget->rect()}};
     const QString text = uiProbeText(widget);
     if (!text.isEmpty())
         entry.insert(QStringLiteral("text"), text);

@@ -1,6 +1,8 @@
 #include "theme/shadow_effect.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -79,11 +81,10 @@ void ShadowEffect::sourceChanged(ChangeFlags flags)
         m_forSize = QSize();
 }
 
-void ShadowEffect::renderShadow(const QPixmap& source, const QPoint& at)
+void ShadowEffect::renderShadow(const QImage& outline, const QPoint& at)
 {
-    const qreal ratio = source.devicePixelRatio();
-    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = image.width(), height = image.height();
+    const qreal ratio = outline.devicePixelRatio();
+    const int width = outline.width(), height = outline.height();
     // the source moved by the offset, as the plain effect places its shadow
     const QPointF shift = offset() * ratio;
     std::vector<float> alpha(size_t(width) * size_t(height), 0.0f);
@@ -91,7 +92,7 @@ void ShadowEffect::renderShadow(const QPixmap& source, const QPoint& at)
         const int from = y - qRound(shift.y());
         if (from < 0 || from >= height)
             continue;
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(from));
+        const QRgb* row = reinterpret_cast<const QRgb*>(outline.constScanLine(from));
         for (int x = 0; x < width; ++x) {
             const int fromX = x - qRound(shift.x());
             if (fromX >= 0 && fromX < width)
@@ -121,26 +122,61 @@ void ShadowEffect::renderShadow(const QPixmap& source, const QPoint& at)
     m_shadowAt = at;
 }
 
+void ShadowEffect::paintWidget(QWidget* widget, QPainter* painter)
+{
+    // Through render rather than drawSource: the source would paint a copy it
+    // kept of an earlier frame (at that frame's place), and on a window's own
+    // paint it has its children open a second painter on the window's
+    // buffer, which fails for every child with an effect of its own. Render
+    // shares this painter with them. Only what the window repaints is asked.
+    QRect asked = widget->rect();
+    const QTransform toDevice = painter->worldTransform();
+    const QPaintEngine* engine = painter->paintEngine();
+    if (const QRect clip = engine ? engine->systemClip().boundingRect() : QRect(); clip.isValid() && toDevice.isInvertible()) {
+        // the clip is in the device's own pixels
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QRectF logical(QPointF(clip.topLeft()) / ratio, QSizeF(clip.size()) / ratio);
+        asked &= toDevice.inverted().mapRect(logical).toAlignedRect();
+        if (asked.isEmpty())
+            return;
+    }
+    widget->render(painter, asked.topLeft(), QRegion(asked), QWidget::DrawChildren);
+}
+
 void ShadowEffect::draw(QPainter* painter)
 {
-    if (blurRadius() <= 0 && offset().isNull()) {
+    auto* widget = qobject_cast<QWidget*>(parent());
+    if (!widget || widget->graphicsEffect() != this) {
         drawSource(painter);
         return;
     }
-    const QRect device = sourceBoundingRect(Qt::DeviceCoordinates).toAlignedRect();
+    if (blurRadius() <= 0 && offset().isNull()) {
+        paintWidget(widget, painter);
+        return;
+    }
+    const QTransform toDevice = painter->worldTransform();
+    const QRect device = toDevice.mapRect(QRectF(widget->rect())).toAlignedRect();
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    QImage outline;
+    const QRect padded = boundingRectFor(QRectF(device)).toAlignedRect();
     if (m_forSize != device.size() || m_forRatio != ratio || m_shadow.isNull()) {
-        QPoint at;
-        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, PadToEffectiveBoundingRect);
-        if (source.isNull())
+        // the outline in device pixels, padded to the blur's reach
+        outline = QImage((QSizeF(padded.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        if (outline.isNull())
             return;
-        renderShadow(source, at - device.topLeft());
+        outline.setDevicePixelRatio(ratio);
+        outline.fill(Qt::transparent);
+        widget->render(&outline, device.topLeft() - padded.topLeft(), QRegion(), QWidget::DrawChildren);
+        renderShadow(outline, padded.topLeft() - device.topLeft());
         m_forSize = device.size();
         m_forRatio = ratio;
     }
-    const QTransform restore = painter->worldTransform();
     painter->setWorldTransform(QTransform());
     painter->drawImage(device.topLeft() + m_shadowAt, m_shadow);
-    painter->setWorldTransform(restore);
-    drawSource(painter);
+    // the outline was drawn in this frame: it is the widget as it is now
+    if (!outline.isNull())
+        painter->drawImage(padded.topLeft(), outline);
+    painter->setWorldTransform(toDevice);
+    if (outline.isNull())
+        paintWidget(widget, painter);
 }

@@ -5,11 +5,15 @@
 #include <QPoint>
 #include <QSize>
 
+class QWidget;
+
 // A drop shadow that blurs the widget's outline once per size and colour,
 // then paints the widget itself directly: the plain effect copies the widget
 // and all it holds off screen and blurs that copy on every repaint. The
 // shadow follows the widget's outline (its opaque pixels), which is what
-// cards and bars keep while their contents change.
+// cards and bars keep while their contents change. It is made with the
+// widget it shades as its parent; the widget keeps no copy of itself
+// between frames.
 class ShadowEffect : public QGraphicsDropShadowEffect {
 public:
     explicit ShadowEffect(QObject* parent = nullptr);
@@ -19,7 +23,8 @@ protected:
     void sourceChanged(ChangeFlags flags) override;
 
 private:
-    void renderShadow(const QPixmap& source, const QPoint& at);
+    void renderShadow(const QImage& outline, const QPoint& at);
+    void paintWidget(QWidget* widget, QPainter* painter);
 
     QImage m_shadow;       // the tinted blur, as the plain effect draws it
     QPoint m_shadowAt;     // where it goes, from the source's device rectangle

@@ -7,23 +7,6 @@ namespace {
 
 using namespace e2e;
 
-// The program on the demo firm with its settings kept in a folder of the
-// test's own, so that a second start finds what the first one remembered.
-std::unique_ptr<ProgramRun> startKept(E2eWorld& world, const QString& walk, const QString& home)
-{
-    if (!world.x.running()) {
-        ADD_FAILURE() << "no X server: " << world.x.error().toStdString();
-        return nullptr;
-    }
-    auto run = std::make_unique<ProgramRun>(
-        world.x, ProgramOptions{world.envFile, {QStringLiteral("--small-screen")}, E2eWorld::shotsFolder(walk), home, {}});
-    if (!run->start()) {
-        ADD_FAILURE() << run->error().toStdString();
-        return nullptr;
-    }
-    return run;
-}
-
 bool anyTextContains(const Screen& screen, const QString& part)
 {
     return screen.find([&](const Shown& w) { return w.text.contains(part); }).has_value();
@@ -39,7 +22,7 @@ TEST(BackendOutage, ARememberedSessionStartedWithoutTheBackendSaysSoAndSignsInOn
     const DemoAccount& technician = world.account(QStringLiteral("technician"));
     const QString home = world.folder.path() + QStringLiteral("/home");
     {
-        auto first = startKept(world, QStringLiteral("outage_first_start"), home);
+        auto first = world.start(QStringLiteral("outage_first_start"), {QStringLiteral("--small-screen")}, {}, home);
         ASSERT_TRUE(first);
         const QString error = signInSteps(*first, technician.phone, technician.password, true);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -48,7 +31,7 @@ TEST(BackendOutage, ARememberedSessionStartedWithoutTheBackendSaysSoAndSignsInOn
     }
 
     world.server.stop();
-    auto run = startKept(world, QStringLiteral("outage_second_start"), home);
+    auto run = world.start(QStringLiteral("outage_second_start"), {QStringLiteral("--small-screen")}, {}, home);
     ASSERT_TRUE(run);
     // the update check cannot reach its server either; its notice is closed first
     ASSERT_TRUE(dismissUpdateNotice(*run)) << run->screen().texts().toStdString();

@@ -36,6 +36,7 @@ Shown shownFrom(const QJsonObject& o)
     s.active = o.value(QStringLiteral("active")).toBool();
     s.focus = o.value(QStringLiteral("focus")).toBool();
     s.checked = o.value(QStringLiteral("checked")).toBool();
+    s.whole = o.value(QStringLiteral("whole")).toBool();
     return s;
 }
 
@@ -383,6 +384,17 @@ void ProgramRun::shot(const QString& name)
     QDir().mkpath(m_options.shotsFolder);
     const QString path = QStringLiteral("%1/%2_%3.png").arg(m_options.shotsFolder).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(name);
     ask({{QStringLiteral("cmd"), QStringLiteral("grab")}, {QStringLiteral("path"), path}});
+}
+
+QImage ProgramRun::picture()
+{
+    const QString path = m_home + QStringLiteral("/picture.png");
+    QFile::remove(path);
+    if (!ask({{QStringLiteral("cmd"), QStringLiteral("grab")}, {QStringLiteral("path"), path}}).value(QStringLiteral("ok")).toBool())
+        return {};
+    QImage image(path);
+    QFile::remove(path);
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace e2e

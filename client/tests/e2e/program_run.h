@@ -5,6 +5,7 @@
 // with its settings in a folder of the run's own. Input goes in as real X
 // events (xdotool); what the program shows is read through its UI probe.
 
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QLocalSocket>
@@ -23,6 +24,7 @@ struct Shown {
     QString id, parent, cls, name, text, placeholder, window;
     QRect rect;
     bool enabled = true, pending = false, active = false, focus = false, checked = false;
+    bool whole = false;  // all of it on screen, nothing cut off by a scroll area or an ancestor
 
     bool hasText(const QString& t) const { return text == t; }
 };
@@ -105,6 +107,8 @@ public:
 
     // A picture of the X screen, NN_name.png in the shots folder.
     void shot(const QString& name);
+    // The X screen as it shows now, pixel for pixel; null when the probe could not grab it.
+    QImage picture();
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
     qint64 pid() const { return m_process.processId(); }
 

@@ -1,9 +1,16 @@
 #include "theme/shadow_effect.h"
 
+#include "layouts/page_navigator.h"
+#include "support/wait_for.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QPalette>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdlib>
@@ -90,6 +97,87 @@ TEST(ShadowEffect, BlursAlongRowsAndColumnsAndFollowsTheOffset)
         }
         EXPECT_EQ(previous, 0) << "no shade past the blur";
     }
+}
+
+// A white card with a shadow and a line of black text, and inside it a
+// second shadowed card with its own text.
+QWidget* shadowedCard(const QString& text, QWidget* inner = nullptr)
+{
+    auto* card = new QWidget;
+    card->setAutoFillBackground(true);
+    QPalette white = card->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    card->setPalette(white);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* label = new QLabel(text);
+    QFont big = label->font();
+    big.setPixelSize(28);
+    big.setBold(true);
+    label->setFont(big);
+    label->setObjectName(text);
+    column->addWidget(label);
+    if (inner)
+        column->addWidget(inner);
+    auto* shadow = new ShadowEffect(card);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card->setGraphicsEffect(shadow);
+    return card;
+}
+
+// The window's own pixels, as the screen shows them (not a fresh render).
+QImage onScreen(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int darkPixels(const QImage& image, const QRect& rect)
+{
+    int dark = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 80;
+    return dark;
+}
+
+// A page of shadowed cards (one inside the other) slides in as the home does
+// after the sign-in, and is then scrolled off and back by moves as a scroll
+// area's contents are: wherever it stands, the window shows each card's text
+// at the card's place, the inner card's too, without anything repainting it.
+TEST(ShadowEffect, CardsAreDrawnWholeWhereverTheyMoveOnTheWindow)
+{
+    PageNavigator pages;
+    pages.resize(420, 420);
+    pages.QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    pages.push(new QLabel("login"));
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->addWidget(shadowedCard(QStringLiteral("Outer"), shadowedCard(QStringLiteral("Inner"))));
+    column->addStretch(1);
+    pages.replace(page);
+    pages.slideIn(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->pos() == QPoint(0, 0); }, test::kPatienceMs));
+
+    const auto expectTexts = [&](const char* where) {
+        SCOPED_TRACE(where);
+        QImage shown;
+        for (const char* name : {"Outer", "Inner"}) {
+            auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_TRUE(label);
+            const QRect at = QRect(label->mapTo(&pages, QPoint(0, 0)), label->size()).intersected(pages.rect());
+            EXPECT_TRUE(QTest::qWaitFor([&] { shown = onScreen(pages); return darkPixels(shown, at) > 40; }, test::kPatienceMs))
+                << name << " shows no text at " << at.x() << "," << at.y();
+        }
+    };
+    expectTexts("after the slide");
+    for (int y : {-60, -120, -80, -40})
+        page->move(0, y);
+    expectTexts("after moves");
 }
 
 } // namespace

@@ -112,8 +112,6 @@ bool PgConnection::endedWhileIdle()
         if (::recv(PQsocket(m_conn), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
     }
-    while (PGnotify* notice = PQnotifies(m_conn))
-        PQfreemem(notice);
     return PQstatus(m_conn) != CONNECTION_OK;
 }
 

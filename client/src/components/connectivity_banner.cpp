@@ -20,7 +20,7 @@ constexpr int bannerMargin = 16;
 
 const QString ConnectivityBanner::serverTitle = QStringLiteral("Sunucuya Ulaşılamıyor");
 const QString ConnectivityBanner::serverMessage =
-    QStringLiteral("İnternetiniz çalışıyor, sunucu şu anda yanıt vermiyor. Sunucu yanıt verince işleme devam edebilirsiniz.");
+    QStringLiteral("İnternetiniz çalışıyor; sunucu yanıt verince işleme devam edebilirsiniz.");
 
 ConnectivityBanner::ConnectivityBanner(QWidget* child, bool connected, Options options, Timing timing,
                                        QWidget* parent)

@@ -40,6 +40,9 @@ public:
     using Options = ConnectivityBannerOptions;
     using Timing = ConnectivityBannerTiming;
     enum class State { onlineIdle, offline, restoring, notice };
+    // The warning's words while the server does not answer.
+    static const QString serverTitle;
+    static const QString serverMessage;
 
     ConnectivityBanner(QWidget* child, bool connected, Options options = {}, Timing timing = {},
                        QWidget* parent = nullptr);
@@ -58,10 +61,6 @@ public slots:
     // The warning's text from now on (a screen whose steps need the network differently).
     void setOfflineMessage(const QString& message);
     void setServerUnreachable(bool unreachable);
-
-public:
-    static const QString serverTitle;
-    static const QString serverMessage;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

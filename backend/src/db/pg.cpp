@@ -3,6 +3,9 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <cerrno>
+
+#include <sys/socket.h>
 
 namespace backend {
 
@@ -83,6 +86,8 @@ PgConnection::~PgConnection()
 
 bool PgConnection::isConnected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
 
+bool PgConnection::isBroken() const { return m_dropped || (m_conn && PQstatus(m_conn) != CONNECTION_OK); }
+
 bool PgConnection::writesIsoDates() const
 {
     // reported by the server whenever it changes
@@ -90,19 +95,38 @@ bool PgConnection::writesIsoDates() const
     return style && qstrncmp(style, "ISO", 3) == 0;
 }
 
+bool PgConnection::endedWhileIdle()
+{
+    // Between statements nothing is due from the server: what came is its
+    // notice that it ended the session (a shutdown or restart) and the close.
+    // One peek costs a system call; reading it through libpq marks the
+    // session broken.
+    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return false;
+    char byte;
+    if (::recv(PQsocket(m_conn), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return false;
+    for (int read = 0; read < 4 && PQstatus(m_conn) == CONNECTION_OK; ++read) {
+        if (!PQconsumeInput(m_conn))
+            break;
+        if (::recv(PQsocket(m_conn), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+    }
+    return PQstatus(m_conn) != CONNECTION_OK;
+}
+
 void PgConnection::ensureConnected()
 {
-    if (isConnected())
+    if (isConnected() && !endedWhileIdle())
         return;
     m_prepared.clear();  // a new session knows none of them
     if (m_conn) {
-        PQreset(m_conn);
-        if (PQstatus(m_conn) == CONNECTION_OK)
-            return;
+        // a fresh session, set up as the first one was
         PQfinish(m_conn);
         m_conn = nullptr;
     }
     m_conn = PQconnectdb(m_conninfo.constData());
+    m_dropped = false;
     if (PQstatus(m_conn) != CONNECTION_OK)
         throwConnectionError("connect");
     PQsetClientEncoding(m_conn, "UTF8");
@@ -184,7 +208,8 @@ PgError PgConnection::errorOf(const PGresult* result) const
     if (error.message.isEmpty())
         error.message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     if (error.sqlState.isEmpty())
-        error.sqlState = "XX000";
+        // libpq's own report of a session the server closed under the statement
+        error.sqlState = PQstatus(m_conn) == CONNECTION_OK ? "XX000" : "08006";
     return error;
 }
 
@@ -348,6 +373,7 @@ std::vector<PgResult> PgConnection::runPipeline(const std::vector<PgStatement>& 
         PgError error = errorOf(nullptr);
         PQfinish(m_conn);
         m_conn = nullptr;
+        m_dropped = true;
         m_prepared.clear();
         throw DbError(error);
     }

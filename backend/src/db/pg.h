@@ -77,9 +77,12 @@ public:
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // Connects (or reconnects a broken connection); throws DbError.
+    // Connects (or reconnects a connection that broke, or that the server
+    // ended while it was idle, as a restart of the database does); throws DbError.
     void ensureConnected();
     bool isConnected() const;
+    // A session was tried and is down: it failed to open, or broke.
+    bool isBroken() const;
     // The session writes dates and times in ISO form (DateStyle ISO).
     bool writesIsoDates() const;
 
@@ -103,6 +106,8 @@ public:
     int preparedCount() const { return int(m_prepared.size()); }
 
 private:
+    // The server ended the session since its last statement (found and read now).
+    bool endedWhileIdle();
     [[noreturn]] void throwConnectionError(const char* what);
     PgError errorOf(const PGresult* result) const;
     // The name the statement is prepared under, or empty when it is run unprepared.
@@ -114,6 +119,7 @@ private:
 
     QByteArray m_conninfo;
     PGconn* m_conn = nullptr;
+    bool m_dropped = false;  // closed here after its socket failed mid-pipeline
     QHash<QByteArray, QByteArray> m_prepared;  // statement text -> name
     quint64 m_nextName = 0;
     quint64 m_generation = 0;

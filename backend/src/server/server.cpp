@@ -8,6 +8,7 @@
 #include "rpc/rpc_api.h"
 #include "server/http_connection.h"
 #include "server/listener.h"
+#include "storage/object_keys.h"
 #include "storage/storage_api.h"
 #include "util/handoff.h"
 
@@ -250,6 +251,33 @@ HttpReply notFound()
     return ApiError(404, QStringLiteral("not_found"), QStringLiteral("Not found")).restReply();
 }
 
+bool startsWith(const QStringList& path, const char* area)
+{
+    return path.size() >= 2 && path[0] == QLatin1String(area) && path[1] == QLatin1String("v1");
+}
+
+// A request the database could not serve (down, restarting, not yet up),
+// answered as each interface answers it: 503, so the program counts the
+// server out of reach until it serves again, not as a failure of the request.
+HttpReply databaseUnavailable(const QStringList& path)
+{
+    const QString message = QStringLiteral("Could not connect to the database");
+    if (startsWith(path, "auth"))
+        return ApiError(503, QStringLiteral("service_unavailable"), message).authReply();
+    if (startsWith(path, "functions"))
+        return ApiError(503, QString(), message).functionReply();
+    if (startsWith(path, "storage"))
+        return storage::StorageError(503, QStringLiteral("DatabaseUnavailable"), message).reply();
+    return ApiError(503, QStringLiteral("PGRST000"), message).restReply();
+}
+
+// Whether the authentication service, and the database behind it, serve.
+HttpReply health(PgConnection& db)
+{
+    db.exec("SELECT 1");
+    return HttpReply::json(200, R"({"name":"auth","description":"the authentication service and its database serve"})");
+}
+
 } // namespace
 
 HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
@@ -259,6 +287,8 @@ HttpReply Server::dispatch(const HttpRequest& request, PgConnection& db) const
     if (p.size() >= 2 && p[0] == QLatin1String("auth") && p[1] == QLatin1String("v1")) {
         if (p.size() != 3)
             return notFound();
+        if (p[2] == QLatin1String("health") && (request.method == "GET" || request.method == "HEAD"))
+            return health(db);
         return handleAuth(m_auth, m_identities, m_users, request, p[2], db);
     }
     if (p.size() >= 2 && p[0] == QLatin1String("rest") && p[1] == QLatin1String("v1")) {
@@ -314,12 +344,17 @@ void Server::handle(HttpConnection& connection, HttpRequest&& request)
             m_requestObserver(request);
     }
     auto answer = [this](const HttpRequest& r, PgConnection& db) {
+        HttpReply reply;
         try {
-            return dispatch(r, db);
+            reply = dispatch(r, db);
         } catch (const std::exception& e) {
             qWarning("request failed: %s", e.what());
-            return ApiError(500, QStringLiteral("XX000"), QStringLiteral("Internal server error")).restReply();
+            reply = ApiError(500, QStringLiteral("XX000"), QStringLiteral("Internal server error")).restReply();
         }
+        // whichever step met the lost database, the session says so
+        if (reply.status >= 500 && reply.status != 503 && db.isBroken())
+            reply = databaseUnavailable(r.path);
+        return reply;
     };
     // The table interface and procedures: here, on a shared session.
     if (!request.path.isEmpty() && request.path[0] == QLatin1String("rest")) {

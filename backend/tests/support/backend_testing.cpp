@@ -1,9 +1,11 @@
 #include "support/backend_testing.h"
 
 #include "auth/jwt.h"
+#include "db/migrations.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -11,8 +13,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -52,6 +56,12 @@ QByteArray testClusterConninfo()
     QString dir = qEnvironmentVariable("QORIN_TEST_PG_DIR");
     if (dir.isEmpty())
         dir = QStringLiteral(QORIN_DEFAULT_TEST_PG_DIR);
+    return clusterConninfo(dir);
+}
+
+namespace {
+QHash<QString, QString> clusterEnv(const QString& dir)
+{
     QFile file(dir + QStringLiteral("/cluster.env"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("the test cluster is not running (no " + file.fileName().toStdString() +
@@ -62,12 +72,86 @@ QByteArray testClusterConninfo()
         if (eq > 0)
             env.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
     }
+    return env;
+}
+} // namespace
+
+QByteArray clusterConninfo(const QString& dir)
+{
+    const QHash<QString, QString> env = clusterEnv(dir);
     QByteArray info = "host=" + conninfoValue(env.value("PGHOST")) + " port=" + conninfoValue(env.value("PGPORT")) +
                       " user=" + conninfoValue(env.value("PGUSER", "postgres"));
     if (env.contains("PGPASSWORD"))
         info += " password=" + conninfoValue(env.value("PGPASSWORD"));
     return info;
 }
+
+void createMigratedTemplate(const QByteArray& clusterInfo)
+{
+    PgConnection admin(clusterInfo + " dbname=postgres");
+    admin.exec("CREATE DATABASE qorin_template");
+    {
+        PgConnection db(clusterInfo + " dbname=qorin_template");
+        applyMigrations(db, bundledMigrations());
+    }
+    admin.exec("ALTER DATABASE qorin_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false");
+}
+
+// PrivateCluster -------------------------------------------------------------
+
+PrivateCluster::PrivateCluster() : m_folder(std::make_unique<QTemporaryDir>())
+{
+    if (!m_folder->isValid())
+        throw std::runtime_error("cannot make a folder for a private cluster");
+    // the database server's own user walks through it
+    QFile::setPermissions(m_folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    start();
+    createMigratedTemplate(conninfo());
+}
+
+PrivateCluster::~PrivateCluster()
+{
+    script({QStringLiteral("stop")});
+}
+
+PrivateCluster::ScriptRun PrivateCluster::script(const QStringList& arguments) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(QORIN_SOURCE_DIR "/scripts/pg"), QStringList(arguments) << dir());
+    ScriptRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.output = QStringLiteral("scripts/pg did not finish within two minutes");
+        return run;
+    }
+    run.output = QString::fromUtf8(process.readAll());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+void PrivateCluster::stop()
+{
+    const ScriptRun run = script({QStringLiteral("stop")});
+    if (run.exitCode != 0)
+        throw std::runtime_error("scripts/pg stop failed: " + run.output.toStdString());
+}
+
+void PrivateCluster::start()
+{
+    const ScriptRun run = script({QStringLiteral("start")});
+    if (run.exitCode != 0)
+        throw std::runtime_error("scripts/pg start failed: " + run.output.toStdString());
+}
+
+QString PrivateCluster::dir() const { return m_folder->path() + QStringLiteral("/pg"); }
+
+int PrivateCluster::port() const { return clusterEnv(dir()).value(QStringLiteral("PGPORT")).toInt(); }
+
+QByteArray PrivateCluster::conninfo() const { return clusterConninfo(dir()); }
 
 QJsonObject tokenClaims(const QByteArray& token)
 {
@@ -97,7 +181,7 @@ TestBackend::TestBackend() : TestBackend(Options{}) {}
 
 TestBackend::TestBackend(const Options& options)
 {
-    m_clusterInfo = testClusterConninfo();
+    m_clusterInfo = options.cluster ? options.cluster->conninfo() : testClusterConninfo();
     m_database = QStringLiteral("t_%1_%2")
                      .arg(::getpid())
                      .arg(QRandomGenerator::system()->generate64() & 0xffffffffffULL, 10, 16, QLatin1Char('0'));
@@ -156,6 +240,27 @@ void TestBackend::restart()
 {
     if (!m_server)
         serve();
+}
+
+void TestBackend::closeDatabase()
+{
+    PgConnection admin(m_clusterInfo + " dbname=postgres");
+    admin.exec("ALTER DATABASE " + quoteIdentifier(m_database) + " ALLOW_CONNECTIONS false");
+    // ended as a shutdown ends them: the server tells each session and closes it
+    const QByteArray others = "SELECT count(*) FROM pg_stat_activity WHERE datname = $1 AND pid <> pg_backend_pid()";
+    admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1", {m_database.toUtf8()});
+    QDeadlineTimer deadline(kPatienceMs);
+    while (admin.exec(others, {m_database.toUtf8()}).scalar() != "0") {
+        if (deadline.hasExpired())
+            throw std::runtime_error("the sessions of the closed database did not end");
+        QThread::msleep(20);
+    }
+}
+
+void TestBackend::reopenDatabase()
+{
+    PgConnection admin(m_clusterInfo + " dbname=postgres");
+    admin.exec("ALTER DATABASE " + quoteIdentifier(m_database) + " ALLOW_CONNECTIONS true");
 }
 
 QList<RecordedRequest> TestBackend::requests() const

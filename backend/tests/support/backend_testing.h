@@ -74,10 +74,41 @@ struct RecordedRequest {
     QString queryValue(const QString& key) const;
 };
 
+// A PostgreSQL cluster of the test's own, made with scripts/pg in a
+// temporary folder and given the migrated template, for tests that stop and
+// start the database server itself: the run's shared cluster must never see
+// that. It stops, and its folder goes, with it.
+class PrivateCluster {
+public:
+    PrivateCluster();  // throws when the cluster cannot be made
+    ~PrivateCluster();
+    PrivateCluster(const PrivateCluster&) = delete;
+    PrivateCluster& operator=(const PrivateCluster&) = delete;
+
+    struct ScriptRun {
+        int exitCode = -1;
+        QString output;  // what it wrote, both streams
+    };
+    // scripts/pg with these arguments before the folder ("start", "--move-if-taken").
+    ScriptRun script(const QStringList& arguments) const;
+    // scripts/pg stop and start; both fail the test (throw) unless the script succeeds.
+    void stop();
+    void start();
+
+    QString dir() const;  // the cluster's folder
+    // From cluster.env as the last start wrote it.
+    int port() const;
+    QByteArray conninfo() const;  // without dbname
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
 class TestBackend {
 public:
     struct Options {
         QByteArray setupSql;             // run (as owner) before the server reads the schema
+        const PrivateCluster* cluster = nullptr;  // where the database is made; the run's shared cluster when none
         int accessTokenSeconds = 3600;
         int refreshReuseSeconds = 10;
         qint64 maxBodyBytes = 256LL * 1024 * 1024;
@@ -145,6 +176,11 @@ public:
     void stop();
     void restart();
     bool isRunning() const { return m_server != nullptr; }
+    // The test's database goes away as it does when the database server
+    // restarts, the shared cluster untouched: its sessions are ended at once
+    // and new ones refused until reopenDatabase().
+    void closeDatabase();
+    void reopenDatabase();
     const QString& databaseName() const { return m_database; }
     // The server's data folder (a fresh temporary folder): stored objects live under storage/.
     QString dataDir() const;
@@ -172,5 +208,9 @@ QJsonObject tokenClaims(const QByteArray& token);
 
 // Connection string (without dbname) of the test cluster; throws when it is not running.
 QByteArray testClusterConninfo();
+// The same for the cluster whose cluster.env is in that folder.
+QByteArray clusterConninfo(const QString& dir);
+// Makes the template database "qorin_template" in a running cluster: the migrations, then closed to connections.
+void createMigratedTemplate(const QByteArray& clusterInfo);
 
 } // namespace backend::testing

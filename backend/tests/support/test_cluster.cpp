@@ -43,15 +43,9 @@ int main(int argc, char** argv)
         return 1;
     qputenv("QORIN_TEST_PG_DIR", dir.toUtf8());
     try {
-        const QByteArray cluster = backend::testing::testClusterConninfo();
-        backend::PgConnection admin(cluster + " dbname=postgres");
-        admin.exec("CREATE DATABASE qorin_template");
-        {
-            backend::PgConnection db(cluster + " dbname=qorin_template");
-            const QStringList applied = backend::applyMigrations(db, backend::bundledMigrations());
-            std::printf("qorin_template: %lld migrations applied\n", static_cast<long long>(applied.size()));
-        }
-        admin.exec("ALTER DATABASE qorin_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false");
+        backend::testing::createMigratedTemplate(backend::testing::testClusterConninfo());
+        std::printf("qorin_template: %lld migrations applied\n",
+                    static_cast<long long>(backend::bundledMigrations().size()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qorin-test-cluster: %s\n", e.what());
         return 1;

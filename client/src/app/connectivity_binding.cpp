@@ -7,7 +7,15 @@ ConnectivityBanner* bindConnectivityBanner(QWidget* child, ConnectivityHelperSer
                                            QWidget* parent)
 {
     auto* banner = new ConnectivityBanner(child, connectivity.isConnected(), std::move(options), timing, parent);
+    followConnectivity(banner, connectivity);
+    return banner;
+}
+
+void followConnectivity(ConnectivityBanner* banner, ConnectivityHelperService& connectivity)
+{
+    banner->setServerUnreachable(connectivity.isServerUnreachable());
+    QObject::connect(&connectivity, &ConnectivityHelperService::serverUnreachableChanged, banner,
+                     &ConnectivityBanner::setServerUnreachable);
     QObject::connect(&connectivity, &ConnectivityHelperService::connectedChanged, banner,
                      &ConnectivityBanner::setConnected);
-    return banner;
 }

@@ -9,3 +9,5 @@ class ConnectivityHelperService;
 ConnectivityBanner* bindConnectivityBanner(QWidget* child, ConnectivityHelperService& connectivity,
                                            ConnectivityBanner::Options options = {},
                                            ConnectivityBanner::Timing timing = {}, QWidget* parent = nullptr);
+// A banner made elsewhere hears the flag and whom to blame from now on.
+void followConnectivity(ConnectivityBanner* banner, ConnectivityHelperService& connectivity);

@@ -18,6 +18,10 @@ namespace {
 constexpr int bannerMargin = 16;
 }
 
+const QString ConnectivityBanner::serverTitle = QStringLiteral("Sunucuya Ulaşılamıyor");
+const QString ConnectivityBanner::serverMessage =
+    QStringLiteral("İnternetiniz çalışıyor; sunucu yanıt verince işleme devam edebilirsiniz.");
+
 ConnectivityBanner::ConnectivityBanner(QWidget* child, bool connected, Options options, Timing timing,
                                        QWidget* parent)
     : QWidget(parent)
@@ -25,6 +29,9 @@ ConnectivityBanner::ConnectivityBanner(QWidget* child, bool connected, Options o
     , m_onConnectionRestored(std::move(options.onConnectionRestored))
     , m_timing(timing)
     , m_isConnected(connected)
+    , m_offlineTitle(options.offlineTitle.value_or(QStringLiteral("İnternet Bağlantısı Kesildi")))
+    , m_offlineMessage(options.offlineMessage.value_or(
+          QStringLiteral("Verilerin kaybolmaması ve işlemin tamamlanması için derhal bağlantı sağlayın!")))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,20 +91,20 @@ QWidget* ConnectivityBanner::makeCard(bool warning, const Options& options)
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
     row->setSpacing(12);
-    row->addWidget(new IconView(warning ? QStringLiteral("wifi_off") : QStringLiteral("wifi"), AppColors::white, 24, card));
+    auto* icon = new IconView(warning ? QStringLiteral("wifi_off") : QStringLiteral("wifi"), AppColors::white, 24, card);
+    icon->setObjectName(QStringLiteral("bannerIcon"));
+    row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     if (warning) {
-        QLabel* title = TextStyle(14, 600, 0, 1.3, AppColors::white)
-                            .label(options.offlineTitle.value_or(QStringLiteral("İnternet Bağlantısı Kesildi")), card);
-        title->setObjectName(QStringLiteral("bannerTitle"));
-        texts->addWidget(title);
-        auto* message = new ElidedLabel(options.offlineMessage.value_or(QStringLiteral(
-                                            "Verilerin kaybolmaması ve işlemin tamamlanması için derhal bağlantı sağlayın!")),
-                                        2, card);
-        TextStyle(12, 400, 0, 1.3, AppColors::withOpacity(AppColors::white, 90)).applyTo(message);
-        message->setObjectName(QStringLiteral("bannerMessage"));
-        texts->addWidget(message);
+        m_warningIcon = icon;
+        m_warningTitle = TextStyle(14, 600, 0, 1.3, AppColors::white).label(m_offlineTitle, card);
+        m_warningTitle->setObjectName(QStringLiteral("bannerTitle"));
+        texts->addWidget(m_warningTitle);
+        m_warningMessage = new ElidedLabel(m_offlineMessage, 2, card);
+        TextStyle(12, 400, 0, 1.3, AppColors::withOpacity(AppColors::white, 90)).applyTo(m_warningMessage);
+        m_warningMessage->setObjectName(QStringLiteral("bannerMessage"));
+        texts->addWidget(m_warningMessage);
     } else {
         auto* message = new ElidedLabel(options.onlineMessage.value_or(
                                             QStringLiteral("Bağlantı sağlandı! İşleme devam edebilirsiniz.")),
@@ -251,6 +258,24 @@ void ConnectivityBanner::refresh()
 
 void ConnectivityBanner::setOfflineMessage(const QString& message)
 {
-    if (auto* label = m_warning->findChild<ElidedLabel*>(QStringLiteral("bannerMessage")))
-        label->setText(message);
+    m_offlineMessage = message;
+    showWarningTexts();
+}
+
+void ConnectivityBanner::setServerUnreachable(bool unreachable)
+{
+    if (unreachable == m_serverUnreachable)
+        return;
+    m_serverUnreachable = unreachable;
+    showWarningTexts();
+    refresh();
+}
+
+void ConnectivityBanner::showWarningTexts()
+{
+    // the screen's own words are about the device's network
+    m_warningIcon->setIcon(m_serverUnreachable ? QStringLiteral("cloud_off") : QStringLiteral("wifi_off"),
+                           AppColors::white, 24);
+    m_warningTitle->setText(m_serverUnreachable ? serverTitle : m_offlineTitle);
+    m_warningMessage->setText(m_serverUnreachable ? serverMessage : m_offlineMessage);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
+class IconView;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QTimer;
@@ -16,7 +18,8 @@ class QVariantAnimation;
 // slides in over it; when the network returns the warning goes, the screen is
 // told (onConnectionRestored), and a green notice shows for 2 s.
 // Feed it the connection flag: setConnected(flag) on every change (repeated
-// equal values are ignored).
+// equal values are ignored). While the device is online but the server does
+// not answer (setServerUnreachable), the warning names the server instead.
 struct ConnectivityBannerOptions {
     std::function<void()> onConnectionRestored;
     std::optional<QString> offlineTitle;   // "İnternet Bağlantısı Kesildi"
@@ -37,6 +40,9 @@ public:
     using Options = ConnectivityBannerOptions;
     using Timing = ConnectivityBannerTiming;
     enum class State { onlineIdle, offline, restoring, notice };
+    // The warning's words while the server does not answer.
+    static const QString serverTitle;
+    static const QString serverMessage;
 
     ConnectivityBanner(QWidget* child, bool connected, Options options = {}, Timing timing = {},
                        QWidget* parent = nullptr);
@@ -54,6 +60,7 @@ public slots:
     void setConnected(bool connected);
     // The warning's text from now on (a screen whose steps need the network differently).
     void setOfflineMessage(const QString& message);
+    void setServerUnreachable(bool unreachable);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +80,7 @@ private:
     void showNotice();
     void refresh();
     QWidget* makeCard(bool warning, const Options& options);
+    void showWarningTexts();
 
     QWidget* m_child;
     QWidget* m_warning;
@@ -86,4 +94,10 @@ private:
     Tween m_slide;
     Tween m_fade;
     QTimer* m_restoreTimer = nullptr;
+    QString m_offlineTitle;
+    QString m_offlineMessage;
+    bool m_serverUnreachable = false;
+    IconView* m_warningIcon = nullptr;
+    QLabel* m_warningTitle = nullptr;
+    ElidedLabel* m_warningMessage = nullptr;
 };

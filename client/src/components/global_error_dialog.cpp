@@ -33,7 +33,31 @@ QPointer<RealtimeErrorOverlay>& currentOverlay()
     return slot;
 }
 
+QList<QPointer<QWidget>>& topBars()
+{
+    static QList<QPointer<QWidget>> bars;
+    return bars;
+}
+
+// Below the lowest top bar shown in the window, or the window's top.
+int topBarsBottom(const QWidget* host)
+{
+    int bottom = 0;
+    QList<QPointer<QWidget>>& bars = topBars();
+    bars.removeAll(nullptr);
+    for (const QPointer<QWidget>& bar : bars)
+        if (bar->window() == host && bar->isVisible())
+            bottom = std::max(bottom, bar->mapTo(host, QPoint(0, bar->height())).y());
+    return bottom;
+}
+
 } // namespace
+
+void GlobalErrorDialog::markTopBar(QWidget* bar)
+{
+    topBars().removeAll(nullptr);
+    topBars().append(bar);
+}
 
 void GlobalErrorDialog::setTiming(int autoRemoveMs, int animationMs) { overlayTiming() = {autoRemoveMs, animationMs}; }
 void GlobalErrorDialog::resetTiming() { overlayTiming() = {}; }
@@ -166,7 +190,8 @@ void RealtimeErrorOverlay::place()
     QWidget* host = parentWidget();
     const int width = std::min(host->width() - 32, 560);
     const int height = layout()->totalHeightForWidth(width);
-    // Slides from one card height above its place, within a 16 margin.
-    const int y = qRound(-height + (16 + height) * m_progress);
+    // Slides from one card height above its place, 16 under the page's bar.
+    const int top = topBarsBottom(host) + 16;
+    const int y = qRound(top - height - 16 + (16 + height) * m_progress);
     setGeometry((host->width() - width) / 2, y, width, height);
 }

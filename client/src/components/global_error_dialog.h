@@ -19,6 +19,10 @@ public:
     // The overlay now shown, if any.
     static class RealtimeErrorOverlay* current();
 
+    // A bar at the top of a page (an app bar, the desktop page header): the
+    // overlay is laid under the one shown, so its back arrow stays in reach.
+    static void markTopBar(QWidget* bar);
+
     // Tests shorten the 10 s removal and the 300 ms animation.
     static void setTiming(int autoRemoveMs, int animationMs);
     static void resetTiming();

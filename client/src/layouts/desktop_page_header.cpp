@@ -1,5 +1,6 @@
 #include "layouts/desktop_page_header.h"
 
+#include "components/global_error_dialog.h"
 #include "components/icon_widgets.h"
 #include "theme/app_colors.h"
 #include "theme/app_typography.h"
@@ -13,6 +14,7 @@ DesktopPageHeader::DesktopPageHeader(QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("desktopPageHeader"));
+    GlobalErrorDialog::markTopBar(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#desktopPageHeader { background: %1; }").arg(AppColors::css(AppColors::primary)));
     setFixedHeight(height);

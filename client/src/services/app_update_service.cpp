@@ -145,9 +145,38 @@ void limitConnectAndSend(QNetworkReply* reply, std::chrono::milliseconds limitTi
 
 bool connectTimedOut(const QNetworkReply* reply) { return reply->property(kConnectTimedOut).toBool(); }
 
+// A request that reached no server (or none that answered), as against one refused on the way (a certificate).
+bool reachedNoServer(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer time-out
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct ReleaseLookup {
     std::optional<UpdateInfo> update;
     bool failed = false;
+    bool unreachable = false;
+};
+
+// The release interface gave no answer, or its server could not serve.
+class ReleaseUnreachable : public AppException {
+public:
+    using AppException::AppException;
 };
 
 } // namespace
@@ -242,6 +271,7 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::checkForUpdatesReportingFailure
             } catch (const std::exception& e) {
                 logError(QStringLiteral("Qorin-Release GitHub check failed"), e);
                 lookup.failed = true;
+                lookup.unreachable = dynamic_cast<const ReleaseUnreachable*>(&e) != nullptr;
             }
         }
         if (lookup.update) {
@@ -251,6 +281,7 @@ QCoro::Task<UpdateCheckResult> AppUpdateService::checkForUpdatesReportingFailure
         }
         logInfo(QStringLiteral("No updates available"));
         result.failed = lookup.failed;
+        result.unreachable = lookup.unreachable;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Update check failed"), e);
         result.update.reset();
@@ -342,11 +373,16 @@ QCoro::Task<std::optional<UpdateInfo>> AppUpdateService::checkViaGitHub(QString 
     co_await reply.get();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (connectTimedOut(reply.get()))
-        throw AppException(QStringLiteral("The release interface could not be reached within %1 s")
-                               .arg(double(m_options.connectAndSendLimit.count()) / 1000.0));
+        throw ReleaseUnreachable(QStringLiteral("The release interface could not be reached within %1 s")
+                                     .arg(double(m_options.connectAndSendLimit.count()) / 1000.0));
+    if (status == 0 && reachedNoServer(reply->error()))
+        throw ReleaseUnreachable(reply->errorString());
+    if (status == 0)
+        throw AppException(reply->errorString());
+    if (status >= 500)
+        throw ReleaseUnreachable(QStringLiteral("The release interface answered with status %1").arg(status));
     if (status < 200 || status > 299)
-        throw AppException(status ? QStringLiteral("The release interface answered with status %1").arg(status)
-                                  : reply->errorString());
+        throw AppException(QStringLiteral("The release interface answered with status %1").arg(status));
     const QJsonObject release = QJsonDocument::fromJson(reply->readAll()).object();
     if (!release.value("tag_name").isString() || !release.value("assets").isArray())
         throw AppException(QStringLiteral("The release has no tag_name text or no assets list"));

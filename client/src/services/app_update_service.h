@@ -48,10 +48,12 @@ public:
 };
 
 // The outcome of a check: the update, or none; failed tells a check that
-// could not ask the release interface from one that found nothing.
+// could not ask the release interface from one that found nothing, and
+// unreachable a failed one whose server gave no answer (or could not serve).
 struct UpdateCheckResult {
     std::optional<UpdateInfo> update;
     bool failed = false;
+    bool unreachable = false;
 };
 
 struct AppUpdateServiceOptions {

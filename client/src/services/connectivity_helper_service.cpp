@@ -46,7 +46,13 @@ void ConnectivityHelperService::apply(const QList<ConnectionKind>& kinds)
 
 void ConnectivityHelperService::update()
 {
-    const bool connected = m_deviceConnected && (!m_backend || m_backend->isReachable());
+    const bool backendAnswers = !m_backend || m_backend->isReachable();
+    const bool serverUnreachable = m_deviceConnected && !backendAnswers;
+    if (serverUnreachable != m_serverUnreachable) {
+        m_serverUnreachable = serverUnreachable;
+        emit serverUnreachableChanged(serverUnreachable);
+    }
+    const bool connected = m_deviceConnected && backendAnswers;
     if (connected == m_connected)
         return;
     m_connected = connected;

@@ -26,10 +26,15 @@ public:
     OwnedTask<void> initialize();
 
     bool isConnected() const { return m_connected; }
+    // Offline because the backend does not answer while the device has its
+    // network: what the user is told then is the server, not the internet.
+    bool isServerUnreachable() const { return m_serverUnreachable; }
     // Follows the backend's answers too (the registry's client).
     void watchBackend(BackendReachability& backend);
 
 signals:
+    // Told before the connected flag that goes with it changes.
+    void serverUnreachableChanged(bool unreachable);
     void connectedChanged(bool connected);
 
 private:
@@ -41,5 +46,6 @@ private:
     QPointer<BackendReachability> m_backend;
     bool m_deviceConnected = true;
     bool m_connected = true;
+    bool m_serverUnreachable = false;
     bool m_following = false;
 };

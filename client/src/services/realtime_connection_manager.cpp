@@ -77,6 +77,9 @@ bool RealtimeConnectionManager::shouldAttemptReconnection(const RealtimeError& e
     return isNoAnswerText(*error.text);
 }
 
+const QString RealtimeConnectionManager::serverUnreachableMessage = QStringLiteral(
+    "Sunucuya ulaşılamıyor, canlı güncellemeler durdu. Sunucu yanıt verince kendiliğinden yeniden bağlanılacak.");
+
 QString RealtimeConnectionManager::userMessageFor(const RealtimeError& error)
 {
     const QString text = error.textForm();
@@ -179,7 +182,7 @@ QStringList RealtimeConnectionManager::pendingChannels() const
 void RealtimeConnectionManager::watchBackend(BackendReachability& backend)
 {
     BackendReachability::follow(this, m_backend, backend, [this](bool reachable) { handleBackendChange(reachable); });
-    m_networkAvailable = m_deviceNetwork && m_backend->isReachable();
+    m_backendAnswers = m_backend->isReachable();
 }
 
 OwnedTask<void> RealtimeConnectionManager::checkNetworkConnectivity()
@@ -192,10 +195,8 @@ OwnedTask<void> RealtimeConnectionManager::checkNetworkConnectivity()
         if (self)
             logError(QStringLiteral("Error checking initial connectivity"), e);
     }
-    if (self) {
-        m_deviceNetwork = available;
-        m_networkAvailable = available && (!m_backend || m_backend->isReachable());
-    }
+    if (self)
+        m_networkAvailable = available;
 }
 
 void RealtimeConnectionManager::handleConnectivityChange(const QList<ConnectionKind>& kinds)
@@ -204,18 +205,25 @@ void RealtimeConnectionManager::handleConnectivityChange(const QList<ConnectionK
     for (ConnectionKind kind : kinds)
         available = available || (kind != ConnectionKind::None && kind != ConnectionKind::Bluetooth);
     const bool before = m_networkAvailable;
-    m_deviceNetwork = available;
-    m_networkAvailable = available && (!m_backend || m_backend->isReachable());
+    m_networkAvailable = available;
     networkChanged(before);
 }
 
 void RealtimeConnectionManager::handleBackendChange(bool reachable)
 {
-    const bool before = m_networkAvailable;
-    m_networkAvailable = m_deviceNetwork && reachable;
-    if (before != m_networkAvailable)
-        logInfo(reachable ? QStringLiteral("Backend answers again") : QStringLiteral("Backend does not answer"));
-    networkChanged(before);
+    // A backend out of reach does not stop the attempts: they back off as
+    // for any lost channel. Its return is a return of the network, as the
+    // attempts may all have been spent meanwhile.
+    if (reachable == m_backendAnswers)
+        return;
+    m_backendAnswers = reachable;
+    if (!reachable) {
+        logWarning(QStringLiteral("Backend does not answer"));
+        return;
+    }
+    logInfo(QStringLiteral("Backend answers again"));
+    if (m_networkAvailable)
+        after(std::chrono::milliseconds(2000), [this] { reconnectAllAfterNetworkReturn(); });
 }
 
 void RealtimeConnectionManager::networkChanged(bool before)
@@ -501,7 +509,11 @@ void RealtimeConnectionManager::showUserFriendlyError(const RealtimeError& error
         return;
     }
     QPointer<RealtimeConnectionManager> self(this);
-    m_viewContext->showRealtimeError(userMessageFor(error), [self] {
+    QString message = userMessageFor(error);
+    // the internet is there and the backend is not: the generic sentence would blame the wrong one
+    if (m_networkAvailable && !m_backendAnswers && message == userMessageFor(RealtimeError::none()))
+        message = serverUnreachableMessage;
+    m_viewContext->showRealtimeError(message, [self] {
         if (self)
             self->forceReconnectAll();
     });

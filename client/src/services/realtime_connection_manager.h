@@ -68,8 +68,10 @@ struct RealtimeConnectionManagerOptions {
 // 5 attempts until the count is reset. Channels that fail while an attempt is
 // pending are re-created with it. An attempt ends when its channels report
 // that they joined; a channel that fails again counts on. A backend that does
-// not answer counts as no network. What it cannot cure, and a failure that
-// outlasts the attempts, ends in the one error overlay.
+// not answer backs off the same way (the device's network is what "online"
+// means here); its return re-creates every channel as the network's does.
+// What it cannot cure, and a failure that outlasts the attempts, ends in the
+// one error overlay.
 class RealtimeConnectionManager : public QObject, public BaseService, public IRealtimeChannelSupervisor {
     Q_OBJECT
 public:
@@ -106,6 +108,8 @@ public:
     static bool shouldAttemptReconnection(const RealtimeError& error);
     // The overlay's sentence for an error.
     static QString userMessageFor(const RealtimeError& error);
+    // In place of the generic sentence while the device is online and the backend does not answer.
+    static const QString serverUnreachableMessage;
 
     const QStringList& registeredChannels() const { return m_names; }
     int attemptCount() const { return m_attempts; }
@@ -144,6 +148,6 @@ private:
     std::shared_ptr<IRealtimeErrorPresenter> m_viewContext;
     std::unique_ptr<ConnectivityService> m_connectivity;
     QPointer<BackendReachability> m_backend;
-    bool m_deviceNetwork = true;                      // the device's own answer
-    bool m_networkAvailable = true;                   // the device's, and the backend answers
+    bool m_networkAvailable = true;                   // the device's own answer
+    bool m_backendAnswers = true;                     // as the followed backend's requests find it
 };

@@ -1,5 +1,6 @@
 #include "widgets/app_bars.h"
 
+#include "components/global_error_dialog.h"
 #include "components/icon_widgets.h"
 #include "layouts/page_navigator.h"
 #include "layouts/page_scaffold.h"
@@ -61,6 +62,7 @@ AppBarBase::AppBarBase(const QString& title, const std::optional<QColor>& backgr
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("appBar"));
+    GlobalErrorDialog::markTopBar(this);
     setAttribute(Qt::WA_StyledBackground);
     // by type: screens rename their bar and keep its colour
     setStyleSheet(QStringLiteral("AppBarBase { background: %1; }").arg(AppColors::css(background.value_or(AppColors::primary))));

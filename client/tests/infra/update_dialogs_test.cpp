@@ -126,24 +126,44 @@ TEST(UpdateDialogs, AMandatoryReleaseCannotBeDeclinedAndInstallsOnceVerified)
         [&] { return log.contains("[INFO] Installer started successfully - AppUpdateService will handle app closure"); }));
 }
 
-TEST(UpdateDialogs, TheVisibleCheckSaysUpToDateOnlyWhenItCouldAsk)
+// A check that could not ask never says the program is up to date; one
+// whose server did not answer says so, and asks for no restart, which would
+// not bring the server back.
+TEST(UpdateDialogs, TheVisibleCheckSaysUpToDateOnlyWhenItCouldAskAndNamesAServerThatDidNotAnswer)
 {
+    enum class Away { nothing, backend, database };
+    const QString failed = "Güncelleme kontrolü sırasında bir hata oluştu. İnternet bağlantınızı kontrol edin ve "
+                           "uygulamayı yeniden başlatın.";
+    const QString unreachable = "Güncelleme sunucusuna ulaşılamadığı için güncellemeler kontrol edilemedi. Uygulamayı "
+                                "kullanmaya devam edebilirsiniz; kontrol bir sonraki açılışta yeniden yapılır.";
     const struct Case {
         const char* name;
         bool releaseAddress; // a release address is configured
         bool release;        // a release of the running version is served
+        Away away;
         const char* dialog;  // the dialog after the check
-        const char* title;
+        QString text;        // its title, then its body
     } cases[] = {
-        {"the release is the running version", true, true, "updateUpToDate", "✅ Uygulama Güncel"},
-        {"the release could not be looked up", true, false, "updateCheckFailed", "⚠️ Güncelleme Kontrolü Başarısız"},
-        {"no release address: the version settings decide", false, false, "updateUpToDate", "✅ Uygulama Güncel"},
+        {"the release is the running version", true, true, Away::nothing, "updateUpToDate",
+         "✅ Uygulama Güncel|Qorin Asansör Bakım Sistemi en güncel sürümde çalışıyor."},
+        {"the release could not be looked up", true, false, Away::nothing, "updateCheckFailed",
+         "⚠️ Güncelleme Kontrolü Başarısız|" + failed},
+        {"a start without the backend", true, true, Away::backend, "updateCheckFailed",
+         "⚠️ Güncelleme Kontrolü Başarısız|" + unreachable},
+        {"the backend's database is down", true, true, Away::database, "updateCheckFailed",
+         "⚠️ Güncelleme Kontrolü Başarısız|" + unreachable},
+        {"no release address: the version settings decide", false, false, Away::nothing, "updateUpToDate",
+         "✅ Uygulama Güncel|Qorin Asansör Bakım Sistemi en güncel sürümde çalışıyor."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DialogFixture f(c.releaseAddress);
         if (c.release)
             f.release("v1.2.3", QJsonArray{f.asset("QorinAsansorSetup.exe", "http://x/s.exe")});
+        if (c.away == Away::backend)
+            f.server.stop();
+        if (c.away == Away::database)
+            f.server.closeDatabase();
         auto check = AppUpdateHelper::runVisibleCheck(&f.view, *f.service, &f.installer);
         // the checking dialog is up while the check waits for its answers
         UpdateDialog* checking = shownDialog("updateChecking", 0);
@@ -152,9 +172,9 @@ TEST(UpdateDialogs, TheVisibleCheckSaysUpToDateOnlyWhenItCouldAsk)
                                                   "Qorin Asansör Bakım Sistemi güncellemeleri kontrol ediliyor...",
                                                   "Lütfen bekleyin..."}));
         const bool upToDate = QString::fromLatin1(c.dialog) == QLatin1String("updateUpToDate");
-        UpdateDialog* after = shownDialog(c.dialog);
+        UpdateDialog* after = shownDialog(c.dialog, test::kPatienceMs);
         ASSERT_NE(after, nullptr);
-        EXPECT_EQ(after->texts().first(), QString::fromUtf8(c.title));
+        EXPECT_EQ(after->texts().join('|'), c.text);
         EXPECT_FALSE(anyDialogShown("updateChecking"));
         EXPECT_EQ(anyDialogShown("updateUpToDate"), upToDate); // a failed check never claims to be up to date
         EXPECT_EQ(anyDialogShown("updateCheckFailed"), !upToDate);
@@ -162,6 +182,8 @@ TEST(UpdateDialogs, TheVisibleCheckSaysUpToDateOnlyWhenItCouldAsk)
             EXPECT_TRUE(spinUntil([] { return !anyDialogShown("updateUpToDate"); }, 2000));
         else
             press(after, "Tamam");
+        if (c.away == Away::database)
+            f.server.reopenDatabase();
     }
 }
 

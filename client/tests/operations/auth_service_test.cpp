@@ -203,6 +203,20 @@ TEST_F(AuthServiceTest, ProfileFetchThatNeverAnswersIsTriedTwiceThenFails)
     spinFor(1800);
 }
 
+// The sign-in itself went through and the profile read after it got no
+// answer in time: the phone sign-in names the slow server.
+TEST_F(AuthServiceTest, APhoneSignInWhoseProfileNeverArrivesNamesTheSlowServer)
+{
+    options.profileFetchTimeout = std::chrono::milliseconds(300);
+    options.profileRetryDelay = std::chrono::milliseconds(100);
+    createUser("technician", {}, PhoneAuthHelper::phoneToAuthEmail("05321234567"), "dogru-sifre");
+    server.faults().delayAction("customer-operations", "getUser", std::chrono::milliseconds(1500));
+    EXPECT_EQ(errorOf([&] { test::waitFor(service().loginWithPhone("05321234567", "dogru-sifre")); }),
+              "Exception: Giriş yapılamadı. Sunucu zamanında yanıt vermedi. Lütfen tekrar deneyin.");
+    spinUntil([this] { return auth->pendingProfileFetches() == 0; });
+    spinFor(1800);
+}
+
 TEST_F(AuthServiceTest, ProfileIsCachedAcrossSignInsAndSignOutDropsOnlyTheUnknownKey)
 {
     const TestUser account = createUser("technician");

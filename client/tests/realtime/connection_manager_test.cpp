@@ -381,10 +381,11 @@ TEST(RealtimeConnectionManager, ConnectivityLossCancelsAndItsReturnRecreatesAllC
     EXPECT_TRUE(s.waits().isEmpty());
 }
 
-// A device on a working network whose backend does not answer is offline for
-// the supervisor: it tells the user instead of trying, and the backend's
-// return re-creates every channel.
-TEST(RealtimeConnectionManager, ABackendThatDoesNotAnswerCountsAsNoNetworkAndItsReturnRecreatesAllChannels)
+// A device on a working network whose backend does not answer: the attempts
+// back off as for any lost channel (the backend's loss cancels nothing), the
+// overlay at their end names the server rather than the internet, and the
+// backend's return re-creates every channel.
+TEST(RealtimeConnectionManager, ABackendThatDoesNotAnswerIsBackedOffAndItsReturnRecreatesAllChannels)
 {
     Supervised s;
     BackendReachability backend;
@@ -392,23 +393,74 @@ TEST(RealtimeConnectionManager, ABackendThatDoesNotAnswerCountsAsNoNetworkAndIts
     backend.setTimers(probes.factory());
     s.manager->watchBackend(backend);
     Owner first, second;
+    first.failing = true;
     s.manager->registerChannel("maintenances_stream", first.recreate());
     s.manager->registerChannel("chat_presence", second.recreate());
     LogCapture log;
 
     backend.noteNoAnswer(QStringLiteral("Connection refused"));
-    EXPECT_FALSE(s.manager->isNetworkAvailable());
+    EXPECT_TRUE(s.manager->isNetworkAvailable()); // the device's network is there
     s.error("maintenances_stream", kLostSocket);
-    EXPECT_TRUE(log.contains("No network connectivity, not attempting reconnection"));
-    EXPECT_EQ(s.overlay->messages.size(), 1);
-    EXPECT_TRUE(s.waits().isEmpty());
+    for (int wait : {1000, 4000, 8000, 16000, 32000}) {
+        EXPECT_EQ(s.waits(), QList<int>{wait});
+        ASSERT_TRUE(s.elapse(wait));
+    }
+    EXPECT_EQ(first.runs, 5);
+    EXPECT_TRUE(s.waits().isEmpty()); // no sixth
+    EXPECT_FALSE(log.contains("No network connectivity"));
+    EXPECT_EQ(s.overlay->messages, QStringList{RealtimeConnectionManager::serverUnreachableMessage});
 
+    first.failing = false;
     backend.noteAnswered();
-    EXPECT_TRUE(s.manager->isNetworkAvailable());
     ASSERT_TRUE(s.elapse(2000));
     ASSERT_TRUE(s.elapse(500));
     ASSERT_TRUE(s.elapse(700));
-    EXPECT_EQ(std::pair(first.runs, second.runs), std::pair(1, 1));
+    EXPECT_EQ(std::pair(first.runs, second.runs), std::pair(6, 1));
+    EXPECT_EQ(s.manager->attemptCount(), 0);
+}
+
+// Which sentence the overlay shows for what failed.
+TEST(RealtimeConnectionManager, TheOverlayNamesWhatFailed)
+{
+    const QString generic = "Bağlantı problemi yaşanıyor. İnternet bağlantınızı kontrol edip tekrar deneyin.";
+    const struct Case {
+        const char* name;
+        QList<ConnectionKind> kinds;
+        bool backendAnswers;
+        QString error;
+        QString message;
+    } cases[] = {
+        {"the device is offline", {K::None}, false, "Connection refused", generic},
+        {"the backend does not answer", {K::Wifi}, false, "permission denied for table buildings",
+         RealtimeConnectionManager::serverUnreachableMessage},
+        {"a refusal while both are there", {K::Wifi}, true, "permission denied for table buildings", generic},
+        {"a lost subscription while the backend is away", {K::Wifi}, false, kLostSocket,
+         "Gerçek zamanlı güncellemeler geçici olarak kesintide. Sayfa yenilenerek devam edebilirsiniz."},
+        {"reads that time out while the backend is away", {K::Wifi}, false, "TimeoutException after 0:00:10",
+         RealtimeConnectionManager::serverUnreachableMessage},
+        {"reads that time out while both are there", {K::Wifi}, true, "TimeoutException after 0:00:10", generic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Supervised s;
+        BackendReachability backend;
+        ManualTimers probes;
+        backend.setTimers(probes.factory());
+        s.manager->watchBackend(backend);
+        if (!c.backendAnswers)
+            backend.noteNoAnswer(QStringLiteral("Connection refused"));
+        s.connectivity.kinds = c.kinds;
+        Owner owner;
+        s.manager->registerChannel("notifications_stream", owner.recreate());
+        s.error("notifications_stream", c.error);
+        // what can be cured is tried until the attempts are spent, the channel failing again each time
+        for (int wait : {1000, 4000, 8000, 16000, 32000}) {
+            if (!s.elapse(wait))
+                break;
+            s.error("notifications_stream", c.error);
+        }
+        EXPECT_EQ(s.overlay->messages, QStringList{c.message});
+    }
 }
 
 // Through the real server ------------------------------------------------------
@@ -563,8 +615,9 @@ TEST(RealtimeSupervision, AFocusChangeKeepsTheStreamAndTheChangeMadeMeanwhileArr
 }
 
 // The backend stops while four channels stream and starts again: the
-// supervisor tries once, finds the backend gone, tells the user, and when the
-// backend answers again every channel is made anew and delivers.
+// supervisor tries them all together, waiting 1, 4, 8, 16 and 32 s as each
+// attempt finds nothing, then tells the user once; when the backend answers
+// again every channel is made anew and delivers.
 TEST(RealtimeSupervision, EveryChannelRejoinsAfterTheBackendStopsAndStarts)
 {
     TestBackend server(backendOptions(3600));
@@ -586,14 +639,23 @@ TEST(RealtimeSupervision, EveryChannelRejoinsAfterTheBackendStopsAndStarts)
         ASSERT_TRUE(owner->log->waitForCount(1));
 
     server.stop();
-    // every stream loses the socket; one attempt for all of them, which finds nothing
-    ASSERT_TRUE(s.elapseOnceStarted(1000));
-    for (auto& owner : owners)
-        EXPECT_EQ(owner->recreations, 1);
-    ASSERT_TRUE(spinUntil([&] { return !program.client->reachability().isReachable(); }));
+    int attempt = 0;
+    for (int wait : {1000, 4000, 8000, 16000, 32000}) {
+        SCOPED_TRACE(wait);
+        // every stream has lost its socket (again) and waits for the one attempt
+        ASSERT_TRUE(spinUntil([&] { return s.manager->pendingChannels().size() == 4 && s.waits() == QList<int>{wait}; }))
+            << s.manager->pendingChannels().join(',').toStdString();
+        EXPECT_TRUE(s.overlay->messages.isEmpty());
+        ASSERT_TRUE(s.elapse(wait));
+        ++attempt;
+        for (auto& owner : owners)
+            EXPECT_EQ(owner->recreations, attempt);
+    }
+    // the fifth found nothing either: no sixth, the user is told once
     ASSERT_TRUE(spinUntil([&] { return !s.overlay->messages.isEmpty(); }));
-    EXPECT_FALSE(s.manager->isNetworkAvailable());
-    EXPECT_TRUE(s.waits().isEmpty()); // no attempt while the backend is away
+    EXPECT_EQ(s.overlay->messages.size(), 1);
+    EXPECT_TRUE(s.waits().isEmpty());
+    EXPECT_FALSE(program.client->reachability().isReachable());
     std::vector<qsizetype> before;
     for (auto& owner : owners)
         before.push_back(owner->log->deliveries.size());
@@ -608,7 +670,7 @@ TEST(RealtimeSupervision, EveryChannelRejoinsAfterTheBackendStopsAndStarts)
     for (int wait : {500, 700, 900, 1100})
         ASSERT_TRUE(s.elapse(wait));
     for (size_t i = 0; i < owners.size(); ++i) {
-        EXPECT_EQ(owners[i]->recreations, 2);
+        EXPECT_EQ(owners[i]->recreations, 6);
         EXPECT_TRUE(spinUntil([&] { return owners[i]->log->deliveries.size() > before[i]; }))
             << channels[int(i)].first << " delivers nothing after the return";
     }

@@ -10,6 +10,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/interfaces/i_user_service.h"
 #include "services/supabase/supabase_auth_service.h"
+#include "support/transfer_timeout.h"
 #include "utils/phone_auth_helper.h"
 
 #include <QCheckBox>
@@ -155,6 +156,53 @@ TEST_F(LoginScreenTest, WrongPasswordAndRefusedNumbersShowTheServiceMessage)
         EXPECT_FALSE(auth.currentUser().has_value());
     }
     EXPECT_EQ(pages->top(), screen.data());
+}
+
+// A sign-in that the server could not answer says so, in the words of what
+// failed, not as a fault of the number or the password; the same sign-in goes
+// through once the server serves again, the backend never restarted.
+TEST_F(LoginScreenTest, ASignInTheServerCannotAnswerNamesTheServer)
+{
+    phoneUser("manager", "05321000001", "Qorin-Demo-7");
+    openLogin();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::optional<test::ShortTransferTimeout> shortWait;
+    const struct {
+        const char* name;
+        std::function<void()> cut;
+        std::function<void()> mend;
+        QString message;
+    } cases[] = {
+        {"the backend does not run", [&] { server.stop(); }, [&] { server.restart(); },
+         "Giriş yapılamadı. Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar deneyin."},
+        {"its database is down", [&] { server.closeDatabase(); }, [&] { server.reopenDatabase(); },
+         "Giriş yapılamadı. Sunucu şu anda isteği yerine getiremiyor (hata 503). Lütfen biraz sonra tekrar deneyin."},
+        {"it takes the request and never answers",
+         [&] {
+             shortWait.emplace(std::chrono::milliseconds(500));
+             client->network().setProxy(
+                 QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), silent.serverPort()));
+         },
+         [&] {
+             cutNetwork(false);
+             shortWait.reset();
+         },
+         "Giriş yapılamadı. Sunucu zamanında yanıt vermedi. Lütfen tekrar deneyin."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.cut();
+        signInWith("05321000001", "Qorin-Demo-7");
+        ASSERT_TRUE(waitUntil([this] { return !screen->isLoading(); }));
+        EXPECT_EQ(snackText(screen), c.message);
+        EXPECT_EQ(snackKind(screen), SnackKind::error);
+        EXPECT_TRUE(screen->signInButton()->isEnabled());
+        EXPECT_FALSE(auth.currentUser().has_value());
+        c.mend();
+    }
+    signInWith("05321000001", "Qorin-Demo-7");
+    EXPECT_TRUE(waitUntil([this] { return onManagerHome(); }));
 }
 
 TEST_F(LoginScreenTest, FormRefusesBeforeAnyRequest)

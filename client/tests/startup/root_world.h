@@ -40,7 +40,7 @@ struct RootWorld {
     SwitchedConnectivity connectivity;
     std::unique_ptr<ElevatorApp> app;
 
-    RootWorld()
+    explicit RootWorld(const TestBackend::Options& options = {}) : b(options)
     {
         b.registerQuickAuthService();
         b.registry.registerOwned<ConnectivityHelperService>(std::make_shared<ConnectivityHelperService>(connectivity));

@@ -2,6 +2,9 @@
 #include "components/icon_widgets.h"
 #include "components/global_error_dialog.h"
 #include "components/snack_bar.h"
+#include "layouts/desktop_page_header.h"
+#include "layouts/page_navigator.h"
+#include "widgets/app_bars.h"
 #include "utils/app_exception.h"
 #include "utils/logger.h"
 
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -202,6 +206,73 @@ TEST_F(RealtimeOverlay, TheFirstOverlaysTimerLeavesALaterOverlayAlone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() > 1300; }, test::kPatienceMs)); // the first overlay's 800 ms have passed
     ASSERT_NE(GlobalErrorDialog::current(), nullptr);
     EXPECT_EQ(GlobalErrorDialog::current()->message(), "ikinci");
+}
+
+// The card stands under the bar of the page it is shown over, small screen
+// and desktop alike: the bar's back arrow stays in sight and takes the click
+// for the card's whole time.
+TEST_F(RealtimeOverlay, LiesUnderThePagesBarSoItsBackArrowStaysInReach)
+{
+    GlobalErrorDialog::setTiming(60'000, 20);
+    const struct {
+        const char* name;
+        QSize size;
+        bool desktop;
+    } forms[] = {{"small screen", {412, 820}, false}, {"desktop", {1600, 900}, true}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        QWidget frame;
+        frame.resize(form.size);
+        auto* column = new QVBoxLayout(&frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        QWidget* back = nullptr;
+        int backs = 0;
+        PageNavigator* pages = nullptr;
+        if (form.desktop) {
+            auto* header = new DesktopPageHeader(&frame);
+            header->set(QStringLiteral("Bakım Detayı"), QStringLiteral("build"), {}, false, true);
+            QObject::connect(header, &DesktopPageHeader::backClicked, &frame, [&backs] { ++backs; });
+            column->addWidget(header);
+            column->addStretch(1);
+            back = header->backButton();
+        } else {
+            pages = new PageNavigator(&frame);
+            column->addWidget(pages);
+            pages->push(new QLabel(QStringLiteral("Ana sayfa")));
+            auto* page = new QWidget;
+            auto* pageColumn = new QVBoxLayout(page);
+            pageColumn->setContentsMargins(0, 0, 0, 0);
+            auto* bar = new CustomAppBar({.title = QStringLiteral("Bakım")});
+            pageColumn->addWidget(bar);
+            pageColumn->addStretch(1);
+            pages->push(page);
+            back = bar->leading();
+        }
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_TRUE(uitest::waitUntil([&] { return back->isVisible() && back->width() > 0; }, test::kPatienceMs));
+
+        GlobalErrorDialog::showRealtimeError(form.desktop ? &frame : pages->top(), "Bağlantı problemi yaşanıyor.", [] {});
+        RealtimeErrorOverlay* overlay = GlobalErrorDialog::current();
+        ASSERT_NE(overlay, nullptr);
+        const QRect backArea(back->mapTo(&frame, QPoint(0, 0)), back->size());
+        // in its place once its slide has ended
+        ASSERT_TRUE(uitest::waitUntil([&] {
+            const int y = overlay->y();
+            QTest::qWait(30);
+            return overlay->y() == y;
+        }, test::kPatienceMs));
+        EXPECT_GE(overlay->y(), backArea.bottom());
+        QWidget* hit = frame.childAt(backArea.center());
+        ASSERT_TRUE(hit && (hit == back || back->isAncestorOf(hit))) << (hit ? hit->metaObject()->className() : "nothing");
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&frame, backArea.center()));
+        if (form.desktop)
+            EXPECT_EQ(backs, 1);
+        else
+            EXPECT_TRUE(uitest::waitUntil([&] { return pages->depth() == 1; }, test::kPatienceMs));
+        overlay->removeNow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RealtimeOverlay, WithoutContextNothingShows)

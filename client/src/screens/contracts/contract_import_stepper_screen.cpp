@@ -1,5 +1,6 @@
 #include "screens/contracts/contract_import_stepper_screen.h"
 
+#include "app/connectivity_binding.h"
 #include "components/busy_button.h"
 #include "components/connectivity_banner.h"
 #include "components/icon_widgets.h"
@@ -439,7 +440,7 @@ void ContractImportStepperScreen::buildSmallScreen()
     banner.offlineTitle = QStringLiteral("İnternet Bağlantısı Kesildi");
     banner.offlineMessage = QStringLiteral("Sözleşme import işlemi için internet bağlantısı gereklidir.");
     banner.onlineMessage = QStringLiteral("Bağlantı sağlandı! Sözleşme import işlemine devam edebilirsiniz.");
-    m_banner = new ConnectivityBanner(body, m_online, banner);
+    m_banner = bindConnectivityBanner(body, *m_connectivity, banner);
 
     auto* close = new IconButton(QStringLiteral("close"), AppColors::white, QStringLiteral("Kapat"), 24);
     close->setOnPrimary(true);
@@ -529,8 +530,6 @@ void ContractImportStepperScreen::redrawButtons()
 void ContractImportStepperScreen::setOnline(bool online)
 {
     m_online = online;
-    if (m_banner)
-        m_banner->setConnected(online);
     redrawButtons();
 }
 

@@ -102,9 +102,11 @@ QCoro::Task<void> AppUpdateHelper::runVisibleCheck(QWidget* view, AppUpdateServi
             checking->deleteLater();
         }
     };
+    bool unreachable = false;
     try {
         Logger::info(QStringLiteral("🔍 Checking for Qorin app updates..."));
         const UpdateCheckResult result = co_await service.checkForUpdatesReportingFailure();
+        unreachable = result.unreachable;
         closeChecking();
         if (!flow || flow->viewGone())
             co_return;
@@ -131,7 +133,7 @@ QCoro::Task<void> AppUpdateHelper::runVisibleCheck(QWidget* view, AppUpdateServi
         closeChecking();
     }
     if (flow && !flow->viewGone()) {
-        UpdateDialogSpec failed = UpdateDialogs::checkFailed();
+        UpdateDialogSpec failed = UpdateDialogs::checkFailed(unreachable);
         co_await flow->ask(std::move(failed));
     }
 }

@@ -190,15 +190,20 @@ UpdateDialogSpec upToDate()
     return spec;
 }
 
-UpdateDialogSpec checkFailed()
+UpdateDialogSpec checkFailed(bool serverUnreachable)
 {
     UpdateDialogSpec spec;
     spec.name = QStringLiteral("updateCheckFailed");
     spec.title = QStringLiteral("⚠️ Güncelleme Kontrolü Başarısız");
     spec.icon = QStringLiteral("warning");
     spec.iconColor = AppColors::warning;
-    spec.lines = {L{QStringLiteral("Güncelleme kontrolü sırasında bir hata oluştu. İnternet bağlantınızı kontrol edin ve "
-                                   "uygulamayı yeniden başlatın."),
+    // a server that did not answer is no fault of the program's: a restart would not help
+    spec.lines = {L{serverUnreachable
+                        ? QStringLiteral("Güncelleme sunucusuna ulaşılamadığı için güncellemeler kontrol edilemedi. "
+                                         "Uygulamayı kullanmaya devam edebilirsiniz; kontrol bir sonraki açılışta "
+                                         "yeniden yapılır.")
+                        : QStringLiteral("Güncelleme kontrolü sırasında bir hata oluştu. İnternet bağlantınızı kontrol "
+                                         "edin ve uygulamayı yeniden başlatın."),
                     S::body}};
     spec.buttons = {{QStringLiteral("Tamam"), UpdateChoice::close}};
     return spec;

@@ -68,7 +68,8 @@ private:
 namespace UpdateDialogs {
 UpdateDialogSpec checking();
 UpdateDialogSpec upToDate();
-UpdateDialogSpec checkFailed();
+// serverUnreachable: the release interface gave no answer (or could not serve).
+UpdateDialogSpec checkFailed(bool serverUnreachable = false);
 UpdateDialogSpec rootPrompt(const UpdateInfo& update);
 UpdateDialogSpec silentPrompt(const UpdateInfo& update);
 UpdateDialogSpec progress(bool mandatory);

@@ -1,6 +1,7 @@
 #include "services/core/backend_errors.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -72,6 +73,28 @@ bool isNoAnswerText(const QString& text)
 {
     return text.contains(NoAnswerText::unreachable) || text.contains(NoAnswerText::timedOut) ||
            text.contains(kServerFailureHead);
+}
+
+std::optional<QString> noAnswerSentence(const QString& text)
+{
+    for (const QString& sentence : {NoAnswerText::unreachable, NoAnswerText::timedOut})
+        if (text.contains(sentence))
+            return sentence;
+    static const QRegularExpression serverFailure(QRegularExpression::escape(kServerFailureHead) +
+                                                  QStringLiteral(" \\(hata (\\d{3})\\)"));
+    if (const QRegularExpressionMatch match = serverFailure.match(text); match.hasMatch())
+        return NoAnswerText::serverFailure(match.captured(1).toInt());
+    return std::nullopt;
+}
+
+std::optional<QString> noAnswerSentence(const std::exception& failure)
+{
+    if (isNoAnswer(failure))
+        if (const auto* backend = dynamic_cast<const BackendException*>(&failure))
+            return backend->userText();
+    if (const auto* app = dynamic_cast<const AppException*>(&failure))
+        return noAnswerSentence(app->toString());
+    return noAnswerSentence(QString::fromUtf8(failure.what()));
 }
 
 PostgrestException::PostgrestException(QString message, QString code, QString details, QString hint, int status)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Failures of backend calls. Each keeps the HTTP status (0 when no answer came).
 // A refusal prints itself in the form "<Kind>(message: ..., ...)" so logs and
 // result maps name the kind of failure; a failure for want of an answer
@@ -49,6 +51,9 @@ QString serverFailure(int status);
 // The text holds one of the sentences above (a failure for want of an
 // answer that reached its reader as text only).
 bool isNoAnswerText(const QString& text);
+// That sentence, as the failure or a text wrapping it holds it.
+std::optional<QString> noAnswerSentence(const QString& text);
+std::optional<QString> noAnswerSentence(const std::exception& failure);
 
 // An error of the table interface or of a remote procedure.
 class PostgrestException : public BackendException {

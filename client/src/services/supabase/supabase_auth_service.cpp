@@ -23,6 +23,8 @@ namespace {
 
 const QString kAuthCustomerOperations = QStringLiteral("customer-operations");
 const QString kProfileTimeoutMessage = QStringLiteral("Edge function call timed out");
+// before the sentence that names what did not answer
+const QString kNotSignedIn = QStringLiteral("Giriş yapılamadı. ");
 
 // An e-mail taken by an account of another role: reported as it is, not as a
 // failure to try again later.
@@ -30,6 +32,17 @@ class AccountRoleConflict : public AppException {
 public:
     using AppException::AppException;
 };
+
+std::optional<QString> noAnswerSentenceOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return noAnswerSentence(e);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -97,6 +110,9 @@ OwnedTask<User> SupabaseAuthService::login(QString email, QString password)
         failure = std::current_exception();
     }
     logError(QStringLiteral("Login failed"), failure);
+    // a server that did not answer is named, not the user's data
+    if (const std::optional<QString> sentence = noAnswerSentenceOf(failure))
+        throw AppException(kNotSignedIn + *sentence);
     try {
         std::rethrow_exception(failure);
     } catch (const AuthException& e) {
@@ -122,6 +138,10 @@ OwnedTask<User> SupabaseAuthService::loginWithPhone(QString phone, QString passw
         throw AppException(QStringLiteral("Geçersiz telefon numarası formatı. Lütfen 05xxxxxxxxx formatında girin."));
     // the backend's own wording of a wrong password is "Invalid login credentials"
     const QString text = Logger::errorText(failure);
+    if (const std::optional<QString> sentence = noAnswerSentence(text))
+        throw AppException(kNotSignedIn + *sentence);
+    if (text.contains(kProfileTimeoutMessage))
+        throw AppException(kNotSignedIn + NoAnswerText::timedOut);
     if (text.contains(QLatin1String("Invalid credentials")) ||
         text.contains(QLatin1String("Invalid login credentials")))
         throw AppException(QStringLiteral("Telefon numarası veya şifre hatalı."));

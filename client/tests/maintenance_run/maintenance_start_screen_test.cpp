@@ -13,6 +13,9 @@
 #include "services/interfaces/i_auth_service.h"
 #include "services/interfaces/i_elevator_service.h"
 #include "services/periodic_maintenance_service.h"
+#include "support/one_file_picker.h"
+#include "support/test_photos.h"
+#include "support/transfer_timeout.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "utils/firm_time.h"
 
@@ -23,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace run_test;
 using Mark = MaintenanceRunState::Mark;
@@ -523,4 +527,122 @@ TEST(MaintenanceStart, ComingBackFromTheBackgroundRunsThePausedVisitAgain)
     QSignalSpy saved(screen, &MaintenanceStartScreen::stateSaved);
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
     EXPECT_FALSE(saved.last().at(1).toBool());
+}
+
+// The media card's "Ekle" takes a photo only when it opens, and says why it
+// does not: a file that is no photo, a broken or empty one, and a camera
+// photo over the size the backend keeps.
+TEST(MaintenanceStart, TheMediaButtonTakesOnlyPhotosThatOpenAndSaysWhy)
+{
+    using test::BrokenPhoto;
+    struct GalleryPicker : test::OneFilePicker {
+        QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return MediaSource::galleryPhoto; }
+    } picker;
+    RunWorld w;
+    QTemporaryDir dir;
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id);
+    const struct {
+        const char* name;
+        QString path;
+        const char* shown;
+        int media;
+    } cases[] = {
+        {"a photo", test::writePhoto(dir.filePath("makine.jpg")), "Fotoğraf başarıyla eklendi", 1},
+        {"a PDF named as a photo", test::writeBrokenPhoto(dir.filePath("form.jpg"), BrokenPhoto::pdfNamedJpeg),
+         "Medya eklenirken hata oluştu: Seçilen dosya bir fotoğraf değil.", 1},
+        {"a photo cut short", test::writeBrokenPhoto(dir.filePath("yarim.jpg"), BrokenPhoto::cutJpeg),
+         "Medya eklenirken hata oluştu: Seçilen fotoğraf bozuk, açılamıyor.", 1},
+        {"an empty file", test::writeBrokenPhoto(dir.filePath("bos.jpg"), BrokenPhoto::empty),
+         "Medya eklenirken hata oluştu: Seçilen dosya boş.", 1},
+        {"a camera photo of 30 MB", test::writePhoto(dir.filePath("buyuk.jpg"), 30LL * 1024 * 1024),
+         "Medya eklenirken hata oluştu: Fotoğraf boyutu çok büyük (maksimum 15MB)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.path = c.path;
+        if (SnackBar* bar = SnackBar::currentIn(screen))
+            bar->dismiss();
+        QPushButton* add = buttonNamed(screen->content(), "runAddMedia");
+        ASSERT_TRUE(add);
+        add->click();
+        ASSERT_TRUE(waitUntil([&] { return !snackText(screen).isEmpty() && !screen->isLoading(); }));
+        EXPECT_EQ(snackText(screen), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.maintenance_photos WHERE maintenance_id = '" + id.toUtf8() + "'"),
+                  c.media);
+    }
+}
+
+// What the completion page says when the completion does not go through:
+// what failed and why, in the technician's words, with no class name or
+// "Exception" in it, whatever kept it from going through.
+TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
+{
+    const struct {
+        const char* name;
+        std::function<void(RunWorld&)> before; // just before "Bakımı Tamamla"
+        std::function<void(RunWorld&, const QString& id)> after;
+        const char* shown;
+        const char* dialog = ""; // the title when a dialog says it, not the snack bar
+    } cases[] = {
+        // the place check is the first to find the server gone
+        {"the backend is down",
+         [](RunWorld& w) { w.b.server.stop(); },
+         [](RunWorld& w, const QString&) { w.b.server.restart(); },
+         "Konum doğrulama sırasında hata oluştu: Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar "
+         "deneyin.",
+         "Konum Doğrulama Hatası"},
+        {"the completion is held past the wait",
+         [](RunWorld& w) {
+             w.b.server.faults().delayAction("maintenance-operations", "completeMaintenance", std::chrono::seconds(4));
+             // the table's own path hangs as long
+             w.b.server.sql("CREATE FUNCTION internal.hold_completion_for_test() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN IF NEW.status = 'completed' THEN PERFORM pg_sleep(4); END IF; RETURN NEW; END $$");
+             w.b.server.sql("CREATE TRIGGER hold_completion_for_test BEFORE UPDATE ON public.maintenances FOR EACH ROW "
+                            "EXECUTE FUNCTION internal.hold_completion_for_test()");
+         },
+         // the held writes end before the world does
+         [](RunWorld& w, const QString& id) {
+             EXPECT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("completed"); }));
+         },
+         "Hata: Bakım tamamlanamadı: Sunucu zamanında yanıt vermedi. Lütfen tekrar deneyin."},
+        {"the backend refuses it",
+         [](RunWorld& w) {
+             w.b.server.faults().failAction("maintenance-operations", "completeMaintenance", "Konum doğrulanmadı", 400);
+         },
+         [](RunWorld& w, const QString&) { w.b.server.faults().clearAll(); },
+         "Hata: Bakım tamamlanamadı: Konum doğrulanmadı"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
+        RunWorld w;
+        const QString id = w.newMaintenance("assigned");
+        w.dropCoordinates(id);
+        auto* screen = w.open(id);
+        markAllSuitable(screen);
+        buttonNamed(screen->content(), "runAction")->click();
+        MaintenanceCompletionConfirmationScreen* done = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            done = qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top());
+            return done != nullptr;
+        }));
+        c.before(w);
+        done->findChild<QPushButton*>("doneConfirm")->click();
+        if (*c.dialog) {
+            AppDialog* dialog = openDialog();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->title(), QString::fromUtf8(c.dialog));
+            QStringList texts;
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                texts.append(l->text());
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shown))) << texts.join(" | ").toStdString();
+            answer(dialog, "Tamam");
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !snackText(done).isEmpty() && !done->isProcessing(); }));
+            EXPECT_EQ(snackText(done), QString::fromUtf8(c.shown));
+        }
+        EXPECT_EQ(w.navigator.top(), done);
+        c.after(w, id);
+    }
 }

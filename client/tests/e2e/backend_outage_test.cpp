@@ -143,8 +143,9 @@ TEST(BackendOutage, LeavingARunningMaintenanceWhileTheBackendIsDownKeepsThePageA
     EXPECT_EQ(row.text(0, 1), QStringLiteral("3")) << "the marks made before the outage";
 }
 
-// The technician writes to a manager while the backend is down: neither
-// message is lost, and both arrive once, in order, when it is back.
+// The technician writes to a manager while the backend is down: each
+// message waits in the conversation, none is said to have failed, and both
+// arrive once, in order, when it is back.
 TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterItReturns)
 {
     E2eWorld world;
@@ -181,19 +182,25 @@ TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterI
 
     world.server.stop();
     const QStringList sent{QStringLiteral("Birinci mesaj"), QStringLiteral("Ikinci mesaj")};
-    for (const QString& text : sent) {
-        ASSERT_TRUE(run->typeInto(*input, text));
+    const auto waiting = [](const Screen& s) {
+        int n = 0;
+        for (const Shown& w : s.all())
+            n += w.text == QStringLiteral("Gönderilmeyi bekliyor");
+        return n;
+    };
+    for (int i = 0; i < sent.size(); ++i) {
+        ASSERT_TRUE(run->typeInto(*input, sent[i]));
         run->key(QStringLiteral("Return"));
-        ASSERT_TRUE(run->waitFor([](const Screen& s) { return anyTextContains(s, QStringLiteral("Mesaj gönderilemedi")); }, 30000))
+        // queued: it waits in the conversation, and nothing says it failed
+        ASSERT_TRUE(run->waitFor([&](const Screen& s) { return waiting(s) == i + 1; }, 30000))
             << run->screen().texts().toStdString();
-        run->shot(QStringLiteral("sent_without_backend"));
-        // queued: the input is cleared and stays so (the message goes out later)
+        EXPECT_FALSE(anyTextContains(run->screen(), QStringLiteral("gönderilemedi")));
+        EXPECT_TRUE(run->screen().withText(sent[i]));
         auto field = run->screen().find([&](const Shown& w) { return w.id == input->id; });
         ASSERT_TRUE(field);
         EXPECT_TRUE(field->text.isEmpty()) << field->text.toStdString();
-        // the notice goes before the next message
-        ASSERT_TRUE(run->waitFor([](const Screen& s) { return !anyTextContains(s, QStringLiteral("Mesaj gönderilemedi")); }));
     }
+    run->shot(QStringLiteral("sent_without_backend"));
     const QString failureTexts = run->screen().texts();
 
     world.server.restart();
@@ -204,7 +211,8 @@ TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterI
         QThread::msleep(300);
     EXPECT_EQ(QString::fromUtf8(world.server.sql(stored, {conversation.toUtf8()}).scalar()), sent.join(QLatin1Char('|')))
         << failureTexts.toStdString() << "\n" << run->log().toStdString();
-    EXPECT_TRUE(run->waitForText(sent.last())) << run->screen().texts().toStdString();
+    EXPECT_TRUE(run->waitFor([&](const Screen& s) { return waiting(s) == 0 && s.withText(sent.last()); }))
+        << run->screen().texts().toStdString();
     // once each: what the conversation shows did not add a copy
     EXPECT_EQ(QString::fromUtf8(world.server.sql(stored, {conversation.toUtf8()}).scalar()), sent.join(QLatin1Char('|')));
     run->shot(QStringLiteral("delivered_after_return"));

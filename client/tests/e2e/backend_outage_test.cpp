@@ -1,7 +1,10 @@
 #include "e2e/e2e_at_elevator.h"
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -219,3 +222,60 @@ TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterI
 }
 
 } // namespace
+
+// The program dies (SIGKILL) during a running maintenance and is started
+// again: the home offers the unfinished maintenance of the session's
+// elevator in its session row, and one tap goes back into it with the marks
+// of the last auto-save, still in progress.
+TEST(CrashRecovery, TheHomeOffersTheMaintenanceTheProgramDiedIn)
+{
+    QTemporaryDir home;
+    AtTheElevator at;
+    ASSERT_TRUE(at.arrive(QStringLiteral("crash_maintenance"), home.path(),
+                          {QStringLiteral("QORIN_MAINTENANCE_AUTOSAVE_SECONDS=1")}));
+    auto& run = at.run;
+    E2eWorld& world = at.world;
+    run->click(*at.onSiteButton(QStringLiteral("maintenanceButton")));
+    auto start = buttonWithText(*run, QStringLiteral("Periyodik Bakım Başlat"));
+    ASSERT_TRUE(start) << run->screen().texts().toStdString();
+    run->click(*start);
+    ASSERT_TRUE(run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); }))
+        << run->screen().texts().toStdString();
+    for (int marked = 0; marked < 2; ++marked) {
+        const Screen now = run->screen();
+        auto box = now.find([](const Shown& w) {
+            return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
+        });
+        ASSERT_TRUE(box) << now.texts().toStdString();
+        run->click(*box);
+        ASSERT_TRUE(run->waitFor([&](const Screen& s) { return suitableMarks(s) == marked + 1; }, 10000));
+    }
+    const QByteArray saved =
+        "SELECT m.id::text, m.status, (SELECT count(*) FROM jsonb_each(m.current_checklist_state) e "
+        "  WHERE jsonb_typeof(e.value) = 'object' AND (e.value->>'isSuitable')::boolean) "
+        "FROM public.maintenances m WHERE m.elevator_id = $1 AND m.maintenance_month = extract(month FROM now())::int "
+        "AND m.maintenance_year = extract(year FROM now())::int";
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 2) != QLatin1String("2"))
+        QThread::msleep(200);
+    ASSERT_EQ(world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 2), QStringLiteral("2")) << "no auto-save";
+    ::kill(pid_t(run->pid()), SIGKILL);
+    QDeadlineTimer gone(10000);
+    while (!gone.hasExpired() && !run->finished())
+        QThread::msleep(100);
+    run.reset();
+
+    auto again = world.start(QStringLiteral("crash_restart"), {QStringLiteral("--small-screen")}, {}, home.path());
+    ASSERT_TRUE(again);
+    auto resume = again->waitForWidget([](const Shown& w) { return w.name == QLatin1String("continueMaintenanceButton"); });
+    ASSERT_TRUE(resume) << again->screen().texts().toStdString() << "\n" << again->log().toStdString();
+    again->settle();
+    again->shot(QStringLiteral("home_offers_the_unfinished_maintenance"));
+    again->click(*again->screen().named(QStringLiteral("continueMaintenanceButton")));
+    ASSERT_TRUE(again->waitFor([](const Screen& s) {
+        return s.withText(QStringLiteral("Bakım Devam Ediyor")) && suitableMarks(s) == 2;
+    })) << again->screen().texts().toStdString();
+    again->settle();
+    again->shot(QStringLiteral("back_in_the_maintenance"));
+    EXPECT_EQ(world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 1), QStringLiteral("inProgress"));
+}

@@ -50,15 +50,16 @@ struct E2eWorld {
     }
 
     // The program on this backend; fails the test when it does not come up.
+    // home: the settings and session kept across runs (empty: the run's own)
     std::unique_ptr<ProgramRun> start(const QString& walk, const QStringList& arguments = {},
-                                      const QStringList& environment = {})
+                                      const QStringList& environment = {}, const QString& home = {})
     {
         if (!x.running()) {
             ADD_FAILURE() << "no X server: " << x.error().toStdString();
             return nullptr;
         }
         QDir(shotsFolder(walk)).removeRecursively();  // no pictures of an earlier run
-        auto run = std::make_unique<ProgramRun>(x, ProgramOptions{envFile, arguments, shotsFolder(walk), QString(), environment});
+        auto run = std::make_unique<ProgramRun>(x, ProgramOptions{envFile, arguments, shotsFolder(walk), home, environment});
         if (!run->start()) {
             ADD_FAILURE() << run->error().toStdString();
             return nullptr;

@@ -32,6 +32,35 @@ bool anyTextContains(const Screen& screen, const QString& part)
     return screen.find([&](const Shown& w) { return w.text.contains(part); }).has_value();
 }
 
+// From the on-site page: the month's maintenance started and its first
+// `marks` items ticked suitable, each waited for.
+bool startAndMark(AtTheElevator& at, int marks)
+{
+    ProgramRun& run = *at.run;
+    auto maintenance = at.onSiteButton(QStringLiteral("maintenanceButton"));
+    if (!maintenance)
+        return false;
+    run.click(*maintenance);
+    auto start = buttonWithText(run, QStringLiteral("Periyodik Bakım Başlat"));
+    if (!start)
+        return false;
+    run.click(*start);
+    if (!run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); }))
+        return false;
+    for (int marked = 0; marked < marks; ++marked) {
+        const Screen now = run.screen();
+        auto box = now.find([](const Shown& w) {
+            return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
+        });
+        if (!box)
+            return false;
+        run.click(*box);
+        if (!run.waitFor([&](const Screen& s) { return suitableMarks(s) == marked + 1; }, 10000))
+            return false;
+    }
+    return true;
+}
+
 // A remembered technician starts the program while the backend is down: the
 // saved account is offered, its "Giriş Yap" says why it cannot sign in and is
 // usable again, and it signs in once the backend is back. (A backend that
@@ -88,23 +117,8 @@ TEST(BackendOutage, LeavingARunningMaintenanceWhileTheBackendIsDownKeepsThePageA
     ASSERT_TRUE(at.arrive(QStringLiteral("outage_maintenance")));
     auto& run = at.run;
     E2eWorld& world = at.world;
-    run->click(*at.onSiteButton(QStringLiteral("maintenanceButton")));
-    auto start = buttonWithText(*run, QStringLiteral("Periyodik Bakım Başlat"));
-    ASSERT_TRUE(start) << run->screen().texts().toStdString();
-    run->click(*start);
-    auto firstBox = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); });
-    ASSERT_TRUE(firstBox) << run->screen().texts().toStdString();
     // three marks, made after the start wrote the maintenance, each waited for
-    for (int marked = 0; marked < 3; ++marked) {
-        const Screen now = run->screen();
-        auto box = now.find([](const Shown& w) {
-            return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
-        });
-        ASSERT_TRUE(box) << now.texts().toStdString();
-        run->click(*box);
-        ASSERT_TRUE(run->waitFor([&](const Screen& s) { return suitableMarks(s) == marked + 1; }, 10000))
-            << run->screen().texts().toStdString();
-    }
+    ASSERT_TRUE(startAndMark(at, 3)) << run->screen().texts().toStdString();
 
     // once the realtime error card (it has buttons of its own) no longer lies
     // over the page's back arrow; the connectivity banner lets clicks through
@@ -235,21 +249,7 @@ TEST(CrashRecovery, TheHomeOffersTheMaintenanceTheProgramDiedIn)
                           {QStringLiteral("QORIN_MAINTENANCE_AUTOSAVE_SECONDS=1")}));
     auto& run = at.run;
     E2eWorld& world = at.world;
-    run->click(*at.onSiteButton(QStringLiteral("maintenanceButton")));
-    auto start = buttonWithText(*run, QStringLiteral("Periyodik Bakım Başlat"));
-    ASSERT_TRUE(start) << run->screen().texts().toStdString();
-    run->click(*start);
-    ASSERT_TRUE(run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); }))
-        << run->screen().texts().toStdString();
-    for (int marked = 0; marked < 2; ++marked) {
-        const Screen now = run->screen();
-        auto box = now.find([](const Shown& w) {
-            return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
-        });
-        ASSERT_TRUE(box) << now.texts().toStdString();
-        run->click(*box);
-        ASSERT_TRUE(run->waitFor([&](const Screen& s) { return suitableMarks(s) == marked + 1; }, 10000));
-    }
+    ASSERT_TRUE(startAndMark(at, 2)) << run->screen().texts().toStdString();
     const QByteArray saved =
         "SELECT m.id::text, m.status, (SELECT count(*) FROM jsonb_each(m.current_checklist_state) e "
         "  WHERE jsonb_typeof(e.value) = 'object' AND (e.value->>'isSuitable')::boolean) "

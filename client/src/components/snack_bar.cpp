@@ -122,9 +122,8 @@ QString SnackBar::messageOf(const QString& errorText, const QString& fallback)
 
 QString SnackBar::messageOf(const std::exception& error, const QString& fallback)
 {
-    if (const auto* app = dynamic_cast<const AppException*>(&error))
-        return messageOf(app->userText(), fallback);
-    return messageOf(QString::fromUtf8(error.what()), fallback);
+    const QString text = userTextOf(error);
+    return text.isEmpty() ? fallback : text;
 }
 
 QString SnackBar::message() const { return m_text->text(); }

@@ -29,6 +29,7 @@ ChatMessage ChatMessage::fromJson(const QJsonObject& row)
     m.createdAt = chatLenientTime(row, "created_at").value_or(FirmTime::now());
     m.updatedAt = chatLenientTime(row, "updated_at").value_or(FirmTime::now());
     m.deletedAt = chatLenientTime(row, "deleted_at");
+    m.clientMessageId = Json::optionalText(row, "client_message_id");
     return m;
 }
 

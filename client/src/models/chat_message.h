@@ -27,6 +27,9 @@ struct ChatMessage {
     QDateTime createdAt;
     QDateTime updatedAt;
     std::optional<QDateTime> deletedAt;
+    // The sender's own id of the message (what a queued message is known by
+    // before the backend stores it); read from rows, not kept in the caches.
+    std::optional<QString> clientMessageId;
 
     // Raises Json::JsonTypeError for ids, optional texts or file_size of another kind.
     static ChatMessage fromJson(const QJsonObject& row);

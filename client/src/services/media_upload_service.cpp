@@ -55,6 +55,7 @@ QCoro::Task<std::optional<MaintenanceMedia>> MediaUploadService::pickMediaAndUpl
                                                                                     QString uploaderId)
 {
     logInfo(QStringLiteral("Picking media from source: ") + enumTextForm(source) + QStringLiteral(" for entity: ") + ownerId);
+    QString failure;
     try {
         std::optional<PickedMedia> picked;
         switch (source) {
@@ -79,8 +80,10 @@ QCoro::Task<std::optional<MaintenanceMedia>> MediaUploadService::pickMediaAndUpl
         co_return media;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error picking and uploading media"), e);
+        failure = userTextOf(e);
     }
-    throw MessageError(QStringLiteral("Medya seçilirken ve yüklenirken bir hata oluştu"));
+    // the reason goes on to the page (a file refused, a server that did not answer)
+    throw MessageError(failure.isEmpty() ? QStringLiteral("Medya seçilirken ve yüklenirken bir hata oluştu") : failure);
 }
 
 QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, QString ownerId, bool isIssue,
@@ -96,10 +99,12 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
         const qint64 limit = video ? kMaxVideoBytes : kMaxPhotoBytes;
         const QFileInfo info(file.path);
         if (!info.isFile())
-            throw AppException(QStringLiteral("File not found: ") + file.path);
+            throw PickedFileRefused(QStringLiteral("Seçilen dosya bulunamadı."));
+        if (info.size() == 0)
+            throw PickedFileRefused(QStringLiteral("Seçilen dosya boş."));
         // the size is checked before anything is read
         if (info.size() > limit)
-            throw MessageError(kind + QStringLiteral(" boyutu çok büyük (maksimum %1MB)").arg(limit / (1024 * 1024)));
+            throw PickedFileRefused(kind + QStringLiteral(" boyutu çok büyük (maksimum %1MB)").arg(limit / (1024 * 1024)));
         const QString fileName = Uuid::v4() + lowerSuffix(file.path);
         QFile source(file.path);
         if (!source.open(QIODevice::ReadOnly))
@@ -118,7 +123,7 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
         const QJsonObject body = EdgeReply::body(action, data);
         const QJsonObject reply = co_await m_functions.callFunction(QStringLiteral("media-operations"), body);
         if (!EdgeReply::succeeded(reply))
-            throw AppException(QStringLiteral("Upload failed: ") + EdgeReply::errorText(reply, QStringLiteral("null")));
+            throw MessageError(EdgeReply::errorText(reply, kind + QStringLiteral(" yüklenemedi")));
 
         const QJsonValue id = reply.value("media").toObject().value("id");
         MaintenanceMedia media;
@@ -138,10 +143,16 @@ QCoro::Task<MaintenanceMedia> MediaUploadService::uploadFile(PickedMedia file, Q
         logInfo(QStringLiteral("Successfully uploaded %1: %2")
                     .arg(media.mediaType == MediaType::video ? QStringLiteral("video") : QStringLiteral("photo"), media.id));
         co_return media;
+    } catch (const PickedFileRefused& e) {
+        logError(QStringLiteral("Error uploading media file"), e);
+        removeCopy();
+        throw;
     } catch (const std::exception& e) {
         logError(QStringLiteral("Error uploading media file"), e);
         removeCopy();
-        throw MessageError(kind + QStringLiteral(" yüklenirken bir hata oluştu: ") + Logger::errorText(e));
+        const QString reason = userTextOf(e);
+        throw MessageError(kind + QStringLiteral(" yüklenirken bir hata oluştu") +
+                           (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
     }
 }
 

@@ -67,6 +67,8 @@ QString qrErrorMessage(QRError error)
     case QRError::unknownElevator:
         return QStringLiteral("Bu asansör sistemde bulunmuyor. Asansör sistemden kaldırılmış olabilir veya QR kod "
                               "geçersiz olabilir.");
+    case QRError::elevatorOutOfService:
+        return QStringLiteral("Bu asansör şu anda devre dışıdır.");
     case QRError::unauthorizedRole:
         return QStringLiteral("Bu QR kodu yalnızca teknisyenler ve yöneticiler tarafından kullanılabilir");
     case QRError::locationServiceDisabled:
@@ -224,20 +226,25 @@ OwnedTask<bool> QRService::runValidation(QString scanned, User user)
             Logger::warning(QStringLiteral("Building ID fetch failed: ") + Logger::errorText(e));
         }
     }
+    bool found = false;
     bool operational = false;
     QString stateFailure;
     try {
         const Elevator e = co_await m_sources.elevators->getElevator(qr.elevatorId);
         // "active" is the registry's default for a running elevator, "operational"
         // the field forms' word; the not-found placeholder has no building.
-        operational = e.isActive && !e.buildingId.isEmpty() &&
+        found = !e.buildingId.isEmpty();
+        operational = found && e.isActive &&
                       (e.status == QLatin1String("operational") || e.status == QLatin1String("active"));
+        if (found && !operational)
+            stateFailure = QStringLiteral("status %1, active %2").arg(e.status).arg(e.isActive);
     } catch (const std::exception& e) {
         stateFailure = Logger::errorText(e);
     }
     if (!operational) {
         Logger::error(QStringLiteral("Elevator validation failed for ID: ") + qr.elevatorId, stateFailure);
-        throw QRException(QRError::unknownElevator);
+        // an elevator that is there but out of service is not one that is missing
+        throw QRException(found ? QRError::elevatorOutOfService : QRError::unknownElevator);
     }
     co_await verifyLabelCode(qr.elevatorId, qr.verificationCode);
     co_await validateLocation(qr, user);

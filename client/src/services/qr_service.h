@@ -24,6 +24,8 @@ enum class QRError {
     // the code is not the one the elevator's label carries (forged or replaced)
     invalidVerificationCode,
     unknownElevator,
+    // the elevator is in the registry but not in service (inactive or not operational)
+    elevatorOutOfService,
     unauthorizedRole,
     locationServiceDisabled,
     locationPermissionDenied,

@@ -69,3 +69,26 @@ QString AppException::stackTraceOf(const std::exception_ptr& failure)
     }
     return QStringLiteral("(not recorded for this error)");
 }
+
+QString userTextOf(const std::exception& failure)
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    const auto* app = dynamic_cast<const AppException*>(&failure);
+    QString text = app ? app->userText() : QString::fromUtf8(failure.what());
+    while (text.startsWith(prefix))
+        text = text.mid(prefix.size());
+    return text.trimmed();
+}
+
+QString userTextOf(const std::exception_ptr& failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return userTextOf(e);
+    } catch (...) {
+    }
+    return {};
+}

@@ -35,6 +35,11 @@ private:
     QList<void*> m_frames;
 };
 
+// What the user reads of any failure: its own sentence (userText), without
+// the "Exception: " of a text form that was wrapped into a message on the way.
+QString userTextOf(const std::exception& failure);
+QString userTextOf(const std::exception_ptr& failure);
+
 // A failure whose text form is the message alone, without the "Exception: "
 // prefix: the messages the facades give the screens ("Arızalar getirilirken
 // bir hata oluştu"), shown after "Hata: ".

@@ -293,7 +293,7 @@ void AudioPlayerWidget::togglePlayPause()
         return;
     }
     if (!m_controls->player()) {
-        SnackBar::error(window(), QStringLiteral("Oynatma hatası: Exception: Bu cihazda ses çıkışı bulunamadı"), 2000);
+        SnackBar::error(window(), QStringLiteral("Oynatma hatası: Bu cihazda ses çıkışı bulunamadı"), 2000);
         return;
     }
     if (m_controls->isPlaying())
@@ -301,7 +301,7 @@ void AudioPlayerWidget::togglePlayPause()
     else
         m_controls->player()->play();
     if (m_controls->player()->error() != QMediaPlayer::NoError)
-        SnackBar::error(window(), QStringLiteral("Oynatma hatası: Exception: ") + m_controls->player()->errorString(), 2000);
+        SnackBar::error(window(), QStringLiteral("Oynatma hatası: ") + m_controls->player()->errorString(), 2000);
 }
 
 OwnedTask<void> AudioPlayerWidget::toggleLater()

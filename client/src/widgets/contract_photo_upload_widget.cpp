@@ -1,5 +1,6 @@
 #include "widgets/contract_photo_upload_widget.h"
 
+#include "utils/app_exception.h"
 #include "components/busy_button.h"
 
 #include "components/flow_layout.h"
@@ -446,7 +447,7 @@ OwnedTask<void> ContractPhotoUploadWidget::pickMultiplePhotos()
         co_return;
     if (failure) {
         Logger::error(QStringLiteral("Error picking multiple photos"), failure);
-        SnackBar::error(this, QStringLiteral("Fotoğraflar seçilirken hata oluştu: ") + Logger::errorText(failure));
+        SnackBar::error(this, QStringLiteral("Fotoğraflar seçilirken hata oluştu: ") + userTextOf(failure));
         co_return;
     }
     if (picked.isEmpty())

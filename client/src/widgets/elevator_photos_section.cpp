@@ -630,8 +630,12 @@ OwnedTask<void> ElevatorPhotoUploadDialog::pick(bool fromCamera)
         Logger::error(fromCamera ? QStringLiteral("Error picking from camera") : QStringLiteral("Error picking from gallery"), e);
         if (!self)
             co_return;
-        m_error->setText(fromCamera ? QStringLiteral("Kamera açılırken bir hata oluştu")
-                                    : QStringLiteral("Galeri açılırken bir hata oluştu"));
+        // a refused photo says why; a picker that failed says which one
+        if (dynamic_cast<const PickedFileRefused*>(&e))
+            m_error->setText(userTextOf(e));
+        else
+            m_error->setText(fromCamera ? QStringLiteral("Kamera açılırken bir hata oluştu")
+                                        : QStringLiteral("Galeri açılırken bir hata oluştu"));
         m_error->show();
     }
 }

@@ -2,6 +2,8 @@
 // the backend into the conversation's folder of the chat bucket.
 #include "chat_fixture.h"
 
+#include "support/test_photos.h"
+
 #include "services/chat/chat_storage_service.h"
 
 #include "platform/core/media_picker.h"
@@ -51,7 +53,7 @@ TEST(ChatFileValidator, KindsLimitsAndFormats)
         const char* mime; // "" for none, "-" for the one the extension gives
         const char* expected; // "" for accepted
     } cases[] = {
-        {"FOTO.JPG", 100, "-", ""},
+        {"FOTO.JPG", 4096, "-", ""},
         {"arsiv.tar.gz", 100, "-", "Desteklenmeyen dosya türü. Sadece fotoğraf, video, PDF ve ses dosyaları yüklenebilir."},
         {"teklif.pdf", 20'971'520, "-", ""},
         {"buyuk.pdf", 20'971'521, "-", "PDF boyutu çok büyük. Maksimum 20MB olmalıdır."},
@@ -59,13 +61,19 @@ TEST(ChatFileValidator, KindsLimitsAndFormats)
         {"klip.mov", 10, "video/mov", ""},
         {"resim.png", 10'485'761, "-", "Fotoğraf boyutu çok büyük. Maksimum 10MB olmalıdır."},
         {"resim.png", 10, "application/pdf", "Geçersiz fotoğraf formatı"},
-        {"adsiz", 10, "image/png", ""},
+        {"adsiz", 4096, "image/png", ""},
+        // a photo must open: its bytes are read, not its name
+        {"sifirlar.jpg", 100, "-", "Seçilen dosya bir fotoğraf değil."},
+        {"bos.png", 0, "-", "Seçilen dosya boş."},
         {"adsiz2", 10, "", "Desteklenmeyen dosya türü. Sadece fotoğraf, video, PDF ve ses dosyaları yüklenebilir."},
         {"ses.m4a", 10'485'761, "-", "Ses dosyası boyutu çok büyük. Maksimum 10MB olmalıdır."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = makeFile(dir, QString::fromUtf8(c.name), c.size);
+        // what is accepted as a photo is one, padded to its size
+        const bool photo = !*c.expected && (QByteArray(c.name).endsWith(".JPG") || QByteArray(c.name) == "adsiz");
+        const QString path = photo ? test::writePhoto(dir.filePath(QString::fromUtf8(c.name)), c.size)
+                                   : makeFile(dir, QString::fromUtf8(c.name), c.size);
         std::optional<QString> mime;
         if (QByteArray(c.mime) == "-")
             mime = ChatFileValidator::getMimeTypeFromExtension(path);
@@ -77,6 +85,7 @@ TEST(ChatFileValidator, KindsLimitsAndFormats)
 
     EXPECT_FALSE(ChatFileValidator::validateFileBytes(QByteArray(5000, 'a'), "voice_1.m4a").has_value());
     EXPECT_FALSE(ChatFileValidator::validateFileBytes(QByteArray(10, 'a'), "not.txt").has_value());
+    EXPECT_EQ(ChatFileValidator::validateFileBytes(QByteArray(), "voice_2.m4a"), "Ses kaydı boş.");
     EXPECT_EQ(ChatFileValidator::validateFileBytes(QByteArray(10, 'a'), "foto.png"), "Geçersiz fotoğraf formatı");
     EXPECT_EQ(ChatFileValidator::validateFileBytes(QByteArray(10'485'761, 'a'), "v.m4a"),
               "Ses dosyası boyutu çok büyük. Maksimum 10MB olmalıdır.");
@@ -122,8 +131,11 @@ TEST_F(ChatStorageTest, UploadsLandInTheConversationsFolderAndAreReadBack)
     signIn(technician);
     QTemporaryDir dir;
     ChatStorageService storage(edge);
-    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(40, 'p');
-    const ChatFile file = test::waitFor(storage.uploadFile(conversation, makeFile(dir, "kapı.png", 0, png)));
+    const QString path = test::writePhoto(dir.filePath("kapı.png"));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray png = written.readAll();
+    const ChatFile file = test::waitFor(storage.uploadFile(conversation, path));
     EXPECT_EQ(file.fileType, ChatFileType::image);
     EXPECT_EQ(file.fileName, "kapı.png");
     EXPECT_EQ(file.fileSize, png.size());

@@ -174,8 +174,9 @@ TEST_F(OfflineQueueTest, SendsThatGotNoAnswerAreKeptAndGoOutOnceInOrderWhenTheBa
     server.faults().failAction("chat-operations", "sendMessage", "Service Unavailable", 503);
     EXPECT_EQ(send("bir"), "kept: Exception: " + NoAnswerText::serverFailure(503));
     server.stop();
-    EXPECT_EQ(send("iki"), "kept: Exception: " + NoAnswerText::unreachable);
-    EXPECT_EQ(send("üç"), "kept: Exception: " + NoAnswerText::unreachable);
+    // behind a kept message the next ones are kept too, so that they go out after it
+    EXPECT_EQ(send("iki"), "kept: Exception: " + ChatService::kQueuedBehindText);
+    EXPECT_EQ(send("üç"), "kept: Exception: " + ChatService::kQueuedBehindText);
     EXPECT_EQ(storedContents(queue), QStringList({"bir", "iki", "üç"}));
     EXPECT_EQ(messageCount(), "0");
     EXPECT_FALSE(client->reachability().isReachable());

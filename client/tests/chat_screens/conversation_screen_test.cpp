@@ -10,7 +10,9 @@
 #include "widgets/voice_record_button.h"
 #include "services/chat/chat_offline_queue.h"
 #include "services/chat/presence_service.h"
+#include "support/manual_timers.h"
 #include "support/one_file_picker.h"
+#include "support/test_photos.h"
 #include "utils/app_exception.h"
 
 #include <QFile>
@@ -153,7 +155,8 @@ TEST(ConversationScreen, ARefusedSendGoesBackIntoTheInputAndIsNeverSentTwice)
     screen->input()->insertPlainText("Kaybolmasın");
     screen->sendMessage();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
-    EXPECT_TRUE(snackText(screen.get()).startsWith("Mesaj gönderilemedi: Exception: ")) << snackText(screen.get()).toStdString();
+    EXPECT_TRUE(snackText(screen.get()).startsWith("Mesaj gönderilemedi: ")) << snackText(screen.get()).toStdString();
+    EXPECT_FALSE(snackText(screen.get()).contains("Exception")) << snackText(screen.get()).toStdString();
     EXPECT_EQ(screen->input()->toPlainText(), "Kaybolmasın");
     EXPECT_EQ(w.chat().offlineQueue().storedItems().size(), 0);
     EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "0");
@@ -238,7 +241,7 @@ TEST(ConversationScreen, AVoiceClipWaitsAsPendingThenGoesOutAsAnAudioMessage)
     QFile::remove(path);
     screen->sendPendingAudio();
     ASSERT_TRUE(waitUntil([&] { return !screen->isSending(); }));
-    EXPECT_EQ(snackText(screen.get()), "Ses kaydı gönderilemedi: Exception: Ses kaydı okunamadı");
+    EXPECT_EQ(snackText(screen.get()), "Ses kaydı gönderilemedi: Ses kaydı okunamadı");
     EXPECT_EQ(screen->pendingAudioPath(), path);
     EXPECT_TRUE(screen->previewRow()->isVisible());
     // No microphone: recording reports it.
@@ -246,7 +249,7 @@ TEST(ConversationScreen, AVoiceClipWaitsAsPendingThenGoesOutAsAnAudioMessage)
     auto again = std::make_unique<VoiceRecordButton>([](const QString&, int) {}, screen.get());
     again->pressStarted();
     ASSERT_TRUE(waitUntil([&] { return !snackText(screen.get()).isEmpty() && snackText(screen.get()).startsWith("Kayıt"); }));
-    EXPECT_EQ(snackText(screen.get()), "Kayıt başlatılamadı: Exception: Bu cihazda mikrofon bulunamadı");
+    EXPECT_EQ(snackText(screen.get()), "Kayıt başlatılamadı: Bu cihazda mikrofon bulunamadı");
     EXPECT_FALSE(again->isRecording());
 }
 
@@ -380,4 +383,108 @@ TEST(ConversationScreen, WhatWasSentGoesOutWhenTheScreenIsClosedAtOnce)
     EXPECT_FALSE(QFile::exists(clip));
     auto again = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
     ASSERT_TRUE(waitUntil([&] { return again->messages().size() == 3; }));
+}
+
+// With the backend gone, two texts and a photo are sent: nothing says they
+// failed, each waits in the conversation (also after the screen is opened
+// again), and when the backend answers again they go out once each, in the
+// order they were sent, and show as delivered messages.
+TEST(ConversationScreen, TextsAndAPhotoSentWithoutTheBackendWaitAndGoOutOnceInOrder)
+{
+    ConversationWorld w;
+    test::OneFilePicker picker;
+    picker.path = test::writePhoto(w.folders.filePath("kabin.jpg"), 0, QSize(320, 240));
+    w.signIn("technician");
+    test::ManualTimers probes;
+    w.b.registry.get<BackendClient>().reachability().setTimers(probes.factory());
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    const QString id = w.conversationWith(boss);
+    w.says(boss, id, "Kabin ışığı yanmıyor");
+    auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 1; }));
+
+    w.b.server.stop();
+    screen->input()->insertPlainText("Birinci mesaj");
+    screen->sendMessage();
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 1 && !screen->isSending(); }));
+    screen->chooseFileOption("Galeri");
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 2; }));
+    screen->input()->insertPlainText("Üçüncü mesaj");
+    screen->sendMessage();
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 3 && !screen->isSending(); }));
+    EXPECT_EQ(snackText(screen.get()), QString()); // nothing failed
+    EXPECT_TRUE(screen->input()->toPlainText().isEmpty());
+    const QList<WaitingMessageItem*> waiting = screen->waitingRows();
+    ASSERT_TRUE(waiting[0]->textLabel());
+    EXPECT_EQ(waiting[0]->textLabel()->text(), "Birinci mesaj");
+    EXPECT_TRUE(waiting[1]->picture()); // the photo from the device's own copy
+    EXPECT_EQ(waiting[2]->textLabel()->text(), "Üçüncü mesaj");
+    for (WaitingMessageItem* row : waiting)
+        EXPECT_EQ(row->stateLabel()->text(), WaitingMessageItem::kWaitingText);
+    shot(screen.get(), "chat_waiting_without_backend.png");
+
+    // the photo waits as a copy of its own, which goes once it is sent
+    QString copy;
+    for (const QJsonValue& item : w.chat().offlineQueue().storedItems())
+        if (item.toObject().value("localPath").isString())
+            copy = item.toObject().value("localPath").toString();
+    EXPECT_TRUE(QFile::exists(copy)) << copy.toStdString();
+
+    // what waits is the device's: a new visit of the conversation shows it too
+    screen.reset();
+    screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return screen->waitingRows().size() == 3; }));
+
+    w.b.server.restart();
+    ASSERT_TRUE(waitUntil([&] {
+        probes.fireAll();
+        return w.chat().offlineQueue().storedItems().isEmpty();
+    }));
+    const QByteArray stored = "SELECT string_agg(coalesce(file_name, content), '|' ORDER BY created_at) FROM "
+                              "public.chat_messages WHERE conversation_id = $1::uuid AND sender_id = $2::uuid";
+    EXPECT_EQ(w.sqlText(stored, {id.toUtf8(), w.myId().toUtf8()}), "Birinci mesaj|kabin.jpg|Üçüncü mesaj");
+    ASSERT_TRUE(waitUntil([&] { return screen->messages().size() == 4 && screen->waitingRows().isEmpty(); }));
+    EXPECT_EQ(screen->messages()[2].messageType, ChatMessageType::image);
+    // a further flush finds nothing to send a second time
+    test::waitFor(w.chat().offlineQueue().processQueue());
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "4");
+    EXPECT_FALSE(QFile::exists(copy));
+    shot(screen.get(), "chat_delivered_after_return.png");
+}
+
+// A photo picker's file that is no photo, is broken or is empty never goes
+// out: the screen says why, and nothing is uploaded or sent.
+TEST(ConversationScreen, ABrokenOrEmptyPhotoIsRefusedWithItsReason)
+{
+    using test::BrokenPhoto;
+    ConversationWorld w;
+    test::OneFilePicker picker;
+    w.signIn("technician");
+    auto boss = w.peer("manager", "Ayşe Kaya");
+    const QString id = w.conversationWith(boss);
+    auto screen = w.open({id, "Konuşma", boss.user.id, QString("Ayşe Kaya"), false});
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }));
+    const struct {
+        const char* choice;
+        BrokenPhoto kind;
+        const char* shown;
+    } cases[] = {
+        {"Galeri", BrokenPhoto::pdfNamedJpeg, "Fotoğraf yüklenemedi: Seçilen dosya bir fotoğraf değil."},
+        {"Galeri", BrokenPhoto::cutJpeg, "Fotoğraf yüklenemedi: Seçilen fotoğraf bozuk, açılamıyor."},
+        {"Kamera", BrokenPhoto::garbledJpeg, "Fotoğraf çekilemedi: Seçilen fotoğraf bozuk, açılamıyor."},
+        {"Galeri", BrokenPhoto::empty, "Fotoğraf yüklenemedi: Seçilen dosya boş."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        picker.path = test::writeBrokenPhoto(w.folders.filePath(QStringLiteral("foto%1.jpg").arg(++n)), c.kind);
+        if (SnackBar* bar = SnackBar::currentIn(screen->window()))
+            bar->dismiss();
+        screen->chooseFileOption(c.choice);
+        ASSERT_TRUE(waitUntil([&] { return !snackText(screen.get()).isEmpty(); }));
+        EXPECT_EQ(snackText(screen.get()), QString::fromUtf8(c.shown));
+    }
+    EXPECT_TRUE(w.b.server.functionCalls("chat-operations", "uploadChatFile").isEmpty());
+    EXPECT_EQ(w.sqlText("SELECT count(*) FROM public.chat_messages WHERE conversation_id = $1::uuid", {id.toUtf8()}), "0");
+    EXPECT_TRUE(screen->waitingRows().isEmpty());
 }

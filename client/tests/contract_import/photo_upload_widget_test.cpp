@@ -6,8 +6,10 @@
 
 #include "components/snack_bar.h"
 #include "platform/core/media_picker.h"
+#include "support/test_photos.h"
 #include "widgets/contract_photo_upload_widget.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +24,9 @@ struct ListPicker : MediaPicker {
     QList<PickedMedia> next;
     bool fail = false;
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override { co_return std::nullopt; }
-    QCoro::Task<QList<PickedMedia>> pickMultipleImages() override
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool, int) override { co_return std::nullopt; }
+    QCoro::Task<QList<PickedMedia>> chooseImages() override
     {
         if (fail)
             throw AppException("kamera yok");
@@ -49,11 +51,17 @@ struct PhotoOwner {
     }
 };
 
+// Real photos, as a picker hands them over.
 QStringList names(const QString& prefix, int count)
 {
+    static QTemporaryDir dir;
     QStringList list;
-    for (int i = 1; i <= count; ++i)
-        list.append(QStringLiteral("/tmp/%1%2.jpg").arg(prefix).arg(i));
+    for (int i = 1; i <= count; ++i) {
+        const QString path = dir.filePath(QStringLiteral("%1%2.jpg").arg(prefix).arg(i));
+        if (!QFile::exists(path))
+            test::writePhoto(path);
+        list.append(path);
+    }
     return list;
 }
 
@@ -101,6 +109,21 @@ TEST(ContractPhotoUpload, PickingAddsUpToTenAndSaysHowManyWhenThereIsNoRoom)
         EXPECT_EQ(bar ? bar->message() : QString(), c.snack);
     }
 
+    // one file among the chosen that is no photo: none is taken, and the file is named
+    {
+        QTemporaryDir dir;
+        PhotoOwner owner(names("held", 2));
+        QStringList chosen = names("new", 2);
+        chosen.insert(1, test::writeBrokenPhoto(dir.filePath("sozlesme.jpg"), test::BrokenPhoto::pdfNamedJpeg));
+        scope.picker.next = picked(chosen);
+        test::waitFor(owner.widget->pickMultiplePhotos());
+        EXPECT_EQ(owner.reports, 0);
+        EXPECT_EQ(owner.photos, names("held", 2));
+        SnackBar* bar = SnackBar::currentIn(owner.widget.get());
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->message(), "Fotoğraflar seçilirken hata oluştu: sozlesme.jpg: Seçilen dosya bir fotoğraf değil.");
+    }
+
     // a failing picker changes nothing and says why
     PhotoOwner owner(names("held", 2));
     scope.picker.fail = true;
@@ -108,7 +131,7 @@ TEST(ContractPhotoUpload, PickingAddsUpToTenAndSaysHowManyWhenThereIsNoRoom)
     EXPECT_EQ(owner.reports, 0);
     SnackBar* bar = SnackBar::currentIn(owner.widget.get());
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->message(), "Fotoğraflar seçilirken hata oluştu: Exception: kamera yok");
+    EXPECT_EQ(bar->message(), "Fotoğraflar seçilirken hata oluştu: kamera yok");
 }
 
 TEST(ContractPhotoUpload, MovingRemovingAndClearingReportWholeNewLists)

@@ -1,7 +1,10 @@
 #include "e2e/e2e_at_elevator.h"
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -10,6 +13,35 @@ using namespace e2e;
 bool anyTextContains(const Screen& screen, const QString& part)
 {
     return screen.find([&](const Shown& w) { return w.text.contains(part); }).has_value();
+}
+
+// From the on-site page: the month's maintenance started and its first
+// `marks` items ticked suitable, each waited for.
+bool startAndMark(AtTheElevator& at, int marks)
+{
+    ProgramRun& run = *at.run;
+    auto maintenance = at.onSiteButton(QStringLiteral("maintenanceButton"));
+    if (!maintenance)
+        return false;
+    run.click(*maintenance);
+    auto start = buttonWithText(run, QStringLiteral("Periyodik Bakım Başlat"));
+    if (!start)
+        return false;
+    run.click(*start);
+    if (!run.waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); }))
+        return false;
+    for (int marked = 0; marked < marks; ++marked) {
+        const Screen now = run.screen();
+        auto box = now.find([](const Shown& w) {
+            return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
+        });
+        if (!box)
+            return false;
+        run.click(*box);
+        if (!run.waitFor([&](const Screen& s) { return suitableMarks(s) == marked + 1; }, 10000))
+            return false;
+    }
+    return true;
 }
 
 // A remembered technician starts the program while the backend is down: the
@@ -68,23 +100,8 @@ TEST(BackendOutage, LeavingARunningMaintenanceWhileTheBackendIsDownKeepsThePageA
     ASSERT_TRUE(at.arrive(QStringLiteral("outage_maintenance")));
     auto& run = at.run;
     E2eWorld& world = at.world;
-    run->click(*at.onSiteButton(QStringLiteral("maintenanceButton")));
-    auto start = buttonWithText(*run, QStringLiteral("Periyodik Bakım Başlat"));
-    ASSERT_TRUE(start) << run->screen().texts().toStdString();
-    run->click(*start);
-    auto firstBox = run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("runMark_suitable"); });
-    ASSERT_TRUE(firstBox) << run->screen().texts().toStdString();
     // three marks, made after the start wrote the maintenance, each waited for
-    for (int marked = 0; marked < 3; ++marked) {
-        const Screen now = run->screen();
-        auto box = now.find([](const Shown& w) {
-            return w.name == QLatin1String("runMark_suitable") && !w.checked && w.rect.height() >= 12;
-        });
-        ASSERT_TRUE(box) << now.texts().toStdString();
-        run->click(*box);
-        ASSERT_TRUE(run->waitFor([&](const Screen& s) { return suitableMarks(s) == marked + 1; }, 10000))
-            << run->screen().texts().toStdString();
-    }
+    ASSERT_TRUE(startAndMark(at, 3)) << run->screen().texts().toStdString();
 
     // once the realtime error card (it has buttons of its own) no longer lies
     // over the page's back arrow; the connectivity banner lets clicks through
@@ -126,8 +143,9 @@ TEST(BackendOutage, LeavingARunningMaintenanceWhileTheBackendIsDownKeepsThePageA
     EXPECT_EQ(row.text(0, 1), QStringLiteral("3")) << "the marks made before the outage";
 }
 
-// The technician writes to a manager while the backend is down: neither
-// message is lost, and both arrive once, in order, when it is back.
+// The technician writes to a manager while the backend is down: each
+// message waits in the conversation, none is said to have failed, and both
+// arrive once, in order, when it is back.
 TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterItReturns)
 {
     E2eWorld world;
@@ -164,19 +182,25 @@ TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterI
 
     world.server.stop();
     const QStringList sent{QStringLiteral("Birinci mesaj"), QStringLiteral("Ikinci mesaj")};
-    for (const QString& text : sent) {
-        ASSERT_TRUE(run->typeInto(*input, text));
+    const auto waiting = [](const Screen& s) {
+        int n = 0;
+        for (const Shown& w : s.all())
+            n += w.text == QStringLiteral("Gönderilmeyi bekliyor");
+        return n;
+    };
+    for (int i = 0; i < sent.size(); ++i) {
+        ASSERT_TRUE(run->typeInto(*input, sent[i]));
         run->key(QStringLiteral("Return"));
-        ASSERT_TRUE(run->waitFor([](const Screen& s) { return anyTextContains(s, QStringLiteral("Mesaj gönderilemedi")); }, 30000))
+        // queued: it waits in the conversation, and nothing says it failed
+        ASSERT_TRUE(run->waitFor([&](const Screen& s) { return waiting(s) == i + 1; }, 30000))
             << run->screen().texts().toStdString();
-        run->shot(QStringLiteral("sent_without_backend"));
-        // queued: the input is cleared and stays so (the message goes out later)
+        EXPECT_FALSE(anyTextContains(run->screen(), QStringLiteral("gönderilemedi")));
+        EXPECT_TRUE(run->screen().withText(sent[i]));
         auto field = run->screen().find([&](const Shown& w) { return w.id == input->id; });
         ASSERT_TRUE(field);
         EXPECT_TRUE(field->text.isEmpty()) << field->text.toStdString();
-        // the notice goes before the next message
-        ASSERT_TRUE(run->waitFor([](const Screen& s) { return !anyTextContains(s, QStringLiteral("Mesaj gönderilemedi")); }));
     }
+    run->shot(QStringLiteral("sent_without_backend"));
     const QString failureTexts = run->screen().texts();
 
     world.server.restart();
@@ -187,10 +211,54 @@ TEST(BackendOutage, ChatMessagesSentWhileTheBackendIsDownArriveOnceInOrderAfterI
         QThread::msleep(300);
     EXPECT_EQ(QString::fromUtf8(world.server.sql(stored, {conversation.toUtf8()}).scalar()), sent.join(QLatin1Char('|')))
         << failureTexts.toStdString() << "\n" << run->log().toStdString();
-    EXPECT_TRUE(run->waitForText(sent.last())) << run->screen().texts().toStdString();
+    EXPECT_TRUE(run->waitFor([&](const Screen& s) { return waiting(s) == 0 && s.withText(sent.last()); }))
+        << run->screen().texts().toStdString();
     // once each: what the conversation shows did not add a copy
     EXPECT_EQ(QString::fromUtf8(world.server.sql(stored, {conversation.toUtf8()}).scalar()), sent.join(QLatin1Char('|')));
     run->shot(QStringLiteral("delivered_after_return"));
 }
 
 } // namespace
+
+// The program dies (SIGKILL) during a running maintenance and is started
+// again: the home offers the unfinished maintenance of the session's
+// elevator in its session row, and one tap goes back into it with the marks
+// of the last auto-save, still in progress.
+TEST(CrashRecovery, TheHomeOffersTheMaintenanceTheProgramDiedIn)
+{
+    QTemporaryDir home;
+    AtTheElevator at;
+    ASSERT_TRUE(at.arrive(QStringLiteral("crash_maintenance"), home.path(),
+                          {QStringLiteral("QORIN_MAINTENANCE_AUTOSAVE_SECONDS=1")}));
+    auto& run = at.run;
+    E2eWorld& world = at.world;
+    ASSERT_TRUE(startAndMark(at, 2)) << run->screen().texts().toStdString();
+    const QByteArray saved =
+        "SELECT m.id::text, m.status, (SELECT count(*) FROM jsonb_each(m.current_checklist_state) e "
+        "  WHERE jsonb_typeof(e.value) = 'object' AND (e.value->>'isSuitable')::boolean) "
+        "FROM public.maintenances m WHERE m.elevator_id = $1 AND m.maintenance_month = extract(month FROM now())::int "
+        "AND m.maintenance_year = extract(year FROM now())::int";
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 2) != QLatin1String("2"))
+        QThread::msleep(200);
+    ASSERT_EQ(world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 2), QStringLiteral("2")) << "no auto-save";
+    ::kill(pid_t(run->pid()), SIGKILL);
+    QDeadlineTimer gone(10000);
+    while (!gone.hasExpired() && !run->finished())
+        QThread::msleep(100);
+    run.reset();
+
+    auto again = world.start(QStringLiteral("crash_restart"), {QStringLiteral("--small-screen")}, {}, home.path());
+    ASSERT_TRUE(again);
+    auto resume = again->waitForWidget([](const Shown& w) { return w.name == QLatin1String("continueMaintenanceButton"); });
+    ASSERT_TRUE(resume) << again->screen().texts().toStdString() << "\n" << again->log().toStdString();
+    again->settle();
+    again->shot(QStringLiteral("home_offers_the_unfinished_maintenance"));
+    again->click(*again->screen().named(QStringLiteral("continueMaintenanceButton")));
+    ASSERT_TRUE(again->waitFor([](const Screen& s) {
+        return s.withText(QStringLiteral("Bakım Devam Ediyor")) && suitableMarks(s) == 2;
+    })) << again->screen().texts().toStdString();
+    again->settle();
+    again->shot(QStringLiteral("back_in_the_maintenance"));
+    EXPECT_EQ(world.server.sql(saved, {at.elevatorId.toUtf8()}).text(0, 1), QStringLiteral("inProgress"));
+}

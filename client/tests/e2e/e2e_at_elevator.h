@@ -52,8 +52,10 @@ struct AtTheElevator {
     QString elevatorId;
     std::unique_ptr<ProgramRun> run;
 
-    // false (with the test failed) when a step did not come
-    bool arrive(const QString& walk)
+    // false (with the test failed) when a step did not come; home: the
+    // settings kept for a later start (empty: the run's own), which then
+    // finds the technician remembered
+    bool arrive(const QString& walk, const QString& home = {}, QStringList environment = {})
     {
         int index = 0;
         ElevatorAtHand elevator;
@@ -65,9 +67,13 @@ struct AtTheElevator {
         const QString label = elevatorId.isEmpty() ? QString() : labelPicture(world, elevatorId);
         if (label.isEmpty())
             return false;
-        run = world.start(walk, {QStringLiteral("--small-screen")}, {elevator.devicePosition});
-        if (!run || !signIn(*run, technician))
+        environment.append(elevator.devicePosition);
+        run = world.start(walk, {QStringLiteral("--small-screen")}, environment, home);
+        if (!run)
             return false;
+        // with settings kept for a later start, that start finds the technician remembered
+        if (const QString error = signInSteps(*run, technician.phone, technician.password, !home.isEmpty()); !error.isEmpty())
+            return fail(error);
         if (!run->waitForWidget([](const Shown& w) { return w.name == QLatin1String("technicianHome"); }))
             return fail("no home");
         run->settle();

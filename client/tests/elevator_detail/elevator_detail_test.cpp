@@ -15,6 +15,8 @@
 #include "components/toggle_switch.h"
 #include "layouts/page_navigator.h"
 #include "models/elevator.h"
+#include "support/one_file_picker.h"
+#include "support/test_photos.h"
 #include "utils/display_utils.h"
 #include "providers/qr_session_control.h"
 #include "screens/manager/edit_elevator_screen.h"
@@ -594,6 +596,20 @@ TEST(ElevatorDetail, PhotoGalleryUploadsCountsAndDeletes)
     auto* upload = openDialog<ElevatorPhotoUploadDialog>();
     ASSERT_TRUE(upload);
     EXPECT_FALSE(upload->uploadButton()->isEnabled());
+    {
+        // the gallery's file that is no photo is turned away with the reason, and nothing is chosen
+        test::OneFilePicker picker;
+        picker.path = test::writeBrokenPhoto(dir.filePath("sozlesme.jpg"), test::BrokenPhoto::pdfNamedJpeg);
+        QWidget* gallery = nullptr;
+        for (QWidget* tile : upload->findChildren<QWidget*>("pickerTile"))
+            if (tile->property("label").toString() == "Galeri")
+                gallery = tile;
+        ASSERT_TRUE(gallery);
+        QTest::mouseClick(gallery, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !upload->errorText().isEmpty(); }));
+        EXPECT_EQ(upload->errorText(), "Seçilen dosya bir fotoğraf değil.");
+        EXPECT_FALSE(upload->uploadButton()->isEnabled());
+    }
     upload->choose(file);
     upload->descriptionField()->setPlainText("Kabin içi");
     shot(upload, "elevator_photo_upload_dialog.png");

@@ -72,12 +72,12 @@ public:
     QStringList asked; // "image camera", "video gallery 20"
 
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera) override
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool fromCamera) override
     {
         asked.append(QStringLiteral("image ") + (fromCamera ? "camera" : "gallery"));
         co_return next();
     }
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds) override
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool fromCamera, int maxDurationSeconds) override
     {
         asked.append(QStringLiteral("video %1 %2").arg(fromCamera ? "camera" : "gallery").arg(maxDurationSeconds));
         co_return next();

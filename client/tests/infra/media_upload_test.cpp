@@ -1,4 +1,5 @@
 #include "infra/infra_fixture.h"
+#include "support/test_photos.h"
 
 #include "components/media_source_dialog.h"
 #include "functions/function_registry.h"
@@ -46,10 +47,19 @@ struct MediaFixture {
             server.sql("INSERT INTO public.maintenances (elevator_id) VALUES ($1) RETURNING id::text", {elevator}).scalar());
     }
 
-    // A file the picker hands over as its own temporary copy.
+    // A file the picker hands over as its own temporary copy: a real photo of
+    // that size for a photo's name, else bytes of that length.
     void offer(const QString& name, qint64 size, bool temporaryCopy = true)
     {
-        picker.files.push_back(PickedMedia{makeFile(folders.temporary + "/" + name, size, "\x89PNG data"), temporaryCopy});
+        const QString path = folders.temporary + "/" + name;
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        const bool photo = suffix == "jpg" || suffix == "jpeg" || suffix == "png";
+        picker.files.push_back(
+            PickedMedia{photo ? test::writePhoto(path, size) : makeFile(path, size, "\x89PNG data"), temporaryCopy});
+    }
+    void offerBroken(const QString& name, test::BrokenPhoto kind)
+    {
+        picker.files.push_back(PickedMedia{test::writeBrokenPhoto(folders.temporary + "/" + name, kind), true});
     }
     QList<QJsonObject> uploads() const
     {
@@ -90,8 +100,10 @@ TEST(MediaUpload, SizeLimitsAndKindsDecideWhatIsSent)
         {"a video one byte over", "kabin.mp4", videoLimit + 1, MediaSource::galleryVideo, false, "", MediaType::video,
          "Video boyutu çok büyük (maksimum 100MB)"},
         {"a video in capitals", "KABIN.MOV", 2048, MediaSource::cameraVideo, true, "video/quicktime", MediaType::video, ""},
-        {"an unknown picture kind", "pano.heic", 4096, MediaSource::galleryPhoto, true, "application/octet-stream",
-         MediaType::photo, ""},
+        // a camera photo of 30 MB is refused with the limit it passes
+        {"a photo of 30 MB", "kamera.jpg", 30LL * 1024 * 1024, MediaSource::cameraPhoto, false, "", MediaType::photo,
+         "Fotoğraf boyutu çok büyük (maksimum 15MB)"},
+        {"an empty video", "bos.mp4", 0, MediaSource::galleryVideo, false, "", MediaType::video, "Seçilen dosya boş."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,12 +113,13 @@ TEST(MediaUpload, SizeLimitsAndKindsDecideWhatIsSent)
         const QString path = f.folders.temporary + "/" + c.file;
         LogCapture log;
         if (!c.sent) {
+            // the reason reaches the page
             EXPECT_EQ(ops_test::errorOf([&] {
                           test::waitFor(f.media.pickMediaAndUpload("Maintenance media", f.maintenanceId, false, c.source,
                                                                    technician.id),
                                         kLargeBodyPatienceMs);
                       }),
-                      "Medya seçilirken ve yüklenirken bir hata oluştu");
+                      QString::fromUtf8(c.refusal));
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.refusal)));
             EXPECT_TRUE(log.contains("[ERROR] MediaUploadService - Error picking and uploading media"));
             EXPECT_TRUE(f.uploads().isEmpty());
@@ -175,7 +188,7 @@ TEST(MediaUpload, NothingPickedUploadsNothingAndTheUsersOwnFileStays)
                              f.issueId));
     EXPECT_EQ(f.picker.asked, QStringList{"video gallery 20"});
 
-    f.offer("kendi.jpg", 1024, false);
+    f.offer("kendi.jpg", 4096, false);
     const auto medium = test::waitFor(
         f.media.pickMediaAndUpload("Issue resolution media", f.issueId, true, MediaSource::cameraPhoto, technician.id));
     ASSERT_TRUE(medium.has_value());
@@ -187,7 +200,7 @@ TEST(MediaUpload, MediaAreListedAndRemovedByTheirUploaderOrAManager)
 {
     MediaFixture f;
     const TestUser uploader = f.program.as("technician");
-    f.offer("bir.jpg", 100);
+    f.offer("bir.jpg", 4096);
     f.offer("iki.mp4", 200);
     const auto first = test::waitFor(f.media.pickMediaAndUpload("Issue resolution media", f.issueId, true,
                                                                 MediaSource::galleryPhoto, uploader.id));
@@ -235,7 +248,7 @@ TEST(MediaUpload, AReplyWithoutAMediaIdGivesAFreshOne)
     };
     replaced.action("uploadMaintenanceMedia", answer);
     f.server.server().registerFunction(replaced);
-    f.offer("a.jpg", 12);
+    f.offer("a.jpg", 4096);
     const auto medium = test::waitFor(
         f.media.pickMediaAndUpload("Maintenance media", f.maintenanceId, false, MediaSource::galleryPhoto, technician.id));
     ASSERT_TRUE(medium.has_value());

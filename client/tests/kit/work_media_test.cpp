@@ -2,6 +2,7 @@
 // tell the page, in which order the page is made busy, idle and redrawn under
 // each of its parameters, and which store a removal deletes from.
 #include "infra/infra_fixture.h"
+#include "support/test_photos.h"
 
 #include "components/detail_card.h"
 #include "components/snack_bar.h"
@@ -82,7 +83,7 @@ struct WorkMediaWorld {
     MaintenanceMedia stored()
     {
         picker.source = MediaSource::galleryPhoto;
-        picker.files.push_back(PickedMedia{makeFile(folders.temporary + "/kapi.png", 2048, "\x89PNG data"), true});
+        picker.files.push_back(PickedMedia{test::writePhoto(folders.temporary + "/kapi.png"), true});
         test::waitFor(WorkMedia::pick(&page, {.service = &service,
                                               .media = &media,
                                               .description = QStringLiteral("Maintenance media"),
@@ -102,7 +103,8 @@ TEST(WorkMediaKit, APickTellsThePageWhatCameOfItInTheOrderItsRedrawAsks)
     using R = WorkMedia::Redraw;
     enum class File { photo, missing, none };
     const QString added = QStringLiteral("Fotoğraf başarıyla eklendi");
-    const QString failed = QStringLiteral("Medya eklenirken hata oluştu: Medya seçilirken ve yüklenirken bir hata oluştu");
+    // the page says what failed and why
+    const QString failed = QStringLiteral("Medya eklenirken hata oluştu: Seçilen dosya bulunamadı.");
     const struct Case {
         const char* name;
         R redraws;
@@ -138,7 +140,7 @@ TEST(WorkMediaKit, APickTellsThePageWhatCameOfItInTheOrderItsRedrawAsks)
             w.media.append(MaintenanceMedia{.entityId = w.maintenanceId, .photoUrl = QStringLiteral("eski.png")});
         w.picker.source = c.source;
         if (c.file == File::photo)
-            w.picker.files.push_back(PickedMedia{makeFile(w.folders.temporary + "/kapi.png", 2048, "\x89PNG data"), true});
+            w.picker.files.push_back(PickedMedia{test::writePhoto(w.folders.temporary + "/kapi.png"), true});
         else if (c.file == File::missing)
             w.picker.files.push_back(PickedMedia{w.folders.temporary + "/yok.png", false});
         test::waitFor(WorkMedia::pick(&w.page, w.pick(c.redraws, c.limit)));

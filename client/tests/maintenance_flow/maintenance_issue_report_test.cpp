@@ -10,6 +10,7 @@
 #include "platform/core/media_picker.h"
 #include "services/media_upload_service.h"
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
+#include "support/test_photos.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -20,26 +21,17 @@ using namespace run_test;
 
 namespace {
 
-// A file of the given size (sparse: nothing but its length).
-QString makeFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.resize(size);
-    return path;
-}
-
 // Hands over the next file of a list for each pick.
 struct ReportPicker : MediaPicker {
     QStringList files;
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool) override
     {
         if (files.isEmpty())
             co_return std::nullopt;
         co_return PickedMedia{files.takeFirst(), false};
     }
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool, int) override { co_return std::nullopt; }
 };
 
 struct ReportWorld : RunWorld {
@@ -138,15 +130,25 @@ TEST(MaintenanceIssueReport, PhotosGoUpAtMostFullHdAndOneTooLargeIsTurnedAwayWit
             big.setPixel(x, y, qRgb(x % 255, y % 255, (x + y) % 255));
     const QString camera = w.dir.filePath("kamera.jpg");
     ASSERT_TRUE(big.save(camera, "JPG", 95));
+    using test::BrokenPhoto;
     const struct {
         const char* name;
         QString path;
-        QSize stored; // invalid: refused
+        QSize stored;        // invalid: refused
+        const char* refusal; // what the technician reads then
     } cases[] = {
-        {"a large photo is scaled down", camera, QSize(1440, 1080)},
-        {"a small one stays as it is", w.image("kucuk.png"), QSize(64, 48)},
+        {"a large photo is scaled down", camera, QSize(1440, 1080), ""},
+        {"a small one stays as it is", w.image("kucuk.png"), QSize(64, 48), ""},
         // more than the backend takes, and nothing the picker can scale
-        {"too large for the backend", makeFile(w.dir.filePath("ham.jpg"), MediaUploadService::kMaxPhotoBytes + 1), QSize()},
+        {"too large for the backend",
+         test::writePhoto(w.dir.filePath("ham.jpg"), MediaUploadService::kMaxPhotoBytes + 1), QSize(),
+         "Fotoğraf boyutu çok büyük (maksimum 15MB)"},
+        {"a PDF named as a photo", test::writeBrokenPhoto(w.dir.filePath("belge.jpg"), BrokenPhoto::pdfNamedJpeg), QSize(),
+         "Fotoğraf seçilirken hata oluştu: Seçilen dosya bir fotoğraf değil."},
+        {"a photo cut short", test::writeBrokenPhoto(w.dir.filePath("yarim.jpg"), BrokenPhoto::cutJpeg), QSize(),
+         "Fotoğraf seçilirken hata oluştu: Seçilen fotoğraf bozuk, açılamıyor."},
+        {"an empty file", test::writeBrokenPhoto(w.dir.filePath("bos.jpg"), BrokenPhoto::empty), QSize(),
+         "Fotoğraf seçilirken hata oluştu: Seçilen dosya boş."},
     };
     QList<QSize> wanted;
     for (const auto& c : cases) {
@@ -160,9 +162,11 @@ TEST(MaintenanceIssueReport, PhotosGoUpAtMostFullHdAndOneTooLargeIsTurnedAwayWit
             wanted.append(c.stored);
             continue;
         }
-        ASSERT_TRUE(waitUntil([&] { return SnackBar::currentIn(screen) != nullptr; }));
-        EXPECT_EQ(SnackBar::currentIn(screen)->message(), "Fotoğraf boyutu çok büyük (maksimum 15MB)");
+        ASSERT_TRUE(waitUntil([&] {
+            return SnackBar::currentIn(screen) && SnackBar::currentIn(screen)->message() == QString::fromUtf8(c.refusal);
+        })) << (SnackBar::currentIn(screen) ? SnackBar::currentIn(screen)->message().toStdString() : std::string());
         EXPECT_EQ(screen->photos().size(), before);
+        SnackBar::currentIn(screen)->dismiss();
     }
     // the picked file itself is left as the user had it
     EXPECT_EQ(QImage(camera).size(), QSize(4000, 3000));

@@ -6,7 +6,16 @@
 #include "maintenance_run/maintenance_run_world.h"
 
 #include "components/app_dialog.h"
+#include "platform/core/preferences.h"
+#include "providers/qr_session_provider.h"
+#include "screens/onsite/maintenance_actions_screen.h"
 #include "services/core/backend_errors.h"
+#include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_elevator_service.h"
+#include "services/periodic_maintenance_service.h"
+#include "support/one_file_picker.h"
+#include "support/test_photos.h"
+#include "support/transfer_timeout.h"
 #include "services/interfaces/i_maintenance_service.h"
 #include "utils/firm_time.h"
 
@@ -17,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace run_test;
 using Mark = MaintenanceRunState::Mark;
@@ -115,8 +125,9 @@ TEST(MaintenanceStart, ContinuesOrRestartsByStatusAndSavedState)
          MaintenanceStatus::IN_PROGRESS, "00:00:0", false},
         {"paused with nothing", "paused", ", start_time", ", '2020-01-01T10:00:00Z'", MaintenanceStatus::IN_PROGRESS,
          "00:00:0", true},
+        // opened again, a paused visit runs again from where its clock stood
         {"paused with state", "paused", ", elapsed_time_seconds, current_notes, start_time",
-         ", 3600, 'yarım kaldı', '2020-01-01T10:00:00Z'", MaintenanceStatus::PAUSED, "01:00:00", false},
+         ", 3600, 'yarım kaldı', '2020-01-01T10:00:00Z'", MaintenanceStatus::IN_PROGRESS, "01:00:0", false},
     };
     for (const Case& c : cases) {
         const QString id = w.newMaintenance(c.status, c.columns, c.values);
@@ -124,14 +135,14 @@ TEST(MaintenanceStart, ContinuesOrRestartsByStatusAndSavedState)
         EXPECT_EQ(screen->maintenance()->status, c.after) << c.name;
         EXPECT_TRUE(screen->elapsedTimeText().startsWith(QLatin1String(c.clockPrefix)))
             << c.name << " " << screen->elapsedTimeText().toStdString();
+        EXPECT_TRUE(screen->isClockRunning()) << c.name;
+        EXPECT_EQ(screen->title(), QStringLiteral("Bakım Devam Ediyor")) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("inProgress"); }))
+            << c.name;
         const bool rewritten = !w.row(id).value("start_time").toString().startsWith(QLatin1String("2020"));
         EXPECT_EQ(rewritten, c.startRewritten) << c.name;
-        if (c.after == MaintenanceStatus::PAUSED) {
+        if (QByteArray(c.values).contains("yarım kaldı"))
             EXPECT_EQ(screen->notesField()->toPlainText(), QStringLiteral("yarım kaldı"));
-            // a save of a paused visit keeps it paused
-            test::waitFor(screen->saveMaintenanceState(false));
-            EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("paused")) << c.name;
-        }
         w.navigator.pop();
         uitest::settle();
     }
@@ -429,4 +440,209 @@ TEST(MaintenanceStart, BackendRefusesReopeningACompletedVisit)
                                               backend::testing::Headers{{"Content-Type", "application/json"}});
     EXPECT_GE(reply.status, 400);
     EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("completed"));
+}
+
+// The technician leaves a running visit with "Çıkış Yap ve Duraklat" and
+// comes back to it through the on-site page's "Bakıma Devam Et": the visit
+// is in progress again, its clock runs on from the seconds saved at the
+// pause, and its auto-save keeps writing it as in progress.
+TEST(MaintenanceStart, APausedVisitContinuedFromTheOnSitePageRunsAndSavesAgain)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned", ", elapsed_time_seconds", ", 600");
+    const QString elevator = w.row(id).value("elevator_id").toString();
+    w.b.server.sql("UPDATE public.elevators SET label_color = 'green' WHERE id = $1", {elevator.toUtf8()});
+    w.b.server.sql("DELETE FROM public.maintenances WHERE elevator_id = $1 AND id <> $2::uuid",
+                   {elevator.toUtf8(), id.toUtf8()});
+    auto* first = w.open(id);
+    first->markBox("FOTOSEL", Mark::suitable)->click();
+    ASSERT_TRUE(waitUntil([&] { return first->runState().has("FOTOSEL", Mark::suitable); }));
+    w.navigator.maybePop();
+    answer(openDialog(), "Çıkış Yap ve Duraklat");
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.depth() == 1; })); // left once the pause is written
+    EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("paused"));
+    const int pausedAt = w.row(id).value("elapsed_time_seconds").toInt();
+    EXPECT_GE(pausedAt, 600);
+
+    MemoryPreferences prefs;
+    QrSessionProvider::Deps sessionDeps;
+    sessionDeps.preferences = &prefs;
+    QrSessionProvider session(sessionDeps);
+    session.validateSession(elevator, QString("Bina"), QString("Asansör"), w.technician.name, w.technicianId());
+    session.startMaintenanceSession(true);
+    MaintenanceStartScreen* resumed = nullptr;
+    MaintenanceActionsDeps d;
+    d.maintenances = &w.b.registry.get<IMaintenanceService>();
+    d.elevators = &w.b.registry.get<IElevatorService>();
+    d.periodic = &w.b.registry.get<PeriodicMaintenanceService>();
+    d.auth = &w.b.registry.get<IAuthService>();
+    d.session = &session;
+    d.maintenancePage = [&](const QVariantMap& args) {
+        MaintenanceRunDeps run = w.deps();
+        run.autoSaveMs = 300;
+        resumed = new MaintenanceStartScreen(args.value("maintenanceId").toString(), false, run,
+                                             ScreenContext::page(&w.b.registry));
+        return resumed;
+    };
+    auto* onSite = new MaintenanceActionsScreen(elevator, "Bina", true, d, ScreenContext::page(&w.b.registry));
+    w.navigator.push(onSite);
+    ASSERT_TRUE(waitUntil([&] { return !onSite->isLoading() && onSite->findChild<QPushButton*>("continueButton"); }));
+    onSite->findChild<QPushButton*>("continueButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return resumed && resumed->isLoaded() && !resumed->isLoading(); }));
+
+    EXPECT_EQ(resumed->title(), QStringLiteral("Bakım Devam Ediyor"));
+    EXPECT_EQ(resumed->maintenance()->status, MaintenanceStatus::IN_PROGRESS);
+    EXPECT_TRUE(resumed->runState().has("FOTOSEL", Mark::suitable));
+    EXPECT_TRUE(resumed->isClockRunning());
+    EXPECT_TRUE(resumed->isAutoSaving());
+    const QString shownAtOpen = resumed->elapsedTimeText();
+    EXPECT_TRUE(shownAtOpen >= MaintenanceRunState::elapsedText(pausedAt)) << shownAtOpen.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return resumed->elapsedTimeText() != shownAtOpen; })); // the clock moves
+    ASSERT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("inProgress"); }));
+    // an auto-save a little later writes the running visit with its time grown
+    QSignalSpy saved(resumed, &MaintenanceStartScreen::stateSaved);
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty() && saved.last().at(0).toLongLong() > pausedAt; }));
+    EXPECT_FALSE(saved.last().at(1).toBool());
+    EXPECT_EQ(w.row(id).value("status").toString(), QStringLiteral("inProgress"));
+    EXPECT_GT(w.row(id).value("elapsed_time_seconds").toInt(), pausedAt);
+    shot(&w.navigator, "maintenance_resumed_running.png");
+}
+
+// A visit the program paused when it went to the background runs again,
+// and is written so, when the technician comes back to its page.
+TEST(MaintenanceStart, ComingBackFromTheBackgroundRunsThePausedVisitAgain)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id, false, 300);
+    w.lifecycle.report(AppLifecycleState::paused);
+    ASSERT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("paused"); }));
+    ASSERT_TRUE(waitUntil([&] { return screen->maintenance()->status == MaintenanceStatus::PAUSED; }));
+    EXPECT_FALSE(screen->isClockRunning());
+    w.lifecycle.report(AppLifecycleState::resumed);
+    ASSERT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("inProgress"); }));
+    EXPECT_EQ(screen->maintenance()->status, MaintenanceStatus::IN_PROGRESS);
+    EXPECT_EQ(screen->title(), QStringLiteral("Bakım Devam Ediyor"));
+    EXPECT_TRUE(screen->isClockRunning());
+    QSignalSpy saved(screen, &MaintenanceStartScreen::stateSaved);
+    ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
+    EXPECT_FALSE(saved.last().at(1).toBool());
+}
+
+// The media card's "Ekle" takes a photo only when it opens, and says why it
+// does not: a file that is no photo, a broken or empty one, and a camera
+// photo over the size the backend keeps.
+TEST(MaintenanceStart, TheMediaButtonTakesOnlyPhotosThatOpenAndSaysWhy)
+{
+    using test::BrokenPhoto;
+    struct GalleryPicker : test::OneFilePicker {
+        QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return MediaSource::galleryPhoto; }
+    } picker;
+    RunWorld w;
+    QTemporaryDir dir;
+    const QString id = w.newMaintenance("assigned");
+    auto* screen = w.open(id);
+    const struct {
+        const char* name;
+        QString path;
+        const char* shown;
+        int media;
+    } cases[] = {
+        {"a photo", test::writePhoto(dir.filePath("makine.jpg")), "Fotoğraf başarıyla eklendi", 1},
+        {"a PDF named as a photo", test::writeBrokenPhoto(dir.filePath("form.jpg"), BrokenPhoto::pdfNamedJpeg),
+         "Medya eklenirken hata oluştu: Seçilen dosya bir fotoğraf değil.", 1},
+        {"a photo cut short", test::writeBrokenPhoto(dir.filePath("yarim.jpg"), BrokenPhoto::cutJpeg),
+         "Medya eklenirken hata oluştu: Seçilen fotoğraf bozuk, açılamıyor.", 1},
+        {"an empty file", test::writeBrokenPhoto(dir.filePath("bos.jpg"), BrokenPhoto::empty),
+         "Medya eklenirken hata oluştu: Seçilen dosya boş.", 1},
+        {"a camera photo of 30 MB", test::writePhoto(dir.filePath("buyuk.jpg"), 30LL * 1024 * 1024),
+         "Medya eklenirken hata oluştu: Fotoğraf boyutu çok büyük (maksimum 15MB)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker.path = c.path;
+        if (SnackBar* bar = SnackBar::currentIn(screen))
+            bar->dismiss();
+        QPushButton* add = buttonNamed(screen->content(), "runAddMedia");
+        ASSERT_TRUE(add);
+        add->click();
+        ASSERT_TRUE(waitUntil([&] { return !snackText(screen).isEmpty() && !screen->isLoading(); }));
+        EXPECT_EQ(snackText(screen), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.maintenance_photos WHERE maintenance_id = '" + id.toUtf8() + "'"),
+                  c.media);
+    }
+}
+
+// What the completion page says when the completion does not go through:
+// what failed and why, in the technician's words, with no class name or
+// "Exception" in it, whatever kept it from going through.
+TEST(MaintenanceStart, AFailedCompletionSaysWhatFailedAndWhyInTurkish)
+{
+    const struct {
+        const char* name;
+        std::function<void(RunWorld&)> before; // just before "Bakımı Tamamla"
+        std::function<void(RunWorld&, const QString& id)> after;
+        const char* shown;
+        const char* dialog = ""; // the title when a dialog says it, not the snack bar
+    } cases[] = {
+        // the place check is the first to find the server gone
+        {"the backend is down",
+         [](RunWorld& w) { w.b.server.stop(); },
+         [](RunWorld& w, const QString&) { w.b.server.restart(); },
+         "Konum doğrulama sırasında hata oluştu: Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edip tekrar "
+         "deneyin.",
+         "Konum Doğrulama Hatası"},
+        {"the completion is held past the wait",
+         [](RunWorld& w) {
+             w.b.server.faults().delayAction("maintenance-operations", "completeMaintenance", std::chrono::seconds(4));
+             // the table's own path hangs as long
+             w.b.server.sql("CREATE FUNCTION internal.hold_completion_for_test() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                            "BEGIN IF NEW.status = 'completed' THEN PERFORM pg_sleep(4); END IF; RETURN NEW; END $$");
+             w.b.server.sql("CREATE TRIGGER hold_completion_for_test BEFORE UPDATE ON public.maintenances FOR EACH ROW "
+                            "EXECUTE FUNCTION internal.hold_completion_for_test()");
+         },
+         // the held writes end before the world does
+         [](RunWorld& w, const QString& id) {
+             EXPECT_TRUE(waitUntil([&] { return w.row(id).value("status").toString() == QLatin1String("completed"); }));
+         },
+         "Hata: Bakım tamamlanamadı: Sunucu zamanında yanıt vermedi. Lütfen tekrar deneyin."},
+        {"the backend refuses it",
+         [](RunWorld& w) {
+             w.b.server.faults().failAction("maintenance-operations", "completeMaintenance", "Konum doğrulanmadı", 400);
+         },
+         [](RunWorld& w, const QString&) { w.b.server.faults().clearAll(); },
+         "Hata: Bakım tamamlanamadı: Konum doğrulanmadı"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ShortTransferTimeout timeout(std::chrono::milliseconds(1500));
+        RunWorld w;
+        const QString id = w.newMaintenance("assigned");
+        w.dropCoordinates(id);
+        auto* screen = w.open(id);
+        markAllSuitable(screen);
+        buttonNamed(screen->content(), "runAction")->click();
+        MaintenanceCompletionConfirmationScreen* done = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            done = qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top());
+            return done != nullptr;
+        }));
+        c.before(w);
+        done->findChild<QPushButton*>("doneConfirm")->click();
+        if (*c.dialog) {
+            AppDialog* dialog = openDialog();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->title(), QString::fromUtf8(c.dialog));
+            QStringList texts;
+            for (QLabel* l : dialog->findChildren<QLabel*>())
+                texts.append(l->text());
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shown))) << texts.join(" | ").toStdString();
+            answer(dialog, "Tamam");
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !snackText(done).isEmpty() && !done->isProcessing(); }));
+            EXPECT_EQ(snackText(done), QString::fromUtf8(c.shown));
+        }
+        EXPECT_EQ(w.navigator.top(), done);
+        c.after(w, id);
+    }
 }

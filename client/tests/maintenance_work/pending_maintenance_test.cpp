@@ -385,3 +385,53 @@ TEST(PendingMaintenance, AssignmentKeepsAStartedVisitAndReportsAMissingOne)
     EXPECT_TRUE(missing->findChild<QLabel*>("assignNotFound")->isVisibleTo(missing));
     EXPECT_EQ(snackText(missing), QStringLiteral("Veriler yüklenirken bir hata oluştu"));
 }
+
+// The open list follows the maintenances: one that comes to wait, one whose
+// technician changes and one that is started reach it without a reload; a
+// change made while the backend was away is there once it is back, and the
+// changes after it arrive as before.
+TEST(PendingMaintenance, TheOpenListFollowsChangesAlsoAcrossAnOutage)
+{
+    PendingWorld w;
+    w.routes.navigateToPendingMaintenance();
+    auto screen = w.desktop();
+    ASSERT_TRUE(waitUntil([&] { return settled(*screen); }));
+    const auto shown = [&](const QString& id) -> const Maintenance* {
+        for (const Maintenance& m : screen->maintenances())
+            if (m.id == id)
+                return &m;
+        return nullptr;
+    };
+    const QString elevator = w.b.server.sql("SELECT id FROM public.elevators ORDER BY id LIMIT 1").text(0, 0);
+    const auto add = [&](const QByteArray& status) {
+        return w.b.server
+            .sql("INSERT INTO public.maintenances (elevator_id, date, status, description) VALUES ($1, now(), $2, "
+                 "'Kapı ayarı') RETURNING id::text",
+                 {elevator.toUtf8(), status})
+            .text(0, 0);
+    };
+    const auto update = [&](const QString& id, const QByteArray& set) {
+        w.b.server.sql("UPDATE public.maintenances SET " + set + " WHERE id = $1::uuid", {id.toUtf8()});
+    };
+
+    const QString added = add("scheduled");
+    ASSERT_TRUE(waitUntil([&] { return shown(added) != nullptr; }));
+    update(added, "status = 'assigned', technician_name = 'Mehmet Usta'");
+    ASSERT_TRUE(waitUntil([&] { return shown(added) && shown(added)->technicianName == QStringLiteral("Mehmet Usta"); }));
+    EXPECT_EQ(shown(added)->status, MaintenanceStatus::ASSIGNED);
+    update(added, "status = 'inProgress'");
+    ASSERT_TRUE(waitUntil([&] { return shown(added) == nullptr; }));
+    // a running maintenance's saves leave the list alone
+    const qsizetype before = screen->maintenances().size();
+    update(added, "elapsed_time_seconds = 60");
+    EXPECT_EQ(screen->maintenances().size(), before);
+
+    w.b.server.stop();
+    const QString whileAway = add("scheduled");
+    w.b.server.restart();
+    ASSERT_TRUE(waitUntil([&] { return shown(whileAway) != nullptr; }));
+    const QString after = add("assigned");
+    ASSERT_TRUE(waitUntil([&] { return shown(after) != nullptr; }));
+    EXPECT_EQ(screen->maintenances().size(), w.waiting());
+    pendingShot(screen.get(), "pending_maintenance_live.png");
+}

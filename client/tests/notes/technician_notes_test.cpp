@@ -12,12 +12,16 @@
 #include "screens/notes/technician_agenda_screen.h"
 #include "screens/notes/technician_notes_screen.h"
 #include "services/interfaces/i_technician_note_service.h"
+#include "support/one_file_picker.h"
+#include "support/test_photos.h"
 #include "ui/pull_gesture.h"
 #include "utils/firm_time.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace notes_test;
 
@@ -371,4 +375,52 @@ TEST(TechnicianAgenda, PullingTheContentReloadsQuietly)
         }
         w.b.server.faults().clearAll();
     }
+}
+
+// The note's photo buttons take only photos: a sound one is uploaded and
+// kept, a file that is no photo, a broken one or an empty one is refused
+// with its reason and never uploaded.
+TEST(NoteEditor, APhotoIsTakenOnlyWhenItOpens)
+{
+    using test::BrokenPhoto;
+    TechWorld w;
+    QTemporaryDir dir;
+    test::OneFilePicker picker;
+    auto* editor = new CreateNoteScreen(w.techId, std::nullopt, w.b.registry.get<EdgeFunctionService>(),
+                                        ScreenContext::page(&w.b.registry));
+    w.navigator.push(editor);
+    w.navigator.QWidget::show();
+    waitUntil([&] { return !editor->isLoading(); });
+    const auto button = [&](const char* text) {
+        for (QPushButton* b : editor->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String(text))
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    const struct {
+        const char* button;
+        QString path;
+        const char* shown;
+        int photos;
+    } cases[] = {
+        {"Galeri", test::writePhoto(dir.filePath("pano.jpg")), "Fotoğraf başarıyla eklendi", 1},
+        {"Galeri", test::writeBrokenPhoto(dir.filePath("teklif.jpg"), BrokenPhoto::pdfNamedJpeg),
+         "Fotoğraf seçme hatası: Seçilen dosya bir fotoğraf değil.", 1},
+        {"Kamera", test::writeBrokenPhoto(dir.filePath("yarim.jpg"), BrokenPhoto::cutJpeg),
+         "Fotoğraf seçme hatası: Seçilen fotoğraf bozuk, açılamıyor.", 1},
+        {"Galeri", test::writeBrokenPhoto(dir.filePath("bos.jpg"), BrokenPhoto::empty),
+         "Fotoğraf seçme hatası: Seçilen dosya boş.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        picker.path = c.path;
+        if (SnackBar* bar = SnackBar::currentIn(editor))
+            bar->dismiss();
+        ASSERT_TRUE(button(c.button));
+        button(c.button)->click();
+        ASSERT_TRUE(waitUntil([&] { return SnackBar::currentIn(editor) != nullptr; }));
+        EXPECT_EQ(SnackBar::currentIn(editor)->message(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(editor->photos().size(), c.photos);
+    }
+    EXPECT_EQ(w.b.calls("photo-operations", "uploadIssuePhoto"), 1);
 }

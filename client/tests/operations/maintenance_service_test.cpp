@@ -524,8 +524,8 @@ TEST_F(MaintenanceServiceTest, DirectCompletionRetriesOnceWhenTheUpdateNamesComp
             maintenances.completeMaintenance(twice, QJsonArray(), std::nullopt, std::nullopt, {"a.jpg"}, QJsonArray()));
         ADD_FAILURE() << "no failure";
     } catch (const MaintenanceException& e) {
-        EXPECT_TRUE(e.toString().startsWith("Failed to complete maintenance: ")) << e.toString().toStdString();
-        EXPECT_TRUE(e.toString().contains("completed_at"));
+        // the refusal in its own words, no class name before them
+        EXPECT_EQ(e.toString(), "Bakım tamamlanamadı: column completed_at is missing");
     }
     EXPECT_EQ(maintenanceRow(twice).value("status"), "inProgress");
     // nor the elevator's last maintenance nor a photo row is written before the refusal
@@ -549,7 +549,7 @@ TEST_F(MaintenanceServiceTest, ARefusedCompletionWritesNothing)
                       test::waitFor(maintenances.completeMaintenance(id, QJsonArray(), std::nullopt, std::nullopt,
                                                                      {"a.jpg"}, QJsonArray()));
                   }),
-                  "Failed to complete maintenance: Konum doğrulanmadı");
+                  "Bakım tamamlanamadı: Konum doğrulanmadı");
         EXPECT_EQ(calls.count("rpc/"), 0);
         EXPECT_EQ(maintenanceRow(id).value("status"), "inProgress");
         EXPECT_EQ(sqlText("SELECT coalesce(last_maintenance_date::text, 'none') FROM public.elevators WHERE id = $1",

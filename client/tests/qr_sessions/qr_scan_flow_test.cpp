@@ -21,10 +21,12 @@
 #include "services/interfaces/i_system_configuration_service.h"
 #include "services/qr_service.h"
 #include "services/technician_location_service.h"
+#include "support/test_photos.h"
 #include "utils/firm_time.h"
 #include "utils/json_strict.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace home_test;
@@ -212,6 +214,13 @@ TEST(QrScanFlow, AForgedCodeAFarDeviceAndAnotherTechniciansSessionAreRefused)
              return p;
          },
          "Aktif Oturum Mevcut", "tarafından aktif bir oturum bulunmaktadır", false},
+        // an elevator that is there but out of service is not called missing
+        {"out of service",
+         [](ScanWorld& w, const QString& p) {
+             w.b.server.sql("UPDATE public.elevators SET status = 'maintenance' WHERE id = $1", {w.elevatorId.toUtf8()});
+             return p;
+         },
+         "Asansör Devre Dışı", "Bu asansör şu anda devre dışıdır.", false},
     };
     for (const auto& c : cases) {
         ScanWorld w;
@@ -274,12 +283,17 @@ TEST(QrScanFlow, TheValidationRefusesAtEachGate)
          [](ScanWorld& w, User&) {
              w.b.server.sql("UPDATE public.elevators SET status = 'maintenance' WHERE id = $1", {w.elevatorId.toUtf8()});
          },
-         payload, QRError::unknownElevator},
+         payload, QRError::elevatorOutOfService},
         {"in service as the registry writes it",
          [](ScanWorld& w, User&) {
              w.b.server.sql("UPDATE public.elevators SET status = 'active' WHERE id = $1", {w.elevatorId.toUtf8()});
          },
          payload, std::nullopt},
+        {"taken out of the registry's active ones",
+         [](ScanWorld& w, User&) {
+             w.b.server.sql("UPDATE public.elevators SET is_active = false WHERE id = $1", {w.elevatorId.toUtf8()});
+         },
+         payload, QRError::elevatorOutOfService},
     };
     for (const auto& c : cases) {
         w.device.serviceEnabled = true;
@@ -389,4 +403,40 @@ TEST(QrScanFlow, ThePositionUploadKeepsItsCooldownAfterSuccessesOnly)
     EXPECT_FALSE(test::waitFor(fresh.updateLocationOnce()));
     EXPECT_EQ(w.device.positionRequests, asked);
     EXPECT_EQ(w.device.permissionRequests, 1);
+}
+
+// A picture chosen for the scanner that is no photo, is broken or shows no
+// code says so in the scanner's banner; the scanner stays open for the next.
+TEST(QrScanFlow, AChosenPictureWithoutACodeOrBrokenSaysWhy)
+{
+    using test::BrokenPhoto;
+    ScanWorld w;
+    QTemporaryDir dir;
+    ScanRun run(w);
+    ASSERT_TRUE(run.scannerReady());
+    const struct {
+        const char* name;
+        QString path;
+        const char* banner;
+    } cases[] = {
+        {"a photo without a code", test::writePhoto(dir.filePath("duvar.jpg"), 0, QSize(400, 300)),
+         "Seçilen fotoğrafta QR kod bulunamadı. Etiketin tamamının net göründüğü bir fotoğraf seçin."},
+        {"a PDF named as a photo", test::writeBrokenPhoto(dir.filePath("etiket.jpg"), BrokenPhoto::pdfNamedJpeg),
+         "Seçilen dosya bir fotoğraf değil."},
+        {"a photo cut short", test::writeBrokenPhoto(dir.filePath("yarim.jpg"), BrokenPhoto::cutJpeg),
+         "Seçilen fotoğraf bozuk, açılamıyor."},
+        {"an empty file", test::writeBrokenPhoto(dir.filePath("bos.png"), BrokenPhoto::empty), "Seçilen dosya boş."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = c.path;
+        run.camera->chooseFile = [chosen](QWidget*) { return chosen; };
+        auto* pick = QRScannerService::dialog()->findChild<QPushButton*>("pickQrImageButton");
+        ASSERT_TRUE(pick);
+        pick->click();
+        ASSERT_TRUE(waitUntil([&] { return QRScannerService::view()->bannerText() == QString::fromUtf8(c.banner); }))
+            << QRScannerService::view()->bannerText().value_or("(none)").toStdString();
+        EXPECT_FALSE(run.result.has_value());
+    }
+    QRScannerService::dialog()->grab().save(shotPath("qr_scanner_picture_refused.png"));
 }

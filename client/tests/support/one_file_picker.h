@@ -14,8 +14,8 @@ public:
     OneFilePicker() { MediaPicker::setShared(this); }
     ~OneFilePicker() override { MediaPicker::setShared(nullptr); }
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override { co_return PickedMedia{path, false}; }
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool) override { co_return PickedMedia{path, false}; }
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool, int) override
     {
         if (videoPath.isEmpty())
             co_return std::nullopt;

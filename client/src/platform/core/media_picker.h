@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enums/media_source.h"
+#include "utils/app_exception.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,18 +25,34 @@ struct ImageLimits {
     int quality = -1;
 };
 
+// A picked file that is refused before anything is done with it; its
+// message is the reason the user reads ("Seçilen dosya boş.").
+class PickedFileRefused : public MessageError {
+public:
+    using MessageError::MessageError;
+};
+
+// Why the file is no photo that can be shown to anyone, in the user's words
+// (missing, empty, not an image, an image format this program cannot open,
+// or broken data); none for a photo that decodes whole. Every picker of
+// photos asks it before a file is taken.
+std::optional<QString> photoProblem(const QString& path);
+
 // The platform's image and video pickers and the choice of a source. The
 // desktop layer (platform/ui) asks with dialogs; tests hand in their own.
+// What the platform hands over is checked here for every caller: a photo
+// must decode (photoProblem), a video must not be empty; a refused file
+// throws PickedFileRefused.
 class MediaPicker {
 public:
     virtual ~MediaPicker() = default;
     // The source the user chose over context (a view), or none when dismissed.
     virtual QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) = 0;
-    virtual QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera) = 0;
-    virtual QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds) = 0;
+
+    QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera);
+    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds);
     // Several images at once, in the order chosen (empty when dismissed).
-    // Without a picker of its own, one image through pickImage.
-    virtual QCoro::Task<QList<PickedMedia>> pickMultipleImages();
+    QCoro::Task<QList<PickedMedia>> pickMultipleImages();
 
     // One image within the limits: a picked file larger than them is scaled
     // down into a temporary copy of the same name (its own format, at the
@@ -55,12 +72,21 @@ public:
 
     static MediaPicker& shared();
     static void setShared(MediaPicker* picker); // not owned; nullptr restores
+
+protected:
+    // What the platform's pickers hand over, unchecked.
+    virtual QCoro::Task<std::optional<PickedMedia>> chooseImage(bool fromCamera) = 0;
+    virtual QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool fromCamera, int maxDurationSeconds) = 0;
+    // Without a picker of its own, one image through chooseImage.
+    virtual QCoro::Task<QList<PickedMedia>> chooseImages();
 };
 
 // Without a desktop: nothing is ever picked.
 class NoMediaPicker : public MediaPicker {
 public:
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject*) override;
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool) override;
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool, int) override;
+
+protected:
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool) override;
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool, int) override;
 };

@@ -84,13 +84,13 @@ std::optional<PickedMedia> pickFile(const QString& title, const QString& filter)
 }
 } // namespace
 
-QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickImage(bool)
+QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::chooseImage(bool)
 {
     co_return pickFile(QStringLiteral("Fotoğraf Seçin"),
                        QStringLiteral("Fotoğraflar (*.jpg *.jpeg *.png *.gif *.webp *.heic)"));
 }
 
-QCoro::Task<QList<PickedMedia>> DesktopMediaPicker::pickMultipleImages()
+QCoro::Task<QList<PickedMedia>> DesktopMediaPicker::chooseImages()
 {
     QList<PickedMedia> picked;
     for (const QString& path : QFileDialog::getOpenFileNames(
@@ -100,8 +100,8 @@ QCoro::Task<QList<PickedMedia>> DesktopMediaPicker::pickMultipleImages()
     co_return picked;
 }
 
-// A file has no recording limit: pickVideoWithin checks the chosen video's length.
-QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::pickVideo(bool, int)
+// A file has no recording limit: MediaPicker::pickVideoWithin checks the chosen video's length.
+QCoro::Task<std::optional<PickedMedia>> DesktopMediaPicker::chooseVideo(bool, int)
 {
     co_return pickFile(QStringLiteral("Video Seçin"),
                        QStringLiteral("Videolar (*.mp4 *.avi *.mov *.wmv *.flv *.webm *.m4v *.3gp)"));

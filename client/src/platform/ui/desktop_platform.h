@@ -33,9 +33,11 @@ public:
 class DesktopMediaPicker : public MediaPicker {
 public:
     QCoro::Task<std::optional<MediaSource>> chooseSource(QObject* context) override;
-    QCoro::Task<std::optional<PickedMedia>> pickImage(bool fromCamera) override;
-    QCoro::Task<QList<PickedMedia>> pickMultipleImages() override;
-    QCoro::Task<std::optional<PickedMedia>> pickVideo(bool fromCamera, int maxDurationSeconds) override;
+
+protected:
+    QCoro::Task<std::optional<PickedMedia>> chooseImage(bool fromCamera) override;
+    QCoro::Task<QList<PickedMedia>> chooseImages() override;
+    QCoro::Task<std::optional<PickedMedia>> chooseVideo(bool fromCamera, int maxDurationSeconds) override;
 };
 
 // Installs the above as the shared instances; once, after the application object exists.

@@ -1,5 +1,7 @@
 #include "platform/ui/qr_camera.h"
 
+#include "platform/core/media_picker.h"
+
 #include <ZXing/ReadBarcode.h>
 
 #include <QCamera>
@@ -12,6 +14,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -162,4 +165,18 @@ void ImageFileQrCamera::feedImage(const QImage& image)
     emit captured(decodeQrCodes(image));
 }
 
-void ImageFileQrCamera::feedFile(const QString& path) { feedImage(QImage(path)); }
+void ImageFileQrCamera::feedFile(const QString& path)
+{
+    // a chosen picture is checked as every picked photo is, and one without a
+    // code says so: unlike a camera frame, nothing else will come after it
+    if (const std::optional<QString> problem = photoProblem(path)) {
+        emit pictureRefused(*problem);
+        return;
+    }
+    const QImage image(path);
+    feedImage(image);
+    const QStringList codes = decodeQrCodes(image);
+    if (std::none_of(codes.begin(), codes.end(), [](const QString& code) { return !code.isEmpty(); }))
+        emit pictureRefused(QStringLiteral("Seçilen fotoğrafta QR kod bulunamadı. Etiketin tamamının net göründüğü bir "
+                                           "fotoğraf seçin."));
+}

@@ -37,6 +37,8 @@ signals:
     void ready();
     void failed(const QString& error);
     void captured(const QStringList& codes);
+    // A chosen picture gave no code, with the reason the user reads.
+    void pictureRefused(const QString& reason);
 };
 
 // A scanner without a camera: the user picks a photo of the label (or a

@@ -1,5 +1,7 @@
 #include "screens/chat/chat_format.h"
 
+#include "utils/app_exception.h"
+
 #include "services/core/storage_address.h"
 
 #include <QLocale>
@@ -145,7 +147,7 @@ std::optional<QUrl> phoneLink(const QString& phone)
 
 QString failureText(const std::exception& error)
 {
-    return QString::fromUtf8(error.what());
+    return userTextOf(error);
 }
 
 namespace {

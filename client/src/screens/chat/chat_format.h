@@ -52,7 +52,8 @@ QString copyFileName(const QString& messageId, const std::optional<QString>& fil
 // The "tel:" link of a number: digits and "+" only; none for no digits.
 std::optional<QUrl> phoneLink(const QString& phone);
 
-// A failure's text form: "Exception: " and the message for our exceptions.
+// What a chat screen shows of a failure after its own prefix: the failure's
+// own words, without the "Exception: " of its text form.
 QString failureText(const std::exception& error);
 
 // The backend whose chat file store the received addresses must point into

@@ -9,6 +9,7 @@
 #include "providers/route_provider.h"
 #include "screens/chat/chat_format.h"
 #include "screens/chat/widgets/chat_message_item.h"
+#include "services/chat/chat_offline_queue.h"
 #include "services/chat/chat_storage_service.h"
 #include "services/chat/presence_service.h"
 #include "services/core/backend_client.h"
@@ -169,6 +170,13 @@ ModernChatScreen::ModernChatScreen(ChatScreenArgs args, const ScreenContext& con
     m_presenceListener =
         m_presence->getPresenceStream().listen(this, [self](const PresenceService::PresenceMap&) { if (self) self->onPresence(); });
     m_notifications.setConversationActive(m_args.conversationId);
+    // what the offline queue holds of this conversation shows as waiting
+    ChatOfflineQueue& queue = m_chat->offlineQueue();
+    connect(&queue, &ChatOfflineQueue::changed, this, [this] { redrawList(false); });
+    connect(&queue, &ChatOfflineQueue::itemSent, this, &ModernChatScreen::onQueueSent);
+    m_lastWaiting = waitingItems();
+    if (!m_lastWaiting.isEmpty())
+        redrawList(false);
     QCoro::connect(loadOtherUser(), this, [] {});
     markAsReadBackground();
     markAsReadBackground(); // the environment's first run
@@ -546,18 +554,58 @@ void ModernChatScreen::onMessages(QList<ChatMessage> list)
     }
 }
 
-QList<ChatMessageItem*> ModernChatScreen::rows() const
+namespace {
+
+// The list's rows of one kind, in their order.
+template <typename Row>
+QList<Row*> rowsOf(const QVBoxLayout* list)
 {
-    QList<ChatMessageItem*> out;
-    for (int i = 0; i < m_listLayout->count(); ++i)
-        if (auto* row = qobject_cast<ChatMessageItem*>(m_listLayout->itemAt(i)->widget()))
+    QList<Row*> out;
+    for (int i = 0; i < list->count(); ++i)
+        if (auto* row = qobject_cast<Row*>(list->itemAt(i)->widget()))
             out.append(row);
     return out;
 }
 
+} // namespace
+
+QList<ChatMessageItem*> ModernChatScreen::rows() const { return rowsOf<ChatMessageItem>(m_listLayout); }
+QList<WaitingMessageItem*> ModernChatScreen::waitingRows() const { return rowsOf<WaitingMessageItem>(m_listLayout); }
+
+QList<QJsonObject> ModernChatScreen::waitingItems()
+{
+    const std::optional<QString> user = me();
+    if (!user)
+        return {};
+    QSet<QString> delivered;
+    for (const ChatMessage& m : std::as_const(m_messages))
+        if (m.clientMessageId)
+            delivered.insert(*m.clientMessageId);
+    const auto idOf = [](const QJsonObject& item) { return item.value(QStringLiteral("clientMessageId")).toString(); };
+    m_sentWaiting.erase(std::remove_if(m_sentWaiting.begin(), m_sentWaiting.end(),
+                                       [&](const QJsonObject& item) { return delivered.contains(idOf(item)); }),
+                        m_sentWaiting.end());
+    // the sent ones are older than what still waits
+    QList<QJsonObject> out = m_sentWaiting;
+    for (const QJsonObject& item : m_chat->offlineQueue().waitingItems(m_args.conversationId, *user))
+        if (!delivered.contains(idOf(item)) &&
+            std::none_of(out.begin(), out.end(), [&](const QJsonObject& o) { return idOf(o) == idOf(item); }))
+            out.append(item);
+    return out;
+}
+
+void ModernChatScreen::onQueueSent(const QString& clientMessageId)
+{
+    for (const QJsonObject& item : std::as_const(m_lastWaiting))
+        if (item.value(QStringLiteral("clientMessageId")).toString() == clientMessageId)
+            m_sentWaiting.append(item);
+    redrawList(false);
+}
+
 void ModernChatScreen::redrawList(bool latestIsNew)
 {
-    m_area->setCurrentIndex(m_isLoading ? 0 : (m_messages.isEmpty() ? 1 : 2));
+    m_lastWaiting = waitingItems();
+    m_area->setCurrentIndex(!m_lastWaiting.isEmpty() ? 2 : m_isLoading ? 0 : (m_messages.isEmpty() ? 1 : 2));
     const std::optional<QString> user = me();
     QHash<QString, ChatMessageItem*> kept;
     // Rows keep their identity across deliveries, keyed by the message id.
@@ -595,6 +643,34 @@ void ModernChatScreen::redrawList(bool latestIsNew)
     for (ChatMessageItem* gone : std::as_const(m_rows))
         gone->deleteLater();
     m_rows = kept;
+
+    // then what waits, below the delivered messages
+    QHash<QString, WaitingMessageItem*> keptWaiting;
+    for (const QJsonObject& item : std::as_const(m_lastWaiting)) {
+        const QString id = item.value(QStringLiteral("clientMessageId")).toString();
+        WaitingMessageItem* row = m_waitingRows.take(id);
+        const QString localPath = item.value(QStringLiteral("fileUrl")).isString()
+            ? QString()
+            : item.value(QStringLiteral("localPath")).toString();
+        if (row && row->picture() == nullptr && !localPath.isEmpty()) {
+            row->deleteLater();
+            row = nullptr;
+        }
+        if (!row)
+            row = new WaitingMessageItem(
+                {.clientMessageId = id,
+                 .messageType = chatMessageTypeFromWire(item.value(QStringLiteral("messageType")).toString()),
+                 .content = item.value(QStringLiteral("content")).toString(),
+                 .fileName = item.value(QStringLiteral("fileName")).toString(),
+                 .localPath = localPath},
+                kMaxBubbleWidth, m_listContent);
+        keptWaiting.insert(id, row);
+        m_listLayout->removeWidget(row);
+        m_listLayout->insertWidget(m_listLayout->count() - (m_typingBubble ? 1 : 0), row);
+    }
+    for (WaitingMessageItem* gone : std::as_const(m_waitingRows))
+        gone->deleteLater();
+    m_waitingRows = keptWaiting;
 }
 
 void ModernChatScreen::scrollToBottom()
@@ -746,17 +822,17 @@ OwnedTask<void> ModernChatScreen::sendText(QString text)
         co_await m_chat->sendMessage(text, conversation);
         scrollToBottom();
         co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
+    } catch (const ChatMessageQueued&) {
+        // it waits in the conversation and goes out later: nothing failed
+        scrollToBottom();
     } catch (const std::exception& e) {
         SnackBar::error(this, QStringLiteral("Mesaj gönderilemedi: ") + ChatFormat::failureText(e));
-        // Queued: it goes out later and must not be sent twice; refused:
-        // it is nowhere else, so it goes back into the input, before
-        // whatever was typed meanwhile.
-        if (!dynamic_cast<const ChatMessageQueued*>(&e)) {
-            const QString typed = m_input->toPlainText();
-            m_programEdit = true;
-            m_input->setPlainText(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
-            m_programEdit = false;
-        }
+        // refused: it is nowhere else, so it goes back into the input,
+        // before whatever was typed meanwhile
+        const QString typed = m_input->toPlainText();
+        m_programEdit = true;
+        m_input->setPlainText(typed.isEmpty() ? text : text + QLatin1Char('\n') + typed);
+        m_programEdit = false;
     }
     setSending(false);
 }
@@ -836,26 +912,48 @@ struct FileSending {
     std::function<void()> onUploaded;
 };
 
+// The uploaded file; when no server answered, the checked file goes into the
+// offline queue as a message of its type instead (ChatMessageQueued).
+QCoro::Task<ChatFile> uploadedOrQueued(QCoro::Task<ChatFile> upload, ChatService* chat, QString conversation,
+                                       QString messageType)
+{
+    std::optional<QueuedChatFile> waiting;
+    QString reason;
+    try {
+        co_return co_await std::move(upload);
+    } catch (const ChatUploadUnanswered& e) {
+        if (!e.file())
+            throw;
+        waiting = *e.file();
+        reason = e.message();
+    }
+    co_await chat->queueFile(conversation, *waiting, messageType);
+    throw ChatMessageQueued(reason);
+}
+
+QCoro::Task<ChatFile> pickAndUpload(ChatStorageService* storage, QString conversation, FileChoice::Source source)
+{
+    switch (source) {
+    case FileChoice::Source::gallery:
+        co_return co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::gallery);
+    case FileChoice::Source::camera:
+        co_return co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::camera);
+    case FileChoice::Source::video:
+        co_return co_await storage->uploadVideo(conversation);
+    case FileChoice::Source::pdf:
+        break;
+    }
+    co_return co_await storage->uploadPdf(conversation);
+}
+
 // The pick, the upload and the message, of nothing the screen owns: a file
-// uploaded is also sent when the screen is left meanwhile.
+// uploaded is also sent when the screen is left meanwhile; one that found no
+// server waits in the queue.
 QCoro::Task<void> pickUploadAndSend(ChatStorageService* storage, ChatService* chat, QString conversation,
                                     FileChoice choice, std::shared_ptr<FileSending> sending)
 {
-    ChatFile file;
-    switch (choice.source) {
-    case FileChoice::Source::gallery:
-        file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::gallery);
-        break;
-    case FileChoice::Source::camera:
-        file = co_await storage->uploadPhoto(conversation, ChatFilePickers::ImageSource::camera);
-        break;
-    case FileChoice::Source::video:
-        file = co_await storage->uploadVideo(conversation);
-        break;
-    case FileChoice::Source::pdf:
-        file = co_await storage->uploadPdf(conversation);
-        break;
-    }
+    auto upload = pickAndUpload(storage, conversation, choice.source);
+    const ChatFile file = co_await uploadedOrQueued(std::move(upload), chat, conversation, choice.type);
     sending->uploaded = true;
     if (sending->onUploaded)
         sending->onUploaded();
@@ -867,7 +965,8 @@ QCoro::Task<void> pickUploadAndSend(ChatStorageService* storage, ChatService* ch
 }
 
 // The voice message read, uploaded, sent and its recording removed, also
-// when the screen is left meanwhile.
+// when the screen is left meanwhile; queued, the queue keeps a copy and the
+// recording goes as well.
 QCoro::Task<void> uploadAndSendVoice(ChatStorageService* storage, ChatService* chat, QString conversation, QString path)
 {
     QFile f(path);
@@ -876,10 +975,17 @@ QCoro::Task<void> uploadAndSendVoice(ChatStorageService* storage, ChatService* c
     const QByteArray bytes = f.readAll();
     f.close();
     const QString name = QStringLiteral("voice_%1.m4a").arg(QDateTime::currentMSecsSinceEpoch());
-    const ChatFile file = co_await storage->uploadFileFromBytes(bytes, conversation, name);
-    const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
-                                  QStringLiteral("audio"), std::nullopt};
-    co_await chat->sendFileMessage(message); // named: see pickUploadAndSend
+    const QString audio = QStringLiteral("audio");
+    try {
+        auto upload = storage->uploadFileFromBytes(bytes, conversation, name);
+        const ChatFile file = co_await uploadedOrQueued(std::move(upload), chat, conversation, audio);
+        const ChatFileMessage message{conversation, file.fileUrl, file.fileName, file.fileSize, file.fileMimeType,
+                                      audio, std::nullopt};
+        co_await chat->sendFileMessage(message); // named: see pickUploadAndSend
+    } catch (const ChatMessageQueued&) {
+        QFile::remove(path);
+        throw;
+    }
     if (QFile::exists(path) && !QFile::remove(path))
         throw AppException(QStringLiteral("Ses kaydı silinemedi"));
 }
@@ -900,6 +1006,8 @@ OwnedTask<void> ModernChatScreen::sendFile(QString label)
         co_await pickUploadAndSend(m_storage, m_chat, conversation, choice, sending);
         scrollToBottom();
         co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
+    } catch (const ChatMessageQueued&) {
+        scrollToBottom();
     } catch (const std::exception& e) {
         SnackBar::error(this, (sending->uploaded ? QStringLiteral("Dosya gönderilemedi: ") : choice.failure) +
                                   ChatFormat::failureText(e));
@@ -935,6 +1043,12 @@ OwnedTask<void> ModernChatScreen::sendAudio()
         rebuildInputArea();
         scrollToBottom();
         co_await markAsRead(QPointer<ChatService>(m_chat), conversation);
+    } catch (const ChatMessageQueued&) {
+        // the clip waits in the conversation
+        m_pendingAudioPath.reset();
+        m_pendingAudioDuration = 0;
+        rebuildInputArea();
+        scrollToBottom();
     } catch (const std::exception& e) {
         SnackBar::error(this, QStringLiteral("Ses kaydı gönderilemedi: ") + ChatFormat::failureText(e));
     }

@@ -8,12 +8,14 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonObject>
 #include <QPointer>
 
 #include <optional>
 
 class ChatMessageItem;
 class ChatStorageService;
+class WaitingMessageItem;
 class IUserService;
 class IconButton;
 class PresenceService;
@@ -76,6 +78,8 @@ public:
     QLabel* emptyLabel() const { return m_empty; }
     QScrollArea* messageList() const { return m_scroll; }
     QList<ChatMessageItem*> rows() const;
+    // The own messages that wait in the offline queue, oldest first.
+    QList<WaitingMessageItem*> waitingRows() const;
     TypingIndicatorBubble* typingBubble() const { return m_typingBubble; }
     QTimer* typingTimer() const { return m_typingTimer; }
     QTimer* typingIndicatorTimer() const { return m_typingIndicatorTimer; }
@@ -102,6 +106,9 @@ private:
     void rebuildInputArea();
     void redrawHeader();
     void redrawList(bool latestIsNew);
+    // What waits of the signed-in user here: queued, or sent and not yet delivered.
+    QList<QJsonObject> waitingItems();
+    void onQueueSent(const QString& clientMessageId);
     void redrawTyping();
     void onTextChanged();
     void onUserEdit();
@@ -163,6 +170,10 @@ private:
     QWidget* m_listContent = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QHash<QString, ChatMessageItem*> m_rows;
+    QHash<QString, WaitingMessageItem*> m_waitingRows;
+    QList<QJsonObject> m_lastWaiting;
+    // Sent by the queue; shown as waiting until the stream delivers them.
+    QList<QJsonObject> m_sentWaiting;
     TypingIndicatorBubble* m_typingBubble = nullptr;
     QWidget* m_inputArea = nullptr;
     QWidget* m_inputRow = nullptr;

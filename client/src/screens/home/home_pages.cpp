@@ -124,6 +124,9 @@ void registerHomeScreens(ScreenPages& pages)
         QrSessionProvider* qr = &root->qrSessionProvider();
         deps.qrSession = [qr] { return homeQrSession(*qr); };
         deps.endQrSession = [qr] { return qr->endSession(); };
+        deps.continueInQrSession = [qr](const QString& maintenanceId) {
+            qr->startMaintenanceSession(qr->hasMaintenancePermission(), maintenanceId);
+        };
         deps.watchQrSession = [qr](QObject* receiver, std::function<void()> changed) {
             QObject::connect(qr, &QrSessionProvider::changed, receiver, std::move(changed));
         };

@@ -285,6 +285,7 @@ OwnedTask<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
         // them only what they count: the open ones and the last completed
         own = co_await m_sources.maintenances->getOpenAndLastCompletedMaintenances(*userId);
         cachedMaintenances = own;
+        noteUnfinished(own, *userId);
     } catch (...) {
         m_maintenancesFailure = std::current_exception();
     }
@@ -293,6 +294,15 @@ OwnedTask<QList<Maintenance>> TechnicianHomeData::maintenancesForCount()
     if (m_maintenancesFailure)
         std::rethrow_exception(m_maintenancesFailure);
     co_return own;
+}
+
+void TechnicianHomeData::noteUnfinished(const QList<Maintenance>& own, const QString& userId)
+{
+    unfinishedMaintenances.clear();
+    for (const Maintenance& m : own)
+        if (m.technicianId == userId &&
+            (m.status == MaintenanceStatus::IN_PROGRESS || m.status == MaintenanceStatus::PAUSED))
+            unfinishedMaintenances.append(m);
 }
 
 int TechnicianHomeData::extraMaintenances(const QList<Maintenance>& all, const QString& userId) const
@@ -328,6 +338,7 @@ OwnedTask<void> TechnicianHomeData::loadMaintenances()
         const int extra = extraMaintenances(own, *userId);
         maintenanceCount = duePeriodic - completedPeriodic + extra;
         logMaintenanceCount(extra);
+        noteUnfinished(own, *userId);
     } catch (const std::exception& e) {
         Logger::error(kTechHome + QStringLiteral("Error loading maintenances"), e);
         if (!self)

@@ -72,6 +72,9 @@ public:
     QString monthName;
     std::optional<QDateTime> statisticsTime;
     std::optional<QList<Maintenance>> cachedMaintenances;
+    // The technician's maintenances that are started or paused, as the last
+    // maintenance load found them (one the program died in stays started).
+    QList<Maintenance> unfinishedMaintenances;
     std::optional<QString> lastOperationId;
     QString lastOperationKind = QStringLiteral("none");
     QString lastOperationCaption = QStringLiteral("Henüz işlem yok");
@@ -103,6 +106,7 @@ private:
     OwnedTask<void> computeStatistics(QString userId);
     OwnedTask<QList<Maintenance>> maintenancesForCount();
     int extraMaintenances(const QList<Maintenance>& all, const QString& userId) const;
+    void noteUnfinished(const QList<Maintenance>& own, const QString& userId);
     void logMaintenanceCount(int extra) const;
     std::optional<QString> signedInUserId() const;
     QDateTime now() const { return m_sources.clock(); }

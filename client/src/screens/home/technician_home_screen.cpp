@@ -257,6 +257,15 @@ QWidget* TechnicianHomeScreen::buildHeader()
         active->setObjectName(QStringLiteral("activeSessionButton"));
         connect(active, &QPushButton::clicked, this, &TechnicianHomeScreen::navigateToElevatorActions);
         row->addWidget(active);
+        // the session's own work left unfinished (the program may have died in
+        // it): one tap takes the technician back into it
+        if (unfinishedAtSession()) {
+            auto* resume = new QPushButton(AppIcons::icon(QStringLiteral("play_arrow"), AppColors::white, 18),
+                                           QStringLiteral("Bakıma Devam Et"));
+            resume->setObjectName(QStringLiteral("continueMaintenanceButton"));
+            connect(resume, &QPushButton::clicked, this, &TechnicianHomeScreen::continueMaintenance);
+            row->addWidget(resume);
+        }
         if (qr.state == TechnicianQrSession::State::maintenanceActive && qr.activeMaintenanceId) {
             auto* report = new QPushButton(AppIcons::icon(QStringLiteral("report_problem"), AppColors::white, 18),
                                            QStringLiteral("Arıza Bildir"));
@@ -634,6 +643,34 @@ OwnedTask<void> TechnicianHomeScreen::scanQRCode()
     }
     if (self)
         m_busy = false;
+}
+
+std::optional<Maintenance> TechnicianHomeScreen::unfinishedAtSession() const
+{
+    const TechnicianQrSession qr = session();
+    if (qr.state == TechnicianQrSession::State::inactive || qr.elevatorId.isEmpty())
+        return std::nullopt;
+    std::optional<Maintenance> found;
+    for (const Maintenance& m : m_data->unfinishedMaintenances)
+        if (m.elevatorId == qr.elevatorId && (!found || m.status == MaintenanceStatus::IN_PROGRESS))
+            found = m;
+    return found;
+}
+
+void TechnicianHomeScreen::continueMaintenance()
+{
+    const std::optional<Maintenance> unfinished = unfinishedAtSession();
+    if (!unfinished)
+        return;
+    // as the on-site page's "Bakıma Devam Et" does: the session runs this maintenance
+    if (m_deps.continueInQrSession)
+        m_deps.continueInQrSession(unfinished->id);
+    QPointer<TechnicianHomeScreen> self(this);
+    push(QStringLiteral("MaintenanceStartScreen"),
+         {{QStringLiteral("maintenanceId"), unfinished->id}, {QStringLiteral("isEditMode"), false}}, [self] {
+             if (self)
+                 QCoro::connect(self->m_data->loadMaintenances(), self.data(), [] {});
+         });
 }
 
 void TechnicianHomeScreen::navigateToElevatorActions()

@@ -30,6 +30,8 @@ struct TechnicianHomeDeps {
     // The session now; empty: none active.
     std::function<TechnicianQrSession()> qrSession;
     std::function<QCoro::Task<void>()> endQrSession;
+    // The session goes on with this maintenance as its running one.
+    std::function<void(const QString& maintenanceId)> continueInQrSession;
     // Calls back on every change of the session while the receiver lives.
     std::function<void(QObject* receiver, std::function<void()> changed)> watchQrSession;
     // The scan at the elevator up to the session's page; completes when it ends.
@@ -73,6 +75,10 @@ protected:
 
 private:
     TechnicianQrSession session() const;
+    // The started or paused maintenance of the session's elevator, the
+    // started one first: the work the technician left there.
+    std::optional<Maintenance> unfinishedAtSession() const;
+    void continueMaintenance();
     std::optional<QString> userId() const;
     void push(const QString& screen, const QVariantMap& args = {}, std::function<void()> afterClose = {});
     bool pushForUser(const QString& screen, const QString& key, std::function<void()> afterClose = {});

@@ -11,6 +11,7 @@
 #include "screens/maintenance/maintenance_modules_screen.h"
 #include "screens/maintenance/single_maintenance_screen.h"
 #include "screens/maintenance/pending_maintenance_screen.h"
+#include "services/core/realtime_change_channels.h"
 #include "services/core/service_locator.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
@@ -23,6 +24,7 @@
 #include "services/interfaces/i_customer_service.h"
 #include "services/maintenance_service.h"
 #include "services/media_upload_service.h"
+#include "services/realtime_connection_manager.h"
 #include "utils/uuid.h"
 
 MaintenanceHistoryDeps maintenanceHistoryDeps(ServiceLocator& registry)
@@ -73,6 +75,8 @@ PendingMaintenanceDeps pendingMaintenanceDeps(ServiceLocator& registry)
     deps.maintenances = &registry.get<IMaintenanceService>();
     deps.elevators = &registry.get<IElevatorService>();
     deps.buildings = &registry.get<IBuildingService>();
+    deps.realtime = registry.tryGet<IRealtimeChangeChannels>();
+    deps.supervisor = &RealtimeConnectionManager::instance();
     if (ScreenHost* app = ScreenHost::current()) {
         deps.detailPage = [app](const QString& id) {
             return app->createPage(QStringLiteral("MaintenanceDetailScreen"),

@@ -15,7 +15,9 @@
 #include "screens/maintenance/maintenance_date_tiles.h"
 #include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
+#include "services/core/realtime_change_channels.h"
 #include "services/interfaces/i_maintenance_service.h"
+#include "services/realtime_connection_manager.h"
 #include "theme/app_colors.h"
 #include "theme/app_icons.h"
 #include "theme/app_typography.h"
@@ -39,6 +41,9 @@
 namespace PMR = PendingMaintenanceRules;
 
 namespace {
+
+// The name the list's change channel has with the realtime supervisor.
+const QString kLiveChannel = QStringLiteral("pending_maintenances");
 
 const QColor kPmOrange(0xFF, 0x98, 0x00);
 const QColor kPmGreen(0x4C, 0xAF, 0x50);
@@ -179,9 +184,83 @@ PendingMaintenanceScreen::PendingMaintenanceScreen(PendingMaintenanceDeps deps, 
     m_views->bindSearch(m_search);
     m_model->changed();
     QCoro::connect(loadMaintenances(), this, [] {});
+    followChanges();
 }
 
-PendingMaintenanceScreen::~PendingMaintenanceScreen() = default;
+PendingMaintenanceScreen::~PendingMaintenanceScreen()
+{
+    if (m_changes)
+        m_changes->unsubscribe();
+    if (m_deps.supervisor)
+        m_deps.supervisor->unregisterChannel(kLiveChannel);
+}
+
+// -------------------------------------------------------------- the live list
+
+void PendingMaintenanceScreen::followChanges()
+{
+    if (!m_deps.realtime)
+        return;
+    if (m_changes)
+        m_changes->unsubscribe();
+    PostgresChangesFilter changes;
+    changes.table = QStringLiteral("maintenances");
+    QPointer<PendingMaintenanceScreen> self(this);
+    // every join reads the list again: what changed while the channel was away came in no change
+    // shared: the channel calls copies of its callbacks
+    auto joins = std::make_shared<int>(0);
+    m_changes = m_deps.realtime->followChanges(
+        kLiveChannel, changes,
+        [self](const QJsonObject& change) {
+            if (self)
+                self->onChange(change);
+        },
+        [self, joins] {
+            // the first join follows the opening's own load
+            if (!self || (*joins)++ == 0)
+                return;
+            Logger::info(QStringLiteral("PendingMaintenanceScreen: changes followed again, reloading"));
+            QCoro::connect(self->followUp(), self.data(), [] {});
+        });
+    if (m_deps.supervisor)
+        m_deps.supervisor->registerChannel(kLiveChannel, [self] {
+            if (!self)
+                return;
+            self->followChanges();
+            QCoro::connect(self->followUp(), self.data(), [] {});
+        });
+}
+
+void PendingMaintenanceScreen::onChange(const QJsonObject& change)
+{
+    const bool deleted = change.value(QStringLiteral("eventType")).toString() == QLatin1String("DELETE");
+    const QJsonObject row = change.value(deleted ? QStringLiteral("old") : QStringLiteral("new")).toObject();
+    // only a maintenance that waits now or waited at the last load matters
+    // here: the running ones save every minute
+    bool matters = m_waitingIds.contains(row.value(QStringLiteral("id")).toString());
+    if (!deleted) {
+        Maintenance changed;
+        changed.status = maintenanceStatusFromString(row.value(QStringLiteral("status")).toString());
+        matters = matters || PMR::isWaiting(changed);
+    }
+    if (matters)
+        QCoro::connect(followUp(), this, [] {});
+}
+
+// One load at a time for the changes; changes during it make one more.
+OwnedTask<void> PendingMaintenanceScreen::followUp()
+{
+    if (m_followingUp) {
+        m_followAgain = true;
+        co_return;
+    }
+    m_followingUp = true;
+    do {
+        m_followAgain = false;
+        co_await loadMaintenances();
+    } while (m_followAgain);
+    m_followingUp = false;
+}
 
 QDateTime PendingMaintenanceScreen::now() const
 {
@@ -341,9 +420,13 @@ OwnedTask<void> PendingMaintenanceScreen::loadMaintenances()
         if (!self)
             co_return;
         QList<Maintenance> waiting;
+        QSet<QString> waitingIds;
         for (const Maintenance& m : all)
-            if (PMR::isWaiting(m))
+            if (PMR::isWaiting(m)) {
                 waiting.append(m);
+                waitingIds.insert(m.id);
+            }
+        m_waitingIds = waitingIds;
         if (filters.district) {
             QList<Maintenance> inDistrict;
             for (const Maintenance& m : waiting) {

@@ -16,6 +16,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDialog;
@@ -23,6 +24,9 @@ class CardGridView;
 class IBuildingService;
 class IElevatorService;
 class IMaintenanceService;
+class IRealtimeChangeChannels;
+class RealtimeConnectionManager;
+class RealtimeSubscription;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -42,12 +46,18 @@ struct PendingMaintenanceDeps {
     // Where pages are pushed when the screen has no page stack of its own (desktop frame).
     std::function<PageNavigator*()> navigator;
     ClockFn clock;
+    // The live list: the maintenances' changes, and who re-creates the channel
+    // after its errors. None: the list changes only with its own loads.
+    IRealtimeChangeChannels* realtime = nullptr;
+    RealtimeConnectionManager* supervisor = nullptr;
 };
 
 // The managers' list of maintenances that wait for a technician (PENDING) or
 // have one (ASSIGNED): district, status and date filters, a search in memory,
 // cards opening the detail, "Teknisyen Ata" on each card, the Excel export,
-// and on the desktop the saved view state.
+// and on the desktop the saved view state. The list follows the
+// maintenances' changes while it is open: a maintenance that comes to wait,
+// changes while waiting or stops waiting is shown as the backend holds it.
 class PendingMaintenanceScreen : public Screen {
     Q_OBJECT
 public:
@@ -113,6 +123,10 @@ private:
     const Elevator* cachedElevator(const QString& id) const;
     void paintCard(QPainter* p, const QRect& card, const Maintenance& m) const;
     PageNavigator* navigator() const;
+    // The live list: the channel, each change, and the loads they call for.
+    void followChanges();
+    void onChange(const QJsonObject& change);
+    OwnedTask<void> followUp();
 
     PendingMaintenanceDeps m_deps;
     PendingMaintenanceRules::Filters m_filters;
@@ -122,6 +136,11 @@ private:
     QSet<QString> m_elevatorsAsked;
     int m_elevatorFetches = 0;
     bool m_scrollApplied = false;
+    // Every waiting maintenance of the last load, whatever the filters.
+    QSet<QString> m_waitingIds;
+    std::unique_ptr<RealtimeSubscription> m_changes;
+    bool m_followingUp = false;
+    bool m_followAgain = false;
 
     // The list: its declared values and its card views (the loaded maintenances are its rows).
     ListModel<Maintenance>* m_model = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/maintenance_run/maintenance_issue_report_screen.h"
 
+#include "utils/app_exception.h"
 #include "layouts/screen_host.h"
 #include "components/app_dialog.h"
 #include "components/busy_button.h"
@@ -371,7 +372,7 @@ OwnedTask<void> MaintenanceIssueReportScreen::pickImage()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Error picking image"), e);
         if (self)
-            showInfo(QStringLiteral("Fotoğraf seçilirken hata oluştu: ") + Logger::errorText(e));
+            showInfo(QStringLiteral("Fotoğraf seçilirken hata oluştu: ") + userTextOf(e));
     }
 }
 

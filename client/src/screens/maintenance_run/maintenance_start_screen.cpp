@@ -122,8 +122,8 @@ MaintenanceStartScreen::MaintenanceStartScreen(QString maintenanceId, bool isEdi
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setInterval(m_deps.autoSaveMs);
     connect(m_autoSaveTimer, &QTimer::timeout, this, [this] { autoSaveTick(); });
-    AppLifecycleSource* lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
-    connect(lifecycle, &AppLifecycleSource::stateChanged, this, &MaintenanceStartScreen::lifecycleChanged);
+    m_lifecycle = m_deps.lifecycle ? m_deps.lifecycle : &AppLifecycleSource::shared();
+    connect(m_lifecycle, &AppLifecycleSource::stateChanged, this, &MaintenanceStartScreen::lifecycleChanged);
     // a completion that finished after its page was left: this page's work is done
     connect(&MaintenanceCompletions::instance(), &MaintenanceCompletions::completed, this, [this](const QString& id) {
         if (id == m_maintenanceId && !m_isEditMode)
@@ -244,6 +244,7 @@ OwnedTask<void> MaintenanceStartScreen::loadData()
                 m_state.restoreParts(*maintenance.currentChecklistState);
         }
 
+        bool resumed = false;
         if (status == MaintenanceStatus::ASSIGNED || status == MaintenanceStatus::PENDING ||
             (status == MaintenanceStatus::PAUSED && !restored)) {
             if (!m_isEditMode)
@@ -251,6 +252,12 @@ OwnedTask<void> MaintenanceStartScreen::loadData()
             if (!self)
                 co_return;
         } else {
+            // a paused visit opened again is worked on again: its clock runs
+            // from the saved seconds and its saves keep it in progress
+            if (status == MaintenanceStatus::PAUSED && !m_isEditMode) {
+                m_maintenance->status = MaintenanceStatus::IN_PROGRESS;
+                resumed = true;
+            }
             setupTimer();
         }
         // the problems of today belong to a running maintenance, not to a correction of a finished one
@@ -260,6 +267,11 @@ OwnedTask<void> MaintenanceStartScreen::loadData()
             co_return;
         if (!m_isEditMode)
             startAutoSaveTimer();
+        if (resumed) {
+            Logger::info(QStringLiteral("Paused maintenance resumed: ") + m_maintenanceId);
+            // written at once; a failure leaves it to the next auto-save
+            QCoro::connect(saveMaintenanceState(false), this, [](bool) {});
+        }
     } catch (const std::exception& e) {
         failure = SnackBar::messageOf(e, QStringLiteral("Bilinmeyen hata"));
         Logger::error(QStringLiteral("Error loading maintenance data"), e);
@@ -397,11 +409,40 @@ void MaintenanceStartScreen::connectionRestored()
 
 void MaintenanceStartScreen::lifecycleChanged(AppLifecycleState state)
 {
+    if (state == AppLifecycleState::resumed) {
+        resumeAfterBackground();
+        return;
+    }
     if (state != AppLifecycleState::paused && state != AppLifecycleState::detached)
         return;
     if (m_isExiting || m_isEditMode || !m_loaded || !m_maintenance)
         return;
-    QCoro::connect(saveMaintenanceState(true), this, [](bool) {});
+    QCoro::connect(pauseForBackground(), this, [] {});
+}
+
+OwnedTask<void> MaintenanceStartScreen::pauseForBackground()
+{
+    const bool paused = co_await saveMaintenanceState(true);
+    if (paused)
+        m_pausedInBackground = true;
+    // back in the foreground while the pause was written
+    if (paused && !m_lifecycle->inBackground())
+        resumeAfterBackground();
+}
+
+// The technician is back on the page he left running: the visit runs again
+// where the pause left its clock, and is written as in progress.
+void MaintenanceStartScreen::resumeAfterBackground()
+{
+    if (!m_pausedInBackground || m_isExiting || !m_maintenance || m_maintenance->status != MaintenanceStatus::PAUSED)
+        return;
+    m_pausedInBackground = false;
+    m_maintenance->status = MaintenanceStatus::IN_PROGRESS;
+    m_state.clockStart = FirmTime::now();
+    setupTimer();
+    rebuild();
+    Logger::info(QStringLiteral("Maintenance resumed in the foreground: ") + m_maintenanceId);
+    QCoro::connect(saveMaintenanceState(false), this, [](bool) {});
 }
 
 QStringList MaintenanceStartScreen::mediaUrls() const

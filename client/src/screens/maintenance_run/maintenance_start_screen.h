@@ -26,6 +26,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 class QVBoxLayout;
+class AppLifecycleSource;
 enum class AppLifecycleState;
 
 // The page on which a technician carries out one maintenance (or, in edit
@@ -98,6 +99,8 @@ private:
     // Loaded and every item marked; else the technician is told what is missing.
     bool readyToFinish();
     OwnedTask<void> askToLeave();
+    OwnedTask<void> pauseForBackground();
+    void resumeAfterBackground();
     WorkEdits::ItemControls controls() const { return {content(), QStringLiteral("run")}; }
     OwnedTask<void> markBoxClicked(QString title, MaintenanceRunState::Mark mark, bool on);
     void setupTimer();
@@ -127,6 +130,9 @@ private:
     bool m_isExiting = false;
     bool m_loaded = false;
     bool m_closed = false;
+    // paused by the program going to the background, not by the technician
+    bool m_pausedInBackground = false;
+    AppLifecycleSource* m_lifecycle = nullptr;
     std::optional<Maintenance> m_maintenance;
     std::optional<Elevator> m_elevator;
     std::optional<Building> m_building;

@@ -421,7 +421,7 @@ OwnedTask<void> CreateNoteScreen::addPhoto(bool fromCamera)
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
         if (self)
-            showError(QStringLiteral("Fotoğraf seçme hatası: ") + Logger::errorText(e));
+            showError(QStringLiteral("Fotoğraf seçme hatası: ") + userTextOf(e));
         co_return;
     }
     if (!self || !picked)
@@ -437,7 +437,7 @@ OwnedTask<void> CreateNoteScreen::addPhoto(bool fromCamera)
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
         if (self)
-            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + Logger::errorText(e));
+            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + userTextOf(e));
     }
     if (self)
         setBusy(false);

@@ -1,5 +1,6 @@
 #include "screens/notes/manager_note_assignment_screen.h"
 
+#include "utils/app_exception.h"
 #include "components/busy_button.h"
 #include "components/icon_widgets.h"
 #include "components/loading_indicators.h"
@@ -419,7 +420,7 @@ OwnedTask<void> ManagerNoteAssignmentScreen::addPhoto()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Image picker error: ") + Logger::errorText(e));
         if (self)
-            showError(QStringLiteral("Fotoğraf seçme hatası: ") + Logger::errorText(e));
+            showError(QStringLiteral("Fotoğraf seçme hatası: ") + userTextOf(e));
         co_return;
     }
     if (!self || !picked)
@@ -435,7 +436,7 @@ OwnedTask<void> ManagerNoteAssignmentScreen::addPhoto()
     } catch (const std::exception& e) {
         Logger::error(QStringLiteral("Photo upload error: ") + Logger::errorText(e));
         if (self)
-            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + Logger::errorText(e));
+            showError(QStringLiteral("Fotoğraf yükleme hatası: ") + userTextOf(e));
     }
     if (self)
         setBusy(false);

@@ -103,7 +103,8 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
         co_return false;
     }
     const int limit = co_await workLocationLimit(check.configuration);
-    QString failure;
+    QString failure; // for the log
+    QString shown;   // for the technician
     try {
         const Elevator elevator = co_await check.elevators->getElevator(elevatorId);
         const Building building = co_await check.buildings->getBuilding(elevator.buildingId);
@@ -152,13 +153,14 @@ QCoro::Task<bool> checkWorkLocation(QPointer<QWidget> host, WorkLocationCheck ch
         co_return true;
     } catch (const std::exception& e) {
         failure = Logger::errorText(e);
+        shown = userTextOf(e);
     }
     Logger::error(QStringLiteral("Location validation error during %1: %2").arg(check.subject, failure));
     if (!host)
         co_return false;
     before();
     co_await workPlaceNotice(host, QStringLiteral("Konum Doğrulama Hatası"), QStringLiteral("error_outline"),
-                             workPlaceColumn(workPlaceText(QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + failure)),
+                             workPlaceColumn(workPlaceText(QStringLiteral("Konum doğrulama sırasında hata oluştu: ") + shown)),
                              true);
     co_return false;
 }

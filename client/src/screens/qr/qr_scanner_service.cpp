@@ -71,6 +71,10 @@ QrErrorKind qrErrorKind(const QRException& e)
     case QRError::unknownElevator:
         return {QStringLiteral("Asansör Bulunamadı"), kQrRed, QStringLiteral("search_off"),
                 QStringLiteral("Bu asansör sistemden kaldırılmış olabilir. Lütfen yöneticinizle iletişime geçin.")};
+    case QRError::elevatorOutOfService:
+        return {QStringLiteral("Asansör Devre Dışı"), kQrRed, QStringLiteral("block"),
+                QStringLiteral("Devre dışı bir asansörde bakım ve arıza işlemi yapılamaz. Lütfen yöneticinizle "
+                               "iletişime geçin.")};
     case QRError::unauthorizedRole:
         return {QStringLiteral("Yetkisiz Erişim"), kQrRed, QStringLiteral("block"),
                 QStringLiteral("Bu QR kodu sadece yetkili personel tarafından kullanılabilir.")};

@@ -180,6 +180,8 @@ void QRScannerView::initializeController()
         if (!m_camera)
             throw std::runtime_error("no camera scanner");
         connect(m_camera, &QrCamera::captured, this, &QRScannerView::onCapture);
+        connect(m_camera, &QrCamera::pictureRefused, this,
+                [this](const QString& reason) { showError(reason, AppColors::error, QStringLiteral("error")); });
         connect(m_camera, &QrCamera::failed, this, [this](const QString& error) {
             Logger::error(QStringLiteral("Camera initialization error"), error);
             m_failed = true;

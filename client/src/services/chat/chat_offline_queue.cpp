@@ -2,6 +2,7 @@
 
 #include "platform/core/preferences.h"
 #include "services/chat/chat_service.h"
+#include "services/chat/chat_storage_service.h"
 #include "services/connectivity_service.h"
 #include "services/core/backend_reachability.h"
 #include "services/core/refusal_error.h"
@@ -10,6 +11,11 @@
 #include "utils/firm_time.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -82,6 +88,60 @@ void ChatOfflineQueue::writeItems(const QJsonArray& items)
 {
     if (!m_preferences.setText(kQueueKey, QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact))))
         throw AppException(QString::fromUtf8("the offline queue could not be stored"));
+    emit changed();
+}
+
+QList<QJsonObject> ChatOfflineQueue::waitingItems(const QString& conversationId, const QString& senderId) const
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue& value : storedItems()) {
+        const QJsonObject item = value.toObject();
+        if (item.value(QString::fromUtf8("conversationId")).toString() == conversationId &&
+            item.value(QString::fromUtf8("senderId")).toString() == senderId)
+            out.append(item);
+    }
+    return out;
+}
+
+void ChatOfflineQueue::updateItem(const QString& clientMessageId, const QJsonObject& values)
+{
+    QJsonArray items = storedItems();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        if (item.value(QString::fromUtf8("clientMessageId")).toString() != clientMessageId)
+            continue;
+        for (auto it = values.begin(); it != values.end(); ++it)
+            item.insert(it.key(), it.value());
+        items.replace(i, item);
+    }
+    writeItems(items);
+}
+
+QString ChatOfflineQueue::folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QString::fromUtf8("/chat_outbox");
+}
+
+QueuedChatFile ChatOfflineQueue::keepFile(const QByteArray& bytes, const QString& fileName,
+                                          const std::optional<QString>& mimeType)
+{
+    // a folder of its own per file: two files of one name never meet
+    const QString own = folder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name = QFileInfo(fileName).fileName().isEmpty() ? QString::fromUtf8("dosya") : QFileInfo(fileName).fileName();
+    QFile file(own + QLatin1Char('/') + name);
+    if (!QDir().mkpath(own) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        QDir(own).removeRecursively();
+        throw AppException(QString::fromUtf8("Dosya gönderilmek üzere saklanamadı"));
+    }
+    return QueuedChatFile{file.fileName(), fileName, mimeType, qint64(bytes.size())};
+}
+
+void ChatOfflineQueue::removeCopy(const QJsonObject& item)
+{
+    const QString path = item.value(QString::fromUtf8("localPath")).toString();
+    // only the queue's own copies: an item names nothing else
+    if (!path.isEmpty() && QFileInfo(path).absolutePath().startsWith(folder() + QLatin1Char('/')))
+        QFileInfo(path).dir().removeRecursively();
 }
 
 OwnedTask<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
@@ -103,6 +163,7 @@ OwnedTask<void> ChatOfflineQueue::queueMessage(QueuedChatMessage message)
             {QString::fromUtf8("timestamp"), queueTimestamp(now)},
             {QString::fromUtf8("senderId"), message.senderId},
             {QString::fromUtf8("clientMessageId"), message.clientMessageId},
+            {QString::fromUtf8("localPath"), queueOrNull(message.localPath)},
         });
         writeItems(items);
         logDebug(QString::fromUtf8("Queued message for conversation: ") + message.conversationId);
@@ -123,11 +184,22 @@ OwnedTask<void> ChatOfflineQueue::processQueue()
 OwnedTask<void> ChatOfflineQueue::flush()
 {
     if (m_processing) {
+        // what was queued meanwhile is not in the running pass: one more follows it
         logDebug(QString::fromUtf8("Queue processing already in progress"));
+        m_flushAgain = true;
         co_return;
     }
+    do {
+        m_flushAgain = false;
+        co_await flushOnce();
+    } while (m_flushAgain && !m_lastPassUnanswered);
+}
+
+OwnedTask<void> ChatOfflineQueue::flushOnce()
+{
     QPointer<ChatOfflineQueue> self(this);
     m_processing = true;
+    m_lastPassUnanswered = false;
     try {
         const bool online = co_await m_connectivity->hasInternetConnection();
         if (!self)
@@ -160,7 +232,9 @@ OwnedTask<void> ChatOfflineQueue::flush()
                 if (!self)
                     co_return;
                 sent.append(item);
+                removeCopy(item);
                 logDebug(QString::fromUtf8("Successfully sent queued message: ") + item.value(QString::fromUtf8("id")).toString());
+                emit itemSent(item.value(QString::fromUtf8("clientMessageId")).toString());
             } catch (const std::exception& e) {
                 if (!self)
                     co_return;
@@ -169,6 +243,7 @@ OwnedTask<void> ChatOfflineQueue::flush()
                     logWarning(QString::fromUtf8("Queued message refused by the backend, dropped: ") +
                                QString::fromUtf8(e.what()));
                     sent.append(item);
+                    removeCopy(item);
                     continue;
                 }
                 logError(QString::fromUtf8("Error sending queued message"), e);
@@ -184,6 +259,7 @@ OwnedTask<void> ChatOfflineQueue::flush()
                 remaining.append(item);
         }
         writeItems(remaining);
+        m_lastPassUnanswered = unanswered;
         if (kept > 0)
             logWarning(QString::fromUtf8("%1 messages failed to send, will retry later").arg(kept));
         else
@@ -196,12 +272,55 @@ OwnedTask<void> ChatOfflineQueue::flush()
         m_processing = false;
 }
 
+// A file that waits on the device goes up first; once it is up the item
+// holds its address, so a send that finds no server does not upload again.
+// The item as it is after the upload.
+OwnedTask<QJsonObject> ChatOfflineQueue::uploadItem(QJsonObject item)
+{
+    const QString path = item.value(QString::fromUtf8("localPath")).toString();
+    const QString clientId = item.value(QString::fromUtf8("clientMessageId")).toString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RefusalError(QString::fromUtf8("Gönderilecek dosya cihazda bulunamadı"));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QJsonValue mimeValue = item.value(QString::fromUtf8("fileMimeType"));
+    const std::optional<QString> mime =
+        mimeValue.isString() ? std::optional<QString>(mimeValue.toString()) : std::nullopt;
+    const QString conversation = item.value(QString::fromUtf8("conversationId")).toString();
+    const QString name = item.value(QString::fromUtf8("fileName")).toString();
+    ChatFile uploaded;
+    try {
+        // every argument named: temporaries inside a co_await are not safe with this compiler
+        uploaded = co_await m_chat.uploadQueuedFile(conversation, bytes, name, mime, clientId);
+    } catch (const ChatUploadUnanswered& e) {
+        throw ChatMessageQueued(e.message());
+    } catch (const RefusalError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // the server answered and took it not: it never will
+        throw RefusalError(userTextOf(e));
+    }
+    const QJsonObject values{{QString::fromUtf8("fileUrl"), uploaded.fileUrl},
+                             {QString::fromUtf8("fileName"), uploaded.fileName},
+                             {QString::fromUtf8("fileSize"), double(uploaded.fileSize)},
+                             {QString::fromUtf8("fileMimeType"), uploaded.fileMimeType},
+                             {QString::fromUtf8("thumbnailUrl"), uploaded.thumbnailUrl ? QJsonValue(*uploaded.thumbnailUrl)
+                                                                                      : QJsonValue(QJsonValue::Null)}};
+    updateItem(clientId, values);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        item.insert(it.key(), it.value());
+    co_return item;
+}
+
 OwnedTask<void> ChatOfflineQueue::sendItem(QJsonObject item)
 {
     const QJsonValue conversation = item.value(QString::fromUtf8("conversationId"));
     if (!conversation.isString())
         throw AppException(QString::fromUtf8("conversationId of a queued message is not a text"));
     const QString clientId = item.value(QString::fromUtf8("clientMessageId")).toString();
+    if (!item.value(QString::fromUtf8("fileUrl")).isString() && item.value(QString::fromUtf8("localPath")).isString())
+        item = co_await uploadItem(item);
     const QJsonValue fileUrl = item.value(QString::fromUtf8("fileUrl"));
     if (fileUrl.isString()) {
         const QJsonValue name = item.value(QString::fromUtf8("fileName"));

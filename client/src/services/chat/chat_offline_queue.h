@@ -29,12 +29,19 @@ struct QueuedChatMessage {
     std::optional<qint64> fileSize;
     std::optional<QString> fileUrl;
     std::optional<QString> thumbnailUrl;
+    // A file not uploaded yet: the queue's own copy, uploaded before the message.
+    std::optional<QString> localPath;
 };
+
+struct QueuedChatFile;
 
 // The chat messages whose sending failed, kept on the device (preference
 // chat_offline_queue, oldest first) and sent again through the chat service
 // when the network is back. An item is sent only while its own sender is
-// signed in; another user's items wait for their owner's session.
+// signed in; another user's items wait for their owner's session. A file
+// whose upload found no server waits as a copy of its own in the queue's
+// folder and is uploaded, then sent, in its turn. The conversation shows
+// what waits (changed) until the backend has it (sent).
 class ChatOfflineQueue : public QObject, public BaseService {
     Q_OBJECT
 public:
@@ -50,15 +57,35 @@ public:
     OwnedTask<void> processQueue();
 
     QJsonArray storedItems() const;
+    // What still waits of one sender in one conversation, oldest first.
+    QList<QJsonObject> waitingItems(const QString& conversationId, const QString& senderId) const;
     bool isProcessing() const { return m_processing; }
+
+    // A copy of a checked file in the queue's folder, for a later upload.
+    static QueuedChatFile keepFile(const QByteArray& bytes, const QString& fileName,
+                                   const std::optional<QString>& mimeType);
+    static QString folder();
+
+signals:
+    // The stored items changed (queued, sent, given up).
+    void changed();
+    // An item went out; the backend holds it under its client message id.
+    void itemSent(const QString& clientMessageId);
 
 private:
     OwnedTask<void> flush();
+    OwnedTask<void> flushOnce();
     OwnedTask<void> sendItem(QJsonObject item);
+    OwnedTask<QJsonObject> uploadItem(QJsonObject item);
     void writeItems(const QJsonArray& items);
+    // The stored item of that client id takes the given values.
+    void updateItem(const QString& clientMessageId, const QJsonObject& values);
+    static void removeCopy(const QJsonObject& item);
 
     ChatService& m_chat;
     Preferences& m_preferences;
     std::unique_ptr<ConnectivityService> m_connectivity;
     bool m_processing = false;
+    bool m_flushAgain = false;         // asked for while a pass ran
+    bool m_lastPassUnanswered = false; // the last pass met no server
 };

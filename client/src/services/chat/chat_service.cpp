@@ -3,6 +3,7 @@
 #include "platform/core/connectivity_platform.h"
 #include "platform/core/preferences.h"
 #include "services/chat/chat_offline_queue.h"
+#include "services/chat/chat_storage_service.h"
 #include "services/connectivity_service.h"
 #include "services/core/auth_client.h"
 #include "services/core/backend_client.h"
@@ -469,6 +470,27 @@ OwnedTask<void> ChatService::queue(Outgoing outgoing)
     co_await offlineQueue().queueMessage(std::move(item));
 }
 
+OwnedTask<void> ChatService::queueFile(QString conversationId, QueuedChatFile file, QString messageType)
+{
+    QueuedChatMessage item;
+    item.conversationId = conversationId;
+    item.clientMessageId = newChatMessageId();
+    item.senderId = signedInUserId().value_or(QString());
+    item.messageType = messageType;
+    item.fileName = file.fileName;
+    item.fileMimeType = file.mimeType;
+    item.fileSize = file.fileSize;
+    item.localPath = file.localPath;
+    co_await offlineQueue().queueMessage(std::move(item));
+}
+
+OwnedTask<ChatFile> ChatService::uploadQueuedFile(QString conversationId, QByteArray bytes, QString fileName,
+                                                  std::optional<QString> mimeType, QString clientMessageId)
+{
+    co_return co_await ChatStorageService::uploadBytes(m_functions, conversationId, bytes, fileName, mimeType,
+                                                       clientMessageId);
+}
+
 OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
 {
     QPointer<ChatService> self(this);
@@ -482,6 +504,12 @@ OwnedTask<ChatMessage> ChatService::send(Outgoing outgoing)
             if (!online) {
                 co_await queue(outgoing);
                 throw ChatMessageQueued(kQueuedText);
+            }
+            // behind what waits of the sender in this conversation: messages go out in their order
+            const QString conversation = outgoing.data.value(QString::fromUtf8("conversationId")).toString();
+            if (!offlineQueue().waitingItems(conversation, signedInUserId().value_or(QString())).isEmpty()) {
+                co_await queue(outgoing);
+                throw ChatMessageQueued(kQueuedBehindText);
             }
         }
         const QJsonObject reply = co_await call(QString::fromUtf8("sendMessage"), outgoing.data);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/chat_conversation.h"
+#include "models/chat_file.h"
 #include "models/chat_message.h"
 #include "services/core/base_service.h"
 #include "services/core/realtime_table_streams.h"
@@ -24,6 +25,7 @@
 class BackendClient;
 class BackendReachability;
 class ChatOfflineQueue;
+struct QueuedChatFile;
 class ConnectivityPlatform;
 class ConnectivityService;
 class EdgeFunctionService;
@@ -75,6 +77,7 @@ public:
     static inline const QString kCacheKey = QStringLiteral("chat_messages_cache");
     static inline const QString kConversationsChannel = QStringLiteral("chat_conversations_stream");
     static inline const QString kQueuedText = QStringLiteral("Offline - Message queued for later");
+    static inline const QString kQueuedBehindText = QStringLiteral("Queued behind the messages still waiting");
 
     ChatService(BackendClient& client, EdgeFunctionService& functions, ChatServiceOptions options = {},
                 QObject* parent = nullptr);
@@ -115,6 +118,13 @@ public:
     // queued with, so a resend after a lost reply stores nothing twice.
     OwnedTask<ChatMessage> sendQueuedText(QString content, QString conversationId, QString clientMessageId);
     OwnedTask<ChatMessage> sendQueuedFile(ChatFileMessage message, QString clientMessageId);
+
+    // A file whose upload found no server: it waits in the queue (its copy
+    // there) and goes out in its turn, as a message of the given type.
+    OwnedTask<void> queueFile(QString conversationId, QueuedChatFile file, QString messageType);
+    // The queue's upload of a waiting file, under the message's client id.
+    OwnedTask<ChatFile> uploadQueuedFile(QString conversationId, QByteArray bytes, QString fileName,
+                                         std::optional<QString> mimeType, QString clientMessageId);
 
     // The offline queue, made on first need.
     ChatOfflineQueue& offlineQueue();

@@ -1,8 +1,10 @@
 #include "services/chat/chat_storage_service.h"
 
 #include "platform/core/media_picker.h"
+#include "services/chat/chat_offline_queue.h"
 #include "services/edge_function_service.h"
 #include "utils/app_exception.h"
+#include "utils/logger.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,10 +136,16 @@ std::optional<QString> ChatFileValidator::validateFile(const QString& path, cons
     const std::optional<ChatFileType> kind = fileType(extensionOf(path), mimeType);
     if (!kind)
         return kChatUnsupported;
+    if (info.size() == 0)
+        return QString::fromUtf8("Seçilen dosya boş.");
     if (std::optional<QString> tooLarge = checkSize(info.size(), *kind))
         return tooLarge;
     if (mimeType)
-        return validateMimeType(*mimeType, *kind);
+        if (std::optional<QString> wrong = validateMimeType(*mimeType, *kind))
+            return wrong;
+    // a photo must open for whoever receives it
+    if (*kind == ChatFileType::image)
+        return photoProblem(path);
     return std::nullopt;
 }
 
@@ -146,6 +154,8 @@ std::optional<QString> ChatFileValidator::validateFileBytes(const QByteArray& by
     const std::optional<ChatFileType> kind = fileType(extensionOf(fileName), kChatRecordingMime);
     if (!kind)
         return kChatUnsupported;
+    if (bytes.isEmpty())
+        return QString::fromUtf8("Ses kaydı boş.");
     if (std::optional<QString> tooLarge = checkSize(bytes.size(), *kind))
         return tooLarge;
     return validateMimeType(kChatRecordingMime, *kind);
@@ -324,21 +334,37 @@ QCoro::Task<ChatFile> ChatStorageService::uploadFileFromBytes(QByteArray bytes, 
 QCoro::Task<ChatFile> ChatStorageService::upload(QString conversationId, QByteArray bytes, QString fileName,
                                                  std::optional<QString> mimeType)
 {
+    const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        co_return co_await uploadBytes(m_functions, conversationId, bytes, fileName, mimeType, messageId);
+    } catch (const ChatUploadUnanswered& e) {
+        logError(QString::fromUtf8("Error uploading file: ") + e.message());
+        // the checked file waits on the device for the queue to send it
+        throw ChatUploadUnanswered(e.message(), ChatOfflineQueue::keepFile(bytes, fileName, mimeType));
+    }
+}
+
+QCoro::Task<ChatFile> ChatStorageService::uploadBytes(EdgeFunctionService& functions, QString conversationId,
+                                                      QByteArray bytes, QString fileName,
+                                                      std::optional<QString> mimeType, QString messageId)
+{
     const ChatFileType kind = ChatFileValidator::uploadKind(fileName);
     QJsonObject data;
     data.insert(QString::fromUtf8("conversationId"), conversationId);
     data.insert(QString::fromUtf8("fileBase64"), QString::fromLatin1(bytes.toBase64()));
     data.insert(QString::fromUtf8("fileName"), fileName);
     data.insert(QString::fromUtf8("mimeType"), mimeType ? QJsonValue(*mimeType) : QJsonValue(QJsonValue::Null));
-    data.insert(QString::fromUtf8("messageId"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    data.insert(QString::fromUtf8("messageId"), messageId);
     QJsonObject body;
     body.insert(QString::fromUtf8("action"), QString::fromUtf8("uploadChatFile"));
     body.insert(QString::fromUtf8("data"), data);
-    const QJsonObject reply = co_await m_functions.callFunction(QString::fromUtf8("chat-operations"), body);
+    const QJsonObject reply = co_await functions.callFunction(QString::fromUtf8("chat-operations"), body);
     if (reply.contains(QString::fromUtf8("error"))) {
         const QJsonValue error = reply.value(QString::fromUtf8("error"));
         const QString text = error.isString() ? error.toString() : error.toVariant().toString();
-        logError(QString::fromUtf8("Error uploading file: ") + text);
+        if (EdgeFunctionService::isNoAnswerResult(reply))
+            throw ChatUploadUnanswered(text);
+        Logger::error(QString::fromUtf8("ChatStorageService - Error uploading file: ") + text);
         throw AppException(text);
     }
     const QJsonValue ok = reply.value(QString::fromUtf8("success"));

@@ -3,6 +3,7 @@
 #include "enums/chat_enums.h"
 #include "models/chat_file.h"
 #include "services/core/base_service.h"
+#include "utils/app_exception.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -65,6 +66,29 @@ struct ChatFilePickers {
     std::function<QCoro::Task<std::optional<QString>>(QStringList extensions)> pickFile;
 };
 
+// A file kept on the device for a later upload (the offline queue's own copy).
+struct QueuedChatFile {
+    QString localPath;
+    QString fileName;
+    std::optional<QString> mimeType;
+    qint64 fileSize = 0;
+};
+
+// An upload that got no answer (no server, a time-out, a 5xx): the file was
+// checked and is kept for the offline queue in `file`. Its message is what
+// the user reads of the failure.
+class ChatUploadUnanswered : public AppException {
+public:
+    ChatUploadUnanswered(QString message, std::optional<QueuedChatFile> file = std::nullopt)
+        : AppException(std::move(message)), m_file(std::move(file))
+    {
+    }
+    const std::optional<QueuedChatFile>& file() const { return m_file; }
+
+private:
+    std::optional<QueuedChatFile> m_file;
+};
+
 // Picks a photo, a video or a PDF for a conversation, checks it and uploads
 // it through chat-operations uploadChatFile; voice recordings come as bytes.
 // Every failure reaches the caller as an exception carrying the text to show.
@@ -79,6 +103,11 @@ public:
 
     // The upload of a file on disk (what the pickers hand over).
     QCoro::Task<ChatFile> uploadFile(QString conversationId, QString path);
+
+    // The uploadChatFile request itself; a reply that says no throws its
+    // words, none at all throws ChatUploadUnanswered (without a file).
+    static QCoro::Task<ChatFile> uploadBytes(EdgeFunctionService& functions, QString conversationId, QByteArray bytes,
+                                             QString fileName, std::optional<QString> mimeType, QString messageId);
 
     static constexpr int kMaxVideoSeconds = 600;
 

@@ -36,4 +36,17 @@ public:
     // onChange runs on the event loop once per change.
     virtual std::unique_ptr<RealtimeSubscription>
     subscribeToChanges(const QString& channelName, const PostgresChangesFilter& changes, ChangeHandler onChange) = 0;
+    // The same, and onJoined at every join of the channel (the first, and each
+    // one after a lost connection): changes made while it was away are not
+    // delivered, so a holder of the rows reads them again there. A channel
+    // that cannot tell its joins calls it once, at once.
+    virtual std::unique_ptr<RealtimeSubscription> followChanges(const QString& channelName,
+                                                                const PostgresChangesFilter& changes,
+                                                                ChangeHandler onChange, std::function<void()> onJoined)
+    {
+        std::unique_ptr<RealtimeSubscription> subscription = subscribeToChanges(channelName, changes, std::move(onChange));
+        if (onJoined)
+            onJoined();
+        return subscription;
+    }
 };

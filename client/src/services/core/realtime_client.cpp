@@ -87,12 +87,22 @@ std::unique_ptr<RealtimeSubscription> RealtimeClient::subscribeToChanges(const Q
                                                                          const PostgresChangesFilter& changes,
                                                                          ChangeHandler onChange)
 {
+    return followChanges(channelName, changes, std::move(onChange), {});
+}
+
+std::unique_ptr<RealtimeSubscription> RealtimeClient::followChanges(const QString& channelName,
+                                                                    const PostgresChangesFilter& changes,
+                                                                    ChangeHandler onChange, std::function<void()> onJoined)
+{
     std::unique_ptr<RealtimeChannel> channel = this->channel(channelName);
     channel->onPostgresChanges(changes, std::move(onChange));
     const QString topic = channel->topic();
-    channel->subscribe([topic](RealtimeSubscribeStatus status, const std::optional<RealtimeSubscribeException>&) {
-        if (status == RealtimeSubscribeStatus::subscribed)
-            Logger::info(QStringLiteral("Realtime - subscribed to ") + topic);
+    channel->subscribe([topic, onJoined](RealtimeSubscribeStatus status, const std::optional<RealtimeSubscribeException>&) {
+        if (status != RealtimeSubscribeStatus::subscribed)
+            return;
+        Logger::info(QStringLiteral("Realtime - subscribed to ") + topic);
+        if (onJoined)
+            onJoined();
     });
     return std::make_unique<ChangeChannelSubscription>(std::move(channel));
 }

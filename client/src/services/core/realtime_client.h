@@ -51,6 +51,8 @@ public:
     std::unique_ptr<RealtimeSubscription> subscribeToChanges(const QString& channelName,
                                                              const PostgresChangesFilter& changes,
                                                              ChangeHandler onChange) override;
+    std::unique_ptr<RealtimeSubscription> followChanges(const QString& channelName, const PostgresChangesFilter& changes,
+                                                        ChangeHandler onChange, std::function<void()> onJoined) override;
 
     BackendClient& backend() { return m_backend; }
     QUrl socketUrl() const;

@@ -185,7 +185,7 @@ OwnedTask<void> SupabaseMaintenanceService::completeMaintenance(QString maintena
     if (!EdgeFunctionService::isNoAnswerResult(reply)) {
         const QString refusal = EdgeFunctionService::refusalText(reply, EdgeReply::kUnsuccessful);
         logError(QStringLiteral("Error completing maintenance: ") + refusal);
-        throw MaintenanceException(QStringLiteral("Failed to complete maintenance: ") + refusal);
+        throw MaintenanceException(QStringLiteral("Bakım tamamlanamadı: ") + refusal);
     }
     logWarning(QStringLiteral("Edge Function failed for completion, falling back to direct update"));
     co_await completeDirectly(maintenanceId, checklist, notes, nextMaintenanceNotes, photos, partsUsed);
@@ -208,16 +208,17 @@ OwnedTask<void> SupabaseMaintenanceService::completeDirectly(QString maintenance
                                     {QStringLiteral("photos"), QJsonArray::fromStringList(photos)},
                                     {QStringLiteral("parts_used"), partsUsed},
                                     {QStringLiteral("end_stamp"), endText}};
-        QString firstFailure;
+        std::exception_ptr first;
         try {
             co_await m_client.rpc(QStringLiteral("complete_maintenance_directly"), arguments);
-        } catch (const std::exception& e) {
-            firstFailure = Logger::errorText(e);
+        } catch (...) {
+            first = std::current_exception();
         }
-        if (!firstFailure.isEmpty()) {
+        if (first) {
+            const QString firstFailure = Logger::errorText(first);
             logError(QStringLiteral("Error during direct update: ") + firstFailure);
             if (!firstFailure.contains(QLatin1String("completed_at")))
-                throw AppException(firstFailure);
+                std::rethrow_exception(first);
             co_await m_client.rpc(QStringLiteral("complete_maintenance_directly"), arguments);
         }
         co_return;
@@ -225,7 +226,8 @@ OwnedTask<void> SupabaseMaintenanceService::completeDirectly(QString maintenance
         failure = std::current_exception();
     }
     logError(QStringLiteral("Error completing maintenance"), failure);
-    throw MaintenanceException(QStringLiteral("Failed to complete maintenance: ") + Logger::errorText(failure));
+    // the reason in the user's words: a server that did not answer, or what it refused
+    throw MaintenanceException(QStringLiteral("Bakım tamamlanamadı: ") + userTextOf(failure));
 }
 
 OwnedTask<void> SupabaseMaintenanceService::completeMaintenanceManually(QString maintenanceId)

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -490,6 +491,71 @@ void MessageBubble::setSenderName(const QString& name)
         m_avatar->setText(ChatFormat::initialOf(name));
     if (m_sender)
         m_sender->setText(name);
+}
+
+// --- waiting row ---------------------------------------------------------------
+
+WaitingMessageItem::WaitingMessageItem(const WaitingMessage& message, int maxWidth, QWidget* parent)
+    : QWidget(parent), m_id(message.clientMessageId)
+{
+    setObjectName(QStringLiteral("waiting_") + message.clientMessageId);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 6);
+    row->addStretch(1);
+    auto* box = new BubbleBox(true, this);
+    box->setMaximumWidth(maxWidth);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 10, 16, 13);
+    column->setSpacing(6);
+    const QColor ink = AppColors::white;
+    if (message.messageType == ChatMessageType::image && !message.localPath.isEmpty()) {
+        // the device's own copy, decoded at the size it is shown
+        QImageReader reader(message.localPath);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(200, 150, Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            m_picture = new QLabel(box);
+            m_picture->setObjectName(QStringLiteral("waitingPicture"));
+            m_picture->setPixmap(QPixmap::fromImage(image));
+            column->addWidget(m_picture);
+        }
+    }
+    if (message.messageType != ChatMessageType::text && !m_picture) {
+        QString icon = QStringLiteral("image");
+        if (message.messageType == ChatMessageType::video)
+            icon = QStringLiteral("videocam");
+        else if (message.messageType == ChatMessageType::file)
+            icon = QStringLiteral("picture_as_pdf");
+        else if (message.messageType == ChatMessageType::audio)
+            icon = QStringLiteral("mic");
+        auto* line = new QHBoxLayout;
+        line->setSpacing(6);
+        line->addWidget(new IconView(icon, ink, 20));
+        m_file = styled(message.messageType == ChatMessageType::audio ? QStringLiteral("Sesli mesaj") : message.fileName,
+                        14, 500, ink, box);
+        m_file->setWordWrap(true);
+        line->addWidget(m_file, 1);
+        column->addLayout(line);
+    }
+    if (!message.content.isEmpty()) {
+        m_text = styled(message.content, 14, 400, ink, box);
+        m_text->setWordWrap(true);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(m_text);
+    }
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(4);
+    footer->addStretch(1);
+    const QColor faint(255, 255, 255, 178);
+    footer->addWidget(new IconView(QStringLiteral("schedule"), faint, 13));
+    m_state = styled(kWaitingText, 11, 400, faint, box);
+    m_state->setObjectName(QStringLiteral("waitingState"));
+    footer->addWidget(m_state);
+    column->addLayout(footer);
+    row->addWidget(box);
 }
 
 // --- row -----------------------------------------------------------------------

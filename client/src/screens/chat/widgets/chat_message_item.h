@@ -124,6 +124,37 @@ private:
     QPointer<QObject> m_animation;
 };
 
+// What a message waiting in the offline queue shows of itself before the
+// backend has it: its text, or its file (a photo from the device's own copy).
+struct WaitingMessage {
+    QString clientMessageId;
+    ChatMessageType messageType = ChatMessageType::text;
+    QString content;
+    QString fileName;
+    QString localPath; // empty once uploaded
+};
+
+// One own message that waits to go out: the bubble of an own message with
+// "Gönderilmeyi bekliyor" and a clock in place of its time.
+class WaitingMessageItem : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kWaitingText = QStringLiteral("Gönderilmeyi bekliyor");
+    WaitingMessageItem(const WaitingMessage& message, int maxWidth, QWidget* parent = nullptr);
+    const QString& clientMessageId() const { return m_id; }
+    QLabel* textLabel() const { return m_text; }
+    QLabel* fileLabel() const { return m_file; }
+    QLabel* picture() const { return m_picture; }
+    QLabel* stateLabel() const { return m_state; }
+
+private:
+    QString m_id;
+    QLabel* m_text = nullptr;
+    QLabel* m_file = nullptr;
+    QLabel* m_picture = nullptr;
+    QLabel* m_state = nullptr;
+};
+
 // The extra row at the bottom while another user types: three dots that
 // brighten one after the other in a cycle of 1.5 s.
 class TypingIndicatorBubble : public QWidget {

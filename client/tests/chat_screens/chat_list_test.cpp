@@ -364,3 +364,72 @@ TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
                         {id.toUtf8()}),
               "yok");
 }
+
+// "Konuşmayı Sil" clears the conversation's history for the one who deletes
+// it: the next message brings the conversation back with that message alone,
+// on the screen, on the table path and on the device; the other side keeps
+// every message.
+TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDelete)
+{
+    ListWorld w;
+    const DemoAccount& me = w.signIn("manager");
+    auto tech = w.peer("technician", "Mehmet Usta");
+    const QString talk = w.conversationWith(tech);
+    w.says(tech, talk, "Kapı arızası var");
+    w.says(tech, talk, "Parça siparişi verildi");
+    ChatListScreen* list = nullptr;
+    auto nav = w.mobile(&list);
+    const auto rowOf = [&]() -> int {
+        const auto rows = list->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].conversation.id == talk)
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+
+    // the first visit leaves its messages on the device
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ModernChatScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && page->messages().size() == 2; }));
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return nav->top() == list; }));
+
+    // a long press on the row, "Konuşmayı Sil", "Sil"
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(), 0)).center();
+    QTest::mousePress(list->listView()->viewport(), Qt::LeftButton, {}, at);
+    ConversationOptionsSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shownTopLevel<ConversationOptionsSheet>()) && sheet->muteStatusLoaded(); }));
+    QTest::mouseRelease(list->listView()->viewport(), Qt::LeftButton, {}, at);
+    auto* remove = sheet->findChild<QWidget*>("option_Konuşmayı Sil");
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    answer(openDialog(), "Sil");
+    ASSERT_TRUE(waitUntil([&] { return rowOf() < 0; }));
+
+    w.says(tech, talk, "Yarın geliyorum");
+    if (rowOf() < 0)
+        uitest::pullDown(list->listView(), QPoint(60, 30), 140, 700);
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->messages()[0].content, "Yarın geliyorum");
+    EXPECT_EQ(w.chat().cachedMessages(talk).size(), 1);
+    shot(nav.get(), "chat_conversation_after_delete_mobile.png");
+
+    // the table path holds the same horizon; the colleague keeps all three
+    const auto countAs = [&](const Session& session) {
+        return w.b.server.request("GET", "/rest/v1/chat_messages?select=id&conversation_id=eq." + talk.toUtf8(), {},
+                                  w.b.server.headersFor(session))
+            .json().toArray().size();
+    };
+    EXPECT_EQ(countAs(w.b.server.signIn({w.myId(), me.email, me.password, me.role, me.name})), 1);
+    EXPECT_EQ(countAs(tech.session), 3);
+    EXPECT_EQ(w.act(tech.session, "getMessages", {{"conversationId", talk}}).value("messages").toArray().size(), 3);
+}

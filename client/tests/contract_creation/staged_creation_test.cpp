@@ -52,10 +52,12 @@ TEST(StagedContractCreation, CreatesCustomerBuildingElevatorsAndContractUnderThe
     EXPECT_EQ(w.text("SELECT document_number FROM public.contracts WHERE id = $1::uuid", {id}), number);
     EXPECT_EQ(w.text("SELECT monthly_maintenance_fee::text FROM public.contracts WHERE id = $1::uuid", {id}), "2750.5");
     EXPECT_EQ(w.text("SELECT has_warranty::text FROM public.contracts WHERE id = $1::uuid", {id}), "true");
-    EXPECT_EQ(w.text("SELECT to_char(warranty_end_date AT TIME ZONE 'UTC', 'YYYY-MM-DD') FROM public.contracts "
+    // the instants as the form held them: the firm's midnight, not three hours later
+    EXPECT_EQ(w.text("SELECT to_char(firm.wall(warranty_end_date), 'YYYY-MM-DD HH24:MI') || ' / ' || "
+                     "to_char(firm.wall(contract_start_date), 'YYYY-MM-DD HH24:MI') FROM public.contracts "
                      "WHERE id = $1::uuid",
                      {id}),
-              "2027-06-30");
+              "2027-06-30 00:00 / 2026-01-01 00:00");
     EXPECT_EQ(w.text("SELECT status || '/' || contract_source || '/' || "
                      "(created_by = (SELECT id FROM auth.users WHERE email = $2))::text "
                      "FROM public.contracts WHERE id = $1::uuid",

@@ -13,13 +13,17 @@
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
 #include "ui/pull_gesture.h"
+#include "widgets/audio_player_widget.h"
+#include "widgets/voice_record_button.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -35,6 +39,13 @@ T* shownTopLevel()
             return t;
     return nullptr;
 }
+
+// A microphone that records nothing.
+struct SilentRecorder : VoiceRecorder {
+    QCoro::Task<bool> requestPermission() override { co_return false; }
+    QCoro::Task<void> start(QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> stop() override { co_return std::nullopt; }
+};
 
 struct ListWorld : ChatWorld {
     std::unique_ptr<ChatListScreen> desktop()
@@ -372,6 +383,13 @@ TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
 TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDelete)
 {
     ListWorld w;
+    // the conversation page opens and closes: no sound devices on the test machines
+    ClipPlayerControls::setMediaFrameworkEnabled(false);
+    VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
+    const auto sound = qScopeGuard([] {
+        VoiceRecorder::setFactory(nullptr);
+        ClipPlayerControls::setMediaFrameworkEnabled(true);
+    });
     const DemoAccount& me = w.signIn("manager");
     auto tech = w.peer("technician", "Mehmet Usta");
     const QString talk = w.conversationWith(tech);
@@ -396,17 +414,19 @@ TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDel
     nav->pop();
     ASSERT_TRUE(waitUntil([&] { return nav->top() == list; }));
 
-    // a long press on the row, "Konuşmayı Sil", "Sil"
+    // the row's options (a right click), "Konuşmayı Sil", "Sil"
     ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
     const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(), 0)).center();
-    QTest::mousePress(list->listView()->viewport(), Qt::LeftButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->listView()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->listView()->viewport(), &menu);
     ConversationOptionsSheet* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (sheet = shownTopLevel<ConversationOptionsSheet>()) && sheet->muteStatusLoaded(); }));
-    QTest::mouseRelease(list->listView()->viewport(), Qt::LeftButton, {}, at);
     auto* remove = sheet->findChild<QWidget*>("option_Konuşmayı Sil");
     ASSERT_TRUE(remove);
     QTest::mouseClick(remove, Qt::LeftButton);
-    answer(openDialog(), "Sil");
+    AppDialog* question = openDialog();
+    ASSERT_TRUE(question);
+    answer(question, "Sil");
     ASSERT_TRUE(waitUntil([&] { return rowOf() < 0; }));
 
     w.says(tech, talk, "Yarın geliyorum");

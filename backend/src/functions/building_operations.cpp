@@ -543,16 +543,15 @@ QJsonObject getExportData(FunctionCall& call)
 // building's elevators in service with an active periodic configuration, how
 // many there are and how many were completed this month; and which buildings
 // are left out of maintenance (elevators in service, none of them included).
-// A technician asks only of the buildings he serves.
+// Of every building the caller may read: a technician's list of all the
+// firm's buildings shows the others' state too.
 QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
 {
     const QStringList ids = buildingIdList(call.data, 0);
-    const bool technician = !call.identity.isService() && call.identity.appRole == QLatin1String("technician");
     const QJsonValue answer = jsonAsCaller(
         call,
         "WITH month AS (SELECT firm.month_of(now()) AS m, firm.year_of(now()) AS y), "
-        "asked AS (SELECT b.id FROM public.buildings b WHERE b.id = ANY($1::uuid[]) "
-        "          AND (NOT $3::boolean OR b.id IN " + kTechnicianBuildingIds.mid(0).replace("$1", "$2") + ")) "
+        "asked AS (SELECT b.id FROM public.buildings b WHERE b.id = ANY($1::uuid[])) "
         "SELECT jsonb_build_object("
         "  'summaries', coalesce(jsonb_object_agg(a.id::text, jsonb_build_object('completed', s.completed, "
         "                                                                          'total', s.total)), '{}'::jsonb), "
@@ -565,7 +564,7 @@ QJsonObject getPeriodicSummaryForBuildings(FunctionCall& call)
         "  WHERE e.building_id = a.id AND " + kFeeElevator + ") s "
         "CROSS JOIN LATERAL (SELECT count(*) AS in_service, count(*) FILTER (WHERE e.include_in_maintenance) AS included "
         "  FROM public.elevators e WHERE e.building_id = a.id AND e.is_active AND e.status <> 'outOfService') x",
-        {technician_transfer::uuidArray(ids), textParam(call.identity.userId), technician ? "true" : "false"});
+        {technician_transfer::uuidArray(ids)});
     const QJsonObject o = answer.toObject();
     return success({{"summaries", o.value("summaries").isObject() ? o.value("summaries") : QJsonObject{}},
                     {"excludedBuildings",

@@ -192,6 +192,9 @@ std::pair<QString, bool> importCustomer(FunctionCall& call, const QJsonObject& e
     user.role = QStringLiteral("buildingManager");
     user.name = name;
     user.phone = digits; // stored without blanks, so the next import and its preview find it
+    // a customer as the program's own forms make one: his code and title
+    user.profile.insert("customer_code", callerExec(call, "SELECT public.generate_customer_code()").text(0, 0));
+    user.profile.insert("title", QStringLiteral("Site Yöneticisi"));
     user.profile.insert("building_name", building);
     user.profile.insert("sms_notification", importFlag(entry, "smsNotification"));
     user.profile.insert("email_notification", importFlag(entry, "emailNotification"));
@@ -289,9 +292,11 @@ void importEntry(FunctionCall& call, const QJsonObject& entry, const QJsonArray&
 
     const auto [customer, created] = importCustomer(call, entry, warnings);
     QJsonObject p{{"customer_id", customer},
+                  {"customer_created", created},
                   {"technician_id", technician},
                   {"name", name},
                   {"address", importText(entry, "address")},
+                  {"province", importText(entry, "province").trimmed()},
                   {"district", importText(entry, "district").trimmed()},
                   {"type", importKind(importOptional(entry, "buildingType"))},
                   {"maintenance_number", importText(entry, "maintenanceNumber")},

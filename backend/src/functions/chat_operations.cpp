@@ -290,10 +290,12 @@ QJsonObject markAsRead(FunctionCall& call)
 QJsonObject deleteConversation(FunctionCall& call)
 {
     const auto [conversationId, mine] = openMemberAction(call);
-    // a one-to-one conversation goes from the deleter's list only
+    // a one-to-one conversation goes from the deleter's list only, and its
+    // history with it: what comes later starts afresh for him
     if (mine.value("type").toString() == QLatin1String("one_to_one"))
         callerExec(call,
-                   "UPDATE public.chat_conversation_participants SET hidden_at = now() "
+                   "UPDATE public.chat_conversation_participants SET hidden_at = now(), cleared_at = now(), "
+                   "unread_count = 0, last_read_at = now() "
                    "WHERE conversation_id = $1::uuid AND user_id = auth.uid()",
                    {textParam(conversationId)});
     else if (mine.value("created_by").toString() == call.identity.userId)

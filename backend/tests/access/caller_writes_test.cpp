@@ -101,7 +101,7 @@ TEST(CallerWrites, TheRowRulesOfTheTableDecideEachImportAndAccountAction)
         EXPECT_NE(f.value(c.check), before);
     }
     // the imported contract is the manager's own
-    EXPECT_EQ(f.value("SELECT created_by::text FROM contracts WHERE contract_source = 'excel_import'"), f.manager.id);
+    EXPECT_EQ(f.value("SELECT created_by::text FROM contracts WHERE contract_source = 'import'"), f.manager.id);
 }
 
 // The sign-in address follows a changed e-mail only through the owner-rights

@@ -277,11 +277,17 @@ TEST(ChatOperations, DeletingAOneToOneConversationHidesItForTheDeleterOnly)
         EXPECT_EQ(f.sql("SELECT count(*) FROM chat_conversation_participants WHERE conversation_id = '" +
                         f.conversation.toUtf8() + "'"),
                   "2");
+        // the other keeps his messages: the technician all of them, the
+        // manager (who deleted it first) those after his own delete
         EXPECT_EQ(f.call(other, "getMessages", {{"conversationId", f.conversation}}).value("messages").toArray().size(),
-                  deleter == &f.manager ? 1 : 2);
-        // the other writes: it is back in the deleter's list
+                  1);
+        // the other writes: it is back in the deleter's list, with that message alone
         ASSERT_TRUE(send(other, "Yeni mesaj").value("success").toBool());
         EXPECT_TRUE(listed(*deleter));
+        const QJsonArray after = f.call(*deleter, "getMessages", {{"conversationId", f.conversation}})
+                                     .value("messages").toArray();
+        ASSERT_EQ(after.size(), 1);
+        EXPECT_EQ(after[0].toObject().value("content").toString(), "Yeni mesaj");
     }
 
     // opening it again brings it back too
@@ -290,6 +296,8 @@ TEST(ChatOperations, DeletingAOneToOneConversationHidesItForTheDeleterOnly)
                   .value("conversation").toObject().value("id").toString(),
               f.conversation);
     EXPECT_TRUE(listed(f.manager));
+    EXPECT_EQ(f.call(f.manager, "getMessages", {{"conversationId", f.conversation}}).value("messages").toArray().size(), 0)
+        << "reopened without its cleared history";
 
     // the table path removes neither the conversation nor a member of it
     const struct {

@@ -82,7 +82,7 @@ TEST(MapOperations, TheTechniciansMapGetsEveryBuildingWithoutData)
 TEST(MapOperations, BothMapsStaffReadThePeriodicSummary)
 {
     MapFirm f;
-    // a technician reads the summary of the buildings he serves only
+    // every technician reads it, for his own buildings and the others'
     f.backend.sql("UPDATE public.buildings SET primary_technician_id = $2::uuid WHERE id = $1::uuid",
                   {f.active.toUtf8(), f.techUser.id.toUtf8()});
     const Session otherTech = f.backend.signIn(f.otherTechUser);
@@ -91,9 +91,8 @@ TEST(MapOperations, BothMapsStaffReadThePeriodicSummary)
     for (const Session* s : std::initializer_list<const Session*>{&f.manager, &f.tech, &otherTech}) {
         const QJsonObject reply = mapCall(f.backend, *s, body);
         ASSERT_TRUE(reply.value("success").toBool());
-        const QJsonObject expected =
-            s == &otherTech ? QJsonObject{} : QJsonObject{{"completed", 0}, {"total", 0}};
-        EXPECT_EQ(reply.value("summaries").toObject().value(f.active).toObject(), expected);
+        EXPECT_EQ(reply.value("summaries").toObject().value(f.active).toObject(),
+                  (QJsonObject{{"completed", 0}, {"total", 0}}));
     }
     const QJsonObject refused = mapCall(f.backend, f.customer, body);
     EXPECT_FALSE(refused.value("success").toBool(true));

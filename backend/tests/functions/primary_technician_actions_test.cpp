@@ -158,20 +158,22 @@ TEST(PrimaryTechnicianActions, TheTableAndProcedurePathsRefuseWhomTheActionsRefu
     EXPECT_EQ(f.text("SELECT manager_id::text FROM public.buildings WHERE id = $1::uuid", {f.cinar.toUtf8()}), f.ayse.id);
 }
 
-TEST(PrimaryTechnicianActions, ATechnicianReadsThePeriodicSummaryOfHisOwnBuildings)
+// The firm's buildings list shows every building's state to a technician
+// too: his own and another's alike, as to a manager.
+TEST(PrimaryTechnicianActions, StaffReadThePeriodicSummaryOfEveryBuilding)
 {
     PrimaryFirm f;
-    const QJsonObject reply = primaryCall(f.backend, f.primary, "building-operations", "getPeriodicSummaryForBuildings",
-                                          {{"buildingIds", QJsonArray{f.cinar, f.lale}}});
-    ASSERT_TRUE(reply.value("success").toBool()) << primaryDump(reply).toStdString();
-    EXPECT_TRUE(reply.value("summaries").toObject().contains(f.cinar));
-    EXPECT_FALSE(reply.value("summaries").toObject().contains(f.lale));
-    EXPECT_EQ(reply.value("excludedBuildings").toObject().value(f.cinar), QJsonValue(false));
-    // A manager reads both; Lale's only elevator is left out of maintenance.
     const Session manager = f.backend.signIn(f.backend.createUser("manager", {}, {}, "Mehmet"));
-    const QJsonObject all = primaryCall(f.backend, manager, "building-operations", "getPeriodicSummaryForBuildings",
-                                        {{"buildingIds", QJsonArray{f.cinar, f.lale}}});
-    EXPECT_EQ(all.value("excludedBuildings").toObject(), (QJsonObject{{f.cinar, false}, {f.lale, true}}));
+    for (const Session* staff : {static_cast<const Session*>(&f.primary), &manager}) {
+        const QJsonObject reply = primaryCall(f.backend, *staff, "building-operations",
+                                              "getPeriodicSummaryForBuildings",
+                                              {{"buildingIds", QJsonArray{f.cinar, f.lale}}});
+        ASSERT_TRUE(reply.value("success").toBool()) << primaryDump(reply).toStdString();
+        EXPECT_TRUE(reply.value("summaries").toObject().contains(f.cinar));
+        EXPECT_TRUE(reply.value("summaries").toObject().contains(f.lale));
+        // Lale's only elevator is left out of maintenance
+        EXPECT_EQ(reply.value("excludedBuildings").toObject(), (QJsonObject{{f.cinar, false}, {f.lale, true}}));
+    }
 }
 
 } // namespace primary_technician_test

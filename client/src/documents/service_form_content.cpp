@@ -53,12 +53,6 @@ QColor issueStatusColour(IssueStatus status)
     return Qt::black;
 }
 
-QString issueCategory(const QString& title)
-{
-    const QStringList pieces = title.split('-');
-    return pieces.size() >= 2 ? pieces[1].trimmed() : QStringLiteral("Belirtilmemiş");
-}
-
 namespace {
 
 void technicianRows(QList<InfoRow>& rows, const std::optional<User>& technician)
@@ -79,7 +73,7 @@ QList<InfoRow> issueSummaryRows(const Issue& issue, const std::optional<User>& t
     QList<InfoRow> rows{{QStringLiteral("Durum"), issueStatusLabel(issue.status), issueStatusColour(issue.status)},
                         {QStringLiteral("Bildirim Zamanı"), issue.reportTime.toString(QStringLiteral("dd.MM.yyyy HH:mm"))}};
     technicianRows(rows, technician);
-    rows.append({QStringLiteral("Kategori"), issueCategory(issue.title)});
+    rows.append({QStringLiteral("Kategori"), issue.shownCategory()});
     if (issue.isUrgent)
         rows.append({QStringLiteral("Aciliyet"), QStringLiteral("ACİL"), Colours::red});
     return rows;

@@ -35,8 +35,6 @@ QString moneyText(double amount);
 // --- issue form ---
 QString issueStatusLabel(IssueStatus status);
 QColor issueStatusColour(IssueStatus status);
-// The second "-" piece of the title, trimmed; "Belirtilmemiş" without one.
-QString issueCategory(const QString& title);
 // "Durum", "Bildirim Zamanı", the technician's rows, "Kategori", "Aciliyet".
 QList<InfoRow> issueSummaryRows(const Issue& issue, const std::optional<User>& technician);
 

@@ -181,6 +181,60 @@ QString ExcelRow::parseExcelDate(const QVariant& value)
     return text;
 }
 
+std::optional<double> ExcelRow::parseDecimalComma(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+),\\d+$"));
+    const QString t = text.trimmed();
+    if (!shape.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+namespace {
+
+// A text cell of a number column typed with a decimal comma.
+bool importHasComma(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().contains(QLatin1Char(','));
+}
+
+// A whole-number column's comma text: its whole value, or the problem under `key`.
+std::optional<qint64> importCommaWhole(const QVariant& value, ExcelRow& row, const char* key, const QString& what)
+{
+    if (!importHasComma(value))
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    const std::optional<double> d = ExcelRow::parseDecimalComma(text);
+    if (d && *d == std::trunc(*d) && std::fabs(*d) < 9.2e18)
+        return qint64(*d);
+    row.cellProblems.insert(QString::fromLatin1(key),
+                            d ? QStringLiteral("%1 tam sayı olmalı (%2)").arg(what, text)
+                              : QStringLiteral("%1 okunamadı (%2)").arg(what, text));
+    return std::nullopt;
+}
+
+std::optional<double> importCommaReal(const QVariant& value, ExcelRow& row, const char* key, const QString& what)
+{
+    if (!importHasComma(value))
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    if (const std::optional<double> d = ExcelRow::parseDecimalComma(text))
+        return importRound2(*d);
+    row.cellProblems.insert(QString::fromLatin1(key), QStringLiteral("%1 okunamadı (%2)").arg(what, text));
+    return std::nullopt;
+}
+
+// A measure kept as text ("1,6" m/s) in the form every reader takes ("1.6").
+QString importPointDecimal(const QString& text)
+{
+    const std::optional<double> d = ExcelRow::parseDecimalComma(text);
+    return d ? QString::number(*d, 'g', QLocale::FloatingPointShortest) : text;
+}
+
+} // namespace
+
 ExcelRow ExcelRow::fromJson(const QVariantMap& cells)
 {
     auto cell = [&cells](const char* header) { return cells.value(QString::fromUtf8(header)); };
@@ -216,6 +270,20 @@ ExcelRow ExcelRow::fromJson(const QVariantMap& cells)
     r.hasMotor = parseBoolValue(cell("MOT"));
     r.contractStartDate = parseExcelDate(cell("SÖZLEŞME BAŞLANGIÇ"));
     r.contractEndDate = parseExcelDate(cell("SÖZLEŞME BİTİŞ"));
+    r.province = importCellText(cell("İL")).trimmed();
+    // numbers typed with a decimal comma are read as such, or the row is refused
+    if (const auto n = importCommaWhole(cell("BAKIM NO"), r, "bakimNo", QStringLiteral("Bakım numarası")))
+        r.maintenanceNumber = *n;
+    if (const auto n = importCommaWhole(cell("DURAK SAYISI"), r, "durakSayisi", QStringLiteral("Durak sayısı")))
+        r.numberOfStops = *n;
+    if (const auto n = importCommaWhole(cell("ADET"), r, "adet", QStringLiteral("Asansör adedi")))
+        r.elevatorCount = *n;
+    if (const auto d = importCommaReal(cell("BİRİM FİYATI"), r, "birimFiyati", QStringLiteral("Birim fiyatı")))
+        r.unitPrice = *d;
+    if (const auto d = importCommaReal(cell("TOPLAM"), r, "toplam", QStringLiteral("Toplam fiyat")))
+        r.totalPrice = *d;
+    r.elevatorCapacity = importPointDecimal(r.elevatorCapacity);
+    r.elevatorSpeed = importPointDecimal(r.elevatorSpeed);
     if (!(r.totalPrice > 0) && r.unitPrice > 0 && r.elevatorCount > 0)
         r.totalPrice = double(r.elevatorCount) * r.unitPrice;
     r.rawData = cells;

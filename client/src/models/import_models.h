@@ -62,8 +62,15 @@ struct ExcelRow {
     bool hasMotor = false;
     QString contractStartDate;
     QString contractEndDate;
+    // Not of the template: an "İL" column the sheet may add; the import
+    // fills it in from the province list (BulkImportService::placeOf).
+    QString province;
     // header text -> cell value, every column of the sheet
     QVariantMap rawData;
+    // Number cells typed with a decimal comma that could not be taken as the
+    // column's number, by the key of their field verdict ("durakSayisi",
+    // "birimFiyati", ...): the preview refuses the row with the message.
+    QMap<QString, QString> cellProblems;
 
     static ExcelRow fromJson(const QVariantMap& cells);
     QJsonObject toJson() const;
@@ -77,6 +84,8 @@ struct ExcelRow {
     static double parseDoubleSafely(const QVariant& value);
     static bool parseBoolValue(const QVariant& value);
     static QString parseExcelDate(const QVariant& value);
+    // A number typed as Turkish text: "10,8", "1.500,50"; none for any other text.
+    static std::optional<double> parseDecimalComma(const QString& text);
 };
 
 // ---------------------------------------------------------------- preview

@@ -328,6 +328,14 @@ double Issue::totalCost() const
     return derivePartsCost() + laborCost.value_or(0);
 }
 
+QString Issue::shownCategory() const
+{
+    if (category && !category->trimmed().isEmpty())
+        return category->trimmed();
+    const QStringList pieces = title.split(QLatin1Char('-'));
+    return pieces.size() >= 2 ? pieces.at(1).trimmed() : QStringLiteral("Belirtilmemiş");
+}
+
 Issue Issue::copyWith(const Changes& ch) const
 {
     Issue i = *this;

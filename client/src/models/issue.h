@@ -76,6 +76,10 @@ struct Issue {
     double derivePartsCost() const;
     // The stored total when there is one, else parts cost plus labour.
     double totalCost() const;
+    // "Kategori" of the issue's pages: the stored fault category, else the one
+    // a title "Arıza: <building> - <category>" names (the text between its
+    // first and second "-", trimmed), else "Belirtilmemiş".
+    QString shownCategory() const;
 
     struct Changes {
         std::optional<QString> id;

@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+
 #include <exception>
 
 namespace {
@@ -337,30 +339,54 @@ void ContractFormProvider::updateElevatorSpec(int index, const ElevatorTechnical
     emit changed();
 }
 
-void ContractFormProvider::initializeElevatorSpecsFromBlocks()
+QList<std::pair<QString, QString>> ContractFormProvider::blockElevatorIdentities() const
 {
-    clearElevatorSpecs();
-    int created = 0;
+    QList<std::pair<QString, QString>> out;
     for (int block = 0; block < m_blockNames.size(); ++block) {
         const QString& blockName = m_blockNames.at(block);
         const int count = block < m_blockElevatorCounts.size() ? m_blockElevatorCounts.at(block) : 1;
         const QStringList serials = m_blockElevatorSerialNumbers.value(block);
         for (int k = 0; k < count; ++k) {
-            if (created >= kMaxElevators) {
+            if (out.size() >= kMaxElevators) {
                 Logger::warning(QStringLiteral("Reached maximum elevator limit during initialization"));
                 break;
             }
-            const QString serial = k < serials.size() && !serials.at(k).isEmpty()
+            out.append({blockName, k < serials.size() && !serials.at(k).isEmpty()
                                        ? serials.at(k)
-                                       : QStringLiteral("%1 - Asansör %2").arg(blockName).arg(k + 1);
-            ElevatorTechnicalSpecs spec = ElevatorTechnicalSpecs::create(blockName);
-            spec.serialNumber = serial;
-            m_elevatorSpecs.append(spec);
-            ++created;
+                                       : QStringLiteral("%1 - Asansör %2").arg(blockName).arg(k + 1)});
         }
+    }
+    return out;
+}
+
+void ContractFormProvider::initializeElevatorSpecsFromBlocks()
+{
+    clearElevatorSpecs();
+    for (const auto& [blockName, serial] : blockElevatorIdentities()) {
+        ElevatorTechnicalSpecs spec = ElevatorTechnicalSpecs::create(blockName);
+        spec.serialNumber = serial;
+        m_elevatorSpecs.append(spec);
     }
     m_useNewElevatorSpecsSystem = true;
     emit changed();
+}
+
+void ContractFormProvider::refreshElevatorSpecIdentities()
+{
+    const QList<std::pair<QString, QString>> identities = blockElevatorIdentities();
+    if (identities.size() != m_elevatorSpecs.size())
+        return;
+    bool changedAny = false;
+    for (qsizetype i = 0; i < identities.size(); ++i) {
+        ElevatorTechnicalSpecs& spec = m_elevatorSpecs[i];
+        if (spec.blockName != identities[i].first || spec.serialNumber != identities[i].second) {
+            spec.blockName = identities[i].first;
+            spec.serialNumber = identities[i].second;
+            changedAny = true;
+        }
+    }
+    if (changedAny)
+        emit changed();
 }
 
 void ContractFormProvider::setPhoneValidating()
@@ -734,6 +760,9 @@ std::optional<Building> ContractFormProvider::building() const
         b.coordinateUpdateCount = 0;
         b.taxNumber = m_buildingTaxNumber;
         b.taxOffice = m_buildingTaxOffice;
+        // the technician chosen on the review, else the one who made the contract
+        b.primaryTechnicianId = m_assignedTechnicianId && !m_assignedTechnicianId->isEmpty() ? *m_assignedTechnicianId
+                                                                                             : m_originalTechnicianId;
         return b;
     } catch (const std::exception& error) {
         Logger::error(QStringLiteral("Error creating building"), error);
@@ -804,10 +833,26 @@ QList<Elevator> ContractFormProvider::elevators() const
     return result;
 }
 
+bool ContractFormProvider::includeInMaintenance() const
+{
+    if (!m_useNewElevatorSpecsSystem || m_elevatorSpecs.isEmpty())
+        return m_includeInMaintenance;
+    return std::all_of(m_elevatorSpecs.cbegin(), m_elevatorSpecs.cend(),
+                       [](const ElevatorTechnicalSpecs& s) { return s.includeInMaintenance; });
+}
+
+bool ContractFormProvider::includeVAT() const
+{
+    if (!m_useNewElevatorSpecsSystem || m_elevatorSpecs.isEmpty())
+        return m_includeVAT;
+    return std::all_of(m_elevatorSpecs.cbegin(), m_elevatorSpecs.cend(),
+                       [](const ElevatorTechnicalSpecs& s) { return s.includeVat; });
+}
+
 QJsonObject ContractFormProvider::getContractData() const
 {
-    QJsonObject details{{QStringLiteral("includeVAT"), m_includeVAT},
-                        {QStringLiteral("includeInMaintenance"), m_includeInMaintenance},
+    QJsonObject details{{QStringLiteral("includeVAT"), includeVAT()},
+                        {QStringLiteral("includeInMaintenance"), includeInMaintenance()},
                         {QStringLiteral("buildingType"), buildingTypeString()},
                         {QStringLiteral("elevatorType"), QStringLiteral("passenger")}};
     return QJsonObject{

@@ -85,8 +85,10 @@ public:
     const std::optional<QDateTime>& contractStartDate() const { return m_contractStartDate; }
     const std::optional<QDateTime>& contractEndDate() const { return m_contractEndDate; }
     std::optional<double> monthlyMaintenanceFee() const { return m_monthlyMaintenanceFee; }
-    bool includeInMaintenance() const { return m_includeInMaintenance; }
-    bool includeVAT() const { return m_includeVAT; }
+    // With the per-elevator specifications, whether every elevator is in
+    // maintenance (with VAT): the contract holds what its elevators say.
+    bool includeInMaintenance() const;
+    bool includeVAT() const;
     bool hasWarranty() const { return m_hasWarranty; }
     const QString& contractTitle() const { return m_contractTitle; }
     const QString& specialTerm1() const { return m_specialTerm1; }
@@ -162,6 +164,10 @@ public:
     // One specification per elevator of the blocks, at most 15; earlier
     // details are discarded.
     void initializeElevatorSpecsFromBlocks();
+    // The list's block names and serial numbers as the blocks now give them
+    // (names renamed, identities retyped), the entered details kept; nothing
+    // when the blocks hold another number of elevators than the list.
+    void refreshElevatorSpecIdentities();
     void setPhoneValidating();
     void setPhoneValidationResult(bool exists, const QString& message);
     void resetPhoneValidation();
@@ -210,6 +216,8 @@ private:
     static bool listEquals(const QList<T>& a, const QList<T>& b);
     QVariant contractDetailsVariant() const;
     EdgeFunctionService* edgeFunctions(EdgeFunctionService* given) const;
+    // (block name, serial number) of each elevator of the blocks, in order, at most 15.
+    QList<std::pair<QString, QString>> blockElevatorIdentities() const;
 
     EdgeFunctionService* m_edge = nullptr;
 

@@ -6,6 +6,7 @@
 #include "services/import/xlsx_sheet_reader.h"
 #include "utils/app_exception.h"
 #include "utils/async_sleep.h"
+#include "utils/city_data_helper.h"
 #include "utils/firm_time.h"
 #include "utils/logger.h"
 
@@ -388,7 +389,69 @@ QList<FieldValidation> BulkImportService::validateRow(const ExcelRow& row, const
     v.append(bulkValidateContractDate("sozlesmeBaslangic", row.contractStartDate, QStringLiteral("Başlangıç")));
     v.append(bulkValidateContractDate("sozlesmeBitis", row.contractEndDate, QStringLiteral("Bitiş")));
     v.append(bulkValidateWarranty(row.warranty));
+    // a number cell that could not be read refuses the row, on its own field
+    for (auto it = row.cellProblems.cbegin(); it != row.cellProblems.cend(); ++it) {
+        auto field = std::find_if(v.begin(), v.end(), [&](const FieldValidation& f) { return f.fieldName == it.key(); });
+        if (field == v.end())
+            v.append(bulkVerdict(it.key().toLatin1().constData(), it.value(), S::error, it.value()));
+        else
+            *field = bulkVerdict(it.key().toLatin1().constData(), field->value, S::error, it.value());
+    }
     return v;
+}
+
+BulkImportService::Place BulkImportService::placeOf(const ExcelRow& row, const QList<City>& cities)
+{
+    const QString district = row.district.trimmed();
+    const QString province = row.province.trimmed();
+    if (district.isEmpty())
+        return {province, district, QStringLiteral("İlçe boş")};
+    if (!province.isEmpty()) {
+        QStringList names;
+        for (const City& c : cities)
+            names.append(c.name);
+        const std::optional<QString> listed = CityDataHelper::listedName(names, province);
+        if (!listed)
+            return {province, district, QStringLiteral("İl bulunamadı (%1)").arg(province)};
+        const auto city = std::find_if(cities.cbegin(), cities.cend(), [&](const City& c) { return c.name == *listed; });
+        const std::optional<QString> inCity = CityDataHelper::listedName(city->districts, district);
+        if (!inCity)
+            return {*listed, district, QStringLiteral("%1 ilinde %2 ilçesi yok").arg(*listed, district)};
+        return {*listed, *inCity, std::nullopt};
+    }
+    std::optional<Place> found;
+    for (const City& c : cities)
+        if (const std::optional<QString> inCity = CityDataHelper::listedName(c.districts, district)) {
+            if (found)
+                return {QString(), district,
+                        QStringLiteral("%1 ilçesi birden fazla ilde var, İL kolonunda il belirtin").arg(district)};
+            found = Place{c.name, *inCity, std::nullopt};
+        }
+    if (!found)
+        return {QString(), district, QStringLiteral("İlçe bulunamadı (%1)").arg(district)};
+    return *found;
+}
+
+QList<ExcelRow> BulkImportService::placed(QList<ExcelRow> rows, const QList<City>& cities)
+{
+    for (ExcelRow& row : rows) {
+        const Place place = placeOf(row, cities);
+        if (!place.problem) {
+            row.province = place.province;
+            row.district = place.district;
+        }
+    }
+    return rows;
+}
+
+QCoro::Task<QList<City>> BulkImportService::importCities()
+{
+    co_await CityDataHelper::loadCityData();
+    const QList<City> cities = CityDataHelper::getCities();
+    // without the list no row could have its province
+    if (cities.isEmpty())
+        throw AppException(QStringLiteral("İl ve ilçe listesi okunamadı"));
+    co_return cities;
 }
 
 void BulkImportService::populateGroupedValidationSummary(const QList<PreviewRowData>& rows, QStringList* critical,
@@ -416,7 +479,8 @@ void BulkImportService::populateGroupedValidationSummary(const QList<PreviewRowD
 }
 
 EnhancedImportPreview BulkImportService::buildPreview(const QList<ExcelRow>& rows, const QSet<QString>& technicians,
-                                                      const QMap<QString, CustomerInfo>& customers)
+                                                      const QMap<QString, CustomerInfo>& customers,
+                                                      const QList<City>& cities)
 {
     EnhancedImportPreview p;
     p.customerInfoMap = customers;
@@ -467,6 +531,11 @@ EnhancedImportPreview BulkImportService::buildPreview(const QList<ExcelRow>& row
             unknown += *v == u"9123" ? 1 : 0;
         if (unknown > 3)
             p.warnings.append(prefix + QStringLiteral("Çok sayıda teknik bilgi eksik (%1 alan bilinmiyor)").arg(unknown));
+        for (const QString& problem : row.cellProblems)
+            p.errors.append(QStringLiteral("Satır %1: %2").arg(i + 2).arg(problem));
+        if (!cities.isEmpty())
+            if (const std::optional<QString> problem = placeOf(row, cities).problem)
+                p.errors.append(QStringLiteral("Satır %1: %2").arg(i + 2).arg(*problem));
         ++validated;
     }
     p.uniqueManagers = int(groups.size());
@@ -490,6 +559,9 @@ EnhancedImportPreview BulkImportService::buildPreview(const QList<ExcelRow>& row
         data.rowIndex = j;
         data.excelRow = row;
         data.fieldValidations = validateRow(row, technicians);
+        if (!cities.isEmpty())
+            if (const std::optional<QString> problem = placeOf(row, cities).problem)
+                data.fieldValidations.append(bulkVerdict("ilce", row.district, S::error, *problem));
         for (const FieldValidation& v : data.fieldValidations) {
             if (v.status == S::error)
                 data.rowErrors.append(v.message.value_or(QString()));
@@ -620,6 +692,7 @@ QCoro::Task<EnhancedImportPreview> BulkImportService::generatePreview(QString pa
             if (!phones.contains(key))
                 phones.append(key);
         }
+        const QList<City> cities = co_await importCities();
         const QMap<QString, CustomerInfo> customers = co_await fetchCustomerInfoByPhones(phones);
         QSet<QString> technicians;
         try {
@@ -627,7 +700,7 @@ QCoro::Task<EnhancedImportPreview> BulkImportService::generatePreview(QString pa
         } catch (const std::exception& e) {
             throw AppException(QStringLiteral("Teknisyen listesi alınamadı: ") + Logger::errorText(e));
         }
-        EnhancedImportPreview preview = buildPreview(rows, technicians, customers);
+        EnhancedImportPreview preview = buildPreview(rows, technicians, customers, cities);
         Logger::info(QStringLiteral("Enhanced preview generated: %1 records, %2 errors, %3 warnings, Data Quality: %4%")
                          .arg(preview.totalRecords)
                          .arg(preview.errors.size())
@@ -660,6 +733,7 @@ QJsonObject BulkImportService::singleRowMap(const ExcelRow& row)
     m.insert("unitPrice", importRealText(row.unitPrice));
     m.insert("totalPrice", importRealText(row.totalPrice));
     m.insert("address", row.address);
+    m.insert("province", row.province);
     m.insert("district", row.district);
     m.insert("managerName", row.managerName);
     m.insert("phone", row.phone);
@@ -831,9 +905,10 @@ QCoro::Task<ImportResult> BulkImportService::executeImport(QString path, Progres
         if (!preview.errors.isEmpty())
             throw AppException(QStringLiteral("Doğrulama hataları: ") + preview.errors.join(QStringLiteral(", ")));
         bulkReport(progress, ImportProgress(QStringLiteral("Import verisi hazırlanıyor..."), 3, 8, 0.3, 0, n));
+        const QList<ExcelRow> sent = placed(rows, co_await importCities());
         bulkReport(progress,
                    ImportProgress(QStringLiteral("Veritabanına aktarılıyor (0/%1)...").arg(n), 4, 8, 0.4, 0, n));
-        const ImportResult result = co_await executeImportWithBatches(rows, n, progress);
+        const ImportResult result = co_await executeImportWithBatches(sent, n, progress);
         forgetCachedRows(result);
         const qint64 ms = clock.elapsed();
         Logger::info(QStringLiteral("Bulk import completed: %1 in %2ms")
@@ -908,7 +983,8 @@ std::optional<QString> bulkRawText(const ExcelRow& row, const char* header)
 } // namespace
 
 MultiImportPreview BulkImportService::buildMultiPreview(const QList<ExcelRow>& rows,
-                                                        const QMap<QString, CustomerInfo>& customers)
+                                                        const QMap<QString, CustomerInfo>& customers,
+                                                        const QList<City>& cities)
 {
     MultiImportPreview p;
     p.customerInfo = customers;
@@ -929,6 +1005,15 @@ MultiImportPreview BulkImportService::buildMultiPreview(const QList<ExcelRow>& r
         const ParsedList serials = parseCommaSeparated(row.elevatorSerial, count);
         if (row.buildingName.trimmed().isEmpty())
             b.errors.append(QStringLiteral("Satır %1: APARTMAN ADI boş olamaz").arg(n));
+        for (const QString& problem : row.cellProblems)
+            b.errors.append(QStringLiteral("Satır %1: %2").arg(n).arg(problem));
+        if (!cities.isEmpty()) {
+            const Place place = placeOf(row, cities);
+            if (place.problem)
+                b.errors.append(QStringLiteral("Satır %1: %2").arg(n).arg(*place.problem));
+            else
+                b.district = place.district;
+        }
         if (count < 1) {
             b.errors.append(QStringLiteral("Satır %1: ADET 0'dan büyük olmalı").arg(n));
         } else {
@@ -1012,8 +1097,9 @@ QCoro::Task<MultiImportPreview> BulkImportService::generateMultiPreview(QString 
             if (!phones.contains(key))
                 phones.append(key);
         }
+        const QList<City> cities = co_await importCities();
         const QMap<QString, CustomerInfo> customers = co_await fetchCustomerInfoByPhones(phones);
-        MultiImportPreview preview = buildMultiPreview(rows, customers);
+        MultiImportPreview preview = buildMultiPreview(rows, customers, cities);
         Logger::info(QStringLiteral("Multi-import preview generated: %1 buildings, %2 elevators")
                          .arg(preview.buildings.size())
                          .arg(preview.totalElevators));
@@ -1063,6 +1149,7 @@ QJsonObject BulkImportService::multiBuildingEntry(const BuildingPreview& buildin
     m.insert("unitPrice", importRealText(row.unitPrice));
     m.insert("totalPrice", importRealText(row.totalPrice));
     m.insert("address", building.address);
+    m.insert("province", row.province);
     m.insert("district", building.district);
     m.insert("managerName", building.managerName);
     m.insert("phone", building.phone);
@@ -1091,11 +1178,12 @@ QCoro::Task<ImportResult> BulkImportService::executeMultiImport(QString path, Pr
         if (preview.hasErrors())
             throw AppException(QStringLiteral("Doğrulama hataları: ") + preview.errors.join(QStringLiteral(", ")));
         bulkReport(progress, ImportProgress(QStringLiteral("Import verisi hazırlanıyor..."), 3, 6, 0.3, 0, n));
+        const QList<ExcelRow> sent = placed(rows, co_await importCities());
         QJsonArray entries;
         for (const BuildingPreview& building : preview.buildings) {
             // each building takes its own row's customer, contract and price,
             // also when two rows carry the same building name
-            const ExcelRow& row = building.rowIndex < n ? rows[building.rowIndex] : rows.first();
+            const ExcelRow& row = building.rowIndex < n ? sent[building.rowIndex] : sent.first();
             entries.append(multiBuildingEntry(building, row));
         }
         bulkReport(progress,

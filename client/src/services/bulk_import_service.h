@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/city.h"
 #include "models/import_models.h"
 
 #include <QCoroTask>
@@ -41,11 +42,28 @@ public:
     QCoro::Task<QSet<QString>> technicianNames();
     static QSet<QString> technicianKeys(const QStringList& fullNames);
 
-    // The parts without the backend, for the screens and tests.
+    // A row's province and district as the province list spells them (as the
+    // program's own forms store them): the sheet's "İL" when it has one, else
+    // the one province that has the district; or why the row has none.
+    struct Place {
+        QString province;
+        QString district;
+        std::optional<QString> problem;
+    };
+    static Place placeOf(const ExcelRow& row, const QList<City>& cities);
+    // The rows with the places placeOf finds for them.
+    static QList<ExcelRow> placed(QList<ExcelRow> rows, const QList<City>& cities);
+    // The province list, loaded once; refuses when it cannot be read.
+    static QCoro::Task<QList<City>> importCities();
+
+    // The parts without the backend, for the screens and tests. Without a
+    // province list the places are not looked at.
     static EnhancedImportPreview buildPreview(const QList<ExcelRow>& rows, const QSet<QString>& technicians,
-                                              const QMap<QString, CustomerInfo>& customers);
+                                              const QMap<QString, CustomerInfo>& customers,
+                                              const QList<City>& cities = {});
     static MultiImportPreview buildMultiPreview(const QList<ExcelRow>& rows,
-                                                const QMap<QString, CustomerInfo>& customers);
+                                                const QMap<QString, CustomerInfo>& customers,
+                                                const QList<City>& cities = {});
     static QList<FieldValidation> validateRow(const ExcelRow& row, const QSet<QString>& technicians);
     // The date check: none when the text passes, else the failure's message.
     static std::optional<QString> checkMMDDYYYYDate(const QString& text);

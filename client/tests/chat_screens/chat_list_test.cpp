@@ -13,13 +13,17 @@
 #include "screens/chat/modern_chat_screen.h"
 #include "screens/chat/new_conversation_dialog.h"
 #include "ui/pull_gesture.h"
+#include "widgets/audio_player_widget.h"
+#include "widgets/voice_record_button.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -35,6 +39,13 @@ T* shownTopLevel()
             return t;
     return nullptr;
 }
+
+// A microphone that records nothing.
+struct SilentRecorder : VoiceRecorder {
+    QCoro::Task<bool> requestPermission() override { co_return false; }
+    QCoro::Task<void> start(QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> stop() override { co_return std::nullopt; }
+};
 
 struct ListWorld : ChatWorld {
     std::unique_ptr<ChatListScreen> desktop()
@@ -363,4 +374,82 @@ TEST(GroupManagementScreen, ANameAndOneMemberAreNeededThenTheGroupExists)
     EXPECT_EQ(w.sqlText("SELECT coalesce(description, 'yok') FROM public.chat_conversations WHERE id = $1::uuid",
                         {id.toUtf8()}),
               "yok");
+}
+
+// "Konuşmayı Sil" clears the conversation's history for the one who deletes
+// it: the next message brings the conversation back with that message alone,
+// on the screen, on the table path and on the device; the other side keeps
+// every message.
+TEST(ChatListScreen, ADeletedConversationComesBackWithOnlyTheMessagesAfterItsDelete)
+{
+    ListWorld w;
+    // the conversation page opens and closes: no sound devices on the test machines
+    ClipPlayerControls::setMediaFrameworkEnabled(false);
+    VoiceRecorder::setFactory([] { return std::make_unique<SilentRecorder>(); });
+    const auto sound = qScopeGuard([] {
+        VoiceRecorder::setFactory(nullptr);
+        ClipPlayerControls::setMediaFrameworkEnabled(true);
+    });
+    const DemoAccount& me = w.signIn("manager");
+    auto tech = w.peer("technician", "Mehmet Usta");
+    const QString talk = w.conversationWith(tech);
+    w.says(tech, talk, "Kapı arızası var");
+    w.says(tech, talk, "Parça siparişi verildi");
+    ChatListScreen* list = nullptr;
+    auto nav = w.mobile(&list);
+    const auto rowOf = [&]() -> int {
+        const auto rows = list->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].conversation.id == talk)
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+
+    // the first visit leaves its messages on the device
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ModernChatScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && page->messages().size() == 2; }));
+    nav->pop();
+    ASSERT_TRUE(waitUntil([&] { return nav->top() == list; }));
+
+    // the row's options (a right click), "Konuşmayı Sil", "Sil"
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    const QPoint at = list->listView()->visualRect(list->model()->index(rowOf(), 0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->listView()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->listView()->viewport(), &menu);
+    ConversationOptionsSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shownTopLevel<ConversationOptionsSheet>()) && sheet->muteStatusLoaded(); }));
+    auto* remove = sheet->findChild<QWidget*>("option_Konuşmayı Sil");
+    ASSERT_TRUE(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    AppDialog* question = openDialog();
+    ASSERT_TRUE(question);
+    answer(question, "Sil");
+    ASSERT_TRUE(waitUntil([&] { return rowOf() < 0; }));
+
+    w.says(tech, talk, "Yarın geliyorum");
+    if (rowOf() < 0)
+        uitest::pullDown(list->listView(), QPoint(60, 30), 140, 700);
+    ASSERT_TRUE(waitUntil([&] { return rowOf() >= 0; }));
+    QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {},
+                      list->listView()->visualRect(list->model()->index(rowOf(), 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return (page = qobject_cast<ModernChatScreen*>(nav->top())) && !page->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->messages().isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->messages().size(), 1);
+    EXPECT_EQ(page->messages()[0].content, "Yarın geliyorum");
+    EXPECT_EQ(w.chat().cachedMessages(talk).size(), 1);
+    shot(nav.get(), "chat_conversation_after_delete_mobile.png");
+
+    // the table path holds the same horizon; the colleague keeps all three
+    const auto countAs = [&](const Session& session) {
+        return w.b.server.request("GET", "/rest/v1/chat_messages?select=id&conversation_id=eq." + talk.toUtf8(), {},
+                                  w.b.server.headersFor(session))
+            .json().toArray().size();
+    };
+    EXPECT_EQ(countAs(w.b.server.signIn({w.myId(), me.email, me.password, me.role, me.name})), 1);
+    EXPECT_EQ(countAs(tech.session), 3);
+    EXPECT_EQ(w.act(tech.session, "getMessages", {{"conversationId", talk}}).value("messages").toArray().size(), 3);
 }

@@ -52,10 +52,12 @@ TEST(StagedContractCreation, CreatesCustomerBuildingElevatorsAndContractUnderThe
     EXPECT_EQ(w.text("SELECT document_number FROM public.contracts WHERE id = $1::uuid", {id}), number);
     EXPECT_EQ(w.text("SELECT monthly_maintenance_fee::text FROM public.contracts WHERE id = $1::uuid", {id}), "2750.5");
     EXPECT_EQ(w.text("SELECT has_warranty::text FROM public.contracts WHERE id = $1::uuid", {id}), "true");
-    EXPECT_EQ(w.text("SELECT to_char(warranty_end_date AT TIME ZONE 'UTC', 'YYYY-MM-DD') FROM public.contracts "
+    // the instants as the form held them: the firm's midnight, not three hours later
+    EXPECT_EQ(w.text("SELECT to_char(firm.wall(warranty_end_date), 'YYYY-MM-DD HH24:MI') || ' / ' || "
+                     "to_char(firm.wall(contract_start_date), 'YYYY-MM-DD HH24:MI') FROM public.contracts "
                      "WHERE id = $1::uuid",
                      {id}),
-              "2027-06-30");
+              "2027-06-30 00:00 / 2026-01-01 00:00");
     EXPECT_EQ(w.text("SELECT status || '/' || contract_source || '/' || "
                      "(created_by = (SELECT id FROM auth.users WHERE email = $2))::text "
                      "FROM public.contracts WHERE id = $1::uuid",
@@ -83,6 +85,45 @@ TEST(StagedContractCreation, CreatesCustomerBuildingElevatorsAndContractUnderThe
     EXPECT_EQ(w.count("SELECT count(*) FROM internal.contract_document_numbers WHERE document_number = $1",
                       {number.toUtf8()}),
               0);
+}
+
+// A manager's contract goes to the technician he chose on the review: the
+// building, its elevators and the technician's list; a technician who is no
+// longer active is refused and nothing is made.
+TEST(StagedContractCreation, AManagersContractGoesToTheTechnicianHeChose)
+{
+    const struct {
+        const char* name;
+        bool passive;
+        bool made;
+    } cases[] = {{"an active technician", false, true}, {"a passive technician", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationWorld w(QStringLiteral("manager"));
+        const QString chosen = w.text("SELECT id::text FROM auth.users WHERE email = $1",
+                                      {w.account("technician", 1).email.toUtf8()});
+        if (c.passive)
+            w.b.server.sql("UPDATE public.profiles SET is_active = false WHERE id = $1::uuid", {chosen.toUtf8()});
+        CreationInput in;
+        in.building.primaryTechnicianId = chosen;
+        const ContractCreationResult result = in.run(*w.service());
+        EXPECT_EQ(result.success, c.made) << result.error.value_or("").toStdString();
+        const QByteArray building = in.building.id.toUtf8();
+        if (!c.made) {
+            EXPECT_EQ(result.error.value_or(""), "Sorumlu teknisyen bulunamadı");
+            EXPECT_EQ(w.count("SELECT count(*) FROM public.buildings WHERE id = $1::uuid", {building}), 0);
+            continue;
+        }
+        EXPECT_EQ(w.text("SELECT primary_technician_id::text FROM public.buildings WHERE id = $1::uuid", {building}),
+                  chosen);
+        EXPECT_EQ(w.count("SELECT count(*) FROM public.elevators WHERE building_id = $1::uuid "
+                          "AND technician_id = $2::uuid",
+                          {building, chosen.toUtf8()}),
+                  2);
+        EXPECT_EQ(w.text("SELECT ($1 = ANY (building_ids))::text FROM public.profiles WHERE id = $2::uuid",
+                         {building, chosen.toUtf8()}),
+                  "true");
+    }
 }
 
 TEST(StagedContractCreation, WithoutANumberTheCommitIssuesOneAndAnExistingCustomerIsReused)

@@ -12,6 +12,7 @@
 #include "providers/contract_form_provider.h"
 #include "screens/contracts/customer_selection_for_contract_screen.h"
 #include "screens/contracts/existing_customer_contract_screen.h"
+#include "screens/contracts/new_contract/steps/building_info_step.h"
 #include "screens/contracts/new_contract/steps/contract_review_step.h"
 #include "screens/contracts/new_contract/steps/elevator_info_step.h"
 #include "screens/contracts/new_contract/steps/elevator_specs_form.h"
@@ -32,6 +33,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -221,6 +223,45 @@ TEST(ElevatorInfoStep, BuildsOneSpecificationPerElevatorAndWalksThem)
     EXPECT_EQ(second2->manager()->currentForm()->field("capacity")->text(), QStringLiteral("630"));
 }
 
+// The wizard builds its steps ahead and shows one at a time: the elevator
+// list is made of what the building step holds when the user reaches it (the
+// identity typed there, not a placeholder elevator), and an identity retyped
+// after going back reaches it while the entered details stay.
+TEST(ElevatorInfoStep, TheListFollowsTheBlocksTheUserHasTypedWhenHeReachesIt)
+{
+    StepWorld w;
+    QStackedWidget wizard;
+    wizard.resize(480, 1000);
+    auto* building = new BuildingInfoStep(&w.form, &w.b.registry.get<BackendClient>());
+    auto* elevators = new ElevatorInfoStep(&w.form);
+    wizard.addWidget(building);
+    wizard.addWidget(elevators);
+    wizard.setCurrentWidget(building);
+    wizard.show();
+    uitest::settle();
+    fillBuilding(w.form, {"A Blok"}, {1});
+    FormTextField* serial = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (serial = building->findChild<FormTextField*>("serial_0_0")) != nullptr; }));
+    serial->lineEdit()->setFocus();
+    QTest::keyClicks(serial->lineEdit(), "SLN-0001");
+
+    wizard.setCurrentWidget(elevators);
+    ASSERT_TRUE(waitUntil([&] { return elevators->isSystemEnabled() && elevators->manager()->isReady(); }));
+    ASSERT_EQ(w.form.elevatorSpecs().size(), 1);
+    EXPECT_EQ(w.form.elevatorSpecs()[0].serialNumber, "SLN-0001");
+    EXPECT_EQ(w.form.elevatorSpecs()[0].blockName, "A Blok");
+    fillShownForm(elevators->manager());
+
+    // back, the identity retyped, forward again
+    wizard.setCurrentWidget(building);
+    serial->lineEdit()->setFocus();
+    serial->lineEdit()->selectAll();
+    QTest::keyClicks(serial->lineEdit(), "SLN-0002");
+    wizard.setCurrentWidget(elevators);
+    ASSERT_TRUE(waitUntil([&] { return w.form.elevatorSpecs().value(0).serialNumber == "SLN-0002"; }));
+    EXPECT_EQ(w.form.elevatorSpecs()[0].capacity, 630) << "what was entered for the elevator stays";
+}
+
 TEST(ElevatorInfoStep, IncompleteOrEmptyBuildingData)
 {
     StepWorld w;
@@ -323,7 +364,7 @@ TEST(ContractReviewStep, ManagerChoosesTechnicianSignsAndApproves)
     EXPECT_TRUE(customer.contains("SMS Bildirimi=Evet"));
     EXPECT_TRUE(customer.contains("E-posta Bildirimi=Hayır"));
     const QStringList building = infoValues(step, QStringLiteral("buildingCard"));
-    EXPECT_TRUE(building.contains("Yapı Tipi=apartment"));
+    EXPECT_TRUE(building.contains("Yapı Tipi=Apartman"));
     EXPECT_TRUE(building.contains("Blok İsimleri=A Blok, B Blok"));
     const QStringList elevators = infoValues(step, QStringLiteral("reviewElevatorCard"));
     EXPECT_TRUE(elevators.contains("Kapasite=630 kg"));

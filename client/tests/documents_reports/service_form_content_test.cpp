@@ -41,8 +41,11 @@ TEST(ServiceFormContent, IssueFormRows)
         const char* title;
         const char* category;
     } categories[] = {{"Arıza", "Belirtilmemiş"}, {"A - B", "B"}, {"A -  B  - C", "B"}, {"", "Belirtilmemiş"}};
-    for (const auto& c : categories)
-        EXPECT_EQ(issueCategory(c.title), QString::fromUtf8(c.category)) << c.title;
+    for (const auto& c : categories) {
+        Issue titled;
+        titled.title = QString::fromUtf8(c.title);
+        EXPECT_EQ(titled.shownCategory(), QString::fromUtf8(c.category)) << c.title;
+    }
 
     issue.isUrgent = false;
     EXPECT_EQ(issueSummaryRows(issue, std::nullopt).size(), 3) << "no technician, not urgent";

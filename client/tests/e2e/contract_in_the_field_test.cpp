@@ -1,5 +1,10 @@
 #include "e2e/e2e_steps.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -136,6 +141,7 @@ bool sign(ProgramRun& run, const QString& card)
 TEST(ContractInTheField, ANewCustomersContractThroughTheWizardWithBothSignatures)
 {
     E2eWorld world;
+    const QDateTime began = QDateTime::currentDateTimeUtc().addSecs(-1);
     const DemoAccount& technician = world.account(QStringLiteral("technician"));
     auto run = world.start(QStringLiteral("new_contract"), {QStringLiteral("--small-screen")});
     ASSERT_TRUE(run);
@@ -189,6 +195,9 @@ TEST(ContractInTheField, ANewCustomersContractThroughTheWizardWithBothSignatures
     ASSERT_TRUE(run->waitForText(QStringLiteral("Sözleşme Onayı"))) << run->screen().texts().toStdString();
     run->settle();
     run->shot(QStringLiteral("review_step"));
+    // the review names the building's kind as the building step offered it
+    EXPECT_TRUE(run->screen().find([](const Shown& w) { return w.text == QStringLiteral("Apartman"); }))
+        << run->screen().texts().toStdString();
     ASSERT_TRUE(sign(*run, QStringLiteral("customerSignatureCard"))) << run->screen().texts().toStdString();
     ASSERT_TRUE(sign(*run, QStringLiteral("technicianSignatureCard"))) << run->screen().texts().toStdString();
     auto consent = revealBelow(*run, QStringLiteral("reviewScroll"),
@@ -226,6 +235,58 @@ TEST(ContractInTheField, ANewCustomersContractThroughTheWizardWithBothSignatures
     EXPECT_EQ(contract.text(0, 4), QStringLiteral("t")) << "made by the technician";
     EXPECT_EQ(contract.text(0, 5), QStringLiteral("05329998877"));
     EXPECT_EQ(contract.text(0, 6), QStringLiteral("1")) << "elevators of the building";
+
+    // what was typed is what is stored: the instants of the contract (not three
+    // hours on), the elevator's identity, the customer's identity number, the
+    // maintenance flag shown as "Evet"; the building is the technician's and in
+    // its customer's list
+    const backend::PgResult stored = world.server.sql(
+        "SELECT c.contract_start_date >= $2::timestamptz AND c.contract_start_date <= now(), "
+        "e.serial_number, p.identity_number, c.contract_details ->> 'includeInMaintenance', "
+        "b.primary_technician_id = (SELECT id FROM auth.users WHERE email = lower($3)), "
+        "e.technician_id = b.primary_technician_id, b.id::text = ANY (p.building_ids), c.file_path "
+        "FROM public.contracts c JOIN public.buildings b ON b.id = c.building_id "
+        "JOIN public.elevators e ON e.building_id = b.id JOIN public.profiles p ON p.id = c.customer_id "
+        "WHERE c.building_name = $1",
+        {QByteArray("Deniz Apartmani"), began.toString(Qt::ISODateWithMs).toUtf8(), technician.email.toUtf8()});
+    ASSERT_EQ(stored.rows(), 1);
+    EXPECT_EQ(stored.text(0, 0), QStringLiteral("t")) << "the contract starts when it was made";
+    EXPECT_EQ(stored.text(0, 1), QStringLiteral("DNZ-2026-0001"));
+    EXPECT_EQ(stored.text(0, 2), QStringLiteral("12345678950"));
+    EXPECT_EQ(stored.text(0, 3), QStringLiteral("true"));
+    EXPECT_EQ(stored.text(0, 4), QStringLiteral("t")) << "the building's technician";
+    EXPECT_EQ(stored.text(0, 5), QStringLiteral("t")) << "the elevator's technician";
+    EXPECT_EQ(stored.text(0, 6), QStringLiteral("t")) << "in the customer's list";
+
+    // the signed PDF: page 1's elevator block and the annex's row hold the elevator as typed
+    QString key = stored.text(0, 7);
+    key.remove(QRegularExpression(QStringLiteral("^contracts/")));
+    const backend::testing::Response file =
+        world.server.request("GET", "/storage/v1/object/contracts/" + key, {}, world.server.serviceHeaders());
+    ASSERT_EQ(file.status, 200) << key.toStdString();
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("contract.pdf"));
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file.body);
+    out.close();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList pages = printed.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    const QString first = pages[0];
+    for (const char* value : {"630", "1.0", "8 mm"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(value))) << value << "\n" << first.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("DNZ-2026-0001"))) << printed.toStdString();
+    // its pages, for a person to look at
+    const QString pictures = qEnvironmentVariable("QORIN_BUILD_DIR") + QStringLiteral("/test-artifacts/documents");
+    QDir().mkpath(pictures);
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("70"), QStringLiteral("-png"), pdf,
+                       pictures + QStringLiteral("/wizard_contract")});
+    EXPECT_FALSE(printed.contains(QStringLiteral("Asansor 1"))) << "the annex names the typed identity";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "screens/import/excel_bulk_import_screen.h"
 #include "screens/import/excel_multi_import_screen.h"
 #include "screens/import/system_tools_modules_screen.h"
+#include "utils/city_data_helper.h"
 #include "widgets/app_bars.h"
 
 #include <QPushButton>
@@ -37,7 +38,11 @@ struct ChosenWorkbook : OpenFileDialog {
 struct ScreenWorld : HomeWorld {
     QTemporaryDir dir;
     ChosenWorkbook picker;
-    explicit ScreenWorld(const QString& role = "manager") { signIn(role); }
+    explicit ScreenWorld(const QString& role = "manager")
+    {
+        signIn(role);
+        CityDataHelper::setDataFile(importCityFile());
+    }
     QString workbook(const QString& name, const QList<Row>& rows)
     {
         const QString path = dir.filePath(name);
@@ -243,6 +248,68 @@ TEST(ExcelBulkImportScreen, CriticalFindingsFailuresAndACancelledChoice)
     EXPECT_FALSE(s->errorMessage().has_value());
 }
 
+// Numbers typed with a decimal comma are read, or their row is refused by
+// name; each building gets its province and the district as the province
+// list spells them, or its row is refused by name. Mended, the same
+// workbook imports.
+TEST(ExcelBulkImportScreen, RowsWithUnreadableNumbersOrUnknownPlacesAreNamedAndMendedOnesImport)
+{
+    ScreenWorld w;
+    QList<Row> rows = screenRows(4, 60);
+    rows[0]["DURAK SAYISI"] = Cell::text("10,8");
+    rows[1]["İLÇE"] = Cell::text("Merkez");
+    rows[2]["İLÇE"] = Cell::text("Atlantis");
+    rows[3]["İLÇE"] = Cell::text("kadıköy");
+    rows[3]["BİRİM FİYATI"] = Cell::text("1.250,50");
+    w.picker.path = w.workbook("yerler.xlsx", rows);
+    auto s = w.open<ExcelBulkImportScreen>(true, ManagerRoute::excelBulkImport);
+    button(s.get(), "importChooseButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return s->preview().has_value() && !s->isLoading(); }));
+    EXPECT_EQ(statValue(s.get(), "Kritik Hatalar"), "3");
+    for (const char* line : {"• Satır 2: Durak sayısı tam sayı olmalı (10,8)",
+                             "• Satır 3: Merkez ilçesi birden fazla ilde var, İL kolonunda il belirtin",
+                             "• Satır 4: İlçe bulunamadı (Atlantis)"})
+        EXPECT_TRUE(showsText(s.get(), QString::fromUtf8(line))) << line << "\n" << shown(s.get()).join(" | ").toStdString();
+    EXPECT_FALSE(button(s.get(), "importStartButton"));
+    screenShot(s.get(), "excel_bulk_import_places_refused.png");
+    button(s.get(), "importTableToggle")->click();
+    auto* table = s->findChild<QTableWidget*>("importPreviewTable");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->item(3, 5)->text(), "₺1250.50");
+    EXPECT_EQ(table->item(3, 8)->text(), "OK");
+    EXPECT_EQ(table->item(0, 8)->text(), "Hata");
+    button(s.get(), "importSummaryToggle")->click();
+
+    // mended: whole stops, the province of "Merkez" in an İL column, a known district
+    rows[0]["DURAK SAYISI"] = Cell::text("10");
+    rows[1]["İL"] = Cell::text("karaman");
+    rows[2]["İLÇE"] = Cell::text("Çankaya");
+    w.picker.path = w.dir.filePath("yerler2.xlsx");
+    writeWorkbook(*w.picker.path, rows, excelImportHeaders() + QStringList{"İL"});
+    button(s.get(), "importChangeButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return s->preview().has_value() && !s->isLoading(); }));
+    EXPECT_EQ(statValue(s.get(), "Kritik Hatalar"), "0") << shown(s.get()).join(" | ").toStdString();
+    ASSERT_TRUE(button(s.get(), "importStartButton"));
+    button(s.get(), "importStartButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return successDialog() != nullptr; }, 60000));
+    const struct {
+        const char* building;
+        const char* place;
+    } stored[] = {{"Deneme Apartmanı 60", "İZMİR/KARŞIYAKA/10/1500"},
+                  {"Deneme Apartmanı 61", "KARAMAN/MERKEZ/8/1500"},
+                  {"Deneme Apartmanı 62", "ANKARA/ÇANKAYA/8/1500"},
+                  {"Deneme Apartmanı 63", "İSTANBUL/KADIKÖY/8/1250.5"}};
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.building);
+        EXPECT_EQ(w.b.server.sql("SELECT b.province || '/' || b.district || '/' || e.floors_served || '/' || "
+                                 "e.monthly_maintenance_fee FROM public.buildings b "
+                                 "JOIN public.elevators e ON e.building_id = b.id WHERE b.name = $1",
+                                 {QByteArray(c.building)})
+                      .text(0, 0),
+                  QString::fromUtf8(c.place));
+    }
+}
+
 TEST(ExcelBulkImportScreen, TheViewModeSurvivesLeavingTheDesktopRoute)
 {
     ScreenWorld w;
@@ -300,7 +367,7 @@ TEST(ExcelMultiImportScreen, BuildingsWithElevatorsImportInOneRequest)
     EXPECT_TRUE(s->preview()->warnings.contains("Satır 2: GARANTİ boş, bitiş tarihi olmadan garantili aktarılacak"));
     EXPECT_TRUE(showsText(s.get(), "... ve 1 uyarı daha")); // five list columns short, then the warranty
     EXPECT_TRUE(showsText(s.get(), "Yapılar ve Asansörler"));
-    EXPECT_TRUE(showsText(s.get(), "2 asansör - Karşıyaka"));
+    EXPECT_TRUE(showsText(s.get(), "2 asansör - KARŞIYAKA"));
     s->toggleBuilding(0);
     EXPECT_EQ(s->expandedBuildingIndex(), 0);
     EXPECT_TRUE(showsText(s.get(), "A BLOK - L1"));

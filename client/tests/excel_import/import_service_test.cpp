@@ -6,6 +6,7 @@
 
 #include "services/bulk_import_service.h"
 #include "services/core/backend_client.h"
+#include "utils/city_data_helper.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -17,7 +18,7 @@ namespace {
 
 struct ImportWorld : HomeWorld {
     QTemporaryDir dir;
-    ImportWorld() { signIn("manager"); }
+    ImportWorld() { signIn("manager"); CityDataHelper::setDataFile(importCityFile()); }
     BulkImportService& service() { return b.registry.get<BulkImportService>(); }
     QString workbook(const QString& name, const QList<Row>& rows)
     {
@@ -58,6 +59,7 @@ TEST(ImportPreview, FieldVerdictsAndGroupedFindings)
     rows[0]["HIZ"] = Cell::text("1,6");
     rows[0]["GARANTİ"] = Cell::text("");
     rows[1]["PERSONEL"] = Cell::text("ahmet kaya");                   // unknown: case matters
+    rows[1]["HIZ"] = Cell::text("1.6 m/s");
     rows[1]["SÖZLEŞME BAŞLANGIÇ"] = Cell::text("13/01/2025");
     rows[2]["ADET"] = Cell::number(2);                                 // several elevators: skipped
     rows[2]["TELEFON"] = Cell::text("05421000021");                    // a registered demo customer
@@ -81,7 +83,10 @@ TEST(ImportPreview, FieldVerdictsAndGroupedFindings)
     auto verdict = [&](const char* key) { return *first.validation(QString::fromLatin1(key)); };
     EXPECT_EQ(verdict("birimFiyati").message.value_or(""), "Fiyat çok düşük (₺50.00)");
     EXPECT_EQ(verdict("kapasite").message.value_or(""), "Geçersiz kapasite formatı");
-    EXPECT_EQ(verdict("hiz").message.value_or(""), "Geçersiz hız formatı");
+    // a speed typed with a decimal comma is read as the number it is
+    EXPECT_EQ(verdict("hiz").status, FieldValidationStatus::valid);
+    EXPECT_EQ(verdict("hiz").value, "1.6");
+    EXPECT_EQ(p.previewData[1].validation("hiz")->message.value_or(""), "Geçersiz hız formatı");
     EXPECT_EQ(verdict("garanti").message.value_or(""), "Garanti bilgisi eksik");
     EXPECT_EQ(verdict("telefon").status, FieldValidationStatus::valid);
     EXPECT_EQ(first.fieldValidations.size(), 17);
@@ -164,12 +169,14 @@ TEST(ImportExecution, CleanWorkbookCreatesEverythingInBatchesWithProgress)
         "e.monthly_maintenance_fee::text, c.status, c.monthly_maintenance_fee::text, k.name, "
         "(SELECT count(*) FROM public.periodic_maintenance_configs m WHERE m.elevator_id = e.id), "
         "(SELECT p2.name FROM public.profiles p2 WHERE p2.id = b.primary_technician_id), "
-        "to_char(firm.wall(c.contract_end_date), 'YYYY-MM-DD') "
+        "to_char(firm.wall(c.contract_end_date), 'YYYY-MM-DD'), b.province "
         "FROM public.buildings b JOIN public.profiles p ON p.id = b.manager_id "
         "JOIN public.elevators e ON e.building_id = b.id JOIN public.contracts c ON c.building_id = b.id "
         "JOIN public.blocks k ON k.id = e.block_id WHERE b.name = 'Deneme Apartmanı 3'");
     ASSERT_EQ(row.rows(), 1);
-    EXPECT_EQ(row.text(0, 1), "Karşıyaka");
+    // the district as the province list spells it, and its province
+    EXPECT_EQ(row.text(0, 1), "KARŞIYAKA");
+    EXPECT_EQ(row.text(0, 15), "İZMİR");
     EXPECT_EQ(row.text(0, 2), "Yönetici 3");
     EXPECT_EQ(row.text(0, 3), "buildingManager");
     EXPECT_EQ(row.text(0, 4), "05322000003"); // stored without blanks, as the next preview and import look it up

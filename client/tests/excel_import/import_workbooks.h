@@ -27,6 +27,12 @@ struct Cell {
     static Cell boolean(bool b) { return {Kind::boolean, b}; }
 };
 
+// The program's province list (beside the program; here in the sources).
+inline QString importCityFile()
+{
+    return qEnvironmentVariable("QORIN_SOURCE_DIR") + QStringLiteral("/client/assets/data/turkey_cities.json");
+}
+
 // One data row by header; columns not named stay empty.
 using Row = QMap<QString, Cell>;
 

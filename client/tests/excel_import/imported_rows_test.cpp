@@ -15,6 +15,7 @@
 #include "services/bulk_import_service.h"
 #include "services/contract_service.h"
 #include "services/interfaces/i_elevator_service.h"
+#include "utils/city_data_helper.h"
 #include "utils/row_reading.h"
 
 #include <QLabel>
@@ -27,7 +28,11 @@ namespace {
 
 struct ImportedRowsWorld : HomeWorld {
     QTemporaryDir dir;
-    ImportedRowsWorld() { signIn("manager"); }
+    ImportedRowsWorld()
+    {
+        signIn("manager");
+        CityDataHelper::setDataFile(importCityFile());
+    }
     BulkImportService& imports() { return b.registry.get<BulkImportService>(); }
 
     QString workbook(const QString& name, const QList<Row>& rows)
@@ -80,9 +85,11 @@ TEST(ImportedRows, ContractsAndElevatorsOfBothImportsReadCleanlyAndAreListed)
 
     // the stored columns as their readers take them
     const QStringList imported = w.column(
-        "SELECT id::text FROM public.contracts WHERE contract_source = 'excel_import' ORDER BY building_name");
+        "SELECT id::text FROM public.contracts WHERE contract_source = 'import' "
+        "AND contract_details ->> 'source' = 'excel_import' ORDER BY building_name");
     ASSERT_EQ(imported.size(), 4);
-    EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE contract_source = 'excel_import' "
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.contracts WHERE contract_source = 'import' "
+                      "AND contract_details ->> 'source' = 'excel_import' "
                       "AND document_number ~ '^SZL-[0-9]{4}-[0-9]{4,}$'"),
               4);
     EXPECT_EQ(w.column("SELECT DISTINCT jsonb_typeof(e.technical_specifications -> 'speed') FROM public.elevators e "

@@ -84,7 +84,7 @@ Written singleImport(PathsWorld& w)
     rows[0]["HIZ"] = Cell::text("1.0");
     const ImportResult r = test::waitFor(w.imports().executeImport(w.workbook("single.xlsx", rows), [](const ImportProgress&) {}), 120000);
     EXPECT_TRUE(r.success) << r.errors.join(" | ").toStdString();
-    return {w.ids("SELECT c.id::text FROM public.contracts c WHERE c.contract_source = 'excel_import' "
+    return {w.ids("SELECT c.id::text FROM public.contracts c WHERE c.contract_source = 'import' "
                   "AND c.building_name IN ('Deneme Apartmanı 41', 'Deneme Apartmanı 42')"),
             w.ids("SELECT e.id::text FROM public.elevators e JOIN public.buildings b ON b.id = e.building_id "
                   "WHERE b.name IN ('Deneme Apartmanı 41', 'Deneme Apartmanı 42')"),

@@ -35,17 +35,26 @@ MaintenanceMedia medium(MediaType type, const QString& url)
 
 TEST(IssueDetailRules, CategoryAndTechnicianTexts)
 {
+    // the stored fault category first, then the one the title names
     const struct {
         const char* title;
+        std::optional<QString> stored;
         const char* category;
     } cases[] = {
-        {"Arıza: Moda Sitesi - Kapı", "Kapı"},
-        {"Arıza: Moda - Sitesi - Kapı", "Sitesi"},
-        {"Kapı geç kapanıyor", "Belirtilmemiş"},
-        {"A -  ", ""},
+        {"Arıza: Moda Sitesi - Kapı", std::nullopt, "Kapı"},
+        {"Arıza: Moda - Sitesi - Kapı", std::nullopt, "Sitesi"},
+        {"Kapı geç kapanıyor", std::nullopt, "Belirtilmemiş"},
+        {"A -  ", std::nullopt, ""},
+        {"Kapı geç kapanıyor", QStringLiteral("Elektrik"), "Elektrik"},
+        {"Arıza: Moda Sitesi - Kapı", QStringLiteral(" Mekanik "), "Mekanik"},
+        {"Arıza: Moda Sitesi - Kapı", QStringLiteral("  "), "Kapı"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IDR::categoryOf(QString::fromUtf8(c.title)), QString::fromUtf8(c.category)) << c.title;
+    for (const auto& c : cases) {
+        Issue issue;
+        issue.title = QString::fromUtf8(c.title);
+        issue.category = c.stored;
+        EXPECT_EQ(issue.shownCategory(), QString::fromUtf8(c.category)) << c.title;
+    }
 
     EXPECT_EQ(IDR::lookupFailedText(QStringLiteral("abcdef-123")), QStringLiteral("Atanmadı (abcde...)"));
     EXPECT_TRUE(IDR::isGreyTechnicianText(QStringLiteral("Atanmadı")));

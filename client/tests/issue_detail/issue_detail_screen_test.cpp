@@ -5,6 +5,8 @@
 // the media and the look-ups made once per opening.
 #include "home/home_world.h"
 
+#include "documents_reports/document_reading.h"
+
 #include "components/detail_card.h"
 #include "components/snack_bar.h"
 #include "documents/document_assets.h"
@@ -226,6 +228,33 @@ TEST(IssueDetail, DesktopSectionsAndThePdfServiceForm)
     EXPECT_DOUBLE_EQ(saved.value("scrollOffset").toDouble(), kept);
     EXPECT_TRUE(saved.contains("lastRefreshTime"));
     EXPECT_FALSE(w.routes.getCurrentNavigationState().value_or(QVariantMap()).contains("issueId"));
+}
+
+// "Kategori" is the fault category the issue stores (as its list shows),
+// on the screen and in its PDF service form, whatever its title says.
+TEST(IssueDetail, TheCategoryIsTheStoredFaultCategoryOnTheScreenAndInThePdf)
+{
+    IssueDetailWorld w;
+    w.signIn("manager");
+    w.b.server.sql("UPDATE public.issues SET title = 'Asansör katlar arasında durdu', fault_category = 'Elektrik' "
+                   "WHERE id = $1::uuid",
+                   {kResolved.toUtf8()});
+    auto screen = w.desktop(kResolved);
+    ASSERT_TRUE(waitUntil([&] { return screen->isSettled(); }));
+    EXPECT_EQ(screen->rowValue("Arıza Özeti", "Kategori"), QStringLiteral("Elektrik"));
+
+    ASSERT_TRUE(waitUntil([&] { return w.routes.hasIssuePdfExport(); }));
+    w.routes.executeIssuePdfExport();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isExportingPdf() && !QDir(w.dir.path()).isEmpty(); }, 60000));
+    const QStringList files = QDir(w.dir.path()).entryList({"*.pdf"});
+    ASSERT_EQ(files.size(), 1);
+    const QString pdf = w.dir.filePath(files.first());
+    QString line;
+    for (const QString& l : documents_test::pageText(pdf, 1, true).split('\n'))
+        if (l.contains("Kategori"))
+            line = l;
+    EXPECT_TRUE(line.contains("Elektrik")) << line.toStdString();
+    documents_test::pageImage(pdf, 1, "issue_service_form_category");
 }
 
 // The export refuses an issue that is not resolved; a first load that fails

@@ -8,10 +8,14 @@
 #include "components/app_dialog.h"
 #include "platform/core/preferences.h"
 #include "providers/qr_session_provider.h"
+#include "screens/issues/assigned_issues_screen.h"
 #include "screens/onsite/maintenance_actions_screen.h"
+#include "screens/onsite/onsite_kit.h"
 #include "services/core/backend_errors.h"
 #include "services/interfaces/i_auth_service.h"
+#include "services/interfaces/i_building_service.h"
 #include "services/interfaces/i_elevator_service.h"
+#include "services/interfaces/i_issue_service.h"
 #include "services/periodic_maintenance_service.h"
 #include "support/one_file_picker.h"
 #include "support/test_photos.h"
@@ -22,11 +26,14 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace run_test;
 using Mark = MaintenanceRunState::Mark;
@@ -40,6 +47,18 @@ void shot(QWidget* w, const QString& name)
         QTest::qWait(30);
     }
     w->grab().save(shotPath(name));
+}
+
+// Types text as a keyboard with Turkish letters does: one key event per letter.
+void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+    }
 }
 
 QPushButton* buttonNamed(QWidget* root, const char* name)
@@ -271,6 +290,60 @@ TEST(MaintenanceStart, CompletesWithOneIssueOneNoteAndNoDuplicatesOnRetry)
     EXPECT_EQ(w.count("SELECT count(*) FROM public.elevator_persistent_issues WHERE elevator_id = '" +
                       elevator.toUtf8() + "' AND checklist_item_title = 'KABİN BUTONU'"),
               1);
+}
+
+// What the technician wrote of each unsolved item goes with it into the issue
+// and the note, and the issue is his: it stands in his assigned issues.
+TEST(MaintenanceStart, HandedOnItemsKeepTheirDescriptionsAndTheIssueIsTheFindersOwn)
+{
+    RunWorld w;
+    const QString id = w.newMaintenance("assigned");
+    w.dropCoordinates(id);
+    auto* screen = w.open(id);
+    markAllSuitable(screen);
+    const QList<std::pair<QString, QString>> found{{QStringLiteral("FOTOSEL"), QStringLiteral("Sensör camı kırık")},
+                                                   {QStringLiteral("KABİN BUTONU"), QStringLiteral("Buton basılı kalıyor")}};
+    for (const auto& [title, description] : found) {
+        screen->markBox(title, Mark::unsuitable)->click();
+        answer(openDialog(), "Evet");
+        ASSERT_TRUE(waitUntil([&] { return screen->runState().has(title, Mark::unsuitable); }));
+        QPlainTextEdit* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (field = OnSiteKit::itemControl<QPlainTextEdit>(screen->content(), "runDescription", title)) != nullptr;
+        }));
+        typeInto(field, description);
+    }
+    buttonNamed(screen->content(), "runAction")->click();
+    MaintenanceCompletionConfirmationScreen* done = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (done = qobject_cast<MaintenanceCompletionConfirmationScreen*>(w.navigator.top())); }));
+    QWidget* fotosel = OnSiteKit::itemControl<QWidget>(done, "doneItem", "FOTOSEL");
+    ASSERT_TRUE(fotosel);
+    QTest::mouseClick(fotosel->findChild<QPushButton*>("doneCreateIssue"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return done->option("FOTOSEL") == QStringLiteral("create_issue"); }));
+    QTest::mouseClick(done->findChild<QPushButton*>("doneConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.depth() == 1; }));
+
+    const QByteArray m = id.toUtf8();
+    EXPECT_EQ(w.text("SELECT description FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'"),
+              QStringLiteral("Bakım sırasında tespit edilen sorunlar:\n- FOTOSEL: Sensör camı kırık"));
+    EXPECT_EQ(w.text("SELECT technician_id::text FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'"),
+              w.technicianId());
+    EXPECT_TRUE(w.text("SELECT content FROM public.technician_notes WHERE maintenance_id = '" + m + "'")
+                    .contains(QStringLiteral("\n- KABİN BUTONU: Buton basılı kalıyor\n")));
+
+    AssignedIssuesDeps deps;
+    deps.backend = &w.b.registry.get<IIssueService>();
+    deps.auth = w.auth.get();
+    deps.card.elevators = &w.b.registry.get<IElevatorService>();
+    deps.card.buildings = &w.b.registry.get<IBuildingService>();
+    AssignedIssuesScreen assigned(deps);
+    assigned.resize(420, 900);
+    assigned.show();
+    ASSERT_TRUE(waitUntil([&] { return !assigned.isLoading(); }));
+    const QString issueId =
+        w.text("SELECT id::text FROM public.issues WHERE detected_during_maintenance_id = '" + m + "'");
+    EXPECT_TRUE(std::any_of(assigned.assignedIssues().cbegin(), assigned.assignedIssues().cend(),
+                            [&](const Issue& i) { return i.id == issueId; }));
 }
 
 // The completion's keys belong to the maintenance: a partial failure, Back and

@@ -589,6 +589,36 @@ TEST(TechnicianBuildingsList, ListsFiltersAndKeepsTheSummaryForTenMinutes)
     EXPECT_EQ(screen->filterBadge()->text(), "2");
 }
 
+// Another technician's building due this month shows its own state on the
+// technician's list of all buildings, as his own buildings do: "Bakım Gerekli"
+// with its counts, not "Bakım Dışı".
+TEST(TechnicianBuildingsList, AnotherTechniciansBuildingShowsItsDueMaintenance)
+{
+    FieldWorld w("technician");
+    const QString other = w.idOf("Burak Şahin");
+    const QString building = w.text(
+        "SELECT b.id::text FROM public.buildings b WHERE b.is_active AND b.primary_technician_id = $1::uuid "
+        "AND EXISTS (SELECT 1 FROM public.elevators e JOIN public.periodic_maintenance_configs c "
+        "            ON c.elevator_id = e.id AND c.is_active WHERE e.building_id = b.id AND e.is_active "
+        "            AND e.include_in_maintenance AND e.status <> 'outOfService') ORDER BY b.name LIMIT 1",
+        {other.toUtf8()});
+    ASSERT_FALSE(building.isEmpty());
+    // none of its elevators is done this month
+    w.b.server.sql("UPDATE public.periodic_maintenance_configs SET last_completed_month = NULL, last_completed_year = NULL "
+                   "WHERE elevator_id IN (SELECT id FROM public.elevators WHERE building_id = $1::uuid)",
+                   {building.toUtf8()});
+    PageNavigator nav;
+    auto* screen = w.onStack(nav, new TechnicianBuildingsListScreen(w.deps()));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy() && !screen->isSummaryLoading(); }));
+    ExpandableBuildingCard* card = nullptr;
+    for (ExpandableBuildingCard* c : screen->cards())
+        if (c->building().id == building)
+            card = c;
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->chipLabel()->text().startsWith("Bakım Gerekli (0/")) << card->chipLabel()->text().toStdString();
+    EXPECT_GT(screen->summaries().value(building).total, 0);
+}
+
 // A failed summary gives every building 0 of 0 and is asked again at the next load.
 TEST(TechnicianBuildingsList, AFailedSummaryCountsNothingAndIsAskedAgain)
 {

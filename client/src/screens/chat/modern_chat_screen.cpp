@@ -190,7 +190,7 @@ ModernChatScreen::~ModernChatScreen()
 
 std::optional<QString> ModernChatScreen::me() const
 {
-    return m_chat->signedInUserId();
+    return m_chat ? m_chat->signedInUserId() : std::nullopt;
 }
 
 QWidget* ModernChatScreen::buildHeader()
@@ -514,7 +514,7 @@ void ModernChatScreen::redrawTyping()
 
 void ModernChatScreen::onPresence()
 {
-    if (!m_otherUser)
+    if (!m_otherUser || !m_presence)
         return;
     const auto& presence = m_presence->presence();
     const auto found = presence.find(m_otherUser->id);
@@ -723,7 +723,8 @@ OwnedTask<void> ModernChatScreen::fetchOtherUser(QString userId)
 {
     try {
         const std::optional<User> found = co_await m_users->getUser(userId);
-        if (found) {
+        // left while it was asked: the page lets its services go and keeps no header
+        if (found && !hasLeft()) {
             m_otherUser = *found;
             redrawHeader();
             onPresence();
@@ -735,6 +736,8 @@ OwnedTask<void> ModernChatScreen::fetchOtherUser(QString userId)
 
 OwnedTask<void> ModernChatScreen::loadFromConversation(QString me)
 {
+    if (!m_chat)
+        co_return;
     try {
         const QList<ChatConversation> list = co_await m_chat->getConversations();
         if (list.isEmpty())

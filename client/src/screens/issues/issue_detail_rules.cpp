@@ -77,12 +77,6 @@ Coloured statusOf(IssueStatus status)
     return {QString(), QColor()};
 }
 
-QString categoryOf(const QString& title)
-{
-    const QStringList pieces = title.split(QLatin1Char('-'));
-    return pieces.size() >= 2 ? pieces.at(1).trimmed() : kIdrNotGiven;
-}
-
 QString unassignedText() { return QStringLiteral("Atanmadı"); }
 
 QString lookupFailedText(const QString& technicianId)

@@ -30,8 +30,6 @@ struct Coloured {
 
 // ---------------------------------------------------------------- summary
 Coloured statusOf(IssueStatus status);
-// The second "-" piece of the title, trimmed; "Belirtilmemiş" without one.
-QString categoryOf(const QString& title);
 // "Atanmadı" and the failed look-up's "Atanmadı (abcde...)".
 QString unassignedText();
 QString lookupFailedText(const QString& technicianId);

@@ -941,7 +941,7 @@ DetailCard* IssueDetailScreen::summaryCard()
     const QString technician = technicianText();
     rows->addWidget(idInfoRow(QStringLiteral("Teknisyen"), technician,
                               IDR::isGreyTechnicianText(technician) ? kIdLightGrey : AppColors::primary, false, desktop));
-    rows->addWidget(idInfoRow(QStringLiteral("Kategori"), IDR::categoryOf(issue.title), {}, false, desktop));
+    rows->addWidget(idInfoRow(QStringLiteral("Kategori"), issue.shownCategory(), {}, false, desktop));
     if (issue.isUrgent)
         rows->addWidget(idInfoRow(QStringLiteral("Aciliyet"), QStringLiteral("ACİL"), kIdRed, true, desktop));
     return c;

@@ -64,6 +64,13 @@ QPushButton* doneChoice(const QString& text, bool chosen, const QColor& color)
     return box;
 }
 
+// One handed-on item: its title and what the technician wrote of it.
+QString handOverLine(const ChecklistItem& item)
+{
+    const QString description = item.description.value_or(QString()).trimmed();
+    return QStringLiteral("- ") + item.title + (description.isEmpty() ? QString() : QStringLiteral(": ") + description);
+}
+
 } // namespace
 
 MaintenanceCompletionConfirmationScreen::MaintenanceCompletionConfirmationScreen(MaintenanceHandOver handOver,
@@ -327,7 +334,7 @@ QJsonObject MaintenanceCompletionConfirmationScreen::noteMap(const MaintenanceHa
     QStringList lines;
     QJsonArray source;
     for (const ChecklistItem& item : items) {
-        lines.append(QStringLiteral("- ") + item.title);
+        lines.append(handOverLine(item));
         source.append(item.toJson());
     }
     const QString content = QStringLiteral("Bakım sırasında tespit edilen ancak çözülmeyen sorunlar:\n") +
@@ -418,7 +425,7 @@ MaintenanceCompletionConfirmationScreen::writeCompletion(Completion work, QPoint
         Logger::info(QStringLiteral("%1 madde için arıza kaydı oluşturuluyor...").arg(work.issueItems.size()));
         QStringList lines;
         for (const ChecklistItem& item : std::as_const(work.issueItems))
-            lines.append(QStringLiteral("- ") + item.title);
+            lines.append(handOverLine(item));
         Issue issue;
         issue.id = work.issueId;
         issue.elevatorId = handOver.elevatorId;

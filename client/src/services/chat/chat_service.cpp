@@ -581,8 +581,13 @@ OwnedTask<void> ChatService::markAsRead(QString conversationId)
 
 OwnedTask<void> ChatService::deleteConversation(QString conversationId)
 {
-    return conversationAction(QString::fromUtf8("deleteConversation"), conversationId,
-                              QString::fromUtf8("Error deleting conversation"), QString::fromUtf8("Deleted conversation: "));
+    QPointer<ChatService> self(this);
+    co_await conversationAction(QString::fromUtf8("deleteConversation"), conversationId,
+                                QString::fromUtf8("Error deleting conversation"),
+                                QString::fromUtf8("Deleted conversation: "));
+    // its history is gone for this user: the device keeps none of it either
+    if (self)
+        writeCache(conversationId, {});
 }
 
 OwnedTask<void> ChatService::leaveGroup(QString conversationId)

@@ -149,6 +149,8 @@ QJsonObject ContractCreationServiceV2::stageRequest(const QString& sessionId, co
     b.insert("longitude", building.longitude ? QJsonValue(*building.longitude) : QJsonValue(QJsonValue::Null));
     b.insert("taxNumber", creationTextOrNull(building.taxNumber));
     b.insert("taxOffice", creationTextOrNull(building.taxOffice));
+    b.insert("primaryTechnicianId", building.primaryTechnicianId.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                                           : QJsonValue(building.primaryTechnicianId));
 
     QJsonArray list;
     for (const Elevator& e : elevators) {

@@ -32,6 +32,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 QString pdfStepText(const QJsonObject& map, const char* key, const QString& fallback = {})
@@ -56,6 +59,30 @@ QJsonObject pdfStepTechnicianRole()
 std::optional<QString> pdfStepTerm(const QString& term)
 {
     return term.isEmpty() ? std::nullopt : std::optional<QString>(term);
+}
+
+// Page 1's value of one property of the elevators: the different values in
+// the elevators' order, "630, 1000" when they differ.
+QString pdfStepCommon(const QList<ElevatorTechnicalSpecs>& specs,
+                      const std::function<QString(const ElevatorTechnicalSpecs&)>& valueOf)
+{
+    QStringList values;
+    for (const ElevatorTechnicalSpecs& spec : specs) {
+        const QString value = valueOf(spec).trimmed();
+        if (!value.isEmpty() && !values.contains(value))
+            values.append(value);
+    }
+    return values.join(QStringLiteral(", "));
+}
+
+QString pdfStepPositive(double value)
+{
+    return value > 0 ? ContractFormPdf::numberText(value) : QString();
+}
+
+QString pdfStepWhole(int value)
+{
+    return value > 0 ? QString::number(value) : QString();
 }
 
 QLabel* pdfStepLabel(const QString& text, const QString& style, QWidget* parent)
@@ -248,6 +275,28 @@ QJsonObject ContractPdfStep::pdfElevatorEntry(const ElevatorTechnicalSpecs& spec
     return entry;
 }
 
+void ContractPdfStep::fillElevatorSummary(ContractFormInput& in, const QList<ElevatorTechnicalSpecs>& specs)
+{
+    if (specs.isEmpty()) {
+        // the block data alone says nothing of the elevators themselves
+        in.elevatorBrand = QString();
+        in.elevatorType = QStringLiteral("İnsan");
+        in.capacity = QStringLiteral("0");
+        in.speed = QStringLiteral("0.0");
+        in.numberOfStops = QStringLiteral("0");
+        in.ropeSize = QString();
+        return;
+    }
+    in.elevatorBrand = pdfStepCommon(specs, [](const ElevatorTechnicalSpecs& s) { return s.brand; });
+    in.elevatorType = pdfStepCommon(specs, [](const ElevatorTechnicalSpecs& s) { return displayName(s.type); });
+    in.capacity = pdfStepCommon(specs, [](const ElevatorTechnicalSpecs& s) { return pdfStepWhole(s.capacity); });
+    in.speed = pdfStepCommon(specs, [](const ElevatorTechnicalSpecs& s) { return pdfStepPositive(s.speed); });
+    in.numberOfStops = pdfStepCommon(specs, [](const ElevatorTechnicalSpecs& s) { return pdfStepWhole(s.numberOfStops); });
+    in.ropeSize = pdfStepCommon(specs, [](const ElevatorTechnicalSpecs& s) { return s.ropeSize; });
+    in.hasGear = std::all_of(specs.cbegin(), specs.cend(), [](const ElevatorTechnicalSpecs& s) { return s.hasGear; });
+    in.hasMotor = std::all_of(specs.cbegin(), specs.cend(), [](const ElevatorTechnicalSpecs& s) { return s.hasMotor; });
+}
+
 OwnedTask<ContractPdfStep::Technician> ContractPdfStep::technicianById(QString id, bool withAssigned)
 {
     Technician t;
@@ -418,13 +467,11 @@ OwnedTask<void> ContractPdfStep::runGeneration()
         in.buildingName = form->buildingName();
         in.province = form->buildingProvince();
         in.buildingTaxNumber = form->buildingTaxNumber().value_or(QStringLiteral("9123"));
-        in.capacity = QStringLiteral("0");
         in.customerEmail = form->email().value_or(QString());
         in.customerIdentityNumber = form->identityNumber().value_or(QString());
         in.customerName = form->customerName().value_or(QString());
         in.customerPhone = form->phone().value_or(QString());
         in.documentNumber = number;
-        in.elevatorBrand = QString();
         in.elevatorCount = QString::number(useSpecs ? specs.size() : form->numberOfElevators());
         if (useSpecs && !specs.isEmpty()) {
             QList<QJsonObject> entries;
@@ -432,17 +479,15 @@ OwnedTask<void> ContractPdfStep::runGeneration()
                 entries.append(pdfElevatorEntry(spec));
             in.elevatorSpecs = entries;
         }
-        in.elevatorType = QStringLiteral("İnsan");
+        fillElevatorSummary(in, useSpecs ? specs : QList<ElevatorTechnicalSpecs>());
         in.emailNotificationWanted = form->emailNotification();
         in.endDate = form->elevatorContractEnd();
         in.totalMonthlyFee = useSpecs ? ContractFormPdf::numberText(form->totalMonthlyFeeFromSpecs()) : QStringLiteral("0.0");
-        in.numberOfStops = QStringLiteral("0");
         in.customerSignature = form->customerSignature();
         in.smsNotificationWanted = form->smsNotification();
         in.specialTerms1 = pdfStepTerm(form->specialTerm1());
         in.specialTerms2 = pdfStepTerm(form->specialTerm2());
         in.specialTerms3 = pdfStepTerm(form->specialTerm3());
-        in.speed = QStringLiteral("0.0");
         in.startDate = form->contractStartDate().value_or(FirmTime::now());
         in.technicianCertificateNumber = technician.certificate;
         in.technicianIdentityNumber = technician.identity;
@@ -550,8 +595,8 @@ QJsonObject ContractPdfStep::contractDetailsOf(const ContractFormProvider& form)
     QJsonObject info{{"contract_start_date", ContractRenewalServiceV2::localIsoText(form.elevatorContractStart())},
                      {"contract_end_date", ContractRenewalServiceV2::localIsoText(form.elevatorContractEnd())},
                      {"monthly_fee", fee},
-                     {"includeInMaintenance", false},
-                     {"includeVAT", false},
+                     {"includeInMaintenance", form.includeInMaintenance()},
+                     {"includeVAT", form.includeVAT()},
                      {"smsNotification", form.smsNotification()},
                      {"emailNotification", form.emailNotification()},
                      {"specialTerms", terms}};

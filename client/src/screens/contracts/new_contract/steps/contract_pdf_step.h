@@ -64,6 +64,9 @@ public:
     static QJsonObject contractDetailsOf(const ContractFormProvider& form);
     // One elevator entry of the PDF, in the order of its keys.
     static QJsonObject pdfElevatorEntry(const ElevatorTechnicalSpecs& spec);
+    // Page 1's elevator block from the specifications (each property's
+    // different values); the fixed empty block without them.
+    static void fillElevatorSummary(ContractFormInput& in, const QList<ElevatorTechnicalSpecs>& specs);
 
 signals:
     // The upload preparation succeeded: the wizard's main button may finish.

@@ -58,7 +58,7 @@ ReviewFormValues reviewValuesOf(const ContractFormProvider& f)
     v.sms = f.smsNotification();
     v.emailNotification = f.emailNotification();
     v.buildingName = f.buildingName();
-    v.buildingType = f.buildingTypeString();
+    v.buildingType = displayName(f.buildingType());
     v.province = f.buildingProvince();
     v.district = f.buildingDistrict();
     v.address = f.buildingAddress();

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -48,11 +49,24 @@ ElevatorInfoStep::ElevatorInfoStep(ContractFormProvider* form, QWidget* parent)
 
     if (m_form)
         connect(m_form, &ContractFormProvider::changed, this, &ElevatorInfoStep::redrawHeader);
-    QPointer<ElevatorInfoStep> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->enableNewElevatorSpecsSystem();
-    });
+}
+
+void ElevatorInfoStep::showEvent(QShowEvent* event)
+{
+    ContractWizardStep::showEvent(event);
+    // the wizard builds its steps ahead: the list is made of the blocks the
+    // user has entered by the time he reaches this step, after its first frame
+    if (!m_systemEnabled) {
+        QPointer<ElevatorInfoStep> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible())
+                self->enableNewElevatorSpecsSystem();
+        });
+        return;
+    }
+    // back from the building step: renamed blocks and retyped identities reach the kept list
+    if (m_form)
+        m_form->refreshElevatorSpecIdentities();
 }
 
 void ElevatorInfoStep::enableNewElevatorSpecsSystem()

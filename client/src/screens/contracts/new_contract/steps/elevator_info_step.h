@@ -30,6 +30,9 @@ public:
 
     void enableNewElevatorSpecsSystem();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void redrawHeader();
 

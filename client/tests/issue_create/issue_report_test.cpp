@@ -5,6 +5,7 @@
 #include "issue_create/issue_create_world.h"
 
 #include "components/busy_button.h"
+#include "components/loading_indicators.h"
 #include "components/form_fields.h"
 #include "components/issue_severity_picker.h"
 #include "screens/issues/issue_report_screen.h"
@@ -25,7 +26,8 @@ struct ReportWorld : CreateWorld {
     QString buildingName;
     std::function<std::optional<User>()> signedIn;
 
-    explicit ReportWorld(const QString& role = QStringLiteral("technician")) : CreateWorld(role)
+    explicit ReportWorld(const QString& role = QStringLiteral("technician"), bool heldInFront = false)
+        : CreateWorld(role, heldInFront)
     {
         // a building manager reports at one of his own elevators
         const QString owner = role == QLatin1String("buildingManager") ? auth->currentUser()->id : QString();
@@ -233,4 +235,24 @@ TEST(ReportIssueScreen, NoIssueForAnElevatorThatCouldNotBeRead)
         EXPECT_EQ(w.issuesOf(c.elevatorId), 0);
         EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE id = '" + s->issueId().toUtf8() + "'"), 0);
     }
+}
+
+// While the report is on its way the button says so, and takes no second tap.
+TEST(ReportIssueScreen, TheButtonSaysItIsSendingUntilTheAnswerComes)
+{
+    ReportWorld w(QStringLiteral("technician"), true);
+    ReportIssueScreen* s = w.open(w.elevatorId, "A Blok", w.buildingName);
+    EXPECT_EQ(s->submitButton()->text(), "Arıza Bildir");
+    ReportWorld::fill(s, "Kapı Arızası", "Kapı kapanmıyor");
+    w.b.held->hold();
+    QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w.b.held->heldCount() > 0; }));
+    EXPECT_EQ(s->submitButton()->text(), "Gönderiliyor...");
+    EXPECT_TRUE(s->submitButton()->spinner()->isVisible());
+    EXPECT_FALSE(s->submitButton()->isEnabled());
+    w.shot(s, "report_issue_sending.png");
+    QTest::mouseClick(s->submitButton(), Qt::LeftButton);
+    w.b.held->releaseAll();
+    ASSERT_TRUE(waitUntil([&] { return w.navigator.currentWidget()->objectName() == "home"; }));
+    EXPECT_EQ(w.count("SELECT count(*) FROM public.issues WHERE description = 'Kapı kapanmıyor'"), 1);
 }

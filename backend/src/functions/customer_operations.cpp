@@ -262,7 +262,8 @@ QString nationalPhone(const QString& typed);
 // only building managers' accounts (customers). An e-mail that already has an
 // account is refused: the existing account is never touched. Without a
 // password the account gets a random one, sent only by SMS to its mobile
-// number, and its owner is asked for a new one at the first sign-in.
+// number when an SMS can reach it, else handed to the creating manager in
+// the reply; its owner is asked for a new one at the first sign-in.
 QJsonObject createUser(FunctionCall& call)
 {
     const QString email = UserAdmin::normalisedEmail(requireText(call.data, "email"));
@@ -303,15 +304,23 @@ QJsonObject createUser(FunctionCall& call)
             throw FunctionError(kEmailTaken, 409);
         throw FunctionError(e.message(), e.status() == 401 || e.status() == 403 ? 400 : e.status());
     }
-    if (generated) {
+    QJsonObject reply{{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", false}};
+    if (generated && outbox::smsReachesPhones(call.db)) {
         // the first password goes only into the SMS (the outbox); no reply and no log line holds it
         const QString text = QStringLiteral("Qorin Asansör: Hesabınız oluşturuldu. Geçici şifreniz %1. İlk girişte "
                                             "yeni bir şifre belirlemeniz istenecek.")
                                  .arg(user.password);
         outbox::send(call.db, {outbox::Message::Channel::Sms, mobile, {}, text,
                                QJsonObject{{"kind", "initial_password"}, {"user_id", id}}});
+        reply.insert("initialPasswordSent", true);
+        reply.insert("initialPasswordPhone", mobile);
+    } else if (generated && isManager(call)) {
+        // No SMS can reach the phone: the manager who opened the account gets
+        // the password in this reply alone, to hand it over; it is stored
+        // nowhere in the clear and changed at the first sign-in.
+        reply.insert("initialPassword", user.password);
     }
-    return success({{"userId", id}, {"id", id}, {"code", "user_created"}, {"initialPasswordSent", generated}});
+    return success(reply);
 }
 
 // Changes an account and its profile: managers any account, everyone else

@@ -438,12 +438,79 @@ TEST(TechnicianFormScreen, ANewTechnicianIsCheckedTypedAndSaved)
     technicianShot(&form, "technician_form_desktop_new.png");
 
     form.saveButton()->click();
+    // where the first password went is said before the detail opens
+    AppDialog* told = openDialog();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->objectName(), "firstPasswordDialog");
+    answer(told, "Tamam");
     ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
     const QString id = w.idOf("Deniz Ak");
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(w.text("SELECT phone || '|' || identity_number FROM public.profiles WHERE id = $1::uuid", {id.toUtf8()}),
               "05339990011|12345678950");
     EXPECT_EQ(w.current()->screenData().value("selectedTechnicianId").toString(), id);
+}
+
+// A new technician's first password reaches him by SMS only where an SMS
+// can go out; the manager is told where it went, and where none can go out
+// he is shown the password once, which opens the account, and the outbox
+// holds no copy of it.
+TEST(TechnicianFormScreen, TheManagerIsToldWhereTheFirstPasswordWent)
+{
+    const struct {
+        const char* name;
+        bool gateway; // a gateway takes the outbox's SMS
+        bool smsOn;
+        bool shown;   // the password is in the dialog
+    } cases[] = {
+        {"an SMS goes out", true, true, false},
+        {"no SMS gateway", false, true, true},
+        {"SMS sending off", true, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TechnicianWorld w;
+        if (c.gateway)
+            w.b.server.sql("INSERT INTO internal.outbox_gateways (channel, name) VALUES ('sms', 'test')");
+        w.b.server.sql("UPDATE public.system_configurations SET value = $1::jsonb WHERE key = 'sms_sending_enabled'",
+                       {c.smsOn ? QByteArray("true") : QByteArray("false")});
+        ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians()));
+        w.routes.navigateToTechnicianForm();
+        TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
+        form.resize(1200, 800);
+        form.show();
+        const QString phone = QStringLiteral("0533999001%1").arg(++n);
+        TechnicianWorld::type(form.nameField(), "Deniz Ak");
+        TechnicianWorld::type(form.identityField(), "12345678950");
+        TechnicianWorld::type(form.phoneField(), phone);
+        TechnicianWorld::type(form.emailField(), QStringLiteral("deniz%1@firma.test").arg(n));
+        ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+        form.saveButton()->click();
+        AppDialog* told = openDialog();
+        ASSERT_TRUE(told);
+        EXPECT_FALSE(told->isDismissible()) << "closed only by its button";
+        QString words;
+        for (QLabel* label : told->findChildren<QLabel*>())
+            words += label->text() + "|";
+        auto* secret = told->findChild<QLabel*>("firstPassword");
+        EXPECT_EQ(secret != nullptr, c.shown) << words.toStdString();
+        const QString sms = w.text("SELECT coalesce(string_agg(body, ''), '') FROM internal.outbox WHERE recipient = $1",
+                                   {phone.toUtf8()});
+        if (c.shown) {
+            EXPECT_TRUE(words.contains("SMS gönderilemediği için")) << words.toStdString();
+            EXPECT_TRUE(sms.isEmpty()) << "no copy in the outbox";
+            ASSERT_TRUE(secret);
+            technicianShot(told, "technician_first_password.png");
+            const QString address = phone + "@telefon.qorinasansor.app";
+            EXPECT_NO_THROW(w.b.server.signIn({{}, address, secret->text(), "technician", "Deniz Ak"}));
+        } else {
+            EXPECT_TRUE(words.contains("İlk şifre " + phone + " numarasına SMS ile gönderildi")) << words.toStdString();
+            EXPECT_TRUE(sms.contains("Geçici şifreniz")) << sms.toStdString();
+        }
+        answer(told, "Tamam");
+        ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
+    }
 }
 
 TEST(TechnicianFormScreen, EditingAcceptsTheOwnValuesAndSavesTheNameAndStatus)

@@ -40,31 +40,42 @@ public:
     using AppException::AppException;
 };
 
+// Where the backend put the first password of the account it made.
+NewAccount newAccountOf(const QJsonObject& reply)
+{
+    NewAccount account;
+    account.initialPasswordSent = reply.value(QStringLiteral("initialPasswordSent")).toBool(false);
+    account.initialPasswordPhone = reply.value(QStringLiteral("initialPasswordPhone")).toString();
+    if (const QJsonValue password = reply.value(QStringLiteral("initialPassword")); password.isString())
+        account.initialPassword = password.toString();
+    return account;
+}
+
 } // namespace
 
 QString SupabaseUserService::initialPassword(const User& user)
 {
     // Never the identity number, the phone or a shared setting: anyone who
     // knows them could sign in. Without a password of his own the backend
-    // gives the account a random one, by SMS only, to be changed at the first
-    // sign-in.
+    // gives the account a random one, by SMS or, where none can go out, to
+    // the creating manager once; it is changed at the first sign-in.
     return user.password;
 }
 
 // Account creation ---------------------------------------------------------------
 
-QCoro::Task<void> SupabaseUserService::addUser(User user)
+QCoro::Task<NewAccount> SupabaseUserService::addUser(User user)
 {
     const QString password = initialPassword(user);
     if (password.isEmpty())
-        logInfo(QStringLiteral("Creating user without a password: the backend sends a random one by SMS"));
+        logInfo(QStringLiteral("Creating user without a password: the backend makes a random one"));
     const QJsonObject data = accountData(user, password);
 
     // 1. the function; a refusal is final, only no answer goes the other ways
     const QJsonObject first = co_await callCustomerOperations(QStringLiteral("createUser"), data);
     if (!EdgeReply::hasError(first)) {
         logInfo(QStringLiteral("Successfully created user: ") + user.name + QStringLiteral(" via Edge Function"));
-        co_return;
+        co_return newAccountOf(first);
     }
     const QString firstFailure = EdgeReply::errorText(first);
     logError(QStringLiteral("Error from Edge Function: ") + firstFailure);
@@ -124,7 +135,7 @@ QCoro::Task<void> SupabaseUserService::addUser(User user)
         co_await callCustomerOperations(QStringLiteral("upsertProfile"), profile);
         logInfo(QStringLiteral("Successfully created user and profile: ") + user.name + QStringLiteral(" with ID: ") +
                 id.toString());
-        co_return;
+        co_return newAccountOf(reply);
     } catch (...) {
         failure = std::current_exception();
     }

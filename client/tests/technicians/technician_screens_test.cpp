@@ -27,6 +27,8 @@
 #include "utils/firm_time.h"
 #include "widgets/technician/technician_detail_skeleton.h"
 
+#include "support/first_answers.h"
+#include "support/transfer_timeout.h"
 #include "utils/logger.h"
 
 #include <QComboBox>
@@ -45,7 +47,7 @@ struct TechnicianWorld : HomeWorld {
     std::unique_ptr<BuildingProvider> buildings;
     QStringList pushed;
 
-    TechnicianWorld()
+    explicit TechnicianWorld(bool heldInFront = false) : HomeWorld(heldInFront)
     {
         TechnicianListScreen::clearScreenCache();
         DocumentAssets::setRoot(qEnvironmentVariable("QORIN_SOURCE_DIR") + "/client");
@@ -508,6 +510,58 @@ TEST(TechnicianFormScreen, TheManagerIsToldWhereTheFirstPasswordWent)
             EXPECT_TRUE(words.contains("İlk şifre " + phone + " numarasına SMS ile gönderildi")) << words.toStdString();
             EXPECT_TRUE(sms.contains("Geçici şifreniz")) << sms.toStdString();
         }
+        answer(told, "Tamam");
+        ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
+    }
+}
+
+// The opening of a technician's account sent again (its answer came too late
+// for the program, or was lost) finds the account the first one opened: one
+// account, and the manager is shown a first password that opens it; a
+// refusal opens none.
+TEST(TechnicianFormScreen, AnAccountOpenedAgainIsOpenedOnce)
+{
+    using test::FirstAnswer;
+    for (const auto& c : test::firstAnswers()) {
+        SCOPED_TRACE(c.name);
+        TechnicianWorld w(true);
+        const test::ShortTransferTimeout patience(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(test::waitFor(w.technicians->loadTechnicians()));
+        w.routes.navigateToTechnicianForm();
+        TechnicianFormScreen form(w.deps(), std::nullopt, w.desktop());
+        form.resize(1200, 800);
+        form.show();
+        TechnicianWorld::type(form.nameField(), "Deniz Ak");
+        TechnicianWorld::type(form.identityField(), "12345678950");
+        TechnicianWorld::type(form.phoneField(), "05339990011");
+        TechnicianWorld::type(form.emailField(), "deniz.ak@firma.test");
+        ASSERT_TRUE(waitUntil([&] { return form.canSave(); }));
+        const QString opening = QStringLiteral("POST /functions/v1/customer-operations");
+        test::answerFirstAs(*w.b.held, c.answer, opening);
+        if (c.answer == FirstAnswer::refused)
+            w.b.server.faults().failAction("customer-operations", "createUser", "Hesap açılamaz", 400);
+        const QByteArray accounts = "SELECT count(*) FROM auth.users WHERE email = 'deniz.ak@firma.test' "
+                                    "OR email LIKE '05339990011@%'";
+        w.b.held->clearSeen();
+        QTest::mouseClick(form.saveButton(), Qt::LeftButton);
+        if (c.answer == FirstAnswer::refused) {
+            ASSERT_TRUE(waitUntil([&] { return !w.snack(&form).isEmpty(); }));
+            EXPECT_TRUE(w.snack(&form).contains("Hesap açılamaz")) << w.snack(&form).toStdString();
+            EXPECT_EQ(w.text(accounts), "0");
+            continue;
+        }
+        if (c.answer == FirstAnswer::late) {
+            // the program gives up and opens it again, which finds the first
+            ASSERT_TRUE(waitUntil([&] { return w.b.held->seen().count(opening) >= 2; }));
+            w.b.held->releaseAll();
+        }
+        AppDialog* told = openDialog();
+        ASSERT_TRUE(told) << w.snack(&form).toStdString();
+        auto* secret = told->findChild<QLabel*>("firstPassword");
+        ASSERT_TRUE(secret);
+        EXPECT_EQ(w.text(accounts), "1");
+        EXPECT_NO_THROW(w.b.server.signIn({{}, "05339990011@telefon.qorinasansor.app", secret->text(), "technician", "Deniz Ak"}))
+            << "the password shown opens the account";
         answer(told, "Tamam");
         ASSERT_TRUE(waitUntil([&] { return w.current() && w.current()->screenType() == "detail"; }));
     }

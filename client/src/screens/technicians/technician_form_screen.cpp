@@ -557,11 +557,15 @@ OwnedTask<void> TechnicianFormScreen::saveTechnician()
     std::optional<Technician> saved;
     try {
         if (!m_technician) {
-            const Technician record = Technician::create({.certificateNumber = m_certificate->text(),
-                                                          .email = m_email->text(),
-                                                          .identifyNumber = m_identity->text(),
-                                                          .name = m_name->text(),
-                                                          .phone = phone});
+            Technician record = Technician::create({.certificateNumber = m_certificate->text(),
+                                                    .email = m_email->text(),
+                                                    .identifyNumber = m_identity->text(),
+                                                    .name = m_name->text(),
+                                                    .phone = phone});
+            // one id for every save of this form: a save sent again finds the account the first one opened
+            if (m_newRecordId.isEmpty())
+                m_newRecordId = record.id;
+            record.id = m_newRecordId;
             const NewAccount account = co_await m_deps.technicians->addTechnician(record);
             if (!self)
                 co_return;

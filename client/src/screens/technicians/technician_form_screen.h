@@ -91,6 +91,7 @@ private:
     std::optional<Technician> m_technician;
     bool m_isActive = true;
     bool m_saving = false;
+    QString m_newRecordId;
     Check m_identityCheck;
     Check m_phoneCheck;
     Check m_emailCheck;

@@ -40,6 +40,20 @@ QString errorOf(const Response& r)
     return reply.value(reply.contains("error") ? "error" : "message").toString();
 }
 
+// The step taken or refused, as the case says: a refusal is a 409 with its
+// words, and the record keeps its state.
+void expectStep(const Response& r, const Step& s, const QString& after)
+{
+    if (s.refusal.isEmpty()) {
+        EXPECT_LT(r.status, 300) << r.body.toStdString();
+        EXPECT_NE(after, QString::fromLatin1(s.from));
+        return;
+    }
+    EXPECT_EQ(r.status, 409) << r.body.toStdString();
+    EXPECT_EQ(errorOf(r), s.refusal);
+    EXPECT_EQ(after, QString::fromLatin1(s.from));
+}
+
 } // namespace
 
 TEST(StateSteps, AnIssueTakesOnlyTheStepItsStateAllows)
@@ -76,22 +90,17 @@ TEST(StateSteps, AnIssueTakesOnlyTheStepItsStateAllows)
         SCOPED_TRACE(s.name);
         const QString id = idOf(s.from);
         Step step = s;
-        step.call.insert(s.path == Path::procedure ? (QByteArray(s.target) == "issue_update_with_parts" ? "p_issue_id" : "issue_id")
-                                                   : "issueId",
-                         id);
-        if (s.path == Path::table)
-            step.call.remove("issueId");
+        // the issue's id under the name each path takes it
+        if (s.path == Path::action)
+            step.call.insert("issueId", id);
+        else if (s.path == Path::procedure)
+            step.call.insert(QByteArray(s.target) == "issue_update_with_parts" ? "p_issue_id" : "issue_id", id);
         const Response r = take(backend, firm.managerSession, "issue-operations", "issues", id, step);
-        const QString after = firm.value("SELECT status FROM issues WHERE id = $1::uuid", {id.toUtf8()});
-        if (s.refusal.isEmpty()) {
-            EXPECT_LT(r.status, 300) << r.body.toStdString();
-            EXPECT_NE(after, QString::fromLatin1(s.from));
-            continue;
+        expectStep(r, s, firm.value("SELECT status FROM issues WHERE id = $1::uuid", {id.toUtf8()}));
+        if (!s.refusal.isEmpty()) {
+            EXPECT_EQ(firm.value("SELECT is_manager_approved::text FROM issues WHERE id = $1::uuid", {id.toUtf8()}),
+                      "false");
         }
-        EXPECT_EQ(r.status, 409) << r.body.toStdString();
-        EXPECT_EQ(errorOf(r), s.refusal);
-        EXPECT_EQ(after, QString::fromLatin1(s.from));
-        EXPECT_EQ(firm.value("SELECT is_manager_approved::text FROM issues WHERE id = $1::uuid", {id.toUtf8()}), "false");
     }
     EXPECT_EQ(firm.value("SELECT count(*) FROM internal.outbox"), "0") << "no customer is told of a refused approval";
 }
@@ -126,14 +135,6 @@ TEST(StateSteps, AVisitTakesOnlyTheStepItsStateAllows)
         if (s.path == Path::action)
             step.call.insert("maintenanceId", id);
         const Response r = take(backend, firm.managerSession, "maintenance-operations", "maintenances", id, step);
-        const QString after = firm.value("SELECT status FROM maintenances WHERE id = $1::uuid", {id.toUtf8()});
-        if (s.refusal.isEmpty()) {
-            EXPECT_LT(r.status, 300) << r.body.toStdString();
-            EXPECT_NE(after, QString::fromLatin1(s.from));
-            continue;
-        }
-        EXPECT_EQ(r.status, 409) << r.body.toStdString();
-        EXPECT_EQ(errorOf(r), s.refusal);
-        EXPECT_EQ(after, QString::fromLatin1(s.from));
+        expectStep(r, s, firm.value("SELECT status FROM maintenances WHERE id = $1::uuid", {id.toUtf8()}));
     }
 }

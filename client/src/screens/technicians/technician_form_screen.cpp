@@ -652,7 +652,8 @@ OwnedTask<void> TechnicianFormScreen::tellFirstPassword(NewAccount account)
         secret->setObjectName(QStringLiteral("firstPassword"));
         secret->setAlignment(Qt::AlignCenter);
         secret->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        secret->setStyleSheet(QStringLiteral("background: #F5F5F5; border-radius: 8px; padding: 12px; letter-spacing: 2px;"));
+        secret->setStyleSheet(
+            QStringLiteral("background: #F5F5F5; border-radius: 8px; padding: 12px; letter-spacing: 2px;"));
         column->addWidget(secret);
     }
     dialog->setContent(body);

@@ -146,7 +146,8 @@ OwnedTask<Maintenance> SupabaseMaintenanceService::createPeriodicMaintenance(Mai
         }
         logWarning(QStringLiteral("Edge Function failed for periodic maintenance, falling back to addMaintenance"));
         // the function may have started it before its answer was lost: that visit is the start
-        if (const std::optional<Maintenance> started = co_await ownStartedPeriodicMaintenance(maintenance)) {
+        const std::optional<Maintenance> started = co_await ownStartedPeriodicMaintenance(maintenance);
+        if (started) {
             appendCurrent(*started);
             co_return *started;
         }
@@ -172,7 +173,8 @@ OwnedTask<std::optional<Maintenance>> SupabaseMaintenanceService::ownStartedPeri
         .eq(QStringLiteral("maintenance_month"), *maintenance.maintenanceMonth)
         .eq(QStringLiteral("maintenance_year"), *maintenance.maintenanceYear)
         .eq(QStringLiteral("technician_id"), *maintenance.technicianId)
-        .inList(QStringLiteral("status"), QJsonArray{toWire(MaintenanceStatus::IN_PROGRESS), toWire(MaintenanceStatus::PAUSED)})
+        .inList(QStringLiteral("status"),
+                QJsonArray{toWire(MaintenanceStatus::IN_PROGRESS), toWire(MaintenanceStatus::PAUSED)})
         .limit(1);
     const QJsonArray rows = co_await query.rows();
     if (rows.isEmpty())

@@ -101,7 +101,8 @@ QCoro::Task<NewAccount> SupabaseUserService::addUser(User user)
             if (!users.isArray())
                 throw AppException(QStringLiteral("getUsersByEmail answered no list"));
             if (!users.toArray().isEmpty())
-                throw ExistingAccountError(QStringLiteral("A user account with this e-mail already exists: ") + user.email);
+                throw ExistingAccountError(QStringLiteral("A user account with this e-mail already exists: ") +
+                                           user.email);
             if (phoneTaken) {
                 QueryBuilder query = m_client.from(QStringLiteral("profiles"));
                 query.select().eq(QStringLiteral("phone"), user.phone);
